@@ -1,0 +1,5 @@
+#include "OstrelAudio/OstrelAudio.h"
+
+namespace ostrel {
+const char *AudioModuleName() { return "OstrelAudio"; }
+}

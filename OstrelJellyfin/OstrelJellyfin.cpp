@@ -1,0 +1,5 @@
+#include "OstrelJellyfin/OstrelJellyfin.h"
+
+namespace ostrel {
+const char *JellyfinModuleName() { return "OstrelJellyfin"; }
+}

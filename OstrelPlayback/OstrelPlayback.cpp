@@ -1,0 +1,5 @@
+#include "OstrelPlayback/OstrelPlayback.h"
+
+namespace ostrel {
+const char *PlaybackModuleName() { return "OstrelPlayback"; }
+}

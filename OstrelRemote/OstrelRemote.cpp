@@ -1,0 +1,5 @@
+#include "OstrelRemote/OstrelRemote.h"
+
+namespace ostrel {
+const char *RemoteModuleName() { return "OstrelRemote"; }
+}

@@ -1,0 +1,5 @@
+#include "OstrelScreens/OstrelScreens.h"
+
+namespace ostrel {
+const char *ScreensModuleName() { return "OstrelScreens"; }
+}

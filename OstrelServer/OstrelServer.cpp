@@ -1,0 +1,5 @@
+#include "OstrelServer/OstrelServer.h"
+
+namespace ostrel {
+const char *ServerModuleName() { return "OstrelServer"; }
+}

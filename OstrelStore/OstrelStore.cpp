@@ -1,0 +1,5 @@
+#include "OstrelStore/OstrelStore.h"
+
+namespace ostrel {
+const char *StoreModuleName() { return "OstrelStore"; }
+}

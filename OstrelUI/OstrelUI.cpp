@@ -1,0 +1,5 @@
+#include "OstrelUI/OstrelUI.h"
+
+namespace ostrel {
+const char *UIModuleName() { return "OstrelUI"; }
+}

@@ -1,0 +1,59 @@
+# Helpers that keep adding a module, a test or a benchmark to one line.
+
+set(OSTREL_WARNINGS -Wall -Wextra)
+
+# ostrel_add_module(NAME [DEPS targets...])
+# A static library made of every .cpp and .h in the module's folder (recursively, except qml/).
+# Include paths are rooted at the repository root: #include "OstrelCore/Json.h".
+function(ostrel_add_module name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER sources EXCLUDE REGEX "/qml/")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${OSTREL_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(NOT sources)
+        message(FATAL_ERROR "module ${name} has no sources")
+    endif()
+endfunction()
+
+# ostrel_add_test(NAME name LABEL label SOURCES files... [LIBS targets...] [GUI])
+# One GoogleTest program, run by CTest under the given label. GUI tests get a QGuiApplication.
+function(ostrel_add_test)
+    cmake_parse_arguments(ARG "GUI" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_compile_options(${ARG_NAME} PRIVATE ${OSTREL_WARNINGS})
+    if(ARG_GUI)
+        target_link_libraries(${ARG_NAME} PRIVATE OstrelTestSupport OstrelTestMainGui ${ARG_LIBS})
+    else()
+        target_link_libraries(${ARG_NAME} PRIVATE OstrelTestSupport OstrelTestMain ${ARG_LIBS})
+    endif()
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 600)
+    endif()
+    set_tests_properties(${ARG_NAME} PROPERTIES
+        LABELS ${ARG_LABEL}
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# ostrel_add_bench(NAME name SOURCES files... [LIBS targets...])
+# A Google Benchmark program; built with the project, never run as a test.
+function(ostrel_add_bench)
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_compile_options(${ARG_NAME} PRIVATE ${OSTREL_WARNINGS})
+    target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
+endfunction()
+
+# Includes every *.cmake file of the calling folder, so that each area adds its tests in a file of
+# its own (tests/core/link.cmake) without editing a shared list.
+macro(ostrel_include_parts)
+    file(GLOB _ostrel_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+    foreach(_part IN LISTS _ostrel_parts)
+        include(${_part})
+    endforeach()
+endmacro()

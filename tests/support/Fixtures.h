@@ -1,0 +1,16 @@
+#pragma once
+// Where test fixtures and the build tree are, as CTest tells each test program.
+#include <QString>
+
+namespace ostrel::test {
+
+// tests/fixtures in the source tree (OSTREL_FIXTURES), ending without a slash.
+QString fixturesDir();
+// A path under tests/fixtures: fixturePath("json/track.json").
+QString fixturePath(const QString &relative);
+// The build tree (OSTREL_BINARY_DIR), where built programs and generated fixtures live.
+QString binaryDir();
+// Reads a fixture's bytes; fails the calling test (ADD_FAILURE) when it cannot be read.
+QByteArray readFixture(const QString &relative);
+
+} // namespace ostrel::test
