@@ -1,0 +1,26 @@
+#pragma once
+// A settings store that lives in memory only, for tests and as a last resort. Thread-safe like every
+// SettingsStore.
+#include "OstrelPlatform/SettingsStore.h"
+
+#include <map>
+#include <shared_mutex>
+
+namespace ostrel {
+
+class MemorySettingsStore final : public SettingsStore {
+public:
+    MemorySettingsStore() = default;
+    explicit MemorySettingsStore(SettingsDictionary initial);
+
+    std::optional<SettingsValue> value(std::string_view key) const override;
+    void setValue(std::string_view key, SettingsValue value) override;
+    void remove(std::string_view key) override;
+    std::vector<std::string> keys() const override;
+
+private:
+    mutable std::shared_mutex valuesLock_; // guards values_
+    std::map<std::string, SettingsValue, std::less<>> values_;
+};
+
+} // namespace ostrel
