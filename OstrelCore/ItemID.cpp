@@ -1,0 +1,10 @@
+#include "OstrelCore/ItemID.h"
+
+namespace ostrel {
+
+std::string ItemID::description() const
+{
+    return std::string(ostrel::rawValue(kind)) + ":" + rawValue;
+}
+
+} // namespace ostrel
