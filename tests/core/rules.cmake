@@ -1,0 +1,7 @@
+# Core rules: server address, errors and version, settings-backed values, audio sources, name and
+# genre rules, disc groups, badges, transitions, palette, reorder, now-playing snapshot, routes.
+ostrel_add_test(NAME coreRulesTest LABEL core
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ServerAddressTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LaunchSplashAndRouteTest.cpp
+    LIBS OstrelCore)
