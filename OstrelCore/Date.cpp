@@ -1,7 +1,6 @@
 #include "OstrelCore/Date.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <cmath>
 
@@ -26,7 +25,7 @@ QDateTime Date::toQDateTime() const
     constexpr double limit = 8.0e15;
     if (!std::isfinite(msecs) || msecs > limit || msecs < -limit)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecs), QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecs), Qt::UTC);
 }
 
 } // namespace ostrel

@@ -6,7 +6,7 @@
 // numbers (milliseconds for QDateTime) are guarded: a non-finite date gives an invalid QDateTime.
 #include <compare>
 
-class QDateTime;
+#include <QDateTime>
 
 namespace ostrel {
 
