@@ -11,11 +11,12 @@
 //       "remoteKey":     {"bytes": "AAEC/w=="},                     // standard Base64 with padding
 //       "homeOrder":     {"array": [{"string": "recent"}, {"string": "mixes"}]},
 //       "accountValues": {"dictionary": {"a1": {"int": 3}}} }
-// A double that is not finite is written as the text "NaN", "Infinity" or "-Infinity".
+// A double that is not finite is written as the text "NaN", "Infinity" or "-Infinity". Text that is
+// not valid UTF-8 is written with U+FFFD in place of each bad sequence.
 //
 // Loading: a missing file is an empty store. A file that is not a JSON object (corrupt, truncated,
 // unreadable) reads as empty, is logged, and is left untouched until the first write; that first write
-// keeps a copy of it beside the settings file ("defaults.json.corrupt") before replacing it. A single
+// first copies it aside (to the same path with ".corrupt" appended, replacing an older copy). A single
 // member that cannot be read (unknown kind, wrong JSON type) is invisible to readers but written back
 // unchanged, so no value is lost because this version cannot read it.
 //
@@ -84,9 +85,10 @@ private:
     const Options options_;
     LoadState loadState_ = LoadState::missing;
 
-    mutable std::shared_mutex valuesLock_; // guards values_, unreadable_, dirty_, keepCorruptCopy_
+    mutable std::shared_mutex valuesLock_; // guards the fields up to fileLock_
     std::map<std::string, SettingsValue, std::less<>> values_;
     std::map<std::string, std::string, std::less<>> unreadable_; // key -> member's JSON text, written back as is
+    uint64_t changeCount_ = 0; // every change; a save that started before a change leaves the store dirty
     bool dirty_ = false;
     bool keepCorruptCopy_ = false;
 

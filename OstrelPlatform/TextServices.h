@@ -92,7 +92,8 @@ public:
     RegexMatcher &operator=(RegexMatcher &&) noexcept;
     ~RegexMatcher();
 
-    // Whether the expression matches anywhere in text (a search, not a whole-text match).
+    // Whether the expression matches anywhere in text (a search, not a whole-text match). Throws
+    // std::runtime_error when ICU cannot run the search (out of memory, its stack limit).
     bool hasMatch(std::string_view text) const;
     const std::string &pattern() const;
 

@@ -1,0 +1,63 @@
+#include "OstrelPlatform/AppPaths.h"
+
+#include <QDir>
+
+namespace ostrel {
+
+namespace {
+
+const QString appFolder = QStringLiteral("ostrel");
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+// The XDG base folder named by variable, or home + fallback when it is unset, empty or relative.
+QString xdgBase(const char *variable, const char *fallbackUnderHome)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return withoutTrailingSlash(QDir::cleanPath(value));
+    return withoutTrailingSlash(QDir::homePath()) + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
+}
+
+QString join(const QString &folder, const QString &name) { return folder + QLatin1Char('/') + name; }
+
+} // namespace
+
+AppPaths AppPaths::fromEnvironment()
+{
+    return AppPaths(xdgBase("XDG_CONFIG_HOME", ".config"), xdgBase("XDG_DATA_HOME", ".local/share"),
+                    xdgBase("XDG_CACHE_HOME", ".cache"));
+}
+
+AppPaths::AppPaths(const QString &root)
+    : AppPaths(join(withoutTrailingSlash(root), QStringLiteral("config")),
+               join(withoutTrailingSlash(root), QStringLiteral("data")),
+               join(withoutTrailingSlash(root), QStringLiteral("cache")))
+{
+}
+
+AppPaths::AppPaths(const QString &configHome, const QString &dataHome, const QString &cacheHome)
+    : configDir_(join(withoutTrailingSlash(configHome), appFolder)),
+      dataDir_(join(withoutTrailingSlash(dataHome), appFolder)),
+      cacheDir_(join(withoutTrailingSlash(cacheHome), appFolder))
+{
+}
+
+QString AppPaths::settingsFile() const { return join(configDir_, QStringLiteral("defaults.json")); }
+
+QString AppPaths::offlineStoreFile() const { return join(dataDir_, QStringLiteral("Offline.store")); }
+
+QString AppPaths::downloadsDir() const { return join(dataDir_, QStringLiteral("Downloads")); }
+
+QString AppPaths::streamCacheDir() const { return join(cacheDir_, QStringLiteral("StreamCache")); }
+
+QString AppPaths::artworkCacheDir() const { return join(cacheDir_, QStringLiteral("OstrelArtwork")); }
+
+bool AppPaths::ensureDirectory(const QString &path) { return QDir().mkpath(path); }
+
+} // namespace ostrel
