@@ -1,0 +1,33 @@
+#include "OstrelCore/HomeRow.h"
+
+namespace ostrel {
+
+std::string_view homeRowTitle(HomeRow row)
+{
+    switch (row) {
+    case HomeRow::mixesForYou: return "Mixes for you";
+    case HomeRow::stations: return "Stations";
+    case HomeRow::genreAndDecadeMixes: return "Genre and decade mixes";
+    case HomeRow::recentPlaylists: return "Recent playlists";
+    case HomeRow::recentlyPlayed: return "Recently played";
+    case HomeRow::onThisDay: return "On this day";
+    case HomeRow::recentlyAdded: return "Recently added";
+    }
+    return {};
+}
+
+std::string_view homeRowSettingsKey(HomeRow row)
+{
+    switch (row) {
+    case HomeRow::mixesForYou: return "homeMixesForYou";
+    case HomeRow::stations: return "homeStations";
+    case HomeRow::genreAndDecadeMixes: return "homeGenreAndDecadeMixes";
+    case HomeRow::recentPlaylists: return "homeRecentPlaylists";
+    case HomeRow::recentlyPlayed: return "homeRecentlyPlayed";
+    case HomeRow::onThisDay: return "homeOnThisDay";
+    case HomeRow::recentlyAdded: return "homeRecentlyAdded";
+    }
+    return {};
+}
+
+} // namespace ostrel

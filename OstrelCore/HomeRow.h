@@ -1,0 +1,38 @@
+#pragma once
+// HomeRow: the seven rows of the home page, in their natural order (the declaration order), with the
+// title each row shows and the settings key that switches it off.
+//
+// Rows compare by declaration order; the JSON form and raw value is the case name.
+#include "OstrelCore/Json.h"
+
+#include <string_view>
+
+namespace ostrel {
+
+enum class HomeRow { mixesForYou, stations, genreAndDecadeMixes, recentPlaylists, recentlyPlayed, onThisDay, recentlyAdded };
+
+constexpr auto enumTable(HomeRow)
+{
+    return makeEnumTable<HomeRow>({
+        {HomeRow::mixesForYou, "mixesForYou"},
+        {HomeRow::stations, "stations"},
+        {HomeRow::genreAndDecadeMixes, "genreAndDecadeMixes"},
+        {HomeRow::recentPlaylists, "recentPlaylists"},
+        {HomeRow::recentlyPlayed, "recentlyPlayed"},
+        {HomeRow::onThisDay, "onThisDay"},
+        {HomeRow::recentlyAdded, "recentlyAdded"},
+    });
+}
+
+// The rows in declaration order.
+inline constexpr auto allHomeRows = allCases<HomeRow>();
+
+// "Mixes for you", "Stations", ...
+std::string_view homeRowTitle(HomeRow row);
+// The settings key whose false value switches the row off ("homeMixesForYou", ...).
+std::string_view homeRowSettingsKey(HomeRow row);
+
+// The key that holds the row order: an array of row raw values.
+inline constexpr std::string_view homeOrderSettingsKey = "homeOrder";
+
+} // namespace ostrel

@@ -1,0 +1,6 @@
+# Home feed, mixes, radio batches and listening history.
+ostrel_add_test(NAME coreHomeTest LABEL home
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/HomeCalendarTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HomeSettingsTest.cpp
+    LIBS OstrelCore)
