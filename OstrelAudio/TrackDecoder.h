@@ -1,0 +1,102 @@
+#pragma once
+// TrackDecoder: decodes the packet batches of a packet source into 32-bit float samples, two
+// interleaved channels (left, right), at the decoder's output rate.
+//
+// Linear PCM that the engine reads itself (RawPCM: interleaved signed 16/24/32-bit integer or
+// 32/64-bit float) is converted directly; everything else goes through libavcodec:
+//   "aac "  the AudioSpecificConfig dug out of the cookie's ES_Descriptor is the extradata
+//   "alac"  the cookie (the 36-byte "alac" atom) is the extradata
+//   "flac"  the cookie (the STREAMINFO body) is the extradata
+//   ".mp3"  (also ".mp2", ".mp1") no extradata
+//   "lpcm"  8-bit and unsigned PCM through libavcodec's PCM decoders
+// More than two channels are folded to the first two (nothing is mixed down); mono is doubled.
+//
+// sampleRate() is the rate of the decoded output: the decoder's own rate once it is open (HE-AAC
+// with explicit SBR signalling decodes at twice the rate its config names), else the stream's. A
+// decoder that learns a different rate from its first frames (implicit SBR) updates it; the deck
+// loader reads it before it makes the resampler.
+//
+// Lifecycle: made fresh for every decode attempt from the StreamInfo, used by one thread; the codec
+// context is freed with it.
+//
+// Errors: AudioReadError::unsupported("no decoder for this codec (status)") when no decoder can be
+// opened, AudioReadError::malformed("the decoder rejected the codec's cookie (status)") when the
+// codec refuses its configuration, AudioReadError::malformed("decode failed (status)") when a packet
+// fails to decode. The status is libavcodec's error code in decimal.
+#include "OstrelAudio/PacketSource.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace ostrel {
+
+// Linear PCM the decoder reads itself.
+struct RawPCM {
+    int bytesPerSample = 0;
+    int channels = 0;
+    bool isFloat = false;
+    bool bigEndian = false;
+
+    // Present for interleaved signed 16/24/32-bit integer or 32/64-bit float PCM whose bytes per
+    // frame match its channels and bits; none for anything else (8-bit, unsigned, non-interleaved).
+    static std::optional<RawPCM> from(const AudioStreamBasicDescription &description);
+    // min(bytes / bytesPerSample, frames × channels) samples, with the source's channel count.
+    std::vector<float> decode(const QByteArray &bytes, int64_t frames) const;
+
+    friend bool operator==(const RawPCM &, const RawPCM &) = default;
+};
+
+// Interleaved samples of n channels to interleaved stereo: mono doubled, stereo unchanged, more
+// channels keep channels 0 and 1 of each whole frame.
+std::vector<float> stereoFold(std::vector<float> samples, int channels);
+
+// The AudioSpecificConfig inside an MPEG-4 ES_Descriptor (the esds box's body after version and
+// flags): the body of its DecoderSpecificInfo (tag 5). None when the descriptors hold none.
+std::optional<QByteArray> audioSpecificConfig(const QByteArray &esDescriptor);
+
+class TrackDecoder {
+public:
+    explicit TrackDecoder(const StreamInfo &info);
+    ~TrackDecoder();
+    TrackDecoder(const TrackDecoder &) = delete;
+    TrackDecoder &operator=(const TrackDecoder &) = delete;
+
+    // Interleaved stereo at sampleRate(); adds the frames decoded to decodedFrames().
+    std::vector<float> decode(const PacketBatch &batch);
+
+    double sampleRate() const { return m_sampleRate; }
+    int sourceChannels() const { return m_sourceChannels; }
+    int64_t decodedFrames() const { return m_decodedFrames; }
+    bool usesRawPCM() const { return m_rawPCM.has_value(); }
+
+private:
+    struct ContextDeleter {
+        void operator()(AVCodecContext *context) const;
+    };
+    struct FrameDeleter {
+        void operator()(AVFrame *frame) const;
+    };
+    struct PacketDeleter {
+        void operator()(AVPacket *packet) const;
+    };
+
+    void openCodec(const StreamInfo &info);
+    void sendPacket(const char *bytes, int64_t size, std::vector<float> &out);
+    void receiveFrames(std::vector<float> &out);
+
+    std::unique_ptr<AVCodecContext, ContextDeleter> m_context;
+    std::unique_ptr<AVFrame, FrameDeleter> m_frame;
+    std::unique_ptr<AVPacket, PacketDeleter> m_packet;
+    std::optional<RawPCM> m_rawPCM;
+    int m_sourceChannels = 1;
+    int m_outputChannels = 1; // channels of the frames the codec hands out
+    double m_sampleRate = 0;
+    int64_t m_decodedFrames = 0;
+};
+
+} // namespace ostrel
