@@ -1,0 +1,15 @@
+#pragma once
+// The whole async kit in one include (see each header for its contract).
+#include "OstrelPlatform/AsyncQueue.h"
+#include "OstrelPlatform/BroadcastStream.h"
+#include "OstrelPlatform/Cancellation.h"
+#include "OstrelPlatform/Clock.h"
+#include "OstrelPlatform/KeyedTask.h"
+#include "OstrelPlatform/LatestValue.h"
+#include "OstrelPlatform/OneShot.h"
+#include "OstrelPlatform/OwnerGuard.h"
+#include "OstrelPlatform/Post.h"
+#include "OstrelPlatform/RunOnWorker.h"
+#include "OstrelPlatform/SharedOperation.h"
+#include "OstrelPlatform/TaskGroup.h"
+#include "OstrelPlatform/TaskScope.h"

@@ -1,0 +1,157 @@
+#pragma once
+// AsyncQueue<T>: an unbounded first-in first-out queue with awaiting consumers.
+//
+//     AsyncQueue<EngineEvent> events_;
+//     events_.push(event);                                  // any thread
+//     while (auto event = co_await events_.pop(token)) {    // in push order
+//         guard.check();
+//         handle(*event);
+//     }
+//
+// finish() says no more values come: pop() still drains what is queued, then returns std::nullopt.
+// Destroying the queue finishes it. Each value goes to exactly one consumer; several consumers are
+// served in the order they started waiting, and each waiter is resumed exactly once. Cancelling a
+// consumer's token ends its pop() with CancellationError without losing a value.
+// Thread-safety: every member may be used from any thread; consumers resume on their own thread
+// (which runs a Qt event loop). pop() does not refer to the queue object after it returns, so a
+// consumer may outlive the queue.
+#include "OstrelPlatform/Cancellation.h"
+#include "OstrelPlatform/Wakeup.h"
+
+#include <QCoro/QCoroTask>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace ostrel {
+
+template<typename T>
+class AsyncQueue {
+    struct State {
+        std::mutex lock; // guards the members below
+        std::deque<T> values;
+        std::deque<std::shared_ptr<detail::Wakeup>> waiters;
+        bool finished = false;
+    };
+
+public:
+    AsyncQueue() = default;
+    ~AsyncQueue() { finish(); }
+    AsyncQueue(const AsyncQueue &) = delete;
+    AsyncQueue &operator=(const AsyncQueue &) = delete;
+
+    // Appends value; returns false (and drops it) after finish().
+    bool push(T value)
+    {
+        std::shared_ptr<detail::Wakeup> waiter;
+        {
+            std::lock_guard lock(state_->lock);
+            if (state_->finished)
+                return false;
+            state_->values.push_back(std::move(value));
+            waiter = takeWaiter(*state_);
+        }
+        if (waiter)
+            waiter->fire();
+        return true;
+    }
+
+    // No more values; consumers drain what is queued and then get std::nullopt.
+    void finish()
+    {
+        std::deque<std::shared_ptr<detail::Wakeup>> waiters;
+        {
+            std::lock_guard lock(state_->lock);
+            state_->finished = true;
+            waiters.swap(state_->waiters);
+        }
+        for (auto &waiter : waiters)
+            waiter->fire();
+    }
+
+    // The next value; std::nullopt once finished and drained.
+    QCoro::Task<std::optional<T>> pop(CancelToken token = {}) { return popFrom(state_, std::move(token)); }
+
+    // The next value if one is queued now.
+    std::optional<T> tryPop()
+    {
+        std::lock_guard lock(state_->lock);
+        if (state_->values.empty())
+            return std::nullopt;
+        std::optional<T> value(std::move(state_->values.front()));
+        state_->values.pop_front();
+        return value;
+    }
+
+    std::size_t size() const
+    {
+        std::lock_guard lock(state_->lock);
+        return state_->values.size();
+    }
+    bool isFinished() const
+    {
+        std::lock_guard lock(state_->lock);
+        return state_->finished;
+    }
+
+private:
+    // The first waiter still waiting (cancelled ones are skipped). Called with the lock held.
+    static std::shared_ptr<detail::Wakeup> takeWaiter(State &state)
+    {
+        while (!state.waiters.empty()) {
+            auto waiter = std::move(state.waiters.front());
+            state.waiters.pop_front();
+            if (!waiter->isFired())
+                return waiter;
+        }
+        return nullptr;
+    }
+
+    static QCoro::Task<std::optional<T>> popFrom(std::shared_ptr<State> state, CancelToken token)
+    {
+        for (;;) {
+            auto wakeup = std::make_shared<detail::Wakeup>();
+            {
+                std::lock_guard lock(state->lock);
+                if (!state->values.empty() && state->waiters.empty()) {
+                    std::optional<T> value(std::move(state->values.front()));
+                    state->values.pop_front();
+                    co_return value;
+                }
+                if (state->values.empty() && state->finished)
+                    co_return std::nullopt;
+                state->waiters.push_back(wakeup);
+            }
+            try {
+                co_await detail::WakeAwaiter(wakeup, token);
+            } catch (const CancellationError &) {
+                // A value meant for this waiter goes to the next one.
+                std::shared_ptr<detail::Wakeup> next;
+                {
+                    std::lock_guard lock(state->lock);
+                    if (!state->values.empty())
+                        next = takeWaiter(*state);
+                }
+                if (next)
+                    next->fire();
+                throw;
+            }
+            // Woken: take the value handed to us (first in line now), or see the end.
+            std::lock_guard lock(state->lock);
+            if (!state->values.empty()) {
+                std::optional<T> value(std::move(state->values.front()));
+                state->values.pop_front();
+                co_return value;
+            }
+            if (state->finished)
+                co_return std::nullopt;
+        }
+    }
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+} // namespace ostrel

@@ -1,0 +1,114 @@
+#pragma once
+// OneShot<T>: one value, sent once, awaited once.
+//
+//     OneShot<bool> confirmed(false);           // false is what the waiter gets if nobody answers
+//     dialog->ask(confirmed.sender());          // the sender travels to whoever answers
+//     bool ok = co_await confirmed.wait(token);
+//
+// The Sender is move-only. send() delivers a value; a Sender destroyed without sending delivers the
+// agreed default given to the constructor, so the waiter never hangs. Only the first value counts.
+// wait() moves the value out to its one waiter, who is resumed exactly once; cancelling the waiter's
+// token ends the wait with CancellationError. Copies of a OneShot share the same slot, so it can be
+// passed by value into a coroutine. The Sender may be used from any thread; the waiter resumes on
+// its own thread (which runs a Qt event loop).
+#include "OstrelPlatform/Cancellation.h"
+#include "OstrelPlatform/Wakeup.h"
+
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace ostrel {
+
+template<typename T>
+class OneShot {
+    struct State {
+        explicit State(T fallback) : fallback(std::move(fallback)) {}
+        std::mutex lock; // guards value, fallback and senderTaken
+        std::optional<T> value;
+        T fallback;
+        bool senderTaken = false;
+        std::shared_ptr<detail::Wakeup> wakeup = std::make_shared<detail::Wakeup>();
+    };
+
+public:
+    class Sender {
+    public:
+        Sender() = default;
+        Sender(Sender &&) noexcept = default;
+        Sender &operator=(Sender &&other) noexcept
+        {
+            if (this != &other) {
+                dropped();
+                state_ = std::move(other.state_);
+            }
+            return *this;
+        }
+        Sender(const Sender &) = delete;
+        Sender &operator=(const Sender &) = delete;
+        ~Sender() { dropped(); }
+
+        // Delivers value; returns false when this sender was already used (or is empty).
+        bool send(T value)
+        {
+            auto state = std::move(state_);
+            if (!state)
+                return false;
+            {
+                std::lock_guard lock(state->lock);
+                state->value.emplace(std::move(value));
+            }
+            state->wakeup->fire();
+            return true;
+        }
+        explicit operator bool() const noexcept { return state_ != nullptr; }
+
+    private:
+        friend class OneShot;
+        explicit Sender(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        void dropped()
+        {
+            auto state = std::move(state_);
+            if (!state)
+                return;
+            {
+                std::lock_guard lock(state->lock);
+                state->value.emplace(std::move(state->fallback));
+            }
+            state->wakeup->fire();
+        }
+        std::shared_ptr<State> state_;
+    };
+
+    explicit OneShot(T fallback = T{}) : state_(std::make_shared<State>(std::move(fallback))) {}
+
+    // The one sender of this slot; a second call returns an empty sender.
+    Sender sender()
+    {
+        std::lock_guard lock(state_->lock);
+        if (state_->senderTaken)
+            return Sender();
+        state_->senderTaken = true;
+        return Sender(state_);
+    }
+
+    // True once a value (or the default) has been delivered.
+    bool isReady() const { return state_->wakeup->isFired(); }
+
+    // The value, once delivered. One waiter; the value is moved out to it.
+    QCoro::Task<T> wait(CancelToken token = {}) const { return waitOn(state_, std::move(token)); }
+
+private:
+    static QCoro::Task<T> waitOn(std::shared_ptr<State> state, CancelToken token)
+    {
+        co_await detail::WakeAwaiter(state->wakeup, token);
+        std::lock_guard lock(state->lock);
+        co_return std::move(*state->value);
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace ostrel
