@@ -1,0 +1,60 @@
+#include "OstrelCore/DownloadSyncPlan.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+DownloadSyncPlan DownloadSyncPlan::make(const std::vector<DownloadCollection> &collections, const HeldSet &held)
+{
+    DownloadSyncPlan plan;
+    HeldSet wanted;
+    for (const auto &collection : collections) {
+        for (const auto &track : collection.tracks) {
+            const bool firstAppearance = wanted.insert(track.id).second;
+            if (firstAppearance && !held.contains(track.id))
+                plan.download.push_back(track);
+        }
+    }
+    for (const auto &id : held)
+        if (!wanted.contains(id))
+            plan.delete_.push_back(id);
+    std::sort(plan.delete_.begin(), plan.delete_.end(),
+              [](const ItemID &a, const ItemID &b) { return a.rawValue < b.rawValue; });
+    return plan;
+}
+
+DownloadSyncPlan DownloadSyncPlan::forPlaylists(const std::vector<PlaylistContents> &playlists, const HeldSet &held)
+{
+    std::vector<DownloadCollection> collections;
+    collections.reserve(playlists.size());
+    for (const auto &contents : playlists) {
+        std::vector<Track> tracks;
+        tracks.reserve(contents.entries.size());
+        for (const auto &entry : contents.entries)
+            tracks.push_back(entry.track);
+        collections.push_back(DownloadCollection{CollectionRef::playlist(contents.playlist), std::move(tracks), {}});
+    }
+    return make(collections, held);
+}
+
+HeldCount countHeld(const std::vector<Track> &tracks, const HeldSet &held)
+{
+    HeldCount count;
+    count.total = static_cast<int64_t>(tracks.size());
+    for (const auto &track : tracks)
+        if (held.contains(track.id))
+            ++count.held;
+    return count;
+}
+
+HeldCount countHeldEntries(const std::vector<PlaylistEntry> &entries, const HeldSet &held)
+{
+    HeldCount count;
+    count.total = static_cast<int64_t>(entries.size());
+    for (const auto &entry : entries)
+        if (held.contains(entry.track.id))
+            ++count.held;
+    return count;
+}
+
+} // namespace ostrel
