@@ -1,0 +1,8 @@
+# Play-on and watch link messages, the remote-target reducer and the link rules.
+# The player order is checked in the root collation, as with no locale set.
+ostrel_add_test(NAME coreLinkTest LABEL link
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteTargetTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteDiscoveryTest.cpp
+    LIBS OstrelCore)
+set_property(TEST coreLinkTest PROPERTY ENVIRONMENT_MODIFICATION "LANG=unset:" "LC_ALL=unset:" "LC_COLLATE=unset:")
