@@ -75,7 +75,7 @@ std::vector<MP4Box> MP4Box::children(const QByteArray &bytes, int64_t from, int6
         }
         if (end < off + header)
             break;
-        boxes.push_back(MP4Box{boxType(bytes, off), off, end, off + header});
+        boxes.push_back(MP4Box{boxType(bytes, off + 4), off, end, off + header});
         off = end;
     }
     return boxes;

@@ -1,0 +1,7 @@
+# Packet sources: the MP4 box reader, movie and packet source, and the file-stream packet source.
+ostrel_add_test(NAME audioDemuxTest LABEL audio
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/DemuxSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MP4BoxTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MP4MovieTest.cpp
+    LIBS OstrelAudio)
