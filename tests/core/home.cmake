@@ -3,4 +3,5 @@ ostrel_add_test(NAME coreHomeTest LABEL home
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HomeCalendarTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeSettingsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PlayContextTest.cpp
     LIBS OstrelCore)
