@@ -201,7 +201,7 @@ void FileSettingsStore::load()
 
 std::optional<SettingsValue> FileSettingsStore::value(std::string_view key) const
 {
-    std::shared_lock lock(valuesLock_);
+    std::lock_guard lock(valuesLock_);
     const auto found = values_.find(key);
     if (found == values_.end())
         return std::nullopt;
@@ -256,7 +256,7 @@ void FileSettingsStore::remove(std::string_view key)
 
 std::vector<std::string> FileSettingsStore::keys() const
 {
-    std::shared_lock lock(valuesLock_);
+    std::lock_guard lock(valuesLock_);
     std::vector<std::string> result;
     result.reserve(values_.size());
     for (const auto &entry : values_)
@@ -266,7 +266,7 @@ std::vector<std::string> FileSettingsStore::keys() const
 
 bool FileSettingsStore::hasPendingChanges() const
 {
-    std::shared_lock lock(valuesLock_);
+    std::lock_guard lock(valuesLock_);
     return dirty_;
 }
 
@@ -290,7 +290,7 @@ bool FileSettingsStore::flush()
     uint64_t snapshotChangeCount = 0;
     bool keepCorruptCopy = false;
     {
-        std::shared_lock lock(valuesLock_);
+        std::lock_guard lock(valuesLock_);
         if (!dirty_)
             return true;
         for (const auto &[key, value] : values_)

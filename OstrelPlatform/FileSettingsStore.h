@@ -34,7 +34,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
-#include <shared_mutex>
+#include <mutex>
 
 class QTimer;
 
@@ -85,7 +85,7 @@ private:
     const Options options_;
     LoadState loadState_ = LoadState::missing;
 
-    mutable std::shared_mutex valuesLock_; // guards the fields up to fileLock_
+    mutable std::mutex valuesLock_; // guards the fields up to fileLock_
     std::map<std::string, SettingsValue, std::less<>> values_;
     std::map<std::string, std::string, std::less<>> unreadable_; // key -> member's JSON text, written back as is
     uint64_t changeCount_ = 0; // every change; a save that started before a change leaves the store dirty

@@ -11,7 +11,7 @@ MemorySettingsStore::MemorySettingsStore(SettingsDictionary initial)
 
 std::optional<SettingsValue> MemorySettingsStore::value(std::string_view key) const
 {
-    std::shared_lock lock(valuesLock_);
+    std::lock_guard lock(valuesLock_);
     const auto found = values_.find(key);
     if (found == values_.end())
         return std::nullopt;
@@ -48,7 +48,7 @@ void MemorySettingsStore::remove(std::string_view key)
 
 std::vector<std::string> MemorySettingsStore::keys() const
 {
-    std::shared_lock lock(valuesLock_);
+    std::lock_guard lock(valuesLock_);
     std::vector<std::string> result;
     result.reserve(values_.size());
     for (const auto &entry : values_)

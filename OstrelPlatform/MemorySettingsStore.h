@@ -4,7 +4,7 @@
 #include "OstrelPlatform/SettingsStore.h"
 
 #include <map>
-#include <shared_mutex>
+#include <mutex>
 
 namespace ostrel {
 
@@ -19,7 +19,7 @@ public:
     std::vector<std::string> keys() const override;
 
 private:
-    mutable std::shared_mutex valuesLock_; // guards values_
+    mutable std::mutex valuesLock_; // guards values_
     std::map<std::string, SettingsValue, std::less<>> values_;
 };
 

@@ -3,7 +3,7 @@
 // "group.dev.tolvane.ostrel"). Values keep their kind (SettingsValue); a key stored with one kind reads
 // as missing through the typed reader of another kind (an int is not a double, a bool is not an int).
 //
-// Threads: every member may be called from any thread. Reads take a shared lock and never wait for
+// Threads: every member may be called from any thread. Reads take a short lock and never wait for
 // disk. Observers are called on the thread that made the change, after the change is visible to
 // readers and with no lock held; an observer may read or write the store.
 #include "OstrelPlatform/SettingsValue.h"

@@ -17,7 +17,9 @@
 //
 // Every request is logged before it is answered: method, decoded path, query items in the order
 // they appeared in the URL (percent-decoded, '+' read as a blank; a value is absent for an item with
-// no '='), headers and body.
+// no '='), headers and body. A Range header that cpp-httplib itself cannot parse (another unit, a
+// reversed range such as "bytes=5-2", blanks, garbage) is answered by cpp-httplib with 416 before
+// any route is asked; the fake still logs it and adds "Content-Range: bytes */size" for a file.
 //
 // Threads: every member may be called from any thread; routes may change while requests arrive.
 // The destructor stops the server and waits for its threads (a delayed answer is cut short).
@@ -50,7 +52,7 @@ public:
         std::string path;   // percent-decoded
         std::string target; // as sent: path and query, not decoded
         std::vector<QueryItem> query;
-        std::vector<std::pair<std::string, std::string>> headers; // as received
+        std::vector<std::pair<std::string, std::string>> headers; // ordered by name, ignoring case
         std::string body;
 
         // The value of the first query item with this exact name (none when missing or without value).

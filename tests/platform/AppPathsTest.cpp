@@ -1,0 +1,79 @@
+// Where the application keeps its files.
+#include "OstrelPlatform/AppPaths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ostrel;
+
+namespace {
+
+// Sets (or, with nullptr, unsets) environment variables for one test and restores them after.
+class ScopedEnvironment {
+public:
+    void set(const char *name, const char *value)
+    {
+        saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->wasSet)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
+};
+
+} // namespace
+
+TEST(AppPaths, aRootFolderHoldsEveryPath)
+{
+    const AppPaths paths(QStringLiteral("/tmp/t/"));
+    EXPECT_EQ(paths.configDir(), QStringLiteral("/tmp/t/config/ostrel"));
+    EXPECT_EQ(paths.settingsFile(), QStringLiteral("/tmp/t/config/ostrel/defaults.json"));
+    EXPECT_EQ(paths.dataDir(), QStringLiteral("/tmp/t/data/ostrel"));
+    EXPECT_EQ(paths.offlineStoreFile(), QStringLiteral("/tmp/t/data/ostrel/Offline.store"));
+    EXPECT_EQ(paths.downloadsDir(), QStringLiteral("/tmp/t/data/ostrel/Downloads"));
+    EXPECT_EQ(paths.cacheDir(), QStringLiteral("/tmp/t/cache/ostrel"));
+    EXPECT_EQ(paths.streamCacheDir(), QStringLiteral("/tmp/t/cache/ostrel/StreamCache"));
+    EXPECT_EQ(paths.artworkCacheDir(), QStringLiteral("/tmp/t/cache/ostrel/OstrelArtwork"));
+}
+
+TEST(AppPaths, theEnvironmentNamesTheBaseFolders)
+{
+    ScopedEnvironment environment;
+    environment.set("HOME", "/home/ada");
+    environment.set("XDG_CONFIG_HOME", "/x/config/");
+    environment.set("XDG_DATA_HOME", "relative/data"); // not absolute: ignored
+    environment.set("XDG_CACHE_HOME", nullptr);
+    const AppPaths paths = AppPaths::fromEnvironment();
+    EXPECT_EQ(paths.settingsFile(), QStringLiteral("/x/config/ostrel/defaults.json"));
+    EXPECT_EQ(paths.dataDir(), QStringLiteral("/home/ada/.local/share/ostrel"));
+    EXPECT_EQ(paths.cacheDir(), QStringLiteral("/home/ada/.cache/ostrel"));
+}
+
+TEST(AppPaths, ensureDirectoryMakesParents)
+{
+    QTemporaryDir root;
+    const AppPaths paths(root.path());
+    EXPECT_FALSE(QDir(paths.downloadsDir()).exists());
+    EXPECT_TRUE(AppPaths::ensureDirectory(paths.downloadsDir()));
+    EXPECT_TRUE(QDir(paths.downloadsDir()).exists());
+    EXPECT_TRUE(AppPaths::ensureDirectory(paths.downloadsDir())) << "an existing folder is fine";
+}
