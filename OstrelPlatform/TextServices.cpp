@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace ostrel {
@@ -64,14 +65,23 @@ icu::UnicodeString normalized(const icu::Normalizer2 &form, const icu::UnicodeSt
     return U_FAILURE(status) ? text : result;
 }
 
-// The user's collation locale; the root locale for C and POSIX (ICU reports those as en_US_POSIX).
-icu::Locale userCollationLocale()
+// The user's locale for one POSIX category, read as the C library does: LC_ALL, else the category's
+// own variable, else LANG. "C", "POSIX" and nothing at all give the root locale. The encoding and
+// modifier ("da_DK.UTF-8@euro") are dropped.
+icu::Locale userLocale(const char *categoryVariable)
 {
-    const icu::Locale &locale = icu::Locale::getDefault();
-    const std::string_view variant = locale.getVariant();
-    const std::string_view language = locale.getLanguage();
-    const bool isPosix = variant == "POSIX" || language.empty() || language == "c" || language == "posix";
-    return isPosix ? icu::Locale::getRoot() : locale;
+    std::string name;
+    for (const char *variable : {"LC_ALL", categoryVariable, "LANG"}) {
+        const char *value = std::getenv(variable);
+        if (value && *value) {
+            name = value;
+            break;
+        }
+    }
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX")
+        return icu::Locale::getRoot();
+    return icu::Locale(name.c_str());
 }
 
 std::unique_ptr<icu::Collator> makeCollator(const icu::Locale &locale)
@@ -130,7 +140,7 @@ struct LocalizedCollator::Impl {
     std::unique_ptr<icu::Collator> collator;
 };
 
-LocalizedCollator::LocalizedCollator() : impl_(std::make_unique<Impl>(Impl{makeCollator(userCollationLocale())})) {}
+LocalizedCollator::LocalizedCollator() : impl_(std::make_unique<Impl>(Impl{makeCollator(userLocale("LC_COLLATE"))})) {}
 
 LocalizedCollator::LocalizedCollator(std::string_view localeName)
     : impl_(std::make_unique<Impl>(Impl{makeCollator(
@@ -184,7 +194,7 @@ QByteArray LocalizedCollator::sortKey(std::string_view text) const
 std::string LocalizedCollator::localeName() const
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale actual = impl_->collator->getLocale(ULOC_ACTUAL_LOCALE, status);
+    const icu::Locale actual = impl_->collator->getLocale(ULOC_VALID_LOCALE, status);
     const std::string name = U_FAILURE(status) ? std::string() : std::string(actual.getName());
     return name == "root" ? std::string() : name;
 }
@@ -201,7 +211,8 @@ bool containsLocalizedCaseInsensitive(std::string_view text, std::string_view pa
 {
     if (part.empty())
         return false;
-    const std::string_view language = icu::Locale::getDefault().getLanguage();
+    const icu::Locale locale = userLocale("LC_CTYPE");
+    const std::string_view language = locale.getLanguage();
     const uint32_t foldOptions =
         (language == "tr" || language == "az") ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
     icu::UnicodeString haystack = normalized(nfc(), fromUtf8(text));

@@ -13,9 +13,9 @@
 //
 // Localized standard order (compareLocalized, LocalizedCollator): the order a file browser uses:
 // case-insensitive, accent-sensitive, runs of digits compared by numeric value ("Track 2" < "track 10",
-// "9 Lives" < "10 Years"), in the user's collation locale (ICU's default locale, from LC_ALL,
-// LC_COLLATE or LANG); the root collation when that locale is C or POSIX. Texts that differ only in
-// case compare equal.
+// "9 Lives" < "10 Years"), in the user's collation locale (LC_ALL, else LC_COLLATE, else LANG); the
+// root collation when that locale is C or POSIX or unset. Texts that differ only in case compare
+// equal. "ß" sorts as "ss" with a secondary difference: "strasse" < "Straße" < "strassen".
 //
 // Threads: the free functions may be called from any thread. A LocalizedCollator or RegexMatcher object
 // is not for concurrent use: give each thread its own copy (copying is cheap).
@@ -33,14 +33,14 @@ namespace ostrel {
 // Case- and diacritic-insensitive folding without a locale (see above).
 std::string fold(std::string_view text);
 
-// The localized standard comparison in the user's locale.
+// The localized standard comparison in the user's locale (read once per thread, at first use).
 std::weak_ordering compareLocalized(std::string_view a, std::string_view b);
 
 // A collator for the localized standard order that sorts many texts: build each text's sort key once
 // and compare keys with memcmp (QByteArray's operators do), instead of comparing texts per step.
 class LocalizedCollator {
 public:
-    // The user's collation locale (root when C or POSIX).
+    // The user's collation locale, read now (root when C or POSIX).
     LocalizedCollator();
     // A named ICU locale ("de_DE", "sv", "tr"); "" is the root collation. An unknown name falls back
     // to the closest ICU has, as ICU does.
@@ -55,7 +55,7 @@ public:
     // Bytes that order as the texts do: compare(a, b) and memcmp-order of sortKey(a), sortKey(b)
     // agree (a shorter key that is a prefix of a longer one orders first). Without a terminating NUL.
     QByteArray sortKey(std::string_view text) const;
-    // The locale actually used ("" for root).
+    // The locale in use, as ICU knows it ("de_DE", "sv"; "" for root).
     std::string localeName() const;
 
 private:
@@ -63,8 +63,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Whether text contains part, ignoring case by the user's locale's case rules (Turkish and Azeri
-// dotted and dotless i included), with both texts in composed form first. Diacritics count: "cafe"
+// Whether text contains part, ignoring case by the case rules of the user's locale (LC_ALL, else
+// LC_CTYPE, else LANG; Turkish and Azeri dotted and dotless i included), with both texts in composed
+// form first. Diacritics count: "cafe"
 // is not found in "Café". An empty part is never contained (as the platform's search reports).
 bool containsLocalizedCaseInsensitive(std::string_view text, std::string_view part);
 

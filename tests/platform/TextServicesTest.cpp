@@ -2,7 +2,8 @@
 // expressions.
 #include "OstrelPlatform/TextServices.h"
 
-#include <unicode/locid.h>
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,41 @@ using namespace ostrel;
 
 namespace {
 
-// Sets ICU's default locale for one test and puts the previous one back.
-class ScopedIcuLocale {
+// Sets (or, with nullptr, unsets) the locale variables for one test and restores them after.
+class ScopedLocaleEnvironment {
 public:
-    explicit ScopedIcuLocale(const char *name) : previous_(icu::Locale::getDefault())
+    ScopedLocaleEnvironment(const char *all, const char *collate, const char *ctype, const char *lang)
     {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(name), status);
+        set("LC_ALL", all);
+        set("LC_COLLATE", collate);
+        set("LC_CTYPE", ctype);
+        set("LANG", lang);
     }
-    ~ScopedIcuLocale()
+    ~ScopedLocaleEnvironment()
     {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(previous_, status);
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->wasSet)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
     }
 
 private:
-    icu::Locale previous_;
+    void set(const char *name, const char *value)
+    {
+        saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    struct Saved {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
 };
 
 int sign(std::weak_ordering order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
@@ -117,14 +137,28 @@ TEST(TextCollation, sortKeysOrderAListAsTheComparisonDoes)
     }
 }
 
-TEST(TextCollation, theCAndPosixLocalesUseTheRootCollation)
+TEST(TextCollation, theUsersCollationLocaleComesFromTheEnvironment)
 {
-    for (const char *posix : {"en_US_POSIX", "c"}) {
-        ScopedIcuLocale locale(posix);
-        EXPECT_EQ(LocalizedCollator().localeName(), "") << posix;
+    struct Case {
+        const char *all;
+        const char *collate;
+        const char *lang;
+        const char *language; // "" for the root collation
+    };
+    const Case cases[] = {
+        {"C", "sv_SE.UTF-8", "da_DK.UTF-8", ""},
+        {"POSIX", nullptr, nullptr, ""},
+        {nullptr, nullptr, nullptr, ""},
+        {"C.UTF-8", nullptr, nullptr, ""},
+        {nullptr, "sv_SE.UTF-8", "da_DK.UTF-8", "sv"},
+        {"", "", "da_DK.UTF-8@euro", "da"},
+        {"de_DE.UTF-8", "sv_SE.UTF-8", nullptr, "de"},
+    };
+    for (const Case &c : cases) {
+        ScopedLocaleEnvironment environment(c.all, c.collate, nullptr, c.lang);
+        EXPECT_EQ(LocalizedCollator().localeName().substr(0, 2), c.language)
+            << (c.all ? c.all : "-") << " " << (c.collate ? c.collate : "-") << " " << (c.lang ? c.lang : "-");
     }
-    ScopedIcuLocale swedish("sv_SE");
-    EXPECT_EQ(LocalizedCollator().localeName().substr(0, 2), "sv");
 }
 
 TEST(TextCollation, compareLocalizedIsNumericAndCaseInsensitive)
@@ -169,10 +203,10 @@ TEST(TextContains, caseInsensitiveContainmentTable)
 TEST(TextContains, followsTheTurkishCaseRulesInATurkishLocale)
 {
     {
-        ScopedIcuLocale turkish("tr_TR");
+        ScopedLocaleEnvironment turkish(nullptr, nullptr, "tr_TR.UTF-8", nullptr);
         EXPECT_TRUE(containsLocalizedCaseInsensitive("DİYARBAKIR", "diyarbakır"));
     }
-    ScopedIcuLocale english("en_US");
+    ScopedLocaleEnvironment english(nullptr, nullptr, "en_US.UTF-8", nullptr);
     EXPECT_FALSE(containsLocalizedCaseInsensitive("DİYARBAKIR", "diyarbakır"));
 }
 

@@ -14,6 +14,7 @@
 //   3. the fallback handler, when one is set;
 //   4. otherwise 404 with the body "no route for <METHOD> <path>".
 // Paths match exactly and case-sensitively ("/Items/abc/Images/Primary"); use a handler for patterns.
+// A HEAD request matches routes set for "HEAD" (cpp-httplib drops the body of its answer).
 //
 // Every request is logged before it is answered: method, decoded path, query items in the order
 // they appeared in the URL (percent-decoded, '+' read as a blank; a value is absent for an item with
