@@ -1,6 +1,8 @@
 # Byte readers, sniffing, deck buffer, deck loader, decoder and resampler.
 ostrel_add_test(NAME audioIOTest LABEL audio
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/FakeAudioSource.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ByteReaderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ContainerSniffTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DeckBufferTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ResamplerTest.cpp
