@@ -289,11 +289,13 @@ TEST_F(FileSettingsStoreTest, unreadableMembersAreHiddenButWrittenBack)
         EXPECT_FALSE(store.value("future"));
         store.setInt("added", 2);
         store.setString("fraction", "replaced");
+        store.remove("twoKinds");
     }
     const QByteArray saved = readAll(path());
-    for (const char *kept : {"tooBig", "future", "#ff0000", "twoKinds", "badBase64", "badElement"})
+    for (const char *kept : {"tooBig", "future", "#ff0000", "badBase64", "badElement"})
         EXPECT_TRUE(saved.contains(kept)) << kept;
     EXPECT_FALSE(saved.contains("1.5")) << "a value set again replaces the unreadable one";
+    EXPECT_FALSE(saved.contains("twoKinds")) << "a removed key goes, readable or not";
 
     FileSettingsStore reopened(path());
     EXPECT_EQ(reopened.keys(), (std::vector<std::string>{"added", "fraction", "good"}));
