@@ -68,15 +68,15 @@ std::vector<FakeJellyfin::QueryItem> parseQuery(std::string_view target)
         query = query.substr(0, hash);
     while (!query.empty()) {
         const std::size_t ampersand = query.find('&');
-        const std::string_view piece = query.substr(0, ampersand);
+        const std::string_view field = query.substr(0, ampersand);
         query = ampersand == std::string_view::npos ? std::string_view() : query.substr(ampersand + 1);
-        if (piece.empty())
+        if (field.empty())
             continue;
-        const std::size_t equals = piece.find('=');
+        const std::size_t equals = field.find('=');
         if (equals == std::string_view::npos)
-            items.push_back({decodeQueryText(piece), std::nullopt});
+            items.push_back({decodeQueryText(field), std::nullopt});
         else
-            items.push_back({decodeQueryText(piece.substr(0, equals)), decodeQueryText(piece.substr(equals + 1))});
+            items.push_back({decodeQueryText(field.substr(0, equals)), decodeQueryText(field.substr(equals + 1))});
     }
     return items;
 }
