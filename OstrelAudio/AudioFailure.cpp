@@ -1,0 +1,22 @@
+#include "OstrelAudio/AudioFailure.h"
+
+#include "OstrelAudio/AudioReadError.h"
+
+namespace ostrel {
+
+AudioFailure AudioFailure::classify(const std::exception_ptr &error)
+{
+    if (!error)
+        return source();
+    try {
+        std::rethrow_exception(error);
+    } catch (const AudioReadError &) {
+        return decode();
+    } catch (const ServerError &serverError) {
+        return source(serverError.kind());
+    } catch (...) {
+        return source();
+    }
+}
+
+} // namespace ostrel
