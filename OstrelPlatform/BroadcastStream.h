@@ -77,9 +77,10 @@ public:
                 return;
             std::erase_if(state_->subscribers, [&live](const std::weak_ptr<AsyncQueue<T>> &weak) {
                 auto queue = weak.lock();
-                if (queue)
+                const bool gone = queue == nullptr;
+                if (!gone)
                     live.push_back(std::move(queue));
-                return !queue;
+                return gone;
             });
             // Pushed under the lock so that concurrent senders reach every subscriber in one order.
             for (auto &queue : live)
