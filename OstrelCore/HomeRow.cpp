@@ -16,18 +16,4 @@ std::string_view homeRowTitle(HomeRow row)
     return {};
 }
 
-std::string_view homeRowSettingsKey(HomeRow row)
-{
-    switch (row) {
-    case HomeRow::mixesForYou: return "homeMixesForYou";
-    case HomeRow::stations: return "homeStations";
-    case HomeRow::genreAndDecadeMixes: return "homeGenreAndDecadeMixes";
-    case HomeRow::recentPlaylists: return "homeRecentPlaylists";
-    case HomeRow::recentlyPlayed: return "homeRecentlyPlayed";
-    case HomeRow::onThisDay: return "homeOnThisDay";
-    case HomeRow::recentlyAdded: return "homeRecentlyAdded";
-    }
-    return {};
-}
-
 } // namespace ostrel

@@ -4,6 +4,7 @@
 //
 // Rows compare by declaration order; the JSON form and raw value is the case name.
 #include "OstrelCore/Json.h"
+#include "OstrelCore/SettingsKey.h"
 
 #include <string_view>
 
@@ -29,10 +30,14 @@ inline constexpr auto allHomeRows = allCases<HomeRow>();
 
 // "Mixes for you", "Stations", ...
 std::string_view homeRowTitle(HomeRow row);
-// The settings key whose false value switches the row off ("homeMixesForYou", ...).
-std::string_view homeRowSettingsKey(HomeRow row);
-
-// The key that holds the row order: an array of row raw values.
-inline constexpr std::string_view homeOrderSettingsKey = "homeOrder";
+// The settings key whose false value switches the row off (homeMixesForYou, ...): the seven row keys are
+// consecutive SettingsKey cases, in row order, followed by homeOrder, which holds the row order (an
+// array of row raw values).
+constexpr SettingsKey homeRowSettingsKey(HomeRow row)
+{
+    return static_cast<SettingsKey>(static_cast<int>(SettingsKey::homeMixesForYou) + static_cast<int>(row));
+}
+static_assert(homeRowSettingsKey(HomeRow::recentlyAdded) == SettingsKey::homeRecentlyAdded);
+static_assert(static_cast<int>(SettingsKey::homeMixesForYou) == 16);
 
 } // namespace ostrel

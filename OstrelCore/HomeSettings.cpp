@@ -25,12 +25,12 @@ HomeSettings HomeSettings::load(const SettingsStore &store)
     HomeSettings settings;
     for (const HomeRow row : allHomeRows) {
         // Only a stored false hides a row; a missing key, or one of another kind, leaves it shown.
-        const auto shown = store.boolValue(homeRowSettingsKey(row));
+        const auto shown = store.boolValue(settingsKey(homeRowSettingsKey(row)));
         if (shown && !*shown)
             settings.off.insert(row);
     }
     std::vector<HomeRow> stored;
-    if (const auto array = store.arrayValue(homeOrderSettingsKey)) {
+    if (const auto array = store.arrayValue(settingsKey(SettingsKey::homeOrder))) {
         const bool allStrings = std::all_of(array->begin(), array->end(), [](const SettingsValue &value) { return value.isString(); });
         if (allStrings) {
             for (const SettingsValue &value : *array)
@@ -45,12 +45,12 @@ HomeSettings HomeSettings::load(const SettingsStore &store)
 void HomeSettings::save(SettingsStore &store) const
 {
     for (const HomeRow row : allHomeRows)
-        store.setBool(homeRowSettingsKey(row), isShown(row));
+        store.setBool(settingsKey(homeRowSettingsKey(row)), isShown(row));
     SettingsArray rows;
     rows.reserve(order.size());
     for (const HomeRow row : order)
         rows.emplace_back(rawValue(row));
-    store.setArray(homeOrderSettingsKey, std::move(rows));
+    store.setArray(settingsKey(SettingsKey::homeOrder), std::move(rows));
 }
 
 void HomeSettings::setOrder(const std::vector<HomeRow> &rows)

@@ -30,7 +30,7 @@ TEST(HomeRow, titlesKeysAndRawValues)
     for (const Case &c : cases) {
         EXPECT_EQ(rawValue(c.row), c.raw);
         EXPECT_EQ(homeRowTitle(c.row), c.title);
-        EXPECT_EQ(homeRowSettingsKey(c.row), c.key);
+        EXPECT_EQ(settingsKey(homeRowSettingsKey(c.row)), c.key);
         EXPECT_EQ(fromRawValue<HomeRow>(c.raw), c.row);
         EXPECT_EQ(encodeJson(c.row), "\"" + std::string(c.raw) + "\"");
     }
@@ -103,7 +103,7 @@ TEST(HomeSettings, savingWritesEveryKeyAndLoadsBackEqual)
     store.setBool("homeStations", false); // overwritten: stations is shown
     settings.save(store);
     for (const HomeRow row : allHomeRows)
-        EXPECT_EQ(store.boolValue(homeRowSettingsKey(row)), settings.isShown(row)) << rawValue(row);
+        EXPECT_EQ(store.boolValue(settingsKey(homeRowSettingsKey(row))), settings.isShown(row)) << rawValue(row);
     const auto order = store.arrayValue("homeOrder");
     ASSERT_TRUE(order.has_value());
     ASSERT_EQ(order->size(), 7u);

@@ -4,4 +4,7 @@ ostrel_add_test(NAME coreHomeTest LABEL home
         ${CMAKE_CURRENT_LIST_DIR}/HomeCalendarTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeSettingsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlayContextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ListeningHistoryTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RecentListsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RadioBatchTest.cpp
     LIBS OstrelCore)
