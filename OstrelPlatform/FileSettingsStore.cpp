@@ -2,6 +2,7 @@
 
 #include "OstrelPlatform/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -273,8 +274,8 @@ bool FileSettingsStore::hasPendingChanges() const
 void FileSettingsStore::scheduleSave()
 {
     QTimer *timer = saveTimer_.get();
-    if (!timer)
-        return; // being destroyed: the destructor saves
+    if (!timer || !QCoreApplication::instance())
+        return; // being destroyed, or no event loop at all (a small tool): flush() or the destructor saves
     // Queued to the timer's thread when called from another one; dropped by Qt if the timer is gone.
     QMetaObject::invokeMethod(timer, [timer] {
         if (!timer->isActive())
