@@ -1,0 +1,393 @@
+// HttpLoader against local servers on 127.0.0.1: the fake Jellyfin for plain answers, and a raw
+// cpp-httplib server for answers that arrive in pieces or stall.
+#include "OstrelPlatform/HttpLoader.h"
+#include "OstrelPlatform/Post.h"
+#include "tests/platform/AsyncTestSupport.h"
+#include "tests/support/FakeJellyfin.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QTcpServer>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+using namespace ostrel;
+using namespace ostrel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A cpp-httplib server on 127.0.0.1 with a gate that chunked answers wait on, and a record of
+// whether the client went away while an answer was being written.
+class PieceServer {
+public:
+    PieceServer()
+    {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~PieceServer()
+    {
+        {
+            std::lock_guard lock(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        server_.stop();
+        thread_.join();
+    }
+
+    QUrl url(const std::string &path) const
+    {
+        return QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(port_) + path));
+    }
+
+    // Serves path as chunks; before each chunk after the first it waits until the gate was opened
+    // that far (open(n)). Writing stops early when the client is gone.
+    void chunked(const std::string &path, std::vector<std::string> chunks)
+    {
+        server_.Get(path, [this, chunks](const httplib::Request &, httplib::Response &response) {
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [this, chunks](std::size_t, httplib::DataSink &sink) {
+                                                      for (std::size_t i = 0; i < chunks.size(); ++i) {
+                                                          if (i > 0 && !waitForGate(i))
+                                                              return false;
+                                                          if (!sink.write(chunks[i].data(), chunks[i].size())) {
+                                                              clientGone_ = true;
+                                                              return false;
+                                                          }
+                                                          started_ = true;
+                                                      }
+                                                      sink.done();
+                                                      return true;
+                                                  });
+        });
+    }
+
+    // Serves path as a slow, endless answer: one byte every 20 ms until the client is gone.
+    void trickle(const std::string &path)
+    {
+        server_.Get(path, [this](const httplib::Request &, httplib::Response &response) {
+            response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink &sink) {
+                for (;;) {
+                    if (!sink.write("x", 1)) {
+                        clientGone_ = true;
+                        return false;
+                    }
+                    started_ = true;
+                    std::unique_lock lock(lock_);
+                    if (changed_.wait_for(lock, 20ms, [this] { return stopping_; }))
+                        return false;
+                }
+            });
+        });
+    }
+
+    // Lets the next piece of every chunked answer go.
+    void open(std::size_t pieces)
+    {
+        {
+            std::lock_guard lock(lock_);
+            gate_ = pieces;
+        }
+        changed_.notify_all();
+    }
+
+    bool started() const { return started_; }
+    bool clientGone() const { return clientGone_; }
+
+private:
+    // Waits until the gate reaches piece; false when the server stops.
+    bool waitForGate(std::size_t piece)
+    {
+        std::unique_lock lock(lock_);
+        while (!stopping_ && gate_ < piece)
+            changed_.wait_for(lock, 20ms);
+        return !stopping_;
+    }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex lock_; // guards gate_ and stopping_
+    std::condition_variable changed_;
+    std::size_t gate_ = 0;
+    bool stopping_ = false;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> clientGone_{false};
+};
+
+HttpRequest get(QUrl url)
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    return request;
+}
+
+HttpTransportError::Kind transportKind(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpTransportError &transport) {
+        return transport.kind();
+    } catch (...) {
+        ADD_FAILURE() << "not a transport error";
+        return HttpTransportError::Kind::other;
+    }
+}
+
+QCoro::Task<std::vector<QByteArray>> readAll(std::shared_ptr<HttpStream> stream)
+{
+    std::vector<QByteArray> chunks;
+    co_await stream->head();
+    while (auto chunk = co_await stream->nextChunk())
+        chunks.push_back(*chunk);
+    co_return chunks;
+}
+
+} // namespace
+
+TEST(HttpLoader, statusHeadersAndBodyComeBackAndErrorStatusesAreResponses)
+{
+    FakeJellyfin fake;
+    auto ok = FakeJellyfin::Response::json(R"({"Items":[]})");
+    ok.headers = {{"X-Server-Note", "first"}, {"ETag", "\"abc\""}};
+    fake.route("GET", "/Items", ok);
+    fake.route("GET", "/Broken", FakeJellyfin::Response::json(R"({"error":"boom"})", 500));
+
+    struct Case {
+        const char *path;
+        int status;
+        QByteArray body;
+    };
+    const std::vector<Case> cases{
+        {"/Items", 200, R"({"Items":[]})"},
+        {"/Broken", 500, R"({"error":"boom"})"},
+        {"/Missing", 404, "no route for GET /Missing"},
+    };
+    HttpLoader loader;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest request = get(fake.url(c.path));
+        request.headers = {{"X-Emby-Token", "secret-token"}, {"Accept", "application/json"}};
+        auto response = observe(loader.send(request, {}));
+        ASSERT_TRUE(finishes(response));
+        ASSERT_FALSE(response->error);
+        EXPECT_EQ(response->value->statusCode, c.status);
+        EXPECT_EQ(response->value->body, c.body);
+    }
+    auto answer = QCoro::waitFor(loader.send(get(fake.url("/Items")), {}));
+    EXPECT_EQ(answer.header("x-server-note"), QByteArray("first"));
+    EXPECT_EQ(answer.header("ETAG"), QByteArray("\"abc\""));
+    EXPECT_EQ(answer.header("Content-Type"), QByteArray("application/json"));
+    EXPECT_FALSE(answer.header("X-Absent").has_value());
+
+    const auto logged = fake.requests("GET", "/Items");
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front().header("X-Emby-Token"), "secret-token");
+    EXPECT_EQ(logged.front().header("accept"), "application/json");
+}
+
+TEST(HttpLoader, postSendsItsBody)
+{
+    FakeJellyfin fake;
+    fake.route("POST", "/Sessions/Playing", [](const FakeJellyfin::Request &request) {
+        return FakeJellyfin::Response::json(R"({"length":)" + std::to_string(request.body.size()) + "}");
+    });
+    HttpLoader loader;
+    HttpRequest request;
+    request.method = "POST";
+    request.url = fake.url("/Sessions/Playing");
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = QByteArray(R"({"ItemId":"abc","PositionTicks":1200000})");
+    auto response = QCoro::waitFor(loader.send(request, {}));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, QByteArray(R"({"length":40})"));
+    const auto logged = fake.requests("POST", "/Sessions/Playing");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged.front().body, R"({"ItemId":"abc","PositionTicks":1200000})");
+    EXPECT_EQ(logged.front().header("Content-Type"), "application/json");
+}
+
+TEST(HttpLoader, followsRedirectsOnTheSameServerAndTurnsPostIntoGetOn303)
+{
+    FakeJellyfin fake;
+    FakeJellyfin::Response moved = FakeJellyfin::Response::withStatus(302);
+    moved.headers = {{"Location", "/Items/new"}};
+    fake.route("GET", "/Items/old", moved);
+    fake.route("GET", "/Items/new", FakeJellyfin::Response::json("[1]"));
+    FakeJellyfin::Response seeOther = FakeJellyfin::Response::withStatus(303);
+    seeOther.headers = {{"Location", fake.url("/Items/new").toString().toStdString()}};
+    fake.route("POST", "/Items/submit", seeOther);
+    FakeJellyfin::Response loop = FakeJellyfin::Response::withStatus(307);
+    loop.headers = {{"Location", "/loop"}};
+    fake.route("GET", "/loop", loop);
+
+    HttpLoader loader;
+    HttpRequest request = get(fake.url("/Items/old"));
+    request.headers = {{"X-Emby-Token", "secret-token"}};
+    auto response = QCoro::waitFor(loader.send(request, {}));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, QByteArray("[1]"));
+    auto followed = fake.requests("GET", "/Items/new");
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed.front().header("X-Emby-Token"), "secret-token"); // same server keeps it
+
+    HttpRequest post;
+    post.method = "POST";
+    post.url = fake.url("/Items/submit");
+    post.headers = {{"Content-Type", "application/json"}};
+    post.body = QByteArray("{}");
+    auto afterPost = QCoro::waitFor(loader.send(post, {}));
+    EXPECT_EQ(afterPost.statusCode, 200);
+    followed = fake.requests("GET", "/Items/new");
+    ASSERT_EQ(followed.size(), 2u);
+    EXPECT_TRUE(followed.back().body.empty());
+
+    auto looping = observe(loader.send(get(fake.url("/loop")), {}));
+    ASSERT_TRUE(finishes(looping));
+    ASSERT_TRUE(looping->error);
+    EXPECT_EQ(transportKind(looping->error), HttpTransportError::Kind::redirect);
+    EXPECT_EQ(fake.requests("GET", "/loop").size(), 11u); // the first request and ten redirects
+}
+
+TEST(HttpLoader, streamDeliversChunksAsTheyArrive)
+{
+    PieceServer server;
+    server.chunked("/Audio/stream", {"one", "two", "three"});
+    HttpLoader loader;
+    std::shared_ptr<HttpStream> stream = loader.open(get(server.url("/Audio/stream")), {});
+    auto head = QCoro::waitFor(stream->head());
+    EXPECT_EQ(head.statusCode, 200);
+    EXPECT_EQ(head.header("Transfer-Encoding"), QByteArray("chunked"));
+
+    // The first piece is readable while the server still holds back the rest.
+    auto first = QCoro::waitFor(stream->nextChunk());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, QByteArray("one"));
+
+    server.open(2);
+    auto rest = observe(readAll(stream));
+    ASSERT_TRUE(finishes(rest));
+    ASSERT_FALSE(rest->error);
+    QByteArray joined;
+    for (const auto &chunk : *rest->value)
+        joined += chunk;
+    EXPECT_EQ(joined, QByteArray("twothree"));
+}
+
+TEST(HttpLoader, cancellationAbortsASlowTransfer)
+{
+    PieceServer server;
+    server.trickle("/Audio/slow");
+    HttpLoader loader;
+    CancelSource source;
+    auto response = observe(loader.send(get(server.url("/Audio/slow")), source.token()));
+    ASSERT_TRUE(runEventsUntil([&] { return server.started(); }));
+    source.cancel();
+    ASSERT_TRUE(finishes(response));
+    EXPECT_TRUE(response->cancelled());
+    // The reply was aborted: the server sees the connection closed while it waits to write.
+    ASSERT_TRUE(runEventsUntil([&] { return server.clientGone(); }));
+}
+
+TEST(HttpLoader, cancellationFromAnotherThreadAbortsAStream)
+{
+    PieceServer server;
+    server.trickle("/Audio/slow");
+    HttpLoader loader;
+    CancelSource source;
+    std::shared_ptr<HttpStream> stream = loader.open(get(server.url("/Audio/slow")), source.token());
+    QCoro::waitFor(stream->head());
+    ASSERT_TRUE(QCoro::waitFor(stream->nextChunk()).has_value());
+    std::thread([source]() mutable { source.cancel(); }).join();
+    // Nobody awaits the stream now; the cancellation still aborts the reply.
+    ASSERT_TRUE(runEventsUntil([&] { return server.clientGone(); }));
+    auto next = observe(stream->nextChunk());
+    ASSERT_TRUE(finishes(next));
+    EXPECT_TRUE(next->cancelled());
+}
+
+TEST(HttpLoader, idleTimeOutIsATransportError)
+{
+    PieceServer server;
+    server.chunked("/Audio/stall", {"start", "never sent"});
+    HttpLoader loader;
+    HttpRequest request = get(server.url("/Audio/stall"));
+    request.idleTimeout = 300ms;
+    auto response = observe(loader.send(request, {}));
+    ASSERT_TRUE(finishes(response));
+    ASSERT_TRUE(response->error);
+    EXPECT_EQ(transportKind(response->error), HttpTransportError::Kind::timedOut);
+}
+
+TEST(HttpLoader, refusedConnectionIsATransportError)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    } // closed: nothing listens on the port now
+    HttpLoader loader;
+    auto response = observe(loader.send(get(QUrl(QStringLiteral("http://127.0.0.1:%1/System/Info").arg(port))), {}));
+    ASSERT_TRUE(finishes(response));
+    ASSERT_TRUE(response->error);
+    EXPECT_EQ(transportKind(response->error), HttpTransportError::Kind::connectionFailed);
+
+    auto stream = loader.open(get(QUrl(QStringLiteral("http://127.0.0.1:%1/Audio").arg(port))), {});
+    auto head = observe(stream->head());
+    ASSERT_TRUE(finishes(head));
+    ASSERT_TRUE(head->error);
+    EXPECT_EQ(transportKind(head->error), HttpTransportError::Kind::connectionFailed);
+}
+
+TEST(HttpLoader, destroyingTheLoaderEndsItsTransfersWithCancellation)
+{
+    PieceServer server;
+    server.chunked("/Audio/slow", {"start", "never sent"});
+    auto loader = std::make_unique<HttpLoader>();
+    auto response = observe(loader->send(get(server.url("/Audio/slow")), {}));
+    ASSERT_TRUE(runEventsUntil([&] { return server.started(); }));
+    loader.reset();
+    ASSERT_TRUE(finishes(response));
+    EXPECT_TRUE(response->cancelled());
+}
+
+TEST(HttpLoader, worksOnTheThreadItWasMovedTo)
+{
+    FakeJellyfin fake;
+    fake.route("GET", "/System/Info", FakeJellyfin::Response::json(R"({"Version":"10.9.11"})"));
+    QThread networkThread;
+    networkThread.start();
+    auto *loader = new HttpLoader;
+    loader->moveToThread(&networkThread);
+    QObject::connect(&networkThread, &QThread::finished, loader, &QObject::deleteLater);
+
+    std::mutex resultLock;
+    std::shared_ptr<Outcome<HttpResponse>> outcome;
+    const QUrl url = fake.url("/System/Info");
+    postTo(loader, [loader, url, &resultLock, &outcome] {
+        auto started = observe(loader->send(get(url), {}));
+        std::lock_guard lock(resultLock);
+        outcome = started;
+    });
+    auto ended = [&] {
+        std::lock_guard lock(resultLock);
+        return outcome && outcome->done;
+    };
+    ASSERT_TRUE(runEventsUntil(ended));
+    {
+        std::lock_guard lock(resultLock);
+        ASSERT_FALSE(outcome->error);
+        EXPECT_EQ(outcome->value->body, QByteArray(R"({"Version":"10.9.11"})"));
+        EXPECT_NE(outcome->resumedOn, QThread::currentThreadId());
+    }
+    networkThread.quit();
+    networkThread.wait();
+}
