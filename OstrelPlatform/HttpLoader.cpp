@@ -81,8 +81,10 @@ public:
                 for (const auto &[name, value] : reply->rawHeaderPairs())
                     head.headers.emplace_back(name, value);
                 auto next = followRedirect(transfer->request_, head.statusCode, reply->rawHeader("Location"));
-                if (!next)
+                if (!next) {
+                    transfer->headResolved_ = true;
                     co_return head;
+                }
                 if (++transfer->redirects_ > maximumRedirects)
                     throw HttpTransportError(HttpTransportError::Kind::redirect, "too many redirects");
                 log::debug("http", "redirected to " + next->url.toDisplayString(QUrl::RemoveQuery).toStdString());
@@ -100,6 +102,8 @@ public:
     // The next piece of the body; std::nullopt at its end.
     static QCoro::Task<std::optional<QByteArray>> nextChunk(std::shared_ptr<Transfer> transfer)
     {
+        if (!transfer->headResolved_)
+            co_await head(transfer); // redirects are followed before any body byte is handed out
         for (;;) {
             transfer->checkUsable();
             QNetworkReply *reply = transfer->reply_;
@@ -116,6 +120,8 @@ public:
     // The whole body.
     static QCoro::Task<QByteArray> body(std::shared_ptr<Transfer> transfer)
     {
+        if (!transfer->headResolved_)
+            co_await head(transfer);
         for (;;) {
             transfer->checkUsable();
             QNetworkReply *reply = transfer->reply_;
@@ -279,6 +285,7 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     std::shared_ptr<detail::Wakeup> waiting_;
     int redirects_ = 0;
+    bool headResolved_ = false; // the final answer's status arrived (no redirect left to follow)
     CancelRegistration cancelRegistration_;
 };
 

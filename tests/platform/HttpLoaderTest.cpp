@@ -159,6 +159,7 @@ TEST(HttpLoader, statusHeadersAndBodyComeBackAndErrorStatusesAreResponses)
     ok.headers = {{"X-Server-Note", "first"}, {"ETag", "\"abc\""}};
     fake.route("GET", "/Items", ok);
     fake.route("GET", "/Broken", FakeJellyfin::Response::json(R"({"error":"boom"})", 500));
+    fake.route("GET", "/Users/Me", FakeJellyfin::Response::withStatus(401));
 
     struct Case {
         const char *path;
@@ -168,6 +169,7 @@ TEST(HttpLoader, statusHeadersAndBodyComeBackAndErrorStatusesAreResponses)
     const std::vector<Case> cases{
         {"/Items", 200, R"({"Items":[]})"},
         {"/Broken", 500, R"({"error":"boom"})"},
+        {"/Users/Me", 401, ""},
         {"/Missing", 404, "no route for GET /Missing"},
     };
     HttpLoader loader;
@@ -279,6 +281,22 @@ TEST(HttpLoader, streamDeliversChunksAsTheyArrive)
     for (const auto &chunk : *rest->value)
         joined += chunk;
     EXPECT_EQ(joined, QByteArray("twothree"));
+}
+
+TEST(HttpLoader, streamReadWithoutHeadStillFollowsRedirects)
+{
+    FakeJellyfin fake;
+    FakeJellyfin::Response moved = FakeJellyfin::Response::withStatus(307);
+    moved.headers = {{"Location", "/Audio/real"}};
+    moved.body = "redirect page";
+    fake.route("GET", "/Audio/moved", moved);
+    fake.serveFile("/Audio/real", QByteArray("RIFFdata"));
+    HttpLoader loader;
+    std::shared_ptr<HttpStream> stream = loader.open(get(fake.url("/Audio/moved")), {});
+    auto first = QCoro::waitFor(stream->nextChunk());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, QByteArray("RIFFdata"));
+    EXPECT_FALSE(QCoro::waitFor(stream->nextChunk()).has_value());
 }
 
 TEST(HttpLoader, cancellationAbortsASlowTransfer)
