@@ -441,7 +441,7 @@ MP4Movie MP4Movie::parse(const QByteArray &moovBytes)
     return movie;
 }
 
-std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, int64_t base) const
+std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, int64_t base, int64_t sampleBudget) const
 {
     const auto moof = MP4Box::first(moofBytes, 0, moofBytes.size(), "moof");
     if (!moof)
@@ -502,7 +502,8 @@ std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, in
                                                + int64_t((trFlags & 0x000800) != 0));
             if (recordSize > 0 && !run.holds(point, int64_t(sampleCount) * recordSize))
                 throw AudioReadError::malformed("short trun");
-            requireSampleCount(int64_t(samples.size()) + sampleCount);
+            if (int64_t(samples.size()) + int64_t(sampleCount) > std::min(sampleBudget, maxSampleCount))
+                throw AudioReadError::malformed("too many samples");
             for (uint32_t k = 0; k < sampleCount; ++k) {
                 const int64_t record = point + int64_t(k) * recordSize;
                 const uint32_t duration = hasDuration ? run.u32(record) : defaultFrames;

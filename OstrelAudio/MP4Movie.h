@@ -71,8 +71,8 @@ struct MP4Movie {
     static MP4Movie parse(const QByteArray &moovBytes);
 
     // The samples of this movie's track in a moof box (the first top-level moof of the array); `base` is
-    // the moof's absolute file offset.
-    std::vector<MP4Sample> fragmentSamples(const QByteArray &moofBytes, int64_t base) const;
+    // the moof's absolute file offset. More than `sampleBudget` samples fail with "too many samples".
+    std::vector<MP4Sample> fragmentSamples(const QByteArray &moofBytes, int64_t base, int64_t sampleBudget = maxSampleCount) const;
 
     // The frame fields, codec, format and cookie of the StreamInfo for the given samples.
     StreamInfo playableRange(const std::vector<MP4Sample> &sampleList, bool fragmented) const;

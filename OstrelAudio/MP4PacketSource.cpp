@@ -73,7 +73,8 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
                 throw AudioReadError::malformed("moof before moov");
             if (header->size >= maxMoofSize)
                 throw AudioReadError::malformed("moof too large");
-            appendSamples(samples, movie->fragmentSamples(readWholeBox(bytes, position, header->size), position));
+            const int64_t budget = MP4Movie::maxSampleCount - int64_t(samples.size());
+            appendSamples(samples, movie->fragmentSamples(readWholeBox(bytes, position, header->size), position, budget));
             position += header->size;
             if (isStream) {
                 walkPosition = pastFollowingMdat(bytes, position);

@@ -1,0 +1,147 @@
+// ostrel-mp4info FILE: prints the parsed movie of an MP4 or M4A file as JSON: its tracks, the chosen
+// sound track's format, sample count and durations, and the gapless range the packet source publishes.
+#include "OstrelAudio/AudioReadError.h"
+#include "OstrelAudio/ByteReading.h"
+#include "OstrelAudio/MP4Box.h"
+#include "OstrelAudio/MP4PacketSource.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+using namespace ostrel;
+
+class FileByteReader final : public ByteReading {
+public:
+    explicit FileByteReader(const QString &path) : m_file(path) {}
+    bool open() { return m_file.open(QIODevice::ReadOnly); }
+    std::optional<int64_t> length() const override { return m_file.size(); }
+    QByteArray read(int64_t offset, int64_t count) override
+    {
+        if (offset < 0 || count <= 0 || offset >= m_file.size() || !m_file.seek(offset))
+            return {};
+        return m_file.read(std::min<int64_t>(count, m_file.size() - offset));
+    }
+    void close() override { m_file.close(); }
+
+private:
+    QFile m_file;
+};
+
+QString fourCCText(uint32_t code)
+{
+    QByteArray text(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        text[i] = char(code >> (24 - 8 * i));
+    return QString::fromLatin1(text);
+}
+
+// Every trak of the moov, with its ID, handler and sample entry type.
+QJsonArray listTracks(ByteReading &reader)
+{
+    QJsonArray tracks;
+    int64_t position = 0;
+    while (const auto header = readTopLevelBoxHeader(reader, position, MP4Walk::open)) {
+        if (header->type == "moov" && header->size < MP4PacketSource::maxMoovSize) {
+            const QByteArray bytes = reader.read(position, header->size);
+            const auto moov = MP4Box::first(bytes, 0, bytes.size(), "moov");
+            if (!moov)
+                break;
+            for (const auto &trak : MP4Box::children(bytes, moov->payloadStart, moov->end)) {
+                if (trak.type != "trak")
+                    continue;
+                QJsonObject track;
+                if (const auto tkhd = MP4Box::first(bytes, trak.payloadStart, trak.end, "tkhd"); tkhd && tkhd->payloadSize() >= 24) {
+                    const bool version1 = bytes[qsizetype(tkhd->payloadStart)] == 1;
+                    if (!version1 || tkhd->payloadSize() >= 24)
+                        track["trackID"] = qint64(readUInt32BE(bytes, tkhd->payloadStart + (version1 ? 20 : 12)));
+                }
+                if (const auto mdia = MP4Box::first(bytes, trak.payloadStart, trak.end, "mdia")) {
+                    if (const auto hdlr = MP4Box::first(bytes, mdia->payloadStart, mdia->end, "hdlr"); hdlr && hdlr->payloadSize() >= 12)
+                        track["handler"] = QString::fromLatin1(bytes.mid(qsizetype(hdlr->payloadStart + 8), 4));
+                    const auto minf = MP4Box::first(bytes, mdia->payloadStart, mdia->end, "minf");
+                    const auto stbl = minf ? MP4Box::first(bytes, minf->payloadStart, minf->end, "stbl") : std::nullopt;
+                    const auto stsd = stbl ? MP4Box::first(bytes, stbl->payloadStart, stbl->end, "stsd") : std::nullopt;
+                    if (stsd && stsd->payloadSize() >= 8) {
+                        const auto entries = MP4Box::children(bytes, stsd->payloadStart + 8, stsd->end);
+                        if (!entries.empty())
+                            track["sampleEntry"] = QString::fromStdString(entries.front().type);
+                    }
+                }
+                tracks.append(track);
+            }
+            break;
+        }
+        position += header->size;
+        if (const auto length = reader.length(); length && position >= *length)
+            break;
+    }
+    return tracks;
+}
+
+QJsonObject describe(const MP4PacketSource &source)
+{
+    const MP4Movie &movie = source.movie();
+    const StreamInfo &info = source.info();
+    int64_t sampleFrames = 0;
+    for (const auto &sample : source.samples())
+        sampleFrames += sample.frames;
+    const double rate = info.asbd.mSampleRate;
+
+    QJsonObject format{{"codec", QString::fromStdString(movie.codec)}, {"formatID", fourCCText(info.asbd.mFormatID)},
+        {"formatFlags", qint64(info.asbd.mFormatFlags)}, {"sampleRate", rate}, {"channels", qint64(info.asbd.mChannelsPerFrame)},
+        {"framesPerPacket", qint64(info.asbd.mFramesPerPacket)}, {"cookieBytes", info.cookie ? qint64(info.cookie->size()) : qint64(0)}};
+    QJsonObject moov{{"movieTimescale", qint64(movie.movieTimescale)}, {"mediaTimescale", qint64(movie.mediaTimescale)},
+        {"trackID", qint64(movie.trackID)}, {"editFrames", qint64(movie.editFrames)}, {"hasMovieExtends", movie.hasMovieExtends},
+        {"defaultSampleFrames", qint64(movie.defaultSampleFrames)}, {"defaultSampleSize", qint64(movie.defaultSampleSize)}};
+    if (movie.editMediaTime)
+        moov["editMediaTime"] = qint64(*movie.editMediaTime);
+    if (movie.smpb)
+        moov["iTunSMPB"] = QJsonObject{{"priming", qint64(movie.smpb->priming)}, {"remainder", qint64(movie.smpb->remainder)}, {"validFrames", qint64(movie.smpb->validFrames)}};
+    QJsonObject gapless{{"primingFrames", qint64(info.primingFrames)}};
+    if (info.realFrames) {
+        gapless["realFrames"] = qint64(*info.realFrames);
+        if (rate > 0)
+            gapless["realSeconds"] = double(*info.realFrames) / rate;
+    }
+    if (info.remainderFrames)
+        gapless["remainderFrames"] = qint64(*info.remainderFrames);
+    return QJsonObject{{"format", format}, {"movie", moov}, {"fragmented", source.isFragmented()},
+        {"sampleCount", qint64(source.samples().size())}, {"sampleFrames", qint64(sampleFrames)},
+        {"sampleSeconds", rate > 0 ? double(sampleFrames) / rate : 0.0}, {"gapless", gapless}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: ostrel-mp4info FILE\n");
+        return 2;
+    }
+    auto reader = std::make_shared<FileByteReader>(arguments[1]);
+    if (!reader->open()) {
+        std::fprintf(stderr, "ostrel-mp4info: cannot open %s\n", qPrintable(arguments[1]));
+        return 1;
+    }
+    try {
+        QJsonObject result{{"file", arguments[1]}, {"tracks", listTracks(*reader)}};
+        const auto source = MP4PacketSource::open(reader);
+        const QJsonObject details = describe(*source);
+        for (auto it = details.begin(); it != details.end(); ++it)
+            result[it.key()] = it.value();
+        std::fputs(QJsonDocument(result).toJson(QJsonDocument::Indented).constData(), stdout);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "ostrel-mp4info: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
