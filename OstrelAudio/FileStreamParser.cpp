@@ -65,6 +65,8 @@ FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const st
             throw AudioReadError::malformed("the data ended before the header did");
         if (!format && opened == AVERROR_INVALIDDATA)
             throw AudioReadError::unsupported("AudioFileStream open " + statusText(opened));
+        if (m_sawEnd)
+            throw AudioReadError::malformed("the data ended before the header did");
         throw AudioReadError::malformed("AudioFileStream parse " + statusText(opened));
     }
     m_format.reset(context);

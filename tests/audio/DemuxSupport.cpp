@@ -225,6 +225,26 @@ std::vector<std::pair<int64_t, int64_t>> ffprobePackets(const QString &path)
     return packets;
 }
 
+std::vector<double> ffprobePacketTimes(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=pts_time", "-of", "compact", path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) {
+        ADD_FAILURE() << "ffprobe failed for " << path.toStdString();
+        return {};
+    }
+    std::vector<double> times;
+    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("packet|"))
+            continue;
+        for (const QByteArray &field : line.split('|')) {
+            if (field.startsWith("pts_time="))
+                times.push_back(field.mid(9).toDouble());
+        }
+    }
+    return times;
+}
+
 QString sineSource(int64_t frames, int sampleRate, int channels)
 {
     QString source = QString("sine=frequency=440:sample_rate=%1,atrim=end_sample=%2").arg(sampleRate).arg(frames);

@@ -108,6 +108,9 @@ private:
 // The audio packets of a file as ffprobe lists them: (byte position, size), in order.
 std::vector<std::pair<int64_t, int64_t>> ffprobePackets(const QString &path);
 
+// The presentation times of those packets, in seconds.
+std::vector<double> ffprobePacketTimes(const QString &path);
+
 // A sine of the given number of frames as an ffmpeg lavfi source.
 QString sineSource(int64_t frames, int sampleRate = 44100, int channels = 2);
 

@@ -5,4 +5,5 @@ ostrel_add_test(NAME audioDemuxTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/MP4BoxTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MP4MovieTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MP4PacketSourceTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FileStreamPacketSourceTest.cpp
     LIBS OstrelAudio)

@@ -1,0 +1,318 @@
+// The file-stream packet source over files made by ffmpeg: stream information, packets, the gapless
+// range, seeks (parsed, estimated and raw linear PCM) and errors.
+#include "OstrelAudio/AudioReadError.h"
+#include "OstrelAudio/FileStreamPacketSource.h"
+#include "OstrelAudio/TrackDecoder.h"
+#include "tests/audio/DemuxSupport.h"
+
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using namespace test;
+
+constexpr int64_t sineFrames = 100000;
+
+// Gives at most `limit` bytes per read, like a source that answers in small pieces.
+class PiecemealReader final : public ByteReading {
+public:
+    PiecemealReader(QByteArray bytes, int64_t limit) : m_inner(std::move(bytes)), m_limit(limit) {}
+    std::optional<int64_t> length() const override { return m_inner.length(); }
+    QByteArray read(int64_t offset, int64_t count) override { return m_inner.read(offset, std::min(count, m_limit)); }
+    void close() override {}
+
+private:
+    MemoryByteReader m_inner;
+    int64_t m_limit;
+};
+
+// Fails every read after the first `good` ones.
+class FailingReader final : public ByteReading {
+public:
+    FailingReader(QByteArray bytes, int good) : m_inner(std::move(bytes)), m_good(good) {}
+    std::optional<int64_t> length() const override { return m_inner.length(); }
+    QByteArray read(int64_t offset, int64_t count) override
+    {
+        if (m_good-- <= 0)
+            throw std::runtime_error("the disk went away");
+        return m_inner.read(offset, count);
+    }
+    void close() override {}
+
+private:
+    MemoryByteReader m_inner;
+    int m_good;
+};
+
+class FileStreamFixtures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fixtures = new FfmpegFixtures();
+        const QString sine = sineSource(sineFrames);
+        fixtures->make("sine.flac", sine, {"-c:a", "flac"});
+        fixtures->make("sine-cbr.mp3", sine, {"-c:a", "libmp3lame", "-b:a", "128k"});
+        fixtures->make("sine-vbr.mp3", sine, {"-c:a", "libmp3lame", "-q:a", "4"});
+        fixtures->make("sine.aac", sine, {"-c:a", "aac", "-f", "adts"});
+        fixtures->make("sine.wav", sine, {"-c:a", "pcm_s16le"});
+        fixtures->make("sine.aiff", sine, {"-c:a", "pcm_s16be"});
+        fixtures->make("sine-24.wav", sine, {"-c:a", "pcm_s24le"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete fixtures;
+        fixtures = nullptr;
+    }
+    static QByteArray bytesOf(const QString &name)
+    {
+        QFile file(fixtures->path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return file.readAll();
+    }
+    static std::unique_ptr<FileStreamPacketSource> openFixture(const QString &name, AudioContainer container)
+    {
+        return FileStreamPacketSource::open(std::make_shared<MemoryByteReader>(bytesOf(name)), container);
+    }
+
+    static FfmpegFixtures *fixtures;
+};
+
+FfmpegFixtures *FileStreamFixtures::fixtures = nullptr;
+
+struct Drained {
+    int64_t packets = 0;
+    int64_t frames = 0;
+    int64_t decodedFrames = 0;
+    std::vector<QByteArray> packetBytes;
+};
+
+Drained drain(PacketSource &source, bool decode)
+{
+    Drained result;
+    std::unique_ptr<TrackDecoder> decoder;
+    if (decode)
+        decoder = std::make_unique<TrackDecoder>(source.info());
+    while (const auto batch = source.nextBatch()) {
+        result.packets += batch->packetCount;
+        result.frames += batch->frames;
+        for (const auto &description : batch->descriptions)
+            result.packetBytes.push_back(batch->data.mid(qsizetype(description.mStartOffset), qsizetype(description.mDataByteSize)));
+        if (decoder)
+            decoder->decode(*batch);
+    }
+    if (decoder)
+        result.decodedFrames = decoder->decodedFrames();
+    return result;
+}
+
+TEST_F(FileStreamFixtures, describesEachFormat)
+{
+    struct Case {
+        const char *file;
+        AudioContainer container;
+        const char *codec;
+        uint32_t formatID;
+        uint32_t formatFlags;
+        uint32_t framesPerPacket;
+        uint32_t bytesPerPacket;
+        int64_t priming;
+        std::optional<int64_t> realFrames;
+        std::optional<int64_t> remainder;
+        int cookieSize;
+    };
+    const Case cases[] = {
+        {"sine.flac", AudioContainer::flac, "flac", audioFormatFLAC, 1, 4608, 0, 0, sineFrames, 0, 34},
+        {"sine-cbr.mp3", AudioContainer::mp3, "mp3", audioFormatMPEGLayer3, 0, 1152, 0, 576 + 529, sineFrames, 800 - 529, 0},
+        {"sine.aac", AudioContainer::adts, "aac", audioFormatMPEG4AAC, 2, 1024, 0, 0, std::nullopt, std::nullopt, 27},
+        {"sine.wav", AudioContainer::wav, "wav", audioFormatLinearPCM, 0xC, 1, 4, 0, sineFrames, std::nullopt, 0},
+        {"sine.aiff", AudioContainer::aiff, "aiff", audioFormatLinearPCM, 0xE, 1, 4, 0, sineFrames, std::nullopt, 0},
+        {"sine-24.wav", AudioContainer::wav, "wav", audioFormatLinearPCM, 0xC, 1, 6, 0, sineFrames, std::nullopt, 0},
+        // Data the sniffing did not recognise is probed without a hint.
+        {"sine.wav", AudioContainer::unknown, "wav", audioFormatLinearPCM, 0xC, 1, 4, 0, sineFrames, std::nullopt, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto source = openFixture(c.file, c.container);
+        const StreamInfo &info = source->info();
+        EXPECT_EQ(info.codec, c.codec);
+        EXPECT_EQ(info.asbd.mFormatID, c.formatID);
+        EXPECT_EQ(info.asbd.mFormatFlags, c.formatFlags);
+        EXPECT_EQ(info.asbd.mSampleRate, 44100.0);
+        EXPECT_EQ(info.asbd.mChannelsPerFrame, 2u);
+        EXPECT_EQ(info.asbd.mFramesPerPacket, c.framesPerPacket);
+        EXPECT_EQ(info.asbd.mBytesPerPacket, c.bytesPerPacket);
+        EXPECT_EQ(info.primingFrames, c.priming);
+        EXPECT_EQ(info.realFrames, c.realFrames);
+        EXPECT_EQ(info.remainderFrames, c.remainder);
+        EXPECT_EQ(info.cookie ? info.cookie->size() : 0, c.cookieSize);
+    }
+}
+
+// Every packet ffprobe lists comes out with its bytes (ADTS frames without their header), and the
+// decoder, built from the stream information alone, decodes the whole gapless range.
+TEST_F(FileStreamFixtures, handsOutEveryPacketInOrderAndDecodes)
+{
+    struct Case {
+        const char *file;
+        AudioContainer container;
+        int headerBytes;
+    };
+    const Case cases[] = {
+        {"sine.flac", AudioContainer::flac, 0},
+        {"sine-cbr.mp3", AudioContainer::mp3, 0},
+        {"sine-vbr.mp3", AudioContainer::mp3, 0},
+        {"sine.aac", AudioContainer::adts, 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray file = bytesOf(c.file);
+        const auto expected = ffprobePackets(fixtures->path(c.file));
+        auto source = FileStreamPacketSource::open(std::make_shared<PiecemealReader>(file, 4000), c.container);
+        EXPECT_EQ(source->seek(0), (SeekResult{source->info().primingFrames, 0}));
+        const StreamInfo info = source->info();
+        const Drained drained = drain(*source, true);
+        ASSERT_EQ(drained.packetBytes.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const auto [pos, size] = expected[i];
+            ASSERT_EQ(drained.packetBytes[i], file.mid(qsizetype(pos + c.headerBytes), qsizetype(size - c.headerBytes))) << "packet " << i;
+        }
+        if (info.realFrames) {
+            EXPECT_EQ(info.primingFrames + *info.realFrames + info.remainderFrames.value_or(0), drained.frames);
+            EXPECT_EQ(drained.decodedFrames, drained.frames);
+        } else {
+            EXPECT_GE(drained.decodedFrames, sineFrames);
+        }
+    }
+}
+
+TEST_F(FileStreamFixtures, readsLinearPCMWholeFramesOnBothPaths)
+{
+    const QByteArray file = bytesOf("sine.wav");
+    auto source = openFixture("sine.wav", AudioContainer::wav);
+    const int64_t dataOffset = source->dataOffset();
+    EXPECT_EQ(file.mid(dataOffset - 8, 4), QByteArray("data"));
+    // From frame 0 the parser reads the samples.
+    const Drained parsed = drain(*source, false);
+    EXPECT_EQ(parsed.frames, sineFrames);
+    EXPECT_FALSE(source->readsRawPCM());
+
+    // From frame 44,100 the sample bytes are read directly from the data offset + 176,400.
+    auto reader = std::make_shared<MemoryByteReader>(file);
+    auto raw = FileStreamPacketSource::open(reader, AudioContainer::wav);
+    EXPECT_EQ(raw->seek(44100), (SeekResult{0, 44100}));
+    EXPECT_TRUE(raw->readsRawPCM());
+    const size_t readsBefore = reader->reads().size();
+    const auto batch = raw->nextBatch();
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(reader->reads()[readsBefore].offset, dataOffset + 176400);
+    EXPECT_TRUE(batch->descriptions.empty());
+    EXPECT_EQ(batch->frames, batch->packetCount);
+    EXPECT_EQ(batch->data, file.mid(qsizetype(dataOffset + 176400), qsizetype(batch->data.size())));
+    EXPECT_EQ(batch->frames + drain(*raw, false).frames, sineFrames - 44100);
+}
+
+TEST_F(FileStreamFixtures, carriesAPartialFrameBetweenRawReads)
+{
+    const QByteArray file = bytesOf("sine.wav");
+    auto source = FileStreamPacketSource::open(std::make_shared<PiecemealReader>(file, 10), AudioContainer::wav);
+    source->seek(1);
+    const auto first = source->nextBatch();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->frames, 2); // 10 bytes: two frames of 4 bytes, two bytes kept
+    const auto second = source->nextBatch();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->frames, 3); // the 2 kept bytes and 10 more
+    EXPECT_EQ(first->data + second->data, file.mid(qsizetype(source->dataOffset() + 4), 20));
+}
+
+TEST_F(FileStreamFixtures, seeksExactlyInFlac)
+{
+    const auto times = ffprobePacketTimes(fixtures->path("sine.flac"));
+    const QByteArray file = bytesOf("sine.flac");
+    const auto packets = ffprobePackets(fixtures->path("sine.flac"));
+    for (const int64_t frame : {int64_t(1), int64_t(44100), int64_t(99999)}) {
+        auto source = openFixture("sine.flac", AudioContainer::flac);
+        const SeekResult result = source->seek(frame);
+        EXPECT_EQ(result.reached, frame);
+        EXPECT_EQ(source->info().realFrames, sineFrames); // exact: the length stays known
+        const auto batch = source->nextBatch();
+        ASSERT_TRUE(batch);
+        // The first packet handed out starts `skip` frames before the target.
+        const int64_t landing = frame - result.skip;
+        size_t index = 0;
+        while (index < times.size() && std::llround(times[index] * 44100) != landing)
+            ++index;
+        ASSERT_LT(index, times.size()) << "no packet starts at " << landing;
+        EXPECT_EQ(batch->data.left(int(batch->descriptions[0].mDataByteSize)), file.mid(qsizetype(packets[index].first), qsizetype(packets[index].second)));
+        EXPECT_LE(result.skip, 2 * 4608);
+    }
+}
+
+TEST_F(FileStreamFixtures, forgetsTheLengthAfterAnEstimatedSeek)
+{
+    for (const char *name : {"sine-vbr.mp3", "sine-cbr.mp3", "sine.aac"}) {
+        SCOPED_TRACE(name);
+        auto source = openFixture(name, QString(name).endsWith("aac") ? AudioContainer::adts : AudioContainer::mp3);
+        const SeekResult result = source->seek(44100);
+        EXPECT_EQ(result.reached, 44100);
+        EXPECT_GE(result.skip, 0);
+        EXPECT_FALSE(source->info().realFrames);
+        EXPECT_FALSE(source->info().remainderFrames);
+        const Drained rest = drain(*source, false);
+        // Roughly the second half of the file is left.
+        EXPECT_NEAR(double(rest.frames - result.skip), double(sineFrames - 44100), 4 * 1152.0);
+    }
+}
+
+TEST_F(FileStreamFixtures, failsWithClearErrors)
+{
+    const QByteArray wav = bytesOf("sine.wav");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        AudioContainer container;
+        AudioReadError error;
+    };
+    const Case cases[] = {
+        {"no data", QByteArray(), AudioContainer::wav, AudioReadError::malformed("the data ended before the header did")},
+        {"a header cut short", wav.left(20), AudioContainer::wav, AudioReadError::malformed("the data ended before the header did")},
+        {"no data, unknown container", QByteArray(), AudioContainer::unknown, AudioReadError::malformed("the data ended before the header did")},
+    };
+    for (const auto &c : cases) {
+        try {
+            FileStreamPacketSource::open(std::make_shared<MemoryByteReader>(c.bytes), c.container);
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const AudioReadError &error) {
+            EXPECT_EQ(error, c.error) << c.name << ": " << error.what();
+        }
+    }
+    // Data nothing recognises.
+    QByteArray noise(200000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) >> 3);
+    try {
+        FileStreamPacketSource::open(std::make_shared<MemoryByteReader>(noise), AudioContainer::unknown);
+        ADD_FAILURE() << "noise opened";
+    } catch (const AudioReadError &error) {
+        EXPECT_EQ(error.kind(), AudioReadError::Kind::unsupported) << error.what();
+        EXPECT_EQ(error.message().rfind("AudioFileStream open ", 0), 0u) << error.what();
+    }
+    // The reader's own errors pass through unchanged, while opening and while reading packets.
+    EXPECT_THROW(FileStreamPacketSource::open(std::make_shared<FailingReader>(wav, 0), AudioContainer::wav), std::runtime_error);
+    auto source = FileStreamPacketSource::open(std::make_shared<FailingReader>(bytesOf("sine.flac"), 3), AudioContainer::flac);
+    try {
+        while (source->nextBatch()) {
+        }
+        ADD_FAILURE() << "the failing reader was never noticed";
+    } catch (const AudioReadError &error) {
+        ADD_FAILURE() << "the reader's error was replaced: " << error.what();
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "the disk went away");
+    }
+}
+
+} // namespace
+} // namespace ostrel
