@@ -6,5 +6,7 @@ ostrel_add_test(NAME coreLinkTest LABEL link
         ${CMAKE_CURRENT_LIST_DIR}/RemoteDiscoveryTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LinkMessagesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LinkRulesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WatchMessagesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WatchSettingsTest.cpp
     LIBS OstrelCore)
 set_property(TEST coreLinkTest PROPERTY ENVIRONMENT_MODIFICATION "LANG=unset:" "LC_ALL=unset:" "LC_COLLATE=unset:")

@@ -1,0 +1,80 @@
+#include "OstrelCore/RemoteState.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+RemoteState RemoteState::idle(int64_t generation, Date at)
+{
+    RemoteState state;
+    state.generation = generation;
+    state.elapsedAt = at;
+    state.sentAt = at;
+    return state;
+}
+
+bool RemoteState::isAcceptable(const RemoteState &received, const std::optional<RemoteState> &held,
+                               std::optional<int64_t> currentGeneration)
+{
+    if (!currentGeneration || received.generation != *currentGeneration)
+        return false;
+    if (!held || held->generation != *currentGeneration)
+        return true;
+    return received.sentAt >= held->sentAt;
+}
+
+double RemoteState::position(Date at) const
+{
+    double advance = 0;
+    if (isPlaying)
+        advance = std::max(0.0, at - elapsedAt);
+    double p = elapsed + advance;
+    if (!(p >= 0))
+        p = 0;
+    if (track && track->duration && *track->duration > 0)
+        p = std::min(p, *track->duration);
+    return p;
+}
+
+double remoteTimeLimit(std::optional<double> durationSeconds)
+{
+    if (!durationSeconds || !(*durationSeconds > 0))
+        return 900;
+    return std::min(*durationSeconds * 2, 7200.0);
+}
+
+Json JsonCodec<RemoteState>::write(const RemoteState &value)
+{
+    Json out = json_detail::writeRecord(value);
+    if (value.cover)
+        out["cover"] = value.cover->toBase64().toStdString();
+    return out;
+}
+
+RemoteState JsonCodec<RemoteState>::read(const Json &in)
+{
+    if (!in.is_object())
+        json_detail::typeMismatch("an object", in);
+    Json copy = in;
+    const auto upNext = copy.find("upNext");
+    if (upNext == copy.end() || upNext->is_null())
+        copy["upNext"] = Json::array();
+    RemoteState state = json_detail::readRecord<RemoteState>(copy);
+    const auto cover = in.find("cover");
+    if (cover != in.end() && !cover->is_null()) {
+        try {
+            const std::string &text = json_detail::readString(*cover);
+            auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                json_detail::fail("Attempted to decode Base64 from invalid text.");
+            state.cover = std::move(decoded.decoded);
+        } catch (JsonError &error) {
+            error.prependMember("cover");
+            throw;
+        }
+    }
+    return state;
+}
+
+} // namespace ostrel
