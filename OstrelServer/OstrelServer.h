@@ -1,5 +1,12 @@
 #pragma once
-// OstrelServer: the module's umbrella header. It grows with the module's public headers.
+// OstrelServer: the server interfaces and the values that cross them.
+#include "OstrelServer/AccountService.h"
+#include "OstrelServer/DownloadRequest.h"
+#include "OstrelServer/MusicServer.h"
+#include "OstrelServer/PlaybackPlan.h"
+#include "OstrelServer/QuickConnectSession.h"
+#include "OstrelServer/ServerInfo.h"
+
 namespace ostrel {
 // The module's name as it appears in diagnostics.
 const char *ServerModuleName();

@@ -1,0 +1,32 @@
+#pragma once
+// PlaybackPlan: everything needed to play one track: how its bytes arrive (the stored file, or a
+// transcode made by the server), the format the engine will receive, the play session id that
+// every play report for this plan quotes, and the source the engine reads.
+#include "OstrelCore/AudioFormat.h"
+#include "OstrelCore/AudioSource.h"
+#include "OstrelCore/ItemID.h"
+#include "OstrelCore/Json.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// asStored: the stored file is played unchanged; transcode: the server converts it.
+enum class PlayMethod { asStored, transcode };
+constexpr auto enumTable(PlayMethod)
+{
+    return makeEnumTable<PlayMethod>({{PlayMethod::asStored, "asStored"}, {PlayMethod::transcode, "transcode"}});
+}
+
+struct PlaybackPlan {
+    ItemID item{};
+    AudioFormat delivered{};
+    std::optional<AudioFormat> stored{};
+    PlayMethod method = PlayMethod::asStored;
+    std::string sessionID{};             // new for every plan
+    std::shared_ptr<AudioSource> source; // shared with the engine item that reads it
+};
+
+} // namespace ostrel
