@@ -48,3 +48,4 @@
 #include "OstrelCore/WatchRemoteRules.h"
 #include "OstrelCore/WatchSettings.h"
 #include "OstrelCore/WatchStatus.h"
+#include "OstrelCore/RemoteCommandID.h"

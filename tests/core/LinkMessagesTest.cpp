@@ -2,6 +2,7 @@
 // and the record rules that hang on the JSON form (absent against empty queues, the current entry).
 #include "LinkSamples.h"
 
+#include "OstrelCore/RemoteCommandID.h"
 #include "OstrelCore/RemotePlayerInfo.h"
 #include "OstrelCore/RemoteReachability.h"
 #include "OstrelCore/SharedPlayerKey.h"
@@ -325,6 +326,22 @@ TEST(LinkMessagesTest, currentEntryIsTheFirstWithTheTokenInThisSnapshot)
     auto noToken = fullState();
     noToken.currentToken.reset();
     EXPECT_FALSE(noToken.currentEntry().has_value());
+}
+
+TEST(LinkMessagesTest, commandIDsKeepTheWholeUnsignedRange)
+{
+    for (const uint64_t value : {uint64_t{0}, uint64_t{1}, uint64_t{9007199254740993}, uint64_t{9223372036854775808u},
+                                 uint64_t{18446744073709551615u}}) {
+        const RemoteCommandID id{value};
+        const std::string text = encodeJson(id);
+        EXPECT_EQ(text, std::to_string(value));
+        EXPECT_EQ(decodeJson<RemoteCommandID>(text), id);
+    }
+    EXPECT_EQ(decodeJson<RemoteCommandID>("18446744073709551615").value, UINT64_MAX);
+    EXPECT_EQ(fromJson<RemoteCommandID>(Json(int64_t{7})).value, 7u);
+    for (const char *refused : {"-1", "18446744073709551616", "1.5", "2.0", "1e3", "\"1\"", "null", "true"}) {
+        EXPECT_THROW(decodeJson<RemoteCommandID>(refused), JsonError) << refused;
+    }
 }
 
 } // namespace
