@@ -2,5 +2,6 @@
 ostrel_add_test(NAME platformHttpTest LABEL platform
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HttpLoaderTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/HttpRedirectTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/HttpRecordingLoaderTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/AsyncTestSupport.h
     LIBS OstrelPlatform Qt6::Network PkgConfig::HTTPLIB)

@@ -1,0 +1,182 @@
+#include "tests/support/RecordingHttpLoader.h"
+
+#include "OstrelPlatform/Wakeup.h"
+
+#include <set>
+#include <variant>
+
+namespace ostrel::test {
+
+namespace {
+using RouteKey = std::pair<QByteArray, QString>;
+using Scripted = std::variant<HttpResponse, HttpTransportError::Kind>;
+} // namespace
+
+struct RecordingHttpLoader::State {
+    std::map<RouteKey, Scripted> routes;
+    Handler handler;
+    std::set<RouteKey> held;
+    std::vector<std::pair<RouteKey, std::shared_ptr<detail::Wakeup>>> waiting;
+    std::vector<HttpRequest> requests;
+    qsizetype chunkSize = 4096;
+
+    HttpResponse answerFor(const HttpRequest &request) const
+    {
+        const auto found = routes.find({request.method, request.url.path()});
+        if (found != routes.end()) {
+            if (const auto *kind = std::get_if<HttpTransportError::Kind>(&found->second))
+                throw HttpTransportError(*kind, std::string("scripted failure: ") + toString(*kind));
+            return std::get<HttpResponse>(found->second);
+        }
+        if (handler)
+            return handler(request);
+        return HttpResponse{404, {}, {}};
+    }
+
+    void wake(const std::function<bool(const RouteKey &)> &matches)
+    {
+        std::vector<std::shared_ptr<detail::Wakeup>> woken;
+        std::erase_if(waiting, [&](const auto &entry) {
+            if (!matches(entry.first))
+                return false;
+            woken.push_back(entry.second);
+            return true;
+        });
+        for (auto &wakeup : woken)
+            wakeup->fire();
+    }
+};
+
+namespace {
+
+QCoro::Task<HttpResponse> respond(std::shared_ptr<RecordingHttpLoader::State> state, HttpRequest request, CancelToken token)
+{
+    const RouteKey key{request.method, request.url.path()};
+    checkCancelled(token);
+    while (state->held.contains(key)) {
+        auto wakeup = std::make_shared<detail::Wakeup>();
+        state->waiting.emplace_back(key, wakeup);
+        try {
+            co_await detail::WakeAwaiter(wakeup, token);
+        } catch (const CancellationError &) {
+            std::erase_if(state->waiting, [&wakeup](const auto &entry) { return entry.second == wakeup; });
+            throw;
+        }
+    }
+    co_return state->answerFor(request);
+}
+
+class ScriptedStream final : public HttpStream {
+public:
+    ScriptedStream(std::shared_ptr<RecordingHttpLoader::State> state, HttpRequest request, CancelToken token)
+        : shared_(std::make_shared<Shared>(std::move(state), std::move(request), std::move(token)))
+    {
+    }
+
+    QCoro::Task<HttpResponseHead> head() override { return headOf(shared_); }
+    QCoro::Task<std::optional<QByteArray>> nextChunk() override { return nextOf(shared_); }
+
+private:
+    struct Shared {
+        Shared(std::shared_ptr<RecordingHttpLoader::State> state, HttpRequest request, CancelToken token)
+            : state(std::move(state)), request(std::move(request)), token(std::move(token))
+        {
+        }
+        std::shared_ptr<RecordingHttpLoader::State> state;
+        HttpRequest request;
+        CancelToken token;
+        std::optional<HttpResponse> response;
+        qsizetype offset = 0;
+    };
+
+    static QCoro::Task<HttpResponseHead> headOf(std::shared_ptr<Shared> shared)
+    {
+        if (!shared->response)
+            shared->response = co_await respond(shared->state, shared->request, shared->token);
+        co_return HttpResponseHead{shared->response->statusCode, shared->response->headers};
+    }
+
+    static QCoro::Task<std::optional<QByteArray>> nextOf(std::shared_ptr<Shared> shared)
+    {
+        if (!shared->response)
+            co_await headOf(shared);
+        checkCancelled(shared->token);
+        const QByteArray &body = shared->response->body;
+        if (shared->offset >= body.size())
+            co_return std::nullopt;
+        const qsizetype length = std::min(shared->state->chunkSize, body.size() - shared->offset);
+        QByteArray piece = body.mid(shared->offset, length);
+        shared->offset += length;
+        co_return std::optional<QByteArray>(std::move(piece));
+    }
+
+    std::shared_ptr<Shared> shared_;
+};
+
+} // namespace
+
+RecordingHttpLoader::RecordingHttpLoader() : state_(std::make_shared<State>()) {}
+
+RecordingHttpLoader::~RecordingHttpLoader()
+{
+    // Held callers end with CancellationError rather than waiting forever.
+    for (auto &entry : state_->waiting)
+        entry.second->cancel();
+    state_->waiting.clear();
+}
+
+void RecordingHttpLoader::answer(QByteArray method, QString path, HttpResponse response)
+{
+    state_->routes[{std::move(method), std::move(path)}] = std::move(response);
+}
+
+void RecordingHttpLoader::fail(QByteArray method, QString path, HttpTransportError::Kind kind)
+{
+    state_->routes[{std::move(method), std::move(path)}] = kind;
+}
+
+void RecordingHttpLoader::setHandler(Handler handler) { state_->handler = std::move(handler); }
+
+void RecordingHttpLoader::hold(QByteArray method, QString path) { state_->held.insert({std::move(method), std::move(path)}); }
+
+void RecordingHttpLoader::release()
+{
+    state_->held.clear();
+    state_->wake([](const RouteKey &) { return true; });
+}
+
+void RecordingHttpLoader::release(const QByteArray &method, const QString &path)
+{
+    const RouteKey key{method, path};
+    state_->held.erase(key);
+    state_->wake([&key](const RouteKey &candidate) { return candidate == key; });
+}
+
+void RecordingHttpLoader::setChunkSize(qsizetype bytes) { state_->chunkSize = std::max<qsizetype>(1, bytes); }
+
+std::vector<HttpRequest> RecordingHttpLoader::requests() const { return state_->requests; }
+
+std::vector<HttpRequest> RecordingHttpLoader::requests(const QByteArray &method, const QString &path) const
+{
+    std::vector<HttpRequest> matching;
+    for (const auto &request : state_->requests)
+        if (request.method == method && request.url.path() == path)
+            matching.push_back(request);
+    return matching;
+}
+
+std::size_t RecordingHttpLoader::heldCount() const { return state_->waiting.size(); }
+
+QCoro::Task<HttpResponse> RecordingHttpLoader::send(HttpRequest request, CancelToken token)
+{
+    state_->requests.push_back(request);
+    return respond(state_, std::move(request), std::move(token));
+}
+
+std::unique_ptr<HttpStream> RecordingHttpLoader::open(HttpRequest request, CancelToken token)
+{
+    state_->requests.push_back(request);
+    return std::make_unique<ScriptedStream>(state_, std::move(request), std::move(token));
+}
+
+} // namespace ostrel::test
