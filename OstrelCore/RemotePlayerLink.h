@@ -4,17 +4,18 @@
 // Contract:
 // - events(): a new subscription of its own for the caller. Every event goes to every open subscription,
 //   which buffers without limit; destroying the subscription unsubscribes. Never fails.
-// - connectTo(deviceID, generation) (the design's connect(to:generation:)): completes once a connection to
+// - connectTo(deviceID, generation): completes once a connection to
 //   that player is ready, at once when one already is. The generation is recorded in both cases and
 //   stamped on every ReceivedPlayerState from that player. Throws RemoteLinkError (notDelivered when the
 //   connection cannot be made or is given up).
-// - disconnectFrom(deviceID) (disconnect(_:)): drops that player: closes its connection, stops its
+// - disconnectFrom(deviceID): drops that player: closes its connection, stops its
 //   periodic check, fails its awaited answers with timedOut and its awaited connections with
 //   notDelivered. An unknown device ID is ignored. Never fails.
-// - send(command, deviceID) (send(_:to:)): the PlayerState with which the player answered. Throws
+// - send(command, deviceID): the PlayerState with which the player answered. Throws
 //   RemoteLinkError: notDelivered when there is no ready connection or the player rejected the command
 //   (a device that was never connected fails at once); timedOut otherwise.
-// The names differ from connect/disconnect so that a QObject implementer keeps QObject's own.
+// connectTo/disconnectFrom are not named connect/disconnect so that a QObject implementer keeps
+// QObject's own.
 // Members may be called from the main thread; awaiting callers resume on their own thread.
 #include "OstrelCore/PlayerCommand.h"
 #include "OstrelCore/PlayerState.h"
