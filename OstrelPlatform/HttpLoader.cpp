@@ -229,8 +229,11 @@ private:
             return;
         // A status from the server is an answer (4xx and 5xx come back as responses); only a failure
         // below HTTP, or one that cut the body short, is a transport error.
-        const bool isHttpStatusError = (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
-                                       (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+        // Qt reports 4xx and 5xx statuses as content (2xx codes), protocol (400 is
+        // ProtocolInvalidOperationError) or server (4xx codes) errors; network and proxy failures are
+        // below 200, and ProtocolUnknownError / ProtocolFailure mean no sound answer was read.
+        const bool isHttpStatusError = code >= QNetworkReply::ContentAccessDenied && code != QNetworkReply::ProtocolUnknownError &&
+                                       code != QNetworkReply::ProtocolFailure;
         if (isHttpStatusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             return;
         throwTransportError();

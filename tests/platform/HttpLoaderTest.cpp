@@ -160,6 +160,9 @@ TEST(HttpLoader, statusHeadersAndBodyComeBackAndErrorStatusesAreResponses)
     fake.route("GET", "/Items", ok);
     fake.route("GET", "/Broken", FakeJellyfin::Response::json(R"({"error":"boom"})", 500));
     fake.route("GET", "/Users/Me", FakeJellyfin::Response::withStatus(401));
+    fake.route("GET", "/Bad", FakeJellyfin::Response::json(R"({"error":"bad id"})", 400));
+    fake.route("GET", "/Gone", FakeJellyfin::Response::withStatus(410));
+    fake.route("GET", "/Busy", FakeJellyfin::Response::withStatus(503));
 
     struct Case {
         const char *path;
@@ -170,6 +173,9 @@ TEST(HttpLoader, statusHeadersAndBodyComeBackAndErrorStatusesAreResponses)
         {"/Items", 200, R"({"Items":[]})"},
         {"/Broken", 500, R"({"error":"boom"})"},
         {"/Users/Me", 401, ""},
+        {"/Bad", 400, R"({"error":"bad id"})"},
+        {"/Gone", 410, ""},
+        {"/Busy", 503, ""},
         {"/Missing", 404, "no route for GET /Missing"},
     };
     HttpLoader loader;
