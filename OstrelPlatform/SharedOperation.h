@@ -46,7 +46,14 @@ public:
         if (!run || run->done || run->source.isCancelled()) {
             run = std::make_shared<Run>();
             current_ = run;
-            drive(makeTask(run->source.token()), run);
+            std::optional<QCoro::Task<T>> task;
+            try {
+                task.emplace(makeTask(run->source.token()));
+            } catch (...) {
+                finish(run, std::current_exception()); // a factory that throws fails this run's callers
+            }
+            if (task)
+                drive(std::move(*task), run);
         }
         return await(run, std::move(callerToken));
     }

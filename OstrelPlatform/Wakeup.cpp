@@ -1,5 +1,7 @@
 #include "OstrelPlatform/Wakeup.h"
 
+#include "OstrelPlatform/Log.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -45,6 +47,8 @@ bool Wakeup::fire(std::exception_ptr error, Delivery delivery)
     }
     if (context)
         QMetaObject::invokeMethod(context.data(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    else
+        log::warning("async", "a wake-up was dropped: the waiting thread has ended");
     return true;
 }
 

@@ -400,6 +400,18 @@ TEST(SharedOperation, destroyingItEndsWaitingCallersWithCancellation)
     ASSERT_TRUE(runEventsUntil([&] { return probe->cancelledRuns == 1; }));
 }
 
+TEST(SharedOperation, aThrowingFactoryFailsItsCallersAndTheNextCallStartsAfresh)
+{
+    SharedOperation<int> operation;
+    auto failed = observe(operation.run([](CancelToken) -> QCoro::Task<int> { throw std::runtime_error("no server"); }));
+    ASSERT_TRUE(finishes(failed));
+    EXPECT_THROW(failed->rethrow(), std::runtime_error);
+    EXPECT_FALSE(operation.isRunning());
+    auto next = observe(operation.run([](CancelToken) -> QCoro::Task<int> { return [](CancelToken) -> QCoro::Task<int> { co_return 7; }({}); }));
+    ASSERT_TRUE(finishes(next));
+    EXPECT_EQ(next->value, 7);
+}
+
 TEST(SharedOperation, voidOperation)
 {
     ManualClock clock;
