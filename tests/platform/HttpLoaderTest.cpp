@@ -289,6 +289,42 @@ TEST(HttpLoader, streamDeliversChunksAsTheyArrive)
     EXPECT_EQ(joined, QByteArray("twothree"));
 }
 
+TEST(HttpLoader, largeBodiesArriveWholeThroughSendAndStream)
+{
+    FakeJellyfin fake;
+    QByteArray bytes(5 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) % 251);
+    fake.serveFile("/Items/a/Download", bytes);
+    HttpLoader loader;
+
+    auto whole = QCoro::waitFor(loader.send(get(fake.url("/Items/a/Download")), {}));
+    EXPECT_EQ(whole.body.size(), bytes.size());
+    EXPECT_TRUE(whole.body == bytes);
+
+    // The stream reads ahead at most 1 MiB; a reader that takes its time still gets every byte.
+    std::shared_ptr<HttpStream> stream = loader.open(get(fake.url("/Items/a/Download")), {});
+    auto pieces = observe(readAll(stream));
+    ASSERT_TRUE(finishes(pieces));
+    ASSERT_FALSE(pieces->error);
+    QByteArray joined;
+    for (const auto &piece : *pieces->value)
+        joined += piece;
+    EXPECT_TRUE(joined == bytes);
+}
+
+TEST(HttpLoader, destroyingAStreamAbortsItsTransfer)
+{
+    PieceServer server;
+    server.trickle("/Audio/slow");
+    HttpLoader loader;
+    auto stream = loader.open(get(server.url("/Audio/slow")), {});
+    QCoro::waitFor(stream->head());
+    ASSERT_TRUE(QCoro::waitFor(stream->nextChunk()).has_value());
+    stream.reset();
+    ASSERT_TRUE(runEventsUntil([&] { return server.clientGone(); }));
+}
+
 TEST(HttpLoader, streamReadWithoutHeadStillFollowsRedirects)
 {
     FakeJellyfin fake;
