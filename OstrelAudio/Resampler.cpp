@@ -24,6 +24,13 @@ void Resampler::SoxrDeleter::operator()(soxr *handle) const
 Resampler::Resampler(int64_t outputRate, double inputRate)
     : m_ratio(double(outputRate) / inputRate)
 {
+    const bool usableRates = std::isfinite(inputRate) && inputRate > 0 && outputRate > 0;
+    if (!usableRates) {
+        // No rate to convert from: samples pass through rather than lengths becoming undefined.
+        log::warning("audio", "resampler: unusable rates " + std::to_string(inputRate) + " -> " + std::to_string(outputRate));
+        m_ratio = 1;
+        return;
+    }
     if (inputRate == double(outputRate))
         return;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);

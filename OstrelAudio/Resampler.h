@@ -4,7 +4,8 @@
 // round(ratio × input frames) frames long at flush(), whatever the filter's latency.
 //
 // Lifecycle: made fresh for every decode attempt and used by one thread. At equal rates there is no
-// converter and samples pass through unchanged, without a copy.
+// converter and samples pass through unchanged, without a copy; so they do, with a ratio of 1, when
+// a rate is not a finite number above 0.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -21,27 +21,56 @@ constexpr uint32_t audioFormatMPEGLayer1 = fourCC(".mp1");
 
 std::string status(int code) { return "(" + std::to_string(code) + ")"; }
 
-// One sample of an AVFrame as a float, whatever its sample format.
-float sampleAt(const AVFrame &frame, AVSampleFormat format, int channel, int index, int channels)
+// Scales one stored sample to a float.
+template<class Sample>
+float toFloat(Sample value);
+template<>
+float toFloat(uint8_t value) { return float((int(value) - 128) * (1.0 / 128.0)); }
+template<>
+float toFloat(int16_t value) { return float(value) * (1.0f / 32768.0f); }
+template<>
+float toFloat(int32_t value) { return float(double(value) * (1.0 / 2147483648.0)); }
+template<>
+float toFloat(int64_t value) { return float(double(value) * (1.0 / 9223372036854775808.0)); }
+template<>
+float toFloat(float value) { return value; }
+template<>
+float toFloat(double value) { return float(value); }
+
+// Writes the frame's channels 0 and 1 (channel 0 twice for mono) as interleaved stereo to dest.
+template<class Sample>
+void copyStereo(const AVFrame &frame, bool planar, int channels, float *dest)
 {
+    const int frames = frame.nb_samples;
+    const int right = channels >= 2 ? 1 : 0;
+    if (planar) {
+        const auto *leftPlane = reinterpret_cast<const Sample *>(frame.extended_data[0]);
+        const auto *rightPlane = reinterpret_cast<const Sample *>(frame.extended_data[right]);
+        for (int i = 0; i < frames; ++i) {
+            dest[2 * i] = toFloat<Sample>(leftPlane[i]);
+            dest[2 * i + 1] = toFloat<Sample>(rightPlane[i]);
+        }
+    } else {
+        const auto *samples = reinterpret_cast<const Sample *>(frame.extended_data[0]);
+        for (int i = 0; i < frames; ++i) {
+            dest[2 * i] = toFloat<Sample>(samples[i * channels]);
+            dest[2 * i + 1] = toFloat<Sample>(samples[i * channels + right]);
+        }
+    }
+}
+
+void copyFrame(const AVFrame &frame, int channels, float *dest)
+{
+    const auto format = AVSampleFormat(frame.format);
     const bool planar = av_sample_fmt_is_planar(format);
-    const uint8_t *plane = planar ? frame.extended_data[channel] : frame.extended_data[0];
-    const int at = planar ? index : index * channels + channel;
     switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8:
-        return float((int(plane[at]) - 128) * (1.0 / 128.0));
-    case AV_SAMPLE_FMT_S16:
-        return float(reinterpret_cast<const int16_t *>(plane)[at] * (1.0 / 32768.0));
-    case AV_SAMPLE_FMT_S32:
-        return float(reinterpret_cast<const int32_t *>(plane)[at] * (1.0 / 2147483648.0));
-    case AV_SAMPLE_FMT_S64:
-        return float(double(reinterpret_cast<const int64_t *>(plane)[at]) * (1.0 / 9223372036854775808.0));
-    case AV_SAMPLE_FMT_FLT:
-        return reinterpret_cast<const float *>(plane)[at];
-    case AV_SAMPLE_FMT_DBL:
-        return float(reinterpret_cast<const double *>(plane)[at]);
-    default:
-        return 0;
+    case AV_SAMPLE_FMT_U8: return copyStereo<uint8_t>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_S16: return copyStereo<int16_t>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_S32: return copyStereo<int32_t>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_S64: return copyStereo<int64_t>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_FLT: return copyStereo<float>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_DBL: return copyStereo<double>(frame, planar, channels, dest);
+    default: std::fill(dest, dest + 2 * size_t(frame.nb_samples), 0.0f);
     }
 }
 
@@ -183,7 +212,6 @@ TrackDecoder::TrackDecoder(const StreamInfo &info)
     const AudioStreamBasicDescription &asbd = info.asbd;
     m_rawPCM = RawPCM::from(asbd);
     m_sourceChannels = asbd.mChannelsPerFrame == 0 ? 1 : int(asbd.mChannelsPerFrame);
-    m_outputChannels = m_sourceChannels;
     m_sampleRate = asbd.mSampleRate;
     if (m_rawPCM)
         return; // read directly: no codec, the cookie is not used
@@ -327,20 +355,12 @@ void TrackDecoder::receiveFrames(std::vector<float> &out)
         if (received < 0)
             throw AudioReadError::malformed("decode failed " + status(received));
         const int channels = std::max(1, frame->ch_layout.nb_channels);
-        const auto format = AVSampleFormat(frame->format);
         const int frames = frame->nb_samples;
         if (frame->sample_rate > 0 && frame->sample_rate != int(m_sampleRate) && m_decodedFrames == 0)
             m_sampleRate = frame->sample_rate; // the codec learned its real rate from the first frame
-        m_outputChannels = channels;
         const size_t at = out.size();
         out.resize(at + size_t(frames) * 2);
-        float *dest = out.data() + at;
-        const int left = 0;
-        const int right = channels >= 2 ? 1 : 0;
-        for (int i = 0; i < frames; ++i) {
-            dest[2 * i] = sampleAt(*frame, format, left, i, channels);
-            dest[2 * i + 1] = sampleAt(*frame, format, right, i, channels);
-        }
+        copyFrame(*frame, channels, out.data() + at);
         m_decodedFrames += frames;
         av_frame_unref(frame);
     }

@@ -94,7 +94,6 @@ private:
     std::unique_ptr<AVPacket, PacketDeleter> m_packet;
     std::optional<RawPCM> m_rawPCM;
     int m_sourceChannels = 1;
-    int m_outputChannels = 1; // channels of the frames the codec hands out
     double m_sampleRate = 0;
     int64_t m_decodedFrames = 0;
 };

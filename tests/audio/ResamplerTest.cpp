@@ -32,6 +32,17 @@ TEST(Resampler, equalRatesPassSamplesThroughUnchanged)
     EXPECT_EQ(resampler.framesOut(), 1000);
 }
 
+TEST(Resampler, unusableRatesPassSamplesThrough)
+{
+    for (double rate : {0.0, -44100.0, std::nan(""), HUGE_VAL}) {
+        Resampler resampler(48000, rate);
+        EXPECT_FALSE(resampler.hasConverter()) << rate;
+        EXPECT_EQ(resampler.ratio(), 1.0) << rate;
+        EXPECT_EQ(resampler.process({0.1f, 0.2f}).size(), 2u) << rate;
+        EXPECT_TRUE(resampler.flush().empty()) << rate;
+    }
+}
+
 TEST(Resampler, ratioIsOutputOverInput)
 {
     Resampler resampler(48000, 44100.0);
