@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -38,10 +39,10 @@ inline void drainEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// How a task ended.
+// How a task ended. done is set last, so a thread that sees it set may read the rest.
 template<typename T>
 struct Outcome {
-    bool done = false;
+    std::atomic<bool> done{false};
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
     std::exception_ptr error;
     Qt::HANDLE resumedOn = nullptr; // the thread the task finished on
@@ -96,7 +97,7 @@ std::shared_ptr<Outcome<T>> observe(QCoro::Task<T> task)
 template<typename T>
 bool finishes(const std::shared_ptr<Outcome<T>> &outcome, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    return runEventsUntil([&outcome] { return outcome->done; }, limit);
+    return runEventsUntil([&outcome] { return outcome->done.load(); }, limit);
 }
 
 } // namespace ostrel::test
