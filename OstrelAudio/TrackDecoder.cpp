@@ -128,7 +128,71 @@ std::optional<QByteArray> findSpecificInfo(const QByteArray &bytes, qsizetype fr
     return std::nullopt;
 }
 
+constexpr int aacSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                  22050, 16000, 12000, 11025, 8000,  7350};
+
+// Reads bits most significant first; reads past the end answer 0 and set `overrun`.
+struct BitReader {
+    const QByteArray &bytes;
+    int64_t position = 0;
+    bool overrun = false;
+
+    uint32_t read(int count)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (position >= bytes.size() * 8) {
+                overrun = true;
+                return 0;
+            }
+            const uint8_t byte = uint8_t(bytes[qsizetype(position / 8)]);
+            value = (value << 1) | ((byte >> (7 - position % 8)) & 1);
+            ++position;
+        }
+        return value;
+    }
+    int64_t left() const { return bytes.size() * 8 - position; }
+};
+
+uint32_t readObjectType(BitReader &bits)
+{
+    const uint32_t type = bits.read(5);
+    return type == 31 ? 32 + bits.read(6) : type;
+}
+
+int readSampleRate(BitReader &bits)
+{
+    const uint32_t index = bits.read(4);
+    if (index == 15)
+        return int(bits.read(24));
+    return index < std::size(aacSampleRates) ? aacSampleRates[index] : 0;
+}
+
 } // namespace
+
+std::optional<int> aacOutputRate(const QByteArray &config)
+{
+    BitReader bits{config};
+    uint32_t objectType = readObjectType(bits);
+    const int coreRate = readSampleRate(bits);
+    const uint32_t channelConfig = bits.read(4);
+    int outputRate = coreRate;
+    if (objectType == 5 || objectType == 29) { // explicit hierarchical SBR (and PS) signalling
+        outputRate = readSampleRate(bits);
+        objectType = readObjectType(bits);
+    } else if (objectType == 2 && channelConfig != 0) {
+        // GASpecificConfig, then an optional backward-compatible sync extension naming SBR.
+        bits.read(1);                // frameLengthFlag
+        if (bits.read(1))            // dependsOnCoreCoder
+            bits.read(14);
+        bits.read(1);                // extensionFlag
+        if (bits.left() >= 16 && bits.read(11) == 0x2B7 && readObjectType(bits) == 5 && bits.read(1) == 1)
+            outputRate = readSampleRate(bits);
+    }
+    if (bits.overrun || outputRate <= 0)
+        return std::nullopt;
+    return outputRate;
+}
 
 std::optional<RawPCM> RawPCM::from(const AudioStreamBasicDescription &d)
 {
@@ -294,8 +358,16 @@ void TrackDecoder::openCodec(const StreamInfo &info)
             throw AudioReadError::malformed("the decoder rejected the codec's cookie " + status(opened));
         throw AudioReadError::unsupported("no decoder for this codec " + status(opened));
     }
-    if (context->sample_rate > 0)
+    if (asbd.mFormatID == audioFormatMPEG4AAC) {
+        // libavcodec names the core rate until its first frame; an SBR config names the output rate.
+        const std::optional<int> configured = extradata ? aacOutputRate(*extradata) : std::nullopt;
+        double rate = asbd.mSampleRate > 0 ? asbd.mSampleRate : 0;
+        if (configured)
+            rate = std::max(rate, double(*configured));
+        m_sampleRate = rate > 0 ? rate : double(context->sample_rate);
+    } else if (context->sample_rate > 0) {
         m_sampleRate = context->sample_rate;
+    }
 }
 
 std::vector<float> TrackDecoder::decode(const PacketBatch &batch)

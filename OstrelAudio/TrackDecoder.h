@@ -11,10 +11,11 @@
 //   "lpcm"  8-bit and unsigned PCM through libavcodec's PCM decoders
 // More than two channels are folded to the first two (nothing is mixed down); mono is doubled.
 //
-// sampleRate() is the rate of the decoded output: the decoder's own rate once it is open (HE-AAC
-// with explicit SBR signalling decodes at twice the rate its config names), else the stream's. A
-// decoder that learns a different rate from its first frames (implicit SBR) updates it; the deck
-// loader reads it before it makes the resampler.
+// sampleRate() is the rate of the decoded output. For AAC it is the higher of the stream's rate and
+// the output rate its AudioSpecificConfig names (HE-AAC with SBR signalled explicitly, or by a sync
+// extension, decodes at twice its core rate); for the others it is the codec's own rate once open.
+// A decoder whose first frames come out at another rate (SBR found without any signalling) updates
+// it before it hands out any frame; the deck loader then makes its resampler for that rate.
 //
 // Lifecycle: made fresh for every decode attempt from the StreamInfo, used by one thread; the codec
 // context is freed with it.
@@ -54,6 +55,10 @@ struct RawPCM {
 // Interleaved samples of n channels to interleaved stereo: mono doubled, stereo unchanged, more
 // channels keep channels 0 and 1 of each whole frame.
 std::vector<float> stereoFold(std::vector<float> samples, int channels);
+
+// The output rate an AudioSpecificConfig names: the SBR extension rate when SBR is signalled,
+// else the core rate. None when the config is cut short or names no rate.
+std::optional<int> aacOutputRate(const QByteArray &config);
 
 // The AudioSpecificConfig inside an MPEG-4 ES_Descriptor (the esds box's body after version and
 // flags): the body of its DecoderSpecificInfo (tag 5). None when the descriptors hold none.

@@ -198,3 +198,36 @@ TEST(TrackDecoder, aDamagedPacketFailsToDecode)
         EXPECT_EQ(error.message().rfind("decode failed (", 0), 0u) << error.message();
     }
 }
+
+TEST(TrackDecoder, explicitHEAACDecodesAtItsExtensionRate)
+{
+    // AudioSpecificConfig: object type 5 (SBR), 22,050 Hz core, stereo, 44,100 Hz extension, then AAC LC.
+    StreamInfo info;
+    info.asbd.mSampleRate = 22050;
+    info.asbd.mFormatID = audioFormatMPEG4AAC;
+    info.asbd.mChannelsPerFrame = 2;
+    info.asbd.mFramesPerPacket = 1024;
+    info.cookie = bytes({0x03, 0x18, 0x00, 0x01, 0x00,                                     //
+                         0x04, 0x13, 0x40, 0x15, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0xF4, 0x00, //
+                         0x05, 0x04, 0x2B, 0x92, 0x08, 0x00});
+    TrackDecoder decoder(info);
+    EXPECT_EQ(decoder.sampleRate(), 44100);
+}
+
+TEST(AudioSpecificConfig, namesTheOutputRate)
+{
+    struct Case {
+        const char *name;
+        QByteArray config;
+        std::optional<int> rate;
+    };
+    const Case cases[] = {
+        {"AAC LC 44.1 kHz stereo", bytes({0x12, 0x10}), 44100},
+        {"AAC LC 48 kHz mono", bytes({0x11, 0x88}), 48000},
+        {"explicit SBR 22.05 -> 44.1 kHz", bytes({0x2B, 0x92, 0x08, 0x00}), 44100},
+        {"LC 22.05 kHz with a sync extension naming SBR at 44.1 kHz", bytes({0x13, 0x90, 0x56, 0xE5, 0xA0}), 44100},
+        {"cut short", bytes({0x12}), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(aacOutputRate(c.config), c.rate) << c.name;
+}
