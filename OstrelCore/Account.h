@@ -18,11 +18,11 @@ class QDebug;
 namespace ostrel {
 
 struct Account {
-    QUrl serverURL;
-    std::optional<std::string> serverName;
-    std::string userID;
-    std::string userName;
-    std::string token;
+    QUrl serverURL{};
+    std::optional<std::string> serverName{};
+    std::string userID{};
+    std::string userName{};
+    std::string token{};
 
     // The absolute text of serverURL, "#", userID: a new token keeps the key; another address for
     // the same user gives another key; a trailing slash counts.

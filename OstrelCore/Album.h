@@ -10,16 +10,16 @@
 namespace ostrel {
 
 struct Album {
-    ItemID id;
-    std::string title;
-    std::optional<std::string> artist; // the album artist line
-    std::optional<ItemID> artistID;    // the first album artist
-    std::optional<int64_t> year;
-    std::optional<Artwork> artwork;
-    std::optional<Date> dateAdded;
-    std::optional<std::string> sortName;
-    std::optional<Date> releaseDate;
-    std::optional<bool> isFavourite; // absent is not the same as false
+    ItemID id{};
+    std::string title{};
+    std::optional<std::string> artist{}; // the album artist line
+    std::optional<ItemID> artistID{};    // the first album artist
+    std::optional<int64_t> year{};
+    std::optional<Artwork> artwork{};
+    std::optional<Date> dateAdded{};
+    std::optional<std::string> sortName{};
+    std::optional<Date> releaseDate{};
+    std::optional<bool> isFavourite{}; // absent is not the same as false
 
     bool operator==(const Album &) const = default;
     static constexpr auto fields()

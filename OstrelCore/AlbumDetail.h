@@ -8,8 +8,8 @@
 namespace ostrel {
 
 struct AlbumDetail {
-    Album album;
-    std::vector<Track> tracks;
+    Album album{};
+    std::vector<Track> tracks{};
 
     bool operator==(const AlbumDetail &) const = default;
     static constexpr auto fields()

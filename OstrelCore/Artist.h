@@ -10,13 +10,13 @@
 namespace ostrel {
 
 struct Artist {
-    ItemID id;
-    std::string name;
-    std::optional<std::string> genre; // the first genre the server lists for the artist
-    std::optional<int64_t> albumCount;
-    std::optional<Artwork> photo;
-    std::optional<std::string> sortName;
-    std::optional<bool> isFavourite; // absent is not the same as false
+    ItemID id{};
+    std::string name{};
+    std::optional<std::string> genre{}; // the first genre the server lists for the artist
+    std::optional<int64_t> albumCount{};
+    std::optional<Artwork> photo{};
+    std::optional<std::string> sortName{};
+    std::optional<bool> isFavourite{}; // absent is not the same as false
 
     bool operator==(const Artist &) const = default;
     static constexpr auto fields()

@@ -9,9 +9,9 @@
 namespace ostrel {
 
 struct ArtistDetail {
-    Artist artist;
-    std::vector<Album> albums;
-    std::vector<Track> topTracks;
+    Artist artist{};
+    std::vector<Album> albums{};
+    std::vector<Track> topTracks{};
 
     bool operator==(const ArtistDetail &) const = default;
     static constexpr auto fields()

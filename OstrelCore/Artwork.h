@@ -8,8 +8,8 @@
 namespace ostrel {
 
 struct Artwork {
-    ItemID item;
-    std::string tag;
+    ItemID item{};
+    std::string tag{};
 
     bool operator==(const Artwork &) const = default;
     static constexpr auto fields()

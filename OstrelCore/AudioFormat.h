@@ -12,11 +12,11 @@
 namespace ostrel {
 
 struct AudioFormat {
-    std::optional<std::string> codec;
-    std::optional<std::string> container;
-    std::optional<int64_t> bitDepth;
-    std::optional<int64_t> sampleRate; // Hz
-    std::optional<int64_t> bitrate;    // bits per second
+    std::optional<std::string> codec{};
+    std::optional<std::string> container{};
+    std::optional<int64_t> bitDepth{};
+    std::optional<int64_t> sampleRate{}; // Hz
+    std::optional<int64_t> bitrate{};    // bits per second
     bool isLossless = false;
 
     // The normalising initialiser.

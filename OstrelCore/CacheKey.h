@@ -14,7 +14,7 @@ namespace ostrel {
 Quality cacheQuality(const Track &track, Quality requested);
 
 struct CacheKey {
-    ItemID track;
+    ItemID track{};
     Quality quality = Quality::original;
 
     // The key of the track's id and the folded quality.

@@ -9,9 +9,9 @@
 namespace ostrel {
 
 struct DownloadCollection {
-    CollectionRef ref;
-    std::vector<Track> tracks;
-    std::vector<Album> albums;
+    CollectionRef ref{};
+    std::vector<Track> tracks{};
+    std::vector<Album> albums{};
 
     // The ref's id.
     std::string id() const { return ref.id(); }

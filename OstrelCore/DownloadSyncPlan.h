@@ -17,8 +17,8 @@ namespace ostrel {
 using HeldSet = std::unordered_set<ItemID>;
 
 struct DownloadSyncPlan {
-    std::vector<Track> download;
-    std::vector<ItemID> delete_; // "delete" in the design; a keyword in C++
+    std::vector<Track> download{};
+    std::vector<ItemID> delete_{}; // "delete" in the design; a keyword in C++
 
     static DownloadSyncPlan make(const std::vector<DownloadCollection> &collections, const HeldSet &held);
     // Each playlist as one collection of its entries' tracks, in playlist order.

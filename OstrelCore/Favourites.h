@@ -10,9 +10,9 @@
 namespace ostrel {
 
 struct Favourites {
-    std::vector<Artist> artists;
-    std::vector<Album> albums;
-    std::vector<Track> tracks;
+    std::vector<Artist> artists{};
+    std::vector<Album> albums{};
+    std::vector<Track> tracks{};
 
     int64_t count() const { return static_cast<int64_t>(artists.size() + albums.size() + tracks.size()); }
 

@@ -11,10 +11,10 @@
 namespace ostrel {
 
 struct Genre {
-    ItemID id;
-    std::string name;
-    std::optional<int64_t> albumCount;
-    std::vector<ItemID> members; // the server genres this genre gathers, in order
+    ItemID id{};
+    std::string name{};
+    std::optional<int64_t> albumCount{};
+    std::vector<ItemID> members{}; // the server genres this genre gathers, in order
 
     // Without a members list the genre gathers only itself; a given list (even empty) is kept.
     static Genre make(ItemID id, std::string name, std::optional<int64_t> albumCount = std::nullopt,

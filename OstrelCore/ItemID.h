@@ -14,7 +14,7 @@ struct ItemID {
 
     Kind kind = Kind::jellyfin;
     // The server's identifier, exactly as the server gives it (an empty text is valid).
-    std::string rawValue;
+    std::string rawValue{};
 
     static ItemID jellyfin(std::string raw) { return ItemID{Kind::jellyfin, std::move(raw)}; }
 

@@ -11,10 +11,10 @@
 namespace ostrel {
 
 struct MusicFolder {
-    ItemID id;
-    std::string name;
-    std::optional<Artwork> artwork;
-    std::optional<std::string> sortName;
+    ItemID id{};
+    std::string name{};
+    std::optional<Artwork> artwork{};
+    std::optional<std::string> sortName{};
 
     bool operator==(const MusicFolder &) const = default;
     static constexpr auto fields()
@@ -26,8 +26,8 @@ struct MusicFolder {
 
 // No JSON form.
 struct FolderContents {
-    std::vector<MusicFolder> folders;
-    std::vector<Track> tracks;
+    std::vector<MusicFolder> folders{};
+    std::vector<Track> tracks{};
 
     bool isEmpty() const { return folders.empty() && tracks.empty(); }
 

@@ -23,14 +23,14 @@
 namespace ostrel {
 
 struct PlayOutbox {
-    std::vector<PlayReport> pending;
+    std::vector<PlayReport> pending{};
 
     enum class Outcome { confirmed, dropped };
 
     struct Run {
-        std::vector<PlayReport> confirmed; // in the order sent
-        std::vector<PlayReport> dropped;   // in the order met
-        std::optional<ServerError> stoppedBy;
+        std::vector<PlayReport> confirmed{}; // in the order sent
+        std::vector<PlayReport> dropped{};   // in the order met
+        std::optional<ServerError> stoppedBy{};
         bool operator==(const Run &) const = default;
     };
 

@@ -8,9 +8,9 @@
 namespace ostrel {
 
 struct PlayReport {
-    QUuid id;
-    ItemID item;
-    Date playedAt;
+    QUuid id{};
+    ItemID item{};
+    Date playedAt{};
 
     // A report with a new random id.
     static PlayReport make(ItemID item, Date playedAt) { return PlayReport{QUuid::createUuid(), std::move(item), playedAt}; }

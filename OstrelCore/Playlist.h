@@ -10,12 +10,12 @@
 namespace ostrel {
 
 struct Playlist {
-    ItemID id;
-    std::string name;
-    std::optional<int64_t> trackCount;
-    std::optional<double> duration; // seconds
-    std::optional<Artwork> artwork;
-    std::optional<Date> dateCreated;
+    ItemID id{};
+    std::string name{};
+    std::optional<int64_t> trackCount{};
+    std::optional<double> duration{}; // seconds
+    std::optional<Artwork> artwork{};
+    std::optional<Date> dateCreated{};
 
     bool operator==(const Playlist &) const = default;
     static constexpr auto fields()

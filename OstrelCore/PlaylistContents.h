@@ -9,8 +9,8 @@
 namespace ostrel {
 
 struct PlaylistContents {
-    Playlist playlist;
-    std::vector<PlaylistEntry> entries;
+    Playlist playlist{};
+    std::vector<PlaylistEntry> entries{};
 
     bool operator==(const PlaylistContents &) const = default;
     static constexpr auto fields()

@@ -8,8 +8,8 @@
 namespace ostrel {
 
 struct PlaylistEntry {
-    std::string id;
-    Track track;
+    std::string id{};
+    Track track{};
 
     bool operator==(const PlaylistEntry &) const = default;
     static constexpr auto fields()

@@ -5,8 +5,8 @@
 namespace ostrel {
 
 struct PlaylistStart {
-    ItemID playlist;
-    Date date;
+    ItemID playlist{};
+    Date date{};
 
     bool operator==(const PlaylistStart &) const = default;
     static constexpr auto fields()

@@ -10,10 +10,10 @@
 namespace ostrel {
 
 struct SearchResults {
-    std::vector<Artist> artists;
-    std::vector<Album> albums;
-    std::vector<Track> tracks;
-    std::vector<Playlist> playlists;
+    std::vector<Artist> artists{};
+    std::vector<Album> albums{};
+    std::vector<Track> tracks{};
+    std::vector<Playlist> playlists{};
 
     bool isEmpty() const { return artists.empty() && albums.empty() && tracks.empty() && playlists.empty(); }
 

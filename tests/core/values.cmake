@@ -1,5 +1,9 @@
-# The core value types and their JSON forms.
+# The core value types: the JSON codec, every stored or sent form, and the rules that go with them.
 ostrel_add_test(NAME coreValuesTest LABEL core
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/JsonCodecTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/StoredFormsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ValueRulesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/DownloadRulesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PlayOutboxTest.cpp
     LIBS OstrelCore)
