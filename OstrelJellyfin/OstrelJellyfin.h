@@ -1,6 +1,7 @@
 #pragma once
-// OstrelJellyfin: the module's umbrella header. It grows with the module's public headers.
-namespace ostrel {
-// The module's name as it appears in diagnostics.
-const char *JellyfinModuleName();
-}
+// OstrelJellyfin: the Jellyfin client.
+#include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelJellyfin/ServerDate.h"
+#include "OstrelJellyfin/Wire.h"
+#include "OstrelJellyfin/WireDecode.h"
+#include "OstrelJellyfin/WireMapping.h"

@@ -1,0 +1,157 @@
+#include "OstrelJellyfin/JellyfinClient.h"
+
+#include "OstrelCore/Album.h"
+#include "OstrelCore/Artist.h"
+#include "OstrelCore/MusicFolder.h"
+#include "OstrelCore/Playlist.h"
+#include "OstrelCore/PlaylistEntry.h"
+#include "OstrelCore/Track.h"
+#include "OstrelJellyfin/WireDecode.h"
+#include "OstrelPlatform/Log.h"
+#include "OstrelPlatform/RunOnWorker.h"
+
+namespace ostrel {
+
+QUrl JellyfinClient::makeURL(const QByteArray &encodedPath, const QueryItems &query) const
+{
+    if (!serverURL.isValid() || serverURL.scheme().isEmpty() || serverURL.host().isEmpty())
+        throw ServerError::unreachable();
+    QByteArray basePath = serverURL.path(QUrl::FullyEncoded).toUtf8();
+    if (basePath.endsWith('/'))
+        basePath.chop(1);
+    QByteArray text = serverURL.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    text += basePath;
+    text += encodedPath;
+    if (!query.empty()) {
+        text += '?';
+        for (size_t i = 0; i < query.size(); ++i) {
+            if (i > 0)
+                text += '&';
+            text += percentEncodeUnreserved(query[i].name);
+            if (query[i].value) {
+                text += '=';
+                text += percentEncodeUnreserved(*query[i].value);
+            }
+        }
+    }
+    QUrl url = QUrl::fromEncoded(text, QUrl::StrictMode);
+    if (!url.isValid())
+        throw ServerError::unreachable();
+    return url;
+}
+
+HttpRequest JellyfinClient::makeRequest(QByteArray method, const QByteArray &encodedPath, const QueryItems &query,
+                                        std::optional<QByteArray> body, bool authorized) const
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.url = makeURL(encodedPath, query);
+    request.idleTimeout = requestTimeout;
+    const bool sendsToken = authorized && token.has_value();
+    if (sendsToken && !isSendableToken(*token)) {
+        log::warning("jellyfin", "the access token holds characters a header cannot carry; request not sent");
+        throw ServerError::other();
+    }
+    const std::string authorization =
+        authorizationValue(deviceName, deviceID, appVersion, sendsToken ? token : std::nullopt);
+    request.headers.emplace_back("Accept", "application/json");
+    request.headers.emplace_back("Authorization", QByteArray::fromStdString(authorization));
+    if (body) {
+        request.body = std::move(body);
+        request.headers.emplace_back("Content-Type", "application/json");
+    }
+    return request;
+}
+
+const std::string &JellyfinClient::requireUserID() const
+{
+    if (!userID)
+        throw ServerError::unauthorized();
+    return *userID;
+}
+
+namespace jellyfin {
+
+QCoro::Task<JellyfinAnswer> send(JellyfinClientPtr client, HttpRequest request, CancelToken token)
+{
+    std::shared_ptr<HttpLoading> loader = client->loaders.loader;
+    const QByteArray method = request.method;
+    bool failed = false;
+    HttpResponse response;
+    try {
+        response = co_await loader->send(std::move(request), token);
+    } catch (const HttpTransportError &error) {
+        log::debug("jellyfin", std::string("request failed: ") + toString(error.kind()));
+        failed = true;
+    } catch (const CancellationError &) {
+        log::debug("jellyfin", "request cancelled");
+        failed = true;
+    } catch (const std::exception &error) {
+        log::debug("jellyfin", std::string("request failed: ") + error.what());
+        failed = true;
+    }
+    if (failed)
+        throw ServerError::unreachable();
+    co_return JellyfinAnswer{response.statusCode, std::move(response.body)};
+}
+
+QCoro::Task<QByteArray> sendChecked(JellyfinClientPtr client, HttpRequest request, CancelToken token)
+{
+    JellyfinAnswer answer = co_await send(std::move(client), std::move(request), std::move(token));
+    if (auto error = ServerError::fromStatus(answer.status))
+        throw *error;
+    co_return std::move(answer.body);
+}
+
+QCoro::Task<QByteArray> getBody(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token)
+{
+    HttpRequest request = client->makeRequest("GET", encodedPath, query, std::nullopt, true);
+    co_return co_await sendChecked(std::move(client), std::move(request), std::move(token));
+}
+
+QCoro::Task<Wire::Items> getItems(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token)
+{
+    QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
+    co_return co_await runOnWorker([body = std::move(body)] { return Wire::decodeItems(body); }, token);
+}
+
+template <typename T>
+QCoro::Task<std::vector<T>> getConverted(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query,
+                                         ItemConversion<T> convert, CancelToken token)
+{
+    QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
+    co_return co_await runOnWorker(
+        [body = std::move(body), convert] {
+            std::vector<T> values;
+            Wire::forEachItem(body, [&](Wire::Item &&item) {
+                if (auto value = convert(item))
+                    values.push_back(std::move(*value));
+            });
+            return values;
+        },
+        token);
+}
+
+template QCoro::Task<std::vector<Track>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
+                                                      ItemConversion<Track>, CancelToken);
+template QCoro::Task<std::vector<Album>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
+                                                      ItemConversion<Album>, CancelToken);
+template QCoro::Task<std::vector<Artist>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
+                                                       ItemConversion<Artist>, CancelToken);
+template QCoro::Task<std::vector<Playlist>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
+                                                         ItemConversion<Playlist>, CancelToken);
+template QCoro::Task<std::vector<PlaylistEntry>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
+                                                              ItemConversion<PlaylistEntry>, CancelToken);
+template QCoro::Task<std::vector<MusicFolder>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
+                                                            ItemConversion<MusicFolder>, CancelToken);
+
+QCoro::Task<int64_t> getCount(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token)
+{
+    QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
+    const std::optional<int64_t> total = Wire::forEachItem(body, [](Wire::Item &&) {});
+    co_return total.value_or(0);
+}
+
+} // namespace jellyfin
+
+} // namespace ostrel

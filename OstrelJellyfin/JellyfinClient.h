@@ -1,0 +1,100 @@
+#pragma once
+// JellyfinClient: the immutable state of a JellyfinServer and the request path every operation
+// takes: compose (makeRequest), send over the injected loader, judge the status, decode.
+//
+// Lifetime: a JellyfinServer holds its client in a shared pointer and every operation's coroutine
+// takes its own copy of that pointer, so a running operation never touches the JellyfinServer
+// object after a suspension and keeps what it needs alive by itself.
+// Thread: the fields never change after construction; the loaders are used on the thread that
+// calls the operation (an HttpLoader lives on one thread, see HttpLoader.h).
+#include "OstrelCore/ServerError.h"
+#include "OstrelJellyfin/RequestText.h"
+#include "OstrelJellyfin/Wire.h"
+#include "OstrelPlatform/Cancellation.h"
+#include "OstrelPlatform/HttpLoading.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// The loaders a JellyfinServer sends through. The stream loaders are used through HttpLoading::open.
+struct JellyfinLoaders {
+    std::shared_ptr<HttpLoading> loader;            // JSON requests
+    std::shared_ptr<HttpLoading> streamLoader;      // byte streams
+    std::shared_ptr<HttpLoading> audioLoader;       // audio range reads and length probes
+    std::shared_ptr<HttpLoading> audioStreamLoader; // transcoded audio streams
+};
+
+// The body and status of an answer, status not yet judged.
+struct JellyfinAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+struct JellyfinClient {
+    static constexpr std::chrono::milliseconds requestTimeout{60000};
+
+    QUrl serverURL;
+    std::optional<std::string> token;
+    std::optional<std::string> userID;
+    std::string deviceID;
+    std::string deviceName;
+    std::string appVersion;
+    JellyfinLoaders loaders;
+
+    // The address of an endpoint: the server address with its path prefix kept (one trailing "/"
+    // dropped), then encodedPath, then the query items percent-encoded in the given order (no "?"
+    // for an empty list). The server address's own query and fragment are dropped.
+    // Throws ServerError::unreachable when no address can be formed.
+    QUrl makeURL(const QByteArray &encodedPath, const QueryItems &query) const;
+
+    // A request with "Accept: application/json", the Authorization header (the token only when
+    // authorized and held), the 60 s time-out, and with a body "Content-Type: application/json".
+    // encodedPath is built with endpointPath()/pathSegment(). Throws ServerError::unreachable when no
+    // address can be formed, and ServerError::other when the token held cannot be written into the
+    // header (a control character or a double quote in it): it is never sent broken.
+    HttpRequest makeRequest(QByteArray method, const QByteArray &encodedPath, const QueryItems &query,
+                            std::optional<QByteArray> body, bool authorized) const;
+
+    // The user id, or ServerError::unauthorized when the client has none.
+    const std::string &requireUserID() const;
+};
+
+using JellyfinClientPtr = std::shared_ptr<const JellyfinClient>;
+
+namespace jellyfin {
+
+// Sends request through the client's loader. Every loader failure (transport, time-out,
+// cancellation) becomes ServerError::unreachable; the status is not judged here.
+QCoro::Task<JellyfinAnswer> send(JellyfinClientPtr client, HttpRequest request, CancelToken token);
+
+// send, then the status rule (ServerError::fromStatus): a failing status is thrown.
+QCoro::Task<QByteArray> sendChecked(JellyfinClientPtr client, HttpRequest request, CancelToken token);
+
+// An authorized GET of an endpoint; the body of a 2xx answer.
+QCoro::Task<QByteArray> getBody(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);
+
+// An authorized GET of an item list, decoded on the worker pool.
+QCoro::Task<Wire::Items> getItems(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);
+
+// An authorized GET of an item list, decoded and converted item by item on the worker pool; items
+// that convert to nothing are dropped, the rest keep the server's order.
+template <typename T>
+using ItemConversion = std::optional<T> (*)(const Wire::Item &);
+template <typename T>
+QCoro::Task<std::vector<T>> getConverted(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query,
+                                         ItemConversion<T> convert, CancelToken token);
+
+// An authorized GET of an item list whose totalRecordCount is the answer (0 when absent).
+QCoro::Task<int64_t> getCount(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);
+
+} // namespace jellyfin
+
+} // namespace ostrel

@@ -1,0 +1,88 @@
+// The server's id and the play-on key kept in the user's display preferences "ostrel-player".
+#include "OstrelJellyfin/JellyfinOperations.h"
+#include "OstrelJellyfin/WireDecode.h"
+#include "OstrelPlatform/Log.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel::jellyfin {
+
+namespace {
+
+using Document = nlohmann::ordered_json; // members keep their order and JSON types on the way back
+
+const QByteArray preferencesPath = "/DisplayPreferences/ostrel-player";
+constexpr const char *customPrefsKey = "CustomPrefs";
+constexpr const char *playerKeyKey = "ostrelPlayerKey";
+
+QueryItems preferencesQuery(const std::string &userID) { return {item("userId", userID), item("client", "Ostrel")}; }
+
+QCoro::Task<Document> displayPreferences(JellyfinClientPtr client, CancelToken token)
+{
+    const std::string userID = client->requireUserID();
+    const QByteArray body = co_await getBody(client, preferencesPath, preferencesQuery(userID), token);
+    Document document = Document::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (!document.is_object()) {
+        log::debug("jellyfin", "display preferences are not a JSON object");
+        throw ServerError::other();
+    }
+    co_return document;
+}
+
+std::optional<SharedPlayerKey> keyIn(const Document &document)
+{
+    const auto prefs = document.find(customPrefsKey);
+    if (prefs == document.end() || !prefs->is_object())
+        return std::nullopt;
+    const auto stored = prefs->find(playerKeyKey);
+    if (stored == prefs->end() || !stored->is_string())
+        return std::nullopt;
+    return SharedPlayerKey::fromBase64(stored->get_ref<const std::string &>());
+}
+
+} // namespace
+
+QCoro::Task<std::optional<std::string>> serverID(JellyfinClientPtr client, CancelToken token)
+{
+    HttpRequest request = client->makeRequest("GET", "/System/Info/Public", {}, std::nullopt, false);
+    const QByteArray body = co_await sendChecked(client, std::move(request), token);
+    const Wire::PublicInfo info = Wire::decodePublicInfo(body);
+    if (info.id && !info.id->empty())
+        co_return info.id;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<SharedPlayerKey>> remotePlayerKey(JellyfinClientPtr client, CancelToken token)
+{
+    const Document document = co_await displayPreferences(client, token);
+    co_return keyIn(document);
+}
+
+QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(JellyfinClientPtr client, CancelToken token)
+{
+    const std::string userID = client->requireUserID();
+    Document document = co_await displayPreferences(client, token);
+    Document prefs = Document::object();
+    if (const auto found = document.find(customPrefsKey); found != document.end() && found->is_object())
+        prefs = *found;
+    prefs[playerKeyKey] = SharedPlayerKey::random().base64();
+    document[customPrefsKey] = std::move(prefs);
+    std::string body;
+    try {
+        body = document.dump();
+    } catch (const nlohmann::json::exception &) {
+        throw ServerError::other();
+    }
+    HttpRequest request = client->makeRequest("POST", preferencesPath, preferencesQuery(userID),
+                                              QByteArray::fromStdString(body), true);
+    co_await sendChecked(client, std::move(request), token);
+    // Whatever the server holds after the write is the key (the last writer wins).
+    std::optional<SharedPlayerKey> held = co_await remotePlayerKey(client, token);
+    if (!held) {
+        log::debug("jellyfin", "the server did not keep the play-on key");
+        throw ServerError::other();
+    }
+    co_return std::move(*held);
+}
+
+} // namespace ostrel::jellyfin

@@ -1,5 +1,0 @@
-#include "OstrelJellyfin/OstrelJellyfin.h"
-
-namespace ostrel {
-const char *JellyfinModuleName() { return "OstrelJellyfin"; }
-}

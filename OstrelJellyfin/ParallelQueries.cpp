@@ -1,0 +1,19 @@
+#include "OstrelJellyfin/ParallelQueries.h"
+
+namespace ostrel {
+
+std::optional<ServerError> pickServerError(const std::vector<std::optional<ServerError>> &failures)
+{
+    std::optional<ServerError> first;
+    for (const auto &failure : failures) {
+        if (!failure)
+            continue;
+        if (failure->kind() == ServerError::Kind::unauthorized)
+            return failure;
+        if (!first)
+            first = failure;
+    }
+    return first;
+}
+
+} // namespace ostrel

@@ -1,0 +1,483 @@
+#include "OstrelJellyfin/WireDecode.h"
+
+#include "OstrelCore/ServerError.h"
+#include "OstrelPlatform/Log.h"
+
+#include <simdjson.h>
+
+#include <cmath>
+#include <string>
+
+namespace ostrel::Wire {
+
+namespace od = simdjson::ondemand;
+
+namespace {
+
+// A body that does not read; turned into ServerError::other at the edge.
+struct ReadFailure {
+    const char *reason;
+};
+
+[[noreturn]] void fail(const char *reason) { throw ReadFailure{reason}; }
+
+bool isNull(od::value &value) { return value.type() == od::json_type::null; }
+
+std::string readString(od::value &value)
+{
+    if (value.type() != od::json_type::string)
+        fail("expected a string");
+    return std::string(std::string_view(value.get_string()));
+}
+
+int64_t readInteger(od::value &value)
+{
+    if (value.type() != od::json_type::number)
+        fail("expected an integer");
+    switch (od::number_type(value.get_number_type())) {
+    case od::number_type::signed_integer:
+        return int64_t(value.get_int64());
+    case od::number_type::unsigned_integer:
+        fail("integer out of range");
+    case od::number_type::floating_point_number: {
+        const double number = value.get_double();
+        // An integral number written with a fraction part (2.0) reads; 1.5 does not.
+        const bool integral = std::isfinite(number) && std::trunc(number) == number;
+        if (!integral || number < -9223372036854775808.0 || number >= 9223372036854775808.0)
+            fail("expected an integer");
+        return int64_t(number);
+    }
+    }
+    fail("expected an integer");
+}
+
+double readDouble(od::value &value)
+{
+    if (value.type() != od::json_type::number)
+        fail("expected a number");
+    return double(value.get_double());
+}
+
+bool readBool(od::value &value)
+{
+    if (value.type() != od::json_type::boolean)
+        fail("expected true or false");
+    return bool(value.get_bool());
+}
+
+od::object readObject(od::value &value)
+{
+    if (value.type() != od::json_type::object)
+        fail("expected an object");
+    return value.get_object();
+}
+
+template <typename Reader>
+auto readArray(od::value &value, Reader reader)
+{
+    if (value.type() != od::json_type::array)
+        fail("expected an array");
+    std::vector<decltype(reader(std::declval<od::value &>()))> out;
+    for (auto element : value.get_array()) {
+        od::value item = element.value();
+        out.push_back(reader(item));
+    }
+    return out;
+}
+
+// Optional member: null reads as absent.
+template <typename T, typename Reader>
+void readOptional(od::value &value, std::optional<T> &out, Reader reader)
+{
+    if (isNull(value))
+        out.reset();
+    else
+        out = reader(value);
+}
+
+// Walks an object's members, handing each (key, value) to onField.
+template <typename OnField>
+void forEachField(od::object object, OnField onField)
+{
+    for (auto field : object) {
+        const std::string_view key = field.unescaped_key();
+        od::value value = field.value();
+        onField(key, value);
+    }
+}
+
+auto strings = [](od::value &v) { return readArray(v, readString); };
+
+NamedItem readNamedItem(od::value &in)
+{
+    NamedItem out;
+    forEachField(readObject(in), [&](std::string_view key, od::value &v) {
+        if (wireKeyMatches(key, "id"))
+            readOptional(v, out.id, readString);
+        else if (wireKeyMatches(key, "name"))
+            readOptional(v, out.name, readString);
+    });
+    return out;
+}
+
+ImageTags readImageTags(od::value &in)
+{
+    ImageTags out;
+    forEachField(readObject(in), [&](std::string_view key, od::value &v) {
+        if (wireKeyMatches(key, "primary"))
+            readOptional(v, out.primary, readString);
+    });
+    return out;
+}
+
+ProviderIds readProviderIds(od::value &in)
+{
+    ProviderIds out;
+    forEachField(readObject(in), [&](std::string_view key, od::value &v) {
+        if (wireKeyMatches(key, "musicBrainzAlbumArtist"))
+            readOptional(v, out.musicBrainzAlbumArtist, readString);
+    });
+    return out;
+}
+
+MediaStream readMediaStream(od::value &in)
+{
+    MediaStream out;
+    forEachField(readObject(in), [&](std::string_view key, od::value &v) {
+        if (wireKeyMatches(key, "type"))
+            readOptional(v, out.type, readString);
+        else if (wireKeyMatches(key, "codec"))
+            readOptional(v, out.codec, readString);
+        else if (wireKeyMatches(key, "bitRate"))
+            readOptional(v, out.bitRate, readInteger);
+        else if (wireKeyMatches(key, "bitDepth"))
+            readOptional(v, out.bitDepth, readInteger);
+        else if (wireKeyMatches(key, "sampleRate"))
+            readOptional(v, out.sampleRate, readInteger);
+    });
+    return out;
+}
+
+MediaSource readMediaSource(od::value &in)
+{
+    MediaSource out;
+    forEachField(readObject(in), [&](std::string_view key, od::value &v) {
+        if (wireKeyMatches(key, "container"))
+            readOptional(v, out.container, readString);
+        else if (wireKeyMatches(key, "bitrate"))
+            readOptional(v, out.bitrate, readInteger);
+        else if (wireKeyMatches(key, "runTimeTicks"))
+            readOptional(v, out.runTimeTicks, readInteger);
+        else if (wireKeyMatches(key, "mediaStreams"))
+            readOptional(v, out.mediaStreams, [](od::value &a) { return readArray(a, readMediaStream); });
+    });
+    return out;
+}
+
+UserData readUserDataObject(od::value &in)
+{
+    UserData out;
+    forEachField(readObject(in), [&](std::string_view key, od::value &v) {
+        if (wireKeyMatches(key, "lastPlayedDate"))
+            readOptional(v, out.lastPlayedDate, readString);
+        else if (wireKeyMatches(key, "playCount"))
+            readOptional(v, out.playCount, readInteger);
+        else if (wireKeyMatches(key, "isFavorite"))
+            readOptional(v, out.isFavorite, readBool);
+    });
+    return out;
+}
+
+Item readItem(od::value &in)
+{
+    Item out;
+    bool hasID = false;
+    forEachField(readObject(in), [&](std::string_view key, od::value &v) {
+        if (key.empty())
+            return;
+        switch (key[0] | 0x20) { // the first letter, lower-cased: narrows the comparisons
+        case 'a':
+            if (wireKeyMatches(key, "album"))
+                readOptional(v, out.album, readString);
+            else if (wireKeyMatches(key, "albumId"))
+                readOptional(v, out.albumId, readString);
+            else if (wireKeyMatches(key, "artists"))
+                readOptional(v, out.artists, strings);
+            else if (wireKeyMatches(key, "albumArtist"))
+                readOptional(v, out.albumArtist, readString);
+            else if (wireKeyMatches(key, "albumArtists"))
+                readOptional(v, out.albumArtists, [](od::value &a) { return readArray(a, readNamedItem); });
+            else if (wireKeyMatches(key, "artistItems"))
+                readOptional(v, out.artistItems, [](od::value &a) { return readArray(a, readNamedItem); });
+            else if (wireKeyMatches(key, "albumPrimaryImageTag"))
+                readOptional(v, out.albumPrimaryImageTag, readString);
+            else if (wireKeyMatches(key, "albumCount"))
+                readOptional(v, out.albumCount, readInteger);
+            break;
+        case 'c':
+            if (wireKeyMatches(key, "childCount"))
+                readOptional(v, out.childCount, readInteger);
+            else if (wireKeyMatches(key, "collectionType"))
+                readOptional(v, out.collectionType, readString);
+            break;
+        case 'd':
+            if (wireKeyMatches(key, "dateCreated"))
+                readOptional(v, out.dateCreated, readString);
+            break;
+        case 'g':
+            if (wireKeyMatches(key, "genres"))
+                readOptional(v, out.genres, strings);
+            break;
+        case 'i':
+            if (wireKeyMatches(key, "id")) {
+                if (isNull(v))
+                    fail("item without id");
+                out.id = readString(v);
+                hasID = true;
+            } else if (wireKeyMatches(key, "indexNumber")) {
+                readOptional(v, out.indexNumber, readInteger);
+            } else if (wireKeyMatches(key, "imageTags")) {
+                readOptional(v, out.imageTags, readImageTags);
+            } else if (wireKeyMatches(key, "isFolder")) {
+                readOptional(v, out.isFolder, readBool);
+            }
+            break;
+        case 'm':
+            if (wireKeyMatches(key, "mediaSources"))
+                readOptional(v, out.mediaSources, [](od::value &a) { return readArray(a, readMediaSource); });
+            break;
+        case 'n':
+            if (wireKeyMatches(key, "name"))
+                readOptional(v, out.name, readString);
+            else if (wireKeyMatches(key, "normalizationGain"))
+                readOptional(v, out.normalizationGain, readDouble);
+            break;
+        case 'p':
+            if (wireKeyMatches(key, "productionYear"))
+                readOptional(v, out.productionYear, readInteger);
+            else if (wireKeyMatches(key, "parentIndexNumber"))
+                readOptional(v, out.parentIndexNumber, readInteger);
+            else if (wireKeyMatches(key, "playlistItemId"))
+                readOptional(v, out.playlistItemId, readString);
+            else if (wireKeyMatches(key, "providerIds"))
+                readOptional(v, out.providerIds, readProviderIds);
+            else if (wireKeyMatches(key, "premiereDate"))
+                readOptional(v, out.premiereDate, readString);
+            break;
+        case 'r':
+            if (wireKeyMatches(key, "runTimeTicks"))
+                readOptional(v, out.runTimeTicks, readInteger);
+            break;
+        case 's':
+            if (wireKeyMatches(key, "sortName"))
+                readOptional(v, out.sortName, readString);
+            break;
+        case 't':
+            if (wireKeyMatches(key, "type"))
+                readOptional(v, out.type, readString);
+            break;
+        case 'u':
+            if (wireKeyMatches(key, "userData"))
+                readOptional(v, out.userData, readUserDataObject);
+            break;
+        default:
+            break;
+        }
+    });
+    if (!hasID)
+        fail("item without id");
+    return out;
+}
+
+// Runs read over the body's top-level object. simdjson needs readable padding after the bytes; the
+// body is copied into a padded buffer only when its own capacity lacks it.
+template <typename Read>
+auto readBody(const QByteArray &body, const char *what, Read read)
+{
+    try {
+        od::parser parser;
+        simdjson::padded_string_view view;
+        simdjson::padded_string copy;
+        if (size_t(body.capacity()) >= size_t(body.size()) + simdjson::SIMDJSON_PADDING) {
+            view = simdjson::padded_string_view(body.constData(), size_t(body.size()), size_t(body.capacity()));
+        } else {
+            copy = simdjson::padded_string(body.constData(), size_t(body.size()));
+            view = copy;
+        }
+        od::document document = parser.iterate(view);
+        od::value top = document.get_value();
+        auto result = read(top);
+        if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+            fail("trailing content");
+        return result;
+    } catch (const ReadFailure &failure) {
+        log::debug("jellyfin", std::string("undecodable ") + what + ": " + failure.reason);
+    } catch (const simdjson::simdjson_error &error) {
+        log::debug("jellyfin", std::string("undecodable ") + what + ": " + error.what());
+    }
+    throw ServerError::other();
+}
+
+} // namespace
+
+bool wireKeyMatches(std::string_view serverKey, std::string_view recordKey) noexcept
+{
+    if (serverKey.size() != recordKey.size() || serverKey.empty())
+        return false;
+    char first = serverKey[0];
+    if (first >= 'A' && first <= 'Z')
+        first = char(first - 'A' + 'a');
+    return first == recordKey[0] && serverKey.substr(1) == recordKey.substr(1);
+}
+
+std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<void(Item &&)> &onItem)
+{
+    return readBody(body, "item list", [&](od::value &top) {
+        std::optional<int64_t> total;
+        bool hasItems = false;
+        forEachField(readObject(top), [&](std::string_view key, od::value &v) {
+            if (wireKeyMatches(key, "items")) {
+                if (isNull(v) || v.type() != od::json_type::array)
+                    fail("items is not a list");
+                hasItems = true;
+                for (auto element : v.get_array()) {
+                    od::value item = element.value();
+                    onItem(readItem(item));
+                }
+            } else if (wireKeyMatches(key, "totalRecordCount")) {
+                readOptional(v, total, readInteger);
+            }
+        });
+        if (!hasItems)
+            fail("no items");
+        return total;
+    });
+}
+
+Items decodeItems(const QByteArray &body)
+{
+    Items out;
+    out.totalRecordCount = forEachItem(body, [&](Item &&item) { out.items.push_back(std::move(item)); });
+    return out;
+}
+
+PublicInfo decodePublicInfo(const QByteArray &body)
+{
+    return readBody(body, "public information", [](od::value &top) {
+        PublicInfo out;
+        forEachField(readObject(top), [&](std::string_view key, od::value &v) {
+            if (wireKeyMatches(key, "serverName"))
+                readOptional(v, out.serverName, readString);
+            else if (wireKeyMatches(key, "version"))
+                readOptional(v, out.version, readString);
+            else if (wireKeyMatches(key, "id"))
+                readOptional(v, out.id, readString);
+        });
+        return out;
+    });
+}
+
+QuickConnect decodeQuickConnect(const QByteArray &body)
+{
+    return readBody(body, "Quick Connect state", [](od::value &top) {
+        QuickConnect out;
+        forEachField(readObject(top), [&](std::string_view key, od::value &v) {
+            if (wireKeyMatches(key, "code"))
+                readOptional(v, out.code, readString);
+            else if (wireKeyMatches(key, "secret"))
+                readOptional(v, out.secret, readString);
+            else if (wireKeyMatches(key, "authenticated"))
+                readOptional(v, out.authenticated, readBool);
+        });
+        return out;
+    });
+}
+
+AuthResult decodeAuthResult(const QByteArray &body)
+{
+    return readBody(body, "sign-in result", [](od::value &top) {
+        AuthResult out;
+        bool hasToken = false, hasUser = false;
+        forEachField(readObject(top), [&](std::string_view key, od::value &v) {
+            if (wireKeyMatches(key, "accessToken")) {
+                if (isNull(v))
+                    fail("no access token");
+                out.accessToken = readString(v);
+                hasToken = true;
+            } else if (wireKeyMatches(key, "user")) {
+                if (isNull(v))
+                    fail("no user");
+                bool hasID = false, hasName = false;
+                forEachField(readObject(v), [&](std::string_view userKey, od::value &u) {
+                    if (wireKeyMatches(userKey, "id")) {
+                        if (isNull(u))
+                            fail("user without id");
+                        out.user.id = readString(u);
+                        hasID = true;
+                    } else if (wireKeyMatches(userKey, "name")) {
+                        if (isNull(u))
+                            fail("user without name");
+                        out.user.name = readString(u);
+                        hasName = true;
+                    }
+                });
+                if (!hasID || !hasName)
+                    fail("incomplete user");
+                hasUser = true;
+            }
+        });
+        if (!hasToken || !hasUser)
+            fail("incomplete sign-in result");
+        return out;
+    });
+}
+
+UserData decodeUserData(const QByteArray &body)
+{
+    return readBody(body, "user data", [](od::value &top) { return readUserDataObject(top); });
+}
+
+LyricsResponse decodeLyrics(const QByteArray &body)
+{
+    return readBody(body, "lyrics", [](od::value &top) {
+        LyricsResponse out;
+        forEachField(readObject(top), [&](std::string_view key, od::value &v) {
+            if (wireKeyMatches(key, "lyrics")) {
+                readOptional(v, out.lyrics, [](od::value &a) {
+                    return readArray(a, [](od::value &lineValue) {
+                        LyricLine line;
+                        forEachField(readObject(lineValue), [&](std::string_view lineKey, od::value &l) {
+                            if (wireKeyMatches(lineKey, "text"))
+                                readOptional(l, line.text, readString);
+                            else if (wireKeyMatches(lineKey, "start"))
+                                readOptional(l, line.start, readInteger);
+                        });
+                        return line;
+                    });
+                });
+            }
+        });
+        return out;
+    });
+}
+
+PlaylistCreated decodePlaylistCreated(const QByteArray &body)
+{
+    return readBody(body, "created playlist", [](od::value &top) {
+        PlaylistCreated out;
+        bool hasID = false;
+        forEachField(readObject(top), [&](std::string_view key, od::value &v) {
+            if (wireKeyMatches(key, "id")) {
+                if (isNull(v))
+                    fail("no id");
+                out.id = readString(v);
+                hasID = true;
+            }
+        });
+        if (!hasID)
+            fail("no id");
+        return out;
+    });
+}
+
+} // namespace ostrel::Wire

@@ -1,0 +1,218 @@
+#include "OstrelJellyfin/WireMapping.h"
+
+#include "OstrelJellyfin/ServerDate.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr double ticksPerSecond = 10'000'000.0;
+
+bool present(const std::optional<std::string> &text) { return text && !text->empty(); }
+
+std::optional<std::string> presentText(const std::optional<std::string> &text)
+{
+    return present(text) ? text : std::nullopt;
+}
+
+std::optional<Artwork> primaryImage(const Wire::Item &item)
+{
+    if (item.imageTags && present(item.imageTags->primary))
+        return Artwork{ItemID::jellyfin(item.id), *item.imageTags->primary};
+    return std::nullopt;
+}
+
+std::optional<bool> favouriteMark(const Wire::Item &item)
+{
+    return item.userData ? item.userData->isFavorite : std::nullopt;
+}
+
+std::optional<double> positiveSeconds(std::optional<int64_t> ticks)
+{
+    if (ticks && *ticks > 0)
+        return double(*ticks) / ticksPerSecond;
+    return std::nullopt;
+}
+
+const Wire::NamedItem *firstOf(const std::optional<std::vector<Wire::NamedItem>> &list)
+{
+    return list && !list->empty() ? &list->front() : nullptr;
+}
+
+} // namespace
+
+std::optional<std::string> joinedArtistNames(const std::optional<std::vector<std::string>> &names)
+{
+    if (!names)
+        return std::nullopt;
+    std::string joined;
+    for (const std::string &name : *names) {
+        if (name.empty())
+            continue;
+        if (!joined.empty())
+            joined += ", ";
+        joined += name;
+    }
+    if (joined.empty())
+        return std::nullopt;
+    return joined;
+}
+
+std::string joinedIDs(const std::vector<ItemID> &ids)
+{
+    std::string joined;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            joined += ',';
+        joined += ids[i].rawValue;
+    }
+    return joined;
+}
+
+AudioFormat makeAudioFormat(const Wire::MediaSource &source)
+{
+    const Wire::MediaStream *audio = nullptr;
+    if (source.mediaStreams) {
+        for (const Wire::MediaStream &stream : *source.mediaStreams) {
+            if (stream.type && *stream.type == "Audio") {
+                audio = &stream;
+                break;
+            }
+        }
+    }
+    std::optional<std::string> codec = audio ? audio->codec : std::nullopt;
+    std::optional<int64_t> bitDepth = audio ? audio->bitDepth : std::nullopt;
+    std::optional<int64_t> sampleRate = audio ? audio->sampleRate : std::nullopt;
+    std::optional<int64_t> bitrate = audio && audio->bitRate ? audio->bitRate : source.bitrate;
+    return AudioFormat::make(std::move(codec), source.container, bitDepth, sampleRate, bitrate);
+}
+
+std::optional<Artwork> trackArtwork(const Wire::Item &item)
+{
+    if (auto own = primaryImage(item))
+        return own;
+    if (present(item.albumId) && present(item.albumPrimaryImageTag))
+        return Artwork{ItemID::jellyfin(*item.albumId), *item.albumPrimaryImageTag};
+    return std::nullopt;
+}
+
+std::optional<Track> makeTrack(const Wire::Item &item)
+{
+    if (!present(item.name))
+        return std::nullopt;
+    Track track;
+    track.id = ItemID::jellyfin(item.id);
+    track.title = *item.name;
+    if (present(item.albumId))
+        track.albumID = ItemID::jellyfin(*item.albumId);
+    track.albumTitle = presentText(item.album);
+    track.artist = joinedArtistNames(item.artists);
+    if (!track.artist)
+        track.artist = presentText(item.albumArtist);
+    const Wire::NamedItem *firstArtist = firstOf(item.artistItems);
+    if (firstArtist && present(firstArtist->id))
+        track.artistID = ItemID::jellyfin(*firstArtist->id);
+    track.discNumber = item.parentIndexNumber;
+    track.indexNumber = item.indexNumber;
+    // The item's own ticks win, even when 0; only without them does the first source count.
+    std::optional<int64_t> ticks = item.runTimeTicks;
+    if (!ticks && item.mediaSources && !item.mediaSources->empty())
+        ticks = item.mediaSources->front().runTimeTicks;
+    track.duration = positiveSeconds(ticks);
+    track.gainDB = item.normalizationGain;
+    if (item.mediaSources && !item.mediaSources->empty())
+        track.format = makeAudioFormat(item.mediaSources->front());
+    track.artwork = trackArtwork(item);
+    if (item.userData) {
+        track.lastPlayed = parseServerDate(item.userData->lastPlayedDate);
+        track.playCount = item.userData->playCount;
+    }
+    track.year = item.productionYear;
+    if (item.genres) {
+        std::vector<std::string> genres;
+        for (const std::string &genre : *item.genres)
+            if (!genre.empty())
+                genres.push_back(genre);
+        track.genres = std::move(genres);
+    }
+    if (firstArtist && present(firstArtist->name))
+        track.primaryArtist = firstArtist->name;
+    track.isFavourite = favouriteMark(item);
+    return track;
+}
+
+std::optional<Album> makeAlbum(const Wire::Item &item)
+{
+    if (!present(item.name))
+        return std::nullopt;
+    Album album;
+    album.id = ItemID::jellyfin(item.id);
+    album.title = *item.name;
+    album.artist = presentText(item.albumArtist);
+    if (!album.artist)
+        album.artist = joinedArtistNames(item.artists);
+    const Wire::NamedItem *firstAlbumArtist = firstOf(item.albumArtists);
+    if (firstAlbumArtist && present(firstAlbumArtist->id))
+        album.artistID = ItemID::jellyfin(*firstAlbumArtist->id);
+    album.year = item.productionYear;
+    album.artwork = primaryImage(item);
+    album.dateAdded = parseServerDate(item.dateCreated);
+    album.sortName = presentText(item.sortName);
+    album.isFavourite = favouriteMark(item);
+    return album;
+}
+
+std::optional<Artist> makeArtist(const Wire::Item &item)
+{
+    if (!present(item.name))
+        return std::nullopt;
+    Artist artist;
+    artist.id = ItemID::jellyfin(item.id);
+    artist.name = *item.name;
+    if (item.genres) {
+        for (const std::string &genre : *item.genres) {
+            if (!genre.empty()) {
+                artist.genre = genre;
+                break;
+            }
+        }
+    }
+    artist.albumCount = item.albumCount;
+    artist.photo = primaryImage(item);
+    artist.sortName = presentText(item.sortName);
+    artist.isFavourite = favouriteMark(item);
+    return artist;
+}
+
+std::optional<Playlist> makePlaylist(const Wire::Item &item)
+{
+    if (!present(item.name))
+        return std::nullopt;
+    Playlist playlist;
+    playlist.id = ItemID::jellyfin(item.id);
+    playlist.name = *item.name;
+    playlist.trackCount = item.childCount;
+    playlist.duration = positiveSeconds(item.runTimeTicks);
+    playlist.artwork = primaryImage(item);
+    playlist.dateCreated = parseServerDate(item.dateCreated);
+    return playlist;
+}
+
+std::optional<PlaylistEntry> makePlaylistEntry(const Wire::Item &item)
+{
+    if (!present(item.playlistItemId))
+        return std::nullopt;
+    auto track = makeTrack(item);
+    if (!track)
+        return std::nullopt;
+    return PlaylistEntry{*item.playlistItemId, std::move(*track)};
+}
+
+std::optional<MusicFolder> makeMusicFolder(const Wire::Item &item)
+{
+    if (!present(item.name))
+        return std::nullopt;
+    return MusicFolder{ItemID::jellyfin(item.id), *item.name, primaryImage(item), presentText(item.sortName)};
+}
+
+} // namespace ostrel
