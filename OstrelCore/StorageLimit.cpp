@@ -1,5 +1,7 @@
 #include "OstrelCore/StorageLimit.h"
 
+#include "OstrelCore/SettingsKey.h"
+
 #include "OstrelPlatform/SettingsStore.h"
 
 #include <cmath>
@@ -8,7 +10,7 @@
 namespace ostrel {
 
 namespace {
-constexpr const char *storageLimitKey = "storageLimit";
+constexpr std::string_view storageLimitKey = rawValue(SettingsKey::storageLimit);
 }
 
 std::optional<int64_t> storageLimitGigabytes(StorageLimit limit)

@@ -1,5 +1,6 @@
 // Collections, the sync plan, held counts and the storage limit arithmetic.
 #include "OstrelCore/DownloadSyncPlan.h"
+#include "OstrelCore/DownloadWait.h"
 #include "OstrelCore/StorageLimit.h"
 
 #include "OstrelPlatform/MemorySettingsStore.h"
@@ -185,4 +186,24 @@ TEST(StorageLimits, estimatedBytes)
     for (const auto &c : cases)
         EXPECT_EQ(estimatedBytes(c.bitrate, c.duration), c.expected)
             << c.bitrate.value_or(-1) << " bps for " << c.duration.value_or(-1) << " s";
+}
+
+TEST(DownloadWaitReason, table)
+{
+    struct Case {
+        bool online;
+        NetworkKind network;
+        bool cellularAllowed;
+        std::optional<DownloadWait> expected;
+    };
+    const std::vector<Case> cases{
+        {false, NetworkKind::cellular, false, DownloadWait::offline},
+        {false, NetworkKind::wifi, true, DownloadWait::offline},
+        {true, NetworkKind::cellular, false, DownloadWait::wifiOnly},
+        {true, NetworkKind::cellular, true, std::nullopt},
+        {true, NetworkKind::wifi, false, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(downloadWaitReason(c.online, c.network, c.cellularAllowed), c.expected)
+            << c.online << " " << int(c.network) << " " << c.cellularAllowed;
 }
