@@ -4,4 +4,8 @@ ostrel_add_test(NAME coreRulesTest LABEL core
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ServerAddressTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LaunchSplashAndRouteTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/AudioSourceTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SettingsValuesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PlaybackRulesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ValueFormsTest.cpp
     LIBS OstrelCore)

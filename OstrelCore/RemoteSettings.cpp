@@ -1,0 +1,102 @@
+#include "OstrelCore/RemoteSettings.h"
+
+#include "OstrelCore/Json.h"
+#include "OstrelCore/SettingsKey.h"
+#include "OstrelCore/UuidText.h"
+#include "OstrelPlatform/Log.h"
+#include "OstrelPlatform/SettingsStore.h"
+
+#include <QString>
+
+#include <mutex>
+
+namespace ostrel {
+namespace {
+
+std::string trimmedText(const std::string &text)
+{
+    // White space and line breaks, Unicode included (QChar::isSpace).
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
+} // namespace
+
+RemoteSettings RemoteSettings::load(const SettingsStore &store)
+{
+    RemoteSettings settings;
+    settings.available = store.boolValue(settingsKey(SettingsKey::remoteAvailable)).value_or(false);
+    settings.customName = store.stringValue(settingsKey(SettingsKey::remotePlayerName));
+    settings.speakerMode = store.boolValue(settingsKey(SettingsKey::remoteSpeakerMode)).value_or(false);
+    return settings;
+}
+
+void RemoteSettings::save(SettingsStore &store) const
+{
+    store.setBool(settingsKey(SettingsKey::remoteAvailable), available);
+    if (customName)
+        store.setString(settingsKey(SettingsKey::remotePlayerName), *customName);
+    else
+        store.remove(settingsKey(SettingsKey::remotePlayerName));
+    store.setBool(settingsKey(SettingsKey::remoteSpeakerMode), speakerMode);
+}
+
+std::string RemoteSettings::playerName(std::string_view fallback) const
+{
+    if (customName) {
+        std::string trimmed = trimmedText(*customName);
+        if (!trimmed.empty())
+            return trimmed;
+    }
+    return std::string(fallback);
+}
+
+QUuid RemoteSettings::deviceID(SettingsStore &store)
+{
+    // One maker at a time, so two first calls on different threads agree on one id.
+    static std::mutex makingLock;
+    const std::lock_guard lock(makingLock);
+    const std::string_view key = settingsKey(SettingsKey::remoteDeviceID);
+    if (const std::optional<std::string> stored = store.stringValue(key)) {
+        if (const std::optional<QUuid> id = parseUuidText(*stored))
+            return *id;
+    }
+    const QUuid id = QUuid::createUuid();
+    store.setString(key, uuidText(id));
+    return id;
+}
+
+std::map<std::string, std::string> RemoteSettings::serverIDs(const SettingsStore &store)
+{
+    const std::optional<QByteArray> bytes = store.bytesValue(settingsKey(SettingsKey::remoteServerIDs));
+    if (!bytes)
+        return {};
+    try {
+        return decodeJson<std::map<std::string, std::string>>(std::string_view(bytes->constData(), bytes->size()));
+    } catch (const JsonError &error) {
+        log::debug("remote", "remembered server ids do not read: " + error.describe());
+        return {};
+    }
+}
+
+std::optional<std::string> RemoteSettings::serverID(const SettingsStore &store, std::string_view accountKey)
+{
+    const std::map<std::string, std::string> ids = serverIDs(store);
+    const auto found = ids.find(std::string(accountKey));
+    if (found == ids.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void RemoteSettings::setServerID(SettingsStore &store, const std::string &serverID, const std::string &accountKey)
+{
+    std::map<std::string, std::string> ids = serverIDs(store);
+    ids[accountKey] = serverID;
+    try {
+        const std::string json = encodeJson(ids);
+        store.setBytes(settingsKey(SettingsKey::remoteServerIDs), QByteArray(json.data(), static_cast<qsizetype>(json.size())));
+    } catch (const JsonError &error) {
+        log::debug("remote", "server id not remembered: " + error.describe());
+    }
+}
+
+} // namespace ostrel
