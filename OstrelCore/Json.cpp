@@ -17,18 +17,23 @@ std::string JsonError::describe() const
 
 void JsonError::prependMember(std::string_view name)
 {
-    if (m_path.empty() || m_path.front() == '[')
-        m_path = std::string(name) + m_path;
-    else
-        m_path = std::string(name) + "." + m_path;
+    std::string path(name);
+    if (!m_path.empty() && m_path.front() != '[')
+        path.push_back('.');
+    path.append(m_path);
+    m_path = std::move(path);
 }
 
 void JsonError::prependIndex(std::size_t index)
 {
-    if (m_path.empty() || m_path.front() == '[')
-        m_path = "[" + std::to_string(index) + "]" + m_path;
-    else
-        m_path = "[" + std::to_string(index) + "]." + m_path;
+    std::string path;
+    path.push_back('[');
+    path.append(std::to_string(index));
+    path.push_back(']');
+    if (!m_path.empty() && m_path.front() != '[')
+        path.push_back('.');
+    path.append(m_path);
+    m_path = std::move(path);
 }
 
 namespace json_detail {
