@@ -107,3 +107,4 @@
 #include "OstrelCore/ServerVersion.h"
 #include "OstrelCore/SettingsKey.h"
 #include "OstrelCore/TrackTransition.h"
+#include "OstrelCore/CacheTarget.h"
