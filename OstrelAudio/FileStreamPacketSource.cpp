@@ -92,9 +92,15 @@ std::optional<std::pair<uint32_t, uint32_t>> linearPCMLayout(AVCodecID codec)
     }
 }
 
-// The first MPEG audio frame and its Info tag, read past any ID3v2 tags at the start of the file.
-std::optional<MP3InfoTag> readMP3InfoTag(ByteReading &reader)
+// The first MPEG audio frame and its Info tag, past any ID3v2 tags at the start of the file: from the
+// bytes the parser already read, else (ID3v2 tags longer than those, in a source that can read back)
+// from the reader.
+std::optional<MP3InfoTag> readMP3InfoTag(ByteReading &reader, const QByteArray &head)
 {
+    if (auto tag = MP3InfoTag::find(head))
+        return tag;
+    if (!reader.length())
+        return std::nullopt;
     int64_t offset = 0;
     for (int tags = 0; tags < 16; ++tags) {
         const QByteArray head = reader.read(offset, 10);
@@ -183,7 +189,7 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
             : parameters.codec_id == AV_CODEC_ID_MP2            ? formatIDMPEGLayer2
                                                                 : formatIDMPEGLayer1;
         asbd.mFramesPerPacket = parameters.frame_size > 0 ? uint32_t(parameters.frame_size) : 1152;
-        if (const auto tag = readMP3InfoTag(*source->m_reader)) {
+        if (const auto tag = readMP3InfoTag(*source->m_reader, parser.headBytes())) {
             asbd.mFramesPerPacket = tag->header.samplesPerFrame;
             if (const auto gapless = tag->gapless())
                 packetTable = PacketTable{gapless->validFrames, gapless->priming, gapless->remainder};

@@ -217,6 +217,8 @@ int FileStreamParser::readCallback(void *opaque, uint8_t *buffer, int size)
         }
         const int count = std::min<int>(size, int(bytes.size()));
         std::memcpy(buffer, bytes.constData(), size_t(count));
+        if (self->m_position == self->m_head.size() && self->m_head.size() < headLimit)
+            self->m_head.append(bytes.constData(), qsizetype(std::min<int64_t>(count, headLimit - self->m_head.size())));
         self->m_position += count;
         return count;
     } catch (...) {

@@ -61,6 +61,10 @@ public:
     // The file offset of the first audio packet (the data offset), and that packet's bytes.
     int64_t dataOffset() const { return m_dataOffset; }
     const QByteArray &firstPacketBytes() const { return m_firstPacketBytes; }
+    // The first bytes of the data (up to headLimit), as libavformat read them: small headers can be
+    // looked at again without reading back, which a stream cannot do.
+    const QByteArray &headBytes() const { return m_head; }
+    static constexpr int64_t headLimit = 65536;
     // Whether the demuxer's packet times are exact after a seek (frame headers that carry their
     // position), rather than worked out from a byte offset.
     bool seeksExactly() const;
@@ -103,6 +107,7 @@ private:
 
     // Decode thread only.
     int64_t m_position = 0;   // where the read callback reads next
+    QByteArray m_head;        // the bytes read from offset 0 on, up to headLimit
     bool m_sawEnd = false;    // the reader gave an empty read
     std::exception_ptr m_readerError;
     std::optional<Packet> m_pending; // a packet read ahead (the first one, or the one after a seek)

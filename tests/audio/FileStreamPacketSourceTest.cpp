@@ -47,6 +47,25 @@ private:
     int m_good;
 };
 
+// Reads only forward, like a reader over a stream: a read before the last read's offset fails.
+class ForwardOnlyReader final : public ByteReading {
+public:
+    explicit ForwardOnlyReader(QByteArray bytes) : m_inner(std::move(bytes), true) {}
+    std::optional<int64_t> length() const override { return std::nullopt; }
+    QByteArray read(int64_t offset, int64_t count) override
+    {
+        if (offset < m_lastOffset)
+            throw AudioReadError::notSeekable();
+        m_lastOffset = offset;
+        return m_inner.read(offset, count);
+    }
+    void close() override {}
+
+private:
+    MemoryByteReader m_inner;
+    int64_t m_lastOffset = 0;
+};
+
 class FileStreamFixtures : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -60,6 +79,11 @@ protected:
         fixtures->make("sine.wav", sine, {"-c:a", "pcm_s16le"});
         fixtures->make("sine.aiff", sine, {"-c:a", "pcm_s16be"});
         fixtures->make("sine-24.wav", sine, {"-c:a", "pcm_s24le"});
+        // Artwork larger than the first 65,536 bytes, in front of the audio.
+        fixtures->make("cover.png", "nullsrc=s=320x320,geq=random(1)*255:random(2)*255:random(3)*255", {"-frames:v", "1"});
+        const QStringList withCover{"-i", fixtures->path("cover.png"), "-map", "0:a", "-map", "1:v", "-c:v", "copy", "-disposition:v", "attached_pic"};
+        fixtures->make("cover.mp3", sine, withCover + QStringList{"-c:a", "libmp3lame", "-b:a", "128k"});
+        fixtures->make("cover.flac", sine, withCover + QStringList{"-c:a", "flac"});
     }
     static void TearDownTestSuite()
     {
@@ -126,6 +150,8 @@ TEST_F(FileStreamFixtures, describesEachFormat)
     const Case cases[] = {
         {"sine.flac", AudioContainer::flac, "flac", audioFormatFLAC, 1, 4608, 0, 0, sineFrames, 0, 34},
         {"sine-cbr.mp3", AudioContainer::mp3, "mp3", audioFormatMPEGLayer3, 0, 1152, 0, 576 + 529, sineFrames, 800 - 529, 0},
+        {"cover.mp3", AudioContainer::mp3, "mp3", audioFormatMPEGLayer3, 0, 1152, 0, 576 + 529, sineFrames, 800 - 529, 0},
+        {"cover.flac", AudioContainer::flac, "flac", audioFormatFLAC, 1, 4608, 0, 0, sineFrames, 0, 34},
         {"sine.aac", AudioContainer::adts, "aac", audioFormatMPEG4AAC, 2, 1024, 0, 0, std::nullopt, std::nullopt, 27},
         {"sine.wav", AudioContainer::wav, "wav", audioFormatLinearPCM, 0xC, 1, 4, 0, sineFrames, std::nullopt, 0},
         {"sine.aiff", AudioContainer::aiff, "aiff", audioFormatLinearPCM, 0xE, 1, 4, 0, sineFrames, std::nullopt, 0},
@@ -165,6 +191,8 @@ TEST_F(FileStreamFixtures, handsOutEveryPacketInOrderAndDecodes)
         {"sine-cbr.mp3", AudioContainer::mp3, 0},
         {"sine-vbr.mp3", AudioContainer::mp3, 0},
         {"sine.aac", AudioContainer::adts, 7},
+        {"cover.mp3", AudioContainer::mp3, 0},
+        {"cover.flac", AudioContainer::flac, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -185,6 +213,25 @@ TEST_F(FileStreamFixtures, handsOutEveryPacketInOrderAndDecodes)
         } else {
             EXPECT_GE(drained.decodedFrames, sineFrames);
         }
+    }
+}
+
+TEST_F(FileStreamFixtures, readsAStreamForwardOnly)
+{
+    // The gapless range of MP3 comes from the bytes the parser already read, not from reading back.
+    for (const char *name : {"sine-cbr.mp3", "sine.flac", "sine.aac", "sine.wav"}) {
+        SCOPED_TRACE(name);
+        const auto container = sniffContainer(bytesOf(name).left(16), std::nullopt);
+        auto fromFile = openFixture(name, container);
+        auto fromStream = FileStreamPacketSource::open(std::make_shared<ForwardOnlyReader>(bytesOf(name)), container);
+        EXPECT_EQ(fromStream->info().asbd, fromFile->info().asbd);
+        EXPECT_EQ(fromStream->info().cookie, fromFile->info().cookie);
+        EXPECT_EQ(fromStream->info().primingFrames, fromFile->info().primingFrames);
+        if (container != AudioContainer::wav) { // libavformat states a WAV's length only when it can seek
+            EXPECT_EQ(fromStream->info().realFrames, fromFile->info().realFrames);
+            EXPECT_EQ(fromStream->info().remainderFrames, fromFile->info().remainderFrames);
+        }
+        EXPECT_EQ(drain(*fromStream, false).frames, drain(*fromFile, false).frames);
     }
 }
 

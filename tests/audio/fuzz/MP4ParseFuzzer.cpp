@@ -1,0 +1,67 @@
+// libFuzzer target for the MP4 parser: any bytes, read as a moov, as a moof, and as a whole file or
+// stream through the MP4 packet source. A damaged input may only end in AudioReadError; any other
+// exception, a crash, undefined behaviour or an allocation past the fuzzer's limit is a finding.
+#include "OstrelAudio/AudioReadError.h"
+#include "OstrelAudio/ByteReading.h"
+#include "OstrelAudio/MP4Movie.h"
+#include "OstrelAudio/MP4PacketSource.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class FuzzReader final : public ostrel::ByteReading {
+public:
+    FuzzReader(QByteArray bytes, bool stream) : m_bytes(std::move(bytes)), m_stream(stream) {}
+    std::optional<int64_t> length() const override
+    {
+        if (m_stream)
+            return std::nullopt;
+        return m_bytes.size();
+    }
+    QByteArray read(int64_t offset, int64_t count) override
+    {
+        if (offset < 0 || count <= 0 || offset >= m_bytes.size())
+            return {};
+        return m_bytes.mid(qsizetype(offset), qsizetype(std::min<int64_t>(count, m_bytes.size() - offset)));
+    }
+    void close() override {}
+
+private:
+    QByteArray m_bytes;
+    bool m_stream;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace ostrel;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    try {
+        const MP4Movie movie = MP4Movie::parse(bytes);
+        movie.playableRange(movie.samples, false);
+        movie.fragmentSamples(bytes, 0);
+    } catch (const AudioReadError &) {
+    }
+    try {
+        MP4Movie movie;
+        movie.trackID = 1;
+        movie.mediaTimescale = 48000;
+        movie.asbd.mSampleRate = 44100;
+        movie.fragmentSamples(bytes, 1000);
+    } catch (const AudioReadError &) {
+    }
+    for (const bool stream : {false, true}) {
+        try {
+            auto source = MP4PacketSource::open(std::make_shared<FuzzReader>(bytes, stream));
+            source->seek(size % 3 == 0 ? 0 : int64_t(size) * 37);
+            for (int i = 0; i < 256 && source->nextBatch(); ++i) {
+            }
+        } catch (const AudioReadError &) {
+        }
+    }
+    return 0;
+}
