@@ -16,6 +16,7 @@
 #include "OstrelCore/PlayContext.h"
 #include "OstrelCore/QueueHandoff.h"
 #include "OstrelCore/RadioSource.h"
+#include "OstrelCore/RemoteTiming.h"
 #include "OstrelCore/RepeatMode.h"
 #include "OstrelCore/Track.h"
 

@@ -13,6 +13,7 @@
 #include "OstrelCore/PlayContext.h"
 #include "OstrelCore/QueueHandoff.h"
 #include "OstrelCore/RemoteEntry.h"
+#include "OstrelCore/RemoteTiming.h"
 #include "OstrelCore/RepeatMode.h"
 
 #include <QUuid>
