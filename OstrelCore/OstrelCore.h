@@ -108,3 +108,7 @@
 #include "OstrelCore/SettingsKey.h"
 #include "OstrelCore/TrackTransition.h"
 #include "OstrelCore/CacheTarget.h"
+#include "OstrelCore/ArtistAlbumBlock.h"
+#include "OstrelCore/MainGenre.h"
+#include "OstrelCore/NameRules.h"
+#include "OstrelCore/TypeSelectBuffer.h"

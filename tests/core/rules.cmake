@@ -8,4 +8,5 @@ ostrel_add_test(NAME coreRulesTest LABEL core
         ${CMAKE_CURRENT_LIST_DIR}/SettingsValuesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlaybackRulesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ValueFormsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/NameRulesTest.cpp
     LIBS OstrelCore)
