@@ -1,0 +1,312 @@
+#include "OstrelAudio/DeckLoader.h"
+
+#include "OstrelAudio/AudioContainer.h"
+#include "OstrelAudio/AudioReadError.h"
+#include "OstrelAudio/FileStreamPacketSource.h"
+#include "OstrelAudio/MP4PacketSource.h"
+#include "OstrelAudio/NetworkCall.h"
+#include "OstrelAudio/ReadAheadCache.h"
+#include "OstrelAudio/Resampler.h"
+#include "OstrelAudio/SequentialReader.h"
+#include "OstrelAudio/TrackDecoder.h"
+#include "OstrelCore/AudioSource.h"
+#include "OstrelCore/LocalFileSource.h"
+#include "OstrelCore/ServerError.h"
+#include "OstrelPlatform/Log.h"
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One attempt from item frame `start`.
+struct Pass {
+    std::shared_ptr<AudioSource> source;
+    std::shared_ptr<ByteReading> reader;
+    bool isStream = false;
+    int64_t start = 0;
+    int64_t skipOut = 0; // output frames still to drop at the front (the restart overlap)
+};
+
+int64_t reachedFrame(const DeckBuffer &buffer)
+{
+    const DeckBuffer::Snapshot snapshot = buffer.snapshot();
+    return snapshot.nextFrame + snapshot.buffered;
+}
+
+void writeFrames(std::vector<float> samples, int64_t &skipOut, DeckBuffer &buffer)
+{
+    if (skipOut > 0) {
+        const int64_t drop = std::min<int64_t>(skipOut, int64_t(samples.size() / 2));
+        samples.erase(samples.begin(), samples.begin() + drop * 2);
+        skipOut -= drop;
+    }
+    buffer.append(std::move(samples));
+}
+
+std::unique_ptr<PacketSource> openPacketSource(std::shared_ptr<ByteReading> reader, AudioContainer container)
+{
+    if (container == AudioContainer::mp4)
+        return MP4PacketSource::open(std::move(reader));
+    return FileStreamPacketSource::open(std::move(reader), container);
+}
+
+void checkStop(const std::stop_token &stop)
+{
+    if (stop.stop_requested())
+        throw CancellationError();
+}
+
+void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::stop_token &stop)
+{
+    const QByteArray head = pass.reader->read(0, 16);
+    if (head.isEmpty())
+        throw AudioReadError::malformed("the source is empty");
+    const AudioContainer container = sniffContainer(head, pass.source->containerHint());
+    std::unique_ptr<PacketSource> packets = openPacketSource(pass.reader, container);
+
+    const StreamInfo info = packets->info();
+    TrackDecoder decoder(info);
+    double sourceRate = decoder.sampleRate(); // the decoder's own rate (HE-AAC decodes above its config)
+    if (!(sourceRate > 0))
+        throw AudioReadError::malformed("no audio format");
+    auto resampler = std::make_unique<Resampler>(outputRate, sourceRate);
+    const double R = double(outputRate);
+
+    const int64_t target = pass.isStream ? 0 : std::llround(sourceRate * double(pass.start) / R);
+    const SeekResult seek = packets->seek(target);
+    int64_t skipSource = seek.skip;
+
+    buffer.setDiagnostic(AudioItemDiagnostic{info.codec, sourceRate, int64_t(info.asbd.mChannelsPerFrame),
+                                             info.primingFrames, info.remainderFrames, 0});
+    const int64_t base = pass.isStream ? 0 : seek.reached;
+    auto totalFor = [&](const StreamInfo &current) -> std::optional<int64_t> {
+        if (!current.realFrames)
+            return std::nullopt;
+        return pass.start + std::max<int64_t>(0, std::llround(double(*current.realFrames - base) * R / sourceRate));
+    };
+    buffer.setTotalFrames(totalFor(info));
+
+    int64_t emitted = 0;
+    for (;;) {
+        std::optional<PacketBatch> batch = packets->nextBatch();
+        if (!batch)
+            break;
+        checkStop(stop);
+        std::vector<float> pcm = decoder.decode(*batch);
+        buffer.setDecodedFrames(decoder.decodedFrames());
+        if (resampler->framesIn() == 0 && decoder.sampleRate() != sourceRate && !pcm.empty()) {
+            // The decoder learned its real rate from its first frames (implicit SBR).
+            sourceRate = decoder.sampleRate();
+            resampler = std::make_unique<Resampler>(outputRate, sourceRate);
+        }
+
+        int64_t frames = int64_t(pcm.size() / 2);
+        if (skipSource > 0) {
+            const int64_t drop = std::min(frames, skipSource);
+            pcm.erase(pcm.begin(), pcm.begin() + drop * 2);
+            skipSource -= drop;
+            frames -= drop;
+        }
+        const StreamInfo &fresh = packets->info(); // a source may learn its length late
+        bool done = false;
+        if (fresh.realFrames) {
+            const int64_t remaining = std::max<int64_t>(0, *fresh.realFrames - base - emitted);
+            if (frames > remaining) {
+                pcm.resize(size_t(remaining * 2));
+                frames = remaining;
+                done = true;
+            } else if (frames == remaining) {
+                done = true;
+            }
+        }
+        buffer.setTotalFrames(totalFor(fresh));
+        emitted += frames;
+
+        if (!pcm.empty()) {
+            buffer.waitForSpace(stop);
+            checkStop(stop);
+            writeFrames(resampler->process(std::move(pcm)), pass.skipOut, buffer);
+        }
+        if (done)
+            break;
+    }
+    writeFrames(resampler->flush(), pass.skipOut, buffer);
+}
+
+QCoro::Task<int> sleepOn(std::shared_ptr<const Clock> clock, Clock::Duration duration, CancelToken token)
+{
+    co_await sleepFor(*clock, duration, token);
+    co_return 0;
+}
+
+bool isUnreachable(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerError &serverError) {
+        return serverError.kind() == ServerError::Kind::unreachable;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isCancellation(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+} // namespace
+
+int64_t DeckRestart::backoffFrames(int64_t sampleRate)
+{
+    return std::max<int64_t>(0, std::llround(double(sampleRate) * 0.09287981859410431));
+}
+
+int64_t DeckRestart::quantumFrames(int64_t sampleRate)
+{
+    return std::max<int64_t>(1, std::llround(double(sampleRate) * 0.04));
+}
+
+int64_t DeckRestart::startFrame(int64_t reachedFrame, int64_t sampleRate)
+{
+    const int64_t quantum = quantumFrames(sampleRate);
+    return std::max<int64_t>(0, (reachedFrame - backoffFrames(sampleRate)) / quantum * quantum);
+}
+
+Clock::Duration DeckRestart::retryDelay(int index)
+{
+    return std::chrono::seconds(int64_t(1) << std::clamp(index, 0, 2));
+}
+
+void loadDeck(const DeckLoadContext &context, std::stop_token stop)
+{
+    DeckBuffer &buffer = *context.buffer;
+    const int64_t R = context.sampleRate;
+    // A dropped deck's wait for room wakes at once.
+    std::stop_callback cancelBuffer(stop, [buffer = context.buffer] { buffer->cancel(); });
+    std::shared_ptr<const Clock> clock = context.clock ? context.clock : std::make_shared<BootClock>();
+
+    std::shared_ptr<AudioSource> source = context.source;
+    int attempts = 0;
+    int64_t reached = reachedFrame(buffer);
+    int64_t start = reached;
+    int64_t skipOut = 0;
+
+    for (;;) {
+        const int64_t lastReached = reached;
+        if (stop.stop_requested())
+            return;
+        const AudioSourceAccess access = source->access();
+        const bool isStream = access.kind() == AudioSourceAccess::Kind::restartAtTime;
+        std::shared_ptr<ByteReading> reader;
+        if (isStream)
+            reader = std::make_shared<SequentialReader>(source, double(start) / double(R), context.networkContext, stop);
+        else
+            reader = std::make_shared<ReadAheadCache>(source, access.length().value_or(0), context.networkContext, stop);
+
+        std::exception_ptr error;
+        try {
+            Pass pass{source, reader, isStream, start, skipOut};
+            decodePass(pass, buffer, R, stop);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        reader->close();
+
+        if (!error) {
+            buffer.finish();
+            return;
+        }
+        if (stop.stop_requested())
+            return; // the deck was dropped: no mark
+        if (isCancellation(error)) {
+            // Nobody dropped this deck: a cancellation from elsewhere is a failure, not a silent end.
+            log::debug("audio", "deck: a read was cancelled while the deck was still wanted");
+            buffer.fail(error);
+            return;
+        }
+        if (!isUnreachable(error)) {
+            log::debug("audio", "deck: failed: " + describe(error));
+            buffer.fail(error);
+            return;
+        }
+
+        const int64_t now = reachedFrame(buffer);
+        int index = attempts;
+        if (lastReached < now) {
+            index = 0;
+        } else if (index > 2) {
+            log::debug("audio", "deck: the server stayed unreachable; giving up");
+            buffer.fail(error);
+            return;
+        }
+        std::shared_ptr<LocalFileSource> local = source->localCopy();
+        if (!local) {
+            log::debug("audio", "deck: the server is unreachable; retrying in " +
+                                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                       DeckRestart::retryDelay(index))
+                                                       .count()) +
+                                    " s");
+            try {
+                const Clock::Duration delay = DeckRestart::retryDelay(index);
+                networkCall<int>(
+                    context.networkContext,
+                    [clock, delay](CancelToken token) { return sleepOn(clock, delay, token); }, stop);
+            } catch (...) {
+                // A failed wait (cancellation) is no error of its own.
+            }
+            if (stop.stop_requested())
+                return;
+            local = source->localCopy();
+        }
+        if (local)
+            source = local;
+        attempts = index + 1;
+
+        const int64_t restartReached = reachedFrame(buffer);
+        start = DeckRestart::startFrame(restartReached, R);
+        skipOut = restartReached - start;
+        reached = restartReached;
+    }
+}
+
+DeckLoader::DeckLoader(DeckLoadContext context)
+    : m_thread([context = std::move(context)](std::stop_token stop) { loadDeck(context, std::move(stop)); })
+{
+}
+
+DeckLoader::~DeckLoader()
+{
+    stop();
+}
+
+void DeckLoader::stop()
+{
+    m_thread.request_stop();
+}
+
+} // namespace ostrel

@@ -1,0 +1,6 @@
+# Gapless joins end to end through the deck loader: a signal split into three files per format.
+ostrel_add_test(NAME audioGaplessTest LABEL audio
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/DemuxSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/GaplessTest.cpp
+    LIBS OstrelAudio)
