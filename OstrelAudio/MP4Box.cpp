@@ -43,9 +43,8 @@ uint64_t readUInt64BE(const QByteArray &bytes, int64_t offset)
     return (uint64_t(readUInt32BE(bytes, offset)) << 32) | readUInt32BE(bytes, offset + 4);
 }
 
-std::vector<MP4Box> MP4Box::children(const QByteArray &bytes, int64_t from, int64_t to)
+void MP4Box::forEachChild(const QByteArray &bytes, int64_t from, int64_t to, const std::function<bool(const MP4Box &)> &visit)
 {
-    std::vector<MP4Box> boxes;
     const int64_t arrayLength = bytes.size();
     to = std::min<int64_t>(to, arrayLength);
     int64_t off = std::max<int64_t>(from, 0);
@@ -75,19 +74,32 @@ std::vector<MP4Box> MP4Box::children(const QByteArray &bytes, int64_t from, int6
         }
         if (end < off + header)
             break;
-        boxes.push_back(MP4Box{boxType(bytes, off + 4), off, end, off + header});
+        if (!visit(MP4Box{boxType(bytes, off + 4), off, end, off + header}))
+            break;
         off = end;
     }
+}
+
+std::vector<MP4Box> MP4Box::children(const QByteArray &bytes, int64_t from, int64_t to)
+{
+    std::vector<MP4Box> boxes;
+    forEachChild(bytes, from, to, [&](const MP4Box &box) {
+        boxes.push_back(box);
+        return true;
+    });
     return boxes;
 }
 
 std::optional<MP4Box> MP4Box::first(const QByteArray &bytes, int64_t from, int64_t to, std::string_view type)
 {
-    for (auto &box : children(bytes, from, to)) {
-        if (box.type == type)
-            return std::move(box);
-    }
-    return std::nullopt;
+    std::optional<MP4Box> found;
+    forEachChild(bytes, from, to, [&](const MP4Box &box) {
+        if (box.type != type)
+            return true;
+        found = box;
+        return false;
+    });
+    return found;
 }
 
 std::optional<MP4BoxHeader> readTopLevelBoxHeader(ByteReading &reader, int64_t position, MP4Walk walk)

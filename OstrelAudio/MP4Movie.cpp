@@ -126,10 +126,14 @@ void parseSampleDescription(const QByteArray &bytes, const MP4Box &stsd, MP4Movi
 {
     if (stsd.payloadSize() < 8)
         throw AudioReadError::malformed("short stsd");
-    const auto entries = MP4Box::children(bytes, stsd.payloadStart + 8, stsd.end);
-    if (entries.empty() || entries.front().payloadSize() < 28)
+    std::optional<MP4Box> firstEntry;
+    MP4Box::forEachChild(bytes, stsd.payloadStart + 8, stsd.end, [&](const MP4Box &box) {
+        firstEntry = box;
+        return false;
+    });
+    if (!firstEntry || firstEntry->payloadSize() < 28)
         throw AudioReadError::malformed("empty stsd");
-    const MP4Box &entry = entries.front();
+    const MP4Box &entry = *firstEntry;
     const int64_t p = entry.payloadStart;
     const uint16_t version = readUInt16BE(bytes, p + 8);
     uint32_t channels = readUInt16BE(bytes, p + 16);
@@ -411,31 +415,33 @@ MP4Movie MP4Movie::parse(const QByteArray &moovBytes)
     }
 
     std::optional<MP4Box> chosen;
-    for (const auto &trak : MP4Box::children(moovBytes, moov->payloadStart, moov->end)) {
+    MP4Box::forEachChild(moovBytes, moov->payloadStart, moov->end, [&](const MP4Box &trak) {
         if (trak.type != "trak")
-            continue;
+            return true;
         const auto mdia = firstChild(moovBytes, trak, "mdia");
         const auto hdlr = mdia ? firstChild(moovBytes, *mdia, "hdlr") : std::nullopt;
         if (hdlr && readsAsSoundHandler(moovBytes, *hdlr)) {
             chosen = trak;
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     if (!chosen)
         throw AudioReadError::malformed("no audio track");
     parseTrack(moovBytes, *chosen, movie);
 
     if (const auto mvex = firstChild(moovBytes, *moov, "mvex")) {
         movie.hasMovieExtends = true;
-        for (const auto &trex : MP4Box::children(moovBytes, mvex->payloadStart, mvex->end)) {
+        MP4Box::forEachChild(moovBytes, mvex->payloadStart, mvex->end, [&](const MP4Box &trex) {
             if (trex.type != "trex" || trex.payloadSize() < 24)
-                continue;
+                return true;
             const Fields fields(moovBytes, trex);
-            if (fields.u32(4) != movie.trackID)
-                continue;
-            movie.defaultSampleFrames = fields.u32(12);
-            movie.defaultSampleSize = fields.u32(16);
-        }
+            if (fields.u32(4) == movie.trackID) {
+                movie.defaultSampleFrames = fields.u32(12);
+                movie.defaultSampleSize = fields.u32(16);
+            }
+            return true;
+        });
     }
     movie.smpb = ITunSMPB::find(moovBytes, moov->payloadStart, moov->end);
     return movie;
@@ -450,16 +456,16 @@ std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, in
         throw AudioReadError::malformed("bad data offset");
     const auto rate = uint32_t(asbd.mSampleRate);
     std::vector<MP4Sample> samples;
-    for (const auto &traf : MP4Box::children(moofBytes, moof->payloadStart, moof->end)) {
+    MP4Box::forEachChild(moofBytes, moof->payloadStart, moof->end, [&](const MP4Box &traf) {
         if (traf.type != "traf")
-            continue;
+            return true;
         const auto tfhd = firstChild(moofBytes, traf, "tfhd");
         if (!tfhd)
-            continue;
+            return true;
         const Fields header(moofBytes, *tfhd);
         const uint32_t tfFlags = header.u32(0);
         if (header.u32(4) != trackID)
-            continue;
+            return true;
         int64_t at = 8;
         int64_t dataBase = base;
         uint32_t defaultFrames = defaultSampleFrames;
@@ -481,9 +487,9 @@ std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, in
             defaultSize = header.u32(at);
 
         int64_t dataPosition = dataBase;
-        for (const auto &trun : MP4Box::children(moofBytes, traf.payloadStart, traf.end)) {
+        MP4Box::forEachChild(moofBytes, traf.payloadStart, traf.end, [&](const MP4Box &trun) {
             if (trun.type != "trun")
-                continue;
+                return true;
             const Fields run(moofBytes, trun);
             const uint32_t trFlags = run.u32(0) & 0xFFFFFF;
             const uint32_t sampleCount = run.u32(4);
@@ -511,8 +517,10 @@ std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, in
                 samples.push_back({dataPosition, size, durationToFrames(duration, mediaTimescale, rate)});
                 dataPosition += size;
             }
-        }
-    }
+            return true;
+        });
+        return true;
+    });
     return samples;
 }
 
