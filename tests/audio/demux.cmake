@@ -20,7 +20,7 @@ if(OSTREL_CLANGXX)
         ${CMAKE_CURRENT_LIST_DIR}/fuzz/MP4ParseFuzzer.cpp)
     set(mp4_fuzzer ${CMAKE_CURRENT_BINARY_DIR}/mp4-parse-fuzzer)
     add_custom_command(OUTPUT ${mp4_fuzzer}
-        COMMAND ${OSTREL_CLANGXX} -std=c++20 -g -O1 -fPIC
+        COMMAND ${OSTREL_CLANGXX} -std=c++20 -g -O1 -fPIC -Wall -Wextra
             -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
             -I${PROJECT_SOURCE_DIR}
             "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
