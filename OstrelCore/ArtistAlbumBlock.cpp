@@ -27,7 +27,8 @@ TrackKey trackKey(const Track &track, const LocalizedCollator &collator)
                     collator.sortKey(track.title)};
 }
 
-// An absent track number comes after every number.
+// trackOrder over prepared keys (the title's sort key built once per track). An absent track
+// number comes after every number.
 bool before(const TrackKey &a, const TrackKey &b)
 {
     if (a.disc != b.disc)
@@ -43,8 +44,15 @@ bool before(const TrackKey &a, const TrackKey &b)
 
 bool ArtistAlbumBlock::trackOrder(const Track &a, const Track &b)
 {
-    const LocalizedCollator collator;
-    return before(trackKey(a, collator), trackKey(b, collator));
+    const std::int64_t discA = a.discNumber.value_or(1);
+    const std::int64_t discB = b.discNumber.value_or(1);
+    if (discA != discB)
+        return discA < discB;
+    if (a.indexNumber.has_value() != b.indexNumber.has_value())
+        return a.indexNumber.has_value();
+    if (a.indexNumber && *a.indexNumber != *b.indexNumber)
+        return *a.indexNumber < *b.indexNumber;
+    return compareLocalized(a.title, b.title) < 0;
 }
 
 std::vector<ArtistAlbumBlock> ArtistAlbumBlock::blocks(const std::vector<ArtistAlbum> &albums, const std::vector<Track> &tracks)

@@ -55,7 +55,8 @@ struct ArtistAlbumBlock {
     static std::vector<ArtistAlbumBlock> blocks(const std::vector<ArtistAlbum> &albums, const std::vector<Track> &tracks);
 
     // Album track order: disc (absent counts as 1), then track number (absent after every number),
-    // then title in the localized standard order. True when a comes before b.
+    // then title in the localized standard order. True when a comes before b. (blocks() builds each
+    // title's sort key once instead of comparing texts per step.)
     static bool trackOrder(const Track &a, const Track &b);
 };
 

@@ -5,6 +5,8 @@
 #include "OstrelCore/SettingsKey.h"
 #include "OstrelPlatform/MemorySettingsStore.h"
 
+#include "tests/support/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -110,6 +112,22 @@ TEST(RemoteSettingsTest, serverIdsKeepEveryAccount)
     EXPECT_EQ(RemoteSettings::serverID(store, "https://c.example#u3"), std::nullopt);
     // stored as JSON bytes
     EXPECT_TRUE(store.bytesValue("remoteServerIDs").has_value());
+}
+
+TEST(RemoteSettingsTest, storedServerIdMapReads)
+{
+    MemorySettingsStore store;
+    store.setBytes("remoteServerIDs", test::readFixture("json/remote-server-ids.json"));
+    EXPECT_EQ(RemoteSettings::serverID(store, "http://nas.local:8096#0a1b2c"), "0123456789abcdef0123456789abcdef");
+    RemoteSettings::setServerID(store, "new", "https://other.example#u9");
+    const std::map<std::string, std::string> ids = RemoteSettings::serverIDs(store);
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids.at("https://music.example.net:8920/jellyfin#4c2f9e"), "f0c4a1d2b3e54f6789a0b1c2d3e4f5a6");
+    // written back as one JSON object of texts
+    const QByteArray written = *store.bytesValue("remoteServerIDs");
+    const Json json = Json::parse(std::string_view(written.constData(), static_cast<std::size_t>(written.size())));
+    EXPECT_TRUE(json.is_object());
+    EXPECT_EQ(json.at("https://other.example#u9"), "new");
 }
 
 TEST(RemoteSettingsTest, aCorruptServerIdMapReadsEmptyAndIsReplaced)
