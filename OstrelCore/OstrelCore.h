@@ -112,3 +112,4 @@
 #include "OstrelCore/MainGenre.h"
 #include "OstrelCore/NameRules.h"
 #include "OstrelCore/TypeSelectBuffer.h"
+#include "OstrelCore/MixRanking.h"
