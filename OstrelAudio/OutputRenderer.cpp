@@ -1,0 +1,122 @@
+#include "OstrelAudio/OutputRenderer.h"
+
+#include "OstrelAudio/AudioReadError.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace ostrel {
+
+struct OutputRenderer::Shared {
+    std::atomic<float> volume{1.0f};
+    std::atomic<bool> wakeUpPosted{false}; // one data wake-up at a time is on its way
+    std::atomic<bool> failurePosted{false};
+};
+
+namespace {
+constexpr int maxSampleRate = 384000;
+}
+
+OutputRenderer::OutputRenderer(int sampleRate)
+    : m_sampleRate(sampleRate), m_context(std::make_unique<QObject>()), m_shared(std::make_shared<Shared>())
+{
+    if (sampleRate < 1 || sampleRate > maxSampleRate)
+        throw AudioReadError::unsupported("the session format");
+}
+
+OutputRenderer::~OutputRenderer() = default;
+
+void OutputRenderer::post(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(m_context.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+void OutputRenderer::requestDataWhenReady(std::function<void()> onReady)
+{
+    m_onReady = std::move(onReady);
+    if (m_onReady && isReadyForMoreData())
+        postReadyWakeUp();
+}
+
+void OutputRenderer::stopRequestingData()
+{
+    m_onReady = nullptr;
+}
+
+void OutputRenderer::postReadyWakeUp()
+{
+    if (m_shared->wakeUpPosted.exchange(true))
+        return;
+    post([this] {
+        m_shared->wakeUpPosted = false;
+        if (!m_onReady || !isReadyForMoreData())
+            return;
+        auto onReady = m_onReady; // the callback may replace or clear the request
+        onReady();
+    });
+}
+
+void OutputRenderer::postFailure()
+{
+    if (m_shared->failurePosted.exchange(true))
+        return;
+    post([this] {
+        if (m_failureReported)
+            return;
+        m_failureReported = true;
+        if (m_onFailure) {
+            auto onFailure = m_onFailure;
+            onFailure();
+        }
+    });
+}
+
+void OutputRenderer::stop()
+{
+    stopRequestingData();
+    removeTimeObserver();
+    setRate(0);
+    flushAll();
+}
+
+void OutputRenderer::observeTime(std::chrono::milliseconds interval, std::function<void(std::int64_t)> handler)
+{
+    m_timeInterval = std::max(interval, std::chrono::milliseconds(1));
+    m_timeHandler = std::move(handler);
+    timeObserverChanged();
+}
+
+void OutputRenderer::removeTimeObserver()
+{
+    const bool had = static_cast<bool>(m_timeHandler);
+    m_timeHandler = nullptr;
+    if (had)
+        timeObserverChanged();
+}
+
+void OutputRenderer::fireTimeObserver()
+{
+    if (!m_timeHandler)
+        return;
+    auto handler = m_timeHandler; // the handler may replace the observer
+    handler(currentFrame());
+}
+
+void OutputRenderer::setVolume(float volume)
+{
+    m_shared->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
+float OutputRenderer::volume() const
+{
+    return m_shared->volume;
+}
+
+float OutputRenderer::volumeForDevice() const
+{
+    return m_shared->volume.load(std::memory_order_relaxed);
+}
+
+} // namespace ostrel
