@@ -20,8 +20,10 @@ std::string kilohertzText(std::int64_t sampleRate)
     const std::int64_t whole = sampleRate / 1000;
     const std::int64_t rest = sampleRate % 1000;
     std::string text = std::to_string(whole);
-    if (rest >= 100)
-        text += "." + std::to_string(rest / 100);
+    if (rest >= 100) {
+        text += '.';
+        text += std::to_string(rest / 100);
+    }
     return text;
 }
 
@@ -47,9 +49,12 @@ std::optional<FormatBadge> FormatBadge::from(const std::vector<std::optional<Aud
     std::string text = codecName(*reference.codec);
     if (reference.isLossless) {
         if (reference.sampleRate) {
-            text += " " + kilohertzText(*reference.sampleRate);
-            if (reference.bitDepth)
-                text += " / " + std::to_string(*reference.bitDepth);
+            text += ' ';
+            text += kilohertzText(*reference.sampleRate);
+            if (reference.bitDepth) {
+                text += " / ";
+                text += std::to_string(*reference.bitDepth);
+            }
         }
         return FormatBadge{text};
     }
