@@ -94,11 +94,22 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
     buffer.setTotalFrames(totalFor(info));
 
     int64_t emitted = 0;
+    // Set when a batch reached the playable length known at that time. The pass then ends, unless
+    // the source learned a longer length with its next batch: a fragmented stream adds each fragment's
+    // frames only when it reads that fragment, so its first length is never the last.
+    bool reachedKnownEnd = false;
     for (;;) {
         std::optional<PacketBatch> batch = packets->nextBatch();
         if (!batch)
             break;
         checkStop(stop);
+        const StreamInfo &fresh = packets->info(); // a source may learn its length late
+        if (reachedKnownEnd) {
+            const bool grew = fresh.realFrames && *fresh.realFrames - base - emitted > 0;
+            if (!grew)
+                break;
+            reachedKnownEnd = false;
+        }
         std::vector<float> pcm = decoder.decode(*batch);
         buffer.setDecodedFrames(decoder.decodedFrames());
         if (resampler->framesIn() == 0 && decoder.sampleRate() != sourceRate && !pcm.empty()) {
@@ -114,16 +125,12 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
             skipSource -= drop;
             frames -= drop;
         }
-        const StreamInfo &fresh = packets->info(); // a source may learn its length late
-        bool done = false;
         if (fresh.realFrames) {
             const int64_t remaining = std::max<int64_t>(0, *fresh.realFrames - base - emitted);
-            if (frames > remaining) {
+            if (frames >= remaining) {
                 pcm.resize(size_t(remaining * 2));
                 frames = remaining;
-                done = true;
-            } else if (frames == remaining) {
-                done = true;
+                reachedKnownEnd = true;
             }
         }
         buffer.setTotalFrames(totalFor(fresh));
@@ -134,8 +141,6 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
             checkStop(stop);
             writeFrames(resampler->process(std::move(pcm)), pass.skipOut, buffer);
         }
-        if (done)
-            break;
     }
     writeFrames(resampler->flush(), pass.skipOut, buffer);
 }

@@ -54,6 +54,7 @@ struct Files {
     QByteArray noise48;    // 10 s of ALAC at 48 kHz (480,000 frames)
     QByteArray short48;    // 2 s of ALAC at 48 kHz (96,000 frames)
     QByteArray adts;       // 1 s of ADTS AAC: no length information at all
+    QByteArray fragmented; // 10 s of ALAC as a fragmented MP4 stream, as a transcode sends it
     Files()
     {
         const QStringList alac{"-c:a", "alac", "-movflags", "+faststart"};
@@ -62,6 +63,8 @@ struct Files {
         noise48 = fixtures.make("noise48.m4a", stereoNoise(10, 48000), alac);
         short48 = fixtures.make("short48.m4a", stereoNoise(2, 48000), alac);
         adts = fixtures.make("tone.aac", sineSource(44100), {"-c:a", "aac", "-f", "adts"});
+        fragmented = fixtures.make("fragmented.mp4", stereoNoise(10, 44100),
+                                   {"-c:a", "alac", "-movflags", "empty_moov+default_base_moof", "-frag_duration", "500000"});
     }
 };
 
@@ -336,4 +339,42 @@ TEST_F(DeckLoaderTest, aSourceWithoutALengthPublishesNoTotalAndPlaysToItsEnd)
     // Every decoded frame after the seek's skip is kept: whole AAC packets of 1,024 frames.
     EXPECT_GE(out.size() / 2, 44100u);
     EXPECT_EQ(out.size() / 2 % 1024, 0u);
+}
+
+TEST_F(DeckLoaderTest, aFragmentedStreamPlaysPastItsFirstFragment)
+{
+    // The stream learns its length one fragment at a time; reaching the first fragment's length is
+    // not the end of the item.
+    auto source = makeSource(files().fragmented);
+    source->streamOnly = true;
+    source->hint = "mp4";
+    source->streamChunkSize = 65536;
+    const std::vector<float> out = decodeAll(source, 44100);
+    EXPECT_EQ(out.size(), 441000u * 2);
+    EXPECT_EQ(lastTotal, 441000);
+    EXPECT_EQ(source->streamStarts(), std::vector<double>{0.0});
+}
+
+TEST_F(DeckLoaderTest, aStreamOnlySourceRestartsItsStreamAtTheRestartTime)
+{
+    auto source = makeSource(files().fragmented);
+    source->streamOnly = true;
+    source->hint = "mp4";
+    source->streamChunkSize = 65536;
+    source->streamFailsAfter = files().fragmented.size() / 2;
+    source->failingStreams = 1;
+    source->streamError = std::make_exception_ptr(ServerError::unreachable());
+    auto buffer = std::make_shared<DeckBuffer>(0, unlimited);
+    DeckLoader loader(DeckLoadContext{source, buffer, 44100, network.context(), clock});
+
+    ASSERT_TRUE(eventually([&] { return clock->pendingAlarms() == 1; }));
+    const int64_t reached = buffer->snapshot().nextFrame + buffer->snapshot().buffered;
+    EXPECT_GT(reached, 0) << "the first stream wrote audio before it failed";
+    clock->advance(1s); // progress was made: the wait is one second
+    ASSERT_TRUE(eventually([&] { return buffer->snapshot().eof || failureOf(*buffer); }));
+    EXPECT_FALSE(failureOf(*buffer));
+    const std::vector<double> starts = source->streamStarts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], 0.0);
+    EXPECT_DOUBLE_EQ(starts[1], double(DeckRestart::startFrame(reached, 44100)) / 44100.0);
 }

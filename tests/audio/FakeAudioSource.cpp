@@ -100,16 +100,18 @@ QCoro::Task<QByteArray> FakeAudioSource::read(std::int64_t lower, std::int64_t u
 QCoro::AsyncGenerator<QByteArray> FakeAudioSource::stream(double startSeconds, CancelToken token)
 {
     InFlight inFlight(m_inFlight);
+    bool fails = false;
     {
         std::lock_guard lock(m_recordLock);
         m_streamStarts.push_back(startSeconds);
+        fails = int(m_streamStarts.size()) <= failingStreams;
     }
     int64_t at = 0;
     while (at < m_data.size()) {
         co_await QCoro::sleepFor(1ms);
         if (token.isCancelled())
             throw CancellationError();
-        if (streamFailsAfter && at >= *streamFailsAfter)
+        if (fails && streamFailsAfter && at >= *streamFailsAfter)
             std::rethrow_exception(streamError ? streamError : std::make_exception_ptr(ServerError::unreachable()));
         const int64_t size = std::min<int64_t>(streamChunkSize, m_data.size() - at);
         co_yield m_data.mid(at, size);

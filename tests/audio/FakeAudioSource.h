@@ -35,8 +35,10 @@ public:
     std::function<std::exception_ptr(const ReadCall &, int index)> failRead;
     // A read whose range starts at an offset for which this answers true waits until it is false.
     std::function<bool(int64_t lower)> holdRead;
-    // Stream failure: after this many bytes the stream throws this error.
+    // Stream failure: after this many bytes the stream throws this error, in the first
+    // `failingStreams` streams opened.
     std::optional<int64_t> streamFailsAfter;
+    int failingStreams = 1 << 30;
     std::exception_ptr streamError;
     // The local copy answered by localCopy().
     std::shared_ptr<LocalFileSource> local;
