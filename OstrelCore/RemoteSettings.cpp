@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include <mutex>
 
 namespace ostrel {
 namespace {
@@ -52,9 +51,6 @@ std::string RemoteSettings::playerName(std::string_view fallback) const
 
 QUuid RemoteSettings::deviceID(SettingsStore &store)
 {
-    // One maker at a time, so two first calls on different threads agree on one id.
-    static std::mutex makingLock;
-    const std::lock_guard lock(makingLock);
     const std::string_view key = settingsKey(SettingsKey::remoteDeviceID);
     if (const std::optional<std::string> stored = store.stringValue(key)) {
         if (const std::optional<QUuid> id = parseUuidText(*stored))

@@ -37,6 +37,7 @@ struct RemoteSettings {
 
     // This device's play-on id: the UUID stored under remoteDeviceID; when missing or not a UUID, a
     // new random one is stored (upper-case text) and returned. Later calls return the stored one.
+    // Called on the main thread (two first calls racing on different threads could each make one).
     static QUuid deviceID(SettingsStore &store);
 
     // The remembered server ids by account key; empty when the key is missing or does not decode.

@@ -38,6 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
         // one-word hosts are local; blanks and line breaks around the text go
         AddressCase{"  jellyfin:8096\n", "http://jellyfin:8096"},
         AddressCase{"localhost", "http://localhost"},
+        AddressCase{"LOCALHOST:8096", "http://localhost:8096"},
+        AddressCase{"[::1]:8096", "http://[::1]:8096"},
+        AddressCase{"[fe80::1]:8096", "https://[fe80::1]:8096"},
+        AddressCase{"user@nas:8096/jf/", "http://nas:8096/jf"},
         // private IPv4 ranges, with and without port
         AddressCase{"10.0.0.5", "http://10.0.0.5"},
         AddressCase{"192.168.1.20:8096", "http://192.168.1.20:8096"},
