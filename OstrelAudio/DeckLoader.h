@@ -3,7 +3,9 @@
 // sniffs the container, opens a packet source, decodes and resamples into the deck's DeckBuffer in
 // the output format (interleaved stereo float at the session rate), from the item frame the buffer
 // starts at. It trims the encoder's priming and remainder frames so that items join without gaps,
-// publishes the item's diagnostic and total length, and waits whenever the buffer is full.
+// publishes the item's diagnostic and total length, and waits whenever the buffer is full. Audio
+// past the playable length known so far is cut; the item ends there only when the next batch brings
+// no longer length (a fragmented stream learns its length one fragment at a time).
 //
 // Retries: when the server cannot be reached (ServerError::unreachable) it resumes from the frame
 // it had reached: at once from the source's local copy when there is one, otherwise after waits of
