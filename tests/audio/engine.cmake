@@ -1,0 +1,7 @@
+# The mixer and timeline, the engine core in a deterministic simulation (virtual-clock sink, scripted
+# decks), the facade, and ostrel-play on the PulseAudio null sink and through the file sink.
+ostrel_add_test(NAME audioMixerTest LABEL audio
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ScriptedDecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MixerTest.cpp
+    LIBS OstrelAudio)
