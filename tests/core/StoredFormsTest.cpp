@@ -206,7 +206,7 @@ TEST(StoredForms, absentAndNullOptionalsReadAlikeAndAreNotWritten)
     favourite.isFavourite = false;
     EXPECT_NE(favourite, withNulls); // false is not absent
     Track noGenres{id("t1"), "T"};
-    noGenres.genres = std::vector<std::string>{};
+    noGenres.genres.emplace();
     EXPECT_NE(noGenres, withNulls);
     EXPECT_EQ(toJson(noGenres)["genres"], Json::array());
 
