@@ -5,3 +5,9 @@ ostrel_add_test(NAME audioMixerTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/ScriptedDecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MixerTest.cpp
     LIBS OstrelAudio)
+ostrel_add_test(NAME audioEngineCoreTest LABEL audio
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ScriptedDecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EngineSimulation.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EngineCoreTest.cpp
+    LIBS OstrelAudio)

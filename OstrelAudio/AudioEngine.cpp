@@ -1,0 +1,206 @@
+#include "OstrelAudio/AudioEngine.h"
+
+#include "OstrelAudio/AudioNetworkThread.h"
+#include "OstrelAudio/EngineCore.h"
+#include "OstrelAudio/EngineDecks.h"
+#include "OstrelPlatform/OneShot.h"
+#include "OstrelPlatform/Post.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ostrel {
+
+AudioEngine::AudioEngine() : AudioEngine(Options{}) {}
+
+AudioEngine::AudioEngine(Options options, QObject *parent)
+    : QObject(parent), m_network(std::make_unique<AudioNetworkThread>()), m_reaper(std::make_unique<QThreadPool>())
+{
+    m_reaper->setObjectName(QStringLiteral("app.ostrel.audio.reaper"));
+    m_engineThread = new QThread;
+    m_engineThread->setObjectName(QStringLiteral("app.ostrel.audio.engine"));
+
+    EngineCore::Config config;
+    config.output = [this](EngineCoreOutput output) {
+        postTo(this, [this, output = std::move(output)] { apply(output); });
+    };
+    config.makeRenderer = std::move(options.makeRenderer);
+    config.startDeck = EngineDecks::starter(m_network->context(), m_reaper.get());
+    config.closeSource = EngineDecks::closer(m_network->context());
+    config.initialRate = options.initialRate;
+    m_core = new EngineCore(std::move(config));
+    m_core->moveToThread(m_engineThread);
+    m_engineThread->start(QThread::TimeCriticalPriority);
+    onCore([](EngineCore &core) { core.setUp(); });
+}
+
+AudioEngine::~AudioEngine()
+{
+    // The core goes on its own thread; outputs it sends meanwhile are dropped with this object.
+    EngineCore *core = std::exchange(m_core, nullptr);
+    QMetaObject::invokeMethod(core, [core] { delete core; }, Qt::BlockingQueuedConnection);
+    m_engineThread->quit();
+    m_engineThread->wait();
+    delete m_engineThread;
+    m_reaper->waitForDone();
+    m_network.reset();
+    if (m_events)
+        m_events->finish();
+}
+
+void AudioEngine::onCore(std::function<void(EngineCore &)> fn)
+{
+    EngineCore *core = m_core;
+    postTo(core, [core, fn = std::move(fn)] { fn(*core); });
+}
+
+AudioEngine::EventStream AudioEngine::events()
+{
+    if (m_events)
+        m_events->finish();
+    m_events = std::make_shared<AsyncQueue<AudioEngineEvent>>();
+    return m_events;
+}
+
+void AudioEngine::setVolume(double volume)
+{
+    const double finite = std::isfinite(volume) ? volume : 1.0;
+    const double clamped = std::clamp(finite, 0.0, 1.0);
+    onCore([clamped](EngineCore &core) { core.setVolume(float(clamped)); });
+    if (clamped != m_volume) {
+        m_volume = clamped;
+        Q_EMIT volumeChanged();
+        setVolume(clamped);
+    }
+}
+
+void AudioEngine::setDiagnostics(std::unordered_map<AudioItemToken, AudioItemDiagnostic> diagnostics)
+{
+    if (diagnostics == m_diagnostics)
+        return;
+    m_diagnostics = std::move(diagnostics);
+    Q_EMIT diagnosticsChanged();
+}
+
+void AudioEngine::setCurrentToken(std::optional<AudioItemToken> token)
+{
+    if (token == m_currentToken)
+        return;
+    m_currentToken = std::move(token);
+    Q_EMIT currentTokenChanged();
+}
+
+void AudioEngine::setAudibleSeconds(double seconds)
+{
+    if (seconds == m_audibleSeconds)
+        return;
+    m_audibleSeconds = seconds;
+    Q_EMIT audibleSecondsChanged();
+}
+
+void AudioEngine::load(std::vector<AudioItem> items, int64_t startIndex, bool play, double seconds)
+{
+    setDiagnostics({});
+    setCurrentToken(std::nullopt);
+    setAudibleSeconds(seconds);
+    onCore([items = std::move(items), startIndex, play, seconds](EngineCore &core) mutable {
+        core.load(std::move(items), startIndex, play, seconds);
+    });
+}
+
+void AudioEngine::replaceUpcoming(std::vector<AudioItem> items, TrackTransition currentTransition)
+{
+    onCore([items = std::move(items), currentTransition](EngineCore &core) mutable {
+        core.replaceUpcoming(std::move(items), currentTransition);
+    });
+}
+
+QCoro::Task<bool> AudioEngine::swapSource(std::shared_ptr<AudioSource> source, AudioItemToken token)
+{
+    OneShot<bool> answer(false);
+    auto sender = std::make_shared<OneShot<bool>::Sender>(answer.sender());
+    onCore([source = std::move(source), token = std::move(token), sender](EngineCore &core) {
+        sender->send(core.swapSource(source, token));
+    });
+    co_return co_await answer.wait();
+}
+
+void AudioEngine::setGain(std::optional<double> gainDecibels, AudioItemToken token)
+{
+    onCore([gainDecibels, token = std::move(token)](EngineCore &core) { core.setGain(token, gainDecibels); });
+}
+
+void AudioEngine::setTransition(TrackTransition transition, AudioItemToken token)
+{
+    onCore([transition, token = std::move(token)](EngineCore &core) { core.setTransition(token, transition); });
+}
+
+void AudioEngine::play()
+{
+    onCore([](EngineCore &core) { core.play(); });
+}
+
+void AudioEngine::pause()
+{
+    onCore([](EngineCore &core) { core.pause(); });
+}
+
+void AudioEngine::seek(double seconds)
+{
+    setAudibleSeconds(seconds);
+    onCore([seconds](EngineCore &core) { core.seek(seconds); });
+}
+
+void AudioEngine::jump(AudioItemToken token)
+{
+    onCore([token = std::move(token)](EngineCore &core) { core.jump(token); });
+}
+
+void AudioEngine::stop()
+{
+    onCore([](EngineCore &core) { core.stop(); });
+    setCurrentToken(std::nullopt);
+    setAudibleSeconds(0);
+    setDiagnostics({});
+}
+
+void AudioEngine::apply(const EngineCoreOutput &output)
+{
+    auto write = [this](AudioEngineEvent event) {
+        if (m_events)
+            m_events->push(std::move(event));
+    };
+    std::visit(
+        [&](const auto &value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, EngineCoreOutput::State>) {
+                if (value.state != m_state) {
+                    m_state = value.state;
+                    Q_EMIT stateChanged();
+                }
+            } else if constexpr (std::is_same_v<T, EngineCoreOutput::Position>) {
+                setCurrentToken(value.token);
+                setAudibleSeconds(value.seconds);
+            } else if constexpr (std::is_same_v<T, EngineCoreOutput::Started>) {
+                write(AudioEngineEvent::itemStarted(value.token));
+            } else if constexpr (std::is_same_v<T, EngineCoreOutput::Ended>) {
+                write(AudioEngineEvent::itemEnded(value.token));
+            } else if constexpr (std::is_same_v<T, EngineCoreOutput::Failed>) {
+                write(AudioEngineEvent::itemFailed(value.token, value.failure));
+            } else if constexpr (std::is_same_v<T, EngineCoreOutput::Diagnostic>) {
+                m_diagnostics[value.token] = value.diagnostic;
+                Q_EMIT diagnosticsChanged(); // always notified
+            } else if constexpr (std::is_same_v<T, EngineCoreOutput::OutputRate>) {
+                if (m_outputRate != value.rate) {
+                    m_outputRate = value.rate;
+                    Q_EMIT outputRateChanged();
+                }
+            }
+        },
+        output.value);
+}
+
+} // namespace ostrel

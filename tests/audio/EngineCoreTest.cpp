@@ -1,0 +1,321 @@
+// The engine core in a deterministic simulation: virtual-clock sinks moved by the test and scripted
+// decks. Event order within a tick, crossfade and gapless reports, the remix rule, failures, the end of
+// the queue, rate changes and renderer rebuilds.
+#include "EngineSimulation.h"
+
+#include "OstrelAudio/MixKernel.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+constexpr int64_t R = 8000;
+
+// The heard frame at output frame f: (left, right).
+std::pair<float, float> heardAt(const VirtualClockSink &sink, int64_t f)
+{
+    return {sink.heard()[size_t(2 * f)], sink.heard()[size_t(2 * f + 1)]};
+}
+
+TEST(EngineCoreTest, aGaplessJoinReportsEndedAndStartedInOneTickAndPlaysEveryFrame)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 2 * R, .level = 0.1f};
+    sim.decks.scripts["b"] = {.frames = 2 * R, .level = 0.2f};
+    sim.core->load({scriptedItem("a"), scriptedItem("b")}, 0, true, 0);
+    sim.drain();
+    sim.advance(5s);
+
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b"}));
+    const int64_t endedA = sim.find("ended a");
+    EXPECT_EQ(sim.find("started b"), endedA + 1); // same tick, in that order
+    // The first tick whose playhead lies in b's audio.
+    EXPECT_GE(sim.outputs[size_t(endedA)].playhead, 2 * R);
+    EXPECT_LT(sim.outputs[size_t(endedA)].playhead, 2 * R + R / 4 + 1);
+    // The last item heard out: one ended for it, then paused.
+    EXPECT_EQ(sim.story().back(), "state paused");
+    EXPECT_TRUE(sim.core->queueOver());
+
+    // The listener heard a's frames, then b's from frame 0, with nothing in between.
+    const VirtualClockSink &sink = sim.sink();
+    ASSERT_GE(int64_t(sink.heard().size()), 2 * 4 * R);
+    for (int64_t f = 0; f < 4 * R; ++f) {
+        const auto [left, right] = heardAt(sink, f);
+        const bool inA = f < 2 * R;
+        ASSERT_EQ(left, inA ? 0.1f : 0.2f) << "frame " << f;
+        ASSERT_FLOAT_EQ(right, float(inA ? f : f - 2 * R) * frameStep) << "frame " << f;
+    }
+
+    // Play after the queue has played out does nothing.
+    const size_t before = sim.outputs.size();
+    sim.core->play();
+    sim.drain();
+    EXPECT_FALSE(sim.core->wantsPlay());
+    for (size_t i = before; i < sim.outputs.size(); ++i)
+        EXPECT_NE(sim.outputs[i].output.kind(), EngineCoreOutput::Kind::state);
+}
+
+TEST(EngineCoreTest, aCrossfadeReportsTheIncomingItemAtItsFirstTickAndMixesEqualPower)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 3 * R, .level = 0.5f, .constant = true};
+    sim.decks.scripts["b"] = {.frames = 3 * R, .level = 0.5f, .constant = true};
+    sim.core->load({scriptedItem("a", TrackTransition::fade(1.0)), scriptedItem("b")}, 0, true, 0);
+    sim.drain();
+    sim.advance(6s);
+
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b"}));
+    const int64_t startedB = sim.find("started b");
+    EXPECT_EQ(sim.find("ended a"), startedB - 1);
+    // Reported at the first tick inside the crossfade (a's frames 2 s .. 3 s), not at its end.
+    EXPECT_GE(sim.outputs[size_t(startedB)].playhead, 2 * R);
+    EXPECT_LT(sim.outputs[size_t(startedB)].playhead, 2 * R + R / 4 + 1);
+
+    const VirtualClockSink &sink = sim.sink();
+    for (int64_t t : {int64_t(0), R / 2, R - 1}) {
+        const auto gains = MixKernel::fadeGains(t, R, 1.0f, 1.0f);
+        EXPECT_NEAR(heardAt(sink, 2 * R + t).first, 0.5f * (gains.out + gains.in), 1e-5f) << t;
+    }
+    EXPECT_NEAR(heardAt(sink, 2 * R + R / 2).first, 0.5f * std::sqrt(2.0f), 1e-3f); // equal power midway
+}
+
+TEST(EngineCoreTest, aGainChangeRemixesOnlyFrom150MillisecondsAfterThePlayhead)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 10 * R, .level = 0.5f, .constant = true};
+    sim.decks.scripts["b"] = {.frames = 10 * R, .level = 0.5f, .constant = true};
+    sim.core->load({scriptedItem("a"), scriptedItem("b")}, 0, true, 0);
+    sim.drain();
+    sim.advance(1s);
+    EXPECT_EQ(sim.core->outFrame(), 20 * R); // everything is mixed ahead
+
+    // The upcoming item: remixed from its first span, well ahead.
+    sim.core->setGain(AudioItemToken{"b"}, -6.0);
+    sim.drain();
+    ASSERT_EQ(sim.sink().flushes().size(), 1u);
+    EXPECT_EQ(sim.sink().flushes()[0], 10 * R);
+
+    // The audible item: never re-planned within 150 ms of the playhead.
+    const int64_t playhead = sim.sink().currentFrame();
+    sim.core->setGain(AudioItemToken{"a"}, -6.0);
+    sim.drain();
+    ASSERT_EQ(sim.sink().flushes().size(), 2u);
+    const int64_t cut = sim.sink().flushes()[1];
+    EXPECT_EQ(cut, playhead + int64_t(R * 0.15));
+    // The same value again changes nothing.
+    sim.core->setGain(AudioItemToken{"a"}, -6.0);
+    sim.drain();
+    EXPECT_EQ(sim.sink().flushes().size(), 2u);
+
+    sim.advance(11s);
+    const VirtualClockSink &sink = sim.sink();
+    EXPECT_EQ(heardAt(sink, cut - 1).first, 0.5f);
+    EXPECT_NEAR(heardAt(sink, cut).first, 0.5f * 0.501187f, 1e-6f);
+    EXPECT_NEAR(heardAt(sink, 10 * R + 5).first, 0.5f * 0.501187f, 1e-6f);
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b"}));
+}
+
+TEST(EngineCoreTest, aTransitionChangeReplansACrossfadeNotYetBegun)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 4 * R, .level = 0.5f, .constant = true};
+    sim.decks.scripts["b"] = {.frames = 4 * R, .level = 0.5f, .constant = true};
+    sim.core->load({scriptedItem("a", TrackTransition::fade(2.0)), scriptedItem("b")}, 0, true, 0);
+    sim.drain();
+    sim.advance(500ms);
+    EXPECT_EQ(sim.core->outFrame(), 6 * R);
+    sim.core->setTransition(AudioItemToken{"a"}, TrackTransition::fade(1.0));
+    sim.drain();
+    // The planned crossfade is flushed from its first frame and mixed again, 1 s long.
+    ASSERT_EQ(sim.sink().flushes().size(), 1u);
+    EXPECT_EQ(sim.sink().flushes()[0], 2 * R);
+    sim.advance(8s);
+    EXPECT_EQ(sim.core->outFrame(), 7 * R);
+    EXPECT_EQ(heardAt(sim.sink(), 3 * R - 1).first, 0.5f);
+    EXPECT_NEAR(heardAt(sim.sink(), 3 * R + R / 2).first, 0.5f * std::sqrt(2.0f), 1e-3f);
+}
+
+TEST(EngineCoreTest, failuresAreReportedWhenThePlayheadReachesThem)
+{
+    EngineSimulation sim(R);
+    const auto broken = std::make_exception_ptr(AudioReadError::malformed("broken"));
+    sim.decks.scripts["a"] = {.frames = R, .level = 0.1f};
+    sim.decks.scripts["b"] = {.frames = 0, .failure = broken};
+    sim.decks.scripts["c"] = {.frames = 0, .failure = broken};
+    sim.decks.scripts["d"] = {.frames = R, .level = 0.2f};
+    sim.core->load({scriptedItem("a"), scriptedItem("b"), scriptedItem("c"), scriptedItem("d")}, 0, true, 0);
+    sim.drain();
+    EXPECT_EQ(sim.events(), (Strings{"started a"})); // nothing failed is reported ahead of time
+    sim.advance(3s);
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started d", "failed b", "failed c", "ended d"}));
+    const int64_t failedB = sim.find("failed b");
+    EXPECT_GE(sim.outputs[size_t(failedB)].playhead, R);
+    // Classified: a read error is a decode failure.
+    const auto &failed = std::get<EngineCoreOutput::Failed>(sim.outputs[size_t(failedB)].output.value);
+    EXPECT_EQ(failed.failure, AudioFailure::decode());
+    // Within the tick: ended, started, the due failures, then the position.
+    EXPECT_EQ(sim.outputs[size_t(failedB) + 2].output.kind(), EngineCoreOutput::Kind::position);
+}
+
+TEST(EngineCoreTest, aQueueThatOnlyFailsStopsWantingPlayback)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 0, .failure = std::make_exception_ptr(std::runtime_error("gone"))};
+    sim.decks.scripts["b"] = {.frames = 0, .failure = std::make_exception_ptr(AudioReadError::malformed("broken"))};
+    sim.core->load({scriptedItem("a"), scriptedItem("b")}, 0, true, 0);
+    sim.drain();
+    EXPECT_TRUE(sim.core->queueOver());
+    EXPECT_FALSE(sim.core->wantsPlay());
+    EXPECT_EQ(sim.events(), (Strings{"failed a", "failed b"}));
+    const auto &failed = std::get<EngineCoreOutput::Failed>(sim.outputs[size_t(sim.find("failed a"))].output.value);
+    EXPECT_EQ(failed.failure, AudioFailure::source());
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::paused);
+}
+
+TEST(EngineCoreTest, loadClampsItsStartAndAnEmptyQueueWaitsOnlyWhenPlayIsWanted)
+{
+    struct Case {
+        int64_t startIndex;
+        double seconds;
+        std::string started;
+        int64_t firstRight; // the right sample of the first frame heard, in frames
+    };
+    for (const Case &c : {Case{5, 0, "b", 0}, Case{-3, 0, "a", 0}, Case{0, -2.0, "a", 0}, Case{1, 0.5, "b", R / 2}}) {
+        EngineSimulation sim(R);
+        sim.decks.scripts["a"] = {.frames = 2 * R};
+        sim.decks.scripts["b"] = {.frames = 2 * R};
+        sim.core->load({scriptedItem("a"), scriptedItem("b")}, c.startIndex, true, c.seconds);
+        sim.drain();
+        sim.advance(100ms);
+        ASSERT_FALSE(sim.events().empty());
+        EXPECT_EQ(sim.events().front(), "started " + c.started);
+        EXPECT_FLOAT_EQ(sim.sink().heard()[1], float(c.firstRight) * frameStep);
+    }
+    for (const bool play : {true, false}) {
+        EngineSimulation sim(R);
+        sim.core->load({}, 0, play, 0);
+        sim.drain();
+        EXPECT_EQ(sim.core->lastState(), play ? AudioEngineState::waiting : AudioEngineState::paused);
+    }
+}
+
+TEST(EngineCoreTest, seekKeepsTheItemQuietAndJumpReportsNoEndedForTheItemLeft)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 4 * R};
+    sim.decks.scripts["b"] = {.frames = 4 * R};
+    sim.core->load({scriptedItem("a"), scriptedItem("b")}, 0, true, 0);
+    sim.drain();
+    sim.advance(500ms);
+    sim.core->seek(3.0);
+    sim.drain();
+    sim.advance(300ms);
+    EXPECT_EQ(sim.events(), (Strings{"started a"}));
+    EXPECT_TRUE(sim.core->wantsPlay());
+    sim.core->jump(AudioItemToken{"b"});
+    sim.drain();
+    sim.advance(300ms);
+    EXPECT_EQ(sim.events(), (Strings{"started a", "started b"}));
+    sim.core->jump(AudioItemToken{"missing"}); // not queued: nothing
+    sim.drain();
+    EXPECT_EQ(sim.core->items().size(), 2u);
+}
+
+TEST(EngineCoreTest, aRateChangeRebuildsTheOutputAndKeepsTheListeningPosition)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 10 * R};
+    sim.core->load({scriptedItem("a")}, 0, true, 0);
+    sim.drain();
+    sim.advance(1s);
+    const int64_t heardFrames = sim.sink().currentFrame();
+
+    for (const double ignored : {0.0, -1.0, std::nan("")})
+        sim.core->applyOutputRate(ignored);
+    sim.core->applyOutputRate(double(R)); // the same rate
+    EXPECT_EQ(sim.sinks.size(), 1u);
+
+    sim.core->applyOutputRate(2.0 * R);
+    sim.drain();
+    ASSERT_EQ(sim.sinks.size(), 2u);
+    EXPECT_EQ(sim.sink().sampleRate(), 2 * R);
+    EXPECT_NE(sim.find("outputRate " + std::to_string(2 * R)), -1);
+    sim.advance(500ms);
+    // The new output starts where the listener was, rescaled (the scripted decks count frames at the
+    // session rate they are given).
+    EXPECT_NEAR(sim.sink().heard()[1] / frameStep, double(2 * heardFrames), 2.0);
+    EXPECT_EQ(sim.events(), (Strings{"started a"})); // no item change
+}
+
+TEST(EngineCoreTest, aFailedRendererIsReplacedAndPlaybackGoesOnFromTheListeningPosition)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 10 * R};
+    sim.core->load({scriptedItem("a")}, 0, true, 0);
+    sim.drain();
+    sim.advance(2s);
+    const int64_t heardFrames = sim.sink().currentFrame();
+    sim.sink().fail();
+    sim.drain();
+    ASSERT_EQ(sim.sinks.size(), 2u);
+    EXPECT_EQ(sim.sink().sampleRate(), R);
+    sim.advance(500ms);
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::playing);
+    EXPECT_NEAR(sim.sink().heard()[1] / frameStep, double(heardFrames), 1.0);
+    EXPECT_EQ(sim.events(), (Strings{"started a"}));
+}
+
+TEST(EngineCoreTest, replaceUpcomingKeepsQueuedSourcesAndClosesDroppedOnes)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 4 * R};
+    sim.decks.scripts["b"] = {.frames = 4 * R};
+    sim.decks.scripts["c"] = {.frames = 4 * R};
+    const AudioItem a = scriptedItem("a"), b = scriptedItem("b");
+    sim.core->load({a, b}, 0, true, 0);
+    sim.drain();
+    sim.advance(500ms);
+    const size_t flushes = sim.sink().flushes().size();
+
+    // The same upcoming list with new source objects: nothing audible changes, the queued source stays.
+    sim.core->replaceUpcoming({scriptedItem("b")}, TrackTransition::gapless());
+    sim.drain();
+    EXPECT_EQ(sim.sink().flushes().size(), flushes);
+    EXPECT_EQ(sim.core->items()[1].source, b.source);
+
+    // b replaced by c: b's source is closed and c is mixed after a.
+    sim.core->replaceUpcoming({scriptedItem("c")}, TrackTransition::gapless());
+    sim.drain();
+    ASSERT_EQ(sim.closed.size(), 1u);
+    EXPECT_EQ(sim.closed[0], b.source);
+    sim.advance(5s);
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started c"}));
+
+    // A later item's source can be swapped before its deck starts; the current one's never.
+    EXPECT_FALSE(sim.core->swapSource(std::make_shared<ScriptSource>(), AudioItemToken{"c"}));
+}
+
+TEST(EngineCoreTest, stopEmptiesTheQueueAndSilencesTheOutput)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 4 * R};
+    const AudioItem a = scriptedItem("a");
+    sim.core->load({a}, 0, true, 0);
+    sim.drain();
+    sim.advance(500ms);
+    sim.core->stop();
+    sim.drain();
+    EXPECT_TRUE(sim.core->items().empty());
+    EXPECT_EQ(sim.sink().queuedFrames(), 0);
+    EXPECT_EQ(sim.sink().rate(), 0.0);
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::paused);
+    ASSERT_EQ(sim.closed.size(), 1u);
+    EXPECT_EQ(sim.closed[0], a.source);
+}
+
+} // namespace
+} // namespace ostrel::test
