@@ -38,11 +38,15 @@ void OutputRenderer::requestDataWhenReady(std::function<void()> onReady)
     m_onReady = std::move(onReady);
     if (m_onReady && isReadyForMoreData())
         postReadyWakeUp();
+    dataRequestChanged();
 }
 
 void OutputRenderer::stopRequestingData()
 {
+    const bool had = static_cast<bool>(m_onReady);
     m_onReady = nullptr;
+    if (had)
+        dataRequestChanged();
 }
 
 void OutputRenderer::postReadyWakeUp()

@@ -124,6 +124,8 @@ protected:
     // Called after the time observer was set or removed, and by the sinks when the clock starts or
     // stops, so a sink can arm or disarm its periodic timer.
     virtual void timeObserverChanged() {}
+    // Called after a data request was made or ended (a sink that watches for room arms a timer).
+    virtual void dataRequestChanged() {}
 
     // Volume as the device thread reads it.
     float volumeForDevice() const;

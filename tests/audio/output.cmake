@@ -5,3 +5,10 @@ ostrel_add_test(NAME audioOutputTest LABEL audio
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/OutputSinkTest.cpp
     LIBS OstrelAudio)
+
+# They change the daemon's default sink and record its monitor: nothing else runs beside them.
+ostrel_add_test(NAME audioPulseOutputTest LABEL audio
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/PulseOutputTest.cpp
+    LIBS OstrelAudio)
+set_tests_properties(audioPulseOutputTest PROPERTIES RUN_SERIAL TRUE)

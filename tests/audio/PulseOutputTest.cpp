@@ -1,0 +1,170 @@
+// The sound-server sink against the PulseAudio daemon that scripts/test starts (PULSE_SERVER, with the
+// null sink "ostrel_null" as the default sink).
+#include "OstrelAudio/PulseOutputSink.h"
+#include "OutputTestSupport.h"
+#include "PulseTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <numbers>
+
+using namespace ostrel;
+using namespace ostrel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int rate = 44100;
+
+std::vector<float> tone(std::int64_t frames, float amplitude = 0.5f, double hz = 440.0)
+{
+    std::vector<float> samples(static_cast<std::size_t>(frames * 2));
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+        samples[static_cast<std::size_t>(i * 2)] = v;
+        samples[static_cast<std::size_t>(i * 2 + 1)] = v;
+    }
+    return samples;
+}
+
+void enqueueInChunks(OutputRenderer &sink, const std::vector<float> &samples, std::int64_t atFrame)
+{
+    const auto frames = static_cast<std::int64_t>(samples.size() / 2);
+    for (std::int64_t at = 0; at < frames; at += OutputRenderer::maxChunkFrames) {
+        const std::int64_t n = std::min(OutputRenderer::maxChunkFrames, frames - at);
+        sink.enqueue(std::span(samples).subspan(static_cast<std::size_t>(at * 2), static_cast<std::size_t>(n * 2)), atFrame + at);
+    }
+}
+
+// The loudest 50 ms window of interleaved float audio, as RMS.
+double loudestWindowRms(const QByteArray &raw)
+{
+    const auto *samples = reinterpret_cast<const float *>(raw.constData());
+    const auto count = static_cast<std::size_t>(raw.size()) / sizeof(float);
+    const std::size_t window = rate / 20 * 2;
+    double best = 0;
+    for (std::size_t start = 0; start + window <= count; start += window) {
+        double sum = 0;
+        for (std::size_t i = start; i < start + window; ++i)
+            sum += double(samples[i]) * samples[i];
+        best = std::max(best, std::sqrt(sum / window));
+    }
+    return best;
+}
+
+class PulseOutputSinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pulseServerConfigured()) << pulseServerHint; }
+};
+
+} // namespace
+
+TEST_F(PulseOutputSinkTest, playsAToneThatTheMonitorHearsWhileThePlayheadAdvancesToItsEnd)
+{
+    PulseOutputSink sink(rate);
+    ASSERT_TRUE(sink.waitStreaming(5s));
+    QProcess recorder;
+    recorder.start("parec", {"-d", "@DEFAULT_MONITOR@", "--format=float32le", "--rate=44100", "--channels=2",
+                             "--raw", "--latency-msec=20"});
+    ASSERT_TRUE(recorder.waitForStarted());
+    runEventsUntil([] { return false; }, 300ms); // the recorder connects
+
+    enqueueInChunks(sink, tone(rate * 2), 0);
+    EXPECT_EQ(sink.currentFrame(), 0) << "a stopped clock stands still";
+    sink.setRate(1);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate; }));
+    EXPECT_LE(sink.currentFrame(), rate * 2);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate * 2; }))
+        << "the last frames play out: " << sink.currentFrame();
+
+    recorder.terminate();
+    recorder.waitForFinished();
+    const QByteArray heard = recorder.readAllStandardOutput();
+    ASSERT_GT(heard.size(), rate * 8 / 2) << "the monitor recorded at least half a second";
+    EXPECT_GT(loudestWindowRms(heard), 0.3) << "a 0.5 sine has an RMS of 0.35";
+}
+
+TEST_F(PulseOutputSinkTest, corkingStopsThePlayheadAndUncorkingResumesIt)
+{
+    PulseOutputSink sink(rate);
+    ASSERT_TRUE(sink.waitStreaming(5s));
+    enqueueInChunks(sink, tone(rate * 3), 0);
+    sink.setRate(1);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 4; }));
+    sink.setRate(0);
+    runEventsUntil([] { return false; }, 100ms); // the cork reaches the server
+    const std::int64_t stopped = sink.currentFrame();
+    runEventsUntil([] { return false; }, 300ms);
+    EXPECT_EQ(sink.currentFrame(), stopped);
+    EXPECT_LT(stopped, rate) << "it stopped well before the end";
+    sink.setRate(1);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() > stopped + rate / 4; }));
+    EXPECT_EQ(sink.streamsMade(), 1) << "a pause keeps the stream";
+}
+
+TEST_F(PulseOutputSinkTest, aFlushAheadOnlyShortensTheQueueAndTheClockEndsAtTheCut)
+{
+    PulseOutputSink sink(rate);
+    ASSERT_TRUE(sink.waitStreaming(5s));
+    enqueueInChunks(sink, tone(rate * 2), 0);
+    sink.setRate(1);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 10; }));
+    bool completed = false;
+    sink.flush(rate / 2, [&] { completed = true; });
+    EXPECT_FALSE(completed);
+    ASSERT_TRUE(runEventsUntil([&] { return completed && sink.currentFrame() == rate / 2; }));
+    runEventsUntil([] { return false; }, 200ms);
+    EXPECT_EQ(sink.currentFrame(), rate / 2) << "a starved sink waits at the end of its audio";
+    EXPECT_EQ(sink.streamsMade(), 1) << "audio already handed to the server was not touched";
+}
+
+TEST_F(PulseOutputSinkTest, movingTheClockStartsAFreshStreamAtThatFrame)
+{
+    PulseOutputSink sink(rate);
+    ASSERT_TRUE(sink.waitStreaming(5s));
+    enqueueInChunks(sink, tone(rate), 0);
+    sink.setRate(1);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 10; }));
+    sink.stop(); // rate 0 and everything flushed, as a restart does
+    sink.setRate(0, 0);
+    EXPECT_EQ(sink.currentFrame(), 0);
+    enqueueInChunks(sink, tone(rate), 0);
+    sink.setRate(1);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate; }));
+    EXPECT_GE(sink.streamsMade(), 2);
+}
+
+TEST_F(PulseOutputSinkTest, whenTheServerGoesAwayThePlayheadWaitsAndPlaybackGoesOnOnceItIsBack)
+{
+    // A second protocol socket of the daemon stands for the server: unloading it drops every client
+    // on it, loading it again is the server coming back.
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("native");
+    const QStringList load{"load-module", "module-native-protocol-unix", "auth-anonymous=1", "socket=" + socket};
+    QByteArray module;
+    ASSERT_EQ(runPactl(load, &module), 0);
+    const QByteArray serverBefore = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + socket.toUtf8());
+    PulseOutputSink sink(rate);
+    qputenv("PULSE_SERVER", serverBefore);
+    ASSERT_TRUE(sink.waitStreaming(5s));
+
+    enqueueInChunks(sink, tone(rate * 2), 0);
+    sink.setRate(1);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 4; }));
+    ASSERT_EQ(runPactl({"unload-module", QString::fromUtf8(module.trimmed())}), 0);
+    ASSERT_TRUE(runEventsUntil([&] { return !sink.isStreaming(); }));
+    const std::int64_t stood = sink.currentFrame();
+    runEventsUntil([] { return false; }, 1500ms); // at least one reconnection attempt fails
+    EXPECT_EQ(sink.currentFrame(), stood) << "nothing plays while the server is away";
+
+    ASSERT_EQ(runPactl(load, &module), 0);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.isStreaming(); }));
+    EXPECT_EQ(sink.streamsMade(), 2);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate * 2; })) << sink.currentFrame();
+    EXPECT_GE(sink.rate(), 1.0);
+    runPactl({"unload-module", QString::fromUtf8(module.trimmed())});
+}
