@@ -11,3 +11,9 @@ ostrel_add_test(NAME audioEngineCoreTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/EngineSimulation.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineCoreTest.cpp
     LIBS OstrelAudio)
+ostrel_add_test(NAME audioOstrelPlayTest LABEL audio
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/DemuxSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/OstrelPlayTest.cpp
+    LIBS OstrelAudio)
+add_dependencies(audioOstrelPlayTest ostrel-play ostrel-decode)

@@ -1,0 +1,183 @@
+// ostrel-play end to end: files made by ffmpeg at test time, played through the real engine into the
+// WAV file sink (the output must be exactly the files' playable frames joined) and to the PulseAudio
+// null sink (a recording of its monitor must show sound with no gap at the gapless join).
+#include "DemuxSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace ostrel::test {
+namespace {
+
+QString toolPath(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv("OSTREL_BINARY_DIR")) + "/bin/" + name;
+}
+
+struct Outcome {
+    int status = -1;
+    QStringList lines; // standard output, one JSON line per event
+};
+
+Outcome runTool(const char *name, const QStringList &arguments, int timeoutMs = 60000)
+{
+    QProcess process;
+    process.start(toolPath(name), arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << name << " did not finish";
+        return {};
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << process.readAllStandardError().toStdString();
+    Outcome outcome;
+    outcome.status = process.exitCode();
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            outcome.lines.push_back(QString::fromUtf8(line));
+    }
+    return outcome;
+}
+
+// The data chunk of a WAV file.
+QByteArray wavData(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.constData() + at + 4, 4);
+        if (bytes.mid(at, 4) == "data")
+            return bytes.mid(at + 8, qsizetype(size));
+        at += 8 + qsizetype(size) + qsizetype(size % 2);
+    }
+    return {};
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString eventLine(const char *event, const QString &file, int token)
+{
+    return QString(R"({"event":"%1","file":"%2","token":"%3"})").arg(event, file).arg(token);
+}
+
+TEST(OstrelPlayTest, theFileSinkGetsExactlyThePlayableFramesOfEachFileJoined)
+{
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    struct Case {
+        const char *name;
+        QString first;
+        QStringList firstArguments;
+        QString second;
+        QStringList secondArguments;
+    };
+    const std::vector<Case> cases = {
+        {"flac then flac", "a.flac", {"-c:a", "flac"}, "b.flac", {"-c:a", "flac"}},
+        // Encoder priming and padding are trimmed, so the joins are gapless.
+        {"mp3 then aac", "a.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}, "b.m4a", {"-c:a", "aac", "-b:a", "160k"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        files.make(c.first, sineSource(44100 + 1234), c.firstArguments);
+        files.make(c.second, sineSource(60000), c.secondArguments);
+        const QString out = files.path("out.wav");
+        const Outcome played = runTool("ostrel-play", {"--out", out, files.path(c.first), files.path(c.second)});
+        EXPECT_EQ(played.status, 0);
+        EXPECT_EQ(played.lines, (QStringList{eventLine("itemStarted", files.path(c.first), 1),
+                                             eventLine("itemEnded", files.path(c.first), 1),
+                                             eventLine("itemStarted", files.path(c.second), 2),
+                                             eventLine("itemEnded", files.path(c.second), 2)}));
+
+        // The reference: each file's playable frames as the engine's own decoder gives them.
+        QByteArray expected;
+        for (const QString &name : {c.first, c.second}) {
+            const QString decoded = files.path(name + ".f32");
+            ASSERT_EQ(runTool("ostrel-decode", {files.path(name), "--rate", "44100", "--out", decoded}).status, 0);
+            expected += readFile(decoded);
+        }
+        const QByteArray data = wavData(out);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(data.size(), expected.size());
+        EXPECT_TRUE(data == expected) << "the WAV differs from the files' frames joined";
+    }
+}
+
+TEST(OstrelPlayTest, aFileThatCannotBeDecodedIsReportedAndTheRestPlays)
+{
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    files.make("a.flac", sineSource(22050), {"-c:a", "flac"});
+    QFile broken(files.path("broken.mp3"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4000, 'x'));
+    broken.close();
+    const Outcome played = runTool("ostrel-play", {"--out", files.path("out.wav"), files.path("broken.mp3"), files.path("a.flac")});
+    EXPECT_EQ(played.status, 1);
+    ASSERT_FALSE(played.lines.isEmpty());
+    EXPECT_TRUE(played.lines.contains(QString(R"({"event":"itemFailed","failure":"decode","file":"%1","token":"1"})")
+                                          .arg(files.path("broken.mp3"))))
+        << played.lines.join("\n").toStdString();
+    EXPECT_TRUE(played.lines.contains(eventLine("itemEnded", files.path("a.flac"), 2)));
+    EXPECT_EQ(wavData(files.path("out.wav")).size(), 22050 * 8);
+}
+
+TEST(OstrelPlayTest, theNullSinkMonitorHearsTwoFilesWithNoGapAtTheJoin)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "no PulseAudio daemon for this run (scripts/test starts one)";
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    // A 440 Hz tone of exactly 440 cycles, then the same tone again: the join keeps its phase, so any
+    // gap shows as a run of silent samples.
+    files.make("a.flac", sineSource(44100), {"-c:a", "flac"});
+    files.make("b.flac", sineSource(44100), {"-c:a", "flac"});
+
+    QProcess recorder;
+    recorder.start("parec", {"-d", "ostrel_null.monitor", "--format=float32le", "--channels=2", "--rate=44100", "--raw"});
+    ASSERT_TRUE(recorder.waitForStarted(5000));
+    QThread::msleep(500);
+    const Outcome played = runTool("ostrel-play", {files.path("a.flac"), files.path("b.flac")});
+    QThread::msleep(500);
+    recorder.terminate();
+    ASSERT_TRUE(recorder.waitForFinished(5000));
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.lines.size(), 4);
+
+    const QByteArray recorded = recorder.readAllStandardOutput();
+    std::vector<float> left;
+    for (qsizetype at = 0; at + 8 <= recorded.size(); at += 8) {
+        float sample = 0;
+        std::memcpy(&sample, recorded.constData() + at, 4);
+        left.push_back(sample);
+    }
+    const auto loud = [](float x) { return std::fabs(x) > 0.01f; };
+    const auto first = std::find_if(left.begin(), left.end(), loud);
+    ASSERT_NE(first, left.end()) << "the recording holds no sound";
+    const auto last = std::find_if(left.rbegin(), left.rend(), loud).base();
+    const int64_t soundFrames = last - first;
+    // Both files are heard (the monitor may miss a few milliseconds at the very start).
+    EXPECT_GT(soundFrames, 2 * 44100 - 4410);
+    EXPECT_LT(soundFrames, 2 * 44100 + 441);
+    int64_t quietRun = 0, longestQuiet = 0;
+    for (auto it = first; it != last; ++it) {
+        quietRun = std::fabs(*it) < 1e-4f ? quietRun + 1 : 0;
+        longestQuiet = std::max(longestQuiet, quietRun);
+    }
+    EXPECT_LE(longestQuiet, 2) << "a gap in the sound";
+}
+
+} // namespace
+} // namespace ostrel::test
