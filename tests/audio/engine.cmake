@@ -17,3 +17,8 @@ ostrel_add_test(NAME audioOstrelPlayTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/OstrelPlayTest.cpp
     LIBS OstrelAudio)
 add_dependencies(audioOstrelPlayTest ostrel-play ostrel-decode)
+ostrel_add_test(NAME audioEngineFacadeTest LABEL audio
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ScriptedDecks.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/AudioEngineTest.cpp
+    LIBS OstrelAudio Qt6::Test)
