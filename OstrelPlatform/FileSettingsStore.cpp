@@ -190,7 +190,7 @@ void FileSettingsStore::load()
     }
     for (const auto &[key, member] : document.items()) {
         if (auto decoded = decode(member)) {
-            values_.emplace(key, std::move(*decoded));
+            values_.assign(key, std::move(*decoded));
         } else {
             log::warning(logArea, "cannot read the value of \"" + key + "\" in " + describe(filePath_)
                                       + "; it is kept in the file as it is");
@@ -203,24 +203,15 @@ void FileSettingsStore::load()
 std::optional<SettingsValue> FileSettingsStore::value(std::string_view key) const
 {
     std::lock_guard lock(valuesLock_);
-    const auto found = values_.find(key);
-    if (found == values_.end())
-        return std::nullopt;
-    return found->second;
+    return values_.find(key);
 }
 
 void FileSettingsStore::setValue(std::string_view key, SettingsValue value)
 {
     {
-        std::unique_lock lock(valuesLock_);
-        const auto found = values_.find(key);
-        if (found != values_.end()) {
-            if (found->second == value)
-                return;
-            found->second = std::move(value);
-        } else {
-            values_.emplace(std::string(key), std::move(value));
-        }
+        std::lock_guard lock(valuesLock_);
+        if (!values_.assign(key, std::move(value)))
+            return;
         if (const auto unreadable = unreadable_.find(key); unreadable != unreadable_.end())
             unreadable_.erase(unreadable);
         ++changeCount_;
@@ -232,37 +223,28 @@ void FileSettingsStore::setValue(std::string_view key, SettingsValue value)
 
 void FileSettingsStore::remove(std::string_view key)
 {
+    bool hadValue = false;
     {
-        std::unique_lock lock(valuesLock_);
-        const auto found = values_.find(key);
+        std::lock_guard lock(valuesLock_);
+        hadValue = values_.erase(key);
         const auto unreadable = unreadable_.find(key);
-        const bool hadValue = found != values_.end();
-        if (!hadValue && unreadable == unreadable_.end())
+        const bool hadUnreadable = unreadable != unreadable_.end();
+        if (!hadValue && !hadUnreadable)
             return;
-        if (hadValue)
-            values_.erase(found);
-        if (unreadable != unreadable_.end())
+        if (hadUnreadable)
             unreadable_.erase(unreadable);
         ++changeCount_;
         dirty_ = true;
-        if (!hadValue) {
-            lock.unlock();
-            scheduleSave();
-            return; // readers never saw the unreadable value: nothing changed for them
-        }
     }
     scheduleSave();
-    notifyChanged(std::string(key));
+    if (hadValue) // readers never saw an unreadable value: removing only that changes nothing for them
+        notifyChanged(std::string(key));
 }
 
 std::vector<std::string> FileSettingsStore::keys() const
 {
     std::lock_guard lock(valuesLock_);
-    std::vector<std::string> result;
-    result.reserve(values_.size());
-    for (const auto &entry : values_)
-        result.push_back(entry.first);
-    return result;
+    return values_.keys();
 }
 
 bool FileSettingsStore::hasPendingChanges() const
@@ -294,7 +276,7 @@ bool FileSettingsStore::flush()
         std::lock_guard lock(valuesLock_);
         if (!dirty_)
             return true;
-        for (const auto &[key, value] : values_)
+        for (const auto &[key, value] : values_.entries())
             document[key] = encode(value);
         for (const auto &[key, text] : unreadable_)
             document[key] = Json::parse(text, nullptr, false);

@@ -28,6 +28,7 @@
 //
 // Threads: reads and writes may come from any thread. Create and destroy the store on one thread.
 #include "OstrelPlatform/SettingsStore.h"
+#include "OstrelPlatform/SettingsValueMap.h"
 
 #include <QString>
 
@@ -86,7 +87,7 @@ private:
     LoadState loadState_ = LoadState::missing;
 
     mutable std::mutex valuesLock_; // guards the fields up to fileLock_
-    std::map<std::string, SettingsValue, std::less<>> values_;
+    SettingsValueMap values_;
     std::map<std::string, std::string, std::less<>> unreadable_; // key -> member's JSON text, written back as is
     uint64_t changeCount_ = 0; // every change; a save that started before a change leaves the store dirty
     bool dirty_ = false;

@@ -4,32 +4,20 @@
 
 namespace ostrel {
 
-MemorySettingsStore::MemorySettingsStore(SettingsDictionary initial)
-    : values_(std::make_move_iterator(initial.begin()), std::make_move_iterator(initial.end()))
-{
-}
+MemorySettingsStore::MemorySettingsStore(SettingsDictionary initial) : values_(std::move(initial)) {}
 
 std::optional<SettingsValue> MemorySettingsStore::value(std::string_view key) const
 {
     std::lock_guard lock(valuesLock_);
-    const auto found = values_.find(key);
-    if (found == values_.end())
-        return std::nullopt;
-    return found->second;
+    return values_.find(key);
 }
 
 void MemorySettingsStore::setValue(std::string_view key, SettingsValue value)
 {
     {
-        std::unique_lock lock(valuesLock_);
-        const auto found = values_.find(key);
-        if (found != values_.end()) {
-            if (found->second == value)
-                return;
-            found->second = std::move(value);
-        } else {
-            values_.emplace(std::string(key), std::move(value));
-        }
+        std::lock_guard lock(valuesLock_);
+        if (!values_.assign(key, std::move(value)))
+            return;
     }
     notifyChanged(std::string(key));
 }
@@ -37,11 +25,9 @@ void MemorySettingsStore::setValue(std::string_view key, SettingsValue value)
 void MemorySettingsStore::remove(std::string_view key)
 {
     {
-        std::unique_lock lock(valuesLock_);
-        const auto found = values_.find(key);
-        if (found == values_.end())
+        std::lock_guard lock(valuesLock_);
+        if (!values_.erase(key))
             return;
-        values_.erase(found);
     }
     notifyChanged(std::string(key));
 }
@@ -49,11 +35,7 @@ void MemorySettingsStore::remove(std::string_view key)
 std::vector<std::string> MemorySettingsStore::keys() const
 {
     std::lock_guard lock(valuesLock_);
-    std::vector<std::string> result;
-    result.reserve(values_.size());
-    for (const auto &entry : values_)
-        result.push_back(entry.first);
-    return result;
+    return values_.keys();
 }
 
 } // namespace ostrel

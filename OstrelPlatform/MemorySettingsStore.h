@@ -2,8 +2,8 @@
 // A settings store that lives in memory only, for tests and as a last resort. Thread-safe like every
 // SettingsStore.
 #include "OstrelPlatform/SettingsStore.h"
+#include "OstrelPlatform/SettingsValueMap.h"
 
-#include <map>
 #include <mutex>
 
 namespace ostrel {
@@ -20,7 +20,7 @@ public:
 
 private:
     mutable std::mutex valuesLock_; // guards values_
-    std::map<std::string, SettingsValue, std::less<>> values_;
+    SettingsValueMap values_;
 };
 
 } // namespace ostrel
