@@ -1,5 +1,6 @@
 #pragma once
-// The user's pick in the Play-on chooser: a remote player by device ID, or this device.
+// A remote player by device ID, or this device: the user's pick in the Play-on chooser, and the place
+// where commands go now (RemoteTarget::Place).
 #include <QUuid>
 
 #include <optional>
@@ -30,7 +31,7 @@ public:
         return std::nullopt;
     }
 
-    std::variant<Player, ThisDevice> value;
+    std::variant<Player, ThisDevice> value = ThisDevice{};
     bool operator==(const RemoteChoice &) const = default;
 };
 

@@ -69,23 +69,29 @@ Transition chosePlayer(RemoteTarget t, const QUuid &chosen, bool localPlays)
     return {t, {Effect::askForState(chosen)}};
 }
 
-// The take-over of the current generation, if one is pending.
-std::optional<QUuid> currentTakeOver(const RemoteTarget &t, int64_t generation)
+// The player of the pending transfer of kind Case (TakeOver or HandBack), when it belongs to the current
+// generation.
+template <class Case>
+std::optional<QUuid> currentPending(const RemoteTarget &t, int64_t generation)
 {
     if (generation != t.generation)
         return std::nullopt;
-    if (const auto *takeOver = std::get_if<Pending::TakeOver>(&t.pending.value))
-        return takeOver->deviceID;
+    if (const auto *pending = std::get_if<Case>(&t.pending.value))
+        return pending->deviceID;
     return std::nullopt;
 }
 
-std::optional<QUuid> currentHandBack(const RemoteTarget &t, int64_t generation)
+// The current take-over ended with the player taken to play the queue; reachability says whether it is
+// known to answer.
+Transition tookOver(RemoteTarget t, int64_t generation, RemoteReachability reachability)
 {
-    if (generation != t.generation)
-        return std::nullopt;
-    if (const auto *handBack = std::get_if<Pending::HandBack>(&t.pending.value))
-        return handBack->deviceID;
-    return std::nullopt;
+    const auto player = currentPending<Pending::TakeOver>(t, generation);
+    if (!player)
+        return {t, {}};
+    t.place = Place::player(*player);
+    t.pending = Pending::none();
+    t.reachability = reachability;
+    return {t, {Effect::stopLocal()}};
 }
 
 struct Reducer {
@@ -100,27 +106,13 @@ struct Reducer {
 
     Transition operator()(const Event::TakeOverAnswered &e) const
     {
-        RemoteTarget n = t;
-        const auto player = currentTakeOver(t, e.generation);
-        if (!player)
-            return {n, {}};
-        n.place = Place::player(*player);
-        n.pending = Pending::none();
-        n.reachability = RemoteReachability::reachable;
-        return {n, {Effect::stopLocal()}};
+        return tookOver(t, e.generation, RemoteReachability::reachable);
     }
 
     Transition operator()(const Event::TakeOverTimedOut &e) const
     {
-        RemoteTarget n = t;
-        const auto player = currentTakeOver(t, e.generation);
-        if (!player)
-            return {n, {}};
         // The command may have run: the player is taken to play the queue, but is not known to answer.
-        n.place = Place::player(*player);
-        n.pending = Pending::none();
-        n.reachability = RemoteReachability::notReachable;
-        return {n, {Effect::stopLocal()}};
+        return tookOver(t, e.generation, RemoteReachability::notReachable);
     }
 
     Transition operator()(const Event::TakeOverNotDelivered &e) const
@@ -142,7 +134,7 @@ struct Reducer {
     Transition operator()(const Event::HandBackAnswered &e) const
     {
         RemoteTarget n = t;
-        if (!currentHandBack(t, e.generation))
+        if (!currentPending<Pending::HandBack>(t, e.generation))
             return {n, {}};
         n.place = Place::thisDevice();
         n.pending = Pending::none();
@@ -152,7 +144,7 @@ struct Reducer {
     Transition operator()(const Event::HandBackFailed &e) const
     {
         RemoteTarget n = t;
-        const auto player = currentHandBack(t, e.generation);
+        const auto player = currentPending<Pending::HandBack>(t, e.generation);
         if (!player)
             return {n, {}};
         n.place = Place::thisDevice();
@@ -211,13 +203,6 @@ struct Reducer {
 
 } // namespace
 
-std::optional<QUuid> RemoteTarget::Place::playerID() const
-{
-    if (const auto *p = std::get_if<Player>(&value))
-        return p->deviceID;
-    return std::nullopt;
-}
-
 std::optional<QUuid> RemoteTarget::Pending::playerID() const
 {
     if (const auto *p = std::get_if<TakeOver>(&value))
@@ -239,13 +224,20 @@ std::vector<RemoteTarget::Effect> RemoteTarget::handle(const Event &event)
     return std::move(transition.effects);
 }
 
+namespace {
+
+std::string placeText(const RemoteChoice &place)
+{
+    if (const auto player = place.playerID())
+        return "player(" + uuidText(*player) + ")";
+    return "thisDevice";
+}
+
+} // namespace
+
 std::string toString(const RemoteTarget &target)
 {
-    std::string text = "RemoteTarget(place: ";
-    if (const auto player = target.place.playerID())
-        text += "player(" + uuidText(*player) + ")";
-    else
-        text += "thisDevice";
+    std::string text = "RemoteTarget(place: " + placeText(target.place);
     text += ", generation: " + std::to_string(target.generation) + ", pending: ";
     switch (target.pending.kind()) {
     case Pending::Kind::takeOver:
@@ -270,9 +262,7 @@ std::string toString(const RemoteTarget::Event &event)
     struct Printer {
         std::string operator()(const Event::Chose &e) const
         {
-            const auto player = e.choice.playerID();
-            return std::string("chose(") + (player ? "player(" + uuidText(*player) + ")" : "thisDevice")
-                + ", localPlays: " + (e.localPlays ? "true" : "false") + ")";
+            return "chose(" + placeText(e.choice) + ", localPlays: " + (e.localPlays ? "true" : "false") + ")";
         }
         std::string operator()(const Event::TakeOverAnswered &e) const { return gen("takeOverAnswered", e.generation); }
         std::string operator()(const Event::TakeOverTimedOut &e) const { return gen("takeOverTimedOut", e.generation); }

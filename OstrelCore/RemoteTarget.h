@@ -28,27 +28,8 @@
 namespace ostrel {
 
 struct RemoteTarget {
-    // Where commands go now.
-    class Place {
-    public:
-        struct Player {
-            QUuid deviceID;
-            bool operator==(const Player &) const = default;
-        };
-        struct ThisDevice {
-            bool operator==(const ThisDevice &) const = default;
-        };
-        enum class Kind { player, thisDevice };
-
-        static Place player(QUuid deviceID) { return Place{Player{deviceID}}; }
-        static Place thisDevice() { return Place{ThisDevice{}}; }
-        Kind kind() const { return static_cast<Kind>(value.index()); }
-        // The player's device ID; none for this device.
-        std::optional<QUuid> playerID() const;
-
-        std::variant<Player, ThisDevice> value = ThisDevice{};
-        bool operator==(const Place &) const = default;
-    };
+    // Where commands go now: a player or this device, like the user's pick.
+    using Place = RemoteChoice;
 
     // The one transfer in flight.
     class Pending {
