@@ -1,5 +1,7 @@
 #include "OstrelCore/PlayerState.h"
 
+#include "OstrelCore/ElapsedPosition.h"
+
 #include <algorithm>
 
 namespace ostrel {
@@ -38,21 +40,17 @@ PlayerState PlayerState::keepingQueue(PlayerState newState, const std::optional<
 
 double PlayerState::position(Date at) const
 {
-    double extra = 0;
-    if (isPlaying)
-        extra = std::max(0.0, at - elapsedAt);
-    double p = elapsed + extra;
-    // NaN cannot arrive through JSON, but a locally built state may carry one: treat it as the start.
-    if (!(p >= 0))
-        p = 0;
+    std::optional<double> duration;
     if (currentToken && queue) {
-        if (const auto index = indexOf(*queue, *currentToken)) {
-            const auto &duration = (*queue)[*index].track.duration;
-            if (duration && *duration > 0)
-                p = std::min(p, *duration);
-        }
+        if (const auto index = indexOf(*queue, *currentToken))
+            duration = (*queue)[*index].track.duration;
     }
-    return p;
+    return ElapsedPosition{
+        .elapsed = elapsed,
+        .elapsedAt = elapsedAt,
+        .isPlaying = isPlaying,
+        .durationSeconds = duration,
+    }.positionAt(at);
 }
 
 std::optional<QueueHandoff> PlayerState::handoff(Date at) const

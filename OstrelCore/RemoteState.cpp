@@ -1,5 +1,7 @@
 #include "OstrelCore/RemoteState.h"
 
+#include "OstrelCore/ElapsedPosition.h"
+
 #include <algorithm>
 
 namespace ostrel {
@@ -25,15 +27,12 @@ bool RemoteState::isAcceptable(const RemoteState &received, const std::optional<
 
 double RemoteState::position(Date at) const
 {
-    double advance = 0;
-    if (isPlaying)
-        advance = std::max(0.0, at - elapsedAt);
-    double p = elapsed + advance;
-    if (!(p >= 0))
-        p = 0;
-    if (track && track->duration && *track->duration > 0)
-        p = std::min(p, *track->duration);
-    return p;
+    return ElapsedPosition{
+        .elapsed = elapsed,
+        .elapsedAt = elapsedAt,
+        .isPlaying = isPlaying,
+        .durationSeconds = track ? track->duration : std::nullopt,
+    }.positionAt(at);
 }
 
 double remoteTimeLimit(std::optional<double> durationSeconds)
