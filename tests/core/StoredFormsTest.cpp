@@ -13,7 +13,7 @@
 #include "OstrelCore/RadioSource.h"
 #include "OstrelCore/StorageLimit.h"
 
-#include "tests/support/Fixtures.h"
+#include "tests/core/JsonRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +24,7 @@ using namespace ostrel;
 
 namespace {
 
-std::string fixtureText(const char *name)
-{
-    return test::readFixture(QStringLiteral("json/") + QString::fromUtf8(name)).toStdString();
-}
-
-// Decodes the file, checks that writing gives back the same JSON and that reading that gives an
-// equal value with an equal hash.
-template <class T>
-T roundTrip(const char *name)
-{
-    const std::string text = fixtureText(name);
-    const T value = decodeJson<T>(text);
-    const std::string written = encodeJson(value);
-    EXPECT_EQ(Json::parse(written), Json::parse(text)) << name;
-    const T again = decodeJson<T>(written);
-    EXPECT_EQ(again, value) << name;
-    EXPECT_EQ(hashOf(again), hashOf(value)) << name;
-    return value;
-}
+using test::roundTrip;
 
 ItemID id(const char *raw)
 {

@@ -6,7 +6,7 @@
 #include "OstrelPlatform/AppPaths.h"
 #include "OstrelPlatform/MemorySettingsStore.h"
 
-#include "tests/support/Fixtures.h"
+#include "tests/core/JsonRoundTrip.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,20 +22,8 @@ using namespace ostrel;
 
 namespace {
 
-std::string fixtureText(const char *name)
-{
-    return test::readFixture(QStringLiteral("json/") + QString::fromUtf8(name)).toStdString();
-}
-
-template <class T>
-T roundTrip(const char *name)
-{
-    const std::string text = fixtureText(name);
-    const T value = decodeJson<T>(text);
-    EXPECT_EQ(Json::parse(encodeJson(value)), Json::parse(text)) << name;
-    EXPECT_EQ(decodeJson<T>(encodeJson(value)), value) << name;
-    return value;
-}
+using test::fixtureText;
+using test::roundTrip;
 
 std::uint64_t bits(double value)
 {

@@ -1,6 +1,8 @@
 // Where the application keeps its files.
 #include "OstrelPlatform/AppPaths.h"
 
+#include "tests/support/ScopedEnvironment.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -8,39 +10,7 @@
 
 using namespace ostrel;
 
-namespace {
-
-// Sets (or, with nullptr, unsets) environment variables for one test and restores them after.
-class ScopedEnvironment {
-public:
-    void set(const char *name, const char *value)
-    {
-        saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->wasSet)
-                qputenv(it->name, it->value);
-            else
-                qunsetenv(it->name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char *name;
-        bool wasSet;
-        QByteArray value;
-    };
-    std::vector<Saved> saved_;
-};
-
-} // namespace
+using test::ScopedEnvironment;
 
 TEST(AppPaths, aRootFolderHoldsEveryPath)
 {

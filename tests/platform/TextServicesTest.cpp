@@ -2,6 +2,8 @@
 // expressions.
 #include "OstrelPlatform/TextServices.h"
 
+#include "tests/support/ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -19,36 +21,14 @@ class ScopedLocaleEnvironment {
 public:
     ScopedLocaleEnvironment(const char *all, const char *collate, const char *ctype, const char *lang)
     {
-        set("LC_ALL", all);
-        set("LC_COLLATE", collate);
-        set("LC_CTYPE", ctype);
-        set("LANG", lang);
-    }
-    ~ScopedLocaleEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->wasSet)
-                qputenv(it->name, it->value);
-            else
-                qunsetenv(it->name);
-        }
+        environment_.set("LC_ALL", all);
+        environment_.set("LC_COLLATE", collate);
+        environment_.set("LC_CTYPE", ctype);
+        environment_.set("LANG", lang);
     }
 
 private:
-    void set(const char *name, const char *value)
-    {
-        saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    struct Saved {
-        const char *name;
-        bool wasSet;
-        QByteArray value;
-    };
-    std::vector<Saved> saved_;
+    test::ScopedEnvironment environment_;
 };
 
 int sign(std::weak_ordering order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
