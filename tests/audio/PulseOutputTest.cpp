@@ -1,5 +1,8 @@
-// The sound-server sink against the PulseAudio daemon that scripts/test starts (PULSE_SERVER, with the
+// The sound-server sink and the output observers against the PulseAudio daemon that scripts/test starts (PULSE_SERVER, with the
 // null sink "ostrel_null" as the default sink).
+#include "OstrelAudio/AudioOutputRoute.h"
+#include "OstrelAudio/AudioSessionController.h"
+#include "OstrelAudio/OutputRouteObserver.h"
 #include "OstrelAudio/PulseOutputSink.h"
 #include "OutputTestSupport.h"
 #include "PulseTestSupport.h"
@@ -167,4 +170,82 @@ TEST_F(PulseOutputSinkTest, whenTheServerGoesAwayThePlayheadWaitsAndPlaybackGoes
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate * 2; })) << sink.currentFrame();
     EXPECT_GE(sink.rate(), 1.0);
     runPactl({"unload-module", QString::fromUtf8(module.trimmed())});
+}
+
+// --- Output device and route observation --------------------------------------------------------------
+
+namespace {
+
+// Loads a null sink and answers its module index (empty on failure).
+QString loadNullSink(const QString &name, int sinkRate, const QString &properties = {})
+{
+    QStringList arguments{"load-module", "module-null-sink", "sink_name=" + name, "rate=" + QString::number(sinkRate)};
+    if (!properties.isEmpty())
+        arguments << "sink_properties=\"" + properties + "\"";
+    QByteArray module;
+    if (runPactl(arguments, &module) != 0)
+        return {};
+    return QString::fromUtf8(module.trimmed());
+}
+
+class OutputObservationTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pulseServerConfigured()) << pulseServerHint; }
+    void TearDown() override
+    {
+        if (!m_module.isEmpty())
+            runPactl({"unload-module", m_module});
+        runPactl({"set-default-sink", "ostrel_null"});
+    }
+    QString m_module; // a sink the test loaded
+};
+
+} // namespace
+
+TEST_F(OutputObservationTest, sessionControllerReportsTheRateOfANewDefaultAndTheRouteLostWhenItGoes)
+{
+    std::vector<AudioSessionEvent> events;
+    AudioSessionController controller([&](const AudioSessionEvent &event) { events.push_back(event); });
+    EXPECT_EQ(controller.initialRate(), 44100.0) << "the null sink's rate, read at creation";
+    runEventsUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(events.empty()) << "the initial rate is not news";
+
+    m_module = loadNullSink("ostrel_second", 48000);
+    ASSERT_FALSE(m_module.isEmpty());
+    ASSERT_EQ(runPactl({"set-default-sink", "ostrel_second"}), 0);
+    ASSERT_TRUE(runEventsUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events, (std::vector{AudioSessionEvent::outputRate(48000)})) << "a default-sink change, old sink still there";
+    EXPECT_EQ(controller.currentRate(), 48000.0);
+
+    events.clear();
+    ASSERT_EQ(runPactl({"unload-module", m_module}), 0);
+    m_module.clear();
+    ASSERT_TRUE(runEventsUntil([&] { return events.size() >= 2; }));
+    runEventsUntil([] { return false; }, 200ms);
+    EXPECT_EQ(events, (std::vector{AudioSessionEvent::routeLost(), AudioSessionEvent::outputRate(44100)}))
+        << "the sink went away: the route is lost once, then the fallback's rate";
+}
+
+TEST_F(OutputObservationTest, routeObserverReportsTheFirstReadingThenEveryDefaultSinkChange)
+{
+    std::vector<std::optional<OutputRoute>> routes;
+    auto observer = AudioOutputRoute::observe([&](const std::optional<OutputRoute> &route) { routes.push_back(route); });
+    ASSERT_TRUE(runEventsUntil([&] { return routes.size() == 1; }));
+    EXPECT_EQ(routes[0], std::nullopt) << "a null sink is no route";
+    EXPECT_TRUE(observer->hasReading());
+
+    m_module = loadNullSink("ostrel_desk", 44100, "device.class=sound device.bus=usb device.description=Desk");
+    ASSERT_FALSE(m_module.isEmpty());
+    runEventsUntil([] { return false; }, 200ms);
+    EXPECT_EQ(routes.size(), 1u) << "a new sink that is not the default changes nothing";
+    ASSERT_EQ(runPactl({"set-default-sink", "ostrel_desk"}), 0);
+    ASSERT_TRUE(runEventsUntil([&] { return routes.size() == 2; }));
+    EXPECT_EQ(routes[1], (OutputRoute{OutputRoute::Kind::usb, "Desk"}));
+    EXPECT_EQ(routes[1]->title(), "USB · Desk");
+    EXPECT_EQ(observer->current(), routes[1]);
+
+    ASSERT_EQ(runPactl({"unload-module", m_module}), 0);
+    m_module.clear();
+    ASSERT_TRUE(runEventsUntil([&] { return routes.size() == 3; }));
+    EXPECT_EQ(routes[2], std::nullopt) << "back on the null sink";
 }

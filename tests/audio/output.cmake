@@ -4,6 +4,7 @@
 ostrel_add_test(NAME audioOutputTest LABEL audio
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/OutputSinkTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/OutputRouteTest.cpp
     LIBS OstrelAudio)
 
 # They change the daemon's default sink and record its monitor: nothing else runs beside them.
