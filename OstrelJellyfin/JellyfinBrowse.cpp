@@ -3,6 +3,8 @@
 #include "OstrelJellyfin/ParallelQueries.h"
 #include "OstrelJellyfin/WireMapping.h"
 
+#include <QString>
+
 #include <algorithm>
 
 namespace ostrel::jellyfin {
@@ -26,7 +28,56 @@ QueryItems with(QueryItems base, std::initializer_list<QueryItem> more)
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+bool isHexScalar(char32_t c)
+{
+    const bool ascii = (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
+    const bool fullWidth = (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF26) || (c >= 0xFF41 && c <= 0xFF46);
+    return ascii || fullWidth;
+}
+
+// A server artist id: exactly 32 characters, each a hexadecimal digit (full-width forms count).
+bool isArtistID(const std::string &raw)
+{
+    const std::u32string scalars = QString::fromStdString(raw).toStdU32String();
+    return scalars.size() == 32 && std::all_of(scalars.begin(), scalars.end(), isHexScalar);
+}
+
 } // namespace
+
+QCoro::Task<ArtistTracks> artistTracks(JellyfinClientPtr client, ItemID artist, CancelToken token)
+{
+    const std::string userID = client->requireUserID();
+    if (!isArtistID(artist.rawValue))
+        throw ServerError::notFound();
+    const std::string &id = artist.rawValue;
+    auto albumsChild = childOutcome(getItems(client, itemsPath,
+                                             {item("userId", userID), item("includeItemTypes", "MusicAlbum"),
+                                              item("recursive", "true"), item("artistIds", id),
+                                              item("fields", "ChildCount")},
+                                             token));
+    auto tracksChild = childOutcome(getConverted<Track>(
+        client, itemsPath,
+        {item("userId", userID), item("includeItemTypes", "Audio"), item("recursive", "true"), item("artistIds", id),
+         item("fields", "MediaSources,Genres"), item("enableUserData", "true")},
+        &makeTrack, token));
+    auto albums = co_await std::move(albumsChild);
+    auto tracks = co_await std::move(tracksChild);
+    throwPickedError({failureOf(albums), failureOf(tracks)});
+    ArtistTracks result;
+    for (const Wire::Item &albumItem : valueOf(albums).items) {
+        std::optional<Album> album = makeAlbum(albumItem);
+        if (!album)
+            continue;
+        // Only taking part: the artist is none of the album's album artists.
+        bool amongAlbumArtists = false;
+        if (albumItem.albumArtists)
+            for (const Wire::NamedItem &albumArtist : *albumItem.albumArtists)
+                amongAlbumArtists |= albumArtist.id && !albumArtist.id->empty() && *albumArtist.id == id;
+        result.albums.push_back(ArtistAlbum{std::move(*album), !amongAlbumArtists, albumItem.childCount});
+    }
+    result.tracks = std::move(valueOf(tracks));
+    co_return result;
+}
 
 QCoro::Task<Favourites> favouriteItems(JellyfinClientPtr client, CancelToken token)
 {

@@ -59,6 +59,9 @@ HttpRequest JellyfinClient::makeRequest(QByteArray method, const QByteArray &enc
     if (body) {
         request.body = std::move(body);
         request.headers.emplace_back("Content-Type", "application/json");
+    } else if (request.method != "GET" && request.method != "HEAD") {
+        // A POST or DELETE without a body states its empty length, so no server or proxy waits for one.
+        request.headers.emplace_back("Content-Length", "0");
     }
     return request;
 }
@@ -112,7 +115,9 @@ QCoro::Task<QByteArray> getBody(JellyfinClientPtr client, QByteArray encodedPath
 QCoro::Task<Wire::Items> getItems(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token)
 {
     QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
-    co_return co_await runOnWorker([body = std::move(body)] { return Wire::decodeItems(body); }, token);
+    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
+    auto job = [body = std::move(body)] { return Wire::decodeItems(body); };
+    co_return co_await runOnWorker(std::move(job), token);
 }
 
 template <typename T>
@@ -120,16 +125,16 @@ QCoro::Task<std::vector<T>> getConverted(JellyfinClientPtr client, QByteArray en
                                          ItemConversion<T> convert, CancelToken token)
 {
     QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
-    co_return co_await runOnWorker(
-        [body = std::move(body), convert] {
-            std::vector<T> values;
-            Wire::forEachItem(body, [&](Wire::Item &&item) {
-                if (auto value = convert(item))
-                    values.push_back(std::move(*value));
-            });
-            return values;
-        },
-        token);
+    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
+    auto job = [body = std::move(body), convert] {
+        std::vector<T> values;
+        Wire::forEachItem(body, [&](Wire::Item &&item) {
+            if (auto value = convert(item))
+                values.push_back(std::move(*value));
+        });
+        return values;
+    };
+    co_return co_await runOnWorker(std::move(job), token);
 }
 
 template QCoro::Task<std::vector<Track>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,

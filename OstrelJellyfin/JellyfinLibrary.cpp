@@ -70,21 +70,21 @@ QCoro::Task<FolderContents> folderItems(JellyfinClientPtr client, std::string fo
     QByteArray body = co_await getBody(client, itemsPath,
                                        std::move(query),
                                        token);
-    co_return co_await runOnWorker(
-        [body = std::move(body)] {
-            FolderContents contents;
-            Wire::forEachItem(body, [&](Wire::Item &&item) {
-                if (item.type && *item.type == "Audio") {
-                    if (auto track = makeTrack(item))
-                        contents.tracks.push_back(std::move(*track));
-                } else if (item.isFolder.value_or(false)) {
-                    if (auto folder = makeMusicFolder(item))
-                        contents.folders.push_back(std::move(*folder));
-                }
-            });
-            return contents;
-        },
-        token);
+    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
+    auto job = [body = std::move(body)] {
+        FolderContents contents;
+        Wire::forEachItem(body, [&](Wire::Item &&item) {
+            if (item.type && *item.type == "Audio") {
+                if (auto track = makeTrack(item))
+                    contents.tracks.push_back(std::move(*track));
+            } else if (item.isFolder.value_or(false)) {
+                if (auto folder = makeMusicFolder(item))
+                    contents.folders.push_back(std::move(*folder));
+            }
+        });
+        return contents;
+    };
+    co_return co_await runOnWorker(std::move(job), token);
 }
 
 } // namespace
@@ -111,21 +111,21 @@ QCoro::Task<std::vector<Album>> albums(JellyfinClientPtr client, AlbumSort sort,
         albumQuery.genres = std::get<AlbumFilter::Genre>(filter->value)._0;
     albumQuery.classificationFields = kind == AlbumFilter::Kind::compilations || kind == AlbumFilter::Kind::soundtracks;
     QByteArray body = co_await getBody(client, itemsPath, albumItemsQuery(userID, albumQuery), token);
-    co_return co_await runOnWorker(
-        [body = std::move(body), kind] {
-            std::vector<Album> albums;
-            Wire::forEachItem(body, [&](Wire::Item &&item) {
-                const bool kept = kind == AlbumFilter::Kind::compilations ? isCompilation(item)
-                                  : kind == AlbumFilter::Kind::soundtracks ? isSoundtrackItem(item)
-                                                                           : true;
-                if (!kept)
-                    return;
-                if (auto album = makeAlbum(item))
-                    albums.push_back(std::move(*album));
-            });
-            return albums;
-        },
-        token);
+    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
+    auto job = [body = std::move(body), kind] {
+        std::vector<Album> albums;
+        Wire::forEachItem(body, [&](Wire::Item &&item) {
+            const bool kept = kind == AlbumFilter::Kind::compilations ? isCompilation(item)
+                              : kind == AlbumFilter::Kind::soundtracks ? isSoundtrackItem(item)
+                                                                       : true;
+            if (!kept)
+                return;
+            if (auto album = makeAlbum(item))
+                albums.push_back(std::move(*album));
+        });
+        return albums;
+    };
+    co_return co_await runOnWorker(std::move(job), token);
 }
 
 QCoro::Task<std::vector<Wire::Item>> musicViews(JellyfinClientPtr client, CancelToken token)

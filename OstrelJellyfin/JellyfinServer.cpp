@@ -88,9 +88,24 @@ QCoro::Task<std::vector<Artist>> JellyfinServer::albumArtistsInGenre(std::vector
     return jellyfin::albumArtists(client_, std::move(genres), std::move(token));
 }
 
+QCoro::Task<ArtistTracks> JellyfinServer::artistTracks(ItemID artist, CancelToken token)
+{
+    return jellyfin::artistTracks(client_, std::move(artist), std::move(token));
+}
+
 QCoro::Task<FolderContents> JellyfinServer::folderContents(std::optional<ItemID> folder, CancelToken token)
 {
     return jellyfin::folderContents(client_, std::move(folder), std::move(token));
+}
+
+QCoro::Task<LibraryCounts> JellyfinServer::libraryCounts(CancelToken token)
+{
+    return jellyfin::libraryCounts(client_, std::move(token));
+}
+
+QCoro::Task<std::vector<Genre>> JellyfinServer::genres(CancelToken token)
+{
+    return jellyfin::genres(client_, std::move(token));
 }
 
 QCoro::Task<Favourites> JellyfinServer::favouriteItems(CancelToken token)

@@ -1,5 +1,7 @@
 #include "OstrelJellyfin/RequestText.h"
 
+#include "OstrelCore/ServerError.h"
+
 namespace ostrel {
 
 QByteArray percentEncodeUnreserved(std::string_view text)
@@ -10,10 +12,10 @@ QByteArray percentEncodeUnreserved(std::string_view text)
 
 QByteArray pathSegment(std::string_view text)
 {
-    if (text == ".")
-        return "%2E";
-    if (text == "..")
-        return "%2E%2E";
+    // "%2E" would be read back as "." by URL handling on either side, so a dot segment cannot be
+    // made safe by encoding: no item has such an id.
+    if (text == "." || text == "..")
+        throw ServerError::notFound();
     return percentEncodeUnreserved(text);
 }
 

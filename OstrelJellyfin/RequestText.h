@@ -21,9 +21,9 @@ using QueryItems = std::vector<QueryItem>;
 // The UTF-8 bytes of text, every byte outside A-Z a-z 0-9 - . _ ~ written as %XX (upper-case hex).
 QByteArray percentEncodeUnreserved(std::string_view text);
 
-// An id (or any outside text) as exactly one path segment: percent-encoded like a query value, and
-// "." or ".." written as %2E escapes, so no id can add a segment, climb out of the endpoint, or start
-// a query or fragment.
+// An id (or any outside text) as exactly one path segment, percent-encoded like a query value, so no
+// id can add a segment or start a query or fragment. "." and ".." would climb out of the endpoint
+// (an escaped dot is read back as a dot): they throw ServerError::notFound, as no item has such an id.
 QByteArray pathSegment(std::string_view text);
 
 // "/Items/<id>/Images/Primary" from its segments: fixed segments are written as they are (they are

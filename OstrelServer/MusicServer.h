@@ -23,6 +23,7 @@
 #include "OstrelCore/AlbumFilter.h"
 #include "OstrelCore/AlbumSort.h"
 #include "OstrelCore/Artist.h"
+#include "OstrelCore/ArtistAlbumBlock.h"
 #include "OstrelCore/ArtistDetail.h"
 #include "OstrelCore/Date.h"
 #include "OstrelCore/Favourites.h"
@@ -54,9 +55,6 @@
 #include <vector>
 
 namespace ostrel {
-
-// An artist's albums and tracks (artist album blocks, in the core values).
-struct ArtistTracks;
 
 class MusicServer {
 public:

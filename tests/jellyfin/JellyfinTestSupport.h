@@ -1,0 +1,67 @@
+#pragma once
+// Helpers of the Jellyfin client tests: run a task to its end and read how it failed.
+#include "OstrelCore/ServerError.h"
+
+#include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+namespace ostrel::test {
+
+// QCoro::waitFor does not carry a task's exception out (its loop would never end), so the task runs
+// inside a coroutine that keeps the value or the exception, and only that one is waited for.
+template <typename T>
+struct Ending {
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<void> keepEnding(QCoro::Task<T> task, Ending<T> *ending)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            ending->value = true;
+        } else {
+            ending->value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        ending->error = std::current_exception();
+    }
+}
+
+// Runs task on a local event loop and returns its value, or rethrows its exception.
+template <typename T>
+T run(QCoro::Task<T> task)
+{
+    Ending<T> ending;
+    QCoro::waitFor(keepEnding(std::move(task), &ending));
+    if (ending.error)
+        std::rethrow_exception(ending.error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*ending.value);
+}
+
+// Runs task on a local event loop; the ServerError case it failed with, or none when it succeeded.
+template <typename T>
+std::optional<ServerError::Kind> failureOf(QCoro::Task<T> task)
+{
+    try {
+        run(std::move(task));
+    } catch (const ServerError &error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
+inline std::string kindName(std::optional<ServerError::Kind> kind)
+{
+    return kind ? std::string(ServerError::name(*kind)) : std::string("success");
+}
+
+} // namespace ostrel::test

@@ -1,0 +1,386 @@
+// The request path without a network: exact addresses, query order and encoding, headers, bodies and
+// the status table, through a recording loader.
+#include "OstrelJellyfin/JellyfinServer.h"
+#include "tests/jellyfin/JellyfinTestSupport.h"
+#include "tests/support/RecordingLoader.h"
+
+#include <gtest/gtest.h>
+
+using namespace ostrel;
+using test::failureOf;
+using test::RecordingLoader;
+
+namespace {
+
+using Query = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+const char *const userID = "0f1e2d3c4b5a49687766554433221100";
+
+struct Client {
+    std::shared_ptr<RecordingLoader> loader = std::make_shared<RecordingLoader>();
+    JellyfinServer server;
+
+    explicit Client(const char *url = "https://media.example.org/jf/", std::optional<std::string> token = "tok123",
+                    std::optional<std::string> user = userID, std::string deviceName = "Desk")
+        : server(QUrl(url), std::move(token), std::move(user), "device-1", std::move(deviceName), "1.2.0",
+                 JellyfinLoaders{loader, loader, loader, loader})
+    {
+        loader->answer(200, R"({"Items":[],"TotalRecordCount":0})");
+    }
+
+    std::string lastURL() const { return loader->lastRequest().url.toEncoded().toStdString(); }
+    Query lastQuery() const { return RecordingLoader::queryOf(loader->lastRequest()); }
+};
+
+std::string urlOf(const char *base, const char *path, const QueryItems &query = {})
+{
+    Client client(base);
+    return client.server.makeRequest("GET", path, query, std::nullopt, true).url.toEncoded().toStdString();
+}
+
+} // namespace
+
+TEST(RequestPath, keepsTheServerPathPrefixAndDropsOneTrailingSlash)
+{
+    struct Case {
+        const char *base;
+        const char *expected;
+    } cases[] = {
+        {"https://media.example.org/jf/", "https://media.example.org/jf/Users/AuthenticateByName"},
+        {"https://media.example.org/jf", "https://media.example.org/jf/Users/AuthenticateByName"},
+        {"https://media.example.org", "https://media.example.org/Users/AuthenticateByName"},
+        {"https://media.example.org/", "https://media.example.org/Users/AuthenticateByName"},
+        {"http://10.0.0.2:8096/a//", "http://10.0.0.2:8096/a//Users/AuthenticateByName"},
+        {"https://media.example.org/jf/?x=1#top", "https://media.example.org/jf/Users/AuthenticateByName"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(urlOf(c.base, "/Users/AuthenticateByName"), c.expected) << c.base;
+}
+
+TEST(RequestPath, queryItemsKeepTheirOrderAndOnlyTheUnreservedSetStaysUnencoded)
+{
+    const QueryItems query{{"sortBy", "Genres,ItemCounts"}, {"searchTerm", "a b&c=d+e/é"},
+                           {"safe", "AZaz09-._~"},          {"bare", std::nullopt},
+                           {"näme", "x"},                   {"empty", ""}};
+    EXPECT_EQ(urlOf("http://h:1", "/Items", query),
+              "http://h:1/Items?sortBy=Genres%2CItemCounts&searchTerm=a%20b%26c%3Dd%2Be%2F%C3%A9&safe=AZaz09-._~"
+              "&bare&n%C3%A4me=x&empty=");
+    EXPECT_EQ(urlOf("http://h:1", "/Items"), "http://h:1/Items"); // no "?" for an empty list
+}
+
+TEST(RequestPath, anAddressThatCannotFormAURLIsUnreachableAndNothingIsSent)
+{
+    for (const char *base : {"", "not a url", "http://", "/relative/path"}) {
+        Client client(base);
+        EXPECT_EQ(failureOf(client.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::unreachable) << base;
+        EXPECT_TRUE(client.loader->requests().empty()) << base;
+    }
+}
+
+TEST(RequestPath, idsAreOneEncodedPathSegmentWhateverTheyHold)
+{
+    struct Case {
+        const char *id;
+        const char *encodedPath;
+    } cases[] = {
+        {"c3b2a1f0", "/jf/Items/c3b2a1f0"},
+        {"../Users", "/jf/Items/..%2FUsers"},
+        {"a?b=c", "/jf/Items/a%3Fb%3Dc"},
+        {"a#frag", "/jf/Items/a%23frag"},
+        {"a b/é", "/jf/Items/a%20b%2F%C3%A9"},
+    };
+    for (const Case &c : cases) {
+        Client client;
+        client.loader->answer(204);
+        EXPECT_EQ(failureOf(client.server.deleteItem(ItemID::jellyfin(c.id))), std::nullopt) << c.id;
+        const HttpRequest request = client.loader->lastRequest();
+        EXPECT_EQ(request.url.path(QUrl::FullyEncoded).toStdString(), c.encodedPath) << c.id;
+        EXPECT_FALSE(request.url.hasQuery()) << c.id;
+        EXPECT_FALSE(request.url.hasFragment()) << c.id;
+    }
+    // A dot segment cannot be escaped (an escaped dot reads as a dot): such an id names nothing.
+    for (const char *id : {".", ".."}) {
+        Client client;
+        EXPECT_EQ(failureOf(client.server.deleteItem(ItemID::jellyfin(id))), ServerError::Kind::notFound) << id;
+        EXPECT_EQ(failureOf(client.server.playlistEntries(ItemID::jellyfin(id))), ServerError::Kind::notFound) << id;
+        EXPECT_TRUE(client.loader->requests().empty()) << id;
+        EXPECT_FALSE(client.server.artworkRequest(ItemID::jellyfin(id), std::string("t"), 300).has_value());
+    }
+}
+
+TEST(RequestPath, authorizationHeaderCleansTheDeviceValues)
+{
+    struct Case {
+        std::string deviceName;
+        const char *written;
+    } cases[] = {
+        {"Desk", "Desk"},
+        {"Anna's \"Mac\"", "Anna's Mac"},
+        {"\"\"", "Ostrel"},
+        {"Büro-PC", "Bro-PC"},
+        {"日本語", "Ostrel"},
+        {"tab\there\r\nnew\x7F", "tabherenew"},
+        {"", "Ostrel"},
+    };
+    for (const Case &c : cases) {
+        Client client("http://h:1", "tok123", userID, c.deviceName);
+        const HttpRequest request = client.server.makeRequest("GET", "/Items", {}, std::nullopt, false);
+        EXPECT_EQ(RecordingLoader::headerOf(request, "Authorization"),
+                  std::string("MediaBrowser Client=\"Ostrel\", Device=\"") + c.written +
+                      "\", DeviceId=\"device-1\", Version=\"1.2.0\"")
+            << c.deviceName;
+    }
+}
+
+TEST(RequestPath, theTokenGoesOnlyIntoAuthorizedRequestsAndOnlyWhenItIsSafe)
+{
+    Client client("http://h:1", "tok123");
+    const auto authorized = client.server.makeRequest("GET", "/Items", {}, std::nullopt, true);
+    EXPECT_EQ(RecordingLoader::headerOf(authorized, "Authorization"),
+              "MediaBrowser Client=\"Ostrel\", Device=\"Desk\", DeviceId=\"device-1\", Version=\"1.2.0\", "
+              "Token=\"tok123\"");
+    const auto anonymous = client.server.makeRequest("GET", "/Items", {}, std::nullopt, false);
+    EXPECT_EQ(RecordingLoader::headerOf(anonymous, "Authorization")->find("Token"), std::string::npos);
+    EXPECT_EQ(RecordingLoader::headerOf(authorized, "Accept"), "application/json");
+    EXPECT_EQ(authorized.idleTimeout, std::chrono::milliseconds(60000));
+
+    Client tokenless("http://h:1", std::nullopt);
+    const auto withoutToken = tokenless.server.makeRequest("GET", "/Items", {}, std::nullopt, true);
+    EXPECT_EQ(RecordingLoader::headerOf(withoutToken, "Authorization")->find("Token"), std::string::npos);
+
+    // A token that would break the header is never sent.
+    for (const char *token : {"tok\"en", "tok\r\nX-Evil: 1", "tok\x01", "tok\x7F"}) {
+        Client unsafe("http://h:1", token);
+        EXPECT_EQ(failureOf(unsafe.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::other);
+        EXPECT_TRUE(unsafe.loader->requests().empty());
+    }
+}
+
+TEST(RequestPath, onlyARequestWithABodyCarriesAContentType)
+{
+    Client client;
+    const auto withBody = client.server.makeRequest("POST", "/x", {}, QByteArray("{}"), true);
+    EXPECT_EQ(RecordingLoader::headerOf(withBody, "Content-Type"), "application/json");
+    EXPECT_EQ(withBody.body, QByteArray("{}"));
+    const auto withoutBody = client.server.makeRequest("POST", "/x", {}, std::nullopt, true);
+    EXPECT_FALSE(RecordingLoader::headerOf(withoutBody, "Content-Type").has_value());
+    EXPECT_FALSE(withoutBody.body.has_value());
+}
+
+TEST(RequestPath, statusTableAndTransportFailures)
+{
+    struct Case {
+        int status;
+        std::optional<ServerError::Kind> result;
+    } cases[] = {
+        {200, std::nullopt}, {204, std::nullopt}, {299, std::nullopt},
+        {101, ServerError::Kind::other}, {302, ServerError::Kind::other}, {400, ServerError::Kind::other},
+        {401, ServerError::Kind::unauthorized}, {403, ServerError::Kind::unauthorized},
+        {404, ServerError::Kind::notFound}, {409, ServerError::Kind::other}, {499, ServerError::Kind::other},
+        {500, ServerError::Kind::unreachable}, {503, ServerError::Kind::unreachable},
+    };
+    for (const Case &c : cases) {
+        Client client;
+        client.loader->answer(c.status, R"({"Items":[]})");
+        EXPECT_EQ(failureOf(client.server.albumTracks(ItemID::jellyfin("a"))), c.result) << c.status;
+    }
+    for (auto kind : {HttpTransportError::Kind::timedOut, HttpTransportError::Kind::connectionFailed,
+                      HttpTransportError::Kind::tls}) {
+        Client client;
+        client.loader->failWith(kind);
+        EXPECT_EQ(failureOf(client.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::unreachable);
+    }
+    Client undecodable;
+    undecodable.loader->answer(200, "<html>proxy error</html>");
+    EXPECT_EQ(failureOf(undecodable.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::other);
+}
+
+TEST(RequestPath, operationsForTheUserFailUnauthorizedWithoutSendingWhenThereIsNoUser)
+{
+    Client client("http://h:1", "tok", std::nullopt);
+    JellyfinServer &s = client.server;
+    const ItemID id = ItemID::jellyfin("a");
+    std::vector<std::pair<const char *, std::optional<ServerError::Kind>>> results{
+        {"albumArtists", failureOf(s.albumArtists())},
+        {"albums", failureOf(s.albums(AlbumSort::name, std::nullopt))},
+        {"folderContents", failureOf(s.folderContents(std::nullopt))},
+        {"favouriteItems", failureOf(s.favouriteItems())},
+        {"hasFavourites", failureOf(s.hasFavourites())},
+        {"artistDetail", failureOf(s.artistDetail(id))},
+        {"albumDetail", failureOf(s.albumDetail(id))},
+        {"search", failureOf(s.search("x", 5))},
+        {"scopeTracks", failureOf(s.scopeTracks(LibraryScope::all(), LibraryPlayOrder::shuffled(), 5))},
+        {"poolTracks", failureOf(s.poolTracks(TrackPool::library(), PoolOrder::random, 5))},
+        {"childCounts", failureOf(s.childCounts({}))},
+        {"playlists", failureOf(s.playlists())},
+        {"playlistEntries", failureOf(s.playlistEntries(id))},
+        {"addToPlaylist", failureOf(s.addToPlaylist(id, {}))},
+        {"removeFromPlaylist", failureOf(s.removeFromPlaylist(id, {}))},
+        {"movePlaylistEntry", failureOf(s.movePlaylistEntry(id, "e", 1))},
+        {"renamePlaylist", failureOf(s.renamePlaylist(id, "n"))},
+        {"deleteItem", failureOf(s.deleteItem(id))},
+        {"setFavourite", failureOf(s.setFavourite(id, true))},
+        {"remotePlayerKey", failureOf(s.remotePlayerKey())},
+        {"storeRemotePlayerKey", failureOf(s.storeRemotePlayerKey())},
+    };
+    for (const auto &[operation, result] : results)
+        EXPECT_EQ(result, ServerError::Kind::unauthorized) << operation;
+    EXPECT_TRUE(client.loader->requests().empty());
+}
+
+TEST(RequestPath, libraryReadsSendTheirQueryItemsInOrder)
+{
+    Client client;
+    JellyfinServer &s = client.server;
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>()> run;
+        const char *path;
+        Query query;
+    };
+    auto drop = [](auto task) -> QCoro::Task<void> { co_await std::move(task); };
+    const std::string u = userID;
+    const std::vector<Case> cases{
+        {"albumTracks", [&] { return drop(s.albumTracks(ItemID::jellyfin("alb"))); }, "/jf/Items",
+         {{"userId", u}, {"parentId", "alb"}, {"includeItemTypes", "Audio"},
+          {"sortBy", "ParentIndexNumber,IndexNumber,SortName"}, {"sortOrder", "Ascending"},
+          {"fields", "MediaSources,Genres"}, {"enableUserData", "true"}}},
+        {"playlists", [&] { return drop(s.playlists()); }, "/jf/Users/0f1e2d3c4b5a49687766554433221100/Items",
+         {{"includeItemTypes", "Playlist"}, {"recursive", "true"}, {"fields", "ChildCount,DateCreated"},
+          {"sortBy", "SortName"}, {"sortOrder", "Ascending"}}},
+        {"albumArtistsInGenre(empty)", [&] { return drop(s.albumArtistsInGenre({})); }, "/jf/Artists/AlbumArtists",
+         {{"userId", u}, {"sortBy", "SortName"}, {"sortOrder", "Ascending"}, {"fields", "Genres,ItemCounts,SortName"},
+          {"genreIds", ""}}},
+        {"albums(year)", [&] { return drop(s.albums(AlbumSort::year, std::nullopt)); }, "/jf/Items",
+         {{"userId", u}, {"includeItemTypes", "MusicAlbum"}, {"recursive", "true"},
+          {"sortBy", "ProductionYear,SortName"}, {"sortOrder", "Descending,Ascending"},
+          {"fields", "DateCreated,SortName"}}},
+        {"albums(genre)",
+         [&] { return drop(s.albums(AlbumSort::artist, AlbumFilter::genre({ItemID::jellyfin("g1"), ItemID::jellyfin("g2")}))); },
+         "/jf/Items",
+         {{"userId", u}, {"includeItemTypes", "MusicAlbum"}, {"recursive", "true"},
+          {"sortBy", "AlbumArtist,SortName"}, {"sortOrder", "Ascending,Ascending"},
+          {"fields", "DateCreated,SortName"}, {"genreIds", "g1,g2"}}},
+        {"poolTracks(decade)", [&] { return drop(s.poolTracks(TrackPool::decade(Decade{1990}), PoolOrder::mostPlayed, 150)); },
+         "/jf/Items",
+         {{"userId", u}, {"includeItemTypes", "Audio"}, {"recursive", "true"}, {"fields", "MediaSources,Genres"},
+          {"enableUserData", "true"}, {"limit", "150"},
+          {"years", "1990,1991,1992,1993,1994,1995,1996,1997,1998,1999"}, {"sortBy", "PlayCount,SortName"},
+          {"sortOrder", "Descending,Ascending"}}},
+        {"poolTracks(library)", [&] { return drop(s.poolTracks(TrackPool::library(), PoolOrder::random, 50)); }, "/jf/Items",
+         {{"userId", u}, {"includeItemTypes", "Audio"}, {"recursive", "true"}, {"fields", "MediaSources,Genres"},
+          {"enableUserData", "true"}, {"limit", "50"}, {"sortBy", "Random"}}},
+        {"scopeTracks(shuffled genre)",
+         [&] { return drop(s.scopeTracks(LibraryScope::genre({ItemID::jellyfin("g1"), ItemID::jellyfin("g2")}),
+                                         LibraryPlayOrder::shuffled(), 50)); },
+         "/jf/Items",
+         {{"userId", u}, {"includeItemTypes", "Audio"}, {"recursive", "true"}, {"fields", "MediaSources"},
+          {"genreIds", "g1,g2"}, {"sortBy", "Random"}, {"limit", "50"}}},
+        {"recentlyPlayedTracks", [&] { return drop(s.recentlyPlayedTracks(100)); }, "/jf/Items",
+         {{"userId", u}, {"includeItemTypes", "Audio"}, {"recursive", "true"}, {"filters", "IsPlayed"},
+          {"sortBy", "DatePlayed"}, {"sortOrder", "Descending"}, {"enableUserData", "true"}, {"limit", "100"}}},
+        {"recentlyAddedAlbums", [&] { return drop(s.recentlyAddedAlbums(13)); }, "/jf/Items",
+         {{"userId", u}, {"includeItemTypes", "MusicAlbum"}, {"recursive", "true"},
+          {"sortBy", "DateCreated,SortName"}, {"sortOrder", "Descending,Ascending"},
+          {"fields", "DateCreated,SortName"}, {"limit", "13"}}},
+        {"albumReleaseDates", [&] { return drop(s.albumReleaseDates()); }, "/jf/Items",
+         {{"userId", u}, {"includeItemTypes", "MusicAlbum"}, {"recursive", "true"}, {"fields", "PremiereDate"},
+          {"enableUserData", "false"}}},
+        {"childCounts", [&] { return drop(s.childCounts({ItemID::jellyfin("a"), ItemID::jellyfin("b")})); }, "/jf/Items",
+         {{"userId", u}, {"ids", "a,b"}, {"fields", "ChildCount"}, {"enableUserData", "false"}}},
+        {"searchAlbums", [&] { return drop(s.searchAlbums(" a ", 7)); }, "/jf/Items",
+         {{"userId", u}, {"searchTerm", " a "}, {"includeItemTypes", "MusicAlbum"}, {"recursive", "true"},
+          {"limit", "7"}}},
+        {"playlistEntries", [&] { return drop(s.playlistEntries(ItemID::jellyfin("pl"))); }, "/jf/Playlists/pl/Items",
+         {{"userId", u}, {"fields", "MediaSources,Genres"}, {"enableUserData", "true"}}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(failureOf(c.run()), std::nullopt) << c.name;
+        const HttpRequest request = client.loader->lastRequest();
+        EXPECT_EQ(request.method, "GET") << c.name;
+        EXPECT_EQ(request.url.path(QUrl::FullyEncoded).toStdString(), c.path) << c.name;
+        EXPECT_EQ(client.lastQuery(), c.query) << c.name;
+    }
+}
+
+TEST(RequestPath, writesSendTheirMethodPathQueryAndBody)
+{
+    Client client;
+    client.loader->answer(204);
+    JellyfinServer &s = client.server;
+    const ItemID playlist = ItemID::jellyfin("pl");
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>()> run;
+        const char *method;
+        const char *path;
+        Query query;
+        std::optional<QByteArray> body;
+    };
+    const std::string u = userID;
+    const std::vector<Case> cases{
+        {"addToPlaylist", [&] { return s.addToPlaylist(playlist, {ItemID::jellyfin("a"), ItemID::jellyfin("b")}); },
+         "POST", "/jf/Playlists/pl/Items", {{"ids", "a,b"}, {"userId", u}}, std::nullopt},
+        {"removeFromPlaylist", [&] { return s.removeFromPlaylist(playlist, {"e1", "e2"}); }, "DELETE",
+         "/jf/Playlists/pl/Items", {{"entryIds", "e1,e2"}}, std::nullopt},
+        {"movePlaylistEntry(-1)", [&] { return s.movePlaylistEntry(playlist, "e1", -1); }, "POST",
+         "/jf/Playlists/pl/Items/e1/Move/0", {}, std::nullopt},
+        {"movePlaylistEntry(3)", [&] { return s.movePlaylistEntry(playlist, "e/1", 3); }, "POST",
+         "/jf/Playlists/pl/Items/e%2F1/Move/3", {}, std::nullopt},
+        {"renamePlaylist", [&] { return s.renamePlaylist(playlist, "Say \"hi\""); }, "POST", "/jf/Playlists/pl", {},
+         QByteArray(R"({"Name":"Say \"hi\""})")},
+        {"deleteItem", [&] { return s.deleteItem(playlist); }, "DELETE", "/jf/Items/pl", {}, std::nullopt},
+        {"setFavourite(true)", [&] { return s.setFavourite(ItemID::jellyfin("t"), true); }, "POST",
+         "/jf/UserFavoriteItems/t", {{"userId", u}}, std::nullopt},
+        {"setFavourite(false)", [&] { return s.setFavourite(ItemID::jellyfin("t"), false); }, "DELETE",
+         "/jf/UserFavoriteItems/t", {{"userId", u}}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(failureOf(c.run()), std::nullopt) << c.name;
+        const HttpRequest request = client.loader->lastRequest();
+        EXPECT_EQ(request.method, c.method) << c.name;
+        EXPECT_EQ(request.url.path(QUrl::FullyEncoded).toStdString(), c.path) << c.name;
+        EXPECT_EQ(client.lastQuery(), c.query) << c.name;
+        EXPECT_EQ(request.body, c.body) << c.name;
+    }
+    const size_t sent = client.loader->requests().size();
+    EXPECT_EQ(failureOf(s.addToPlaylist(playlist, {})), std::nullopt);
+    EXPECT_EQ(failureOf(s.removeFromPlaylist(playlist, {})), std::nullopt);
+    EXPECT_EQ(client.loader->requests().size(), sent); // empty edits send nothing
+}
+
+TEST(RequestPath, aRefusedPlaylistWriteIsAnOrdinaryFailureButARefusedFavouriteIsNot)
+{
+    Client client;
+    client.loader->answer(403);
+    JellyfinServer &s = client.server;
+    const ItemID id = ItemID::jellyfin("pl");
+    EXPECT_EQ(failureOf(s.addToPlaylist(id, {id})), ServerError::Kind::other);
+    EXPECT_EQ(failureOf(s.removeFromPlaylist(id, {"e"})), ServerError::Kind::other);
+    EXPECT_EQ(failureOf(s.movePlaylistEntry(id, "e", 1)), ServerError::Kind::other);
+    EXPECT_EQ(failureOf(s.renamePlaylist(id, "n")), ServerError::Kind::other);
+    EXPECT_EQ(failureOf(s.deleteItem(id)), ServerError::Kind::other);
+    EXPECT_EQ(failureOf(s.setFavourite(id, true)), ServerError::Kind::unauthorized);
+    client.loader->answer(404);
+    EXPECT_EQ(failureOf(s.deleteItem(id)), ServerError::Kind::notFound);
+}
+
+TEST(RequestPath, artworkAddressCarriesTagThenWidthAndNeedsNoUser)
+{
+    Client client("https://media.example.org/jf/", std::nullopt, std::nullopt);
+    EXPECT_EQ(client.server.artworkRequest(ItemID::jellyfin("al/b"), std::string("t 1"), 300)->toEncoded().toStdString(),
+              "https://media.example.org/jf/Items/al%2Fb/Images/Primary?tag=t%201&maxWidth=300");
+    EXPECT_EQ(client.server.artworkRequest(ItemID::jellyfin("a"), std::nullopt, 600)->toEncoded().toStdString(),
+              "https://media.example.org/jf/Items/a/Images/Primary?tag&maxWidth=600");
+    Client broken("not a url");
+    EXPECT_FALSE(broken.server.artworkRequest(ItemID::jellyfin("a"), std::string("t"), 300).has_value());
+    EXPECT_TRUE(client.loader->requests().empty());
+}
+
+TEST(RequestPath, theServerPrintsNothingSecret)
+{
+    Client client;
+    std::ostringstream printed;
+    printed << client.server;
+    EXPECT_EQ(printed.str(), "JellyfinServer(<redacted>)");
+}
