@@ -1,5 +1,7 @@
 #include "OstrelCore/LocalFileSource.h"
 
+#include "OstrelPlatform/FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -28,23 +30,6 @@ std::optional<std::string> pathExtension(const QUrl &url)
         return std::nullopt;
     return name.mid(dot + 1).toLower().toStdString();
 }
-
-// A file descriptor closed on every path.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -79,7 +64,7 @@ QByteArray LocalFileSource::readRange(std::int64_t lower, std::int64_t upper, co
 
     const std::filesystem::path path = localPath(m_url);
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
+    if (!file.isValid())
         throw std::filesystem::filesystem_error("cannot open", path, std::error_code(errno, std::generic_category()));
 
     QByteArray bytes(static_cast<qsizetype>(end - start), Qt::Uninitialized);

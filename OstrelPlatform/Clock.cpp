@@ -1,5 +1,6 @@
 #include "OstrelPlatform/Clock.h"
 
+#include "OstrelPlatform/FileDescriptor.h"
 #include "OstrelPlatform/Log.h"
 #include "OstrelPlatform/Wakeup.h"
 
@@ -31,41 +32,32 @@ public:
     TimerFdAlarm(clockid_t clockID, Clock::Duration deadline, std::function<void()> onDue)
         : onDue_(std::move(onDue))
     {
-        fd_ = ::timerfd_create(clockID, TFD_NONBLOCK | TFD_CLOEXEC);
-        if (fd_ < 0)
+        fd_ = FileDescriptor(::timerfd_create(clockID, TFD_NONBLOCK | TFD_CLOEXEC));
+        if (!fd_.isValid())
             throw std::system_error(errno, std::generic_category(), "timerfd_create");
         // A zero it_value disarms the timer: a deadline at or before the epoch becomes 1 ns.
         const auto when = std::max(deadline, Clock::Duration(1));
         itimerspec spec{};
         spec.it_value.tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(when).count());
         spec.it_value.tv_nsec = static_cast<long>((when % std::chrono::seconds(1)).count());
-        if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
-            const int error = errno;
-            ::close(fd_);
-            throw std::system_error(error, std::generic_category(), "timerfd_settime");
-        }
-        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        if (::timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+            throw std::system_error(errno, std::generic_category(), "timerfd_settime");
+        notifier_ = std::make_unique<QSocketNotifier>(fd_.get(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { expired(); });
-    }
-
-    ~TimerFdAlarm() override
-    {
-        notifier_.reset();
-        ::close(fd_);
     }
 
 private:
     void expired()
     {
         std::uint64_t expirations = 0;
-        if (::read(fd_, &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations))
+        if (::read(fd_.get(), &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations))
             return; // spurious wake-up (EAGAIN) or a wall-clock change: keep waiting
         notifier_->setEnabled(false);
         if (auto onDue = std::exchange(onDue_, nullptr))
             onDue();
     }
 
-    int fd_ = -1;
+    FileDescriptor fd_; // declared before notifier_, so it is closed after it
     std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> onDue_;
 };
