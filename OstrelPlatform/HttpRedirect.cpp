@@ -29,6 +29,13 @@ bool sameServer(const QUrl &from, const QUrl &to)
     return defaultUpgrade;
 }
 
+// A location as an error may show it: no user, password, query or fragment, which may carry a token.
+std::string shownLocation(const QUrl &location)
+{
+    constexpr auto hidden = QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment;
+    return location.toDisplayString(hidden).left(200).toStdString();
+}
+
 } // namespace
 
 std::optional<HttpRequest> followRedirect(const HttpRequest &current, int statusCode, const QByteArray &location)
@@ -43,7 +50,7 @@ std::optional<HttpRequest> followRedirect(const HttpRequest &current, int status
     if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         target.host().isEmpty())
         throw HttpTransportError(HttpTransportError::Kind::redirect,
-                                 "redirect to an unsupported location: " + location.left(200).toStdString());
+                                 "redirect to an unsupported location: " + shownLocation(target));
     if (current.url.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
         throw HttpTransportError(HttpTransportError::Kind::redirect, "redirect from https to http refused");
 

@@ -106,3 +106,17 @@ TEST(HttpRedirect, lessSafeOrForeignTargetsAreRefused)
         }
     }
 }
+
+TEST(HttpRedirect, aRefusedLocationIsShownWithoutItsCredentials)
+{
+    const HttpRequest request = withCredentials("GET", "https://music.example/a");
+    try {
+        followRedirect(request, 302, "ftp://ann:hunter2@music.example/b?api_key=s3cret#frag");
+        ADD_FAILURE() << "followed";
+    } catch (const HttpTransportError &error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("music.example/b"), std::string::npos) << message;
+        for (const char *secret : {"hunter2", "ann", "s3cret", "api_key", "frag"})
+            EXPECT_EQ(message.find(secret), std::string::npos) << secret << " in " << message;
+    }
+}
