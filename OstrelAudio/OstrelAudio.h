@@ -7,7 +7,10 @@
 #include "OstrelAudio/AudioItemDiagnostic.h"
 #include "OstrelAudio/AudioItemToken.h"
 #include "OstrelAudio/AudioNetworkThread.h"
+#include "OstrelAudio/AudioOutputRoute.h"
 #include "OstrelAudio/AudioReadError.h"
+#include "OstrelAudio/AudioSessionController.h"
+#include "OstrelAudio/AudioSessionEvent.h"
 #include "OstrelAudio/ByteReading.h"
 #include "OstrelAudio/DeckBuffer.h"
 #include "OstrelAudio/DeckLoader.h"
@@ -15,12 +18,17 @@
 #include "OstrelAudio/MP4Box.h"
 #include "OstrelAudio/MP4Movie.h"
 #include "OstrelAudio/MP4PacketSource.h"
+#include "OstrelAudio/OutputRenderer.h"
+#include "OstrelAudio/OutputRouteObserver.h"
 #include "OstrelAudio/PacketSource.h"
+#include "OstrelAudio/PulseOutputSink.h"
 #include "OstrelAudio/ReadAbandoned.h"
 #include "OstrelAudio/ReadAheadCache.h"
 #include "OstrelAudio/Resampler.h"
 #include "OstrelAudio/SequentialReader.h"
 #include "OstrelAudio/TrackDecoder.h"
+#include "OstrelAudio/VirtualClockSink.h"
+#include "OstrelAudio/WavFileSink.h"
 namespace ostrel {
 // The module's name as it appears in diagnostics.
 const char *AudioModuleName();

@@ -28,7 +28,7 @@ constexpr auto timingInterval = std::chrono::milliseconds(40);
 
 pa_sample_spec sampleSpec(int sampleRate)
 {
-    return pa_sample_spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sampleRate), channels};
+    return pa_sample_spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(sampleRate), channels};
 }
 } // namespace
 
@@ -254,7 +254,7 @@ void PulseOutputSink::onLatencyUpdate(pa_stream *stream, void *self)
 
 void PulseOutputSink::requestTiming()
 {
-    if (m_streamReady)
+    if (m_streamReady && m_running) // a corked stream's clock stands still: nothing to ask
         pulse::release(pa_stream_update_timing_info(m_stream.get(), nullptr, nullptr));
     if (m_timingEvent)
         m_connection->rearm(m_timingEvent.get(), timingInterval);

@@ -1,6 +1,6 @@
 #pragma once
 // PulseOutputSink: the OutputRenderer that plays through the sound server (PulseAudio, or PipeWire
-// through pipewire-pulse), on its default sink, as stereo 32-bit float at the renderer's rate.
+// through pipewire-pulse), on its default sink, as stereo 32-bit float (native byte order) at the renderer's rate.
 //
 // How it plays
 //   - Chunks go into the renderer's own frame queue (46 seconds, preallocated). The server's stream
