@@ -1,6 +1,7 @@
 #include "OstrelJellyfin/JellyfinServer.h"
 
 #include "OstrelJellyfin/JellyfinOperations.h"
+#include "OstrelJellyfin/ThreadHttpLoader.h"
 #include "OstrelPlatform/HttpLoader.h"
 #include "OstrelPlatform/Log.h"
 
@@ -21,22 +22,14 @@ JellyfinLoaders withDefaults(JellyfinLoaders loaders)
     const bool loaderGiven = loaders.loader != nullptr;
     const bool streamLoaderGiven = loaders.streamLoader != nullptr;
     if (!loaders.audioLoader)
-        loaders.audioLoader = loaderGiven ? loaders.loader : defaultLoader();
+        loaders.audioLoader = loaderGiven ? loaders.loader : std::make_shared<ThreadHttpLoader>();
     if (!loaders.audioStreamLoader)
-        loaders.audioStreamLoader = streamLoaderGiven ? loaders.streamLoader : defaultLoader();
+        loaders.audioStreamLoader = streamLoaderGiven ? loaders.streamLoader : std::make_shared<ThreadHttpLoader>();
     if (!loaders.loader)
         loaders.loader = defaultLoader();
     if (!loaders.streamLoader)
         loaders.streamLoader = defaultLoader();
     return loaders;
-}
-
-// Operations whose Jellyfin requests are not part of this client yet (audio sources, playback plans,
-// play reports, instant mixes, lyrics, new playlists). They fail plainly instead of pretending.
-[[noreturn]] void notAvailable(const char *operation)
-{
-    log::warning("jellyfin", std::string(operation) + " is not available in this client yet");
-    throw ServerError::other();
 }
 
 } // namespace
@@ -279,52 +272,6 @@ QCoro::Task<Account> JellyfinServer::signIn(std::string userName, std::string pa
 QCoro::Task<void> JellyfinServer::signOut(CancelToken token)
 {
     return jellyfin::signOut(client_, std::move(token));
-}
-
-// --- Not in this client yet ----------------------------------------------------------------------------
-
-QCoro::Task<PlaybackPlan> JellyfinServer::playbackPlan(Track, Quality, CancelToken)
-{
-    notAvailable("playbackPlan");
-}
-
-QCoro::Task<DownloadRequest> JellyfinServer::downloadRequest(Track, Quality, PlaybackDevice, CancelToken)
-{
-    notAvailable("downloadRequest");
-}
-
-QCoro::Task<std::vector<Track>> JellyfinServer::instantMix(MixSeed, int64_t, CancelToken)
-{
-    notAvailable("instantMix");
-}
-
-QCoro::Task<std::optional<Lyrics>> JellyfinServer::lyrics(ItemID, CancelToken) { notAvailable("lyrics"); }
-
-QCoro::Task<Playlist> JellyfinServer::createPlaylist(std::string, std::vector<Track>, CancelToken)
-{
-    notAvailable("createPlaylist");
-}
-
-QCoro::Task<std::optional<Date>> JellyfinServer::lastPlayedDate(ItemID, CancelToken)
-{
-    notAvailable("lastPlayedDate");
-}
-
-QCoro::Task<void> JellyfinServer::markPlayed(ItemID, Date, CancelToken) { notAvailable("markPlayed"); }
-
-QCoro::Task<void> JellyfinServer::reportPlaybackStart(PlaybackPlan, double, CancelToken)
-{
-    notAvailable("reportPlaybackStart");
-}
-
-QCoro::Task<void> JellyfinServer::reportPlaybackProgress(PlaybackPlan, double, bool, CancelToken)
-{
-    notAvailable("reportPlaybackProgress");
-}
-
-QCoro::Task<void> JellyfinServer::reportPlaybackStopped(PlaybackPlan, double, CancelToken)
-{
-    notAvailable("reportPlaybackStopped");
 }
 
 } // namespace ostrel

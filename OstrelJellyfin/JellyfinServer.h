@@ -9,7 +9,8 @@
 // thread in the app); large answers are decoded and converted on the worker pool in between.
 // Loaders: injectable (tests pass a recording loader). Without one, an HttpLoader is made on the
 // constructing thread, which must then be the thread that calls the operations and drops the object;
-// the audio loaders default to the given loader, else to that same default loader.
+// the audio loaders default to the given loader, else to a ThreadHttpLoader (each calling thread
+// sends through its own HttpLoader, so the audio network thread can own the range reads and streams).
 //
 // Requests: every request goes through makeRequest (address with the path prefix kept, query items
 // percent-encoded in the order given, ids encoded as single path segments, "Accept", the MediaBrowser

@@ -1,0 +1,81 @@
+#pragma once
+// The playback side of JellyfinServer as free coroutines over the shared client state (like
+// JellyfinOperations.h): playback plans and download requests over the universal audio endpoint,
+// session reports and user data, instant mixes, lyrics and new playlists; with the pure rules they
+// use, exposed for tests. Internal to OstrelJellyfin; callers use MusicServer.
+#include "OstrelCore/Lyrics.h"
+#include "OstrelCore/Quality.h"
+#include "OstrelJellyfin/JellyfinClient.h"
+#include "OstrelServer/MusicServer.h"
+
+#include <chrono>
+
+namespace ostrel::jellyfin {
+
+// --- Plans and stream requests (JellyfinPlayback.cpp) ------------------------------------------------
+
+// The universal audio request for a track: GET /Audio/<id>/universal, "Accept: */*".
+struct UniversalRequest {
+    HttpRequest request;
+    AudioFormat delivered;
+    Delivery delivery;
+};
+
+// The decision: Quality's delivery rule, except that a file without a known container is transcoded
+// at transcodeKbpsWithoutContainer(quality). Query items: userId, deviceId, playSessionId (only when
+// given), then container (as stored) or transcodingContainer=mp4, transcodingProtocol=http,
+// audioCodec=aac, audioBitRate and maxStreamingBitrate (kbps * 1000). Throws the builder's ServerError.
+UniversalRequest universalRequest(const JellyfinClient &client, const Track &track, Quality quality,
+                                  PlaybackDevice device, const std::string &userID,
+                                  const std::optional<std::string> &sessionID);
+
+// 256 for original and high, 192 for medium, 128 for low.
+int64_t transcodeKbpsWithoutContainer(Quality quality);
+// The AAC format a transcode at kbps delivers: codec aac, container mp4, bit rate kbps * 1000, lossy.
+AudioFormat transcodedFormat(int64_t kbps);
+// A transcode's idle time-out: max(30, 10 + 0.04 * duration) seconds; a missing, negative or NaN
+// duration counts as 0.
+std::chrono::milliseconds transcodeTimeout(std::optional<double> durationSeconds);
+// The idle time-out of a stored file's reads and length probe.
+inline constexpr std::chrono::milliseconds storedFileTimeout{10000};
+
+QCoro::Task<PlaybackPlan> playbackPlan(JellyfinClientPtr client, Track track, Quality quality, CancelToken token);
+QCoro::Task<DownloadRequest> downloadRequest(JellyfinClientPtr client, Track track, Quality quality,
+                                             PlaybackDevice device, CancelToken token);
+
+// --- Session reports and user data (JellyfinReports.cpp) ---------------------------------------------
+
+enum class SessionReportKind { start, progress, stopped };
+// "/Sessions/Playing", "/Sessions/Playing/Progress", "/Sessions/Playing/Stopped".
+QByteArray sessionReportPath(SessionReportKind kind);
+// Seconds as 100 ns ticks, rounded half away from zero; negative or NaN positions give 0, positions
+// beyond the 64-bit range give its largest value.
+int64_t positionTicks(double seconds);
+// The report body: ItemId, PlaySessionId, PositionTicks, PlayMethod, CanSeek, IsPaused, in this order.
+std::string sessionReportBody(const PlaybackPlan &plan, double positionSeconds, bool paused);
+// The date as "2024-03-05T18:20:00Z" (UTC, no fraction); none for a date QDateTime cannot hold.
+std::optional<std::string> playedDateText(Date date);
+
+QCoro::Task<void> reportPlayback(JellyfinClientPtr client, SessionReportKind kind, PlaybackPlan plan,
+                                 double positionSeconds, bool paused, CancelToken token);
+QCoro::Task<std::optional<Date>> lastPlayedDate(JellyfinClientPtr client, ItemID item, CancelToken token);
+QCoro::Task<void> markPlayed(JellyfinClientPtr client, ItemID item, Date date, CancelToken token);
+
+// --- Instant mixes, lyrics and new playlists (JellyfinMixes.cpp) -------------------------------------
+
+// The path and extra query item of a seed's instant mix.
+struct InstantMixEndpoint {
+    QByteArray path;
+    std::optional<QueryItem> extra;
+};
+InstantMixEndpoint instantMixEndpoint(const MixSeed &seed);
+// The lyrics of an answer: lines with a text (start ticks as seconds), none when no line holds more
+// than blanks and tabs.
+std::optional<Lyrics> makeLyrics(const Wire::LyricsResponse &response);
+
+QCoro::Task<std::vector<Track>> instantMix(JellyfinClientPtr client, MixSeed seed, int64_t limit, CancelToken token);
+QCoro::Task<std::optional<Lyrics>> lyrics(JellyfinClientPtr client, ItemID track, CancelToken token);
+QCoro::Task<Playlist> createPlaylist(JellyfinClientPtr client, std::string name, std::vector<Track> tracks,
+                                     CancelToken token);
+
+} // namespace ostrel::jellyfin

@@ -1,0 +1,131 @@
+// Session reports (start, progress, stopped), the last played date and marking a play.
+#include "OstrelJellyfin/JellyfinOperations.h"
+#include "OstrelJellyfin/JellyfinPlaybackOperations.h"
+#include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelJellyfin/ServerDate.h"
+#include "OstrelJellyfin/WireDecode.h"
+#include "OstrelPlatform/Log.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ostrel {
+
+namespace jellyfin {
+
+QByteArray sessionReportPath(SessionReportKind kind)
+{
+    switch (kind) {
+    case SessionReportKind::start:
+        return "/Sessions/Playing";
+    case SessionReportKind::progress:
+        return "/Sessions/Playing/Progress";
+    case SessionReportKind::stopped:
+        break;
+    }
+    return "/Sessions/Playing/Stopped";
+}
+
+int64_t positionTicks(double seconds)
+{
+    if (!(seconds > 0)) // negative, zero and NaN
+        return 0;
+    const double ticks = std::round(seconds * 10'000'000.0); // halves away from zero
+    if (ticks >= 9.2233720368547758e18)
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(ticks);
+}
+
+std::string sessionReportBody(const PlaybackPlan &plan, double positionSeconds, bool paused)
+{
+    Wire::SessionReport report;
+    report.itemId = plan.item.rawValue;
+    report.playSessionId = plan.sessionID;
+    report.positionTicks = positionTicks(positionSeconds);
+    report.playMethod = plan.method == PlayMethod::transcode ? "Transcode" : "DirectPlay";
+    report.canSeek = true;
+    report.isPaused = paused;
+    return Wire::encode(report);
+}
+
+std::optional<std::string> playedDateText(Date date)
+{
+    const QDateTime utc = date.toQDateTime();
+    if (!utc.isValid())
+        return std::nullopt;
+    return utc.toUTC().toString(Qt::ISODate).toStdString();
+}
+
+QCoro::Task<void> reportPlayback(JellyfinClientPtr client, SessionReportKind kind, PlaybackPlan plan,
+                                 double positionSeconds, bool paused, CancelToken token)
+{
+    client->requireUserID();
+    std::string body;
+    try {
+        body = sessionReportBody(plan, positionSeconds, paused);
+    } catch (const std::exception &error) {
+        log::debug("jellyfin", std::string("session report not written: ") + error.what());
+        throw ServerError::other();
+    }
+    HttpRequest request =
+        client->makeRequest("POST", sessionReportPath(kind), {}, QByteArray::fromStdString(body), true);
+    co_await sendChecked(std::move(client), std::move(request), std::move(token));
+}
+
+QCoro::Task<std::optional<Date>> lastPlayedDate(JellyfinClientPtr client, ItemID itemID, CancelToken token)
+{
+    const std::string userID = client->requireUserID();
+    // Built before the co_await: GCC 12 mishandles initializer lists inside a co_await expression.
+    QByteArray path = endpointPath({"UserItems", rawPathSegment(itemID).constData(), "UserData"});
+    QueryItems query{item("userId", userID)};
+    const QByteArray body = co_await getBody(client, std::move(path), std::move(query), std::move(token));
+    const Wire::UserData userData = Wire::decodeUserData(body);
+    co_return parseServerDate(userData.lastPlayedDate);
+}
+
+QCoro::Task<void> markPlayed(JellyfinClientPtr client, ItemID itemID, Date date, CancelToken token)
+{
+    const std::string userID = client->requireUserID();
+    const std::optional<std::string> played = playedDateText(date);
+    if (!played) {
+        log::debug("jellyfin", "a play without a usable date is not marked");
+        throw ServerError::other();
+    }
+    HttpRequest request =
+        client->makeRequest("POST", endpointPath({"UserPlayedItems", rawPathSegment(itemID).constData()}),
+                            {item("userId", userID), item("datePlayed", *played)}, std::nullopt, true);
+    co_await sendChecked(std::move(client), std::move(request), std::move(token));
+}
+
+} // namespace jellyfin
+
+QCoro::Task<std::optional<Date>> JellyfinServer::lastPlayedDate(ItemID item, CancelToken token)
+{
+    return jellyfin::lastPlayedDate(client_, std::move(item), std::move(token));
+}
+
+QCoro::Task<void> JellyfinServer::markPlayed(ItemID item, Date date, CancelToken token)
+{
+    return jellyfin::markPlayed(client_, std::move(item), date, std::move(token));
+}
+
+QCoro::Task<void> JellyfinServer::reportPlaybackStart(PlaybackPlan plan, double positionSeconds, CancelToken token)
+{
+    return jellyfin::reportPlayback(client_, jellyfin::SessionReportKind::start, std::move(plan), positionSeconds,
+                                    false, std::move(token));
+}
+
+QCoro::Task<void> JellyfinServer::reportPlaybackProgress(PlaybackPlan plan, double positionSeconds, bool paused,
+                                                         CancelToken token)
+{
+    return jellyfin::reportPlayback(client_, jellyfin::SessionReportKind::progress, std::move(plan),
+                                    positionSeconds, paused, std::move(token));
+}
+
+QCoro::Task<void> JellyfinServer::reportPlaybackStopped(PlaybackPlan plan, double positionSeconds, CancelToken token)
+{
+    return jellyfin::reportPlayback(client_, jellyfin::SessionReportKind::stopped, std::move(plan), positionSeconds,
+                                    false, std::move(token));
+}
+
+} // namespace ostrel

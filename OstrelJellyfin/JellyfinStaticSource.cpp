@@ -1,0 +1,185 @@
+#include "OstrelJellyfin/JellyfinStaticSource.h"
+
+#include "OstrelCore/ServerError.h"
+#include "OstrelPlatform/Log.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace ostrel {
+
+namespace {
+
+// A decimal integer with an optional leading sign and nothing else; none on overflow.
+std::optional<std::int64_t> parseDecimal(QByteArrayView text)
+{
+    if (text.startsWith('+'))
+        text = text.sliced(1);
+    if (text.isEmpty() || text.startsWith('+'))
+        return std::nullopt;
+    const char *first = text.data();
+    const char *last = first + text.size();
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last)
+        return std::nullopt;
+    return value;
+}
+
+// The pieces of text between separators, empty pieces dropped.
+std::vector<QByteArrayView> pieces(QByteArrayView text, char separator)
+{
+    std::vector<QByteArrayView> out;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            if (i > begin)
+                out.push_back(text.sliced(begin, i - begin));
+            begin = i + 1;
+        }
+    }
+    return out;
+}
+
+void setHeader(HttpRequest &request, const QByteArray &name, QByteArray value)
+{
+    std::erase_if(request.headers, [&](const auto &field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
+    request.headers.emplace_back(name, std::move(value));
+}
+
+// The read itself, over copies of what it needs, so it never touches the source after a suspension.
+QCoro::Task<QByteArray> readRange(HttpRequest request, std::int64_t length, std::shared_ptr<HttpLoading> loader,
+                                  std::int64_t lower, std::int64_t upper, CancelToken token)
+{
+    checkCancelled(token);
+    const std::int64_t start = std::clamp<std::int64_t>(lower, 0, length);
+    const std::int64_t end = std::min(upper, length);
+    if (start >= end)
+        co_return QByteArray();
+
+    setHeader(request, "Range", "bytes=" + QByteArray::number(start) + '-' + QByteArray::number(end - 1));
+    HttpResponse response;
+    bool failed = false;
+    try {
+        response = co_await loader->send(std::move(request), token);
+    } catch (const std::exception &error) {
+        log::debug("jellyfin", std::string("range read failed: ") + error.what());
+        failed = true;
+    }
+    if (failed) {
+        checkCancelled(token);
+        throw ServerError::unreachable();
+    }
+
+    switch (response.statusCode) {
+    case 200:
+        if (response.body.size() >= end)
+            co_return response.body.sliced(static_cast<qsizetype>(start), static_cast<qsizetype>(end - start));
+        co_return QByteArray();
+    case 206:
+        if (isAskedPartialAnswer(response.header("Content-Range"), response.body.size(), start, end))
+            co_return std::move(response.body);
+        log::debug("jellyfin", "a partial answer is not the range asked for");
+        throw ServerError::unreachable();
+    case 416:
+        co_return QByteArray();
+    default:
+        break;
+    }
+    if (auto error = ServerError::fromStatus(response.statusCode))
+        throw *error;
+    throw ServerError::other();
+}
+
+QCoro::AsyncGenerator<QByteArray> endedStream()
+{
+    co_return;
+}
+
+} // namespace
+
+bool isAskedPartialAnswer(const std::optional<QByteArray> &contentRange, qsizetype bodySize, std::int64_t start,
+                          std::int64_t end)
+{
+    if (bodySize != end - start)
+        return false;
+    if (!contentRange)
+        return true;
+    const auto words = pieces(*contentRange, ' ');
+    if (words.empty())
+        return false;
+    const auto spanAndTotal = pieces(words.back(), '/');
+    if (spanAndTotal.empty())
+        return false;
+    const auto bounds = pieces(spanAndTotal.front(), '-');
+    if (bounds.size() != 2)
+        return false;
+    const auto first = parseDecimal(bounds[0]);
+    const auto last = parseDecimal(bounds[1]);
+    return first && last && *first == start && *last < end && *last + 1 == end;
+}
+
+JellyfinStaticSource::JellyfinStaticSource(HttpRequest base, std::int64_t length,
+                                           std::optional<std::string> containerHint,
+                                           std::shared_ptr<HttpLoading> loader)
+    : base_(std::move(base)), length_(length), containerHint_(std::move(containerHint)), loader_(std::move(loader))
+{
+    if (length_ < 0) {
+        log::debug("jellyfin", "a negative file length is refused");
+        throw ServerError::other();
+    }
+}
+
+QCoro::Task<std::int64_t> JellyfinStaticSource::probeLength(HttpRequest request, std::shared_ptr<HttpLoading> loader,
+                                                            CancelToken token)
+{
+    setHeader(request, "Range", "bytes=0-0");
+    HttpResponse response;
+    bool failed = false;
+    try {
+        response = co_await loader->send(std::move(request), token);
+    } catch (const std::exception &error) {
+        log::debug("jellyfin", std::string("length probe failed: ") + error.what());
+        failed = true;
+    }
+    if (failed) {
+        // A skip cancels the probe: that is no unreachable server.
+        checkCancelled(token);
+        throw ServerError::unreachable();
+    }
+    if (auto error = ServerError::fromStatus(response.statusCode))
+        throw *error;
+
+    std::optional<std::int64_t> length;
+    if (response.statusCode == 206) {
+        if (const auto contentRange = response.header("Content-Range")) {
+            const auto parts = pieces(*contentRange, '/');
+            if (!parts.empty())
+                length = parseDecimal(parts.back());
+        }
+    } else if (const auto contentLength = response.header("Content-Length")) {
+        length = parseDecimal(*contentLength);
+    }
+    if (!length || *length < 0) {
+        log::debug("jellyfin", "the length probe gave no usable length");
+        throw ServerError::other();
+    }
+    co_return *length;
+}
+
+QCoro::Task<QByteArray> JellyfinStaticSource::read(std::int64_t lower, std::int64_t upper, CancelToken token)
+{
+    return readRange(base_, length_, loader_, lower, upper, std::move(token));
+}
+
+QCoro::AsyncGenerator<QByteArray> JellyfinStaticSource::stream(double, CancelToken)
+{
+    return endedStream();
+}
+
+QCoro::Task<> JellyfinStaticSource::close()
+{
+    co_return;
+}
+
+} // namespace ostrel

@@ -1,0 +1,64 @@
+#pragma once
+// JellyfinStaticSource: the stored file of a track, read from the server by HTTP byte ranges, so the
+// engine can read any part of it. Its total length comes from the length probe made when the plan
+// is built (probeLength).
+//
+// Reads (read(lower, upper)):
+//   - the range is clamped to 0..length; an empty range answers empty bytes without a request;
+//   - the request is the base request with "Range: bytes=start-(end-1)" (the last byte, inclusive);
+//   - 206 must be the range asked for (size end - start, and a "Content-Range" naming start..end-1
+//     when one is given), else ServerError::unreachable; 200 (the server ignored the range) is sliced,
+//     or empty when it is too short; 416 answers empty bytes; other statuses follow
+//     ServerError::fromStatus (other for an unexpected 2xx);
+//   - a cancelled token gives CancellationError, before sending and when the transfer fails; any
+//     other transport failure is ServerError::unreachable.
+// stream() ends at once; close() has nothing to release; localCopy() is none.
+//
+// Thread: immutable; every member may be called from any thread that runs a Qt event loop. Reads go
+// through the loader given at construction on the calling thread (ThreadHttpLoader gives each thread
+// its own), so the audio network thread can own the reads. Any number of reads may run at once.
+// Printing never shows the request: description() is "JellyfinStaticSource(<redacted>)".
+#include "OstrelCore/AudioSource.h"
+#include "OstrelPlatform/HttpLoading.h"
+
+#include <memory>
+
+namespace ostrel {
+
+class JellyfinStaticSource final : public AudioSource {
+public:
+    // Throws ServerError::other for a negative length (no file has one; such a source could only
+    // answer nonsense ranges).
+    JellyfinStaticSource(HttpRequest base, std::int64_t length, std::optional<std::string> containerHint,
+                         std::shared_ptr<HttpLoading> loader);
+
+    // The total size of the resource, from a one-byte request ("Range: bytes=0-0"): the total of a
+    // 206's "Content-Range", else a 2xx's "Content-Length". Throws ServerError (a status error; other
+    // when no usable, non-negative length is given, a total of "*" included; unreachable for a
+    // transport failure) or CancellationError when token is cancelled.
+    static QCoro::Task<std::int64_t> probeLength(HttpRequest request, std::shared_ptr<HttpLoading> loader,
+                                                 CancelToken token = {});
+
+    const HttpRequest &base() const { return base_; }
+    std::int64_t length() const { return length_; }
+
+    std::string description() const override { return "JellyfinStaticSource(<redacted>)"; }
+    AudioSourceAccess access() const override { return AudioSourceAccess::byteRanges(length_); }
+    std::optional<std::string> containerHint() const override { return containerHint_; }
+    QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) override;
+    QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
+    QCoro::Task<> close() override;
+
+private:
+    HttpRequest base_;
+    std::int64_t length_;
+    std::optional<std::string> containerHint_;
+    std::shared_ptr<HttpLoading> loader_;
+};
+
+// Whether a 206 answer is the range start..end-1: its body holds end - start bytes, and its
+// "Content-Range" (when present) names exactly that first and last byte.
+bool isAskedPartialAnswer(const std::optional<QByteArray> &contentRange, qsizetype bodySize, std::int64_t start,
+                          std::int64_t end);
+
+} // namespace ostrel

@@ -1,0 +1,115 @@
+#include "OstrelJellyfin/JellyfinTranscodeSource.h"
+
+#include "OstrelCore/ServerError.h"
+#include "OstrelPlatform/Log.h"
+
+#include <QCoro/QCoroAsyncGenerator>
+
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+// The failure a stream ends with: cancellation and ServerError as they are; any other failure is
+// cancellation when the token was cancelled, else unreachable.
+[[noreturn]] void rethrowStreamFailure(std::exception_ptr failure, const CancelToken &token)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError &) {
+        throw;
+    } catch (const ServerError &) {
+        throw;
+    } catch (const std::exception &error) {
+        log::debug("jellyfin", std::string("transcoded stream failed: ") + error.what());
+    }
+    checkCancelled(token);
+    throw ServerError::unreachable();
+}
+
+// Over copies of what it needs: the generator never touches the source after a suspension.
+QCoro::AsyncGenerator<QByteArray> transcodedStream(HttpRequest request, std::shared_ptr<HttpLoading> loader,
+                                                   CancelToken token)
+{
+    checkCancelled(token);
+    std::unique_ptr<HttpStream> body = loader->open(std::move(request), token);
+    QByteArray pending;
+    bool headRead = false;
+    bool finished = false;
+    while (!finished) {
+        std::optional<QByteArray> piece;
+        std::exception_ptr failure;
+        try {
+            if (!headRead) {
+                headRead = true;
+                const HttpResponseHead head = co_await body->head();
+                if (auto error = ServerError::fromStatus(head.statusCode))
+                    throw *error;
+            }
+            piece = co_await body->nextChunk();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            body.reset();
+            rethrowStreamFailure(failure, token);
+        }
+        if (!piece) {
+            finished = true;
+        } else {
+            pending += *piece;
+        }
+        while (pending.size() >= JellyfinTranscodeSource::chunkBytes) {
+            QByteArray chunk = pending.first(JellyfinTranscodeSource::chunkBytes);
+            pending.remove(0, JellyfinTranscodeSource::chunkBytes);
+            co_yield chunk;
+        }
+    }
+    if (!pending.isEmpty())
+        co_yield pending;
+}
+
+QCoro::Task<QByteArray> refusedRead()
+{
+    throw ServerError::other();
+    co_return QByteArray();
+}
+
+} // namespace
+
+JellyfinTranscodeSource::JellyfinTranscodeSource(HttpRequest base, std::shared_ptr<HttpLoading> streamLoader)
+    : base_(std::move(base)), streamLoader_(std::move(streamLoader))
+{
+}
+
+HttpRequest JellyfinTranscodeSource::requestAt(double startSeconds) const
+{
+    HttpRequest request = base_;
+    if (startSeconds > 0 && request.url.isValid()) {
+        const long long ticks = std::llround(startSeconds * 10'000'000.0);
+        QByteArray query = request.url.query(QUrl::FullyEncoded).toUtf8();
+        if (!query.isEmpty())
+            query += '&';
+        query += "startTimeTicks=" + QByteArray::number(ticks);
+        request.url.setQuery(QString::fromUtf8(query), QUrl::StrictMode);
+    }
+    return request;
+}
+
+QCoro::Task<QByteArray> JellyfinTranscodeSource::read(std::int64_t, std::int64_t, CancelToken)
+{
+    return refusedRead();
+}
+
+QCoro::AsyncGenerator<QByteArray> JellyfinTranscodeSource::stream(double startSeconds, CancelToken token)
+{
+    return transcodedStream(requestAt(startSeconds), streamLoader_, std::move(token));
+}
+
+QCoro::Task<> JellyfinTranscodeSource::close()
+{
+    co_return;
+}
+
+} // namespace ostrel

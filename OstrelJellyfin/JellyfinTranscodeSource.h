@@ -1,0 +1,44 @@
+#pragma once
+// JellyfinTranscodeSource: a transcode made by the server, read as one forward stream that can only
+// be restarted at a time position (access() is restartAtTime; the container is always "mp4").
+//
+// stream(seconds): the base request, with "startTimeTicks" = round(seconds * 10 000 000) appended to
+// its query when seconds > 0 (items already there keep their order). The body arrives in chunks of
+// exactly 65 536 bytes (the last one shorter; an empty body gives no chunk). A failing status ends the
+// stream with ServerError::fromStatus's error; a cancelled token ends it with CancellationError; any
+// other transport failure with ServerError::unreachable. Destroying the generator aborts the transfer.
+// Each call opens its own request. read() always fails with ServerError::other and sends nothing.
+//
+// Thread: immutable; any thread that runs a Qt event loop; the stream goes through the loader given
+// at construction on the calling thread (ThreadHttpLoader gives each thread its own).
+// Printing never shows the request: description() is "JellyfinTranscodeSource(<redacted>)".
+#include "OstrelCore/AudioSource.h"
+#include "OstrelPlatform/HttpLoading.h"
+
+#include <memory>
+
+namespace ostrel {
+
+class JellyfinTranscodeSource final : public AudioSource {
+public:
+    static constexpr qsizetype chunkBytes = 65536;
+
+    JellyfinTranscodeSource(HttpRequest base, std::shared_ptr<HttpLoading> streamLoader);
+
+    const HttpRequest &base() const { return base_; }
+    // The request stream(startSeconds) sends.
+    HttpRequest requestAt(double startSeconds) const;
+
+    std::string description() const override { return "JellyfinTranscodeSource(<redacted>)"; }
+    AudioSourceAccess access() const override { return AudioSourceAccess::restartAtTime(); }
+    std::optional<std::string> containerHint() const override { return "mp4"; }
+    QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) override;
+    QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
+    QCoro::Task<> close() override;
+
+private:
+    HttpRequest base_;
+    std::shared_ptr<HttpLoading> streamLoader_;
+};
+
+} // namespace ostrel
