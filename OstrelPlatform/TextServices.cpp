@@ -40,23 +40,19 @@ bool isFoldedAwayMark(UChar32 c)
         || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
-const icu::Normalizer2 &nfd()
+// One of ICU's shared normalizer instances (they live as long as the process).
+const icu::Normalizer2 &normalizer(const icu::Normalizer2 *(*instance)(UErrorCode &), const char *name)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2 *instance = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status) || !instance)
-        throw std::runtime_error("ICU has no NFD normalizer: " + std::string(u_errorName(status)));
-    return *instance;
+    const icu::Normalizer2 *found = instance(status);
+    if (U_FAILURE(status) || !found)
+        throw std::runtime_error(std::string("ICU has no ") + name + " normalizer: " + u_errorName(status));
+    return *found;
 }
 
-const icu::Normalizer2 &nfc()
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2 *instance = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status) || !instance)
-        throw std::runtime_error("ICU has no NFC normalizer: " + std::string(u_errorName(status)));
-    return *instance;
-}
+const icu::Normalizer2 &nfd() { return normalizer(&icu::Normalizer2::getNFDInstance, "NFD"); }
+
+const icu::Normalizer2 &nfc() { return normalizer(&icu::Normalizer2::getNFCInstance, "NFC"); }
 
 icu::UnicodeString normalized(const icu::Normalizer2 &form, const icu::UnicodeString &text)
 {
