@@ -168,8 +168,10 @@ void PulseOutputSink::onWrite(pa_stream *stream, std::size_t bytes, void *self)
 void PulseOutputSink::onUnderflow(pa_stream *stream, void *self)
 {
     auto *sink = static_cast<PulseOutputSink *>(self);
-    if (stream == sink->m_stream.get())
+    if (stream == sink->m_stream.get()) {
         sink->m_underflowed = true;
+        sink->m_timing.playing = false; // the last report is stale until the stream plays again
+    }
 }
 
 void PulseOutputSink::fill(std::size_t maxBytes)
@@ -309,6 +311,7 @@ void PulseOutputSink::setRate(double rate)
         PulseConnection::Lock lock(*m_connection);
         const bool running = rate > 0;
         if (running != m_running) {
+            playheadLocked(); // where the clock stands when it stops
             m_running = running;
             if (m_streamReady)
                 pulse::release(pa_stream_cork(m_stream.get(), m_running ? 0 : 1, nullptr, nullptr));

@@ -95,13 +95,18 @@ TEST_F(PulseOutputSinkTest, corkingStopsThePlayheadAndUncorkingResumesIt)
     PulseOutputSink sink(rate);
     ASSERT_TRUE(sink.waitStreaming(5s));
     enqueueInChunks(sink, tone(rate * 3), 0);
+    int ticks = 0;
+    sink.observeTime(50ms, [&](std::int64_t) { ++ticks; });
     sink.setRate(1);
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 4; }));
+    EXPECT_GT(ticks, 0) << "the periodic observer runs while the clock runs";
     sink.setRate(0);
     runEventsUntil([] { return false; }, 100ms); // the cork reaches the server
     const std::int64_t stopped = sink.currentFrame();
+    const int ticksWhenStopped = ticks;
     runEventsUntil([] { return false; }, 300ms);
     EXPECT_EQ(sink.currentFrame(), stopped);
+    EXPECT_EQ(ticks, ticksWhenStopped) << "and not while it stands still";
     EXPECT_LT(stopped, rate) << "it stopped well before the end";
     sink.setRate(1);
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() > stopped + rate / 4; }));
@@ -122,6 +127,19 @@ TEST_F(PulseOutputSinkTest, aFlushAheadOnlyShortensTheQueueAndTheClockEndsAtTheC
     runEventsUntil([] { return false; }, 200ms);
     EXPECT_EQ(sink.currentFrame(), rate / 2) << "a starved sink waits at the end of its audio";
     EXPECT_EQ(sink.streamsMade(), 1) << "audio already handed to the server was not touched";
+}
+
+TEST_F(PulseOutputSinkTest, audioArrivingAfterAStarvationIsPlayedFromWhereTheClockWaited)
+{
+    PulseOutputSink sink(rate);
+    ASSERT_TRUE(sink.waitStreaming(5s));
+    enqueueInChunks(sink, tone(rate / 2), 0);
+    sink.setRate(1);
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate / 2; }));
+    runEventsUntil([] { return false; }, 300ms); // starved, the clock still running
+    enqueueInChunks(sink, tone(rate / 2), rate / 2);
+    EXPECT_LT(sink.currentFrame(), rate / 2 + rate / 10) << "the new audio was not counted as heard at once";
+    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate; })) << sink.currentFrame();
 }
 
 TEST_F(PulseOutputSinkTest, movingTheClockStartsAFreshStreamAtThatFrame)
