@@ -3,12 +3,18 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <limits>
 
 namespace ostrel {
 
 Date Date::now()
 {
     return fromUnixSeconds(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+}
+
+double Date::sortKey() const
+{
+    return std::isnan(seconds) ? -std::numeric_limits<double>::infinity() : seconds;
 }
 
 Date Date::fromQDateTime(const QDateTime &dateTime)

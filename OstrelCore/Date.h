@@ -29,6 +29,10 @@ struct Date {
     // UTC; invalid when the date is not finite or lies outside QDateTime's range.
     QDateTime toQDateTime() const;
 
+    // The seconds as a sort key that keeps a strict weak order: a date that is not a number (an
+    // invalid clock reading) counts as the earliest.
+    double sortKey() const;
+
     constexpr Date operator+(double deltaSeconds) const { return Date{seconds + deltaSeconds}; }
     constexpr double operator-(Date other) const { return seconds - other.seconds; }
 

@@ -9,13 +9,6 @@ namespace ostrel {
 
 namespace {
 
-// Dates as sort keys: a date that is not a number (an invalid clock reading) counts as the earliest,
-// so that the order stays a strict weak order.
-double sortKey(Date date)
-{
-    return std::isnan(date.seconds) ? -std::numeric_limits<double>::infinity() : date.seconds;
-}
-
 template <class T>
 void fillFrom(std::optional<T> &field, const std::optional<T> &older)
 {
@@ -26,7 +19,7 @@ void fillFrom(std::optional<T> &field, const std::optional<T> &older)
 // The entry for a subject met twice: the newer one's fields, each missing one taken from the older.
 HistoryEntry combined(const HistoryEntry &current, const HistoryEntry &walked)
 {
-    const bool walkedIsNewer = sortKey(walked.date) > sortKey(current.date);
+    const bool walkedIsNewer = walked.date.sortKey() > current.date.sortKey();
     const HistoryEntry &newer = walkedIsNewer ? walked : current;
     const HistoryEntry &older = walkedIsNewer ? current : walked;
     HistoryEntry result = newer;
@@ -62,7 +55,7 @@ std::vector<HistoryEntry> ListeningHistory::merge(const std::vector<HistoryEntry
 
     // Newest first; equal dates keep their first-met order (a stable sort by position).
     std::stable_sort(byPosition.begin(), byPosition.end(),
-                     [](const HistoryEntry &a, const HistoryEntry &b) { return sortKey(a.date) > sortKey(b.date); });
+                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.date.sortKey() > b.date.sortKey(); });
     if (byPosition.size() > limit)
         byPosition.resize(limit);
     return byPosition;

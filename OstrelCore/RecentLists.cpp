@@ -7,16 +7,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// A date as a sort key; a date that is not a number counts as the earliest.
-double dateKey(Date date)
-{
-    return std::isnan(date.seconds) ? -std::numeric_limits<double>::infinity() : date.seconds;
-}
-
-} // namespace
-
 std::vector<Playlist> recentPlaylists(const std::vector<Playlist> &playlists, const std::vector<HistoryEntry> &history)
 {
     std::unordered_map<ItemID, Date> lastPlayed;
@@ -32,10 +22,10 @@ std::vector<Playlist> recentPlaylists(const std::vector<Playlist> &playlists, co
     std::vector<Dated> others;
     for (const Playlist &playlist : playlists) {
         if (const auto found = lastPlayed.find(playlist.id); found != lastPlayed.end())
-            played.push_back({&playlist, dateKey(found->second)});
+            played.push_back({&playlist, found->second.sortKey()});
         else
             // Undated playlists sort after every dated one.
-            others.push_back({&playlist, playlist.dateCreated ? dateKey(*playlist.dateCreated) : -std::numeric_limits<double>::infinity()});
+            others.push_back({&playlist, playlist.dateCreated ? playlist.dateCreated->sortKey() : -std::numeric_limits<double>::infinity()});
     }
     const auto latestFirst = [](const Dated &a, const Dated &b) { return a.key > b.key; };
     std::stable_sort(played.begin(), played.end(), latestFirst);
@@ -97,7 +87,7 @@ std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &histor
         if (!yieldsEntry)
             continue;
         const auto lastPlayedKey = [](const Track &track) {
-            return track.lastPlayed ? dateKey(*track.lastPlayed) : -std::numeric_limits<double>::infinity();
+            return track.lastPlayed ? track.lastPlayed->sortKey() : -std::numeric_limits<double>::infinity();
         };
         const Track *latest = &group.tracks.front();
         for (const Track &track : group.tracks)

@@ -1,24 +1,13 @@
 #include "OstrelCore/RemoteSettings.h"
 
 #include "OstrelCore/Json.h"
+#include "OstrelCore/NameRules.h"
 #include "OstrelCore/SettingsKey.h"
 #include "OstrelCore/UuidText.h"
 #include "OstrelPlatform/Log.h"
 #include "OstrelPlatform/SettingsStore.h"
 
-#include <QString>
-
-
 namespace ostrel {
-namespace {
-
-std::string trimmedText(const std::string &text)
-{
-    // White space and line breaks, Unicode included (QChar::isSpace).
-    return QString::fromStdString(text).trimmed().toStdString();
-}
-
-} // namespace
 
 RemoteSettings RemoteSettings::load(const SettingsStore &store)
 {
@@ -42,7 +31,7 @@ void RemoteSettings::save(SettingsStore &store) const
 std::string RemoteSettings::playerName(std::string_view fallback) const
 {
     if (customName) {
-        std::string trimmed = trimmedText(*customName);
+        std::string trimmed = trimmedWhitespaceAndNewlines(*customName);
         if (!trimmed.empty())
             return trimmed;
     }
