@@ -1,5 +1,6 @@
 #include "OstrelCore/NowPlayingSnapshot.h"
 
+#include "OstrelCore/JsonSetting.h"
 #include "OstrelCore/SettingsKey.h"
 #include "OstrelPlatform/AppPaths.h"
 #include "OstrelPlatform/Log.h"
@@ -73,27 +74,13 @@ std::optional<NowPlayingSnapshot> NowPlayingSnapshot::load(const SettingsStore *
 {
     if (store == nullptr)
         return std::nullopt;
-    const std::optional<QByteArray> bytes = store->bytesValue(settingsKey(SettingsKey::nowPlaying));
-    if (!bytes)
-        return std::nullopt;
-    try {
-        return decodeJson<NowPlayingSnapshot>(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
-    } catch (const JsonError &error) {
-        log::debug(area, "stored snapshot does not read: " + error.describe());
-        return std::nullopt;
-    }
+    return readJsonSetting<NowPlayingSnapshot>(*store, SettingsKey::nowPlaying, area);
 }
 
 void NowPlayingSnapshot::save(SettingsStore *store) const
 {
-    if (store == nullptr)
-        return;
-    try {
-        const std::string json = encodeJson(*this);
-        store->setBytes(settingsKey(SettingsKey::nowPlaying), QByteArray(json.data(), static_cast<qsizetype>(json.size())));
-    } catch (const JsonError &error) {
-        log::debug(area, "snapshot not stored: " + error.describe());
-    }
+    if (store != nullptr)
+        writeJsonSetting(*store, SettingsKey::nowPlaying, *this, area);
 }
 
 std::optional<QByteArray> NowPlayingSnapshot::artworkData(const AppPaths &paths) const

@@ -1,10 +1,10 @@
 #include "OstrelCore/RemoteSettings.h"
 
 #include "OstrelCore/Json.h"
+#include "OstrelCore/JsonSetting.h"
 #include "OstrelCore/NameRules.h"
 #include "OstrelCore/SettingsKey.h"
 #include "OstrelCore/UuidText.h"
-#include "OstrelPlatform/Log.h"
 #include "OstrelPlatform/SettingsStore.h"
 
 namespace ostrel {
@@ -52,15 +52,8 @@ QUuid RemoteSettings::deviceID(SettingsStore &store)
 
 std::map<std::string, std::string> RemoteSettings::serverIDs(const SettingsStore &store)
 {
-    const std::optional<QByteArray> bytes = store.bytesValue(settingsKey(SettingsKey::remoteServerIDs));
-    if (!bytes)
-        return {};
-    try {
-        return decodeJson<std::map<std::string, std::string>>(std::string_view(bytes->constData(), bytes->size()));
-    } catch (const JsonError &error) {
-        log::debug("remote", "remembered server ids do not read: " + error.describe());
-        return {};
-    }
+    return readJsonSetting<std::map<std::string, std::string>>(store, SettingsKey::remoteServerIDs, "remote")
+        .value_or(std::map<std::string, std::string>{});
 }
 
 std::optional<std::string> RemoteSettings::serverID(const SettingsStore &store, std::string_view accountKey)
@@ -76,12 +69,7 @@ void RemoteSettings::setServerID(SettingsStore &store, const std::string &server
 {
     std::map<std::string, std::string> ids = serverIDs(store);
     ids[accountKey] = serverID;
-    try {
-        const std::string json = encodeJson(ids);
-        store.setBytes(settingsKey(SettingsKey::remoteServerIDs), QByteArray(json.data(), static_cast<qsizetype>(json.size())));
-    } catch (const JsonError &error) {
-        log::debug("remote", "server id not remembered: " + error.describe());
-    }
+    writeJsonSetting(store, SettingsKey::remoteServerIDs, ids, "remote");
 }
 
 } // namespace ostrel

@@ -1,7 +1,7 @@
 #include "OstrelCore/WatchSettings.h"
 
+#include "OstrelCore/JsonSetting.h"
 #include "OstrelCore/SettingsKey.h"
-#include "OstrelPlatform/Log.h"
 
 #include <algorithm>
 #include <map>
@@ -24,25 +24,13 @@ struct ServerBackoffRecord {
 template <class V>
 std::map<std::string, V> readDictionary(SettingsKey key, const SettingsStore &defaults)
 {
-    const auto bytes = defaults.bytesValue(settingsKey(key));
-    if (!bytes)
-        return {};
-    try {
-        return decodeJson<std::map<std::string, V>>(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
-    } catch (const JsonError &error) {
-        log::debug("watch", std::string("unreadable ") + std::string(settingsKey(key)) + " read as empty: " + error.describe());
-        return {};
-    }
+    return readJsonSetting<std::map<std::string, V>>(defaults, key, "watch").value_or(std::map<std::string, V>{});
 }
 
 template <class V>
 void writeDictionary(SettingsKey key, const std::map<std::string, V> &dictionary, SettingsStore &defaults)
 {
-    try {
-        defaults.setBytes(settingsKey(key), QByteArray::fromStdString(encodeJson(dictionary)));
-    } catch (const JsonError &error) {
-        log::debug("watch", std::string("not written: ") + std::string(settingsKey(key)) + ": " + error.describe());
-    }
+    writeJsonSetting(defaults, key, dictionary, "watch");
 }
 
 template <class V>
