@@ -26,6 +26,14 @@ constexpr auto minimumRequest = std::chrono::milliseconds(10);
 constexpr auto wakeCheckInterval = std::chrono::milliseconds(50);
 constexpr auto timingInterval = std::chrono::milliseconds(40);
 
+// 48 seconds (45 ahead of the playhead, 2 of history, a chunk to spare), but at most 32 MiB: at rates
+// above 88.2 kHz the queue holds less and the engine waits for room instead.
+std::int64_t queueCapacity(int sampleRate)
+{
+    constexpr std::int64_t maxFrames = 4 * 1024 * 1024;
+    return std::min<std::int64_t>(static_cast<std::int64_t>(sampleRate) * 48 + OutputRenderer::maxChunkFrames, maxFrames);
+}
+
 pa_sample_spec sampleSpec(int sampleRate)
 {
     return pa_sample_spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(sampleRate), channels};
@@ -33,8 +41,7 @@ pa_sample_spec sampleSpec(int sampleRate)
 } // namespace
 
 PulseOutputSink::PulseOutputSink(int sampleRate)
-    : OutputRenderer(sampleRate),
-      m_queue(static_cast<std::int64_t>(sampleRate) * 48 + maxChunkFrames, static_cast<std::int64_t>(sampleRate) * 2)
+    : OutputRenderer(sampleRate), m_queue(queueCapacity(sampleRate), static_cast<std::int64_t>(sampleRate) * 2)
 {
     const pa_sample_spec spec = sampleSpec(sampleRate);
     if (!pa_sample_spec_valid(&spec))

@@ -3,7 +3,7 @@
 // through pipewire-pulse), on its default sink, as stereo 32-bit float (native byte order) at the renderer's rate.
 //
 // How it plays
-//   - Chunks go into the renderer's own frame queue (46 seconds, preallocated). The server's stream
+//   - Chunks go into the renderer's own frame queue (48 seconds, at most 32 MiB, preallocated). The server's stream
 //     keeps only a small device buffer (80 ms target latency), so a flush from a frame the engine
 //     may still re-plan (150 ms and more ahead of the playhead) only shortens our queue and never
 //     touches audio already handed to the server.
