@@ -5,6 +5,8 @@
 
 #include "OstrelPlatform/MemorySettingsStore.h"
 
+#include "tests/core/CoreSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +16,7 @@ using namespace ostrel;
 
 namespace {
 
-ItemID id(const char *raw)
-{
-    return ItemID::jellyfin(raw);
-}
+using test::id;
 
 Track track(const char *raw)
 {

@@ -2,6 +2,7 @@
 #include "OstrelCore/HomeCalendar.h"
 #include "OstrelCore/HomeSnapshot.h"
 
+#include "tests/core/CoreSamples.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@ using namespace ostrel;
 
 namespace {
 
-ItemID id(const char *raw)
-{
-    return ItemID::jellyfin(raw);
-}
+using test::id;
 
 HomeSnapshot emptySnapshot()
 {

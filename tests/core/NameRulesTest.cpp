@@ -5,6 +5,8 @@
 #include "OstrelCore/NameRules.h"
 #include "OstrelCore/TypeSelectBuffer.h"
 
+#include "tests/core/CoreSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,10 +15,7 @@ using namespace ostrel;
 
 namespace {
 
-ItemID id(const std::string &raw)
-{
-    return ItemID::jellyfin(raw);
-}
+using test::id;
 
 TEST(NameRulesTest, indexLetterTable)
 {

@@ -3,6 +3,7 @@
 #include "OstrelCore/HistorySubject.h"
 #include "OstrelCore/PlayContext.h"
 
+#include "tests/core/CoreSamples.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,7 @@ using namespace ostrel;
 
 namespace {
 
-ItemID id(const char *raw)
-{
-    return ItemID::jellyfin(raw);
-}
+using test::id;
 
 Artwork art(const char *item, const char *tag)
 {

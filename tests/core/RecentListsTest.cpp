@@ -1,6 +1,8 @@
 // Recent playlists, played-album groups and the "Recently played" row.
 #include "OstrelCore/RecentLists.h"
 
+#include "tests/core/CoreSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,10 +11,7 @@ using namespace ostrel;
 
 namespace {
 
-ItemID id(const std::string &raw)
-{
-    return ItemID::jellyfin(raw);
-}
+using test::id;
 
 Playlist playlist(const std::string &raw, std::optional<double> created)
 {

@@ -13,6 +13,7 @@
 #include "OstrelCore/RadioSource.h"
 #include "OstrelCore/StorageLimit.h"
 
+#include "tests/core/CoreSamples.h"
 #include "tests/core/JsonRoundTrip.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,8 @@
 
 using namespace ostrel;
 
-namespace {
-
+using test::id;
 using test::roundTrip;
-
-ItemID id(const char *raw)
-{
-    return ItemID::jellyfin(raw);
-}
-
-} // namespace
 
 TEST(StoredForms, goldenFilesRoundTrip)
 {

@@ -13,6 +13,8 @@
 #include "OstrelCore/SearchResults.h"
 #include "OstrelCore/TrackPool.h"
 
+#include "tests/core/CoreSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -21,12 +23,7 @@
 
 using namespace ostrel;
 
-namespace {
-ItemID id(const char *raw)
-{
-    return ItemID::jellyfin(raw);
-}
-} // namespace
+using test::id;
 
 TEST(ItemIDAndArtwork, textFormAndEquality)
 {
