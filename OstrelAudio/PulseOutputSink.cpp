@@ -338,7 +338,10 @@ void PulseOutputSink::setRate(double rate, std::int64_t atFrame)
     {
         PulseConnection::Lock lock(*m_connection);
         atFrame = std::max<std::int64_t>(atFrame, 0);
-        if (atFrame != playheadLocked()) {
+        const std::int64_t playhead = playheadLocked();
+        if (atFrame != playhead) {
+            if (atFrame < playhead)
+                m_queue.clear(); // what lies before the playhead was heard: it is not played again
             m_running = rate > 0; // the new stream starts corked or not
             restartStreamAt(atFrame);
         }

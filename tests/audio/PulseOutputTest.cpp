@@ -149,6 +149,11 @@ TEST_F(PulseOutputSinkTest, movingTheClockStartsAFreshStreamAtThatFrame)
     enqueueInChunks(sink, tone(rate), 0);
     sink.setRate(1);
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 10; }));
+    sink.setRate(0, 0); // back into heard audio: nothing of it is played again
+    EXPECT_EQ(sink.currentFrame(), 0);
+    sink.setRate(1);
+    runEventsUntil([] { return false; }, 300ms);
+    EXPECT_EQ(sink.currentFrame(), 0) << "nothing is queued from frame 0 on";
     sink.stop(); // rate 0 and everything flushed, as a restart does
     sink.setRate(0, 0);
     EXPECT_EQ(sink.currentFrame(), 0);
