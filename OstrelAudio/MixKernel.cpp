@@ -1,8 +1,17 @@
 #include "OstrelAudio/MixKernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+
+// The two loops that do most of a step's work are also built for AVX2 on x86-64; the loader picks the
+// build the processor runs (the plain one elsewhere).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define OSTREL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define OSTREL_VECTOR_CLONES
+#endif
 
 namespace ostrel::MixKernel {
 
@@ -26,10 +35,22 @@ void applyGain(std::span<float> samples, std::optional<double> gainDecibels)
 
 float peak(std::span<const float> samples)
 {
-    float largest = 0.0f;
-    for (const float sample : samples)
-        largest = std::max(largest, std::fabs(sample));
-    return largest;
+    // Eight running maxima, so the loop runs in vector registers.
+    constexpr size_t lanes = 8;
+    float largest[lanes] = {};
+    const size_t whole = samples.size() / lanes * lanes;
+    for (size_t i = 0; i < whole; i += lanes) {
+        for (size_t j = 0; j < lanes; ++j) {
+            const float magnitude = std::fabs(samples[i + j]);
+            largest[j] = largest[j] > magnitude ? largest[j] : magnitude;
+        }
+    }
+    float result = 0.0f;
+    for (size_t j = 0; j < lanes; ++j)
+        result = std::max(result, largest[j]);
+    for (size_t i = whole; i < samples.size(); ++i)
+        result = std::max(result, std::fabs(samples[i]));
+    return result;
 }
 
 float softClipSample(float x)
@@ -41,13 +62,56 @@ float softClipSample(float x)
     return std::copysign(shaped, x);
 }
 
-void softClip(std::span<float> samples)
+namespace {
+
+// tanh(q) for q in [0, 9.5] in single precision, without branches or calls so that the loop below
+// runs in vector registers: 1 - 2 / (e^(2q) + 1), with e^(2q) = 2^n × 2^f from a degree-7 polynomial.
+// Its absolute error stays below 2e-7; after the knee's factor K = 0.11 that is under half a unit in
+// the last place of the clipped sample, so the result matches the double-precision curve to within
+// one unit in the last place.
+inline float tanhPositive(float q)
+{
+    const float y = 2.0f * q * 1.44269504f;        // log2(e^(2q)), at least 0
+    const int32_t whole = int32_t(y + 0.5f);        // the nearest integer
+    const float f = y - float(whole);               // in [-0.5, 0.5]
+    // 2^f by its Taylor series to the 7th power: relative error below 1e-8 on [-0.5, 0.5].
+    float p = 1.5252734e-5f;
+    p = p * f + 1.5403530e-4f;
+    p = p * f + 1.3333558e-3f;
+    p = p * f + 9.6181291e-3f;
+    p = p * f + 5.5504109e-2f;
+    p = p * f + 2.4022651e-1f;
+    p = p * f + 6.9314718e-1f;
+    p = p * f + 1.0f;
+    const float scale = std::bit_cast<float>((whole + 127) << 23);
+    const float e2q = p * scale;
+    return 1.0f - 2.0f / (e2q + 1.0f);
+}
+
+} // namespace
+
+OSTREL_VECTOR_CLONES void softClip(std::span<float> samples)
 {
     if (!(peak(samples) > softClipThreshold))
         return;
-    for (float &sample : samples) {
-        if (std::fabs(sample) > softClipThreshold)
-            sample = softClipSample(sample);
+    // Every sample goes through the same arithmetic and the result is chosen per sample; samples at or
+    // below the threshold keep their value.
+    // A multiply by 1 / K in place of the division: the quotient moves by at most a unit in the last
+    // place, far below what the curve's flat top shows.
+    constexpr float inverseKnee = 1.0f / softClipKnee;
+    const size_t count = samples.size();
+    float *data = samples.data();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t bits = std::bit_cast<uint32_t>(data[i]);
+        const uint32_t sign = bits & 0x80000000u;
+        const float magnitude = std::bit_cast<float>(bits & 0x7fffffffu);
+        float quotient = (magnitude - softClipThreshold) * inverseKnee;
+        quotient = quotient < 0.0f ? 0.0f : quotient;
+        quotient = quotient > 9.5f ? 9.5f : quotient; // tanh is 1 in single precision from 9.1 on
+        const float shaped = softClipThreshold + softClipKnee * tanhPositive(quotient);
+        const uint32_t above = uint32_t(0) - uint32_t(magnitude > softClipThreshold);
+        const uint32_t clipped = std::bit_cast<uint32_t>(shaped) | sign;
+        data[i] = std::bit_cast<float>((clipped & above) | (bits & ~above));
     }
 }
 
@@ -68,48 +132,65 @@ FadeGains fadeGains(int64_t frameInFade, int64_t fadeTotal, float outGain, float
     return {float(double(outGain) * std::cos(theta)), float(double(inGain) * std::sin(theta))};
 }
 
-void crossfade(std::span<const float> a, std::span<const float> b, std::span<float> out, int64_t fadeDone,
-               int64_t fadeTotal, float outGain, float inGain, std::span<float> outRamp, std::span<float> inRamp)
+OSTREL_VECTOR_CLONES void crossfade(std::span<const float> a, std::span<const float> b, std::span<float> out, int64_t fadeDone,
+               int64_t fadeTotal, float outGain, float inGain)
 {
     const size_t frames = a.size() / 2;
-    if (fadeTotal <= 0) {
+    const bool insideFade = fadeTotal > 0 && fadeDone >= 0 && fadeDone + int64_t(frames) <= fadeTotal;
+    if (!insideFade) {
+        // Outside the fade's own range (never the mixer's case): every frame exactly.
         for (size_t t = 0; t < frames; ++t) {
-            outRamp[2 * t] = outRamp[2 * t + 1] = 0.0f;
-            inRamp[2 * t] = inRamp[2 * t + 1] = inGain;
+            const FadeGains gains = fadeGains(fadeDone + int64_t(t), fadeTotal, outGain, inGain);
+            out[2 * t] = a[2 * t] * gains.out + b[2 * t] * gains.in;
+            out[2 * t + 1] = a[2 * t + 1] * gains.out + b[2 * t + 1] * gains.in;
         }
-    } else {
-        // The angle grows by the same step each frame while x stays inside (0, 1], which holds for
-        // every frame of a fade (fadeDone + frames <= fadeTotal): cos and sin follow by rotation,
-        // started exactly at the chunk's first frame and, to keep rounding from building up, again
-        // every 256 frames.
-        const double step = std::numbers::pi / 2.0 / double(fadeTotal);
-        const double cosStep = std::cos(step);
-        const double sinStep = std::sin(step);
-        double c = 0.0;
-        double s = 0.0;
-        for (size_t t = 0; t < frames; ++t) {
-            const int64_t frame = fadeDone + int64_t(t);
-            const double x = (double(frame) + 0.5) / double(fadeTotal);
-            if (t % 256 == 0 || x <= 0.0 || x > 1.0) {
-                const double theta = fadeAngle(x);
-                c = std::cos(theta);
-                s = std::sin(theta);
-            } else {
-                const double nc = c * cosStep - s * sinStep;
-                s = s * cosStep + c * sinStep;
-                c = nc;
+        return;
+    }
+    // Inside the fade the angle grows by the same step every frame. The angle is taken exactly at the
+    // start of every run of 256 frames and carried from group to group of 16 frames by rotation in
+    // double precision; within a group each frame's gains are the group's rotated by 0..15 steps, in
+    // single precision (independent products, so the loop runs in vector registers). The gains stay
+    // within 3e-7 of the exact curve.
+    constexpr size_t group = 16;
+    constexpr size_t run = 256;
+    const double step = std::numbers::pi / 2.0 / double(fadeTotal);
+    float stepCos[group];
+    float stepSin[group];
+    for (size_t k = 0; k < group; ++k) {
+        stepCos[k] = float(std::cos(double(k) * step));
+        stepSin[k] = float(std::sin(double(k) * step));
+    }
+    const double groupCos = std::cos(double(group) * step);
+    const double groupSin = std::sin(double(group) * step);
+    float og[group];
+    float ig[group];
+    for (size_t runStart = 0; runStart < frames; runStart += run) {
+        const double theta = fadeAngle((double(fadeDone + int64_t(runStart)) + 0.5) / double(fadeTotal));
+        double c = std::cos(theta);
+        double s = std::sin(theta);
+        const size_t runEnd = std::min(frames, runStart + run);
+        for (size_t g = runStart; g < runEnd; g += group) {
+            const float oc = float(double(outGain) * c);
+            const float os = float(double(outGain) * s);
+            const float ic = float(double(inGain) * c);
+            const float is = float(double(inGain) * s);
+            for (size_t k = 0; k < group; ++k) {
+                og[k] = oc * stepCos[k] - os * stepSin[k];
+                ig[k] = is * stepCos[k] + ic * stepSin[k];
             }
-            const float og = float(double(outGain) * c);
-            const float ig = float(double(inGain) * s);
-            outRamp[2 * t] = outRamp[2 * t + 1] = og;
-            inRamp[2 * t] = inRamp[2 * t + 1] = ig;
+            const size_t count = std::min(group, runEnd - g);
+            const float *pa = a.data() + 2 * g;
+            const float *pb = b.data() + 2 * g;
+            float *po = out.data() + 2 * g;
+            for (size_t k = 0; k < count; ++k) {
+                po[2 * k] = pa[2 * k] * og[k] + pb[2 * k] * ig[k];
+                po[2 * k + 1] = pa[2 * k + 1] * og[k] + pb[2 * k + 1] * ig[k];
+            }
+            const double nextCos = c * groupCos - s * groupSin;
+            s = s * groupCos + c * groupSin;
+            c = nextCos;
         }
     }
-    const size_t count = frames * 2;
-    for (size_t i = 0; i < count; ++i)
-        out[i] = a[i] * outRamp[i];
-    for (size_t i = 0; i < count; ++i)
-        out[i] = b[i] * inRamp[i] + out[i];
 }
 
 } // namespace ostrel::MixKernel

@@ -38,10 +38,10 @@ struct FadeGains {
 };
 FadeGains fadeGains(int64_t frameInFade, int64_t fadeTotal, float outGain, float inGain);
 
-// out = a × out-ramp + b × in-ramp for the frames of a.size() / 2, the ramps following the crossfade
-// from fadeDone on. a, b and out hold the same number of samples; out may alias a. outRamp and
-// inRamp are scratch of that size.
+// out = a × out-gain + b × in-gain, frame by frame (both channels alike) for the frames of
+// a.size() / 2, the gains following the crossfade from fadeDone on. a, b and out hold the same number
+// of samples; out may alias a.
 void crossfade(std::span<const float> a, std::span<const float> b, std::span<float> out, int64_t fadeDone,
-               int64_t fadeTotal, float outGain, float inGain, std::span<float> outRamp, std::span<float> inRamp);
+               int64_t fadeTotal, float outGain, float inGain);
 
 } // namespace ostrel::MixKernel

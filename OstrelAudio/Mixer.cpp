@@ -56,13 +56,6 @@ float Mixer::gain(int64_t index) const
     return MixKernel::gainFactor(m_items[size_t(index)].gainDecibels);
 }
 
-std::span<float> Mixer::scratch(std::vector<float> &buffer, size_t samples)
-{
-    if (buffer.size() < samples)
-        buffer.resize(samples);
-    return std::span<float>(buffer.data(), samples);
-}
-
 Mixer::Deck &Mixer::deck(int64_t index, int64_t startFrame)
 {
     if (auto found = m_decks.find(index); found != m_decks.end())
@@ -275,8 +268,7 @@ std::optional<MixStep> Mixer::crossfadeStep(Deck &primaryDeck, const DeckBuffer:
         const size_t samples = size_t(k * 2);
         std::span<float> out(m_out.data(), samples);
         MixKernel::crossfade(out, std::span<const float>(m_incoming.data(), samples), out, m_position.fadeDone,
-                             m_position.fadeTotal, gain(m_position.primary), gain(j), scratch(m_outRamp, samples),
-                             scratch(m_inRamp, samples));
+                             m_position.fadeTotal, gain(m_position.primary), gain(j));
         MixKernel::softClip(out);
         return emitChunk(out, k);
     }

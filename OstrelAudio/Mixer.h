@@ -121,7 +121,6 @@ private:
     MixStep play(int64_t index, Deck &deck, int64_t frames);
     bool markReported(int64_t index) { return m_reported.insert(index).second; }
     float gain(int64_t index) const;
-    std::span<float> scratch(std::vector<float> &buffer, size_t samples);
 
     // Engine thread only.
     std::vector<AudioItem> m_items;
@@ -135,11 +134,9 @@ private:
     int64_t m_outFrame = 0;
     SessionFormat m_format;
 
-    // Scratch reused by every step, grown only when a step asks for more frames than before.
+    // The samples of the last step (taken out of the deck buffers and mixed in place).
     std::vector<float> m_out;
     std::vector<float> m_incoming;
-    std::vector<float> m_outRamp;
-    std::vector<float> m_inRamp;
 };
 
 } // namespace ostrel

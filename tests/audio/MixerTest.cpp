@@ -139,13 +139,14 @@ TEST_F(MixerTest, crossfadeRampsMatchTheExactCurveAcrossAWholeChunk)
 {
     // The kernel steps the angle by rotation; it must stay on the exact curve everywhere.
     const int64_t frames = 4096;
-    std::vector<float> a(size_t(frames * 2), 1.0f), b(size_t(frames * 2), 0.0f), out(a.size()), r1(a.size()), r2(a.size());
+    std::vector<float> a(size_t(frames * 2), 1.0f), b(size_t(frames * 2), 0.0f), c(size_t(frames * 2), 0.0f), out(a.size()), in(a.size());
     for (int64_t fadeDone : {int64_t(0), int64_t(100000), int64_t(216404)}) {
-        MixKernel::crossfade(a, b, out, fadeDone, 220500, 0.8f, 1.0f, r1, r2);
+        MixKernel::crossfade(a, b, out, fadeDone, 220500, 0.8f, 1.0f); // the out-gain alone
+        MixKernel::crossfade(c, a, in, fadeDone, 220500, 0.8f, 1.0f);  // the in-gain alone
         for (int64_t t = 0; t < frames; ++t) {
             const auto exact = MixKernel::fadeGains(fadeDone + t, 220500, 0.8f, 1.0f);
             ASSERT_NEAR(out[size_t(2 * t)], exact.out, 2e-7f) << "fadeDone " << fadeDone << " frame " << t;
-            ASSERT_NEAR(r2[size_t(2 * t + 1)], exact.in, 2e-7f);
+            ASSERT_NEAR(in[size_t(2 * t + 1)], exact.in, 2e-7f);
         }
     }
 }
@@ -318,6 +319,20 @@ TEST_F(MixerTest, softClipBendsOnlyLoudChunksAboveTheThreshold)
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(loud[i], expected[i].out, 2e-7f) << "input " << expected[i].in;
     EXPECT_EQ(loud[3], 1.0f);
+    // Across the whole range the chunk's curve stays within a unit in the last place of the exact one
+    // (tanh in double precision), never exceeds 1 and keeps the sign.
+    std::vector<float> sweep;
+    for (float x = 0.8901f; x < 12.0f; x *= 1.0003f) {
+        sweep.push_back(x);
+        sweep.push_back(-x);
+    }
+    std::vector<float> clipped = sweep;
+    MixKernel::softClip(clipped);
+    for (size_t i = 0; i < sweep.size(); ++i) {
+        ASSERT_NEAR(clipped[i], MixKernel::softClipSample(sweep[i]), 1.2e-7f) << sweep[i];
+        ASSERT_LE(std::fabs(clipped[i]), 1.0f);
+        ASSERT_EQ(std::signbit(clipped[i]), std::signbit(sweep[i]));
+    }
     std::vector<float> quiet = {0.89f, -0.89f, 0.1f};
     MixKernel::softClip(quiet);
     EXPECT_EQ(quiet, (std::vector<float>{0.89f, -0.89f, 0.1f}));
