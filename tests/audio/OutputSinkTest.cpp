@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -427,4 +429,38 @@ TEST(WavFileSink, aFileThatCannotBeOpenedFailsConstruction)
 {
     QTemporaryDir dir;
     EXPECT_THROW(WavFileSink(dir.filePath("missing/out.wav"), 44100), std::runtime_error);
+}
+
+TEST(WavFileSink, aWriteThatFailsTurnsTheStatusToFailedAndSaysSoOnce)
+{
+    // The process may write files of at most 64 KiB for a while: the data writes fail past that (with
+    // EFBIG; SIGXFSZ is ignored meanwhile).
+    QTemporaryDir dir;
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    struct Restore {
+        rlimit limit;
+        void (*handler)(int);
+        ~Restore()
+        {
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, handler);
+        }
+    } restore{before, previousHandler};
+
+    WavFileSink sink(dir.filePath("out.wav"), 1000);
+    int failures = 0;
+    sink.setFailureHandler([&] { ++failures; });
+    sink.enqueue(rampFrames(20000), 0); // 160 000 bytes
+    sink.setRate(1);
+    ASSERT_TRUE(runEventsUntil([&] { return failures > 0; }));
+    EXPECT_EQ(sink.status(), OutputRenderer::Status::failed);
+    EXPECT_FALSE(sink.isReadyForMoreData());
+    EXPECT_FALSE(sink.close()) << "a file that could not be completed is not reported as written";
+    deliverPosted();
+    EXPECT_EQ(failures, 1);
 }
