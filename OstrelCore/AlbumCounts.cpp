@@ -20,15 +20,8 @@ AlbumCounts JsonCodec<AlbumCounts>::read(const Json &in)
         json_detail::fail("Expected an even number of elements (id, count pairs), found " + std::to_string(in.size()) + ".");
     AlbumCounts counts;
     for (std::size_t i = 0; i < in.size(); i += 2) {
-        std::size_t at = i;
-        try {
-            ItemID id = fromJson<ItemID>(in[i]);
-            at = i + 1;
-            counts[std::move(id)] = fromJson<std::int64_t>(in[i + 1]);
-        } catch (JsonError &error) {
-            error.prependIndex(at);
-            throw;
-        }
+        ItemID id = json_detail::withinIndex(i, [&] { return fromJson<ItemID>(in[i]); });
+        counts[std::move(id)] = json_detail::withinIndex(i + 1, [&] { return fromJson<std::int64_t>(in[i + 1]); });
     }
     return counts;
 }

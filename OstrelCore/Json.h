@@ -214,6 +214,30 @@ namespace json_detail {
 
 [[noreturn]] void typeMismatch(const char *expected, const Json &found);
 [[noreturn]] void fail(const std::string &reason);
+
+// Runs fn; a JsonError escaping it gets the member name, or the array index, put in front of its path.
+template <class Fn>
+decltype(auto) withinMember(std::string_view name, Fn &&fn)
+{
+    try {
+        return std::forward<Fn>(fn)();
+    } catch (JsonError &error) {
+        error.prependMember(name);
+        throw;
+    }
+}
+
+template <class Fn>
+decltype(auto) withinIndex(std::size_t index, Fn &&fn)
+{
+    try {
+        return std::forward<Fn>(fn)();
+    } catch (JsonError &error) {
+        error.prependIndex(index);
+        throw;
+    }
+}
+
 Json writeDouble(double value);
 double readDouble(const Json &in);
 std::int64_t readInteger(const Json &in);
@@ -239,17 +263,14 @@ Json writeRecord(const T &value)
                 [&] {
                     const auto &member = value.*(field.member);
                     using M = std::remove_cvref_t<decltype(member)>;
-                    try {
+                    withinMember(field.name, [&] {
                         if constexpr (IsOptional<M>::value) {
                             if (member)
                                 out[field.name] = write(*member);
                         } else {
                             out[field.name] = write(member);
                         }
-                    } catch (JsonError &error) {
-                        error.prependMember(field.name);
-                        throw;
-                    }
+                    });
                 }(),
                 ...);
         },
@@ -270,7 +291,7 @@ T readRecord(const Json &in)
                     auto &member = out.*(field.member);
                     using M = std::remove_cvref_t<decltype(member)>;
                     const auto found = in.find(field.name);
-                    try {
+                    withinMember(field.name, [&] {
                         if constexpr (IsOptional<M>::value) {
                             if (found == in.end() || found->is_null())
                                 member.reset();
@@ -283,10 +304,7 @@ T readRecord(const Json &in)
                                 fail(std::string("Null where a value is required for member \"") + field.name + "\".");
                             member = read<M>(*found);
                         }
-                    } catch (JsonError &error) {
-                        error.prependMember(field.name);
-                        throw;
-                    }
+                    });
                 }(),
                 ...);
         },
@@ -316,12 +334,7 @@ Json writePayloadEnum(const T &value)
 {
     const std::string name(caseName(value));
     Json out = Json::object();
-    try {
-        out[name] = std::visit([](const auto &payload) { return write(payload); }, value.value);
-    } catch (JsonError &error) {
-        error.prependMember(name);
-        throw;
-    }
+    out[name] = withinMember(name, [&] { return std::visit([](const auto &payload) { return write(payload); }, value.value); });
     return out;
 }
 
@@ -341,12 +354,7 @@ T readPayloadEnum(const Json &in)
     if (found != 1)
         fail(std::string(invalidCaseCountMessage));
     const char *name = T::caseNames[index];
-    try {
-        return readCase<T>(index, in.at(name));
-    } catch (JsonError &error) {
-        error.prependMember(name);
-        throw;
-    }
+    return withinMember(name, [&] { return readCase<T>(index, in.at(name)); });
 }
 
 template <class T>
@@ -374,25 +382,13 @@ Json write(const T &value)
         return value ? write(*value) : Json(nullptr);
     } else if constexpr (IsVector<T>::value) {
         Json out = Json::array();
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            try {
-                out.push_back(write(value[i]));
-            } catch (JsonError &error) {
-                error.prependIndex(i);
-                throw;
-            }
-        }
+        for (std::size_t i = 0; i < value.size(); ++i)
+            out.push_back(withinIndex(i, [&] { return write(value[i]); }));
         return out;
     } else if constexpr (IsStringMap<T>::value) {
         Json out = Json::object();
-        for (const auto &[key, element] : value) {
-            try {
-                out[key] = write(element);
-            } catch (JsonError &error) {
-                error.prependMember(key);
-                throw;
-            }
-        }
+        for (const auto &[key, element] : value)
+            out[key] = withinMember(key, [&] { return write(element); });
         return out;
     } else if constexpr (PayloadEnum<T>) {
         return writePayloadEnum(value);
@@ -443,28 +439,19 @@ T read(const Json &in)
         T out;
         out.reserve(in.size());
         for (std::size_t i = 0; i < in.size(); ++i) {
-            try {
+            out.push_back(withinIndex(i, [&] {
                 if (in[i].is_null() && !IsOptional<typename T::value_type>::value)
                     fail("Null where a value is required.");
-                out.push_back(read<typename T::value_type>(in[i]));
-            } catch (JsonError &error) {
-                error.prependIndex(i);
-                throw;
-            }
+                return read<typename T::value_type>(in[i]);
+            }));
         }
         return out;
     } else if constexpr (IsStringMap<T>::value) {
         if (!in.is_object())
             typeMismatch("an object", in);
         T out;
-        for (auto it = in.begin(); it != in.end(); ++it) {
-            try {
-                out.emplace(it.key(), read<typename T::mapped_type>(it.value()));
-            } catch (JsonError &error) {
-                error.prependMember(it.key());
-                throw;
-            }
-        }
+        for (auto it = in.begin(); it != in.end(); ++it)
+            out.emplace(it.key(), withinMember(it.key(), [&] { return read<typename T::mapped_type>(it.value()); }));
         return out;
     } else if constexpr (PayloadEnum<T>) {
         return readPayloadEnum<T>(in);

@@ -18,14 +18,8 @@ RemoteReachability JsonCodec<RemoteReachability>::read(const Json &in)
     if (reachable == notReachable)
         json_detail::fail(std::string(invalidCaseCountMessage));
     const char *name = reachable ? "reachable" : "notReachable";
-    if (!in.at(name).is_object()) {
-        try {
-            json_detail::typeMismatch("an object", in.at(name));
-        } catch (JsonError &mismatch) {
-            mismatch.prependMember(name);
-            throw;
-        }
-    }
+    if (!in.at(name).is_object())
+        json_detail::withinMember(name, [&] { json_detail::typeMismatch("an object", in.at(name)); });
     return reachable ? RemoteReachability::reachable : RemoteReachability::notReachable;
 }
 

@@ -61,17 +61,14 @@ RemoteState JsonCodec<RemoteState>::read(const Json &in)
     RemoteState state = json_detail::readRecord<RemoteState>(copy);
     const auto cover = in.find("cover");
     if (cover != in.end() && !cover->is_null()) {
-        try {
+        state.cover = json_detail::withinMember("cover", [&] {
             const std::string &text = json_detail::readString(*cover);
             auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
                                                           QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 json_detail::fail("Attempted to decode Base64 from invalid text.");
-            state.cover = std::move(decoded.decoded);
-        } catch (JsonError &error) {
-            error.prependMember("cover");
-            throw;
-        }
+            return std::move(decoded.decoded);
+        });
     }
     return state;
 }
