@@ -29,7 +29,8 @@
 //     While running, the playhead advances as the queued audio is heard; it never passes the end of
 //     the queued audio (a starved renderer waits there, silent) and stands still while stopped.
 //   - setRate(0) stops the clock where it is; audio not yet heard stays queued. setRate(r, atFrame)
-//     also moves the clock to atFrame: queued audio from atFrame on is heard next.
+//     also moves the clock to atFrame: queued audio from atFrame on is heard next (frames skipped
+//     over are dropped; moving back never plays heard audio again).
 //   - A renderer starts stopped at frame 0 with an empty queue and volume 1.
 //   - The renderers never drop queued audio on their own (there is no automatic-flush notice): the
 //     sound-server sink rebuilds its stream itself and plays on from the playhead.
