@@ -56,7 +56,8 @@ struct JellyfinClient {
     QUrl makeURL(const QByteArray &encodedPath, const QueryItems &query) const;
 
     // A request with "Accept: application/json", the Authorization header (the token only when
-    // authorized and held), the 60 s time-out, and with a body "Content-Type: application/json".
+    // authorized and held), the 60 s time-out, and with a body "Content-Type: application/json"
+    // (a POST or DELETE without a body says "Content-Length: 0").
     // encodedPath is built with endpointPath()/pathSegment(). Throws ServerError::unreachable when no
     // address can be formed, and ServerError::other when the token held cannot be written into the
     // header (a control character or a double quote in it): it is never sent broken.

@@ -330,28 +330,169 @@ bool wireKeyMatches(std::string_view serverKey, std::string_view recordKey) noex
     return first == recordKey[0] && serverKey.substr(1) == recordKey.substr(1);
 }
 
+namespace {
+
+// Reads one JSON value held in text (a slice of a larger body) with a reused parser and buffer, so
+// the parser's working memory follows the largest single value, not the whole body.
+class SliceReader {
+public:
+    template <typename Read>
+    auto read(std::string_view text, Read read)
+    {
+        // Wrapped in an array: simdjson reads a scalar at the root of a document only through the
+        // document's own getters, and an element of an array is an ordinary value of any kind.
+        buffer_.clear();
+        buffer_.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
+        buffer_ += '[';
+        buffer_.append(text.data(), text.size());
+        buffer_ += ']';
+        od::document document =
+            parser_.iterate(simdjson::padded_string_view(buffer_.data(), buffer_.size(), buffer_.capacity()));
+        od::array wrapper = document.get_array();
+        auto element = wrapper.begin();
+        if (element == wrapper.end())
+            fail("missing value");
+        od::value value = (*element).value();
+        auto result = read(value);
+        if (++element != wrapper.end())
+            fail("more than one value");
+        if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+            fail("trailing content");
+        return result;
+    }
+
+private:
+    od::parser parser_;
+    std::string buffer_;
+};
+
+// Walks the outer structure of an item page ({"Items":[...], ...}) without building it: finds each
+// member and each element of the item list, whose text is then read by a SliceReader.
+class PageScanner {
+public:
+    explicit PageScanner(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    void skipSpace()
+    {
+        while (at_ < end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r'))
+            ++at_;
+    }
+    bool atEnd() const { return at_ == end_; }
+    char peek() const { return at_ < end_ ? *at_ : '\0'; }
+    void expect(char c)
+    {
+        skipSpace();
+        if (peek() != c)
+            fail("unexpected character");
+        ++at_;
+    }
+    // Consumes c when it comes next.
+    bool take(char c)
+    {
+        skipSpace();
+        if (peek() != c)
+            return false;
+        ++at_;
+        return true;
+    }
+
+    // The text of the JSON value starting here (object, array, string or scalar), consumed.
+    std::string_view value()
+    {
+        skipSpace();
+        const char *begin = at_;
+        if (peek() == '"') {
+            skipString();
+        } else if (peek() == '{' || peek() == '[') {
+            std::string open;
+            do {
+                const char c = *at_;
+                if (c == '"') {
+                    skipString();
+                    continue;
+                }
+                if (c == '{' || c == '[')
+                    open.push_back(c);
+                else if (c == '}' || c == ']') {
+                    if (open.empty() || open.back() != (c == '}' ? '{' : '['))
+                        fail("unbalanced brackets");
+                    open.pop_back();
+                }
+                ++at_;
+            } while (!open.empty() && at_ < end_);
+            if (!open.empty())
+                fail("unterminated value");
+        } else {
+            while (at_ < end_ && *at_ != ',' && *at_ != '}' && *at_ != ']' && *at_ != ' ' && *at_ != '\t' &&
+                   *at_ != '\n' && *at_ != '\r')
+                ++at_;
+            if (at_ == begin)
+                fail("missing value");
+        }
+        return std::string_view(begin, size_t(at_ - begin));
+    }
+
+private:
+    void skipString()
+    {
+        ++at_; // the opening quote
+        while (at_ < end_ && *at_ != '"')
+            at_ += *at_ == '\\' && end_ - at_ > 1 ? 2 : 1;
+        if (at_ >= end_)
+            fail("unterminated string");
+        ++at_;
+    }
+
+    const char *at_;
+    const char *end_;
+};
+
+} // namespace
+
 std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<void(Item &&)> &onItem)
 {
-    return readBody(body, "item list", [&](od::value &top) {
+    try {
+        SliceReader reader;
+        PageScanner page(std::string_view(body.constData(), size_t(body.size())));
         std::optional<int64_t> total;
         bool hasItems = false;
-        forEachField(readObject(top), [&](std::string_view key, od::value &v) {
-            if (wireKeyMatches(key, "items")) {
-                if (isNull(v) || v.type() != od::json_type::array)
-                    fail("items is not a list");
-                hasItems = true;
-                for (auto element : v.get_array()) {
-                    od::value item = element.value();
-                    onItem(readItem(item));
+        page.expect('{');
+        if (!page.take('}')) {
+            do {
+                const std::string key = reader.read(page.value(), readString);
+                page.expect(':');
+                if (wireKeyMatches(key, "items")) {
+                    hasItems = true;
+                    page.expect('[');
+                    if (!page.take(']')) {
+                        do {
+                            onItem(reader.read(page.value(), readItem));
+                        } while (page.take(','));
+                        page.expect(']');
+                    }
+                } else if (wireKeyMatches(key, "totalRecordCount")) {
+                    reader.read(page.value(), [&](od::value &v) {
+                        readOptional(v, total, readInteger);
+                        return 0;
+                    });
+                } else {
+                    page.value(); // a member the page does not declare
                 }
-            } else if (wireKeyMatches(key, "totalRecordCount")) {
-                readOptional(v, total, readInteger);
-            }
-        });
+            } while (page.take(','));
+            page.expect('}');
+        }
+        page.skipSpace();
+        if (!page.atEnd())
+            fail("trailing content");
         if (!hasItems)
             fail("no items");
         return total;
-    });
+    } catch (const ReadFailure &failure) {
+        log::debug("jellyfin", std::string("undecodable item list: ") + failure.reason);
+    } catch (const simdjson::simdjson_error &error) {
+        log::debug("jellyfin", std::string("undecodable item list: ") + error.what());
+    }
+    throw ServerError::other();
 }
 
 Items decodeItems(const QByteArray &body)

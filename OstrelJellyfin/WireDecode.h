@@ -13,8 +13,9 @@
 
 namespace ostrel::Wire {
 
-// Reads an item page, handing each item to onItem as soon as it is read (so a large page is never
-// held twice). Returns the page's totalRecordCount. Throws ServerError::other when any part of the
+// Reads an item page, handing each item to onItem as soon as it is read: the page's outer structure
+// is walked in place and each item read on its own, so the reader's memory follows the largest item,
+// not the page, and a large page is never held twice. Returns the page's totalRecordCount. Throws ServerError::other when any part of the
 // body does not read, also after some items were handed over: the caller then drops what it got.
 std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<void(Item &&)> &onItem);
 

@@ -51,6 +51,14 @@ TEST(WireDecode, bodiesReadOrFailAsAWhole)
         {R"({"Items":[{"Id":"a","SomethingNew":{"x":[1,2]}}]})", true},      // unknown keys ignored
         {R"({"Items":[{"Id":"a","NormalizationGain":-7}]})", true},          // a double takes an integer
         {R"({"Items":[{"Id":"a","ProductionYear":2019.0}]})", true},         // integral number reads
+        {R"({"Items":[{"Id":"a\"]}","Name":"x{["}]})", true},               // brackets inside strings
+        {R"({"StartIndex":0,"Extra":[{"a":"]"},[1,{}]],"Items":[{"Id":"a"}]})", true},
+        {" \n{ \"Items\" : [ { \"Id\" : \"a\" } , {\"Id\":\"b\"} ] } \n", true},
+        {R"({"Items":[{"Id":"a"},]})", false},
+        {R"({"Items":[{"Id":"a"} {"Id":"b"}]})", false},
+        {R"({"Items":[],"Extra":})", false},
+        {R"({"Items":[],"Extra":[1,2})", false},
+        {R"({"Items":[{"Id":"a"}],"TotalRecordCount":3,4})", false},
         {R"({"TotalRecordCount":3})", false},                                // no item list
         {R"({"Items":null})", false},
         {R"({"Items":[{"Name":"x"}]})", false},                              // item without id fails the list
