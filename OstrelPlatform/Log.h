@@ -24,7 +24,9 @@ void setDebugEnabled(bool enabled);
 bool debugEnabled();
 
 // Replaces where lines go (tests capture them); an empty function restores standard error.
-// The sink receives the whole line, prefix included, and may be called from any thread.
+// The sink receives the whole line, prefix included, and may be called from any thread. It runs under
+// the log's lock, one line at a time, so it must not log itself; once setSink returns, no line is
+// being written to the previous sink.
 using Sink = std::function<void(Level, const std::string &line)>;
 void setSink(Sink sink);
 
