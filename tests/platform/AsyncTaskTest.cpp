@@ -314,14 +314,24 @@ QCoro::Task<int> slowAnswer(const ManualClock *clock, CancelToken token, std::sh
     co_return 42;
 }
 
+// Callers of one shared operation whose runs answer 42 (or fail) after one second of the test's clock.
+class SharedOperationCallers : public ::testing::Test {
+protected:
+    SharedOperation<int>::Factory slowFactory(bool fail = false)
+    {
+        return [clock = &clock, probe = probe, fail](CancelToken token) { return slowAnswer(clock, token, probe, fail); };
+    }
+
+    ManualClock clock;
+    std::shared_ptr<OperationProbe> probe = std::make_shared<OperationProbe>();
+};
+
 } // namespace
 
-TEST(SharedOperation, twoCallersCauseOneRunAndShareItsResult)
+TEST_F(SharedOperationCallers, twoCallersCauseOneRunAndShareItsResult)
 {
-    ManualClock clock;
-    auto probe = std::make_shared<OperationProbe>();
     SharedOperation<int> operation;
-    auto factory = [&clock, probe](CancelToken token) { return slowAnswer(&clock, token, probe, false); };
+    auto factory = slowFactory();
     auto first = observe(operation.run(factory));
     auto second = observe(operation.run(factory));
     EXPECT_TRUE(operation.isRunning());
@@ -340,12 +350,10 @@ TEST(SharedOperation, twoCallersCauseOneRunAndShareItsResult)
     EXPECT_EQ(probe->starts, 2);
 }
 
-TEST(SharedOperation, everyCallerGetsTheFailure)
+TEST_F(SharedOperationCallers, everyCallerGetsTheFailure)
 {
-    ManualClock clock;
-    auto probe = std::make_shared<OperationProbe>();
     SharedOperation<int> operation;
-    auto factory = [&clock, probe](CancelToken token) { return slowAnswer(&clock, token, probe, true); };
+    auto factory = slowFactory(true);
     auto first = observe(operation.run(factory));
     auto second = observe(operation.run(factory));
     clock.advance(1s);
@@ -356,12 +364,10 @@ TEST(SharedOperation, everyCallerGetsTheFailure)
     EXPECT_EQ(probe->starts, 1);
 }
 
-TEST(SharedOperation, aLeavingCallerDoesNotStopTheOthersButTheLastOneDoes)
+TEST_F(SharedOperationCallers, aLeavingCallerDoesNotStopTheOthersButTheLastOneDoes)
 {
-    ManualClock clock;
-    auto probe = std::make_shared<OperationProbe>();
     SharedOperation<int> operation;
-    auto factory = [&clock, probe](CancelToken token) { return slowAnswer(&clock, token, probe, false); };
+    auto factory = slowFactory();
 
     CancelSource leaving;
     CancelSource staying;
@@ -388,12 +394,10 @@ TEST(SharedOperation, aLeavingCallerDoesNotStopTheOthersButTheLastOneDoes)
     EXPECT_EQ(probe->starts, 3);
 }
 
-TEST(SharedOperation, destroyingItEndsWaitingCallersWithCancellation)
+TEST_F(SharedOperationCallers, destroyingItEndsWaitingCallersWithCancellation)
 {
-    ManualClock clock;
-    auto probe = std::make_shared<OperationProbe>();
     auto operation = std::make_unique<SharedOperation<int>>();
-    auto waiting = observe(operation->run([&clock, probe](CancelToken token) { return slowAnswer(&clock, token, probe, false); }));
+    auto waiting = observe(operation->run(slowFactory()));
     operation.reset();
     ASSERT_TRUE(finishes(waiting));
     EXPECT_TRUE(waiting->cancelled());
