@@ -1,16 +1,13 @@
 #include "OstrelCore/RadioBatch.h"
 
+#include "OstrelCore/Station.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace ostrel {
 
 namespace {
-
-bool isDeepCutCount(const std::optional<std::int64_t> &playCount)
-{
-    return !playCount || *playCount < 2;
-}
 
 std::size_t clampedCount(std::int64_t count)
 {
@@ -25,7 +22,7 @@ bool BatchRule::admits(const Track &track) const
     case Kind::plain:
         return true;
     case Kind::deepCuts:
-        return isDeepCutCount(track.playCount);
+        return isDeepCut(track);
     case Kind::decade:
         return std::get<InDecade>(value)._0.contains(track);
     }
