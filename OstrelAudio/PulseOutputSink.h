@@ -1,23 +1,26 @@
 #pragma once
 // PulseOutputSink: the OutputRenderer that plays through the sound server (PulseAudio, or PipeWire
-// through pipewire-pulse), on its default sink, as stereo 32-bit float (native byte order) at the renderer's rate.
+// through pipewire-pulse), on its default sink, as stereo 32-bit float (native byte order) at the
+// renderer's rate.
 //
 // How it plays
-//   - Chunks go into the renderer's own frame queue (48 seconds, at most 32 MiB, preallocated). The server's stream
-//     keeps only a small device buffer (80 ms target latency), so a flush from a frame the engine
+//   - Chunks go into the renderer's own frame queue (48 seconds, at most 32 MiB, preallocated). The
+//     server's stream keeps only a small device buffer (80 ms target latency), so a flush from a frame the engine
 //     may still re-plan (150 ms and more ahead of the playhead) only shortens our queue and never
 //     touches audio already handed to the server.
 //   - The stream's write callback, on the sound-server thread, only copies already-mixed frames from
 //     the queue into the server's buffer (volume applied): no allocation, and the queue's lock is held
-//     for one copy.
+//     for one copy. (Only when it hands over the last queued frames of a starved stream does it ask
+//     the server to start playing them, which is one small request.) Room for more data is looked for
+//     every 50 ms on the renderer's thread while data is requested.
 //   - The playhead is the stream's played position as the server's timing reports it (read index less
 //     the sink's latency, asked for every 40 ms and moved on by the time since the report), mapped back
 //     to our frames: the stream's first frame is the frame it was started at, and a stream only ever
 //     gets consecutive frames. After an underflow everything written counts as played; while corked,
 //     or before the server starts passing the stream on, the playhead stands still.
 //   - Rate 0 corks the stream (what the server holds stays and plays on uncork); moving the clock to
-//     another frame, a flush that reaches into audio already handed over, and flushAll replace the
-//     stream, which starts at the new frame.
+//     another frame, a flush that reaches into audio already handed over, and flushAll while the
+//     server holds unplayed audio replace the stream, which starts at the new frame.
 //
 // Failures
 //   - The stream fails (its sink was removed, the server killed it): a new stream is made 200 ms later
