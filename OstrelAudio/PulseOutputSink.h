@@ -5,9 +5,9 @@
 //
 // How it plays
 //   - Chunks go into the renderer's own frame queue (48 seconds, at most 32 MiB, preallocated). The
-//     server's stream keeps only a small device buffer (80 ms target latency), so a flush from a frame the engine
-//     may still re-plan (150 ms and more ahead of the playhead) only shortens our queue and never
-//     touches audio already handed to the server.
+//     server's stream keeps only a small device buffer (80 ms target latency), so a flush from a
+//     frame the engine may still re-plan (150 ms and more ahead of the playhead) only shortens our
+//     queue and never touches audio already handed to the server.
 //   - The stream's write callback, on the sound-server thread, only copies already-mixed frames from
 //     the queue into the server's buffer (volume applied): no allocation, and the queue's lock is held
 //     for one copy. (Only when it hands over the last queued frames of a starved stream does it ask
