@@ -41,7 +41,7 @@ QCoro::Task<AlbumFigures> albumFigures(JellyfinClientPtr client, QueryItems quer
         figures.genres = int64_t(mainGenres.size());
         return figures;
     };
-    co_return co_await runOnWorker(std::move(job), token);
+    co_return co_await decodeOnWorker(std::move(job), token);
 }
 
 // The folders figure: the direct children of the one music library, else the number of libraries.

@@ -117,7 +117,7 @@ QCoro::Task<Wire::Items> getItems(JellyfinClientPtr client, QByteArray encodedPa
     QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
     // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
     auto job = [body = std::move(body)] { return Wire::decodeItems(body); };
-    co_return co_await runOnWorker(std::move(job), token);
+    co_return co_await decodeOnWorker(std::move(job), token);
 }
 
 template <typename T>
@@ -134,7 +134,7 @@ QCoro::Task<std::vector<T>> getConverted(JellyfinClientPtr client, QByteArray en
         });
         return values;
     };
-    co_return co_await runOnWorker(std::move(job), token);
+    co_return co_await decodeOnWorker(std::move(job), token);
 }
 
 template QCoro::Task<std::vector<Track>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,

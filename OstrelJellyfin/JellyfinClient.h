@@ -12,6 +12,7 @@
 #include "OstrelJellyfin/Wire.h"
 #include "OstrelPlatform/Cancellation.h"
 #include "OstrelPlatform/HttpLoading.h"
+#include "OstrelPlatform/RunOnWorker.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace ostrel {
 
@@ -81,6 +83,18 @@ QCoro::Task<QByteArray> sendChecked(JellyfinClientPtr client, HttpRequest reques
 
 // An authorized GET of an endpoint; the body of a 2xx answer.
 QCoro::Task<QByteArray> getBody(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);
+
+// Runs a decoding job on the worker pool and resumes on the caller's thread. A cancelled token ends
+// it with ServerError::unreachable, like a cancelled request.
+template <typename Job>
+auto decodeOnWorker(Job job, CancelToken token) -> QCoro::Task<std::invoke_result_t<Job &>>
+{
+    try {
+        co_return co_await runOnWorker(std::move(job), token);
+    } catch (const CancellationError &) {
+    }
+    throw ServerError::unreachable(); // only a cancellation gets here
+}
 
 // An authorized GET of an item list, decoded on the worker pool.
 QCoro::Task<Wire::Items> getItems(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);

@@ -84,7 +84,7 @@ QCoro::Task<FolderContents> folderItems(JellyfinClientPtr client, std::string fo
         });
         return contents;
     };
-    co_return co_await runOnWorker(std::move(job), token);
+    co_return co_await decodeOnWorker(std::move(job), token);
 }
 
 } // namespace
@@ -125,7 +125,7 @@ QCoro::Task<std::vector<Album>> albums(JellyfinClientPtr client, AlbumSort sort,
         });
         return albums;
     };
-    co_return co_await runOnWorker(std::move(job), token);
+    co_return co_await decodeOnWorker(std::move(job), token);
 }
 
 QCoro::Task<std::vector<Wire::Item>> musicViews(JellyfinClientPtr client, CancelToken token)

@@ -190,6 +190,11 @@ TEST(RequestPath, statusTableAndTransportFailures)
         client.loader->failWith(kind);
         EXPECT_EQ(failureOf(client.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::unreachable);
     }
+    Client cancelled;
+    CancelSource source;
+    source.cancel();
+    EXPECT_EQ(failureOf(cancelled.server.albumTracks(ItemID::jellyfin("a"), source.token())),
+              ServerError::Kind::unreachable);
     Client undecodable;
     undecodable.loader->answer(200, "<html>proxy error</html>");
     EXPECT_EQ(failureOf(undecodable.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::other);
