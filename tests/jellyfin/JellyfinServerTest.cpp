@@ -637,3 +637,28 @@ TEST(JellyfinParallel, artistTracksMarkAlbumsTheArtistOnlyTakesPartIn)
     EXPECT_EQ(result.tracks.size(), 3u);
     EXPECT_EQ(session.requests("GET", "/Items").front().queryValue("artistIds"), artist);
 }
+
+TEST(JellyfinReads, homeQueriesReadReleaseDatesAndChildCounts)
+{
+    Session session;
+    session.route("GET", "/Items", [](const FakeJellyfin::Request &request) {
+        if (request.queryValue("fields") == "PremiereDate")
+            return Response::json(itemsJSON({{{"Id", "a1"}, {"Name", "Dated"}, {"PremiereDate", "1999-12-31T23:00:00.0000000Z"}},
+                                             {{"Id", "a2"}, {"Name", "Undated"}},
+                                             {{"Id", "a3"}, {"Name", "Unreadable"}, {"PremiereDate", "soon"}}}));
+        return Response::json(itemsJSON({{{"Id", "a"}, {"ChildCount", 12}},
+                                         {{"Id", "b"}},
+                                         {{"Id", "a"}, {"ChildCount", 99}}}));
+    });
+    const std::vector<Album> albums = run(session.server.albumReleaseDates());
+    ASSERT_EQ(albums.size(), 3u); // an album without a date is kept, without one
+    EXPECT_NEAR(albums[0].releaseDate->unixSeconds(), 946681200, 1e-6);
+    EXPECT_FALSE(albums[1].releaseDate.has_value());
+    EXPECT_FALSE(albums[2].releaseDate.has_value());
+
+    const auto counts = run(session.server.childCounts({ItemID::jellyfin("a"), ItemID::jellyfin("b"), ItemID::jellyfin("c")}));
+    EXPECT_EQ(counts, (std::map<ItemID, int64_t>{{ItemID::jellyfin("a"), 12}})); // the first value stays
+    session.fake.clearRequests();
+    EXPECT_TRUE(run(session.server.childCounts({})).empty());
+    EXPECT_EQ(session.fake.requestCount(), 0u);
+}
