@@ -3,6 +3,7 @@
 #include "OstrelAudio/AudioNetworkThread.h"
 #include "OstrelAudio/EngineCore.h"
 #include "OstrelAudio/EngineDecks.h"
+#include "OstrelAudio/PulseOutputSink.h"
 #include "OstrelPlatform/OneShot.h"
 #include "OstrelPlatform/Post.h"
 
@@ -28,6 +29,16 @@ AudioEngine::AudioEngine(Options options, QObject *parent)
         postTo(this, [this, output = std::move(output)] { apply(output); });
     };
     config.makeRenderer = std::move(options.makeRenderer);
+    if (!config.makeRenderer) {
+        config.makeRenderer = [](int64_t rate) -> std::unique_ptr<OutputRenderer> {
+            return std::make_unique<PulseOutputSink>(int(rate));
+        };
+    }
+    if (options.followOutputDevice) {
+        config.makeSession = [](AudioSessionController::Handler handler) {
+            return std::make_unique<AudioSessionController>(std::move(handler));
+        };
+    }
     config.startDeck = EngineDecks::starter(m_network->context(), m_reaper.get());
     config.closeSource = EngineDecks::closer(m_network->context());
     config.initialRate = options.initialRate;

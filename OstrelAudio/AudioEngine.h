@@ -46,13 +46,17 @@ class AudioEngine : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        // Makes the renderer at a rate, on the engine thread. Default: the PulseAudio output.
+        // Makes the renderer at a rate, on the engine thread. Empty: the PulseAudio output.
         std::function<std::unique_ptr<OutputRenderer>(int64_t sampleRate)> makeRenderer;
-        // The output rate to start at; default: 44100 (the PulseAudio sink resamples as needed).
+        // Follow the default output device: start at its rate, rebuild when it changes, pause when the
+        // route is lost.
+        bool followOutputDevice = true;
+        // The output rate to start at when the device is not followed (44100 when none).
         std::optional<double> initialRate;
     };
     using EventStream = std::shared_ptr<AsyncQueue<AudioEngineEvent>>;
 
+    // The engine of the application: PulseAudio output following the default device.
     AudioEngine();
     explicit AudioEngine(Options options, QObject *parent = nullptr);
     ~AudioEngine() override;

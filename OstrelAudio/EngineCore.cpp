@@ -51,6 +51,7 @@ EngineCore::~EngineCore()
         m_renderer->stop();
     m_renderer.reset();
     closeDropped(m_items, {});
+    m_session.reset();
 }
 
 void EngineCore::emitOutput(EngineCoreOutput output)
@@ -61,7 +62,15 @@ void EngineCore::emitOutput(EngineCoreOutput output)
 
 void EngineCore::setUp()
 {
-    const int64_t rate = SessionFormat::rate(m_config.initialRate);
+    std::optional<double> initialRate = m_config.initialRate;
+    if (m_config.makeSession) {
+        // The controller posts its events to this thread and drops those still on their way when it
+        // is destroyed (with the core), so the handler may use the core directly.
+        m_session = m_config.makeSession([this](const AudioSessionEvent &event) { handleSessionEvent(event); });
+        if (m_session)
+            initialRate = m_session->initialRate();
+    }
+    const int64_t rate = SessionFormat::rate(initialRate);
     if (!m_announcedRate || rate != m_format.sampleRate) {
         m_format.sampleRate = rate;
         m_announcedRate = true;
@@ -457,6 +466,33 @@ void EngineCore::stop()
 }
 
 // --- output-device events ---
+
+void EngineCore::handleSessionEvent(const AudioSessionEvent &event)
+{
+    switch (event.kind()) {
+    case AudioSessionEvent::Kind::interruptionBegan:
+        interruptionBegan();
+        break;
+    case AudioSessionEvent::Kind::interruptionEnded:
+        interruptionEnded(std::get<AudioSessionEvent::InterruptionEnded>(event.value()).shouldResume);
+        break;
+    case AudioSessionEvent::Kind::routeLost:
+        routeLost();
+        break;
+    case AudioSessionEvent::Kind::mediaServicesReset:
+        mediaServicesReset();
+        break;
+    case AudioSessionEvent::Kind::outputRate:
+        applyOutputRate(std::get<AudioSessionEvent::OutputRate>(event.value()).rate);
+        break;
+    case AudioSessionEvent::Kind::outputRateMayHaveChanged:
+        if (m_session) {
+            if (const std::optional<double> rate = m_session->currentRate())
+                applyOutputRate(*rate);
+        }
+        break;
+    }
+}
 
 void EngineCore::interruptionBegan()
 {

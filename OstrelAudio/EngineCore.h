@@ -25,6 +25,8 @@
 // Without a renderer (creation failed) commands still update the items, but nothing is mixed, no clock
 // runs and no state or position is sent; the next rebuild tries again.
 #include "OstrelAudio/AudioItem.h"
+#include "OstrelAudio/AudioSessionController.h"
+#include "OstrelAudio/AudioSessionEvent.h"
 #include "OstrelAudio/EngineCoreOutput.h"
 #include "OstrelAudio/Mixer.h"
 #include "OstrelAudio/OutputRenderer.h"
@@ -52,13 +54,16 @@ public:
     using RendererFactory = std::function<std::unique_ptr<OutputRenderer>(int64_t sampleRate)>;
     // Closes a dropped source without being awaited (the engine's runs close() on its network thread).
     using SourceCloser = std::function<void(std::shared_ptr<AudioSource>)>;
+    // Makes the output-device observer on the engine thread; its handler runs there.
+    using SessionFactory = std::function<std::unique_ptr<AudioSessionController>(AudioSessionController::Handler)>;
 
     struct Config {
         OutputHandler output;
         RendererFactory makeRenderer;
         DeckStarter startDeck;
         SourceCloser closeSource;
-        std::optional<double> initialRate; // the output device's nominal rate, when known
+        SessionFactory makeSession;         // none: no device observation (tests, a fixed output rate)
+        std::optional<double> initialRate;  // the rate to start at without a session
     };
 
     // The mix steps and the clock's thresholds.
@@ -84,6 +89,7 @@ public:
     void stop();
 
     // --- output-device events ---
+    void handleSessionEvent(const AudioSessionEvent &event);
     void interruptionBegan();
     void interruptionEnded(bool shouldResume);
     void routeLost();
@@ -141,6 +147,7 @@ private:
     std::shared_ptr<Alive> m_alive;
 
     // Engine thread only.
+    std::unique_ptr<AudioSessionController> m_session;
     std::unique_ptr<OutputRenderer> m_renderer;
     float m_volume = 1.0f;
     SessionFormat m_format;

@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         AudioEngine::Options options;
+        options.followOutputDevice = false;
         options.initialRate = 48000;
         options.makeRenderer = [sink = sink](int64_t rate) -> std::unique_ptr<OutputRenderer> {
             auto made = std::make_unique<VirtualClockSink>(int(rate));

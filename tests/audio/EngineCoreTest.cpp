@@ -269,6 +269,56 @@ TEST(EngineCoreTest, aFailedRendererIsReplacedAndPlaybackGoesOnFromTheListeningP
     EXPECT_EQ(sim.events(), (Strings{"started a"}));
 }
 
+TEST(EngineCoreTest, outputDeviceEventsPauseResumeAndRebuild)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 20 * R};
+    sim.core->load({scriptedItem("a")}, 0, true, 0);
+    sim.drain();
+    sim.advance(500ms);
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::playing);
+
+    // An interruption resumes only when it says so and playback was wanted when it began.
+    sim.core->handleSessionEvent(AudioSessionEvent::interruptionBegan());
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::paused);
+    sim.core->handleSessionEvent(AudioSessionEvent::interruptionEnded(true));
+    EXPECT_TRUE(sim.core->wantsPlay());
+    sim.core->handleSessionEvent(AudioSessionEvent::interruptionBegan());
+    sim.core->handleSessionEvent(AudioSessionEvent::interruptionEnded(false));
+    EXPECT_FALSE(sim.core->wantsPlay());
+    sim.core->handleSessionEvent(AudioSessionEvent::interruptionBegan()); // not playing when it began
+    sim.core->handleSessionEvent(AudioSessionEvent::interruptionEnded(true));
+    EXPECT_FALSE(sim.core->wantsPlay());
+
+    // A lost route stops playback until the next play.
+    sim.core->play();
+    sim.core->handleSessionEvent(AudioSessionEvent::routeLost());
+    EXPECT_FALSE(sim.core->wantsPlay());
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::paused);
+
+    // Rates: unusable readings are ignored; absurd ones become 44100, very high ones 192000.
+    struct Case {
+        double reading;
+        int64_t rate;
+    };
+    for (const Case &c : {Case{0, R}, Case{-5, R}, Case{std::nan(""), R}, Case{20'000'000, 44100}, Case{300000, 192000},
+                          Case{192000.4, 192000}}) {
+        const size_t sinks = sim.sinks.size();
+        const int64_t before = sim.core->sampleRate();
+        sim.core->handleSessionEvent(AudioSessionEvent::outputRate(c.reading));
+        sim.drain();
+        EXPECT_EQ(sim.core->sampleRate(), c.rate) << c.reading;
+        EXPECT_EQ(sim.sinks.size(), sinks + (c.rate != before ? 1 : 0)) << c.reading; // rebuilt only on a change
+        EXPECT_EQ(sim.sink().sampleRate(), c.rate);
+    }
+    // A media-services reset rebuilds the output at the same rate.
+    const size_t sinks = sim.sinks.size();
+    sim.core->handleSessionEvent(AudioSessionEvent::mediaServicesReset());
+    sim.drain();
+    EXPECT_EQ(sim.sinks.size(), sinks + 1);
+    EXPECT_EQ(sim.sink().sampleRate(), 192000);
+}
+
 TEST(EngineCoreTest, replaceUpcomingKeepsQueuedSourcesAndClosesDroppedOnes)
 {
     EngineSimulation sim(R);

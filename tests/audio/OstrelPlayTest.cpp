@@ -146,6 +146,7 @@ TEST(OstrelPlayTest, theNullSinkMonitorHearsTwoFilesWithNoGapAtTheJoin)
     files.make("b.flac", sineSource(44100), {"-c:a", "flac"});
 
     QProcess recorder;
+    recorder.setStandardOutputFile(files.path("monitor.f32")); // a pipe nobody reads would stall it
     recorder.start("parec", {"-d", "ostrel_null.monitor", "--format=float32le", "--channels=2", "--rate=44100", "--raw"});
     ASSERT_TRUE(recorder.waitForStarted(5000));
     QThread::msleep(500);
@@ -156,7 +157,7 @@ TEST(OstrelPlayTest, theNullSinkMonitorHearsTwoFilesWithNoGapAtTheJoin)
     EXPECT_EQ(played.status, 0);
     EXPECT_EQ(played.lines.size(), 4);
 
-    const QByteArray recorded = recorder.readAllStandardOutput();
+    const QByteArray recorded = readFile(files.path("monitor.f32"));
     std::vector<float> left;
     for (qsizetype at = 0; at + 8 <= recorded.size(); at += 8) {
         float sample = 0;

@@ -8,7 +8,7 @@
 //     {"event":"itemFailed","token":"2","file":"b.mp3","failure":"decode"}
 // and exits once every file has ended or failed.
 //
-//   --rate R     the output rate (default 44100)
+//   --rate R     the output rate (default: the output device's rate; 44100 for a file)
 //   --fade S     crossfade S seconds between files
 //   --gapless    join files without a gap (the default)
 //   --gain DB    level correction applied to every file
@@ -154,6 +154,9 @@ int main(int argc, char **argv)
     }
 
     AudioEngine::Options engineOptions;
+    // The sound server's output follows the default device's rate unless a rate is given; the file is
+    // written at the given rate, else 44100.
+    engineOptions.followOutputDevice = options->out.isEmpty() && !options->rate;
     engineOptions.initialRate = double(options->rate.value_or(44100));
     const QString out = options->out;
     if (out.isEmpty()) {
