@@ -50,9 +50,9 @@ AudioEngine::AudioEngine(Options options, QObject *parent)
 
 AudioEngine::~AudioEngine()
 {
-    // The core goes on its own thread; outputs it sends meanwhile are dropped with this object.
-    EngineCore *core = std::exchange(m_core, nullptr);
-    QMetaObject::invokeMethod(core, [core] { delete core; }, Qt::BlockingQueuedConnection);
+    // The core is deleted on its own thread once the jobs queued before are done (deferred deletes run
+    // before the thread finishes); outputs it sends meanwhile are dropped with this object.
+    std::exchange(m_core, nullptr)->deleteLater();
     m_engineThread->quit();
     m_engineThread->wait();
     delete m_engineThread;

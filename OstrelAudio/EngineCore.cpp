@@ -62,6 +62,7 @@ void EngineCore::emitOutput(EngineCoreOutput output)
 
 void EngineCore::setUp()
 {
+    assertEngineThread();
     std::optional<double> initialRate = m_config.initialRate;
     if (m_config.makeSession) {
         // The controller posts its events to this thread and drops those still on their way when it
@@ -287,9 +288,12 @@ void EngineCore::remixInvolving(const std::function<bool(int64_t)> &involves, bo
 
 void EngineCore::closeDropped(const std::vector<AudioItem> &oldItems, const std::vector<AudioItem> &newItems)
 {
+    // A source stays open while an item of the new list still holds that same source object; an old
+    // item whose token comes back with another source object has had its source replaced.
     for (const AudioItem &old : oldItems) {
-        const bool kept = std::any_of(newItems.begin(), newItems.end(),
-                                      [&old](const AudioItem &item) { return item.token == old.token; });
+        const bool kept = std::any_of(newItems.begin(), newItems.end(), [&old](const AudioItem &item) {
+            return item.token == old.token && item.source == old.source;
+        });
         if (!kept && old.source && m_config.closeSource)
             m_config.closeSource(old.source);
     }
@@ -328,6 +332,7 @@ std::optional<int64_t> EngineCore::firstChangedIndex(int64_t current, bool chang
 
 void EngineCore::load(std::vector<AudioItem> items, int64_t startIndex, bool play, double seconds)
 {
+    assertEngineThread();
     closeDropped(m_items, items);
     m_items = std::move(items);
     m_wantsPlay = play;
@@ -344,6 +349,7 @@ void EngineCore::load(std::vector<AudioItem> items, int64_t startIndex, bool pla
 
 void EngineCore::replaceUpcoming(std::vector<AudioItem> items, TrackTransition currentTransition)
 {
+    assertEngineThread();
     const std::optional<int64_t> current = currentIndex();
     if (!current || *current >= int64_t(m_items.size()))
         return;
@@ -368,6 +374,7 @@ void EngineCore::replaceUpcoming(std::vector<AudioItem> items, TrackTransition c
 
 bool EngineCore::swapSource(std::shared_ptr<AudioSource> source, const AudioItemToken &token)
 {
+    assertEngineThread();
     const std::optional<int64_t> index = indexOf(token);
     if (!index)
         return false;
@@ -384,6 +391,7 @@ bool EngineCore::swapSource(std::shared_ptr<AudioSource> source, const AudioItem
 
 void EngineCore::setGain(const AudioItemToken &token, std::optional<double> gainDecibels)
 {
+    assertEngineThread();
     const std::optional<int64_t> index = indexOf(token);
     if (!index || m_items[size_t(*index)].gainDecibels == gainDecibels)
         return;
@@ -394,6 +402,7 @@ void EngineCore::setGain(const AudioItemToken &token, std::optional<double> gain
 
 void EngineCore::setTransition(const AudioItemToken &token, TrackTransition transition)
 {
+    assertEngineThread();
     const std::optional<int64_t> index = indexOf(token);
     if (!index || m_items[size_t(*index)].transition == transition)
         return;
@@ -404,6 +413,7 @@ void EngineCore::setTransition(const AudioItemToken &token, TrackTransition tran
 
 void EngineCore::setVolume(float volume)
 {
+    assertEngineThread();
     m_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (m_renderer)
         m_renderer->setVolume(m_volume);
@@ -411,6 +421,7 @@ void EngineCore::setVolume(float volume)
 
 void EngineCore::play()
 {
+    assertEngineThread();
     if (m_queueOver)
         return;
     m_wantsPlay = true;
@@ -419,12 +430,14 @@ void EngineCore::play()
 
 void EngineCore::pause()
 {
+    assertEngineThread();
     m_wantsPlay = false;
     updatePlayback();
 }
 
 void EngineCore::seek(double seconds)
 {
+    assertEngineThread();
     const std::optional<int64_t> current = currentIndex();
     if (!current || *current >= int64_t(m_items.size()))
         return;
@@ -434,6 +447,7 @@ void EngineCore::seek(double seconds)
 
 void EngineCore::jump(const AudioItemToken &token)
 {
+    assertEngineThread();
     const std::optional<int64_t> index = indexOf(token);
     if (!index)
         return;
@@ -445,6 +459,7 @@ void EngineCore::jump(const AudioItemToken &token)
 
 void EngineCore::stop()
 {
+    assertEngineThread();
     closeDropped(m_items, {});
     m_items.clear();
     m_wantsPlay = false;
@@ -469,6 +484,7 @@ void EngineCore::stop()
 
 void EngineCore::handleSessionEvent(const AudioSessionEvent &event)
 {
+    assertEngineThread();
     switch (event.kind()) {
     case AudioSessionEvent::Kind::interruptionBegan:
         interruptionBegan();

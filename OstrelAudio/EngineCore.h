@@ -35,6 +35,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -121,6 +122,8 @@ private:
     struct Alive; // lets decode threads post to the core only while it exists
 
     void emitOutput(EngineCoreOutput output);
+    // Debug builds check that the engine thread is the caller.
+    void assertEngineThread() const { Q_ASSERT(QThread::currentThread() == thread()); }
     int64_t playhead() const;
     void makeRenderer();
     void resetRenderer();

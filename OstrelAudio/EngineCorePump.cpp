@@ -8,6 +8,7 @@ namespace ostrel {
 
 void EngineCore::pump()
 {
+    assertEngineThread();
     if (!m_renderer)
         return;
     if (m_renderer->status() == OutputRenderer::Status::failed) {
@@ -86,6 +87,7 @@ void EngineCore::pump()
 
 void EngineCore::updatePlayback()
 {
+    assertEngineThread();
     if (!m_renderer)
         return;
     const int64_t ahead = m_outFrame - playhead();
@@ -123,6 +125,7 @@ void EngineCore::updatePlayback()
 
 void EngineCore::tick()
 {
+    assertEngineThread();
     if (!m_renderer)
         return;
     const int64_t now = playhead();

@@ -349,6 +349,24 @@ TEST(EngineCoreTest, replaceUpcomingKeepsQueuedSourcesAndClosesDroppedOnes)
     EXPECT_FALSE(sim.core->swapSource(std::make_shared<ScriptSource>(), AudioItemToken{"c"}));
 }
 
+TEST(EngineCoreTest, loadClosesEverySourceItNoLongerHolds)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = R};
+    sim.decks.scripts["b"] = {.frames = R};
+    const AudioItem a = scriptedItem("a"), b = scriptedItem("b");
+    sim.core->load({a, b}, 0, false, 0);
+    // The same token with the same source object keeps it; a dropped token and a token that comes back
+    // with another source object have theirs closed.
+    const AudioItem newB = scriptedItem("b");
+    sim.core->load({a, newB}, 0, false, 0);
+    ASSERT_EQ(sim.closed.size(), 1u);
+    EXPECT_EQ(sim.closed[0], b.source);
+    sim.core->load({newB}, 0, false, 0);
+    ASSERT_EQ(sim.closed.size(), 2u);
+    EXPECT_EQ(sim.closed[1], a.source);
+}
+
 TEST(EngineCoreTest, stopEmptiesTheQueueAndSilencesTheOutput)
 {
     EngineSimulation sim(R);
