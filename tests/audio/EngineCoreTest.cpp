@@ -161,6 +161,58 @@ TEST(EngineCoreTest, failuresAreReportedWhenThePlayheadReachesThem)
     EXPECT_EQ(sim.outputs[size_t(failedB) + 2].output.kind(), EngineCoreOutput::Kind::position);
 }
 
+TEST(EngineCoreTest, aStarvedClockStopsAtTheLastQueuedFrameAndResumesWithASecondQueued)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 10 * R, .knownLength = false, .deferred = true};
+    sim.core->load({scriptedItem("a")}, 0, true, 0);
+    sim.drain();
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::waiting);
+    sim.decks.write("a", R * 3 / 10, false); // 0.3 s: not enough right after a restart
+    sim.drain();
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::waiting);
+    sim.decks.write("a", R / 10, false); // 0.4 s
+    sim.drain();
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::playing);
+
+    sim.advance(1s);
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::waiting);
+    EXPECT_EQ(sim.sink().currentFrame(), R * 4 / 10); // stopped exactly at the end of the queued audio
+    EXPECT_EQ(sim.sink().rate(), 0.0);
+    sim.decks.write("a", R / 2, false); // half a second: resuming needs a whole one now
+    sim.drain();
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::waiting);
+    sim.core->pause(); // pausing while waiting
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::paused);
+    sim.core->play();
+    sim.decks.write("a", R / 2, false);
+    sim.drain();
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::playing);
+    sim.advance(500ms);
+    EXPECT_EQ(sim.events(), (Strings{"started a"}));
+}
+
+TEST(EngineCoreTest, aReportedFailureIsNotReportedAgainAfterARemixButAgainAfterAJumpToIt)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = R};
+    sim.decks.scripts["b"] = {.frames = 0, .failure = std::make_exception_ptr(AudioReadError::malformed("broken"))};
+    sim.decks.scripts["c"] = {.frames = 4 * R};
+    sim.core->load({scriptedItem("a"), scriptedItem("b"), scriptedItem("c")}, 0, true, 0);
+    sim.drain();
+    sim.advance(1500ms);
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started c", "failed b"}));
+    sim.core->setGain(AudioItemToken{"c"}, -3.0); // remixes c, meets nothing of b again
+    sim.drain();
+    sim.advance(500ms);
+    EXPECT_EQ(sim.events().size(), 4u);
+    sim.core->jump(AudioItemToken{"b"});
+    sim.drain();
+    sim.advance(500ms);
+    // b fails again and c, audible before the jump, plays on from its start (no item change to report).
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started c", "failed b", "failed b"}));
+}
+
 TEST(EngineCoreTest, aQueueThatOnlyFailsStopsWantingPlayback)
 {
     EngineSimulation sim(R);
