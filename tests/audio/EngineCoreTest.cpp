@@ -397,8 +397,32 @@ TEST(EngineCoreTest, replaceUpcomingKeepsQueuedSourcesAndClosesDroppedOnes)
     sim.advance(5s);
     EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started c"}));
 
-    // A later item's source can be swapped before its deck starts; the current one's never.
+    // The current item's source is never swapped.
     EXPECT_FALSE(sim.core->swapSource(std::make_shared<ScriptSource>(), AudioItemToken{"c"}));
+}
+
+TEST(EngineCoreTest, swapSourceReplacesOnlyALaterItemWhoseDeckHasNotStarted)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 30 * R};
+    sim.decks.scripts["b"] = {.frames = 30 * R};
+    sim.decks.scripts["c"] = {.frames = 30 * R};
+    const AudioItem a = scriptedItem("a"), b = scriptedItem("b"), c = scriptedItem("c");
+    sim.core->load({a, b, c}, 0, true, 0);
+    sim.drain();
+    sim.advance(500ms);
+    // b's deck started long ago (the mix runs 45 s ahead); c's has not.
+    EXPECT_EQ(sim.decks.startCount("b"), 1);
+    EXPECT_EQ(sim.decks.startCount("c"), 0);
+    EXPECT_FALSE(sim.core->swapSource(std::make_shared<ScriptSource>(), AudioItemToken{"b"}));
+    EXPECT_FALSE(sim.core->swapSource(std::make_shared<ScriptSource>(), AudioItemToken{"a"}));
+    EXPECT_FALSE(sim.core->swapSource(std::make_shared<ScriptSource>(), AudioItemToken{"x"}));
+    EXPECT_TRUE(sim.closed.empty());
+    const auto replacement = std::make_shared<ScriptSource>();
+    EXPECT_TRUE(sim.core->swapSource(replacement, AudioItemToken{"c"}));
+    EXPECT_EQ(sim.core->items()[2].source, replacement);
+    ASSERT_EQ(sim.closed.size(), 1u);
+    EXPECT_EQ(sim.closed[0], c.source);
 }
 
 TEST(EngineCoreTest, loadClosesEverySourceItNoLongerHolds)
