@@ -88,6 +88,13 @@ void DeckBuffer::setTotalFrames(std::optional<int64_t> frames)
 std::vector<float> DeckBuffer::take(int64_t maxFrames)
 {
     std::vector<float> result;
+    take(maxFrames, result);
+    return result;
+}
+
+void DeckBuffer::take(int64_t maxFrames, std::vector<float> &result)
+{
+    result.clear();
     bool wakeWriter = false;
     {
         std::lock_guard lock(m_stateLock);
@@ -113,7 +120,6 @@ std::vector<float> DeckBuffer::take(int64_t maxFrames)
     }
     if (wakeWriter)
         m_spaceChanged.notify_all();
-    return result;
 }
 
 DeckBuffer::Snapshot DeckBuffer::snapshot() const

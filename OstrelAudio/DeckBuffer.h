@@ -67,6 +67,9 @@ public:
 
     // The next min(maxFrames, buffered) frames in write order. Never calls onChange.
     std::vector<float> take(int64_t maxFrames);
+    // The same into `out` (replacing its contents); reuses out's storage, so a reader that keeps one
+    // vector allocates nothing once it is large enough.
+    void take(int64_t maxFrames, std::vector<float> &out);
     Snapshot snapshot() const;
     // The deck was dropped: wakes a waiting writer; every later waitForSpace returns at once. The
     // buffered audio stays.

@@ -146,7 +146,7 @@ MixStep Mixer::emitChunk(std::span<const float> samples, int64_t frames)
 
 MixStep Mixer::play(int64_t index, Deck &deck, int64_t frames)
 {
-    m_out = deck.buffer->take(frames);
+    deck.buffer->take(frames, m_out);
     const int64_t taken = int64_t(m_out.size() / 2);
     std::span<float> samples(m_out.data(), size_t(taken * 2));
     MixKernel::applyGain(samples, m_items[size_t(index)].gainDecibels);
@@ -263,8 +263,8 @@ std::optional<MixStep> Mixer::crossfadeStep(Deck &primaryDeck, const DeckBuffer:
 
     if (m > 0 && s.buffered > 0) {
         const int64_t k = std::min({m, s.buffered, m_position.fadeTotal - m_position.fadeDone, maxFrames});
-        m_out = primaryDeck.buffer->take(k);
-        m_incoming = incoming.buffer->take(k);
+        primaryDeck.buffer->take(k, m_out);
+        incoming.buffer->take(k, m_incoming);
         const size_t samples = size_t(k * 2);
         std::span<float> out(m_out.data(), samples);
         MixKernel::crossfade(out, std::span<const float>(m_incoming.data(), samples), out, m_position.fadeDone,

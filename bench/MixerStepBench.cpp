@@ -3,7 +3,8 @@
 //   BM_MixKernelStep  the sample arithmetic alone, on preallocated buffers
 //   BM_MixerNext      a whole Mixer::next in a crossfade: taking the frames out of two deck buffers,
 //                     the ramps, the mix and the soft clip
-// The signal is loud (peaks near 1.2) so the soft clip's per-sample loop runs on part of every chunk.
+// The argument is the signal's amplitude: 120 clips heavily (half the samples above the soft clip's
+// threshold), 95 is a loud master, 50 clips nothing.
 #include "OstrelAudio/MixKernel.h"
 #include "OstrelAudio/Mixer.h"
 
@@ -58,11 +59,13 @@ public:
     void cancel() override {}
 };
 
+// Argument: the tones' amplitude in percent, as above.
 void BM_MixerNext(benchmark::State &state)
 {
     constexpr int64_t blockFrames = stepFrames * 256;
-    const std::vector<float> a = tone(blockFrames, 440, 1.2);
-    const std::vector<float> b = tone(blockFrames, 660, 1.1);
+    const double amplitude = double(state.range(0)) / 100.0;
+    const std::vector<float> a = tone(blockFrames, 440, amplitude);
+    const std::vector<float> b = tone(blockFrames, 660, amplitude);
     std::vector<std::shared_ptr<DeckBuffer>> buffers;
 
     auto item = [](const char *token, TrackTransition transition, double gain) {
@@ -102,7 +105,7 @@ void BM_MixerNext(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * stepFrames);
 }
-BENCHMARK(BM_MixerNext)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixerNext)->Arg(120)->Arg(95)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
