@@ -115,6 +115,33 @@ TEST(OstrelPlayTest, theFileSinkGetsExactlyThePlayableFramesOfEachFileJoined)
     }
 }
 
+TEST(OstrelPlayTest, aFadeOverlapsTheFilesAndGainScalesThem)
+{
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    files.make("a.flac", sineSource(44100), {"-c:a", "flac"});
+    files.make("b.flac", sineSource(44100), {"-c:a", "flac"});
+    const Outcome plain = runTool("ostrel-play", {"--out", files.path("plain.wav"), files.path("a.flac")});
+    const Outcome faded = runTool("ostrel-play", {"--out", files.path("faded.wav"), "--fade", "0.5", "--gain", "-6",
+                                                  files.path("a.flac"), files.path("b.flac")});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(faded.status, 0);
+    const QByteArray one = wavData(files.path("plain.wav"));
+    const QByteArray both = wavData(files.path("faded.wav"));
+    EXPECT_EQ(both.size(), (44100 + 44100 - 22050) * 8); // half a second of overlap
+    // Before the fade, every sample is the file's own scaled by -6 dB.
+    ASSERT_GE(one.size(), 20000 * 8);
+    ASSERT_GE(both.size(), 20000 * 8);
+    const auto *a = reinterpret_cast<const float *>(one.constData());
+    const auto *b = reinterpret_cast<const float *>(both.constData());
+    for (int i = 0; i < 20000 * 2; i += 7)
+        ASSERT_NEAR(b[i], a[i] * 0.501187f, 1e-6f) << i;
+    // Bad values are refused with the usage status.
+    EXPECT_EQ(runTool("ostrel-play", {"--fade", "-1", files.path("a.flac")}).status, 2);
+    EXPECT_EQ(runTool("ostrel-play", {"--gain", "nan", files.path("a.flac")}).status, 2);
+    EXPECT_EQ(runTool("ostrel-play", {}).status, 2);
+}
+
 TEST(OstrelPlayTest, aFileThatCannotBeDecodedIsReportedAndTheRestPlays)
 {
     FfmpegFixtures files;
