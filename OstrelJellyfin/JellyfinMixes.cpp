@@ -74,8 +74,9 @@ QCoro::Task<std::vector<Track>> instantMix(JellyfinClientPtr client, MixSeed see
         query.push_back(*endpoint.extra);
     query.push_back(item("fields", "MediaSources"));
     query.push_back(item("enableUserData", "true"));
-    co_return co_await getConverted<Track>(std::move(client), std::move(endpoint.path), std::move(query), &makeTrack,
-                                           std::move(token));
+    std::vector<Track> tracks = co_await getConverted<Track>(std::move(client), std::move(endpoint.path),
+                                                             std::move(query), &makeTrack, std::move(token));
+    co_return tracks;
 }
 
 QCoro::Task<std::optional<Lyrics>> lyrics(JellyfinClientPtr client, ItemID track, CancelToken token)

@@ -68,12 +68,15 @@ struct IndexedMix {
 QCoro::Task<IndexedMix> mixChild(std::shared_ptr<MusicServer> server, MixSeed seed, int64_t limit, std::size_t index,
                                  CancelToken token)
 {
+    IndexedMix result{index, MixOutcome(std::vector<Track>{})};
     try {
-        co_return IndexedMix{index, MixOutcome(co_await server->instantMix(std::move(seed), limit, std::move(token)))};
+        std::vector<Track> tracks = co_await server->instantMix(std::move(seed), limit, std::move(token));
+        result.outcome = std::move(tracks);
     } catch (const ServerError &error) {
         log::debug("radio", std::string("an instant mix failed: ") + error.what());
-        co_return IndexedMix{index, MixOutcome(error)};
+        result.outcome = error;
     }
+    co_return result;
 }
 
 // The tracks of a seed's single instant mix, leaving out excluded and repeated ids.
@@ -132,26 +135,25 @@ QCoro::Task<std::vector<Track>> decadeRadio(RadioService self, Decade decade, It
         co_return batch;
     const std::vector<Track> randomPool =
         co_await self.server->poolTracks(TrackPool::decade(decade), PoolOrder::random, self.poolLimit, token);
-    co_return assembleBatch(rule, mixes.lists, randomPool, std::move(excluding), self.radioBatchLimit);
+    batch = assembleBatch(rule, mixes.lists, randomPool, std::move(excluding), self.radioBatchLimit);
+    co_return batch;
 }
 
 QCoro::Task<std::vector<Track>> radioBatch(RadioService self, RadioSource source, ItemIDSet excluding,
                                            CancelToken token)
 {
-    switch (source.kind()) {
-    case RadioSource::Kind::seed: {
-        const MixSeed seed = *source.seedValue();
-        if (seed.kind() == MixSeed::Kind::artist)
-            co_return co_await artistRadio(std::move(self), seed.itemID(), std::move(excluding), std::move(token));
-        co_return co_await itemRadio(std::move(self), seed, std::move(excluding), std::move(token));
+    std::vector<Track> batch;
+    if (const MixSeed *seed = source.seedValue()) {
+        if (seed->kind() == MixSeed::Kind::artist)
+            batch = co_await artistRadio(std::move(self), seed->itemID(), std::move(excluding), std::move(token));
+        else
+            batch = co_await itemRadio(std::move(self), *seed, std::move(excluding), std::move(token));
+    } else if (const Station *station = source.stationValue()) {
+        batch = co_await stationRadio(std::move(self), *station, std::move(excluding), std::move(token));
+    } else {
+        batch = co_await decadeRadio(std::move(self), *source.decadeValue(), std::move(excluding), std::move(token));
     }
-    case RadioSource::Kind::station:
-        co_return co_await stationRadio(std::move(self), *source.stationValue(), std::move(excluding),
-                                        std::move(token));
-    case RadioSource::Kind::decade:
-        break;
-    }
-    co_return co_await decadeRadio(std::move(self), *source.decadeValue(), std::move(excluding), std::move(token));
+    co_return batch;
 }
 
 QCoro::Task<std::vector<Track>> autoplay(RadioService self, std::vector<Track> tracks, ItemIDSet excluding, Date now,
@@ -176,8 +178,10 @@ QCoro::Task<RadioService::SeedMixes> mixesOfSeeds(RadioService self, std::vector
         co_return RadioService::SeedMixes{};
     std::vector<MixOutcome> outcomes =
         co_await parallelMixes(self.server, trackSeeds(seeds), self.radioBatchLimit, std::move(token));
-    std::optional<ServerError> error = firstError(outcomes);
-    co_return RadioService::SeedMixes{listsOf(std::move(outcomes)), error};
+    RadioService::SeedMixes mixes;
+    mixes.firstError = firstError(outcomes);
+    mixes.lists = listsOf(std::move(outcomes));
+    co_return mixes;
 }
 
 QCoro::Task<std::vector<Track>> favouriteGroups(RadioService self, CancelToken token)
@@ -240,8 +244,13 @@ QCoro::Task<std::vector<MixOutcome>> parallelMixes(std::shared_ptr<MusicServer> 
     TaskGroup<IndexedMix> group(token);
     for (std::size_t i = 0; i < seeds.size(); ++i)
         group.add(mixChild(server, seeds[i], limit, i, group.token()));
-    while (std::optional<IndexedMix> finished = co_await group.next(token))
+    // No co_await inside a condition or a co_return expression: GCC 12 mishandles their temporaries.
+    for (;;) {
+        std::optional<IndexedMix> finished = co_await group.next(token);
+        if (!finished)
+            break;
         outcomes[finished->index] = std::move(finished->outcome);
+    }
     co_return outcomes;
 }
 

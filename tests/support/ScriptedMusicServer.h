@@ -1,0 +1,357 @@
+#pragma once
+// ScriptedMusicServer: a MusicServer for tests of the code above the server (radio, player, stores),
+// answering from a script keyed by the call, with answers that can be held and released in any order.
+//
+//     auto server = std::make_shared<test::ScriptedMusicServer>();
+//     server->answer("poolTracks library random 100", pool);          // a value...
+//     server->fail("instantMix track:t1 50", ServerError::notFound()); // ...or a ServerError
+//     server->hold("instantMix track:t2 50");                         // callers wait...
+//     ... start the code under test ...
+//     server->release("instantMix track:t2 50");                      // ...until released
+//     EXPECT_EQ(server->calls(), (std::vector<std::string>{...}));
+//
+// Keys: the operation's name, then its arguments as text, separated by one blank:
+//   instantMix <seed> <limit>             seed "track:<raw id>", "album:...", "artist:...", "playlist:...", "genre:..."
+//   poolTracks <pool> <order> <limit>     pool "library", "favourites", "decade:<start>", "artist:<raw id>";
+//                                         order "random" or "mostPlayed"
+//   scopeTracks <scope> <order> <limit>   scope "all", "genre:<id>,<id>", "artist:<raw id>"; order "shuffled" or "sorted"
+//   albumTracks <raw id>, albumDetail <raw id>, artistDetail <raw id>, lyrics <raw id>, lastPlayedDate <raw id>,
+//   favouriteItems, hasFavourites, playlists, albumArtists, libraryCounts, genres, ... (no arguments), and
+//   for the rest the name alone.
+// A call without a scripted answer fails the test and throws ServerError::other. An answer may be
+// scripted after the call started, as long as that call is held until then. Cancelling a held
+// call's token ends it with CancellationError.
+// Thread: the test's thread (the one running the event loop).
+#include "OstrelCore/ArtistAlbumBlock.h"
+#include "OstrelPlatform/OneShot.h"
+#include "OstrelServer/MusicServer.h"
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <map>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ostrel::test {
+
+class ScriptedMusicServer final : public MusicServer {
+public:
+    template <typename T>
+    void answer(const std::string &key, T value)
+    {
+        state_->answers[key] = std::variant<T, ServerError>(std::move(value));
+    }
+    // For an operation with no result (markPlayed, reports, edits).
+    void succeed(const std::string &key) { answer(key, Done{}); }
+    // Fails the key's calls with error, whatever their result type.
+    void fail(const std::string &key, ServerError error) { state_->failures.insert_or_assign(key, error); }
+
+    void hold(const std::string &key) { state_->held.insert(key); }
+    // Lets the callers waiting on key go on, in the order they called; later calls are not held.
+    void release(const std::string &key)
+    {
+        state_->held.erase(key);
+        auto waiting = std::move(state_->waiting[key]);
+        state_->waiting.erase(key);
+        for (auto &sender : waiting)
+            sender.send(true);
+    }
+    // Calls waiting on key now.
+    std::size_t waitingCount(const std::string &key) const
+    {
+        const auto found = state_->waiting.find(key);
+        return found == state_->waiting.end() ? 0 : found->second.size();
+    }
+
+    // Every call so far, oldest first, as its key.
+    const std::vector<std::string> &calls() const { return state_->calls; }
+    std::size_t callCount(const std::string &key) const
+    {
+        return static_cast<std::size_t>(std::count(state_->calls.begin(), state_->calls.end(), key));
+    }
+    // Calls whose key begins with prefix ("instantMix ").
+    std::size_t callCountWithPrefix(const std::string &prefix) const
+    {
+        return static_cast<std::size_t>(std::count_if(state_->calls.begin(), state_->calls.end(),
+                                                      [&](const std::string &key) { return key.starts_with(prefix); }));
+    }
+
+    // --- Key texts ---
+    static std::string text(const ItemID &id) { return id.rawValue; }
+    static std::string text(const MixSeed &seed)
+    {
+        return std::string(MixSeed::caseNames[static_cast<std::size_t>(seed.kind())]) + ":" + seed.itemID().rawValue;
+    }
+    static std::string text(const TrackPool &pool)
+    {
+        switch (pool.kind()) {
+        case TrackPool::Kind::library:
+            return "library";
+        case TrackPool::Kind::favourites:
+            return "favourites";
+        case TrackPool::Kind::decade:
+            return "decade:" + std::to_string(std::get<TrackPool::DecadeCase>(pool.value)._0.start);
+        case TrackPool::Kind::artist:
+            break;
+        }
+        return "artist:" + std::get<TrackPool::Artist>(pool.value)._0.rawValue;
+    }
+    static std::string text(PoolOrder order) { return order == PoolOrder::random ? "random" : "mostPlayed"; }
+    static std::string text(const LibraryScope &scope)
+    {
+        switch (scope.kind()) {
+        case LibraryScope::Kind::all:
+            return "all";
+        case LibraryScope::Kind::genre: {
+            std::string out = "genre:";
+            const auto &ids = std::get<LibraryScope::Genre>(scope.value)._0;
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                out += (i ? "," : "") + ids[i].rawValue;
+            return out;
+        }
+        case LibraryScope::Kind::artist:
+            break;
+        }
+        return "artist:" + std::get<LibraryScope::Artist>(scope.value)._0.rawValue;
+    }
+    static std::string text(const LibraryPlayOrder &order)
+    {
+        return order.kind() == LibraryPlayOrder::Kind::shuffled ? "shuffled" : "sorted";
+    }
+
+    // --- MusicServer ---
+    QCoro::Task<std::vector<Artist>> albumArtists(CancelToken token = {}) override
+    {
+        return respond<std::vector<Artist>>("albumArtists", token);
+    }
+    QCoro::Task<std::vector<Album>> albums(AlbumSort, std::optional<AlbumFilter>, CancelToken token = {}) override
+    {
+        return respond<std::vector<Album>>("albums", token);
+    }
+    QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID>, CancelToken token = {}) override
+    {
+        return respond<std::vector<Artist>>("albumArtistsInGenre", token);
+    }
+    QCoro::Task<ArtistTracks> artistTracks(ItemID artist, CancelToken token = {}) override
+    {
+        return respond<ArtistTracks>("artistTracks " + text(artist), token);
+    }
+    QCoro::Task<FolderContents> folderContents(std::optional<ItemID>, CancelToken token = {}) override
+    {
+        return respond<FolderContents>("folderContents", token);
+    }
+    QCoro::Task<LibraryCounts> libraryCounts(CancelToken token = {}) override
+    {
+        return respond<LibraryCounts>("libraryCounts", token);
+    }
+    QCoro::Task<std::vector<Genre>> genres(CancelToken token = {}) override
+    {
+        return respond<std::vector<Genre>>("genres", token);
+    }
+    QCoro::Task<Favourites> favouriteItems(CancelToken token = {}) override
+    {
+        return respond<Favourites>("favouriteItems", token);
+    }
+    QCoro::Task<bool> hasFavourites(CancelToken token = {}) override { return respond<bool>("hasFavourites", token); }
+    QCoro::Task<ArtistDetail> artistDetail(ItemID artist, CancelToken token = {}) override
+    {
+        return respond<ArtistDetail>("artistDetail " + text(artist), token);
+    }
+    QCoro::Task<AlbumDetail> albumDetail(ItemID album, CancelToken token = {}) override
+    {
+        return respond<AlbumDetail>("albumDetail " + text(album), token);
+    }
+    QCoro::Task<SearchResults> search(std::string query, int64_t limit, CancelToken token = {}) override
+    {
+        return respond<SearchResults>("search " + query + " " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::vector<Track>> scopeTracks(LibraryScope scope, LibraryPlayOrder order, int64_t limit,
+                                                CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>(
+            "scopeTracks " + text(scope) + " " + text(order) + " " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::vector<Track>> poolTracks(TrackPool pool, PoolOrder order, int64_t limit,
+                                               CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>("poolTracks " + text(pool) + " " + text(order) + " " + std::to_string(limit),
+                                           token);
+    }
+    QCoro::Task<std::vector<Album>> recentlyAddedAlbums(int64_t limit, CancelToken token = {}) override
+    {
+        return respond<std::vector<Album>>("recentlyAddedAlbums " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::vector<Album>> albumReleaseDates(CancelToken token = {}) override
+    {
+        return respond<std::vector<Album>>("albumReleaseDates", token);
+    }
+    QCoro::Task<std::vector<Track>> recentlyPlayedTracks(int64_t limit, CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>("recentlyPlayedTracks " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::map<ItemID, int64_t>> childCounts(std::vector<ItemID>, CancelToken token = {}) override
+    {
+        return respond<std::map<ItemID, int64_t>>("childCounts", token);
+    }
+    QCoro::Task<std::optional<std::string>> serverName(CancelToken token = {}) override
+    {
+        return respond<std::optional<std::string>>("serverName", token);
+    }
+    QCoro::Task<std::vector<Album>> searchAlbums(std::string query, int64_t limit, CancelToken token = {}) override
+    {
+        return respond<std::vector<Album>>("searchAlbums " + query + " " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::vector<Track>> albumTracks(ItemID album, CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>("albumTracks " + text(album), token);
+    }
+    QCoro::Task<PlaybackPlan> playbackPlan(Track track, Quality, CancelToken token = {}) override
+    {
+        return respond<PlaybackPlan>("playbackPlan " + text(track.id), token);
+    }
+    QCoro::Task<DownloadRequest> downloadRequest(Track track, Quality, PlaybackDevice, CancelToken token = {}) override
+    {
+        return respond<DownloadRequest>("downloadRequest " + text(track.id), token);
+    }
+    QCoro::Task<std::vector<Playlist>> playlists(CancelToken token = {}) override
+    {
+        return respond<std::vector<Playlist>>("playlists", token);
+    }
+    QCoro::Task<std::vector<PlaylistEntry>> playlistEntries(ItemID playlist, CancelToken token = {}) override
+    {
+        return respond<std::vector<PlaylistEntry>>("playlistEntries " + text(playlist), token);
+    }
+    QCoro::Task<std::vector<Track>> instantMix(MixSeed seed, int64_t limit, CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>("instantMix " + text(seed) + " " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::optional<Lyrics>> lyrics(ItemID track, CancelToken token = {}) override
+    {
+        return respond<std::optional<Lyrics>>("lyrics " + text(track), token);
+    }
+    QCoro::Task<Playlist> createPlaylist(std::string name, std::vector<Track>, CancelToken token = {}) override
+    {
+        return respond<Playlist>("createPlaylist " + name, token);
+    }
+    QCoro::Task<void> addToPlaylist(ItemID playlist, std::vector<ItemID>, CancelToken token = {}) override
+    {
+        return respondVoid("addToPlaylist " + text(playlist), token);
+    }
+    QCoro::Task<void> removeFromPlaylist(ItemID playlist, std::vector<std::string>, CancelToken token = {}) override
+    {
+        return respondVoid("removeFromPlaylist " + text(playlist), token);
+    }
+    QCoro::Task<void> movePlaylistEntry(ItemID playlist, std::string, int64_t, CancelToken token = {}) override
+    {
+        return respondVoid("movePlaylistEntry " + text(playlist), token);
+    }
+    QCoro::Task<void> renamePlaylist(ItemID playlist, std::string, CancelToken token = {}) override
+    {
+        return respondVoid("renamePlaylist " + text(playlist), token);
+    }
+    QCoro::Task<void> deleteItem(ItemID item, CancelToken token = {}) override
+    {
+        return respondVoid("deleteItem " + text(item), token);
+    }
+    QCoro::Task<void> setFavourite(ItemID item, bool favourite, CancelToken token = {}) override
+    {
+        return respondVoid("setFavourite " + text(item) + (favourite ? " true" : " false"), token);
+    }
+    std::optional<QUrl> artworkRequest(const ItemID &item, const std::optional<std::string> &tag,
+                                       int64_t maxWidth) const override
+    {
+        return QUrl(QString::fromStdString("http://127.0.0.1/Items/" + item.rawValue + "/Images/Primary?tag=" +
+                                           tag.value_or("") + "&maxWidth=" + std::to_string(maxWidth)));
+    }
+    QCoro::Task<std::optional<Date>> lastPlayedDate(ItemID item, CancelToken token = {}) override
+    {
+        return respond<std::optional<Date>>("lastPlayedDate " + text(item), token);
+    }
+    QCoro::Task<void> markPlayed(ItemID item, Date, CancelToken token = {}) override
+    {
+        return respondVoid("markPlayed " + text(item), token);
+    }
+    QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double, CancelToken token = {}) override
+    {
+        return respondVoid("reportPlaybackStart " + text(plan.item), token);
+    }
+    QCoro::Task<void> reportPlaybackProgress(PlaybackPlan plan, double, bool, CancelToken token = {}) override
+    {
+        return respondVoid("reportPlaybackProgress " + text(plan.item), token);
+    }
+    QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double, CancelToken token = {}) override
+    {
+        return respondVoid("reportPlaybackStopped " + text(plan.item), token);
+    }
+    QCoro::Task<std::optional<std::string>> serverID(CancelToken token = {}) override
+    {
+        return respond<std::optional<std::string>>("serverID", token);
+    }
+    QCoro::Task<std::optional<SharedPlayerKey>> remotePlayerKey(CancelToken token = {}) override
+    {
+        return respond<std::optional<SharedPlayerKey>>("remotePlayerKey", token);
+    }
+    QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(CancelToken token = {}) override
+    {
+        return respond<SharedPlayerKey>("storeRemotePlayerKey", token);
+    }
+
+private:
+    struct Done {};
+    struct State {
+        std::map<std::string, std::any> answers;
+        std::map<std::string, ServerError> failures;
+        std::set<std::string> held;
+        std::map<std::string, std::vector<OneShot<bool>::Sender>> waiting;
+        std::vector<std::string> calls;
+    };
+
+    template <typename T>
+    QCoro::Task<T> respond(std::string key, CancelToken token)
+    {
+        return respondOn<T>(state_, std::move(key), std::move(token));
+    }
+    QCoro::Task<void> respondVoid(std::string key, CancelToken token)
+    {
+        return doneOn(state_, std::move(key), std::move(token));
+    }
+
+    static QCoro::Task<void> doneOn(std::shared_ptr<State> state, std::string key, CancelToken token)
+    {
+        co_await respondOn<Done>(std::move(state), std::move(key), std::move(token));
+    }
+
+    template <typename T>
+    static QCoro::Task<T> respondOn(std::shared_ptr<State> state, std::string key, CancelToken token)
+    {
+        state->calls.push_back(key);
+        if (state->held.contains(key)) {
+            OneShot<bool> released(false);
+            state->waiting[key].push_back(released.sender());
+            co_await released.wait(token);
+        }
+        checkCancelled(token);
+        if (const auto failure = state->failures.find(key); failure != state->failures.end())
+            throw failure->second;
+        const auto found = state->answers.find(key);
+        if (found == state->answers.end()) {
+            ADD_FAILURE() << "ScriptedMusicServer: no answer for \"" << key << "\"";
+            throw ServerError::other();
+        }
+        const auto *scripted = std::any_cast<std::variant<T, ServerError>>(&found->second);
+        if (!scripted) {
+            ADD_FAILURE() << "ScriptedMusicServer: the answer for \"" << key << "\" has another type";
+            throw ServerError::other();
+        }
+        if (const auto *error = std::get_if<ServerError>(scripted))
+            throw *error;
+        co_return std::get<T>(*scripted);
+    }
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+} // namespace ostrel::test
