@@ -271,19 +271,37 @@ void EngineCore::remix(int64_t from, bool nothingEnqueued, bool transitionChange
     pump();
 }
 
-void EngineCore::remixInvolving(const std::function<bool(int64_t)> &involves, bool transitionChanged)
+void EngineCore::remixInvolving(const std::function<bool(int64_t)> &involves, bool transitionChanged,
+                                std::optional<int64_t> outgoing)
 {
     const int64_t now = playhead();
+    std::optional<int64_t> from;
     for (const MixSpan &span : m_timeline.spans) {
         if (span.outEnd() <= now)
             continue;
         const bool affected = involves(span.start.primary) || (span.start.secondary && involves(*span.start.secondary));
         if (affected) {
-            remix(std::max(span.outStart, now), false, transitionChanged, false);
-            return;
+            from = span.outStart;
+            break;
         }
     }
-    remix(0, true, transitionChanged, false);
+    if (!from) {
+        remix(0, true, transitionChanged, false);
+        return;
+    }
+    if (outgoing && *outgoing >= 0 && *outgoing < int64_t(m_items.size())) {
+        // A join already mixed gapless, or with a shorter fade, that now fades over F frames changes
+        // the outgoing item's last F frames too: re-plan from where the new fade begins.
+        std::optional<int64_t> outgoingEnd;
+        for (const MixSpan &span : m_timeline.spans) {
+            if (span.start.primary == *outgoing)
+                outgoingEnd = span.outEnd();
+        }
+        const int64_t fade = Mixer::fadeFrames(m_items[size_t(*outgoing)], m_format.sampleRate);
+        if (outgoingEnd)
+            from = std::min(*from, *outgoingEnd - fade);
+    }
+    remix(std::max(*from, now), false, transitionChanged, false);
 }
 
 void EngineCore::closeDropped(const std::vector<AudioItem> &oldItems, const std::vector<AudioItem> &newItems)
@@ -369,7 +387,8 @@ void EngineCore::replaceUpcoming(std::vector<AudioItem> items, TrackTransition c
     if (!first)
         return;
     const int64_t from = *first;
-    remixInvolving([from](int64_t index) { return index >= from; }, true);
+    remixInvolving([from](int64_t index) { return index >= from; }, true,
+                   changed ? std::optional<int64_t>(cur) : std::nullopt);
 }
 
 bool EngineCore::swapSource(std::shared_ptr<AudioSource> source, const AudioItemToken &token)
@@ -408,7 +427,7 @@ void EngineCore::setTransition(const AudioItemToken &token, TrackTransition tran
         return;
     m_items[size_t(*index)].transition = transition;
     const int64_t affected = *index + 1; // the transition governs the hand-over into the next item
-    remixInvolving([affected](int64_t i) { return i == affected; }, true);
+    remixInvolving([affected](int64_t i) { return i == affected; }, true, *index);
 }
 
 void EngineCore::setVolume(float volume)

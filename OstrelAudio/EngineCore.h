@@ -131,8 +131,11 @@ private:
     void makeMixer(MixPosition position, int64_t outFrame);
     std::optional<int64_t> currentIndex() const;
     void remix(int64_t from, bool nothingEnqueued, bool transitionChanged, bool afterAutomaticFlush);
-    // Remixes from the first queued span that involves an item matching `involves`.
-    void remixInvolving(const std::function<bool(int64_t)> &involves, bool transitionChanged);
+    // Remixes from the first queued span that involves an item matching `involves` (never before the
+    // playhead). With a changed transition out of item `outgoing`, from the start of its new fade
+    // when that comes earlier.
+    void remixInvolving(const std::function<bool(int64_t)> &involves, bool transitionChanged,
+                        std::optional<int64_t> outgoing = std::nullopt);
     MixPosition skipFinishedItem(MixPosition position) const;
     void closeDropped(const std::vector<AudioItem> &oldItems, const std::vector<AudioItem> &newItems);
     std::optional<int64_t> firstChangedIndex(int64_t current, bool changed, const std::vector<AudioItem> &oldUpcoming,

@@ -139,6 +139,27 @@ TEST(EngineCoreTest, aTransitionChangeReplansACrossfadeNotYetBegun)
     EXPECT_NEAR(heardAt(sim.sink(), 3 * R + R / 2).first, 0.5f * std::sqrt(2.0f), 1e-3f);
 }
 
+TEST(EngineCoreTest, aGaplessJoinAlreadyMixedBecomesTheNewCrossfade)
+{
+    // The join was mixed gapless 45 s ahead; a fade set afterwards still applies to it.
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = 4 * R, .level = 0.5f, .constant = true};
+    sim.decks.scripts["b"] = {.frames = 4 * R, .level = 0.5f, .constant = true};
+    sim.core->load({scriptedItem("a"), scriptedItem("b")}, 0, true, 0);
+    sim.drain();
+    sim.advance(500ms);
+    EXPECT_EQ(sim.core->outFrame(), 8 * R);
+    sim.core->setTransition(AudioItemToken{"a"}, TrackTransition::fade(1.0));
+    sim.drain();
+    ASSERT_EQ(sim.sink().flushes().size(), 1u);
+    EXPECT_EQ(sim.sink().flushes()[0], 3 * R); // a's last second is mixed again
+    sim.advance(8s);
+    EXPECT_EQ(sim.core->outFrame(), 7 * R);
+    EXPECT_EQ(heardAt(sim.sink(), 3 * R - 1).first, 0.5f);
+    EXPECT_NEAR(heardAt(sim.sink(), 3 * R + R / 2).first, 0.5f * std::sqrt(2.0f), 1e-3f);
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b"}));
+}
+
 TEST(EngineCoreTest, failuresAreReportedWhenThePlayheadReachesThem)
 {
     EngineSimulation sim(R);
