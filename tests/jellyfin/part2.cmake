@@ -5,3 +5,9 @@ ostrel_add_test(NAME jellyfinPlaybackTest LABEL server
             ${CMAKE_CURRENT_LIST_DIR}/PlaybackRequestsTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/JellyfinTestSupport.h
     LIBS OstrelJellyfin)
+
+# ostrel-jellyfin run against the fake server.
+ostrel_add_test(NAME jellyfinToolTest LABEL server
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ToolFetchTest.cpp
+    LIBS OstrelCore nlohmann_json::nlohmann_json)
+add_dependencies(jellyfinToolTest ostrel-jellyfin)

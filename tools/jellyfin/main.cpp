@@ -5,12 +5,14 @@
 //   ostrel-jellyfin --server URL --account FILE COMMAND [ARGS]
 //     artists | albums [--sort name|artist|year|dateAdded] | album ID | artist ID | genres
 //     folders [ID] | favourites | search TEXT | playlists | playlist ID
+//     plan | fetch | lyrics | instant-mix | radio | report | mark-played   (PlaybackCommands.h)
 //
 // Results go to standard output as the JSON form of the domain value, one value per line. A failure
 // prints the ServerError case ("unreachable", "unauthorized", ...) on standard error and exits with 1;
 // a usage error exits with 2. The account file holds the access token: it is written with mode 0600.
 #include "OstrelCore/Json.h"
 #include "OstrelJellyfin/JellyfinServer.h"
+#include "tools/jellyfin/PlaybackCommands.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -50,7 +52,8 @@ struct Options {
               << "       ostrel-jellyfin --server URL signin USER [--save FILE]\n"
               << "       ostrel-jellyfin --server URL --account FILE artists | albums [--sort NAME] | album ID |\n"
               << "                       artist ID | genres | folders [ID] | favourites | search TEXT |\n"
-              << "                       playlists | playlist ID\n";
+              << "                       playlists | playlist ID\n"
+              << tool::playbackUsage();
     std::exit(2);
 }
 
@@ -240,6 +243,8 @@ int main(int argc, char **argv)
     } else if (command == "playlist") {
         const ItemID id = item(argument(0, "a playlist id"));
         work = [&, id]() -> QCoro::Task<void> { printLines(co_await s.playlistEntries(id)); };
+    } else if (auto playback = tool::playbackCommand(s, command, args, usage)) {
+        work = std::move(*playback);
     } else {
         usage("unknown command " + command);
     }

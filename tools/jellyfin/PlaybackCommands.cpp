@@ -1,0 +1,264 @@
+#include "tools/jellyfin/PlaybackCommands.h"
+
+#include "OstrelCore/Json.h"
+#include "OstrelJellyfin/WireDecode.h"
+#include "OstrelJellyfin/WireMapping.h"
+#include "OstrelServer/RadioService.h"
+
+#include <QCoro/QCoroAsyncGenerator>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace ostrel::tool {
+
+namespace {
+
+// Bytes asked for by each range read of fetch.
+constexpr std::int64_t fetchRangeBytes = 1 << 20;
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::optional<std::string> quality, out, limit, position, kind;
+};
+
+Arguments parseArguments(const std::vector<std::string> &args, const std::function<void(const std::string &)> &usage)
+{
+    Arguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &word = args[i];
+        auto value = [&]() {
+            if (i + 1 >= args.size())
+                usage(word + " needs a value");
+            return args[++i];
+        };
+        if (word == "--quality")
+            parsed.quality = value();
+        else if (word == "--out")
+            parsed.out = value();
+        else if (word == "--limit")
+            parsed.limit = value();
+        else if (word == "--position")
+            parsed.position = value();
+        else if (word == "--kind")
+            parsed.kind = value();
+        else
+            parsed.positional.push_back(word);
+    }
+    return parsed;
+}
+
+nlohmann::json jsonOf(const std::string &encoded) { return nlohmann::json::parse(encoded); }
+
+nlohmann::json planJSON(const PlaybackPlan &plan)
+{
+    nlohmann::json out;
+    out["item"] = jsonOf(encodeJson(plan.item));
+    out["delivered"] = jsonOf(encodeJson(plan.delivered));
+    if (plan.stored)
+        out["stored"] = jsonOf(encodeJson(*plan.stored));
+    out["method"] = std::string(rawValue(plan.method));
+    out["sessionID"] = plan.sessionID;
+    out["source"] = plan.source->description();
+    const AudioSourceAccess access = plan.source->access();
+    if (const auto length = access.length())
+        out["access"] = {{"byteRanges", *length}};
+    else
+        out["access"] = "restartAtTime";
+    if (const auto hint = plan.source->containerHint())
+        out["containerHint"] = *hint;
+    return out;
+}
+
+// The track as the server lists it (GET /Items?userId=...&ids=ID with its media sources).
+QCoro::Task<Track> fetchTrack(JellyfinServer &server, ItemID id)
+{
+    if (!server.userID())
+        throw ServerError::unauthorized();
+    HttpRequest request = server.makeRequest(
+        "GET", "/Items",
+        {QueryItem{"userId", *server.userID()}, QueryItem{"ids", id.rawValue}, QueryItem{"fields", "MediaSources"},
+         QueryItem{"enableUserData", "true"}},
+        std::nullopt, true);
+    const JellyfinAnswer answer = co_await server.send(std::move(request));
+    if (auto error = ServerError::fromStatus(answer.status))
+        throw *error;
+    const Wire::Items items = Wire::decodeItems(answer.body);
+    for (const Wire::Item &item : items.items)
+        if (item.id == id.rawValue)
+            if (auto track = makeTrack(item))
+                co_return *track;
+    throw ServerError::notFound();
+}
+
+QCoro::Task<PlaybackPlan> planFor(JellyfinServer &server, ItemID id, Quality quality)
+{
+    const Track track = co_await fetchTrack(server, id);
+    PlaybackPlan plan = co_await server.playbackPlan(track, quality);
+    co_return plan;
+}
+
+// Reads the whole item through its source, in ranges or as a stream, into file.
+QCoro::Task<std::int64_t> copySource(std::shared_ptr<AudioSource> source, QSaveFile *file)
+{
+    std::int64_t copied = 0;
+    if (const auto length = source->access().length()) {
+        while (copied < *length) {
+            const QByteArray bytes = co_await source->read(copied, std::min(copied + fetchRangeBytes, *length), {});
+            if (bytes.isEmpty())
+                throw ServerError::unreachable(); // the server stopped short of the length it gave
+            file->write(bytes);
+            copied += bytes.size();
+        }
+        co_return copied;
+    }
+    auto stream = source->stream(0, {});
+    auto it = co_await stream.begin();
+    while (it != stream.end()) {
+        file->write(*it);
+        copied += (*it).size();
+        co_await ++it;
+    }
+    co_return copied;
+}
+
+void printTracks(const std::vector<Track> &tracks)
+{
+    for (const Track &track : tracks)
+        std::cout << encodeJson(track) << "\n";
+}
+
+} // namespace
+
+const char *playbackUsage()
+{
+    return "       ostrel-jellyfin --server URL --account FILE plan TRACK_ID [--quality Q] |\n"
+           "                       fetch TRACK_ID [--quality Q] --out FILE | lyrics TRACK_ID |\n"
+           "                       instant-mix ID [--kind KIND] [--limit N] | radio STATION |\n"
+           "                       report start|progress|stop TRACK_ID [--position S] | mark-played ID\n";
+}
+
+std::optional<std::function<QCoro::Task<void>()>> playbackCommand(
+    JellyfinServer &server, const std::string &command, const std::vector<std::string> &args,
+    const std::function<void(const std::string &)> &usage)
+{
+    static const std::vector<std::string> commands{"plan",  "fetch",  "lyrics",     "instant-mix",
+                                                   "radio", "report", "mark-played"};
+    if (std::find(commands.begin(), commands.end(), command) == commands.end())
+        return std::nullopt;
+    const Arguments parsed = parseArguments(args, usage);
+    auto positional = [&](std::size_t index, const char *what) {
+        if (index >= parsed.positional.size())
+            usage(command + " needs " + what);
+        return parsed.positional[index];
+    };
+    Quality quality = Quality::original;
+    if (parsed.quality) {
+        const auto named = fromRawValue<Quality>(*parsed.quality);
+        if (!named)
+            usage("unknown quality " + *parsed.quality);
+        quality = *named;
+    }
+    JellyfinServer *s = &server;
+
+    if (command == "plan") {
+        const ItemID id = ItemID::jellyfin(positional(0, "a track id"));
+        return [s, id, quality]() -> QCoro::Task<void> {
+            const PlaybackPlan plan = co_await planFor(*s, id, quality);
+            std::cout << planJSON(plan).dump() << "\n";
+        };
+    }
+    if (command == "fetch") {
+        const ItemID id = ItemID::jellyfin(positional(0, "a track id"));
+        if (!parsed.out)
+            usage("fetch needs --out FILE");
+        const QString out = QString::fromStdString(*parsed.out);
+        return [s, id, quality, out]() -> QCoro::Task<void> {
+            const PlaybackPlan plan = co_await planFor(*s, id, quality);
+            QSaveFile file(out);
+            if (!file.open(QIODevice::WriteOnly))
+                throw std::runtime_error("cannot write " + out.toStdString());
+            const std::int64_t bytes = co_await copySource(plan.source, &file);
+            if (!file.commit())
+                throw std::runtime_error("cannot write " + out.toStdString());
+            std::cout << nlohmann::json{{"bytes", bytes}, {"method", std::string(rawValue(plan.method))}}.dump() << "\n";
+        };
+    }
+    if (command == "lyrics") {
+        const ItemID id = ItemID::jellyfin(positional(0, "a track id"));
+        return [s, id]() -> QCoro::Task<void> {
+            const std::optional<Lyrics> lyrics = co_await s->lyrics(id);
+            std::cout << (lyrics ? encodeJson(*lyrics) : std::string("null")) << "\n";
+        };
+    }
+    if (command == "instant-mix") {
+        const ItemID id = ItemID::jellyfin(positional(0, "an item id"));
+        MixSeed::Kind kind = MixSeed::Kind::track;
+        if (parsed.kind) {
+            const auto &names = MixSeed::caseNames;
+            const auto found = std::find(names.begin(), names.end(), *parsed.kind);
+            if (found == names.end())
+                usage("unknown kind " + *parsed.kind);
+            kind = MixSeed::Kind(found - names.begin());
+        }
+        int64_t limit = 50;
+        if (parsed.limit) {
+            try {
+                limit = std::stoll(*parsed.limit);
+            } catch (const std::exception &) {
+                usage("--limit needs a number");
+            }
+        }
+        const MixSeed seed = MixSeed::make(kind, id);
+        return [s, seed, limit]() -> QCoro::Task<void> {
+            const std::vector<Track> tracks = co_await s->instantMix(seed, limit);
+            printTracks(tracks);
+        };
+    }
+    if (command == "radio") {
+        const std::string name = positional(0, "a station");
+        const auto station = fromRawValue<Station>(name);
+        if (!station)
+            usage("unknown station " + name + " (library, deepCuts, favourites)");
+        return [s, station = *station]() -> QCoro::Task<void> {
+            // The server outlives the call; the service only borrows it.
+            const RadioService radio(std::shared_ptr<MusicServer>(s, [](MusicServer *) {}));
+            const std::vector<Track> tracks = co_await radio.batch(RadioSource::station(station), {});
+            printTracks(tracks);
+        };
+    }
+    if (command == "report") {
+        const std::string which = positional(0, "start, progress or stop");
+        const ItemID id = ItemID::jellyfin(positional(1, "a track id"));
+        if (which != "start" && which != "progress" && which != "stop")
+            usage("report needs start, progress or stop");
+        double position = 0;
+        if (parsed.position) {
+            try {
+                position = std::stod(*parsed.position);
+            } catch (const std::exception &) {
+                usage("--position needs seconds");
+            }
+        }
+        return [s, which, id, quality, position]() -> QCoro::Task<void> {
+            const PlaybackPlan plan = co_await planFor(*s, id, quality);
+            if (which == "start")
+                co_await s->reportPlaybackStart(plan, position);
+            else if (which == "progress")
+                co_await s->reportPlaybackProgress(plan, position, false);
+            else
+                co_await s->reportPlaybackStopped(plan, position);
+            std::cout << nlohmann::json{{"reported", which}, {"sessionID", plan.sessionID}}.dump() << "\n";
+        };
+    }
+    const ItemID id = ItemID::jellyfin(positional(0, "an item id"));
+    return [s, id]() -> QCoro::Task<void> {
+        const Date now = Date::now();
+        co_await s->markPlayed(id, now);
+        std::cout << nlohmann::json{{"marked", id.rawValue}}.dump() << "\n";
+    };
+}
+
+} // namespace ostrel::tool

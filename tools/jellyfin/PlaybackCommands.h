@@ -1,0 +1,31 @@
+#pragma once
+// The playback commands of ostrel-jellyfin (plans, audio bytes, lyrics, mixes, radio, play reports).
+//
+//   plan TRACK_ID [--quality original|high|medium|low]   the playback plan, as one JSON line
+//   fetch TRACK_ID [--quality Q] --out FILE              the whole item read through its audio source
+//   lyrics TRACK_ID                                      the lyrics as JSON, or null
+//   instant-mix ID [--kind track|album|artist|playlist|genre] [--limit N]   one track per line
+//   radio STATION                                        library, deepCuts or favourites: one track per line
+//   report start|progress|stop TRACK_ID [--position S]   sends a session report for a new plan
+//   mark-played ID                                       marks a play of the item now
+#include "OstrelJellyfin/JellyfinServer.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel::tool {
+
+// The work of command with its arguments (options included), or none when command is not one of
+// these. A usage error is reported through usage, which does not return.
+std::optional<std::function<QCoro::Task<void>()>> playbackCommand(
+    JellyfinServer &server, const std::string &command, const std::vector<std::string> &args,
+    const std::function<void(const std::string &)> &usage);
+
+// The usage lines of these commands.
+const char *playbackUsage();
+
+} // namespace ostrel::tool
