@@ -3,6 +3,7 @@
 ostrel_add_test(NAME jellyfinPlaybackTest LABEL server
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioSourceTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/PlaybackRequestsTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/AudioThreadTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/JellyfinTestSupport.h
     LIBS OstrelJellyfin)
 
