@@ -68,6 +68,8 @@ struct IndexedMix {
 QCoro::Task<IndexedMix> mixChild(std::shared_ptr<MusicServer> server, MixSeed seed, int64_t limit, std::size_t index,
                                  CancelToken token)
 {
+    // The awaited value goes through a local: GCC 12 frees it twice when a co_await sits inside the
+    // object built by a co_return (IndexedMix{index, MixOutcome(co_await ...)}).
     IndexedMix result{index, MixOutcome(std::vector<Track>{})};
     try {
         std::vector<Track> tracks = co_await server->instantMix(std::move(seed), limit, std::move(token));
@@ -244,7 +246,6 @@ QCoro::Task<std::vector<MixOutcome>> parallelMixes(std::shared_ptr<MusicServer> 
     TaskGroup<IndexedMix> group(token);
     for (std::size_t i = 0; i < seeds.size(); ++i)
         group.add(mixChild(server, seeds[i], limit, i, group.token()));
-    // No co_await inside a condition or a co_return expression: GCC 12 mishandles their temporaries.
     for (;;) {
         std::optional<IndexedMix> finished = co_await group.next(token);
         if (!finished)
