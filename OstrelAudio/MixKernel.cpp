@@ -88,19 +88,13 @@ inline float tanhPositive(float q)
     return 1.0f - 2.0f / (e2q + 1.0f);
 }
 
-} // namespace
-
-OSTREL_VECTOR_CLONES void softClip(std::span<float> samples)
+// Clips count samples in place: every sample goes through the same arithmetic and the result is
+// chosen per sample, so samples at or below the threshold keep their value.
+// A multiply by 1 / K in place of the division: the quotient moves by at most a unit in the last
+// place, far below what the curve's flat top shows.
+inline void clipSamples(float *data, size_t count)
 {
-    if (!(peak(samples) > softClipThreshold))
-        return;
-    // Every sample goes through the same arithmetic and the result is chosen per sample; samples at or
-    // below the threshold keep their value.
-    // A multiply by 1 / K in place of the division: the quotient moves by at most a unit in the last
-    // place, far below what the curve's flat top shows.
     constexpr float inverseKnee = 1.0f / softClipKnee;
-    const size_t count = samples.size();
-    float *data = samples.data();
     for (size_t i = 0; i < count; ++i) {
         const uint32_t bits = std::bit_cast<uint32_t>(data[i]);
         const uint32_t sign = bits & 0x80000000u;
@@ -113,6 +107,27 @@ OSTREL_VECTOR_CLONES void softClip(std::span<float> samples)
         const uint32_t clipped = std::bit_cast<uint32_t>(shaped) | sign;
         data[i] = std::bit_cast<float>((clipped & above) | (bits & ~above));
     }
+}
+
+} // namespace
+
+OSTREL_VECTOR_CLONES void softClip(std::span<float> samples)
+{
+    // One pass in blocks: a block with no sample above the threshold is left as it is (which is what
+    // the curve's arithmetic would give it), so a chunk whose peak is at or below the threshold is
+    // only read, and a loud chunk pays for the curve only where it is loud.
+    constexpr size_t block = 32;
+    const size_t count = samples.size();
+    const size_t whole = count / block * block;
+    float *data = samples.data();
+    for (size_t i = 0; i < whole; i += block) {
+        uint32_t above = 0;
+        for (size_t k = 0; k < block; ++k)
+            above |= uint32_t(std::fabs(data[i + k]) > softClipThreshold);
+        if (above)
+            clipSamples(data + i, block);
+    }
+    clipSamples(data + whole, count - whole);
 }
 
 namespace {

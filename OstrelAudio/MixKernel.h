@@ -4,7 +4,7 @@
 //
 //   gainFactor    10^(dB / 20) computed in double and used as a float; 1 when absent or not finite
 //   applyGain     multiplies every sample by the item's gain, unless it is exactly 1
-//   softClip      only when the chunk's peak is above T = 0.89: every sample above T in magnitude becomes
+//   softClip      every sample above T = 0.89 in magnitude becomes
 //                 T + K × tanh((|x| - T) / K) with its sign, K = 1 - T; continuous at T, never above 1
 //   crossfade     equal-power: frame t of a fade of fadeTotal frames, fadeDone already mixed, takes
 //                 x = (fadeDone + t + 0.5) / fadeTotal and θ = x × π / 2; out = a × gp·cos θ + b × gs·sin θ
@@ -28,7 +28,7 @@ float peak(std::span<const float> samples);
 // The soft clip curve for one sample whose magnitude is above the threshold.
 float softClipSample(float x);
 
-// Soft-clips the chunk in place when its peak is above the threshold.
+// Soft-clips the chunk in place; samples at or below the threshold keep their value.
 void softClip(std::span<float> samples);
 
 // The out and in gains of frame t of a crossfade (as the crossfade below computes them, exactly).
