@@ -40,22 +40,6 @@ std::string demuxerFor(AudioContainer container)
     return {};
 }
 
-uint32_t losslessBitDepthFlags(int bits)
-{
-    switch (bits) {
-    case 16:
-        return appleLossless16BitSourceData;
-    case 20:
-        return appleLossless20BitSourceData;
-    case 24:
-        return appleLossless24BitSourceData;
-    case 32:
-        return appleLossless32BitSourceData;
-    default:
-        return 0;
-    }
-}
-
 // Linear PCM layouts: bits per sample and format flags, or nothing for other codecs.
 std::optional<std::pair<uint32_t, uint32_t>> linearPCMLayout(AVCodecID codec)
 {
@@ -198,7 +182,7 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
     }
     case AV_CODEC_ID_FLAC: {
         asbd.mFormatID = audioFormatFLAC;
-        asbd.mFormatFlags = losslessBitDepthFlags(parameters.bits_per_raw_sample);
+        asbd.mFormatFlags = appleLosslessBitDepthFlags(parameters.bits_per_raw_sample);
         const QByteArray streamInfo = flacStreamInfo(parser.extradata());
         if (!streamInfo.isEmpty()) {
             cookie = streamInfo;
@@ -214,7 +198,7 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
     case AV_CODEC_ID_ALAC:
         asbd.mFormatID = audioFormatAppleLossless;
         asbd.mFramesPerPacket = parameters.frame_size > 0 ? uint32_t(parameters.frame_size) : 4096;
-        asbd.mFormatFlags = losslessBitDepthFlags(parameters.bits_per_raw_sample);
+        asbd.mFormatFlags = appleLosslessBitDepthFlags(parameters.bits_per_raw_sample);
         if (const QByteArray config = parser.extradata(); !config.isEmpty())
             cookie = config;
         break;

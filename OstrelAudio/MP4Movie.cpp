@@ -106,22 +106,6 @@ bool readsAsSoundHandler(const QByteArray &bytes, const MP4Box &hdlr)
     return QByteArrayView(bytes.constData() + hdlr.payloadStart + 8, 4) == QByteArrayView("soun");
 }
 
-uint32_t bitDepthFlags(uint8_t bitDepth)
-{
-    switch (bitDepth) {
-    case 16:
-        return appleLossless16BitSourceData;
-    case 20:
-        return appleLossless20BitSourceData;
-    case 24:
-        return appleLossless24BitSourceData;
-    case 32:
-        return appleLossless32BitSourceData;
-    default:
-        return 0;
-    }
-}
-
 void parseSampleDescription(const QByteArray &bytes, const MP4Box &stsd, MP4Movie &movie)
 {
     if (stsd.payloadSize() < 8)
@@ -159,7 +143,7 @@ void parseSampleDescription(const QByteArray &bytes, const MP4Box &stsd, MP4Movi
         const int64_t b = alac->start;
         asbd.mFormatID = audioFormatAppleLossless;
         asbd.mFramesPerPacket = readUInt32BE(bytes, b + 12);
-        asbd.mFormatFlags = bitDepthFlags(uint8_t(bytes[qsizetype(b + 17)]));
+        asbd.mFormatFlags = appleLosslessBitDepthFlags(uint8_t(bytes[qsizetype(b + 17)]));
         if (const auto configChannels = uint8_t(bytes[qsizetype(b + 21)]); configChannels != 0)
             channels = configChannels;
         if (const uint32_t configRate = readUInt32BE(bytes, b + 32); configRate != 0)

@@ -64,6 +64,23 @@ inline constexpr uint32_t appleLossless20BitSourceData = 2;
 inline constexpr uint32_t appleLossless24BitSourceData = 3;
 inline constexpr uint32_t appleLossless32BitSourceData = 4;
 
+// The Apple Lossless flags of a source bit depth (16, 20, 24 or 32), 0 for any other depth.
+constexpr uint32_t appleLosslessBitDepthFlags(int bits)
+{
+    switch (bits) {
+    case 16:
+        return appleLossless16BitSourceData;
+    case 20:
+        return appleLossless20BitSourceData;
+    case 24:
+        return appleLossless24BitSourceData;
+    case 32:
+        return appleLossless32BitSourceData;
+    default:
+        return 0;
+    }
+}
+
 // MPEG-4 audio object types (mFormatFlags when mFormatID is audioFormatMPEG4AAC).
 inline constexpr uint32_t mpeg4ObjectAACLowComplexity = 2;
 
