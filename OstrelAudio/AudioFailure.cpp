@@ -19,4 +19,15 @@ AudioFailure AudioFailure::classify(const std::exception_ptr &error)
     }
 }
 
+std::string AudioFailure::describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 } // namespace ostrel

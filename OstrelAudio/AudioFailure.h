@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 
 namespace ostrel {
 
@@ -26,6 +27,9 @@ public:
     // Classifies the error a deck failed with: an AudioReadError is decode, a ServerError is source
     // with its kind, anything else is source without a payload.
     static AudioFailure classify(const std::exception_ptr &error);
+    // The text of such an error, for logs and tools: what() of a std::exception, "unknown error"
+    // for anything else.
+    static std::string describe(const std::exception_ptr &error);
 
     Kind kind() const { return m_kind; }
     // The payload of source; always none for decode.

@@ -1,10 +1,9 @@
 #include "OstrelAudio/DeckLoader.h"
 
-#include "OstrelAudio/AudioContainer.h"
+#include "OstrelAudio/AudioFailure.h"
 #include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/FileStreamPacketSource.h"
-#include "OstrelAudio/MP4PacketSource.h"
 #include "OstrelAudio/NetworkCall.h"
+#include "OstrelAudio/OpenedPacketSource.h"
 #include "OstrelAudio/ReadAheadCache.h"
 #include "OstrelAudio/Resampler.h"
 #include "OstrelAudio/SequentialReader.h"
@@ -50,13 +49,6 @@ void writeFrames(std::vector<float> samples, int64_t &skipOut, DeckBuffer &buffe
     buffer.append(std::move(samples));
 }
 
-std::unique_ptr<PacketSource> openPacketSource(std::shared_ptr<ByteReading> reader, AudioContainer container)
-{
-    if (container == AudioContainer::mp4)
-        return MP4PacketSource::open(std::move(reader));
-    return FileStreamPacketSource::open(std::move(reader), container);
-}
-
 void checkStop(const std::stop_token &stop)
 {
     if (stop.stop_requested())
@@ -65,11 +57,7 @@ void checkStop(const std::stop_token &stop)
 
 void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::stop_token &stop)
 {
-    const QByteArray head = pass.reader->read(0, 16);
-    if (head.isEmpty())
-        throw AudioReadError::malformed("the source is empty");
-    const AudioContainer container = sniffContainer(head, pass.source->containerHint());
-    std::unique_ptr<PacketSource> packets = openPacketSource(pass.reader, container);
+    std::unique_ptr<PacketSource> packets = openPacketSource(pass.reader, pass.source->containerHint()).packets;
 
     const StreamInfo info = packets->info();
     TrackDecoder decoder(info);
@@ -173,17 +161,6 @@ bool isCancellation(const std::exception_ptr &error)
     }
 }
 
-std::string describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 } // namespace
 
 int64_t DeckRestart::backoffFrames(int64_t sampleRate)
@@ -255,7 +232,7 @@ void loadDeck(const DeckLoadContext &context, std::stop_token stop)
             return;
         }
         if (!isUnreachable(error)) {
-            log::debug("audio", "deck: failed: " + describe(error));
+            log::debug("audio", "deck: failed: " + AudioFailure::describe(error));
             buffer.fail(error);
             return;
         }

@@ -6,10 +6,10 @@
 // little-endian, at rate R (the file's own rate when not given), and prints the stream information as
 // JSON on standard output. Exit status 0 on success, 1 when the file cannot be decoded, 2 on bad usage.
 #include "OstrelAudio/AudioContainer.h"
+#include "OstrelAudio/AudioFailure.h"
 #include "OstrelAudio/AudioNetworkThread.h"
 #include "OstrelAudio/DeckLoader.h"
-#include "OstrelAudio/FileStreamPacketSource.h"
-#include "OstrelAudio/MP4PacketSource.h"
+#include "OstrelAudio/OpenedPacketSource.h"
 #include "OstrelAudio/ReadAheadCache.h"
 #include "OstrelAudio/TrackDecoder.h"
 #include "OstrelCore/LocalFileSource.h"
@@ -68,17 +68,6 @@ std::optional<Options> parse(const QStringList &arguments)
     return options;
 }
 
-std::string describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // What the packet source and decoder say about the file, read the way the deck loader opens it.
 struct Probe {
     AudioContainer container = AudioContainer::unknown;
@@ -90,14 +79,9 @@ Probe probe(const std::shared_ptr<AudioSource> &source, QObject *networkContext)
 {
     auto reader = std::make_shared<ReadAheadCache>(source, source->access().length().value_or(0), networkContext);
     Probe result;
-    const QByteArray head = reader->read(0, 16);
-    result.container = sniffContainer(head, source->containerHint());
-    std::unique_ptr<PacketSource> packets;
-    if (result.container == AudioContainer::mp4)
-        packets = MP4PacketSource::open(reader);
-    else
-        packets = FileStreamPacketSource::open(reader, result.container);
-    result.info = packets->info();
+    const OpenedPacketSource opened = openPacketSource(reader, source->containerHint());
+    result.container = opened.container;
+    result.info = opened.packets->info();
     result.decoderRate = TrackDecoder(result.info).sampleRate();
     reader->close();
     return result;
@@ -125,7 +109,7 @@ int main(int argc, char **argv)
         source = std::make_shared<LocalFileSource>(QUrl::fromLocalFile(options->file));
         probed = probe(source, network.context());
     } catch (...) {
-        std::cerr << "ostrel-decode: " << describe(std::current_exception()) << "\n";
+        std::cerr << "ostrel-decode: " << AudioFailure::describe(std::current_exception()) << "\n";
         return 1;
     }
     const int64_t rate = options->rate.value_or(std::llround(probed.decoderRate));
@@ -164,7 +148,7 @@ int main(int argc, char **argv)
     }
     const DeckBuffer::Snapshot snapshot = buffer->snapshot();
     if (snapshot.failure) {
-        std::cerr << "ostrel-decode: " << describe(snapshot.failure) << "\n";
+        std::cerr << "ostrel-decode: " << AudioFailure::describe(snapshot.failure) << "\n";
         return 1;
     }
 
