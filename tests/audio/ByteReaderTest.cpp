@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "FakeAudioSource.h"
 
 #include "OstrelAudio/AudioNetworkThread.h"
@@ -29,19 +30,6 @@ QByteArray patterned(int64_t size)
     for (int64_t i = 0; i < size; ++i)
         bytes.data()[i] = char(i % 251);
     return bytes;
-}
-
-// Waits (up to 5 s) until predicate holds.
-template<class Predicate>
-bool eventually(Predicate predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 std::vector<int64_t> fetchedChunks(const FakeAudioSource &source)

@@ -1,8 +1,10 @@
 #include "OstrelAudio/AudioContainer.h"
+#include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace ostrel;
+using namespace ostrel::test;
 
 namespace {
 
@@ -12,14 +14,6 @@ struct SniffCase {
     std::optional<std::string> hint;
     AudioContainer expected;
 };
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "DemuxSupport.h"
+#include "Eventually.h"
 #include "FakeAudioSource.h"
 
 #include "OstrelAudio/AudioNetworkThread.h"
@@ -25,18 +26,6 @@ namespace {
 
 constexpr int64_t chunk = ReadAheadCache::chunkSize;
 constexpr int64_t unlimited = int64_t(1) << 40;
-
-template<class Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds limit = 20s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Two channels of independent white noise: ALAC packets decode exactly whatever the restart point.
 QString stereoNoise(int seconds, int rate)

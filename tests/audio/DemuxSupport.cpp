@@ -23,6 +23,14 @@ bool MemoryByteReader::touched(int64_t from, int64_t to) const
     return false;
 }
 
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
 QByteArray be16(uint32_t value)
 {
     QByteArray bytes(2, '\0');

@@ -48,6 +48,9 @@ private:
     std::vector<Read> m_reads;
 };
 
+// Bytes from their values: bytes({0xFF, 0xF1}).
+QByteArray bytes(std::initializer_list<int> values);
+
 // Big-endian field writers and box makers for hand-made MP4 data.
 QByteArray be16(uint32_t value);
 QByteArray be32(uint32_t value);

@@ -6,6 +6,7 @@
 #include "OstrelAudio/PulseOutputSink.h"
 #include "OutputTestSupport.h"
 #include "PulseTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -172,10 +173,13 @@ TEST_F(PulseOutputSinkTest, whenTheServerGoesAwayThePlayheadWaitsAndPlaybackGoes
     const QStringList load{"load-module", "module-native-protocol-unix", "auth-anonymous=1", "socket=" + socket};
     QByteArray module;
     ASSERT_EQ(runPactl(load, &module), 0);
-    const QByteArray serverBefore = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + socket.toUtf8());
-    PulseOutputSink sink(rate);
-    qputenv("PULSE_SERVER", serverBefore);
+    std::unique_ptr<PulseOutputSink> owned;
+    {
+        ScopedEnvironment environment;
+        environment.set("PULSE_SERVER", ("unix:" + socket.toUtf8()).constData());
+        owned = std::make_unique<PulseOutputSink>(rate);
+    }
+    PulseOutputSink &sink = *owned;
     ASSERT_TRUE(sink.waitStreaming(5s));
 
     enqueueInChunks(sink, tone(rate * 2), 0);

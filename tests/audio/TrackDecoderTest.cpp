@@ -1,12 +1,14 @@
 #include "OstrelAudio/TrackDecoder.h"
 
 #include "OstrelAudio/AudioReadError.h"
+#include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace ostrel;
+using namespace ostrel::test;
 
 namespace {
 
@@ -22,14 +24,6 @@ AudioStreamBasicDescription pcm(uint32_t flags, uint32_t bits, uint32_t channels
     d.mBytesPerPacket = d.mBytesPerFrame;
     d.mFramesPerPacket = 1;
     return d;
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
 }
 
 constexpr uint32_t signedInt = linearPCMIsSignedInteger | linearPCMIsPacked;
