@@ -49,7 +49,8 @@ void setHeader(HttpRequest &request, const QByteArray &name, QByteArray value)
 
 // The read itself, over copies of what it needs, so it never touches the source after a suspension.
 QCoro::Task<QByteArray> readRange(HttpRequest request, std::int64_t length, std::shared_ptr<HttpLoading> loader,
-                                  std::int64_t lower, std::int64_t upper, CancelToken token)
+                                  std::shared_ptr<std::atomic<bool>> wholeFile, std::int64_t lower,
+                                  std::int64_t upper, CancelToken token)
 {
     checkCancelled(token);
     const std::int64_t start = std::clamp<std::int64_t>(lower, 0, length);
@@ -73,6 +74,7 @@ QCoro::Task<QByteArray> readRange(HttpRequest request, std::int64_t length, std:
 
     switch (response.statusCode) {
     case 200:
+        wholeFile->store(true, std::memory_order_relaxed);
         if (response.body.size() >= end)
             co_return response.body.sliced(static_cast<qsizetype>(start), static_cast<qsizetype>(end - start));
         co_return QByteArray();
@@ -169,7 +171,7 @@ QCoro::Task<std::int64_t> JellyfinStaticSource::probeLength(HttpRequest request,
 
 QCoro::Task<QByteArray> JellyfinStaticSource::read(std::int64_t lower, std::int64_t upper, CancelToken token)
 {
-    return readRange(base_, length_, loader_, lower, upper, std::move(token));
+    return readRange(base_, length_, loader_, wholeFile_, lower, upper, std::move(token));
 }
 
 QCoro::AsyncGenerator<QByteArray> JellyfinStaticSource::stream(double, CancelToken)

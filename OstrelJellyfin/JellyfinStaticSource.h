@@ -13,19 +13,23 @@
 //   - a cancelled token gives CancellationError, before sending and when the transfer fails; any
 //     other transport failure is ServerError::unreachable.
 // stream() ends at once; close() has nothing to release; localCopy() is none.
+// After the first 200 answer to a range read, answeredWholeFile() is true (WholeFileAnswers), so the
+// engine's read-ahead cache downloads the file once instead of once per chunk.
 //
-// Thread: immutable; every member may be called from any thread that runs a Qt event loop. Reads go
+// Thread: immutable but for the whole-file flag (atomic); every member may be called from any thread that runs a Qt event loop. Reads go
 // through the loader given at construction on the calling thread (ThreadHttpLoader gives each thread
 // its own), so the audio network thread can own the reads. Any number of reads may run at once.
 // Printing never shows the request: description() is "JellyfinStaticSource(<redacted>)".
 #include "OstrelCore/AudioSource.h"
+#include "OstrelCore/WholeFileAnswers.h"
 #include "OstrelPlatform/HttpLoading.h"
 
+#include <atomic>
 #include <memory>
 
 namespace ostrel {
 
-class JellyfinStaticSource final : public AudioSource {
+class JellyfinStaticSource final : public AudioSource, public WholeFileAnswers {
 public:
     // Throws ServerError::other for a negative length (no file has one; such a source could only
     // answer nonsense ranges).
@@ -48,12 +52,15 @@ public:
     QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) override;
     QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
     QCoro::Task<> close() override;
+    bool answeredWholeFile() const override { return wholeFile_->load(std::memory_order_relaxed); }
 
 private:
     HttpRequest base_;
     std::int64_t length_;
     std::optional<std::string> containerHint_;
     std::shared_ptr<HttpLoading> loader_;
+    // Shared with running reads, which never touch the source itself after a suspension.
+    std::shared_ptr<std::atomic<bool>> wholeFile_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Whether a 206 answer is the range start..end-1: its body holds end - start bytes, and its

@@ -26,7 +26,10 @@ template <typename T>
 QCoro::Task<ChildOutcome<T>> childOutcome(QCoro::Task<T> child)
 {
     try {
-        co_return ChildOutcome<T>(std::in_place_index<0>, co_await std::move(child));
+        // Awaited into a local first: g++ 12 frees a temporary twice when a co_await sits inside the
+        // expression of a co_return.
+        T value = co_await std::move(child);
+        co_return ChildOutcome<T>(std::in_place_index<0>, std::move(value));
     } catch (const ServerError &error) {
         co_return ChildOutcome<T>(std::in_place_index<1>, error);
     }

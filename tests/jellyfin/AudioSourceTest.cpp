@@ -126,10 +126,11 @@ TEST(JellyfinStaticSource, judgesTheServersAnswer)
         Response response;
         std::optional<QByteArray> bytes; // the read of 100..<200, or
         std::optional<ServerError::Kind> error;
+        bool answeredWholeFile = false; // the server ignored the range
     } cases[] = {
-        {"200 with the whole file is sliced", Response{200, {}, file.toStdString(), "audio/flac"}, file.mid(100, 100), {}},
+        {"200 with the whole file is sliced", Response{200, {}, file.toStdString(), "audio/flac"}, file.mid(100, 100), {}, true},
         {"200 shorter than the range end is empty", Response{200, {}, file.left(150).toStdString(), "audio/flac"},
-         QByteArray(), {}},
+         QByteArray(), {}, true},
         {"206 naming the range asked", Response{206, {{"Content-Range", "bytes 100-199/1000"}}, file.mid(100, 100).toStdString(), "audio/flac"},
          file.mid(100, 100), {}},
         {"206 without Content-Range but of the right size", Response{206, {}, file.mid(100, 100).toStdString(), "audio/flac"},
@@ -157,6 +158,7 @@ TEST(JellyfinStaticSource, judgesTheServersAnswer)
             EXPECT_EQ(run(source->read(100, 200, {})), *c.bytes);
         }
         EXPECT_EQ(served.rangesAsked("/Audio/t2/universal"), std::vector<std::string>{"bytes=100-199"});
+        EXPECT_EQ(source->answeredWholeFile(), c.answeredWholeFile);
     }
 }
 
@@ -175,6 +177,7 @@ TEST(JellyfinStaticSource, probeReadsTheTotalOrTheContentLength)
         HttpHeaders headers;
         std::optional<std::int64_t> length; // or
         std::optional<ServerError::Kind> error;
+        bool answeredWholeFile = false; // the server ignored the range
     } cases[] = {
         {"206 total", 206, {{"Content-Range", "bytes 0-0/5000"}}, 5000, {}},
         {"200 Content-Length", 200, {{"Content-Length", "5000"}}, 5000, {}},
