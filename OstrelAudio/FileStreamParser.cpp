@@ -22,32 +22,18 @@ std::string statusText(int status) { return std::to_string(status); }
 
 } // namespace
 
-void FileStreamParser::FormatDeleter::operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-
-void FileStreamParser::IODeleter::operator()(AVIOContext *context) const
-{
-    if (context)
-        av_freep(&context->buffer);
-    avio_context_free(&context);
-}
-
-void FileStreamParser::PacketDeleter::operator()(AVPacket *packet) const { av_packet_free(&packet); }
-
 FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const std::string &demuxer) : m_reader(std::move(reader))
 {
     m_packet.reset(av_packet_alloc());
-    auto *buffer = static_cast<uint8_t *>(av_malloc(ioBufferSize));
-    if (!m_packet || !buffer) {
-        av_free(buffer);
+    ffmpeg::BufferPtr buffer(static_cast<uint8_t *>(av_malloc(ioBufferSize)));
+    if (!m_packet || !buffer)
         throw AudioReadError::unsupported("AudioFileStream open " + statusText(AVERROR(ENOMEM)));
-    }
     const bool seekable = m_reader->length().has_value();
-    m_io.reset(avio_alloc_context(buffer, ioBufferSize, 0, this, &FileStreamParser::readCallback, nullptr,
+    m_io.reset(avio_alloc_context(buffer.get(), ioBufferSize, 0, this, &FileStreamParser::readCallback, nullptr,
         seekable ? &FileStreamParser::seekCallback : nullptr));
-    if (!m_io) {
-        av_free(buffer);
+    if (!m_io)
         throw AudioReadError::unsupported("AudioFileStream open " + statusText(AVERROR(ENOMEM)));
-    }
+    buffer.release(); // the I/O context owns it now
     if (!seekable)
         m_io->seekable = 0;
 

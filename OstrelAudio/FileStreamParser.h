@@ -11,6 +11,8 @@
 // Every call runs on the item's decode thread and may block in the byte reader. An error the reader
 // throws inside libavformat's read callback is kept and thrown again, unchanged, once libavformat has
 // returned. Each libavformat handle is held once, in a unique_ptr with its deleter.
+#include "OstrelAudio/FFmpegHandles.h"
+
 #include <QByteArray>
 #include <cstdint>
 #include <exception>
@@ -19,9 +21,6 @@
 #include <string>
 
 struct AVCodecParameters;
-struct AVFormatContext;
-struct AVIOContext;
-struct AVPacket;
 
 namespace ostrel {
 
@@ -85,21 +84,11 @@ private:
     int64_t toFrames(int64_t streamTime) const;
     int64_t toStreamTime(int64_t frames) const;
 
-    struct FormatDeleter {
-        void operator()(AVFormatContext *context) const;
-    };
-    struct IODeleter {
-        void operator()(AVIOContext *context) const;
-    };
-    struct PacketDeleter {
-        void operator()(AVPacket *packet) const;
-    };
-
     // Immutable after construction.
     std::shared_ptr<ByteReading> m_reader;
-    std::unique_ptr<AVIOContext, IODeleter> m_io;          // outlives m_format, which reads through it
-    std::unique_ptr<AVFormatContext, FormatDeleter> m_format;
-    std::unique_ptr<AVPacket, PacketDeleter> m_packet;
+    ffmpeg::IOContextPtr m_io;         // outlives m_format, which reads through it
+    ffmpeg::FormatContextPtr m_format;
+    ffmpeg::PacketPtr m_packet;
     int m_streamIndex = -1;
     int64_t m_firstTime = 0; // stream time of the first packet
     int64_t m_dataOffset = 0;

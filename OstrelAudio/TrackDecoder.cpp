@@ -267,10 +267,6 @@ std::optional<QByteArray> audioSpecificConfig(const QByteArray &esDescriptor)
     return findSpecificInfo(esDescriptor, 0, esDescriptor.size(), 0);
 }
 
-void TrackDecoder::ContextDeleter::operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-void TrackDecoder::FrameDeleter::operator()(AVFrame *frame) const { av_frame_free(&frame); }
-void TrackDecoder::PacketDeleter::operator()(AVPacket *packet) const { av_packet_free(&packet); }
-
 TrackDecoder::TrackDecoder(const StreamInfo &info)
 {
     const AudioStreamBasicDescription &asbd = info.asbd;

@@ -24,15 +24,12 @@
 // opened, AudioReadError::malformed("the decoder rejected the codec's cookie (status)") when the
 // codec refuses its configuration, AudioReadError::malformed("decode failed (status)") when a packet
 // fails to decode. The status is libavcodec's error code in decimal.
+#include "OstrelAudio/FFmpegHandles.h"
 #include "OstrelAudio/PacketSource.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
 
 namespace ostrel {
 
@@ -80,23 +77,13 @@ public:
     bool usesRawPCM() const { return m_rawPCM.has_value(); }
 
 private:
-    struct ContextDeleter {
-        void operator()(AVCodecContext *context) const;
-    };
-    struct FrameDeleter {
-        void operator()(AVFrame *frame) const;
-    };
-    struct PacketDeleter {
-        void operator()(AVPacket *packet) const;
-    };
-
     void openCodec(const StreamInfo &info);
     void sendPacket(const char *bytes, int64_t size, std::vector<float> &out);
     void receiveFrames(std::vector<float> &out);
 
-    std::unique_ptr<AVCodecContext, ContextDeleter> m_context;
-    std::unique_ptr<AVFrame, FrameDeleter> m_frame;
-    std::unique_ptr<AVPacket, PacketDeleter> m_packet;
+    ffmpeg::CodecContextPtr m_context;
+    ffmpeg::FramePtr m_frame;
+    ffmpeg::PacketPtr m_packet;
     std::optional<RawPCM> m_rawPCM;
     int m_sourceChannels = 1;
     double m_sampleRate = 0;

@@ -1,0 +1,48 @@
+#pragma once
+// FFmpegHandles: every FFmpeg handle the audio engine holds, each wrapped once in a std::unique_ptr
+// with its deleter. The FFmpeg headers stay out of this one: the deleters are defined in the .cpp.
+#include <cstdint>
+#include <memory>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+
+namespace ostrel::ffmpeg {
+
+struct CodecContextDeleter {
+    void operator()(AVCodecContext *context) const; // avcodec_free_context
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+
+// For a context opened by avformat_open_input (which frees the context itself when opening fails).
+struct FormatContextDeleter {
+    void operator()(AVFormatContext *context) const; // avformat_close_input
+};
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
+
+// A custom I/O context together with its current buffer (which libavformat may have replaced).
+struct IOContextDeleter {
+    void operator()(AVIOContext *context) const;
+};
+using IOContextPtr = std::unique_ptr<AVIOContext, IOContextDeleter>;
+
+struct FrameDeleter {
+    void operator()(AVFrame *frame) const; // av_frame_free
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+struct PacketDeleter {
+    void operator()(AVPacket *packet) const; // av_packet_free
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+// Memory from av_malloc not yet handed to FFmpeg.
+struct BufferDeleter {
+    void operator()(uint8_t *buffer) const; // av_free
+};
+using BufferPtr = std::unique_ptr<uint8_t, BufferDeleter>;
+
+} // namespace ostrel::ffmpeg
