@@ -136,7 +136,10 @@ QCoro::Task<bool> AudioEngine::swapSource(std::shared_ptr<AudioSource> source, A
     onCore([source = std::move(source), token = std::move(token), sender](EngineCore &core) {
         sender->send(core.swapSource(source, token));
     });
-    co_return co_await answer.wait();
+    // Awaited into a name, not inside the co_return expression (GCC 12 destroys the temporaries of a
+    // co_await there twice).
+    const bool swapped = co_await answer.wait();
+    co_return swapped;
 }
 
 void AudioEngine::setGain(std::optional<double> gainDecibels, AudioItemToken token)
