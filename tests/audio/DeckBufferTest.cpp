@@ -1,4 +1,5 @@
 #include "OstrelAudio/DeckBuffer.h"
+#include "OutputTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,10 @@
 #include <thread>
 
 using namespace ostrel;
+using namespace ostrel::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// n frames whose samples count up from `first`: left = first + 2i, right = first + 2i + 1.
-std::vector<float> ramp(int64_t frames, float first = 0)
-{
-    std::vector<float> samples(size_t(frames * 2));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = first + float(i);
-    return samples;
-}
 
 // True when the future does not become ready within a short while.
 template <class T>
@@ -34,7 +27,7 @@ bool staysBlocked(std::future<T> &future)
 TEST(DeckBuffer, takeAnswersWhatIsBufferedAndAdvancesTheNextFrame)
 {
     DeckBuffer buffer(0, 100000);
-    buffer.append(ramp(1000));
+    buffer.append(rampFrames(1000));
     const std::vector<float> taken = buffer.take(4096);
     EXPECT_EQ(taken.size(), 2000u);
     const DeckBuffer::Snapshot snapshot = buffer.snapshot();
@@ -45,9 +38,9 @@ TEST(DeckBuffer, takeAnswersWhatIsBufferedAndAdvancesTheNextFrame)
 TEST(DeckBuffer, takeSpansBlocksInWriteOrderAndKeepsTheRest)
 {
     DeckBuffer buffer(500, 100000);
-    buffer.append(ramp(10, 0));
-    buffer.append(ramp(10, 20));
-    buffer.append(ramp(10, 40));
+    buffer.append(rampFrames(10, 0));
+    buffer.append(rampFrames(10, 20));
+    buffer.append(rampFrames(10, 40));
     const std::vector<float> first = buffer.take(25);
     ASSERT_EQ(first.size(), 50u);
     for (size_t i = 0; i < first.size(); ++i)
@@ -62,7 +55,7 @@ TEST(DeckBuffer, takeSpansBlocksInWriteOrderAndKeepsTheRest)
 TEST(DeckBuffer, writerAtCapacityWaitsUntilATakeLeavesRoom)
 {
     DeckBuffer buffer(0, 100);
-    buffer.append(ramp(120));
+    buffer.append(rampFrames(120));
     auto writer = std::async(std::launch::async, [&] { buffer.waitForSpace(); });
     EXPECT_TRUE(staysBlocked(writer));
 
@@ -76,7 +69,7 @@ TEST(DeckBuffer, writerAtCapacityWaitsUntilATakeLeavesRoom)
 TEST(DeckBuffer, writerAtExactlyCapacityIsResumedByTakingOneFrame)
 {
     DeckBuffer buffer(0, 100);
-    buffer.append(ramp(100));
+    buffer.append(rampFrames(100));
     auto writer = std::async(std::launch::async, [&] { buffer.waitForSpace(); });
     EXPECT_TRUE(staysBlocked(writer));
     buffer.take(1);
@@ -86,7 +79,7 @@ TEST(DeckBuffer, writerAtExactlyCapacityIsResumedByTakingOneFrame)
 TEST(DeckBuffer, cancelWakesTheWriterAndLaterWaitsReturnAtOnce)
 {
     DeckBuffer buffer(0, 10);
-    buffer.append(ramp(50));
+    buffer.append(rampFrames(50));
     auto writer = std::async(std::launch::async, [&] { buffer.waitForSpace(); });
     EXPECT_TRUE(staysBlocked(writer));
     buffer.cancel();
@@ -98,7 +91,7 @@ TEST(DeckBuffer, cancelWakesTheWriterAndLaterWaitsReturnAtOnce)
 TEST(DeckBuffer, stopRequestWakesTheWriter)
 {
     DeckBuffer buffer(0, 10);
-    buffer.append(ramp(50));
+    buffer.append(rampFrames(50));
     std::stop_source stop;
     auto writer = std::async(std::launch::async, [&] { buffer.waitForSpace(stop.get_token()); });
     EXPECT_TRUE(staysBlocked(writer));
@@ -117,7 +110,7 @@ TEST(DeckBuffer, statusChangesNotifyButTakesAndDecodedFramesDoNot)
     buffer.setDecodedFrames(99);
     EXPECT_FALSE(buffer.snapshot().diagnostic.has_value()) << "decoded frames before a diagnostic are dropped";
 
-    buffer.append(ramp(4));
+    buffer.append(rampFrames(4));
     buffer.setDiagnostic(AudioItemDiagnostic{"flac", 44100, 2, 0, 0, 0});
     buffer.setTotalFrames(441000);
     EXPECT_EQ(changes, 3);
