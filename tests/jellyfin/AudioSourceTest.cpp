@@ -6,7 +6,7 @@
 #include "OstrelPlatform/HttpLoader.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
-#include "tests/support/RecordingLoader.h"
+#include "tests/support/RecordingHttpLoader.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QTimer>
@@ -195,8 +195,8 @@ TEST(JellyfinStaticSource, probeReadsTheTotalOrTheContentLength)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto loader = std::make_shared<test::RecordingLoader>();
-        loader->answer([&](const HttpRequest &) { return HttpResponse{c.status, c.headers, "x"}; });
+        auto loader = std::make_shared<test::RecordingHttpLoader>();
+        loader->setHandler([&](const HttpRequest &) { return HttpResponse{c.status, c.headers, "x"}; });
         HttpRequest request;
         request.url = QUrl("http://127.0.0.1:9/Audio/t1/universal");
         if (c.error) {
@@ -204,14 +204,14 @@ TEST(JellyfinStaticSource, probeReadsTheTotalOrTheContentLength)
         } else {
             EXPECT_EQ(run(JellyfinStaticSource::probeLength(request, loader)), *c.length);
         }
-        EXPECT_EQ(test::RecordingLoader::headerOf(loader->lastRequest(), "Range"), "bytes=0-0");
+        EXPECT_EQ(test::RecordingHttpLoader::headerOf(loader->lastRequest(), "Range"), "bytes=0-0");
     }
 }
 
 TEST(JellyfinStaticSource, aFailedTransferIsUnreachable)
 {
-    auto loader = std::make_shared<test::RecordingLoader>();
-    loader->failWith(HttpTransportError::Kind::connectionFailed);
+    auto loader = std::make_shared<test::RecordingHttpLoader>();
+    loader->fail(HttpTransportError::Kind::connectionFailed);
     HttpRequest request;
     request.url = QUrl("http://127.0.0.1:9/Audio/t1/universal");
     EXPECT_EQ(failureOf(JellyfinStaticSource::probeLength(request, loader)), ServerError::Kind::unreachable);
@@ -252,7 +252,7 @@ TEST(JellyfinStaticSource, cancellationEndsProbesAndReadsAsCancelled)
 
 TEST(JellyfinStaticSource, refusesANegativeLengthAndDescribesItselfWithoutTheRequest)
 {
-    auto loader = std::make_shared<test::RecordingLoader>();
+    auto loader = std::make_shared<test::RecordingHttpLoader>();
     try {
         JellyfinStaticSource source(HttpRequest{}, -1, std::nullopt, loader);
         FAIL() << "a negative length was accepted";
@@ -274,7 +274,7 @@ TEST(JellyfinTranscodeSource, restartsAtATimeWithStartTimeTicks)
 {
     HttpRequest base;
     base.url = QUrl("http://127.0.0.1:9/jf/Audio/t1/universal?userId=u1&audioCodec=aac");
-    const JellyfinTranscodeSource source(base, std::make_shared<test::RecordingLoader>());
+    const JellyfinTranscodeSource source(base, std::make_shared<test::RecordingHttpLoader>());
     struct Case {
         double seconds;
         const char *url;

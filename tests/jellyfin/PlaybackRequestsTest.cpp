@@ -6,7 +6,7 @@
 #include "OstrelJellyfin/JellyfinStaticSource.h"
 #include "OstrelJellyfin/JellyfinTranscodeSource.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
-#include "tests/support/RecordingLoader.h"
+#include "tests/support/RecordingHttpLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 using namespace ostrel;
 using test::failureOf;
-using test::RecordingLoader;
+using test::RecordingHttpLoader;
 using test::run;
 
 namespace {
@@ -25,7 +25,7 @@ using Query = std::vector<std::pair<std::string, std::optional<std::string>>>;
 const std::string userID = "0f1e2d3c4b5a49687766554433221100";
 
 struct Client {
-    std::shared_ptr<RecordingLoader> loader = std::make_shared<RecordingLoader>();
+    std::shared_ptr<RecordingHttpLoader> loader = std::make_shared<RecordingHttpLoader>();
     JellyfinServer server{QUrl("http://127.0.0.1:8096/jf/"), "tok", userID, "device-1", "Desk", "1.0",
                           JellyfinLoaders{loader, loader, loader, loader}};
     JellyfinServer signedOut{QUrl("http://127.0.0.1:8096/jf/"), "tok", std::nullopt, "device-1", "Desk", "1.0",
@@ -34,9 +34,9 @@ struct Client {
     Client()
     {
         // The length probe of a stored file.
-        loader->answer([](const HttpRequest &) { return HttpResponse{206, {{"Content-Range", "bytes 0-0/5000"}}, "x"}; });
+        loader->setHandler([](const HttpRequest &) { return HttpResponse{206, {{"Content-Range", "bytes 0-0/5000"}}, "x"}; });
     }
-    Query lastQuery() const { return RecordingLoader::queryOf(loader->lastRequest()); }
+    Query lastQuery() const { return RecordingHttpLoader::queryOf(loader->lastRequest()); }
     std::string lastPath() const { return loader->lastRequest().url.path(QUrl::FullyEncoded).toStdString(); }
 };
 
@@ -108,8 +108,8 @@ TEST(JellyfinPlaybackPlan, choosesStoredOrTranscodedByQuality)
             Query expected{{"userId", userID}, {"deviceId", "device-1"}, {"playSessionId", plan.sessionID}};
             const Query transcoding = transcodeItems(std::to_string(*c.kbps * 1000));
             expected.insert(expected.end(), transcoding.begin(), transcoding.end());
-            EXPECT_EQ(RecordingLoader::queryOf(source->base()), expected);
-            EXPECT_EQ(RecordingLoader::headerOf(source->base(), "Accept"), "*/*");
+            EXPECT_EQ(RecordingHttpLoader::queryOf(source->base()), expected);
+            EXPECT_EQ(RecordingHttpLoader::headerOf(source->base(), "Accept"), "*/*");
         } else {
             EXPECT_EQ(plan.method, PlayMethod::asStored);
             EXPECT_EQ(plan.delivered, *c.format);
@@ -124,8 +124,8 @@ TEST(JellyfinPlaybackPlan, choosesStoredOrTranscodedByQuality)
                                                  {"deviceId", "device-1"},
                                                  {"playSessionId", plan.sessionID},
                                                  {"container", *c.format->container}}));
-            EXPECT_EQ(RecordingLoader::headerOf(sent, "Range"), "bytes=0-0");
-            EXPECT_EQ(RecordingLoader::headerOf(sent, "Accept"), "*/*");
+            EXPECT_EQ(RecordingHttpLoader::headerOf(sent, "Range"), "bytes=0-0");
+            EXPECT_EQ(RecordingHttpLoader::headerOf(sent, "Accept"), "*/*");
             EXPECT_EQ(source->base().idleTimeout, std::chrono::milliseconds(10000));
         }
     }
@@ -169,7 +169,7 @@ TEST(JellyfinPlaybackPlan, failsWithoutUserOrWhenTheProbeFails)
 
     client.loader->answer(404);
     EXPECT_EQ(failureOf(client.server.playbackPlan(trackWith(flac), Quality::original)), ServerError::Kind::notFound);
-    client.loader->failWith(HttpTransportError::Kind::timedOut);
+    client.loader->fail(HttpTransportError::Kind::timedOut);
     EXPECT_EQ(failureOf(client.server.playbackPlan(trackWith(flac), Quality::original)), ServerError::Kind::unreachable);
 }
 
@@ -177,7 +177,7 @@ TEST(JellyfinDownloadRequest, hasNoSessionAndNamesTheDeliveredContainer)
 {
     Client client;
     const DownloadRequest stored = run(client.server.downloadRequest(trackWith(flac), Quality::original, PlaybackDevice::phone));
-    EXPECT_EQ(RecordingLoader::queryOf(stored.request),
+    EXPECT_EQ(RecordingHttpLoader::queryOf(stored.request),
               (Query{{"userId", userID}, {"deviceId", "device-1"}, {"container", "flac"}}));
     EXPECT_EQ(stored.containerHint, "flac");
     EXPECT_EQ(stored.delivered, flac);
@@ -188,7 +188,7 @@ TEST(JellyfinDownloadRequest, hasNoSessionAndNamesTheDeliveredContainer)
     Query expected{{"userId", userID}, {"deviceId", "device-1"}};
     const Query transcoding = transcodeItems("256000");
     expected.insert(expected.end(), transcoding.begin(), transcoding.end());
-    EXPECT_EQ(RecordingLoader::queryOf(watch.request), expected);
+    EXPECT_EQ(RecordingHttpLoader::queryOf(watch.request), expected);
     EXPECT_EQ(watch.containerHint, "mp4");
     EXPECT_EQ(watch.delivered.codec, "aac");
     EXPECT_TRUE(client.loader->requests().empty()) << "a download request sends nothing";
@@ -230,7 +230,7 @@ TEST(JellyfinSessionReports, sendTheirBodiesByteForByte)
         EXPECT_EQ(client.lastPath(), c.path);
         EXPECT_FALSE(sent.url.hasQuery());
         EXPECT_EQ(sent.body.value_or("<none>").toStdString(), c.body);
-        EXPECT_EQ(RecordingLoader::headerOf(sent, "Content-Type"), "application/json");
+        EXPECT_EQ(RecordingHttpLoader::headerOf(sent, "Content-Type"), "application/json");
     }
 }
 

@@ -2,13 +2,13 @@
 // the status table, through a recording loader.
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
-#include "tests/support/RecordingLoader.h"
+#include "tests/support/RecordingHttpLoader.h"
 
 #include <gtest/gtest.h>
 
 using namespace ostrel;
 using test::failureOf;
-using test::RecordingLoader;
+using test::RecordingHttpLoader;
 
 namespace {
 
@@ -17,7 +17,7 @@ using Query = std::vector<std::pair<std::string, std::optional<std::string>>>;
 const char *const userID = "0f1e2d3c4b5a49687766554433221100";
 
 struct Client {
-    std::shared_ptr<RecordingLoader> loader = std::make_shared<RecordingLoader>();
+    std::shared_ptr<RecordingHttpLoader> loader = std::make_shared<RecordingHttpLoader>();
     JellyfinServer server;
 
     explicit Client(const char *url = "https://media.example.org/jf/", std::optional<std::string> token = "tok123",
@@ -29,7 +29,7 @@ struct Client {
     }
 
     std::string lastURL() const { return loader->lastRequest().url.toEncoded().toStdString(); }
-    Query lastQuery() const { return RecordingLoader::queryOf(loader->lastRequest()); }
+    Query lastQuery() const { return RecordingHttpLoader::queryOf(loader->lastRequest()); }
 };
 
 std::string urlOf(const char *base, const char *path, const QueryItems &query = {})
@@ -125,7 +125,7 @@ TEST(RequestPath, authorizationHeaderCleansTheDeviceValues)
     for (const Case &c : cases) {
         Client client("http://h:1", "tok123", userID, c.deviceName);
         const HttpRequest request = client.server.makeRequest("GET", "/Items", {}, std::nullopt, false);
-        EXPECT_EQ(RecordingLoader::headerOf(request, "Authorization"),
+        EXPECT_EQ(RecordingHttpLoader::headerOf(request, "Authorization"),
                   std::string("MediaBrowser Client=\"Ostrel\", Device=\"") + c.written +
                       "\", DeviceId=\"device-1\", Version=\"1.2.0\"")
             << c.deviceName;
@@ -136,17 +136,17 @@ TEST(RequestPath, theTokenGoesOnlyIntoAuthorizedRequestsAndOnlyWhenItIsSafe)
 {
     Client client("http://h:1", "tok123");
     const auto authorized = client.server.makeRequest("GET", "/Items", {}, std::nullopt, true);
-    EXPECT_EQ(RecordingLoader::headerOf(authorized, "Authorization"),
+    EXPECT_EQ(RecordingHttpLoader::headerOf(authorized, "Authorization"),
               "MediaBrowser Client=\"Ostrel\", Device=\"Desk\", DeviceId=\"device-1\", Version=\"1.2.0\", "
               "Token=\"tok123\"");
     const auto anonymous = client.server.makeRequest("GET", "/Items", {}, std::nullopt, false);
-    EXPECT_EQ(RecordingLoader::headerOf(anonymous, "Authorization")->find("Token"), std::string::npos);
-    EXPECT_EQ(RecordingLoader::headerOf(authorized, "Accept"), "application/json");
+    EXPECT_EQ(RecordingHttpLoader::headerOf(anonymous, "Authorization")->find("Token"), std::string::npos);
+    EXPECT_EQ(RecordingHttpLoader::headerOf(authorized, "Accept"), "application/json");
     EXPECT_EQ(authorized.idleTimeout, std::chrono::milliseconds(60000));
 
     Client tokenless("http://h:1", std::nullopt);
     const auto withoutToken = tokenless.server.makeRequest("GET", "/Items", {}, std::nullopt, true);
-    EXPECT_EQ(RecordingLoader::headerOf(withoutToken, "Authorization")->find("Token"), std::string::npos);
+    EXPECT_EQ(RecordingHttpLoader::headerOf(withoutToken, "Authorization")->find("Token"), std::string::npos);
 
     // A token that would break the header is never sent.
     for (const char *token : {"tok\"en", "tok\r\nX-Evil: 1", "tok\x01", "tok\x7F"}) {
@@ -160,10 +160,10 @@ TEST(RequestPath, onlyARequestWithABodyCarriesAContentType)
 {
     Client client;
     const auto withBody = client.server.makeRequest("POST", "/x", {}, QByteArray("{}"), true);
-    EXPECT_EQ(RecordingLoader::headerOf(withBody, "Content-Type"), "application/json");
+    EXPECT_EQ(RecordingHttpLoader::headerOf(withBody, "Content-Type"), "application/json");
     EXPECT_EQ(withBody.body, QByteArray("{}"));
     const auto withoutBody = client.server.makeRequest("POST", "/x", {}, std::nullopt, true);
-    EXPECT_FALSE(RecordingLoader::headerOf(withoutBody, "Content-Type").has_value());
+    EXPECT_FALSE(RecordingHttpLoader::headerOf(withoutBody, "Content-Type").has_value());
     EXPECT_FALSE(withoutBody.body.has_value());
 }
 
@@ -187,7 +187,7 @@ TEST(RequestPath, statusTableAndTransportFailures)
     for (auto kind : {HttpTransportError::Kind::timedOut, HttpTransportError::Kind::connectionFailed,
                       HttpTransportError::Kind::tls}) {
         Client client;
-        client.loader->failWith(kind);
+        client.loader->fail(kind);
         EXPECT_EQ(failureOf(client.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::unreachable);
     }
     Client cancelled;

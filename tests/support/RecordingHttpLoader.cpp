@@ -2,6 +2,7 @@
 
 #include "OstrelPlatform/Wakeup.h"
 
+#include <gtest/gtest.h>
 #include <set>
 #include <variant>
 
@@ -15,6 +16,7 @@ using Scripted = std::variant<HttpResponse, HttpTransportError::Kind>;
 struct RecordingHttpLoader::State {
     std::map<RouteKey, Scripted> routes;
     Handler handler;
+    std::optional<HttpTransportError::Kind> failure;
     std::set<RouteKey> held;
     std::vector<std::pair<RouteKey, std::shared_ptr<detail::Wakeup>>> waiting;
     std::vector<HttpRequest> requests;
@@ -28,6 +30,8 @@ struct RecordingHttpLoader::State {
                 throw HttpTransportError(*kind, std::string("scripted failure: ") + toString(*kind));
             return std::get<HttpResponse>(found->second);
         }
+        if (failure)
+            throw HttpTransportError(*failure, std::string("scripted failure: ") + toString(*failure));
         if (handler)
             return handler(request);
         return HttpResponse{404, {}, {}};
@@ -135,7 +139,18 @@ void RecordingHttpLoader::fail(QByteArray method, QString path, HttpTransportErr
     state_->routes[{std::move(method), std::move(path)}] = kind;
 }
 
-void RecordingHttpLoader::setHandler(Handler handler) { state_->handler = std::move(handler); }
+void RecordingHttpLoader::setHandler(Handler handler)
+{
+    state_->handler = std::move(handler);
+    state_->failure.reset();
+}
+
+void RecordingHttpLoader::answer(int status, QByteArray body)
+{
+    setHandler([status, body = std::move(body)](const HttpRequest &) { return HttpResponse{status, {}, body}; });
+}
+
+void RecordingHttpLoader::fail(HttpTransportError::Kind kind) { state_->failure = kind; }
 
 void RecordingHttpLoader::hold(QByteArray method, QString path) { state_->held.insert({std::move(method), std::move(path)}); }
 
@@ -165,12 +180,58 @@ std::vector<HttpRequest> RecordingHttpLoader::requests(const QByteArray &method,
     return matching;
 }
 
+HttpRequest RecordingHttpLoader::lastRequest() const
+{
+    if (state_->requests.empty()) {
+        ADD_FAILURE() << "no request was sent";
+        return {};
+    }
+    return state_->requests.back();
+}
+
 std::size_t RecordingHttpLoader::heldCount() const { return state_->waiting.size(); }
+
+std::vector<std::pair<std::string, std::optional<std::string>>> RecordingHttpLoader::queryOf(const HttpRequest &request)
+{
+    std::vector<std::pair<std::string, std::optional<std::string>>> items;
+    const QByteArray query = request.url.query(QUrl::FullyEncoded).toUtf8();
+    if (query.isEmpty())
+        return items;
+    for (const QByteArray &part : query.split('&')) {
+        const qsizetype equals = part.indexOf('=');
+        const QByteArray name = equals < 0 ? part : part.left(equals);
+        std::optional<std::string> value;
+        if (equals >= 0)
+            value = QByteArray::fromPercentEncoding(part.mid(equals + 1)).toStdString();
+        items.emplace_back(QByteArray::fromPercentEncoding(name).toStdString(), value);
+    }
+    return items;
+}
+
+std::optional<std::string> RecordingHttpLoader::headerOf(const HttpRequest &request, const char *name)
+{
+    if (auto value = findHttpHeader(request.headers, name))
+        return value->toStdString();
+    return std::nullopt;
+}
+
+namespace {
+
+// Recorded when the send starts with a live token, as a real loader sends nothing for a cancelled one.
+QCoro::Task<HttpResponse> recordAndRespond(std::shared_ptr<RecordingHttpLoader::State> state, HttpRequest request,
+                                           CancelToken token)
+{
+    checkCancelled(token);
+    state->requests.push_back(request);
+    HttpResponse response = co_await respond(state, std::move(request), std::move(token));
+    co_return response;
+}
+
+} // namespace
 
 QCoro::Task<HttpResponse> RecordingHttpLoader::send(HttpRequest request, CancelToken token)
 {
-    state_->requests.push_back(request);
-    return respond(state_, std::move(request), std::move(token));
+    return recordAndRespond(state_, std::move(request), std::move(token));
 }
 
 std::unique_ptr<HttpStream> RecordingHttpLoader::open(HttpRequest request, CancelToken token)
