@@ -87,13 +87,10 @@ std::optional<MP3InfoTag> readMP3InfoTag(ByteReading &reader, const QByteArray &
         return std::nullopt;
     int64_t offset = 0;
     for (int tags = 0; tags < 16; ++tags) {
-        const QByteArray head = reader.read(offset, 10);
-        if (head.size() < 10 || !head.startsWith("ID3"))
+        const auto length = MP3InfoTag::id3v2Length(reader.read(offset, 10), 0);
+        if (!length)
             break;
-        const auto *p = reinterpret_cast<const uint8_t *>(head.constData());
-        if ((p[6] | p[7] | p[8] | p[9]) & 0x80)
-            break;
-        offset += 10 + ((int64_t(p[6]) << 21) | (int64_t(p[7]) << 14) | (int64_t(p[8]) << 7) | int64_t(p[9])) + ((p[5] & 0x10) ? 10 : 0);
+        offset += *length;
     }
     auto tag = MP3InfoTag::find(reader.read(offset, 8192));
     if (tag)

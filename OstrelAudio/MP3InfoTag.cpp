@@ -26,17 +26,23 @@ constexpr uint32_t mpeg1Rates[3] = {44100, 48000, 32000};
 int64_t pastID3v2(const QByteArray &head)
 {
     int64_t offset = 0;
-    while (offset + 10 <= head.size() && QByteArrayView(head.constData() + offset, 3) == QByteArrayView("ID3")) {
-        const uint8_t *p = at(head, offset);
-        if ((p[6] | p[7] | p[8] | p[9]) & 0x80)
-            break;
-        const int64_t size = (int64_t(p[6]) << 21) | (int64_t(p[7]) << 14) | (int64_t(p[8]) << 7) | int64_t(p[9]);
-        offset += 10 + size + ((p[5] & 0x10) ? 10 : 0);
-    }
+    while (const auto length = MP3InfoTag::id3v2Length(head, offset))
+        offset += *length;
     return offset;
 }
 
 } // namespace
+
+std::optional<int64_t> MP3InfoTag::id3v2Length(const QByteArray &bytes, int64_t offset)
+{
+    if (offset < 0 || offset + 10 > bytes.size() || QByteArrayView(bytes.constData() + offset, 3) != QByteArrayView("ID3"))
+        return std::nullopt;
+    const uint8_t *p = at(bytes, offset);
+    if ((p[6] | p[7] | p[8] | p[9]) & 0x80)
+        return std::nullopt; // the size is not synchsafe
+    const int64_t size = (int64_t(p[6]) << 21) | (int64_t(p[7]) << 14) | (int64_t(p[8]) << 7) | int64_t(p[9]);
+    return 10 + size + ((p[5] & 0x10) ? 10 : 0);
+}
 
 std::optional<MP3FrameHeader> MP3FrameHeader::parse(const QByteArray &bytes, int64_t offset)
 {

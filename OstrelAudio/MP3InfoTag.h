@@ -38,6 +38,10 @@ struct MP3InfoTag {
     // Nothing when no frame header is found in the bytes.
     static std::optional<MP3InfoTag> find(const QByteArray &head);
 
+    // The length in bytes (header, body and footer) of the ID3v2 tag whose 10-byte header starts at
+    // offset; nothing when no valid tag header is there.
+    static std::optional<int64_t> id3v2Length(const QByteArray &bytes, int64_t offset);
+
     struct Gapless {
         int64_t priming = 0;
         int64_t validFrames = 0;
