@@ -15,7 +15,6 @@
 //
 // Exit status 0 when every file played, 1 when one failed, 2 on bad usage.
 #include "OstrelAudio/AudioEngine.h"
-#include "OstrelAudio/PulseOutputSink.h"
 #include "OstrelAudio/WavFileSink.h"
 #include "OstrelCore/LocalFileSource.h"
 
@@ -158,12 +157,8 @@ int main(int argc, char **argv)
     // written at the given rate, else 44100.
     engineOptions.followOutputDevice = options->out.isEmpty() && !options->rate;
     engineOptions.initialRate = double(options->rate.value_or(44100));
-    const QString out = options->out;
-    if (out.isEmpty()) {
-        engineOptions.makeRenderer = [](int64_t rate) -> std::unique_ptr<OutputRenderer> {
-            return std::make_unique<PulseOutputSink>(int(rate));
-        };
-    } else {
+    // Without --out the engine plays through its default renderer, the sound server's.
+    if (const QString out = options->out; !out.isEmpty()) {
         engineOptions.makeRenderer = [out](int64_t rate) -> std::unique_ptr<OutputRenderer> {
             return std::make_unique<WavFileSink>(out, int(rate));
         };
