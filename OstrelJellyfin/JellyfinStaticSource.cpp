@@ -47,6 +47,26 @@ void setHeader(HttpRequest &request, const QByteArray &name, QByteArray value)
     request.headers.emplace_back(name, std::move(value));
 }
 
+// Sends the request; a failed transfer is an unreachable server, unless the token was cancelled (a
+// skip cancels probes and reads: that is no unreachable server). what names the request in the log.
+QCoro::Task<HttpResponse> sendOrUnreachable(std::shared_ptr<HttpLoading> loader, HttpRequest request,
+                                            CancelToken token, const char *what)
+{
+    HttpResponse response;
+    bool failed = false;
+    try {
+        response = co_await loader->send(std::move(request), token);
+    } catch (const std::exception &error) {
+        log::debug("jellyfin", std::string(what) + " failed: " + error.what());
+        failed = true;
+    }
+    if (failed) {
+        checkCancelled(token);
+        throw ServerError::unreachable();
+    }
+    co_return response;
+}
+
 // The read itself, over copies of what it needs, so it never touches the source after a suspension.
 QCoro::Task<QByteArray> readRange(HttpRequest request, std::int64_t length, std::shared_ptr<HttpLoading> loader,
                                   std::shared_ptr<std::atomic<bool>> wholeFile, std::int64_t lower,
@@ -59,18 +79,7 @@ QCoro::Task<QByteArray> readRange(HttpRequest request, std::int64_t length, std:
         co_return QByteArray();
 
     setHeader(request, "Range", "bytes=" + QByteArray::number(start) + '-' + QByteArray::number(end - 1));
-    HttpResponse response;
-    bool failed = false;
-    try {
-        response = co_await loader->send(std::move(request), token);
-    } catch (const std::exception &error) {
-        log::debug("jellyfin", std::string("range read failed: ") + error.what());
-        failed = true;
-    }
-    if (failed) {
-        checkCancelled(token);
-        throw ServerError::unreachable();
-    }
+    HttpResponse response = co_await sendOrUnreachable(std::move(loader), std::move(request), token, "range read");
 
     switch (response.statusCode) {
     case 200:
@@ -136,19 +145,7 @@ QCoro::Task<std::int64_t> JellyfinStaticSource::probeLength(HttpRequest request,
                                                             CancelToken token)
 {
     setHeader(request, "Range", "bytes=0-0");
-    HttpResponse response;
-    bool failed = false;
-    try {
-        response = co_await loader->send(std::move(request), token);
-    } catch (const std::exception &error) {
-        log::debug("jellyfin", std::string("length probe failed: ") + error.what());
-        failed = true;
-    }
-    if (failed) {
-        // A skip cancels the probe: that is no unreachable server.
-        checkCancelled(token);
-        throw ServerError::unreachable();
-    }
+    HttpResponse response = co_await sendOrUnreachable(std::move(loader), std::move(request), token, "length probe");
     if (auto error = ServerError::fromStatus(response.statusCode))
         throw *error;
 
