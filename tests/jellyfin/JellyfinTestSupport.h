@@ -28,7 +28,9 @@ QCoro::Task<void> keepEnding(QCoro::Task<T> task, Ending<T> *ending)
             co_await std::move(task);
             ending->value = true;
         } else {
-            ending->value.emplace(co_await std::move(task));
+            // Into a local first: GCC 12 frees a co_await result twice when it is a call's argument.
+            T value = co_await std::move(task);
+            ending->value.emplace(std::move(value));
         }
     } catch (...) {
         ending->error = std::current_exception();

@@ -1,6 +1,6 @@
 // ostrel-jellyfin against the fake Jellyfin server: fetch reproduces the served file byte for byte
 // through the audio source (in ranges when stored, as a stream when transcoded), and plan prints the
-// plan's JSON form.
+// plan's JSON form; list commands print one JSON line per value, detail commands one object.
 #include "OstrelCore/Account.h"
 #include "tests/support/FakeJellyfin.h"
 
@@ -124,4 +124,28 @@ TEST(OstrelJellyfinTool, planPrintsThePlanAndFailuresPrintTheirCase)
     const ToolRun report = tool.run({"report", "start", QString::fromStdString(trackID), "--position", "3"});
     EXPECT_EQ(report.exitCode, 1);
     EXPECT_EQ(report.err.trimmed(), "unreachable");
+}
+
+TEST(OstrelJellyfinTool, listCommandsPrintOneLinePerValueAndDetailCommandsOneObject)
+{
+    Tool tool;
+    const nlohmann::json playlists{{"Items",
+                                    {{{"Id", "pl1"}, {"Name", "Morning"}, {"Type", "Playlist"}},
+                                     {{"Id", "pl2"}, {"Name", "Evening"}, {"Type", "Playlist"}}}},
+                                   {"TotalRecordCount", 2}};
+    tool.fake.route("GET", "/jf/Users/" + userID + "/Items", Response::json(playlists.dump()));
+    tool.fake.route("GET", "/jf/Items", Response::json(playlists.dump()));
+    tool.fake.route("GET", "/jf/Artists", Response::json(playlists.dump()));
+
+    const ToolRun list = tool.run({"playlists"});
+    ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+    const QList<QByteArray> lines = list.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(nlohmann::json::parse(lines[0].toStdString())["name"], "Morning");
+    EXPECT_EQ(nlohmann::json::parse(lines[1].toStdString())["name"], "Evening");
+
+    const ToolRun detail = tool.run({"favourites"});
+    ASSERT_EQ(detail.exitCode, 0) << detail.err.toStdString();
+    const nlohmann::json favourites = nlohmann::json::parse(detail.out.toStdString());
+    EXPECT_TRUE(favourites.contains("albums") && favourites.contains("artists") && favourites.contains("tracks"));
 }

@@ -141,11 +141,22 @@ Account readAccount(const std::string &path)
     }
 }
 
+// The answer of a list command, one JSON line per value. The answer is awaited into a local first:
+// GCC 12 frees a co_await result twice when it is the argument of the call that uses it.
 template <typename T>
-void printLines(const std::vector<T> &values)
+QCoro::Task<void> printLines(QCoro::Task<std::vector<T>> answer)
 {
+    const std::vector<T> values = co_await std::move(answer);
     for (const T &value : values)
         std::cout << encodeJson(value) << "\n";
+}
+
+// The answer of a single-value command as one JSON line, awaited into a local first (as above).
+template <typename T>
+QCoro::Task<void> printJson(QCoro::Task<T> answer)
+{
+    const T value = co_await std::move(answer);
+    std::cout << encodeJson(value) << "\n";
 }
 
 // Runs the command's work; waits on a local event loop and keeps its exception.
@@ -218,31 +229,31 @@ int main(int argc, char **argv)
             std::cout << json << "\n";
         };
     } else if (command == "artists") {
-        work = [&]() -> QCoro::Task<void> { printLines(co_await s.albumArtists()); };
+        work = [&]() -> QCoro::Task<void> { return printLines(s.albumArtists()); };
     } else if (command == "albums") {
         const AlbumSort sort = sortNamed(options.sort);
-        work = [&, sort]() -> QCoro::Task<void> { printLines(co_await s.albums(sort, std::nullopt)); };
+        work = [&, sort]() -> QCoro::Task<void> { return printLines(s.albums(sort, std::nullopt)); };
     } else if (command == "album") {
         const ItemID id = item(argument(0, "an album id"));
-        work = [&, id]() -> QCoro::Task<void> { std::cout << encodeJson(co_await s.albumDetail(id)) << "\n"; };
+        work = [&, id]() -> QCoro::Task<void> { return printJson(s.albumDetail(id)); };
     } else if (command == "artist") {
         const ItemID id = item(argument(0, "an artist id"));
-        work = [&, id]() -> QCoro::Task<void> { std::cout << encodeJson(co_await s.artistDetail(id)) << "\n"; };
+        work = [&, id]() -> QCoro::Task<void> { return printJson(s.artistDetail(id)); };
     } else if (command == "genres") {
-        work = [&]() -> QCoro::Task<void> { printLines(co_await s.genres()); };
+        work = [&]() -> QCoro::Task<void> { return printLines(s.genres()); };
     } else if (command == "folders") {
         const std::optional<ItemID> folder = args.empty() ? std::nullopt : std::optional(item(args[0]));
-        work = [&, folder]() -> QCoro::Task<void> { std::cout << encodeJson(co_await s.folderContents(folder)) << "\n"; };
+        work = [&, folder]() -> QCoro::Task<void> { return printJson(s.folderContents(folder)); };
     } else if (command == "favourites") {
-        work = [&]() -> QCoro::Task<void> { std::cout << encodeJson(co_await s.favouriteItems()) << "\n"; };
+        work = [&]() -> QCoro::Task<void> { return printJson(s.favouriteItems()); };
     } else if (command == "search") {
         const std::string text = argument(0, "a search text");
-        work = [&, text]() -> QCoro::Task<void> { std::cout << encodeJson(co_await s.search(text, 12)) << "\n"; };
+        work = [&, text]() -> QCoro::Task<void> { return printJson(s.search(text, 12)); };
     } else if (command == "playlists") {
-        work = [&]() -> QCoro::Task<void> { printLines(co_await s.playlists()); };
+        work = [&]() -> QCoro::Task<void> { return printLines(s.playlists()); };
     } else if (command == "playlist") {
         const ItemID id = item(argument(0, "a playlist id"));
-        work = [&, id]() -> QCoro::Task<void> { printLines(co_await s.playlistEntries(id)); };
+        work = [&, id]() -> QCoro::Task<void> { return printLines(s.playlistEntries(id)); };
     } else if (auto playback = tool::playbackCommand(s, command, args, usage)) {
         work = std::move(*playback);
     } else {
