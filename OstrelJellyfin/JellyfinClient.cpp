@@ -157,6 +157,13 @@ QCoro::Task<int64_t> getCount(JellyfinClientPtr client, QByteArray encodedPath, 
     co_return total.value_or(0);
 }
 
+QCoro::Task<Wire::PublicInfo> getPublicInfo(JellyfinClientPtr client, CancelToken token)
+{
+    HttpRequest request = client->makeRequest("GET", "/System/Info/Public", {}, std::nullopt, false);
+    const QByteArray body = co_await sendChecked(std::move(client), std::move(request), std::move(token));
+    co_return Wire::decodePublicInfo(body);
+}
+
 } // namespace jellyfin
 
 } // namespace ostrel

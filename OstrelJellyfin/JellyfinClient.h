@@ -110,6 +110,9 @@ QCoro::Task<std::vector<T>> getConverted(JellyfinClientPtr client, QByteArray en
 // An authorized GET of an item list whose totalRecordCount is the answer (0 when absent).
 QCoro::Task<int64_t> getCount(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);
 
+// An anonymous GET of the server's public information (/System/Info/Public), decoded.
+QCoro::Task<Wire::PublicInfo> getPublicInfo(JellyfinClientPtr client, CancelToken token);
+
 } // namespace jellyfin
 
 } // namespace ostrel

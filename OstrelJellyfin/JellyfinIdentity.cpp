@@ -44,9 +44,7 @@ std::optional<SharedPlayerKey> keyIn(const Document &document)
 
 QCoro::Task<std::optional<std::string>> serverID(JellyfinClientPtr client, CancelToken token)
 {
-    HttpRequest request = client->makeRequest("GET", "/System/Info/Public", {}, std::nullopt, false);
-    const QByteArray body = co_await sendChecked(client, std::move(request), token);
-    const Wire::PublicInfo info = Wire::decodePublicInfo(body);
+    const Wire::PublicInfo info = co_await getPublicInfo(std::move(client), std::move(token));
     if (info.id && !info.id->empty())
         co_return info.id;
     co_return std::nullopt;

@@ -358,9 +358,7 @@ QCoro::Task<std::map<ItemID, int64_t>> childCounts(JellyfinClientPtr client, std
 
 QCoro::Task<std::optional<std::string>> serverName(JellyfinClientPtr client, CancelToken token)
 {
-    HttpRequest request = client->makeRequest("GET", "/System/Info/Public", {}, std::nullopt, false);
-    const QByteArray body = co_await sendChecked(client, std::move(request), token);
-    const Wire::PublicInfo info = Wire::decodePublicInfo(body);
+    const Wire::PublicInfo info = co_await getPublicInfo(std::move(client), std::move(token));
     if (info.serverName && !info.serverName->empty())
         co_return info.serverName;
     co_return std::nullopt;

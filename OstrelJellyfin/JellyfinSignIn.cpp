@@ -63,9 +63,7 @@ Account accountFrom(const JellyfinClient &client, const QByteArray &body)
 
 QCoro::Task<ServerInfo> serverInfo(JellyfinClientPtr client, CancelToken token)
 {
-    HttpRequest request = client->makeRequest("GET", "/System/Info/Public", {}, std::nullopt, false);
-    const QByteArray body = co_await sendChecked(client, std::move(request), token);
-    const Wire::PublicInfo info = Wire::decodePublicInfo(body);
+    const Wire::PublicInfo info = co_await getPublicInfo(std::move(client), std::move(token));
     const std::optional<ServerVersion> version = info.version ? ServerVersion::parse(*info.version) : std::nullopt;
     if (!version)
         throw ServerError::other();
