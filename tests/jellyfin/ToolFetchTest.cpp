@@ -1,6 +1,7 @@
 // ostrel-jellyfin against the fake Jellyfin server: fetch reproduces the served file byte for byte
 // through the audio source (in ranges when stored, as a stream when transcoded), and plan prints the
-// plan's JSON form; list commands print one JSON line per value, detail commands one object.
+// plan's JSON form; list commands print one JSON line per value, detail commands one object; signin
+// keeps the token out of its output.
 #include "OstrelCore/Account.h"
 #include "tests/support/FakeJellyfin.h"
 
@@ -61,11 +62,13 @@ struct Tool {
         fake.route("GET", "/jf/Items", Response::json(nlohmann::json{{"Items", {item}}, {"TotalRecordCount", 1}}.dump()));
     }
 
-    ToolRun run(const QStringList &arguments)
+    ToolRun run(const QStringList &arguments, const QByteArray &input = {})
     {
         const QString program = qEnvironmentVariable("OSTREL_BINARY_DIR") + "/bin/ostrel-jellyfin";
         QProcess process;
         process.start(program, QStringList{"--server", fake.baseUrl() + "/jf", "--account", accountFile} + arguments);
+        process.write(input);
+        process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
         return ToolRun{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
@@ -148,4 +151,21 @@ TEST(OstrelJellyfinTool, listCommandsPrintOneLinePerValueAndDetailCommandsOneObj
     ASSERT_EQ(detail.exitCode, 0) << detail.err.toStdString();
     const nlohmann::json favourites = nlohmann::json::parse(detail.out.toStdString());
     EXPECT_TRUE(favourites.contains("albums") && favourites.contains("artists") && favourites.contains("tracks"));
+}
+
+TEST(OstrelJellyfinTool, signinSavesTheTokenPrivatelyAndPrintsItRedacted)
+{
+    Tool tool;
+    const nlohmann::json auth{{"AccessToken", "secret-token-1"}, {"User", {{"Id", userID}, {"Name", "ana"}}}};
+    tool.fake.route("POST", "/jf/Users/AuthenticateByName", Response::json(auth.dump()));
+    const QString saved = tool.dir.filePath("signed-in.json");
+
+    const ToolRun result = tool.run({"signin", "ana", "--save", saved}, "pw\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(result.out.contains("secret-token-1")) << result.out.toStdString();
+    EXPECT_EQ(nlohmann::json::parse(result.out.toStdString())["token"], "<redacted>");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decodeJson<Account>(file.readAll().toStdString()).token, "secret-token-1");
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }

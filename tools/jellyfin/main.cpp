@@ -9,7 +9,8 @@
 //
 // Results go to standard output as the JSON form of the domain value, one value per line. A failure
 // prints the ServerError case ("unreachable", "unauthorized", ...) on standard error and exits with 1;
-// a usage error exits with 2. The account file holds the access token: it is written with mode 0600.
+// a usage error exits with 2. The account file holds the access token: it is written with mode 0600;
+// signin prints the account with the token redacted.
 #include "OstrelCore/Json.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "tools/jellyfin/PlaybackCommands.h"
@@ -221,12 +222,14 @@ int main(int argc, char **argv)
         const std::string user = argument(0, "a user name");
         work = [&, user]() -> QCoro::Task<void> {
             const Account account = co_await s.signIn(user, readPassword());
-            const std::string json = encodeJson(account);
-            if (options.saveFile && !writePrivateFile(*options.saveFile, json + "\n")) {
+            if (options.saveFile && !writePrivateFile(*options.saveFile, encodeJson(account) + "\n")) {
                 std::cerr << "ostrel-jellyfin: cannot write " << *options.saveFile << "\n";
                 std::exit(1);
             }
-            std::cout << json << "\n";
+            // The token goes only to the private file, never to the terminal or a pipe.
+            Account shown = account;
+            shown.token = "<redacted>";
+            std::cout << encodeJson(shown) << "\n";
         };
     } else if (command == "artists") {
         work = [&]() -> QCoro::Task<void> { return printLines(s.albumArtists()); };
