@@ -16,18 +16,11 @@
 using namespace ostrel;
 using test::failureOf;
 using test::FakeJellyfin;
+using test::patternBytes;
 using test::run;
 using Response = FakeJellyfin::Response;
 
 namespace {
-
-QByteArray patternBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
-    return bytes;
-}
 
 HttpRequest requestFor(const FakeJellyfin &fake, const std::string &path)
 {

@@ -15,17 +15,10 @@
 
 using namespace ostrel;
 using test::FakeJellyfin;
+using test::patternBytes;
 using test::run;
 
 namespace {
-
-QByteArray patternBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 13 + 5) & 0xff);
-    return bytes;
-}
 
 struct Outcome {
     std::atomic<bool> done = false;

@@ -1,7 +1,8 @@
 #pragma once
-// Helpers of the Jellyfin client tests: run a task to its end and read how it failed.
+// Helpers of the Jellyfin client tests: run a task to its end and read how it failed; test bytes.
 #include "OstrelCore/ServerError.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
@@ -59,6 +60,16 @@ std::optional<ServerError::Kind> failureOf(QCoro::Task<T> task)
         return error.kind();
     }
     return std::nullopt;
+}
+
+// Bytes of a served file that do not repeat every 256 bytes, nor every 64 KiB or 1 MiB, so a range
+// read from the wrong offset shows.
+inline QByteArray patternBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251 + i / 65521) & 0xff);
+    return bytes;
 }
 
 inline std::string kindName(std::optional<ServerError::Kind> kind)

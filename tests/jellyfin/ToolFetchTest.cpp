@@ -3,6 +3,7 @@
 // plan's JSON form; list commands print one JSON line per value, detail commands one object; signin
 // keeps the token out of its output.
 #include "OstrelCore/Account.h"
+#include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
 
 #include <QDir>
@@ -16,20 +17,13 @@
 
 using namespace ostrel;
 using test::FakeJellyfin;
+using test::patternBytes;
 using Response = FakeJellyfin::Response;
 
 namespace {
 
 const std::string userID = "0f1e2d3c4b5a49687766554433221100";
 const std::string trackID = "9a8b7c6d5e4f30211203f4e5d6c7b8a9";
-
-QByteArray patternBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 31 + i / 4093) & 0xff);
-    return bytes;
-}
 
 struct ToolRun {
     int exitCode = -1;
