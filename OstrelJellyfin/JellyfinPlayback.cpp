@@ -14,20 +14,6 @@ namespace ostrel {
 
 namespace jellyfin {
 
-int64_t transcodeKbpsWithoutContainer(Quality quality)
-{
-    switch (quality) {
-    case Quality::original:
-    case Quality::high:
-        return 256;
-    case Quality::medium:
-        return 192;
-    case Quality::low:
-        return 128;
-    }
-    return 256;
-}
-
 AudioFormat transcodedFormat(int64_t kbps)
 {
     return AudioFormat::make("aac", "mp4", std::nullopt, std::nullopt, kbps * 1000, false);
@@ -49,7 +35,7 @@ UniversalRequest universalRequest(const JellyfinClient &client, const Track &tra
     Delivery decision = delivery(quality, device, track.format);
     const bool hasContainer = track.format && track.format->container;
     if (decision.kind() == Delivery::Kind::asStored && !hasContainer)
-        decision = Delivery::aac(transcodeKbpsWithoutContainer(quality));
+        decision = delivery(quality, device, std::nullopt); // transcoded like a file of unknown format
 
     QueryItems query{item("userId", userID), item("deviceId", client.deviceID)};
     if (sessionID)

@@ -22,15 +22,13 @@ struct UniversalRequest {
 };
 
 // The decision: Quality's delivery rule, except that a file without a known container is transcoded
-// at transcodeKbpsWithoutContainer(quality). Query items: userId, deviceId, playSessionId (only when
+// as a file of unknown format is (AAC 256 for original and high, 192 for medium, 128 for low). Query items: userId, deviceId, playSessionId (only when
 // given), then container (as stored) or transcodingContainer=mp4, transcodingProtocol=http,
 // audioCodec=aac, audioBitRate and maxStreamingBitrate (kbps * 1000). Throws the builder's ServerError.
 UniversalRequest universalRequest(const JellyfinClient &client, const Track &track, Quality quality,
                                   PlaybackDevice device, const std::string &userID,
                                   const std::optional<std::string> &sessionID);
 
-// 256 for original and high, 192 for medium, 128 for low.
-int64_t transcodeKbpsWithoutContainer(Quality quality);
 // The AAC format a transcode at kbps delivers: codec aac, container mp4, bit rate kbps * 1000, lossy.
 AudioFormat transcodedFormat(int64_t kbps);
 // A transcode's idle time-out: max(30, 10 + 0.04 * duration) seconds; a missing, negative or NaN
