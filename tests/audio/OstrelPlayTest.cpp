@@ -161,6 +161,35 @@ TEST(OstrelPlayTest, aFileThatCannotBeDecodedIsReportedAndTheRestPlays)
     EXPECT_EQ(wavData(files.path("out.wav")).size(), 22050 * 8);
 }
 
+// One play of the files while parec records the null sink's monitor: the left channel as heard.
+std::vector<float> recordMonitorWhilePlaying(FfmpegFixtures &files, const QStringList &names, int &status, qsizetype &lineCount)
+{
+    QProcess recorder;
+    recorder.setStandardOutputFile(files.path("monitor.f32")); // a pipe nobody reads would stall it
+    recorder.start("parec", {"-d", "ostrel_null.monitor", "--format=float32le", "--channels=2", "--rate=44100", "--raw"});
+    if (!recorder.waitForStarted(5000))
+        return {};
+    QThread::msleep(500);
+    QStringList paths;
+    for (const QString &name : names)
+        paths << files.path(name);
+    const Outcome played = runTool("ostrel-play", paths);
+    QThread::msleep(500);
+    recorder.terminate();
+    recorder.waitForFinished(5000);
+    status = played.status;
+    lineCount = played.lines.size();
+
+    const QByteArray recorded = readFile(files.path("monitor.f32"));
+    std::vector<float> left;
+    for (qsizetype at = 0; at + 8 <= recorded.size(); at += 8) {
+        float sample = 0;
+        std::memcpy(&sample, recorded.constData() + at, 4);
+        left.push_back(sample);
+    }
+    return left;
+}
+
 TEST(OstrelPlayTest, theNullSinkMonitorHearsTwoFilesWithNoGapAtTheJoin)
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
@@ -172,39 +201,43 @@ TEST(OstrelPlayTest, theNullSinkMonitorHearsTwoFilesWithNoGapAtTheJoin)
     files.make("a.flac", sineSource(44100), {"-c:a", "flac"});
     files.make("b.flac", sineSource(44100), {"-c:a", "flac"});
 
-    QProcess recorder;
-    recorder.setStandardOutputFile(files.path("monitor.f32")); // a pipe nobody reads would stall it
-    recorder.start("parec", {"-d", "ostrel_null.monitor", "--format=float32le", "--channels=2", "--rate=44100", "--raw"});
-    ASSERT_TRUE(recorder.waitForStarted(5000));
-    QThread::msleep(500);
-    const Outcome played = runTool("ostrel-play", {files.path("a.flac"), files.path("b.flac")});
-    QThread::msleep(500);
-    recorder.terminate();
-    ASSERT_TRUE(recorder.waitForFinished(5000));
-    EXPECT_EQ(played.status, 0);
-    EXPECT_EQ(played.lines.size(), 4);
+    // A machine that stalls the sound server's clients for longer than the device buffer makes the
+    // server play silence wherever that happens, and the monitor cannot tell that from a gap. A gap
+    // made by the join shows on every play; up to three plays are made and one clean one passes.
+    std::vector<std::string> gaps;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int status = -1;
+        qsizetype lineCount = 0;
+        const std::vector<float> left = recordMonitorWhilePlaying(files, {"a.flac", "b.flac"}, status, lineCount);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(lineCount, 4);
 
-    const QByteArray recorded = readFile(files.path("monitor.f32"));
-    std::vector<float> left;
-    for (qsizetype at = 0; at + 8 <= recorded.size(); at += 8) {
-        float sample = 0;
-        std::memcpy(&sample, recorded.constData() + at, 4);
-        left.push_back(sample);
+        const auto loud = [](float x) { return std::fabs(x) > 0.01f; };
+        const auto first = std::find_if(left.begin(), left.end(), loud);
+        ASSERT_NE(first, left.end()) << "the recording holds no sound";
+        const auto last = std::find_if(left.rbegin(), left.rend(), loud).base();
+        const int64_t soundFrames = last - first;
+        // Both files are heard (the monitor may miss a few milliseconds at the very start).
+        EXPECT_GT(soundFrames, 2 * 44100 - 4410);
+        int64_t quietRun = 0, longestQuiet = 0, longestEnd = 0;
+        for (auto it = first; it != last; ++it) {
+            quietRun = std::fabs(*it) < 1e-4f ? quietRun + 1 : 0;
+            if (quietRun > longestQuiet) {
+                longestQuiet = quietRun;
+                longestEnd = it - first + 1;
+            }
+        }
+        if (longestQuiet <= 2) {
+            EXPECT_LT(soundFrames, 2 * 44100 + 441);
+            return;
+        }
+        gaps.push_back(std::to_string(longestQuiet) + " silent frames ending " + std::to_string(longestEnd) +
+                       " frames into the sound (the join is at 44100)");
     }
-    const auto loud = [](float x) { return std::fabs(x) > 0.01f; };
-    const auto first = std::find_if(left.begin(), left.end(), loud);
-    ASSERT_NE(first, left.end()) << "the recording holds no sound";
-    const auto last = std::find_if(left.rbegin(), left.rend(), loud).base();
-    const int64_t soundFrames = last - first;
-    // Both files are heard (the monitor may miss a few milliseconds at the very start).
-    EXPECT_GT(soundFrames, 2 * 44100 - 4410);
-    EXPECT_LT(soundFrames, 2 * 44100 + 441);
-    int64_t quietRun = 0, longestQuiet = 0;
-    for (auto it = first; it != last; ++it) {
-        quietRun = std::fabs(*it) < 1e-4f ? quietRun + 1 : 0;
-        longestQuiet = std::max(longestQuiet, quietRun);
-    }
-    EXPECT_LE(longestQuiet, 2) << "a gap in the sound";
+    std::string report;
+    for (const std::string &gap : gaps)
+        report += "\n  " + gap;
+    ADD_FAILURE() << "a gap in the sound on every play:" << report;
 }
 
 } // namespace

@@ -22,3 +22,5 @@ ostrel_add_test(NAME audioEngineFacadeTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/ScriptedDecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/AudioEngineTest.cpp
     LIBS OstrelAudio Qt6::Test)
+# It plays in real time to the sound server and records its monitor: nothing else runs beside it.
+set_tests_properties(audioOstrelPlayTest PROPERTIES RUN_SERIAL TRUE)
