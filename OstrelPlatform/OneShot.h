@@ -94,8 +94,13 @@ public:
         return Sender(state_);
     }
 
-    // True once a value (or the default) has been delivered.
-    bool isReady() const { return state_->wakeup->isFired(); }
+    // True once a value (or the default) has been delivered. (A cancelled wait completes the wake-up
+    // without a value, so this asks for the value itself.)
+    bool isReady() const
+    {
+        std::lock_guard lock(state_->lock);
+        return state_->value.has_value();
+    }
 
     // The value, once delivered. One waiter; the value is moved out to it.
     QCoro::Task<T> wait(CancelToken token = {}) const { return waitOn(state_, std::move(token)); }

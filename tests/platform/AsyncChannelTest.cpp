@@ -67,6 +67,9 @@ TEST(OneShot, cancelledWaitEnds)
     source.cancel();
     ASSERT_TRUE(finishes(waiter));
     EXPECT_TRUE(waiter->cancelled());
+    EXPECT_FALSE(slot.isReady()) << "a cancelled wait is not a delivered value";
+    sender.send(1);
+    EXPECT_TRUE(slot.isReady());
 }
 
 namespace {
