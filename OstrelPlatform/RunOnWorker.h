@@ -24,11 +24,15 @@ namespace ostrel {
 
 namespace detail {
 
+// fn's result, handed from the worker to the caller; fn's exception travels in the wake-up.
 template<typename R>
 struct WorkerOutcome {
     std::shared_ptr<Wakeup> wakeup = std::make_shared<Wakeup>();
-    std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
-    std::exception_ptr error;
+    std::optional<R> value;
+};
+template<>
+struct WorkerOutcome<void> {
+    std::shared_ptr<Wakeup> wakeup = std::make_shared<Wakeup>();
 };
 
 // Queues job on the global worker pool.
@@ -45,21 +49,18 @@ auto runOnWorker(Fn fn, CancelToken token = {}) -> QCoro::Task<std::invoke_resul
     // std::function needs a copyable callable: share the (possibly move-only) fn.
     auto shared = std::make_shared<Fn>(std::move(fn));
     detail::startOnWorkerPool([outcome, shared] {
+        std::exception_ptr error;
         try {
-            if constexpr (std::is_void_v<Result>) {
+            if constexpr (std::is_void_v<Result>)
                 (*shared)();
-                outcome->value = true;
-            } else {
+            else
                 outcome->value.emplace((*shared)());
-            }
         } catch (...) {
-            outcome->error = std::current_exception();
+            error = std::current_exception();
         }
-        outcome->wakeup->fire();
+        outcome->wakeup->fire(std::move(error));
     });
-    co_await detail::WakeAwaiter(outcome->wakeup, token);
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
+    co_await detail::WakeAwaiter(outcome->wakeup, token); // rethrows fn's exception
     if constexpr (std::is_void_v<Result>)
         co_return;
     else
