@@ -200,32 +200,20 @@ std::size_t ManualClock::pendingAlarms() const
 
 namespace {
 
-// Fires its wake-up with CancellationError when destroyed before being called: an alarm dropped by
-// a ManualClock that went away ends its sleep instead of leaving it hanging.
+// Wakes its sleeper when called. Destroyed uncalled, it ends the sleep with CancellationError (cancel
+// does nothing once the wake-up fired): an alarm dropped by a ManualClock that went away ends its
+// sleep instead of leaving it hanging.
 struct AlarmCall {
     std::shared_ptr<detail::Wakeup> wakeup;
     detail::Wakeup::Delivery delivery;
-    bool called = false;
 
     AlarmCall(std::shared_ptr<detail::Wakeup> wakeup, detail::Wakeup::Delivery delivery)
         : wakeup(std::move(wakeup)), delivery(delivery)
     {
     }
-    AlarmCall(AlarmCall &&other) noexcept
-        : wakeup(std::move(other.wakeup)), delivery(other.delivery), called(other.called)
-    {
-    }
     AlarmCall(const AlarmCall &) = delete;
-    ~AlarmCall()
-    {
-        if (wakeup && !called)
-            wakeup->cancel();
-    }
-    void operator()()
-    {
-        called = true;
-        wakeup->fire(nullptr, delivery);
-    }
+    ~AlarmCall() { wakeup->cancel(); }
+    void operator()() const { wakeup->fire(nullptr, delivery); }
 };
 
 } // namespace
