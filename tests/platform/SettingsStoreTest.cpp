@@ -2,10 +2,9 @@
 // files, failed saves, coalesced saves, observers and reads from other threads.
 #include "OstrelPlatform/FileSettingsStore.h"
 #include "OstrelPlatform/MemorySettingsStore.h"
+#include "tests/platform/AsyncTestSupport.h"
 #include "tests/platform/SettingsSamples.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,6 +18,7 @@
 #include <thread>
 
 using namespace ostrel;
+using ostrel::test::runEventsUntil;
 using ostrel::test::settingsSamples;
 
 namespace {
@@ -34,17 +34,6 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-bool processEventsUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // Each kind's typed reader, to read a key through every reader in turn.
@@ -345,7 +334,7 @@ TEST_F(FileSettingsStoreTest, changesAreCoalescedAndSavedByTheEventLoop)
     EXPECT_FALSE(QFile::exists(path())) << "nothing is written before the event loop runs";
     EXPECT_TRUE(store.hasPendingChanges());
 
-    ASSERT_TRUE(processEventsUntil([&] { return !store.hasPendingChanges(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return !store.hasPendingChanges(); }));
     FileSettingsStore reopened(path());
     EXPECT_EQ(reopened.intValue("cacheAhead"), 3);
     EXPECT_EQ(reopened.boolValue("gapless"), false);
@@ -356,7 +345,7 @@ TEST_F(FileSettingsStoreTest, writesFromAnotherThreadAreSavedOnTheStoresThread)
     FileSettingsStore store(path(), FileSettingsStore::Options{std::chrono::milliseconds(10)});
     std::thread writer([&] { store.setString("remoteName", "Study"); });
     writer.join();
-    ASSERT_TRUE(processEventsUntil([&] { return !store.hasPendingChanges(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return !store.hasPendingChanges(); }));
     EXPECT_EQ(FileSettingsStore(path()).stringValue("remoteName"), "Study");
 }
 

@@ -5,7 +5,7 @@ target_include_directories(settingsStoreWriter PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(settingsStoreWriter PRIVATE OstrelPlatform)
 
 ostrel_add_test(NAME platformSettingsTest LABEL platform
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AsyncTestSupport.h
     LIBS OstrelPlatform)
 add_dependencies(platformSettingsTest settingsStoreWriter)
 target_compile_definitions(platformSettingsTest PRIVATE OSTREL_SETTINGS_WRITER="$<TARGET_FILE:settingsStoreWriter>")
