@@ -1,6 +1,7 @@
 // The link and browser interfaces driven through their shared fakes, as a controller awaits them.
 #include "LinkSamples.h"
 
+#include "tests/support/AwaitBlocking.h"
 #include "tests/support/FakeRemoteLink.h"
 
 #include <QCoro/QCoroTask>
@@ -10,22 +11,14 @@ namespace {
 
 using namespace linksamples;
 
-// The outcome of a send: its state, or the kind it failed with. The failure is caught inside a coroutine
-// because QCoro::waitFor does not return when the awaited task throws.
-QCoro::Task<std::variant<PlayerState, RemoteLinkError::Kind>> outcomeOf(QCoro::Task<PlayerState> task)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (const RemoteLinkError &error) {
-        co_return error.kind();
-    }
-}
-
+// The kind a send failed with.
 RemoteLinkError::Kind failureOf(QCoro::Task<PlayerState> task)
 {
-    const auto outcome = QCoro::waitFor(outcomeOf(std::move(task)));
-    if (const auto *kind = std::get_if<RemoteLinkError::Kind>(&outcome))
-        return *kind;
+    try {
+        (void)test::awaitBlocking(std::move(task));
+    } catch (const RemoteLinkError &error) {
+        return error.kind();
+    }
     ADD_FAILURE() << "no failure";
     return RemoteLinkError::Kind::notDelivered;
 }
