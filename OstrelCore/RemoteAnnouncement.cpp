@@ -3,7 +3,7 @@
 #include "OstrelPlatform/TextServices.h"
 
 #include <algorithm>
-#include <limits>
+#include <charconv>
 #include <set>
 
 namespace ostrel {
@@ -19,33 +19,15 @@ const std::string accountKey = "acct";
 
 std::optional<int64_t> parseTXTInteger(std::string_view text)
 {
-    if (text.empty())
-        return std::nullopt;
-    bool negative = false;
-    std::size_t at = 0;
-    if (text[0] == '+' || text[0] == '-') {
-        negative = text[0] == '-';
-        at = 1;
-    }
-    if (at == text.size())
-        return std::nullopt;
-    // Accumulated as a negative number so that the smallest int64 is reachable.
+    // from_chars reads an optional "-" and ASCII digits; a "+" is allowed here as well, but not both.
+    if (text.starts_with('+') && !text.starts_with("+-"))
+        text.remove_prefix(1);
     int64_t value = 0;
-    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (value < (lowest + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == lowest)
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || stop != end)
         return std::nullopt;
-    return -value;
+    return value;
 }
 
 std::string_view truncateUTF8(std::string_view text, std::size_t maxBytes)
