@@ -10,11 +10,6 @@ namespace {
 
 constexpr std::size_t base64Length = 44;
 
-bool isBase64Character(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
 } // namespace
 
 SharedPlayerKey SharedPlayerKey::random()
@@ -35,18 +30,14 @@ std::optional<SharedPlayerKey> SharedPlayerKey::fromData(const QByteArray &data)
 
 std::optional<SharedPlayerKey> SharedPlayerKey::fromBase64(std::string_view text)
 {
-    // 32 bytes are 43 characters of data and one "=".
-    if (text.size() != base64Length || text[43] != '=')
+    if (text.size() != base64Length)
         return std::nullopt;
-    for (std::size_t i = 0; i < 43; ++i) {
-        if (!isBase64Character(text[i]))
-            return std::nullopt;
-    }
     const QByteArray encoded(text.data(), static_cast<qsizetype>(text.size()));
     auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != byteCount)
         return std::nullopt;
-    // The last data character carries two unused bits; only the canonical form (zero bits) is a key.
+    // Only the canonical text encodes back to itself: this refuses whitespace, the URL-safe alphabet, a
+    // missing "=" and stray bits in the last data character alike.
     if (decoded.decoded.toBase64() != encoded)
         return std::nullopt;
     return SharedPlayerKey(std::move(decoded.decoded));
