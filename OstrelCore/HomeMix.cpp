@@ -75,7 +75,7 @@ std::vector<HomeMix> HomeMix::mixesForYou(const std::vector<Track> &played, cons
         return nullptr;
     };
     std::vector<Genre> candidates;
-    for (const Genre &genre : orderGenresByPlays(genres, pool)) {
+    for (const Genre &genre : orderGenresByPlays(genres, rankedGenres)) {
         if (candidates.size() == rankedGenreLimit)
             break;
         if (const auto main = mainGenreForTitle(genre.name); main && entryFor(*main))

@@ -96,8 +96,13 @@ std::optional<MainGenre> mainGenreForTitle(std::string_view displayTitle)
 
 std::vector<Genre> orderGenresByPlays(const std::vector<Genre> &genres, const std::vector<Track> &tracks)
 {
+    return orderGenresByPlays(genres, rankMainGenres(playedTracks(tracks)));
+}
+
+std::vector<Genre> orderGenresByPlays(const std::vector<Genre> &genres, const std::vector<Scored<MainGenre>> &ranked)
+{
     std::unordered_map<MainGenre, int64_t> totals;
-    for (const auto &entry : rankMainGenres(playedTracks(tracks)))
+    for (const auto &entry : ranked)
         totals.emplace(entry.key, entry.plays);
     struct Totalled {
         const Genre *genre;

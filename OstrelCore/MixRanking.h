@@ -45,6 +45,8 @@ std::optional<MainGenre> mainGenreForTitle(std::string_view title);
 // The genres, most played main genre first (by the title that names it; other genres count 0), equal
 // totals in input order.
 std::vector<Genre> orderGenresByPlays(const std::vector<Genre> &genres, const std::vector<Track> &tracks);
+// The same from main genres already ranked (rankMainGenres of the played tracks).
+std::vector<Genre> orderGenresByPlays(const std::vector<Genre> &genres, const std::vector<Scored<MainGenre>> &ranked);
 
 // A cyclic slice: min(count, size) elements from position start modulo size, wrapping around the end
 // and never repeating one. Empty for an empty list or a count of 0 or less.
