@@ -8,7 +8,7 @@
 // {"start": 1980}}}, "title", "tileTitle", "source": <RadioSource>, "artwork" (left out when none)}.
 //
 // The builders of the two mix rows (mixesForYou, genreAndDecadeMixes) are declared here and live in
-// MixSelection.cpp.
+// HomeMix.cpp, on the rankings of MixRanking.h.
 #include "OstrelCore/Artwork.h"
 #include "OstrelCore/Decade.h"
 #include "OstrelCore/Genre.h"
