@@ -18,6 +18,17 @@ std::size_t FrameQueue::slot(std::int64_t frame) const
     return static_cast<std::size_t>(index) * 2;
 }
 
+template<typename Fn>
+void FrameQueue::forEachRun(std::int64_t first, std::int64_t frames, Fn &&fn)
+{
+    for (std::int64_t done = 0; done < frames;) {
+        const std::size_t at = slot(first + done);
+        const std::int64_t run = std::min<std::int64_t>(frames - done, m_capacity - static_cast<std::int64_t>(at / 2));
+        fn(m_samples.data() + at, done, run);
+        done += run;
+    }
+}
+
 std::int64_t FrameQueue::write(std::span<const float> samples, std::int64_t atFrame)
 {
     std::int64_t frames = static_cast<std::int64_t>(samples.size() / 2);
@@ -43,19 +54,10 @@ std::int64_t FrameQueue::write(std::span<const float> samples, std::int64_t atFr
     const std::int64_t newEnd = m_end + silence + taken;
     m_retainStart = std::max(m_retainStart, newEnd - m_capacity);
 
-    for (std::int64_t f = m_end; f < m_end + silence;) {
-        const std::size_t at = slot(f);
-        const std::int64_t run = std::min<std::int64_t>(m_end + silence - f, m_capacity - static_cast<std::int64_t>(at / 2));
-        std::fill_n(m_samples.begin() + static_cast<std::ptrdiff_t>(at), run * 2, 0.0f);
-        f += run;
-    }
-    std::int64_t done = 0;
-    while (done < taken) {
-        const std::size_t at = slot(atFrame + done);
-        const std::int64_t run = std::min<std::int64_t>(taken - done, m_capacity - static_cast<std::int64_t>(at / 2));
-        std::memcpy(m_samples.data() + at, data + done * 2, static_cast<std::size_t>(run) * 2 * sizeof(float));
-        done += run;
-    }
+    forEachRun(m_end, silence, [](float *to, std::int64_t, std::int64_t run) { std::fill_n(to, run * 2, 0.0f); });
+    forEachRun(atFrame, taken, [data](float *to, std::int64_t done, std::int64_t run) {
+        std::memcpy(to, data + done * 2, static_cast<std::size_t>(run) * 2 * sizeof(float));
+    });
     m_end = newEnd;
     return frames - taken;
 }
@@ -65,19 +67,14 @@ FrameQueue::Read FrameQueue::read(std::span<float> out, float gain)
     std::lock_guard lock(m_queueLock);
     const std::int64_t frames = std::min<std::int64_t>(static_cast<std::int64_t>(out.size() / 2), m_end - m_readFrame);
     Read result{m_readFrame, std::max<std::int64_t>(frames, 0)};
-    std::int64_t done = 0;
-    while (done < result.frames) {
-        const std::size_t at = slot(m_readFrame + done);
-        const std::int64_t run = std::min<std::int64_t>(result.frames - done, m_capacity - static_cast<std::int64_t>(at / 2));
-        const float *from = m_samples.data() + at;
+    forEachRun(m_readFrame, result.frames, [&out, gain](const float *from, std::int64_t done, std::int64_t run) {
         float *to = out.data() + done * 2;
         if (gain == 1.0f)
             std::memcpy(to, from, static_cast<std::size_t>(run) * 2 * sizeof(float));
         else
             for (std::int64_t i = 0; i < run * 2; ++i)
                 to[i] = from[i] * gain;
-        done += run;
-    }
+    });
     m_readFrame += result.frames;
     m_retainStart = std::max(m_retainStart, m_readFrame - m_retain);
     return result;
@@ -97,11 +94,9 @@ void FrameQueue::truncate(std::int64_t fromFrame)
     std::lock_guard lock(m_queueLock);
     if (fromFrame >= m_end)
         return;
-    m_end = std::max(fromFrame, m_retainStart);
-    if (fromFrame < m_retainStart) // cut before the kept history: nothing of it stays
-        m_retainStart = m_end = fromFrame;
-    m_readFrame = std::min(m_readFrame, m_end);
-    m_retainStart = std::min(m_retainStart, m_readFrame);
+    m_end = fromFrame;
+    m_readFrame = std::min(m_readFrame, fromFrame);
+    m_retainStart = std::min(m_retainStart, fromFrame); // a cut before the kept history leaves none of it
 }
 
 void FrameQueue::clear()
