@@ -24,33 +24,11 @@ float gainFactor(std::optional<double> gainDecibels)
 
 void applyGain(std::span<float> samples, std::optional<double> gainDecibels)
 {
-    if (!gainDecibels || !std::isfinite(*gainDecibels) || samples.empty())
-        return;
-    const float gain = gainFactor(gainDecibels);
+    const float gain = gainFactor(gainDecibels); // 1 when absent or not finite
     if (gain == 1.0f)
         return;
     for (float &sample : samples)
         sample *= gain;
-}
-
-float peak(std::span<const float> samples)
-{
-    // Eight running maxima, so the loop runs in vector registers.
-    constexpr size_t lanes = 8;
-    float largest[lanes] = {};
-    const size_t whole = samples.size() / lanes * lanes;
-    for (size_t i = 0; i < whole; i += lanes) {
-        for (size_t j = 0; j < lanes; ++j) {
-            const float magnitude = std::fabs(samples[i + j]);
-            largest[j] = largest[j] > magnitude ? largest[j] : magnitude;
-        }
-    }
-    float result = 0.0f;
-    for (size_t j = 0; j < lanes; ++j)
-        result = std::max(result, largest[j]);
-    for (size_t i = whole; i < samples.size(); ++i)
-        result = std::max(result, std::fabs(samples[i]));
-    return result;
 }
 
 float softClipSample(float x)

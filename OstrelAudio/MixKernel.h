@@ -22,9 +22,6 @@ float gainFactor(std::optional<double> gainDecibels);
 // Multiplies samples by the gain of gainDecibels when it is present, finite and not exactly 1.
 void applyGain(std::span<float> samples, std::optional<double> gainDecibels);
 
-// The largest magnitude among the samples (0 for none).
-float peak(std::span<const float> samples);
-
 // The soft clip curve for one sample whose magnitude is above the threshold.
 float softClipSample(float x);
 
