@@ -71,13 +71,17 @@ void EngineCore::setUp()
         if (m_session)
             initialRate = m_session->initialRate();
     }
-    const int64_t rate = SessionFormat::rate(initialRate);
-    if (!m_announcedRate || rate != m_format.sampleRate) {
-        m_format.sampleRate = rate;
-        m_announcedRate = true;
-        emitOutput({EngineCoreOutput::OutputRate{double(rate)}});
-    }
+    setSampleRate(SessionFormat::rate(initialRate));
     makeRenderer();
+}
+
+void EngineCore::setSampleRate(int64_t rate)
+{
+    if (m_announcedRate && rate == m_format.sampleRate)
+        return;
+    m_format.sampleRate = rate;
+    m_announcedRate = true;
+    emitOutput({EngineCoreOutput::OutputRate{double(rate)}});
 }
 
 int64_t EngineCore::playhead() const
@@ -559,7 +563,7 @@ void EngineCore::applyOutputRate(double rate)
 {
     if (!std::isfinite(rate) || rate < 1.0)
         return;
-    const int64_t newRate = rate >= 10'000'000.0 ? 44100 : std::clamp<int64_t>(std::llround(rate), 1, 192000);
+    const int64_t newRate = SessionFormat::rate(rate);
     if (newRate != m_format.sampleRate)
         rebuild(newRate);
 }
@@ -594,13 +598,9 @@ void EngineCore::rebuild(std::optional<int64_t> newRate)
         if (position)
             position = position->rescaled(oldRate, rate);
         for (auto &[token, total] : m_totals)
-            total = std::llround(double(rate) * double(total) / double(oldRate));
+            total = SessionFormat::convert(total, oldRate, rate);
         m_audibleItemFrame = SessionFormat::convert(m_audibleItemFrame, oldRate, rate);
-        if (!m_announcedRate || rate != m_format.sampleRate) {
-            m_format.sampleRate = rate;
-            m_announcedRate = true;
-            emitOutput({EngineCoreOutput::OutputRate{double(rate)}});
-        }
+        setSampleRate(rate);
     }
     makeRenderer();
     if (position && position->primary >= 0 && position->primary < int64_t(m_items.size())) {

@@ -125,6 +125,8 @@ private:
     // Debug builds check that the engine thread is the caller.
     void assertEngineThread() const { Q_ASSERT(QThread::currentThread() == thread()); }
     int64_t playhead() const;
+    // Takes rate as the session rate and sends it, unless it is the rate already sent.
+    void setSampleRate(int64_t rate);
     void makeRenderer();
     void resetRenderer();
     void restart(MixPosition position, bool clearFailures);

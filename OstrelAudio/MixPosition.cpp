@@ -1,7 +1,8 @@
 #include "OstrelAudio/MixPosition.h"
 
+#include "OstrelAudio/SessionFormat.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace ostrel {
 
@@ -23,7 +24,7 @@ MixPosition MixPosition::rescaled(int64_t fromRate, int64_t toRate) const
 {
     if (fromRate == toRate || fromRate <= 0)
         return *this;
-    auto convert = [&](int64_t frames) { return int64_t(std::llround(double(toRate) * double(frames) / double(fromRate))); };
+    auto convert = [&](int64_t frames) { return SessionFormat::convert(frames, fromRate, toRate); };
     MixPosition result = *this;
     result.primaryFrame = convert(primaryFrame);
     result.secondaryFrame = convert(secondaryFrame);
