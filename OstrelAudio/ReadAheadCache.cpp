@@ -29,11 +29,6 @@ struct Fetch {
     std::exception_ptr error;
 };
 
-struct Chunk {
-    std::shared_ptr<Fetch> fetch;
-    bool read = false; // a read asked for it (false while only fetched ahead)
-};
-
 } // namespace
 
 struct ReadAheadCache::Table : std::enable_shared_from_this<ReadAheadCache::Table> {
@@ -44,7 +39,7 @@ struct ReadAheadCache::Table : std::enable_shared_from_this<ReadAheadCache::Tabl
 
     mutable std::mutex tableLock; // guards everything below
     std::condition_variable_any fetchChanged;
-    std::map<int64_t, Chunk> chunks;
+    std::map<int64_t, std::shared_ptr<Fetch>> chunks;
     std::deque<int64_t> recent; // least recent first; each index at most once
     uint64_t nextID = 1;
     bool closed = false;
@@ -54,7 +49,9 @@ struct ReadAheadCache::Table : std::enable_shared_from_this<ReadAheadCache::Tabl
     std::shared_ptr<Fetch> startFetch(int64_t index, int64_t start, int64_t end);
     // The chunk's fetch, made when missing; fetches cancelled by eviction are added to evicted.
     // Call with tableLock held.
-    std::shared_ptr<Fetch> chunk(int64_t index, bool markRead, std::vector<std::shared_ptr<Fetch>> &evicted);
+    std::shared_ptr<Fetch> chunk(int64_t index, std::vector<std::shared_ptr<Fetch>> &evicted);
+    // Drops a failed fetch from the table, so that the next read of its range fetches it again.
+    // Call with tableLock held.
     void forgetChunk(int64_t index, uint64_t id);
     bool sourceAnsweredWholeFile() const;
 };
@@ -79,9 +76,9 @@ QCoro::Task<> runFetch(std::shared_ptr<AudioSource> source, int64_t start, int64
         fetch->finished = true;
         fetch->bytes = std::move(bytes);
         fetch->error = error;
+        if (error && index >= 0)
+            table->forgetChunk(index, fetch->id);
     }
-    if (error && index >= 0)
-        table->forgetChunk(index, fetch->id);
     table->fetchChanged.notify_all();
 }
 
@@ -132,28 +129,25 @@ std::shared_ptr<Fetch> ReadAheadCache::Table::startFetch(int64_t index, int64_t 
     return fetch;
 }
 
-std::shared_ptr<Fetch> ReadAheadCache::Table::chunk(int64_t index, bool markRead,
-                                                    std::vector<std::shared_ptr<Fetch>> &evicted)
+std::shared_ptr<Fetch> ReadAheadCache::Table::chunk(int64_t index, std::vector<std::shared_ptr<Fetch>> &evicted)
 {
     if (auto found = chunks.find(index); found != chunks.end()) {
-        if (markRead)
-            found->second.read = true;
         recent.erase(std::remove(recent.begin(), recent.end(), index), recent.end());
         recent.push_back(index);
-        return found->second.fetch;
+        return found->second;
     }
     const int64_t start = index * chunkSize;
     const int64_t end = std::min(start + chunkSize, total);
     std::shared_ptr<Fetch> fetch = startFetch(index, start, end);
-    chunks[index] = Chunk{fetch, markRead};
+    chunks[index] = fetch;
     recent.push_back(index);
     while (recent.size() > size_t(keep)) {
         const int64_t oldest = recent.front();
         recent.pop_front();
         if (auto found = chunks.find(oldest); found != chunks.end()) {
-            found->second.fetch->evicted = true;
-            if (!found->second.fetch->finished)
-                evicted.push_back(found->second.fetch);
+            found->second->evicted = true;
+            if (!found->second->finished)
+                evicted.push_back(found->second);
             chunks.erase(found);
         }
     }
@@ -162,9 +156,8 @@ std::shared_ptr<Fetch> ReadAheadCache::Table::chunk(int64_t index, bool markRead
 
 void ReadAheadCache::Table::forgetChunk(int64_t index, uint64_t id)
 {
-    std::lock_guard lock(tableLock);
     auto found = chunks.find(index);
-    if (found == chunks.end() || found->second.fetch->id != id || found->second.read)
+    if (found == chunks.end() || found->second->id != id)
         return;
     chunks.erase(found);
     recent.erase(std::remove(recent.begin(), recent.end(), index), recent.end());
@@ -195,7 +188,7 @@ QByteArray ReadAheadCache::read(int64_t offset, int64_t count)
     if (offset < 0 || count <= 0 || offset >= m_total)
         return {};
     Table &table = *m_table;
-    const int64_t end = std::min(offset + std::min(count, m_total - offset), m_total);
+    const int64_t end = offset + std::min(count, m_total - offset);
     const int64_t first = offset / chunkSize;
     const int64_t last = (end - 1) / chunkSize;
 
@@ -209,9 +202,9 @@ QByteArray ReadAheadCache::read(int64_t offset, int64_t count)
                 throw ReadAbandoned();
             if (!table.wholeFile) {
                 log::debug("audio", "read-ahead: the server sends whole files; reading this one once, start to end");
-                for (auto &[index, chunk] : table.chunks) {
-                    if (!chunk.fetch->finished)
-                        dropped.push_back(chunk.fetch);
+                for (auto &[index, fetch] : table.chunks) {
+                    if (!fetch->finished)
+                        dropped.push_back(fetch);
                 }
                 table.chunks.clear();
                 table.recent.clear();
@@ -245,7 +238,7 @@ QByteArray ReadAheadCache::read(int64_t offset, int64_t count)
                 std::lock_guard lock(table.tableLock);
                 if (table.closed)
                     throw ReadAbandoned();
-                fetch = table.chunk(i, true, evicted);
+                fetch = table.chunk(i, evicted);
             }
             cancelAll(evicted);
             std::unique_lock lock(table.tableLock);
@@ -257,7 +250,7 @@ QByteArray ReadAheadCache::read(int64_t offset, int64_t count)
             if (fetch->evicted && !(fetch->finished && !fetch->error))
                 continue; // dropped from the table while still needed: fetch it again
             if (fetch->error) {
-                table.chunks.erase(i);
+                table.forgetChunk(i, fetch->id); // a fetch that failed before it could start
                 std::rethrow_exception(fetch->error);
             }
             bytes = fetch->bytes;
@@ -278,7 +271,7 @@ QByteArray ReadAheadCache::read(int64_t offset, int64_t count)
         if (!table.closed) {
             for (int k = 1; k <= ahead; ++k) {
                 if ((last + k) * chunkSize < m_total)
-                    table.chunk(last + k, false, evicted);
+                    table.chunk(last + k, evicted);
             }
         }
     }
@@ -292,8 +285,8 @@ void ReadAheadCache::close()
     {
         std::lock_guard lock(m_table->tableLock);
         m_table->closed = true;
-        for (auto &[index, chunk] : m_table->chunks)
-            running.push_back(chunk.fetch);
+        for (auto &[index, fetch] : m_table->chunks)
+            running.push_back(fetch);
         if (m_table->wholeFile)
             running.push_back(m_table->wholeFile);
         m_table->chunks.clear();
@@ -308,7 +301,7 @@ std::vector<int64_t> ReadAheadCache::chunkIndexes() const
 {
     std::lock_guard lock(m_table->tableLock);
     std::vector<int64_t> indexes;
-    for (const auto &[index, chunk] : m_table->chunks)
+    for (const auto &[index, fetch] : m_table->chunks)
         indexes.push_back(index);
     return indexes;
 }

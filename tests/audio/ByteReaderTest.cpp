@@ -182,6 +182,9 @@ TEST_F(ReadAheadCacheTest, failedChunksAreFetchedAgainByTheNextRead)
         const auto indexes = cache.chunkIndexes();
         return std::count(indexes.begin(), indexes.end(), 3) == 0 && source->reads().size() == 10;
     })) << "the failed read-ahead chunk removes itself";
+    const std::vector<int64_t> recent = cache.recentIndexes();
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), 0), 1) << "the failed chunk left the use order too";
+    EXPECT_EQ(recent.size(), cache.chunkIndexes().size());
     EXPECT_EQ(cache.read(3 * chunk, 10), data.mid(3 * chunk, 10));
     EXPECT_EQ(countReads(*source, {3 * chunk, 4 * chunk}), 2);
 }
