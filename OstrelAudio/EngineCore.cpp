@@ -44,9 +44,7 @@ EngineCore::~EngineCore()
         std::lock_guard lock(m_alive->coreLock);
         m_alive->core = nullptr;
     }
-    if (m_mixer)
-        m_mixer->stop();
-    m_mixer.reset();
+    m_mixer.reset(); // its destructor cancels the decks
     if (m_renderer)
         m_renderer->stop();
     m_renderer.reset();
@@ -170,8 +168,6 @@ void EngineCore::pumpLater()
 
 void EngineCore::restart(MixPosition position, bool clearFailures)
 {
-    if (m_mixer)
-        m_mixer->stop();
     m_mixer.reset();
     if (m_renderer)
         resetRenderer();
@@ -184,7 +180,7 @@ void EngineCore::restart(MixPosition position, bool clearFailures)
         m_reportedFailures.clear();
     m_pendingFailures.clear();
     m_freshStart = true;
-    if (position.primary >= 0 && position.primary < int64_t(m_items.size())) {
+    if (isQueued(position.primary)) {
         m_restartPosition = position;
         makeMixer(position, 0);
         pump();
@@ -196,10 +192,9 @@ void EngineCore::restart(MixPosition position, bool clearFailures)
 
 std::optional<int64_t> EngineCore::currentIndex() const
 {
-    const auto inside = [this](int64_t index) { return index >= 0 && index < int64_t(m_items.size()); };
     if (m_restartPosition) {
         const int64_t index = m_restartPosition->secondary.value_or(m_restartPosition->primary);
-        if (inside(index))
+        if (isQueued(index))
             return index;
         return std::nullopt;
     }
@@ -212,7 +207,7 @@ std::optional<int64_t> EngineCore::currentIndex() const
 
 MixPosition EngineCore::skipFinishedItem(MixPosition position) const
 {
-    if (position.secondary || position.primary < 0 || position.primary >= int64_t(m_items.size()))
+    if (position.secondary || !isQueued(position.primary))
         return position;
     const auto total = m_totals.find(m_items[size_t(position.primary)].token);
     if (total != m_totals.end() && position.primaryFrame >= total->second)
@@ -293,7 +288,7 @@ void EngineCore::remixInvolving(const std::function<bool(int64_t)> &involves, bo
         remix(0, true, transitionChanged, false);
         return;
     }
-    if (outgoing && *outgoing >= 0 && *outgoing < int64_t(m_items.size())) {
+    if (outgoing && isQueued(*outgoing)) {
         // A join already mixed gapless, or with a shorter fade, that now fades over F frames changes
         // the outgoing item's last F frames too: re-plan from where the new fade begins.
         std::optional<int64_t> outgoingEnd;
@@ -373,7 +368,7 @@ void EngineCore::replaceUpcoming(std::vector<AudioItem> items, TrackTransition c
 {
     assertEngineThread();
     const std::optional<int64_t> current = currentIndex();
-    if (!current || *current >= int64_t(m_items.size()))
+    if (!current || !isQueued(*current))
         return;
     const int64_t cur = *current;
     for (AudioItem &item : items) {
@@ -462,7 +457,7 @@ void EngineCore::seek(double seconds)
 {
     assertEngineThread();
     const std::optional<int64_t> current = currentIndex();
-    if (!current || *current >= int64_t(m_items.size()))
+    if (!current || !isQueued(*current))
         return;
     m_queueOver = false;
     restart(MixPosition::plain(*current, framesAt(seconds, m_format.sampleRate)), true);
@@ -486,8 +481,6 @@ void EngineCore::stop()
     closeDropped(m_items, {});
     m_items.clear();
     m_wantsPlay = false;
-    if (m_mixer)
-        m_mixer->stop();
     m_mixer.reset();
     if (m_renderer)
         resetRenderer();
@@ -603,12 +596,10 @@ void EngineCore::rebuild(std::optional<int64_t> newRate)
         setSampleRate(rate);
     }
     makeRenderer();
-    if (position && position->primary >= 0 && position->primary < int64_t(m_items.size())) {
+    if (position && isQueued(position->primary)) {
         restart(*position, false);
         return;
     }
-    if (m_mixer)
-        m_mixer->stop();
     m_mixer.reset();
     m_flushing = false;
     m_timeline.spans.clear();

@@ -132,6 +132,8 @@ private:
     void restart(MixPosition position, bool clearFailures);
     void makeMixer(MixPosition position, int64_t outFrame);
     std::optional<int64_t> currentIndex() const;
+    // Whether index names an item of the queue.
+    bool isQueued(int64_t index) const { return index >= 0 && index < int64_t(m_items.size()); }
     void remix(int64_t from, bool nothingEnqueued, bool transitionChanged, bool afterAutomaticFlush);
     // Remixes from the first queued span that involves an item matching `involves` (never before the
     // playhead). With a changed transition out of item `outgoing`, from the start of its new fade

@@ -38,7 +38,7 @@ void EngineCore::pump()
         }
         case MixStep::Kind::failed: {
             const auto &failed = std::get<MixStep::Failed>(step.value);
-            if (failed.index >= 0 && failed.index < int64_t(m_items.size())) {
+            if (isQueued(failed.index)) {
                 const AudioItemToken &token = m_items[size_t(failed.index)].token;
                 const bool pending = std::any_of(m_pendingFailures.begin(), m_pendingFailures.end(),
                                                  [&token](const PendingFailure &entry) { return entry.token == token; });
@@ -129,13 +129,12 @@ void EngineCore::tick()
     if (!m_renderer)
         return;
     const int64_t now = playhead();
-    const int64_t count = int64_t(m_items.size());
     if (const std::optional<MixSpan> span = m_timeline.span(now)) {
         // During a crossfade the incoming item counts as audible from the crossfade's first frame.
         const bool inFade = span->start.secondary.has_value();
         const int64_t index = inFade ? *span->start.secondary : span->start.primary;
         const int64_t frame = inFade ? span->start.secondaryFrame : span->start.primaryFrame;
-        if (index >= 0 && index < count) {
+        if (isQueued(index)) {
             m_audibleIndex = index;
             m_restartPosition.reset();
             m_audibleItemFrame = frame + (now - span->outStart);
@@ -163,7 +162,7 @@ void EngineCore::tick()
     reportDiagnostics();
     if (m_mixer) {
         for (const auto &[index, deck] : m_mixer->decks()) {
-            if (index < 0 || index >= count)
+            if (!isQueued(index))
                 continue;
             if (const std::optional<int64_t> total = deck.buffer->snapshot().totalFrames)
                 m_totals[m_items[size_t(index)].token] = *total;
@@ -191,7 +190,7 @@ void EngineCore::reportDiagnostics()
     if (!m_mixer)
         return;
     for (const auto &[index, deck] : m_mixer->decks()) {
-        if (index < 0 || index >= int64_t(m_items.size()))
+        if (!isQueued(index))
             continue;
         const std::optional<AudioItemDiagnostic> diagnostic = deck.buffer->snapshot().diagnostic;
         if (!diagnostic)
