@@ -1,7 +1,6 @@
 #include "OstrelCore/RecentLists.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <unordered_map>
 
@@ -86,16 +85,12 @@ std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &histor
         }
         if (!yieldsEntry)
             continue;
-        const auto lastPlayedKey = [](const Track &track) {
-            return track.lastPlayed ? track.lastPlayed->sortKey() : -std::numeric_limits<double>::infinity();
-        };
-        const Track *latest = &group.tracks.front();
-        for (const Track &track : group.tracks)
-            if (lastPlayedKey(track) > lastPlayedKey(*latest))
-                latest = &track;
-        // Grouped tracks always carry a last-played date.
+        // Grouped tracks always carry a last-played date; the first of the latest wins.
+        const auto latest = std::max_element(group.tracks.begin(), group.tracks.end(), [](const Track &a, const Track &b) {
+            return a.lastPlayed->sortKey() < b.lastPlayed->sortKey();
+        });
         albumEntries.push_back(HistoryEntry{HistorySubject::album(group.album), latest->albumTitle, latest->artist, latest->artwork,
-                                            std::nullopt, latest->lastPlayed.value_or(Date{})});
+                                            std::nullopt, *latest->lastPlayed});
     }
 
     const std::vector<HistoryEntry> merged = ListeningHistory::merge(history, albumEntries);
