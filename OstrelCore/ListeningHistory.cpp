@@ -1,8 +1,6 @@
 #include "OstrelCore/ListeningHistory.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <unordered_map>
 
 namespace ostrel {
@@ -23,7 +21,6 @@ HistoryEntry combined(const HistoryEntry &current, const HistoryEntry &walked)
     const HistoryEntry &newer = walkedIsNewer ? walked : current;
     const HistoryEntry &older = walkedIsNewer ? current : walked;
     HistoryEntry result = newer;
-    result.subject = walked.subject;
     fillFrom(result.title, older.title);
     fillFrom(result.subtitle, older.subtitle);
     fillFrom(result.artwork, older.artwork);
