@@ -32,7 +32,7 @@ std::vector<Track> pickDecadeSeeds(const std::vector<Track> &tracks, std::int64_
     const Decade decade{startYear};
     std::vector<const Track *> kept;
     for (const Track &track : tracks)
-        if (track.year && decade.contains(*track.year) && !excluding.contains(track.id))
+        if (decade.contains(track) && !excluding.contains(track.id))
             kept.push_back(&track);
     std::stable_sort(kept.begin(), kept.end(),
                      [](const Track *a, const Track *b) { return a->playCount.value_or(0) > b->playCount.value_or(0); });
