@@ -78,7 +78,6 @@ namespace jellyfin {
 QCoro::Task<JellyfinAnswer> send(JellyfinClientPtr client, HttpRequest request, CancelToken token)
 {
     std::shared_ptr<HttpLoading> loader = client->loaders.loader;
-    const QByteArray method = request.method;
     bool failed = false;
     HttpResponse response;
     try {
