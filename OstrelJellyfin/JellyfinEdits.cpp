@@ -1,5 +1,6 @@
 // The playlist and favourite writes of JellyfinServer: one request each, the answer's body unread.
 #include "OstrelJellyfin/JellyfinOperations.h"
+#include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlatform/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -39,12 +40,9 @@ QCoro::Task<void> addToPlaylist(JellyfinClientPtr client, ItemID playlist, std::
     const std::string userID = client->requireUserID();
     if (items.empty())
         co_return;
-    std::vector<std::string> ids;
-    for (const ItemID &id : items)
-        ids.push_back(id.rawValue);
     HttpRequest request =
         client->makeRequest("POST", endpointPath({"Playlists", rawPathSegment(playlist).constData(), "Items"}),
-                            {item("ids", joined(ids)), item("userId", userID)}, std::nullopt, true);
+                            {item("ids", joinedIDs(items)), item("userId", userID)}, std::nullopt, true);
     co_await sendWrite(client, std::move(request), true, token);
 }
 
