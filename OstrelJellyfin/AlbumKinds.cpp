@@ -21,7 +21,9 @@ bool isCompilation(const Wire::Item &item)
 
 bool isSoundtrackItem(const Wire::Item &item)
 {
-    return isSoundtrack(item.name.value_or(""), item.genres.value_or(std::vector<std::string>{}));
+    static const std::vector<std::string> noGenres;
+    return isSoundtrack(item.name ? std::string_view(*item.name) : std::string_view(),
+                        item.genres ? *item.genres : noGenres);
 }
 
 } // namespace ostrel
