@@ -409,8 +409,7 @@ T read(const Json &in)
     } else if constexpr (std::is_integral_v<T>) {
         const std::int64_t whole = readInteger(in);
         if constexpr (!std::is_same_v<T, std::int64_t>) {
-            if (whole < static_cast<std::int64_t>(std::numeric_limits<T>::min())
-                || static_cast<std::uint64_t>(whole) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            if (!std::in_range<T>(whole))
                 fail("Number " + std::to_string(whole) + " does not fit.");
         }
         return static_cast<T>(whole);
