@@ -1,5 +1,7 @@
 #include "OstrelCore/Json.h"
 
+#include "OstrelCore/UuidText.h"
+
 namespace ostrel {
 
 JsonError::JsonError(const std::string &reason, std::string path)
@@ -120,18 +122,15 @@ std::int64_t readInteger(const Json &in)
 
 Json writeUuid(const QUuid &value)
 {
-    return Json(value.toString(QUuid::WithoutBraces).toUpper().toStdString());
+    return Json(uuidText(value));
 }
 
 QUuid readUuid(const Json &in)
 {
     const std::string &text = readString(in);
-    const QUuid value = QUuid::fromString(QString::fromStdString(text));
-    // fromString also takes braces; the stored form is the plain 36-character text.
-    const bool plainForm = text.size() == 36 && text.front() != '{';
-    if (!plainForm || (value.isNull() && text != "00000000-0000-0000-0000-000000000000"))
-        fail("Attempted to decode a UUID from invalid text \"" + text + "\".");
-    return value;
+    if (const std::optional<QUuid> value = parseUuidText(text))
+        return *value;
+    fail("Attempted to decode a UUID from invalid text \"" + text + "\".");
 }
 
 Json writeUrl(const QUrl &value)
