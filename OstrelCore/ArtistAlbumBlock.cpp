@@ -5,53 +5,37 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <limits>
-#include <map>
 #include <tuple>
 #include <unordered_map>
 
 namespace ostrel {
 namespace {
 
-// The album track order's keys of one track, built once per track.
+// The part of album track order that needs no text: disc (absent counts as 1), then track number,
+// an absent number after every number.
+using NumberKey = std::tuple<std::int64_t, bool, std::int64_t>;
+
+NumberKey numberKey(const Track &track)
+{
+    return {track.discNumber.value_or(1), !track.indexNumber.has_value(), track.indexNumber.value_or(0)};
+}
+
+// The album track order's keys of one track, built once per track: the title as its sort key.
 struct TrackKey {
-    std::int64_t disc;
-    std::int64_t index;
-    bool hasIndex;
+    NumberKey number;
     QByteArray title;
+
+    bool operator<(const TrackKey &other) const { return std::tie(number, title) < std::tie(other.number, other.title); }
 };
-
-TrackKey trackKey(const Track &track, const LocalizedCollator &collator)
-{
-    return TrackKey{track.discNumber.value_or(1), track.indexNumber.value_or(0), track.indexNumber.has_value(),
-                    collator.sortKey(track.title)};
-}
-
-// trackOrder over prepared keys (the title's sort key built once per track). An absent track
-// number comes after every number.
-bool before(const TrackKey &a, const TrackKey &b)
-{
-    if (a.disc != b.disc)
-        return a.disc < b.disc;
-    if (a.hasIndex != b.hasIndex)
-        return a.hasIndex;
-    if (a.hasIndex && a.index != b.index)
-        return a.index < b.index;
-    return a.title < b.title;
-}
 
 } // namespace
 
 bool ArtistAlbumBlock::trackOrder(const Track &a, const Track &b)
 {
-    const std::int64_t discA = a.discNumber.value_or(1);
-    const std::int64_t discB = b.discNumber.value_or(1);
-    if (discA != discB)
-        return discA < discB;
-    if (a.indexNumber.has_value() != b.indexNumber.has_value())
-        return a.indexNumber.has_value();
-    if (a.indexNumber && *a.indexNumber != *b.indexNumber)
-        return *a.indexNumber < *b.indexNumber;
+    const NumberKey numberA = numberKey(a);
+    const NumberKey numberB = numberKey(b);
+    if (numberA != numberB)
+        return numberA < numberB;
     return compareLocalized(a.title, b.title) < 0;
 }
 
@@ -62,7 +46,7 @@ std::vector<ArtistAlbumBlock> ArtistAlbumBlock::blocks(const std::vector<ArtistA
     std::unordered_map<ItemID, std::vector<std::pair<TrackKey, const Track *>>> groups;
     for (const Track &track : tracks) {
         if (track.albumID)
-            groups[*track.albumID].emplace_back(trackKey(track, collator), &track);
+            groups[*track.albumID].emplace_back(TrackKey{numberKey(track), collator.sortKey(track.title)}, &track);
     }
 
     struct Keyed {
@@ -75,8 +59,9 @@ std::vector<ArtistAlbumBlock> ArtistAlbumBlock::blocks(const std::vector<ArtistA
         const auto found = groups.find(album.album.id);
         if (found == groups.end())
             continue;
-        auto group = found->second; // a copy: an album listed twice gets its tracks twice
-        std::stable_sort(group.begin(), group.end(), [](const auto &a, const auto &b) { return before(a.first, b.first); });
+        // Sorted in place: an album listed twice finds its group already in order and gets its tracks twice.
+        auto &group = found->second;
+        std::stable_sort(group.begin(), group.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         ArtistAlbumBlock block{album, {}};
         block.tracks.reserve(group.size());
         for (const auto &entry : group)
