@@ -25,30 +25,6 @@ std::string_view kindSymbol(OutputRoute::Kind kind)
 
 } // namespace
 
-std::string_view OutputRoute::rawValue(Kind kind)
-{
-    switch (kind) {
-    case Kind::builtIn: return "builtIn";
-    case Kind::airPlay: return "airPlay";
-    case Kind::bluetooth: return "bluetooth";
-    case Kind::headphones: return "headphones";
-    case Kind::usb: return "usb";
-    case Kind::hdmi: return "hdmi";
-    case Kind::carPlay: return "carPlay";
-    case Kind::other: return "other";
-    }
-    return "other";
-}
-
-std::optional<OutputRoute::Kind> OutputRoute::kindFromRawValue(std::string_view text)
-{
-    for (const Kind kind : allKinds) {
-        if (rawValue(kind) == text)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 std::string_view OutputRoute::kindTitle(Kind kind)
 {
     switch (kind) {

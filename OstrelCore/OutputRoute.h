@@ -2,6 +2,8 @@
 // OutputRoute: the device the sound currently goes to (its kind and, where the system gives one, its
 // name), with the titles and symbols the Now Playing screens and the play-on chooser show.
 // The audio engine's route observer reports it; the player keeps it. No JSON form.
+#include "OstrelCore/Json.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,12 +14,22 @@
 namespace ostrel {
 
 struct OutputRoute {
-    // Raw value = case name; declaration order is the order of allKinds.
+    // Raw value = case name, in declaration order.
     enum class Kind : std::uint8_t { builtIn, airPlay, bluetooth, headphones, usb, hdmi, carPlay, other };
-    static constexpr Kind allKinds[] = {Kind::builtIn, Kind::airPlay, Kind::bluetooth, Kind::headphones,
-                                        Kind::usb,     Kind::hdmi,    Kind::carPlay,   Kind::other};
-    static std::string_view rawValue(Kind kind);
-    static std::optional<Kind> kindFromRawValue(std::string_view text); // exact match only
+    friend constexpr auto enumTable(Kind)
+    {
+        return makeEnumTable<Kind>({{Kind::builtIn, "builtIn"},
+                                    {Kind::airPlay, "airPlay"},
+                                    {Kind::bluetooth, "bluetooth"},
+                                    {Kind::headphones, "headphones"},
+                                    {Kind::usb, "usb"},
+                                    {Kind::hdmi, "hdmi"},
+                                    {Kind::carPlay, "carPlay"},
+                                    {Kind::other, "other"}});
+    }
+    static std::string_view rawValue(Kind kind) { return ostrel::rawValue(kind); }
+    // Exact match only.
+    static std::optional<Kind> kindFromRawValue(std::string_view text) { return fromRawValue<Kind>(text); }
 
     Kind kind = Kind::builtIn;
     std::optional<std::string> name; // as the system gives it; an empty text counts as no name for titles
