@@ -8,11 +8,15 @@ namespace ostrel {
 
 namespace {
 
-// Index of the first entry with this token.
-std::optional<std::size_t> indexOf(const std::vector<RemoteEntry> &entries, const QUuid &token)
+// The index of the first queue entry carrying currentToken; none without a queue or a current token,
+// or when no entry carries it.
+std::optional<std::size_t> currentIndex(const PlayerState &state)
 {
+    if (!state.queue || !state.currentToken)
+        return std::nullopt;
+    const std::vector<RemoteEntry> &entries = *state.queue;
     const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const RemoteEntry &entry) { return entry.token == token; });
+                                    [&](const RemoteEntry &entry) { return entry.token == *state.currentToken; });
     if (found == entries.end())
         return std::nullopt;
     return static_cast<std::size_t>(found - entries.begin());
@@ -22,9 +26,7 @@ std::optional<std::size_t> indexOf(const std::vector<RemoteEntry> &entries, cons
 
 std::optional<RemoteEntry> PlayerState::currentEntry() const
 {
-    if (!currentToken || !queue)
-        return std::nullopt;
-    if (const auto index = indexOf(*queue, *currentToken))
+    if (const auto index = currentIndex(*this))
         return (*queue)[*index];
     return std::nullopt;
 }
@@ -40,24 +42,18 @@ PlayerState PlayerState::keepingQueue(PlayerState newState, const std::optional<
 
 double PlayerState::position(Date at) const
 {
-    std::optional<double> duration;
-    if (currentToken && queue) {
-        if (const auto index = indexOf(*queue, *currentToken))
-            duration = (*queue)[*index].track.duration;
-    }
+    const auto index = currentIndex(*this);
     return ElapsedPosition{
         .elapsed = elapsed,
         .elapsedAt = elapsedAt,
         .isPlaying = isPlaying,
-        .durationSeconds = duration,
+        .durationSeconds = index ? (*queue)[*index].track.duration : std::nullopt,
     }.positionAt(at);
 }
 
 std::optional<QueueHandoff> PlayerState::handoff(Date at) const
 {
-    if (!queue || !currentToken)
-        return std::nullopt;
-    const auto index = indexOf(*queue, *currentToken);
+    const auto index = currentIndex(*this);
     if (!index)
         return std::nullopt;
     return QueueHandoff{
