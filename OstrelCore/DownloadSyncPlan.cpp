@@ -18,8 +18,7 @@ DownloadSyncPlan DownloadSyncPlan::make(const std::vector<DownloadCollection> &c
     for (const auto &id : held)
         if (!wanted.contains(id))
             plan.delete_.push_back(id);
-    std::sort(plan.delete_.begin(), plan.delete_.end(),
-              [](const ItemID &a, const ItemID &b) { return a.rawValue < b.rawValue; });
+    std::sort(plan.delete_.begin(), plan.delete_.end()); // ItemID orders by its text form
     return plan;
 }
 
@@ -39,22 +38,14 @@ DownloadSyncPlan DownloadSyncPlan::forPlaylists(const std::vector<PlaylistConten
 
 HeldCount countHeld(const std::vector<Track> &tracks, const HeldSet &held)
 {
-    HeldCount count;
-    count.total = static_cast<int64_t>(tracks.size());
-    for (const auto &track : tracks)
-        if (held.contains(track.id))
-            ++count.held;
-    return count;
+    const auto isHeld = [&](const Track &track) { return held.contains(track.id); };
+    return HeldCount{std::ranges::count_if(tracks, isHeld), static_cast<int64_t>(tracks.size())};
 }
 
 HeldCount countHeldEntries(const std::vector<PlaylistEntry> &entries, const HeldSet &held)
 {
-    HeldCount count;
-    count.total = static_cast<int64_t>(entries.size());
-    for (const auto &entry : entries)
-        if (held.contains(entry.track.id))
-            ++count.held;
-    return count;
+    const auto isHeld = [&](const PlaylistEntry &entry) { return held.contains(entry.track.id); };
+    return HeldCount{std::ranges::count_if(entries, isHeld), static_cast<int64_t>(entries.size())};
 }
 
 } // namespace ostrel
