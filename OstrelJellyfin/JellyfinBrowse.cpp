@@ -1,6 +1,6 @@
 // The browse operations of JellyfinServer that run parallel queries (see ParallelQueries.h).
 #include "OstrelJellyfin/JellyfinOperations.h"
-#include "OstrelJellyfin/ParallelQueries.h"
+#include "OstrelServer/ParallelQueries.h"
 #include "OstrelJellyfin/WireMapping.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 #include "OstrelCore/MainGenre.h"
 #include "OstrelJellyfin/AlbumKinds.h"
 #include "OstrelJellyfin/JellyfinOperations.h"
-#include "OstrelJellyfin/ParallelQueries.h"
+#include "OstrelServer/ParallelQueries.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlatform/RunOnWorker.h"

@@ -1,4 +1,4 @@
-#include "OstrelJellyfin/ParallelQueries.h"
+#include "OstrelServer/ParallelQueries.h"
 
 namespace ostrel {
 

@@ -1,7 +1,8 @@
 #pragma once
-// The parallel form of the browse operations: children start at once, each ends with its value or
-// its ServerError (held as a value, never thrown past the child), the parent waits for every child in
-// a fixed order and throws the one error pickServerError chooses; no partial result is returned.
+// The parallel form of server operations (the Jellyfin client's browse operations, the radio
+// service's instant mixes): children start at once, each ends with its value or its ServerError (held
+// as a value, never thrown past the child), the parent waits for every child and reports the one
+// error pickServerError chooses.
 #include "OstrelCore/ServerError.h"
 
 #include <QCoro/QCoroTask>

@@ -69,16 +69,11 @@ QCoro::Task<IndexedMix> mixChild(std::shared_ptr<MusicServer> server, MixSeed se
                                  CancelToken token)
 {
     // The awaited value goes through a local: GCC 12 frees it twice when a co_await sits inside the
-    // object built by a co_return (IndexedMix{index, MixOutcome(co_await ...)}).
-    IndexedMix result{index, MixOutcome(std::vector<Track>{})};
-    try {
-        std::vector<Track> tracks = co_await server->instantMix(std::move(seed), limit, std::move(token));
-        result.outcome = std::move(tracks);
-    } catch (const ServerError &error) {
-        log::debug("radio", std::string("an instant mix failed: ") + error.what());
-        result.outcome = error;
-    }
-    co_return result;
+    // object built by a co_return (IndexedMix{index, co_await ...}).
+    MixOutcome outcome = co_await childOutcome(server->instantMix(std::move(seed), limit, std::move(token)));
+    if (const std::optional<ServerError> error = failureOf(outcome))
+        log::debug("radio", std::string("an instant mix failed: ") + error->what());
+    co_return IndexedMix{index, std::move(outcome)};
 }
 
 // The tracks of a seed's single instant mix, leaving out excluded and repeated ids.
@@ -201,7 +196,7 @@ QCoro::Task<std::vector<Track>> favouriteGroups(RadioService self, CancelToken t
         co_return std::vector<Track>{};
 
     std::vector<Track> tracks;
-    std::vector<MixOutcome> failures;
+    std::vector<std::optional<ServerError>> failures;
     for (const RadioService::Group &group : groups) {
         try {
             std::vector<Track> groupTracks;
@@ -217,7 +212,7 @@ QCoro::Task<std::vector<Track>> favouriteGroups(RadioService self, CancelToken t
         }
     }
     if (failures.size() == groups.size())
-        throw *firstError(failures);
+        throw *pickServerError(failures);
     shuffle(tracks, *self.random);
     co_return tracks;
 }
@@ -226,17 +221,11 @@ QCoro::Task<std::vector<Track>> favouriteGroups(RadioService self, CancelToken t
 
 std::optional<ServerError> firstError(const std::vector<MixOutcome> &outcomes)
 {
-    std::optional<ServerError> first;
-    for (const MixOutcome &outcome : outcomes) {
-        const auto *error = std::get_if<ServerError>(&outcome);
-        if (!error)
-            continue;
-        if (error->kind() == ServerError::Kind::unauthorized)
-            return *error;
-        if (!first)
-            first = *error;
-    }
-    return first;
+    std::vector<std::optional<ServerError>> failures;
+    failures.reserve(outcomes.size());
+    for (const MixOutcome &outcome : outcomes)
+        failures.push_back(failureOf(outcome));
+    return pickServerError(failures);
 }
 
 QCoro::Task<std::vector<MixOutcome>> parallelMixes(std::shared_ptr<MusicServer> server, std::vector<MixSeed> seeds,

@@ -30,12 +30,12 @@
 #include "OstrelCore/ServerError.h"
 #include "OstrelCore/Track.h"
 #include "OstrelServer/MusicServer.h"
+#include "OstrelServer/ParallelQueries.h"
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace ostrel {
@@ -80,12 +80,12 @@ struct RadioService {
 };
 
 // One instant mix per seed, all at once; each outcome in its seed's place.
-using MixOutcome = std::variant<std::vector<Track>, ServerError>;
+using MixOutcome = ChildOutcome<std::vector<Track>>;
 QCoro::Task<std::vector<MixOutcome>> parallelMixes(std::shared_ptr<MusicServer> server, std::vector<MixSeed> seeds,
                                                    int64_t limit, CancelToken token);
 
-// The error a request with several queries reports: unauthorized when any failure is, else the
-// earliest failure in order; none without failures.
+// The error a request with several queries reports (pickServerError over the outcomes in order):
+// unauthorized when any failure is, else the earliest failure; none without failures.
 std::optional<ServerError> firstError(const std::vector<MixOutcome> &outcomes);
 
 } // namespace ostrel
