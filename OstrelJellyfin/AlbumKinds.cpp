@@ -1,6 +1,7 @@
 #include "OstrelJellyfin/AlbumKinds.h"
 
 #include "OstrelCore/NameRules.h"
+#include "OstrelJellyfin/WireMapping.h"
 
 namespace ostrel {
 
@@ -9,13 +10,12 @@ bool isCompilation(const Wire::Item &item)
     std::vector<std::string> names;
     if (item.albumArtists)
         for (const Wire::NamedItem &artist : *item.albumArtists)
-            if (artist.name && !artist.name->empty())
+            if (hasText(artist.name))
                 names.push_back(*artist.name);
-    if (names.empty() && item.albumArtist && !item.albumArtist->empty())
+    if (names.empty() && hasText(item.albumArtist))
         names.push_back(*item.albumArtist);
-    std::optional<std::string> artistID;
-    if (item.providerIds && item.providerIds->musicBrainzAlbumArtist && !item.providerIds->musicBrainzAlbumArtist->empty())
-        artistID = item.providerIds->musicBrainzAlbumArtist;
+    const std::optional<std::string> artistID =
+        item.providerIds ? presentText(item.providerIds->musicBrainzAlbumArtist) : std::nullopt;
     return isVariousArtists(names, artistID);
 }
 

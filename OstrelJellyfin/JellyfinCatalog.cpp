@@ -123,7 +123,7 @@ QCoro::Task<std::vector<Genre>> genres(JellyfinClientPtr client, CancelToken tok
     // Group the server genres by the main genres their names classify into, in the server's order.
     std::map<MainGenre, std::vector<ServerGenre>> groups;
     for (const Wire::Item &genre : serverGenres.items) {
-        if (!genre.name || genre.name->empty())
+        if (!hasText(genre.name))
             continue;
         const ServerGenre serverGenre{ItemID::jellyfin(genre.id), *genre.name, genre.albumCount.value_or(0)};
         for (MainGenre main : classify(*genre.name))

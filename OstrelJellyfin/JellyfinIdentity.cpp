@@ -1,6 +1,7 @@
 // The server's id and the play-on key kept in the user's display preferences "ostrel-player".
 #include "OstrelJellyfin/JellyfinOperations.h"
 #include "OstrelJellyfin/WireDecode.h"
+#include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlatform/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -45,9 +46,7 @@ std::optional<SharedPlayerKey> keyIn(const Document &document)
 QCoro::Task<std::optional<std::string>> serverID(JellyfinClientPtr client, CancelToken token)
 {
     const Wire::PublicInfo info = co_await getPublicInfo(std::move(client), std::move(token));
-    if (info.id && !info.id->empty())
-        co_return info.id;
-    co_return std::nullopt;
+    co_return presentText(info.id);
 }
 
 QCoro::Task<std::optional<SharedPlayerKey>> remotePlayerKey(JellyfinClientPtr client, CancelToken token)

@@ -359,9 +359,7 @@ QCoro::Task<std::map<ItemID, int64_t>> childCounts(JellyfinClientPtr client, std
 QCoro::Task<std::optional<std::string>> serverName(JellyfinClientPtr client, CancelToken token)
 {
     const Wire::PublicInfo info = co_await getPublicInfo(std::move(client), std::move(token));
-    if (info.serverName && !info.serverName->empty())
-        co_return info.serverName;
-    co_return std::nullopt;
+    co_return presentText(info.serverName);
 }
 
 } // namespace ostrel::jellyfin

@@ -3,6 +3,7 @@
 #include "OstrelCore/ServerVersion.h"
 #include "OstrelJellyfin/JellyfinOperations.h"
 #include "OstrelJellyfin/WireDecode.h"
+#include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlatform/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -29,8 +30,6 @@ std::optional<ServerError> quickConnectError(int status)
         return ServerError::notFound();
     return error;
 }
-
-bool present(const std::optional<std::string> &text) { return text && !text->empty(); }
 
 // A JSON object of string members; none when a text is not valid UTF-8 (the request then goes out
 // without a body, and the server's answer decides).
@@ -69,7 +68,7 @@ QCoro::Task<ServerInfo> serverInfo(JellyfinClientPtr client, CancelToken token)
         throw ServerError::other();
     if (!version->isSupported())
         throw ServerError::tooOld();
-    co_return ServerInfo{present(info.serverName) ? info.serverName : std::nullopt, *version};
+    co_return ServerInfo{presentText(info.serverName), *version};
 }
 
 QCoro::Task<QuickConnectSession> startQuickConnect(JellyfinClientPtr client, CancelToken token)
@@ -79,7 +78,7 @@ QCoro::Task<QuickConnectSession> startQuickConnect(JellyfinClientPtr client, Can
     if (auto error = quickConnectError(answer.status))
         throw *error;
     const Wire::QuickConnect state = Wire::decodeQuickConnect(answer.body);
-    if (!present(state.code) || !present(state.secret))
+    if (!hasText(state.code) || !hasText(state.secret))
         throw ServerError::other();
     co_return QuickConnectSession{*state.code, *state.secret};
 }

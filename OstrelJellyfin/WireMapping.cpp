@@ -8,16 +8,9 @@ namespace {
 
 constexpr double ticksPerSecond = 10'000'000.0;
 
-bool present(const std::optional<std::string> &text) { return text && !text->empty(); }
-
-std::optional<std::string> presentText(const std::optional<std::string> &text)
-{
-    return present(text) ? text : std::nullopt;
-}
-
 std::optional<Artwork> primaryImage(const Wire::Item &item)
 {
-    if (item.imageTags && present(item.imageTags->primary))
+    if (item.imageTags && hasText(item.imageTags->primary))
         return Artwork{ItemID::jellyfin(item.id), *item.imageTags->primary};
     return std::nullopt;
 }
@@ -40,6 +33,13 @@ const Wire::NamedItem *firstOf(const std::optional<std::vector<Wire::NamedItem>>
 }
 
 } // namespace
+
+bool hasText(const std::optional<std::string> &text) { return text && !text->empty(); }
+
+std::optional<std::string> presentText(const std::optional<std::string> &text)
+{
+    return hasText(text) ? text : std::nullopt;
+}
 
 std::optional<std::string> joinedArtistNames(const std::optional<std::vector<std::string>> &names)
 {
@@ -91,26 +91,26 @@ std::optional<Artwork> trackArtwork(const Wire::Item &item)
 {
     if (auto own = primaryImage(item))
         return own;
-    if (present(item.albumId) && present(item.albumPrimaryImageTag))
+    if (hasText(item.albumId) && hasText(item.albumPrimaryImageTag))
         return Artwork{ItemID::jellyfin(*item.albumId), *item.albumPrimaryImageTag};
     return std::nullopt;
 }
 
 std::optional<Track> makeTrack(const Wire::Item &item)
 {
-    if (!present(item.name))
+    if (!hasText(item.name))
         return std::nullopt;
     Track track;
     track.id = ItemID::jellyfin(item.id);
     track.title = *item.name;
-    if (present(item.albumId))
+    if (hasText(item.albumId))
         track.albumID = ItemID::jellyfin(*item.albumId);
     track.albumTitle = presentText(item.album);
     track.artist = joinedArtistNames(item.artists);
     if (!track.artist)
         track.artist = presentText(item.albumArtist);
     const Wire::NamedItem *firstArtist = firstOf(item.artistItems);
-    if (firstArtist && present(firstArtist->id))
+    if (firstArtist && hasText(firstArtist->id))
         track.artistID = ItemID::jellyfin(*firstArtist->id);
     track.discNumber = item.parentIndexNumber;
     track.indexNumber = item.indexNumber;
@@ -135,7 +135,7 @@ std::optional<Track> makeTrack(const Wire::Item &item)
                 genres.push_back(genre);
         track.genres = std::move(genres);
     }
-    if (firstArtist && present(firstArtist->name))
+    if (firstArtist && hasText(firstArtist->name))
         track.primaryArtist = firstArtist->name;
     track.isFavourite = favouriteMark(item);
     return track;
@@ -143,7 +143,7 @@ std::optional<Track> makeTrack(const Wire::Item &item)
 
 std::optional<Album> makeAlbum(const Wire::Item &item)
 {
-    if (!present(item.name))
+    if (!hasText(item.name))
         return std::nullopt;
     Album album;
     album.id = ItemID::jellyfin(item.id);
@@ -152,7 +152,7 @@ std::optional<Album> makeAlbum(const Wire::Item &item)
     if (!album.artist)
         album.artist = joinedArtistNames(item.artists);
     const Wire::NamedItem *firstAlbumArtist = firstOf(item.albumArtists);
-    if (firstAlbumArtist && present(firstAlbumArtist->id))
+    if (firstAlbumArtist && hasText(firstAlbumArtist->id))
         album.artistID = ItemID::jellyfin(*firstAlbumArtist->id);
     album.year = item.productionYear;
     album.artwork = primaryImage(item);
@@ -164,7 +164,7 @@ std::optional<Album> makeAlbum(const Wire::Item &item)
 
 std::optional<Artist> makeArtist(const Wire::Item &item)
 {
-    if (!present(item.name))
+    if (!hasText(item.name))
         return std::nullopt;
     Artist artist;
     artist.id = ItemID::jellyfin(item.id);
@@ -186,7 +186,7 @@ std::optional<Artist> makeArtist(const Wire::Item &item)
 
 std::optional<Playlist> makePlaylist(const Wire::Item &item)
 {
-    if (!present(item.name))
+    if (!hasText(item.name))
         return std::nullopt;
     Playlist playlist;
     playlist.id = ItemID::jellyfin(item.id);
@@ -200,7 +200,7 @@ std::optional<Playlist> makePlaylist(const Wire::Item &item)
 
 std::optional<PlaylistEntry> makePlaylistEntry(const Wire::Item &item)
 {
-    if (!present(item.playlistItemId))
+    if (!hasText(item.playlistItemId))
         return std::nullopt;
     auto track = makeTrack(item);
     if (!track)
@@ -210,7 +210,7 @@ std::optional<PlaylistEntry> makePlaylistEntry(const Wire::Item &item)
 
 std::optional<MusicFolder> makeMusicFolder(const Wire::Item &item)
 {
-    if (!present(item.name))
+    if (!hasText(item.name))
         return std::nullopt;
     return MusicFolder{ItemID::jellyfin(item.id), *item.name, primaryImage(item), presentText(item.sortName)};
 }

@@ -36,6 +36,11 @@ AudioFormat makeAudioFormat(const Wire::MediaSource &source);
 // The item's own primary image, else the album's (albumId and albumPrimaryImageTag), else none.
 std::optional<Artwork> trackArtwork(const Wire::Item &item);
 
+// Whether a text counts: present and not empty.
+bool hasText(const std::optional<std::string> &text);
+// The text when it counts, else none.
+std::optional<std::string> presentText(const std::optional<std::string> &text);
+
 // The non-empty names joined with ", "; none when there is none.
 std::optional<std::string> joinedArtistNames(const std::optional<std::vector<std::string>> &names);
 // The raw ids joined with "," (no blank); an empty list gives "".
