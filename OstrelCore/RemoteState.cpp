@@ -1,6 +1,7 @@
 #include "OstrelCore/RemoteState.h"
 
 #include "OstrelCore/ElapsedPosition.h"
+#include "OstrelCore/WatchPayload.h"
 
 #include <algorithm>
 
@@ -52,13 +53,7 @@ Json JsonCodec<RemoteState>::write(const RemoteState &value)
 
 RemoteState JsonCodec<RemoteState>::read(const Json &in)
 {
-    if (!in.is_object())
-        json_detail::typeMismatch("an object", in);
-    Json copy = in;
-    const auto upNext = copy.find("upNext");
-    if (upNext == copy.end() || upNext->is_null())
-        copy["upNext"] = Json::array();
-    RemoteState state = json_detail::readRecord<RemoteState>(copy);
+    RemoteState state = json_detail::readRecord<RemoteState>(withMemberDefault(in, "upNext", Json::array()));
     const auto cover = in.find("cover");
     if (cover != in.end() && !cover->is_null()) {
         state.cover = json_detail::withinMember("cover", [&] {

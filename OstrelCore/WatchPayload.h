@@ -27,6 +27,19 @@
 
 namespace ostrel {
 
+// A copy of the JSON object in with member set to fallback when it is missing or null: the read default
+// of a payload member that is always written. Fails like a record read when in is not an object.
+inline Json withMemberDefault(const Json &in, const char *member, Json fallback)
+{
+    if (!in.is_object())
+        json_detail::typeMismatch("an object", in);
+    Json copy = in;
+    const auto found = copy.find(member);
+    if (found == copy.end() || found->is_null())
+        copy[member] = std::move(fallback);
+    return copy;
+}
+
 template <class T>
 concept WatchPayload = requires {
     { T::key } -> std::convertible_to<std::string_view>;
