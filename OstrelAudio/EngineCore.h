@@ -148,7 +148,8 @@ private:
     void rebuild(std::optional<int64_t> newRate);
     std::optional<MixPosition> currentPosition() const;
     void reportDueFailures();
-    void reportDiagnostics();
+    // One look at each deck: sends its diagnostic when it changed and keeps its item's length.
+    void readDecks();
     void schedulePump();
     void pumpLater();
 

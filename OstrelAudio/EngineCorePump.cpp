@@ -159,15 +159,7 @@ void EngineCore::tick()
     reportDueFailures();
     m_timeline.dropSpans(now - 2 * m_format.sampleRate);
     emitOutput({EngineCoreOutput::Position{m_audibleToken, double(m_audibleItemFrame) / double(m_format.sampleRate)}});
-    reportDiagnostics();
-    if (m_mixer) {
-        for (const auto &[index, deck] : m_mixer->decks()) {
-            if (!isQueued(index))
-                continue;
-            if (const std::optional<int64_t> total = deck.buffer->snapshot().totalFrames)
-                m_totals[m_items[size_t(index)].token] = *total;
-        }
-    }
+    readDecks();
 }
 
 void EngineCore::reportDueFailures()
@@ -185,22 +177,24 @@ void EngineCore::reportDueFailures()
     }
 }
 
-void EngineCore::reportDiagnostics()
+void EngineCore::readDecks()
 {
     if (!m_mixer)
         return;
     for (const auto &[index, deck] : m_mixer->decks()) {
         if (!isQueued(index))
             continue;
-        const std::optional<AudioItemDiagnostic> diagnostic = deck.buffer->snapshot().diagnostic;
-        if (!diagnostic)
-            continue;
+        const DeckBuffer::Snapshot snapshot = deck.buffer->snapshot();
         const AudioItemToken &token = m_items[size_t(index)].token;
-        const auto sent = m_sentDiagnostics.find(token);
-        if (sent != m_sentDiagnostics.end() && sent->second == *diagnostic)
+        if (snapshot.totalFrames)
+            m_totals[token] = *snapshot.totalFrames;
+        if (!snapshot.diagnostic)
             continue;
-        m_sentDiagnostics[token] = *diagnostic;
-        emitOutput({EngineCoreOutput::Diagnostic{token, *diagnostic}});
+        const auto sent = m_sentDiagnostics.find(token);
+        if (sent != m_sentDiagnostics.end() && sent->second == *snapshot.diagnostic)
+            continue;
+        m_sentDiagnostics[token] = *snapshot.diagnostic;
+        emitOutput({EngineCoreOutput::Diagnostic{token, *snapshot.diagnostic}});
     }
 }
 
