@@ -30,13 +30,7 @@ void OutputDeviceWatcher::start()
 std::optional<OutputDeviceSnapshot> OutputDeviceWatcher::waitFirstSnapshot(std::chrono::milliseconds limit)
 {
     PulseConnection::Lock lock(*m_connection);
-    bool timedOut = false;
-    auto timer = m_connection->after(limit, [this, &timedOut] {
-        timedOut = true;
-        m_connection->signal();
-    });
-    while (!m_first && !timedOut)
-        m_connection->wait();
+    m_connection->waitFor([this] { return m_first.has_value(); }, limit);
     return m_first;
 }
 

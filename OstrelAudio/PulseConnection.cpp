@@ -28,6 +28,15 @@ void freeTimerCall(pa_mainloop_api *, pa_time_event *, void *userdata)
 {
     delete static_cast<TimerCall *>(userdata);
 }
+
+// The wall-clock time delay from now, as the loop's timers take it.
+struct timeval fromNow(std::chrono::milliseconds delay)
+{
+    struct timeval when {};
+    gettimeofday(&when, nullptr);
+    pa_timeval_add(&when, static_cast<pa_usec_t>(delay.count()) * PA_USEC_PER_MSEC);
+    return when;
+}
 } // namespace
 
 PulseConnection::PulseConnection(std::string clientName, std::string threadName, Callbacks callbacks)
@@ -115,9 +124,7 @@ void PulseConnection::scheduleRetry()
 
 TimeEventPtr PulseConnection::after(std::chrono::milliseconds delay, std::function<void()> fn)
 {
-    struct timeval when {};
-    gettimeofday(&when, nullptr);
-    pa_timeval_add(&when, static_cast<pa_usec_t>(delay.count()) * PA_USEC_PER_MSEC);
+    const struct timeval when = fromNow(delay);
     auto *call = new TimerCall{std::move(fn)};
     pa_time_event *event = api()->time_new(api(), &when, &onTimer, call);
     api()->time_set_destroy(event, &freeTimerCall);
@@ -126,23 +133,20 @@ TimeEventPtr PulseConnection::after(std::chrono::milliseconds delay, std::functi
 
 void PulseConnection::rearm(pa_time_event *event, std::chrono::milliseconds delay)
 {
-    struct timeval when {};
-    gettimeofday(&when, nullptr);
-    pa_timeval_add(&when, static_cast<pa_usec_t>(delay.count()) * PA_USEC_PER_MSEC);
+    const struct timeval when = fromNow(delay);
     api()->time_restart(event, &when);
 }
 
-bool PulseConnection::waitReady(std::chrono::milliseconds limit)
+bool PulseConnection::waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit)
 {
-    Lock lock(*this);
     bool timedOut = false;
     auto timer = after(limit, [this, &timedOut] {
         timedOut = true;
         signal();
     });
-    while (!m_ready && !timedOut)
-        wait();
-    return m_ready;
+    while (!done() && !timedOut)
+        pa_threaded_mainloop_wait(m_loop.get());
+    return done();
 }
 
 void PulseConnection::onContextState(pa_context *context, void *self)

@@ -2,9 +2,8 @@
 // PulseConnection: one connection to the sound server (PulseAudio or pipewire-pulse): a threaded main
 // loop, its thread, and a context that is connected again whenever it is lost.
 //
-// Lifecycle: start() begins the first connection attempt and starts the loop thread, returning at once
-// (waitReady() blocks until the context is ready or a time limit); the owner calls it once its own
-// state is ready for the callbacks. When the context fails (the
+// Lifecycle: start() begins the first connection attempt and starts the loop thread, returning at once;
+// the owner calls it once its own state is ready for the callbacks. When the context fails (the
 // server went away or restarted) `lost` runs, and a new context is tried every second until one is
 // ready, when `ready` runs again. The destructor stops the loop thread first, so no callback runs
 // during or after destruction; owners destroy their own libpulse objects after calling stop().
@@ -47,9 +46,6 @@ public:
     // Starts the loop thread and the first connection attempt (once).
     void start();
 
-    // Blocks (not on the loop thread) until the context is ready or limit passes; answers readiness.
-    bool waitReady(std::chrono::milliseconds limit);
-
     // Lock held:
     pa_context *context() const { return m_ready ? m_context.get() : nullptr; }
     bool isReady() const { return m_ready; }
@@ -58,11 +54,11 @@ public:
     TimeEventPtr after(std::chrono::milliseconds delay, std::function<void()> fn);
     // Arms an event made by after() again, delay from now.
     void rearm(pa_time_event *event, std::chrono::milliseconds delay);
-    // Wakes waitReady() and other waiters on the loop's condition.
+    // Wakes the waiters of waitFor() to look at their condition again.
     void signal() { pa_threaded_mainloop_signal(m_loop.get(), 0); }
-    // Waits on the loop's condition (lock held, not on the loop thread).
-    void wait() { pa_threaded_mainloop_wait(m_loop.get()); }
-    bool inLoopThread() const { return pa_threaded_mainloop_in_thread(m_loop.get()) != 0; }
+    // Blocks (lock held, not on the loop thread) until done() holds, looking again at each signal(),
+    // or until limit passes; answers done().
+    bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds limit);
 
     // Stops the loop thread (not from the loop thread); later callbacks never run. Idempotent.
     void stop();
