@@ -385,17 +385,6 @@ bool PulseOutputSink::isStreaming() const
     return m_streamReady;
 }
 
-std::optional<std::uint32_t> PulseOutputSink::streamIndex() const
-{
-    PulseConnection::Lock lock(*m_connection);
-    if (!m_streamReady)
-        return std::nullopt;
-    const std::uint32_t index = pa_stream_get_index(m_stream.get());
-    if (index == PA_INVALID_INDEX)
-        return std::nullopt;
-    return index;
-}
-
 bool PulseOutputSink::waitStreaming(std::chrono::milliseconds limit)
 {
     QElapsedTimer timer;

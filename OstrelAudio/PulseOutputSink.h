@@ -66,8 +66,6 @@ public:
     // --- Diagnostics and tests ---
     // Whether a stream is connected and taking audio now.
     bool isStreaming() const;
-    // The server's index of the current stream (a sink input), when there is one.
-    std::optional<std::uint32_t> streamIndex() const;
     // Waits up to limit for a stream to be connected (blocks the calling thread).
     bool waitStreaming(std::chrono::milliseconds limit);
     // How many streams have been made (each replacement counts).
