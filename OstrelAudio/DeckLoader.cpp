@@ -139,17 +139,6 @@ QCoro::Task<int> sleepOn(std::shared_ptr<const Clock> clock, Clock::Duration dur
     co_return 0;
 }
 
-bool isUnreachable(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServerError &serverError) {
-        return serverError.kind() == ServerError::Kind::unreachable;
-    } catch (...) {
-        return false;
-    }
-}
-
 bool isCancellation(const std::exception_ptr &error)
 {
     try {
@@ -231,7 +220,8 @@ void loadDeck(const DeckLoadContext &context, std::stop_token stop)
             buffer.fail(error);
             return;
         }
-        if (!isUnreachable(error)) {
+        const bool unreachable = AudioFailure::classify(error) == AudioFailure::source(ServerError::Kind::unreachable);
+        if (!unreachable) {
             log::debug("audio", "deck: failed: " + AudioFailure::describe(error));
             buffer.fail(error);
             return;
@@ -248,13 +238,10 @@ void loadDeck(const DeckLoadContext &context, std::stop_token stop)
         }
         std::shared_ptr<LocalFileSource> local = source->localCopy();
         if (!local) {
+            const Clock::Duration delay = DeckRestart::retryDelay(index);
             log::debug("audio", "deck: the server is unreachable; retrying in " +
-                                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                                       DeckRestart::retryDelay(index))
-                                                       .count()) +
-                                    " s");
+                                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(delay).count()) + " s");
             try {
-                const Clock::Duration delay = DeckRestart::retryDelay(index);
                 networkCall<int>(
                     context.networkContext,
                     [clock, delay](CancelToken token) { return sleepOn(clock, delay, token); }, stop);
