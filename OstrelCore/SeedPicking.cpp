@@ -10,21 +10,20 @@ constexpr std::size_t seedCount = 3;
 
 std::vector<Track> pickSeeds(Station station, const std::vector<Track> &tracks, const std::unordered_set<ItemID> &excluding)
 {
-    return pickSeeds(station == Station::deepCuts, tracks, excluding);
-}
-
-std::vector<Track> pickSeeds(bool deepCuts, const std::vector<Track> &tracks, const std::unordered_set<ItemID> &excluding)
-{
     std::unordered_set<ItemID> taken = excluding;
     std::vector<Track> seeds;
     for (const Track &track : tracks) {
         if (seeds.size() == seedCount)
             break;
-        const bool admitted = !deepCuts || isDeepCut(track);
-        if (admitted && taken.insert(track.id).second)
+        if (stationAdmits(station, track) && taken.insert(track.id).second)
             seeds.push_back(track);
     }
     return seeds;
+}
+
+std::vector<Track> pickSeeds(bool deepCuts, const std::vector<Track> &tracks, const std::unordered_set<ItemID> &excluding)
+{
+    return pickSeeds(deepCuts ? Station::deepCuts : Station::library, tracks, excluding);
 }
 
 std::vector<Track> pickDecadeSeeds(const std::vector<Track> &tracks, std::int64_t startYear, const std::unordered_set<ItemID> &excluding)
