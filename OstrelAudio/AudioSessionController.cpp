@@ -1,8 +1,7 @@
 #include "OstrelAudio/AudioSessionController.h"
 
 #include "OstrelAudio/OutputDeviceWatcher.h"
-
-#include <QMetaObject>
+#include "OstrelPlatform/Post.h"
 
 namespace ostrel {
 
@@ -15,7 +14,7 @@ AudioSessionController::AudioSessionController(Handler handler)
 {
     QObject *context = m_context.get();
     m_watcher = std::make_unique<OutputDeviceWatcher>("ostrel-outdev", [this, context](const OutputDeviceSnapshot &snapshot) {
-        QMetaObject::invokeMethod(context, [this, snapshot] { apply(snapshot); }, Qt::QueuedConnection);
+        postTo(context, [this, snapshot] { apply(snapshot); });
     });
     m_watcher->start();
     if (const auto first = m_watcher->waitFirstSnapshot(firstReadingLimit)) {
@@ -23,7 +22,7 @@ AudioSessionController::AudioSessionController(Handler handler)
         m_tracker = OutputDeviceTracker(m_initialRate);
         // The same reading arrives once more through apply(); it changes nothing then.
         for (const auto &event : m_tracker.start(*first))
-            QMetaObject::invokeMethod(context, [this, event] { m_handler(event); }, Qt::QueuedConnection);
+            postTo(context, [this, event] { m_handler(event); });
         m_started = true;
     }
 }

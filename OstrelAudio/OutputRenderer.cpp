@@ -1,8 +1,8 @@
 #include "OstrelAudio/OutputRenderer.h"
 
 #include "OstrelAudio/AudioReadError.h"
+#include "OstrelPlatform/Post.h"
 
-#include <QMetaObject>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -30,7 +30,7 @@ OutputRenderer::~OutputRenderer() = default;
 
 void OutputRenderer::post(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(m_context.get(), std::move(fn), Qt::QueuedConnection);
+    postTo(m_context.get(), std::move(fn));
 }
 
 void OutputRenderer::requestDataWhenReady(std::function<void()> onReady)

@@ -1,8 +1,7 @@
 #include "OstrelAudio/OutputRouteObserver.h"
 
 #include "OstrelAudio/OutputDeviceWatcher.h"
-
-#include <QMetaObject>
+#include "OstrelPlatform/Post.h"
 
 namespace ostrel {
 
@@ -11,7 +10,7 @@ OutputRouteObserver::OutputRouteObserver(AudioOutputRoute::Handler onChange)
 {
     QObject *context = m_context.get();
     m_watcher = std::make_unique<OutputDeviceWatcher>("ostrel-outroute", [this, context](const OutputDeviceSnapshot &snapshot) {
-        QMetaObject::invokeMethod(context, [this, snapshot] { apply(snapshot); }, Qt::QueuedConnection);
+        postTo(context, [this, snapshot] { apply(snapshot); });
     });
     m_watcher->start();
 }
