@@ -3,11 +3,10 @@
 // virtual-clock sink whose clock the test never moves.
 #include "OstrelAudio/AudioEngine.h"
 #include "OstrelAudio/VirtualClockSink.h"
+#include "OutputTestSupport.h"
 #include "ScriptedDecks.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -18,6 +17,8 @@
 
 namespace ostrel::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class AudioEngineTest : public ::testing::Test {
 protected:
@@ -36,27 +37,16 @@ protected:
         };
         engine = std::make_unique<AudioEngine>(std::move(options));
     }
-
-    // Runs the main loop until the condition holds (at most 5 s).
-    template<typename Condition>
-    bool waitUntil(Condition condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    }
 };
 
 TEST_F(AudioEngineTest, theOutputRateArrivesFromTheCore)
 {
-    EXPECT_TRUE(waitUntil([&] { return engine->outputRate() == 48000.0; }));
+    EXPECT_TRUE(runEventsUntil([&] { return engine->outputRate() == 48000.0; }, 5s));
 }
 
 TEST_F(AudioEngineTest, volumeEndsInsideZeroToOneAndTheCoreTakesTheFinalValue)
 {
-    ASSERT_TRUE(waitUntil([&] { return sink->load() != nullptr; }));
+    ASSERT_TRUE(runEventsUntil([&] { return sink->load() != nullptr; }, 5s));
     struct Case {
         double assigned;
         double stored;
@@ -66,7 +56,7 @@ TEST_F(AudioEngineTest, volumeEndsInsideZeroToOneAndTheCoreTakesTheFinalValue)
                           Case{-0.2, 0.0}, Case{-inf, 1.0}}) {
         engine->setVolume(c.assigned);
         EXPECT_EQ(engine->volume(), c.stored) << c.assigned;
-        EXPECT_TRUE(waitUntil([&] { return sink->load()->volume() == float(c.stored); })) << c.assigned;
+        EXPECT_TRUE(runEventsUntil([&] { return sink->load()->volume() == float(c.stored); }, 5s)) << c.assigned;
     }
     QSignalSpy changed(engine.get(), &AudioEngine::volumeChanged);
     engine->setVolume(1.0); // equal: nobody is told
