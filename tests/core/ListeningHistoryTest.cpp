@@ -31,10 +31,10 @@ ListeningHistory historyOf(int n)
     return ListeningHistory{entries};
 }
 
-std::vector<HistorySubject> subjects(const ListeningHistory &history)
+std::vector<HistorySubject> subjects(const std::vector<HistoryEntry> &entries)
 {
     std::vector<HistorySubject> result;
-    for (const auto &e : history.entries)
+    for (const auto &e : entries)
         result.push_back(e.subject);
     return result;
 }
@@ -84,7 +84,7 @@ TEST(ListeningHistory, aSubjectMetAgainKeepsOneEntryNewestDateAndMissingFieldsFr
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ListeningHistory after = base.recording(c.recorded);
-        EXPECT_EQ(subjects(after), c.order);
+        EXPECT_EQ(subjects(after.entries), c.order);
         const auto found = std::find_if(after.entries.begin(), after.entries.end(), [](const HistoryEntry &e) { return e.subject == album(2); });
         ASSERT_NE(found, after.entries.end());
         EXPECT_EQ(*found, c.expected);
@@ -98,10 +98,7 @@ TEST(ListeningHistory, aSubjectMetAgainKeepsOneEntryNewestDateAndMissingFieldsFr
 TEST(ListeningHistory, equalDatesKeepTheOrderFirstMet)
 {
     const auto merged = ListeningHistory::merge({entry(album(1), 5), entry(album(2), 5)}, {entry(album(3), 5), entry(album(4), 9), entry(album(0), 5)});
-    std::vector<HistorySubject> order;
-    for (const auto &e : merged)
-        order.push_back(e.subject);
-    EXPECT_EQ(order, (std::vector<HistorySubject>{album(4), album(1), album(2), album(3), album(0)}));
+    EXPECT_EQ(subjects(merged), (std::vector<HistorySubject>{album(4), album(1), album(2), album(3), album(0)}));
 }
 
 TEST(ListeningHistory, makeCollapsesDuplicatesSortsAndCaps)
