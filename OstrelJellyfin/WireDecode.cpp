@@ -289,12 +289,27 @@ Item readItem(od::value &in)
     return out;
 }
 
+// Runs decode, turning a body that does not read into ServerError::other (what names the body in
+// the log).
+template <typename Decode>
+auto asServerError(const char *what, Decode decode)
+{
+    try {
+        return decode();
+    } catch (const ReadFailure &failure) {
+        log::debug("jellyfin", std::string("undecodable ") + what + ": " + failure.reason);
+    } catch (const simdjson::simdjson_error &error) {
+        log::debug("jellyfin", std::string("undecodable ") + what + ": " + error.what());
+    }
+    throw ServerError::other();
+}
+
 // Runs read over the body's top-level object. simdjson needs readable padding after the bytes; the
 // body is copied into a padded buffer only when its own capacity lacks it.
 template <typename Read>
 auto readBody(const QByteArray &body, const char *what, Read read)
 {
-    try {
+    return asServerError(what, [&] {
         od::parser parser;
         simdjson::padded_string_view view;
         simdjson::padded_string copy;
@@ -310,12 +325,7 @@ auto readBody(const QByteArray &body, const char *what, Read read)
         if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
             fail("trailing content");
         return result;
-    } catch (const ReadFailure &failure) {
-        log::debug("jellyfin", std::string("undecodable ") + what + ": " + failure.reason);
-    } catch (const simdjson::simdjson_error &error) {
-        log::debug("jellyfin", std::string("undecodable ") + what + ": " + error.what());
-    }
-    throw ServerError::other();
+    });
 }
 
 } // namespace
@@ -451,7 +461,7 @@ private:
 
 std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<void(Item &&)> &onItem)
 {
-    try {
+    return asServerError("item list", [&] {
         SliceReader reader;
         PageScanner page(std::string_view(body.constData(), size_t(body.size())));
         std::optional<int64_t> total;
@@ -487,12 +497,7 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
         if (!hasItems)
             fail("no items");
         return total;
-    } catch (const ReadFailure &failure) {
-        log::debug("jellyfin", std::string("undecodable item list: ") + failure.reason);
-    } catch (const simdjson::simdjson_error &error) {
-        log::debug("jellyfin", std::string("undecodable item list: ") + error.what());
-    }
-    throw ServerError::other();
+    });
 }
 
 Items decodeItems(const QByteArray &body)
