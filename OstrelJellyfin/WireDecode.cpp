@@ -85,6 +85,14 @@ auto readArray(od::value &value, Reader reader)
     return out;
 }
 
+// Required text member: null fails the body with reason (as does any other type).
+std::string readRequiredString(od::value &value, const char *reason)
+{
+    if (isNull(value))
+        fail(reason);
+    return readString(value);
+}
+
 // Optional member: null reads as absent.
 template <typename T, typename Reader>
 void readOptional(od::value &value, std::optional<T> &out, Reader reader)
@@ -230,9 +238,7 @@ Item readItem(od::value &in)
             break;
         case 'i':
             if (wireKeyMatches(key, "id")) {
-                if (isNull(v))
-                    fail("item without id");
-                out.id = readString(v);
+                out.id = readRequiredString(v, "item without id");
                 hasID = true;
             } else if (wireKeyMatches(key, "indexNumber")) {
                 readOptional(v, out.indexNumber, readInteger);
@@ -546,9 +552,7 @@ AuthResult decodeAuthResult(const QByteArray &body)
         bool hasToken = false, hasUser = false;
         forEachField(readObject(top), [&](std::string_view key, od::value &v) {
             if (wireKeyMatches(key, "accessToken")) {
-                if (isNull(v))
-                    fail("no access token");
-                out.accessToken = readString(v);
+                out.accessToken = readRequiredString(v, "no access token");
                 hasToken = true;
             } else if (wireKeyMatches(key, "user")) {
                 if (isNull(v))
@@ -556,14 +560,10 @@ AuthResult decodeAuthResult(const QByteArray &body)
                 bool hasID = false, hasName = false;
                 forEachField(readObject(v), [&](std::string_view userKey, od::value &u) {
                     if (wireKeyMatches(userKey, "id")) {
-                        if (isNull(u))
-                            fail("user without id");
-                        out.user.id = readString(u);
+                        out.user.id = readRequiredString(u, "user without id");
                         hasID = true;
                     } else if (wireKeyMatches(userKey, "name")) {
-                        if (isNull(u))
-                            fail("user without name");
-                        out.user.name = readString(u);
+                        out.user.name = readRequiredString(u, "user without name");
                         hasName = true;
                     }
                 });
@@ -614,9 +614,7 @@ PlaylistCreated decodePlaylistCreated(const QByteArray &body)
         bool hasID = false;
         forEachField(readObject(top), [&](std::string_view key, od::value &v) {
             if (wireKeyMatches(key, "id")) {
-                if (isNull(v))
-                    fail("no id");
-                out.id = readString(v);
+                out.id = readRequiredString(v, "no id");
                 hasID = true;
             }
         });
