@@ -1,12 +1,10 @@
 #include "OstrelAudio/ADTSHeader.h"
 
-#include <array>
+#include "OstrelAudio/PacketSource.h"
 
 namespace ostrel {
 
 namespace {
-constexpr std::array<uint32_t, 13> sampleRates{96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
-
 QByteArray descriptor(uint8_t tag, const QByteArray &body)
 {
     // Bodies here stay under 128 bytes: the one-byte length form.
@@ -27,9 +25,9 @@ std::optional<ADTSHeader> ADTSHeader::parse(const QByteArray &bytes)
     header.sampleRateIndex = uint32_t((b[2] >> 2) & 0xF);
     header.channelConfiguration = uint32_t(((b[2] & 0x1) << 2) | ((b[3] >> 6) & 0x3));
     header.frameLength = (uint32_t(b[3] & 0x3) << 11) | (uint32_t(b[4]) << 3) | uint32_t(b[5] >> 5);
-    if (header.sampleRateIndex >= sampleRates.size() || header.frameLength < header.headerLength)
+    if (header.sampleRateIndex >= mpeg4SampleRates.size() || header.frameLength < header.headerLength)
         return std::nullopt;
-    header.sampleRate = sampleRates[header.sampleRateIndex];
+    header.sampleRate = mpeg4SampleRates[header.sampleRateIndex];
     return header;
 }
 

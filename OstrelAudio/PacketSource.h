@@ -28,6 +28,7 @@
 // will not be handled throws AudioReadError::unsupported(message). A failed batch leaves the source where
 // it was.
 #include <QByteArray>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,6 +84,11 @@ constexpr uint32_t appleLosslessBitDepthFlags(int bits)
 
 // MPEG-4 audio object types (mFormatFlags when mFormatID is audioFormatMPEG4AAC).
 inline constexpr uint32_t mpeg4ObjectAACLowComplexity = 2;
+
+// MPEG-4 audio sampling frequencies by samplingFrequencyIndex, as ADTS headers and AudioSpecificConfig
+// name them (index 15 spells the rate out; 13 and 14 are reserved).
+inline constexpr std::array<uint32_t, 13> mpeg4SampleRates{96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                                           22050, 16000, 12000, 11025, 8000,  7350};
 
 // The stream description of coded input, in the shape audio APIs publish it.
 // For coded formats mBytesPerPacket, mBytesPerFrame and mBitsPerChannel are 0 and mFramesPerPacket is the

@@ -128,9 +128,6 @@ std::optional<QByteArray> findSpecificInfo(const QByteArray &bytes, qsizetype fr
     return std::nullopt;
 }
 
-constexpr int aacSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                  22050, 16000, 12000, 11025, 8000,  7350};
-
 // Reads bits most significant first; reads past the end answer 0 and set `overrun`.
 struct BitReader {
     const QByteArray &bytes;
@@ -165,7 +162,7 @@ int readSampleRate(BitReader &bits)
     const uint32_t index = bits.read(4);
     if (index == 15)
         return int(bits.read(24));
-    return index < std::size(aacSampleRates) ? aacSampleRates[index] : 0;
+    return index < mpeg4SampleRates.size() ? int(mpeg4SampleRates[index]) : 0;
 }
 
 } // namespace
