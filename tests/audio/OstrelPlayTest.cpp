@@ -2,6 +2,7 @@
 // WAV file sink (the output must be exactly the files' playable frames joined) and to the PulseAudio
 // null sink (a recording of its monitor must show sound with no gap at the gapless join).
 #include "DemuxSupport.h"
+#include "tests/support/Fixtures.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,7 +18,7 @@ namespace {
 
 QString toolPath(const char *name)
 {
-    return QString::fromLocal8Bit(qgetenv("OSTREL_BINARY_DIR")) + "/bin/" + name;
+    return binaryDir() + "/bin/" + name;
 }
 
 struct Outcome {
