@@ -111,6 +111,16 @@ std::string codecName(uint32_t formatID, AudioContainer container)
     return std::to_string(formatID);
 }
 
+// Cuts linear PCM bytes to whole frames; the bytes of an incomplete last frame go to `carry`. Answers the
+// whole frames kept.
+int64_t keepWholeFrames(QByteArray &data, QByteArray &carry, int64_t bytesPerFrame)
+{
+    const int64_t whole = data.size() / bytesPerFrame;
+    carry = data.right(qsizetype(data.size() % bytesPerFrame));
+    data.truncate(qsizetype(whole * bytesPerFrame));
+    return whole;
+}
+
 QByteArray flacStreamInfo(const QByteArray &extradata)
 {
     if (extradata.size() == 34)
@@ -240,7 +250,8 @@ SeekResult FileStreamPacketSource::seek(int64_t toFrame)
     if (asbd.mFormatID == audioFormatLinearPCM && asbd.mBytesPerPacket != 0) {
         const __int128 start = __int128(m_dataOffset) + __int128(toFrame) * asbd.mBytesPerPacket;
         const int64_t end = m_byteCount ? m_dataOffset + *m_byteCount : std::numeric_limits<int64_t>::max();
-        m_rawPCM = RawPCMRange{int64_t(std::min<__int128>(start, end)), end, {}};
+        m_rawPCM = RawPCMRange{int64_t(std::min<__int128>(start, end)), end};
+        m_carry.clear();
         return {0, toFrame};
     }
     const int64_t fpp = std::max<int64_t>(asbd.mFramesPerPacket, 1);
@@ -272,13 +283,10 @@ std::optional<PacketBatch> FileStreamPacketSource::nextRawBatch()
         if (bytes.isEmpty())
             return std::nullopt;
         raw.position += bytes.size();
-        QByteArray joined = raw.carry + bytes;
-        const int64_t whole = joined.size() / bytesPerFrame;
-        raw.carry = joined.right(qsizetype(joined.size() % bytesPerFrame));
-        if (whole > 0) {
-            joined.truncate(qsizetype(whole * bytesPerFrame));
+        QByteArray joined = m_carry + bytes;
+        const int64_t whole = keepWholeFrames(joined, m_carry, bytesPerFrame);
+        if (whole > 0)
             return PacketBatch{std::move(joined), {}, whole, whole};
-        }
     }
     return std::nullopt;
 }
@@ -312,10 +320,7 @@ std::optional<PacketBatch> FileStreamPacketSource::nextParsedBatch()
         ++batch.packetCount;
     }
     if (constantPackets) {
-        const int64_t bytesPerFrame = asbd.mBytesPerPacket;
-        const int64_t whole = batch.data.size() / bytesPerFrame;
-        m_carry = batch.data.right(qsizetype(batch.data.size() % bytesPerFrame));
-        batch.data.truncate(qsizetype(whole * bytesPerFrame));
+        const int64_t whole = keepWholeFrames(batch.data, m_carry, asbd.mBytesPerPacket);
         batch.packetCount = whole;
         batch.frames = whole;
     }

@@ -53,7 +53,6 @@ private:
     struct RawPCMRange {
         int64_t position = 0; // file offset of the next raw read
         int64_t end = 0;      // file offset where the sample bytes end
-        QByteArray carry;     // the bytes of an incomplete frame left over from the last read
     };
 
     // Immutable after open.
@@ -66,7 +65,7 @@ private:
 
     // Decode thread only.
     bool m_atEnd = false;
-    QByteArray m_carry; // linear PCM on the parser path: an incomplete frame
+    QByteArray m_carry; // linear PCM, on either path: the bytes of an incomplete frame left from the last batch
     std::optional<RawPCMRange> m_rawPCM;
     StreamInfo m_info;
 };
