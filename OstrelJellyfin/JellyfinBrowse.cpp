@@ -69,10 +69,10 @@ QCoro::Task<ArtistTracks> artistTracks(JellyfinClientPtr client, ItemID artist, 
         if (!album)
             continue;
         // Only taking part: the artist is none of the album's album artists.
-        bool amongAlbumArtists = false;
-        if (albumItem.albumArtists)
-            for (const Wire::NamedItem &albumArtist : *albumItem.albumArtists)
-                amongAlbumArtists |= albumArtist.id && !albumArtist.id->empty() && *albumArtist.id == id;
+        const bool amongAlbumArtists =
+            albumItem.albumArtists &&
+            std::any_of(albumItem.albumArtists->begin(), albumItem.albumArtists->end(),
+                        [&](const Wire::NamedItem &albumArtist) { return albumArtist.id == id; });
         result.albums.push_back(ArtistAlbum{std::move(*album), !amongAlbumArtists, albumItem.childCount});
     }
     result.tracks = std::move(valueOf(tracks));
