@@ -2,6 +2,9 @@
 
 #include "OstrelJellyfin/ServerDate.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace ostrel {
 
 namespace {
@@ -73,12 +76,10 @@ AudioFormat makeAudioFormat(const Wire::MediaSource &source)
 {
     const Wire::MediaStream *audio = nullptr;
     if (source.mediaStreams) {
-        for (const Wire::MediaStream &stream : *source.mediaStreams) {
-            if (stream.type && *stream.type == "Audio") {
-                audio = &stream;
-                break;
-            }
-        }
+        const auto found = std::find_if(source.mediaStreams->begin(), source.mediaStreams->end(),
+                                        [](const Wire::MediaStream &stream) { return stream.type == "Audio"; });
+        if (found != source.mediaStreams->end())
+            audio = &*found;
     }
     std::optional<std::string> codec = audio ? audio->codec : std::nullopt;
     std::optional<int64_t> bitDepth = audio ? audio->bitDepth : std::nullopt;
@@ -130,9 +131,8 @@ std::optional<Track> makeTrack(const Wire::Item &item)
     track.year = item.productionYear;
     if (item.genres) {
         std::vector<std::string> genres;
-        for (const std::string &genre : *item.genres)
-            if (!genre.empty())
-                genres.push_back(genre);
+        std::copy_if(item.genres->begin(), item.genres->end(), std::back_inserter(genres),
+                     [](const std::string &genre) { return !genre.empty(); });
         track.genres = std::move(genres);
     }
     if (firstArtist && hasText(firstArtist->name))
@@ -170,12 +170,10 @@ std::optional<Artist> makeArtist(const Wire::Item &item)
     artist.id = ItemID::jellyfin(item.id);
     artist.name = *item.name;
     if (item.genres) {
-        for (const std::string &genre : *item.genres) {
-            if (!genre.empty()) {
-                artist.genre = genre;
-                break;
-            }
-        }
+        const auto genre = std::find_if(item.genres->begin(), item.genres->end(),
+                                        [](const std::string &name) { return !name.empty(); });
+        if (genre != item.genres->end())
+            artist.genre = *genre;
     }
     artist.albumCount = item.albumCount;
     artist.photo = primaryImage(item);
