@@ -170,9 +170,7 @@ void parseEditList(const QByteArray &bytes, const MP4Box &elst, uint32_t rate, M
         const int64_t mediaTime = version1 ? int64_t(fields.u64(at + 8)) : int64_t(int32_t(fields.u32(at + 4)));
         if (mediaTime < 0)
             continue; // an empty edit
-        movie.editMediaTime = checkedFrames(movie.mediaTimescale == 0 || movie.mediaTimescale == rate
-                ? __int128(mediaTime)
-                : scaleRounded(mediaTime, rate, movie.mediaTimescale));
+        movie.editMediaTime = checkedFrames(movie.mediaToFrames(mediaTime));
         if (segmentDuration > 0 && movie.movieTimescale != 0) {
             if (segmentDuration > uint64_t(std::numeric_limits<int64_t>::max()))
                 throw AudioReadError::malformed("edit out of range");
