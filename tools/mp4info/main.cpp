@@ -59,8 +59,7 @@ QJsonArray listTracks(ByteReading &reader)
                 QJsonObject track;
                 if (const auto tkhd = MP4Box::first(bytes, trak.payloadStart, trak.end, "tkhd"); tkhd && tkhd->payloadSize() >= 24) {
                     const bool version1 = bytes[qsizetype(tkhd->payloadStart)] == 1;
-                    if (!version1 || tkhd->payloadSize() >= 24)
-                        track["trackID"] = qint64(readUInt32BE(bytes, tkhd->payloadStart + (version1 ? 20 : 12)));
+                    track["trackID"] = qint64(readUInt32BE(bytes, tkhd->payloadStart + (version1 ? 20 : 12)));
                 }
                 if (const auto mdia = MP4Box::first(bytes, trak.payloadStart, trak.end, "mdia")) {
                     if (const auto hdlr = MP4Box::first(bytes, mdia->payloadStart, mdia->end, "hdlr"); hdlr && hdlr->payloadSize() >= 12)
