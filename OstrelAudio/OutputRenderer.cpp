@@ -4,23 +4,16 @@
 #include "OstrelPlatform/Post.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace ostrel {
-
-struct OutputRenderer::Shared {
-    std::atomic<float> volume{1.0f};
-    std::atomic<bool> wakeUpPosted{false}; // one data wake-up at a time is on its way
-    std::atomic<bool> failurePosted{false};
-};
 
 namespace {
 constexpr int maxSampleRate = 384000;
 }
 
 OutputRenderer::OutputRenderer(int sampleRate)
-    : m_sampleRate(sampleRate), m_context(std::make_unique<QObject>()), m_shared(std::make_shared<Shared>())
+    : m_sampleRate(sampleRate), m_context(std::make_unique<QObject>())
 {
     if (sampleRate < 1 || sampleRate > maxSampleRate)
         throw AudioReadError::unsupported("the session format");
@@ -51,10 +44,10 @@ void OutputRenderer::stopRequestingData()
 
 void OutputRenderer::postReadyWakeUp()
 {
-    if (m_shared->wakeUpPosted.exchange(true))
+    if (m_wakeUpPosted.exchange(true))
         return;
     post([this] {
-        m_shared->wakeUpPosted = false;
+        m_wakeUpPosted = false;
         if (!m_onReady || !isReadyForMoreData())
             return;
         auto onReady = m_onReady; // the callback may replace or clear the request
@@ -64,7 +57,7 @@ void OutputRenderer::postReadyWakeUp()
 
 void OutputRenderer::postFailure()
 {
-    if (m_shared->failurePosted.exchange(true))
+    if (m_failurePosted.exchange(true))
         return;
     post([this] {
         if (m_failureReported)
@@ -110,17 +103,17 @@ void OutputRenderer::fireTimeObserver()
 
 void OutputRenderer::setVolume(float volume)
 {
-    m_shared->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    m_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
 float OutputRenderer::volume() const
 {
-    return m_shared->volume;
+    return m_volume;
 }
 
 float OutputRenderer::volumeForDevice() const
 {
-    return m_shared->volume.load(std::memory_order_relaxed);
+    return m_volume.load(std::memory_order_relaxed);
 }
 
 } // namespace ostrel

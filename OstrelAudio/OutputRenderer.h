@@ -34,6 +34,7 @@
 //   - A renderer starts stopped at frame 0 with an empty queue and volume 1.
 //   - The renderers never drop queued audio on their own (there is no automatic-flush notice): the
 //     sound-server sink rebuilds its stream itself and plays on from the playhead.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -143,8 +144,10 @@ private:
     std::function<void()> m_onFailure;
     bool m_failureReported = false;
 
-    struct Shared;
-    std::shared_ptr<Shared> m_shared; // volume and the wake-up flag, read from other threads
+    // Read from other threads.
+    std::atomic<float> m_volume{1.0f};
+    std::atomic<bool> m_wakeUpPosted{false}; // one data wake-up at a time is on its way
+    std::atomic<bool> m_failurePosted{false};
 };
 
 } // namespace ostrel
