@@ -26,10 +26,7 @@ TrackSpec aacTrack()
 
 QByteArray movieWith(const TrackSpec &spec, std::initializer_list<QByteArray> more = {})
 {
-    QByteArray children = trak(spec);
-    for (const auto &part : more)
-        children += part;
-    return box("moov", fullBox("mvhd", 0, 0, be32(0) + be32(0) + be32(1000) + be32(0) + QByteArray(80, '\0')) + children);
+    return moov(1000, {trak(spec), join(more)});
 }
 
 AudioReadError parseError(const QByteArray &bytes)

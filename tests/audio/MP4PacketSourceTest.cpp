@@ -68,7 +68,7 @@ QByteArray buildFile(const FileSpec &spec)
         QByteArray children = trak(track);
         if (!spec.smpb.empty())
             children += smpbItem(spec.smpb);
-        return box("moov", fullBox("mvhd", 0, 0, be32(0) + be32(0) + be32(44100) + be32(0) + QByteArray(80, '\0')) + children);
+        return moov(44100, {children});
     };
     const int64_t base = ftyp.size() + makeMoov(0).size() + 8;
     QByteArray file = ftyp + makeMoov(base) + box("mdat", payload);
