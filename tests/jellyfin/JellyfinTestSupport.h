@@ -1,53 +1,23 @@
 #pragma once
 // Helpers of the Jellyfin client tests: run a task to its end and read how it failed; test bytes.
 #include "OstrelCore/ServerError.h"
+#include "tests/support/AwaitBlocking.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 namespace ostrel::test {
 
-// QCoro::waitFor does not carry a task's exception out (its loop would never end), so the task runs
-// inside a coroutine that keeps the value or the exception, and only that one is waited for.
-template <typename T>
-struct Ending {
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<void> keepEnding(QCoro::Task<T> task, Ending<T> *ending)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            ending->value = true;
-        } else {
-            // Into a local first: GCC 12 frees a co_await result twice when it is a call's argument.
-            T value = co_await std::move(task);
-            ending->value.emplace(std::move(value));
-        }
-    } catch (...) {
-        ending->error = std::current_exception();
-    }
-}
-
-// Runs task on a local event loop and returns its value, or rethrows its exception.
+// Runs task on a local event loop and returns its value, or rethrows its exception (awaitBlocking,
+// under the short name these tests use).
 template <typename T>
 T run(QCoro::Task<T> task)
 {
-    Ending<T> ending;
-    QCoro::waitFor(keepEnding(std::move(task), &ending));
-    if (ending.error)
-        std::rethrow_exception(ending.error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*ending.value);
+    return awaitBlocking(std::move(task));
 }
 
 // Runs task on a local event loop; the ServerError case it failed with, or none when it succeeded.
