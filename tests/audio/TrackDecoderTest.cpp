@@ -28,6 +28,17 @@ AudioStreamBasicDescription pcm(uint32_t flags, uint32_t bits, uint32_t channels
 
 constexpr uint32_t signedInt = linearPCMIsSignedInteger | linearPCMIsPacked;
 
+// The stream information of a coded stereo format.
+StreamInfo coded(uint32_t formatID, uint32_t framesPerPacket, double rate = 44100)
+{
+    StreamInfo info;
+    info.asbd.mSampleRate = rate;
+    info.asbd.mFormatID = formatID;
+    info.asbd.mChannelsPerFrame = 2;
+    info.asbd.mFramesPerPacket = framesPerPacket;
+    return info;
+}
+
 } // namespace
 
 TEST(RawPCM, acceptsInterleavedSignedIntegerAndFloatOnly)
@@ -125,10 +136,7 @@ TEST(AudioSpecificConfig, isDugOutOfTheESDescriptor)
 
 TEST(TrackDecoder, anUnknownFormatHasNoDecoder)
 {
-    StreamInfo info;
-    info.asbd.mSampleRate = 44100;
-    info.asbd.mFormatID = fourCC("zzzz");
-    info.asbd.mChannelsPerFrame = 2;
+    const StreamInfo info = coded(fourCC("zzzz"), 0);
     try {
         TrackDecoder decoder(info);
         FAIL() << "a decoder was made";
@@ -165,11 +173,7 @@ TEST(TrackDecoder, eightBitPCMGoesThroughTheCodec)
 
 TEST(TrackDecoder, aBatchWithoutPacketsGivesNothing)
 {
-    StreamInfo info;
-    info.asbd.mSampleRate = 44100;
-    info.asbd.mFormatID = audioFormatMPEGLayer3;
-    info.asbd.mChannelsPerFrame = 2;
-    info.asbd.mFramesPerPacket = 1152;
+    const StreamInfo info = coded(audioFormatMPEGLayer3, 1152);
     TrackDecoder decoder(info);
     EXPECT_TRUE(decoder.decode(PacketBatch{}).empty());
     EXPECT_EQ(decoder.decodedFrames(), 0);
@@ -177,11 +181,7 @@ TEST(TrackDecoder, aBatchWithoutPacketsGivesNothing)
 
 TEST(TrackDecoder, aDamagedPacketFailsToDecode)
 {
-    StreamInfo info;
-    info.asbd.mSampleRate = 44100;
-    info.asbd.mFormatID = audioFormatFLAC;
-    info.asbd.mChannelsPerFrame = 2;
-    info.asbd.mFramesPerPacket = 4096;
+    const StreamInfo info = coded(audioFormatFLAC, 4096);
     TrackDecoder decoder(info);
     PacketBatch batch{QByteArray(64, '\x5A'), {{0, 0, 64}}, 1, 4096};
     try {
@@ -196,11 +196,7 @@ TEST(TrackDecoder, aDamagedPacketFailsToDecode)
 TEST(TrackDecoder, explicitHEAACDecodesAtItsExtensionRate)
 {
     // AudioSpecificConfig: object type 5 (SBR), 22,050 Hz core, stereo, 44,100 Hz extension, then AAC LC.
-    StreamInfo info;
-    info.asbd.mSampleRate = 22050;
-    info.asbd.mFormatID = audioFormatMPEG4AAC;
-    info.asbd.mChannelsPerFrame = 2;
-    info.asbd.mFramesPerPacket = 1024;
+    StreamInfo info = coded(audioFormatMPEG4AAC, 1024, 22050);
     info.cookie = bytes({0x03, 0x18, 0x00, 0x01, 0x00,                                     //
                          0x04, 0x13, 0x40, 0x15, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0xF4, 0x00, //
                          0x05, 0x04, 0x2B, 0x92, 0x08, 0x00});
