@@ -3,6 +3,7 @@
 // remainder) to exactly the original number of frames per file, and the three parts line up with the
 // original signal at every join.
 #include "DemuxSupport.h"
+#include "Eventually.h"
 
 #include "OstrelAudio/AudioNetworkThread.h"
 #include "OstrelAudio/DeckLoader.h"
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -58,9 +58,7 @@ std::vector<float> decodeFile(const QString &path, QObject *networkContext)
     auto buffer = std::make_shared<DeckBuffer>(0, int64_t(1) << 40);
     {
         DeckLoader loader(DeckLoadContext{source, buffer, rate, networkContext, nullptr});
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!buffer->snapshot().eof && !buffer->snapshot().failure && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(2ms);
+        eventually([&] { return buffer->snapshot().eof || buffer->snapshot().failure; }, 60s);
     }
     EXPECT_TRUE(buffer->snapshot().eof) << path.toStdString();
     EXPECT_FALSE(buffer->snapshot().failure) << path.toStdString();
