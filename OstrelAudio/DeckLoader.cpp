@@ -183,12 +183,13 @@ void loadDeck(const DeckLoadContext &context, std::stop_token stop)
 
     std::shared_ptr<AudioSource> source = context.source;
     int attempts = 0;
-    int64_t reached = reachedFrame(buffer);
-    int64_t start = reached;
+    int64_t start = reachedFrame(buffer);
     int64_t skipOut = 0;
 
+    // Only this thread writes to the buffer, and the mixer's takes leave nextFrame + buffered as they
+    // are: the reached frame changes only by what an attempt writes.
     for (;;) {
-        const int64_t lastReached = reached;
+        const int64_t reachedBefore = reachedFrame(buffer);
         if (stop.stop_requested())
             return;
         const AudioSourceAccess access = source->access();
@@ -227,9 +228,9 @@ void loadDeck(const DeckLoadContext &context, std::stop_token stop)
             return;
         }
 
-        const int64_t now = reachedFrame(buffer);
+        const int64_t reached = reachedFrame(buffer);
         int index = attempts;
-        if (lastReached < now) {
+        if (reachedBefore < reached) {
             index = 0;
         } else if (index > 2) {
             log::debug("audio", "deck: the server stayed unreachable; giving up");
@@ -255,11 +256,8 @@ void loadDeck(const DeckLoadContext &context, std::stop_token stop)
         if (local)
             source = local;
         attempts = index + 1;
-
-        const int64_t restartReached = reachedFrame(buffer);
-        start = DeckRestart::startFrame(restartReached, R);
-        skipOut = restartReached - start;
-        reached = restartReached;
+        start = DeckRestart::startFrame(reached, R);
+        skipOut = reached - start;
     }
 }
 
