@@ -55,7 +55,7 @@ std::optional<Lyrics> makeLyrics(const Wire::LyricsResponse &response)
                 continue;
             std::optional<double> start;
             if (line.start)
-                start = static_cast<double>(*line.start) / 10'000'000.0;
+                start = static_cast<double>(*line.start) / Wire::ticksPerSecond;
             visible = visible || hasVisibleText(*line.text);
             lyrics.lines.push_back(Lyrics::Line{*line.text, start});
         }

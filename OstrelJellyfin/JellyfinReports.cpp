@@ -30,7 +30,7 @@ int64_t positionTicks(double seconds)
 {
     if (!(seconds > 0)) // negative, zero and NaN
         return 0;
-    const double ticks = std::round(seconds * 10'000'000.0); // halves away from zero
+    const double ticks = std::round(seconds * Wire::ticksPerSecond); // halves away from zero
     if (ticks >= 9.2233720368547758e18)
         return std::numeric_limits<int64_t>::max();
     return static_cast<int64_t>(ticks);

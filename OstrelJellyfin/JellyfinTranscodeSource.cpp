@@ -1,6 +1,7 @@
 #include "OstrelJellyfin/JellyfinTranscodeSource.h"
 
 #include "OstrelCore/ServerError.h"
+#include "OstrelJellyfin/Wire.h"
 #include "OstrelPlatform/Log.h"
 
 #include <QCoro/QCoroAsyncGenerator>
@@ -87,7 +88,7 @@ HttpRequest JellyfinTranscodeSource::requestAt(double startSeconds) const
 {
     HttpRequest request = base_;
     if (startSeconds > 0 && request.url.isValid()) {
-        const long long ticks = std::llround(startSeconds * 10'000'000.0);
+        const long long ticks = std::llround(startSeconds * Wire::ticksPerSecond);
         QByteArray query = request.url.query(QUrl::FullyEncoded).toUtf8();
         if (!query.isEmpty())
             query += '&';

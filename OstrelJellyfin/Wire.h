@@ -18,6 +18,9 @@
 
 namespace ostrel::Wire {
 
+// The server's unit of time (runTimeTicks, positions, lyric starts): ticks of 100 ns.
+inline constexpr double ticksPerSecond = 10'000'000.0;
+
 struct NamedItem {
     std::optional<std::string> id{};
     std::optional<std::string> name{};

@@ -9,8 +9,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr double ticksPerSecond = 10'000'000.0;
-
 std::optional<Artwork> primaryImage(const Wire::Item &item)
 {
     if (item.imageTags && hasText(item.imageTags->primary))
@@ -26,7 +24,7 @@ std::optional<bool> favouriteMark(const Wire::Item &item)
 std::optional<double> positiveSeconds(std::optional<int64_t> ticks)
 {
     if (ticks && *ticks > 0)
-        return double(*ticks) / ticksPerSecond;
+        return double(*ticks) / Wire::ticksPerSecond;
     return std::nullopt;
 }
 
