@@ -81,9 +81,7 @@ public:
         std::lock_guard lock(state_->lock);
         if (state_->values.empty())
             return std::nullopt;
-        std::optional<T> value(std::move(state_->values.front()));
-        state_->values.pop_front();
-        return value;
+        return takeFront(*state_);
     }
 
     std::size_t size() const
@@ -98,6 +96,14 @@ public:
     }
 
 private:
+    // Takes the first queued value out (there is one). Called with the lock held.
+    static std::optional<T> takeFront(State &state)
+    {
+        std::optional<T> value(std::move(state.values.front()));
+        state.values.pop_front();
+        return value;
+    }
+
     // The first waiter still waiting (cancelled ones are skipped). Called with the lock held.
     static std::shared_ptr<detail::Wakeup> takeWaiter(State &state)
     {
@@ -116,11 +122,8 @@ private:
             auto wakeup = std::make_shared<detail::Wakeup>();
             {
                 std::lock_guard lock(state->lock);
-                if (!state->values.empty() && state->waiters.empty()) {
-                    std::optional<T> value(std::move(state->values.front()));
-                    state->values.pop_front();
-                    co_return value;
-                }
+                if (!state->values.empty() && state->waiters.empty())
+                    co_return takeFront(*state);
                 if (state->values.empty() && state->finished)
                     co_return std::nullopt;
                 state->waiters.push_back(wakeup);
@@ -141,11 +144,8 @@ private:
             }
             // Woken: take the value handed to us (first in line now), or see the end.
             std::lock_guard lock(state->lock);
-            if (!state->values.empty()) {
-                std::optional<T> value(std::move(state->values.front()));
-                state->values.pop_front();
-                co_return value;
-            }
+            if (!state->values.empty())
+                co_return takeFront(*state);
             if (state->finished)
                 co_return std::nullopt;
         }
