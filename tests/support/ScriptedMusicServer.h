@@ -32,7 +32,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace ostrel::test {
@@ -42,7 +41,7 @@ public:
     template <typename T>
     void answer(const std::string &key, T value)
     {
-        state_->answers[key] = std::variant<T, ServerError>(std::move(value));
+        state_->answers[key] = std::move(value);
     }
     // For an operation with no result (markPlayed, reports, edits).
     void succeed(const std::string &key) { answer(key, Done{}); }
@@ -341,14 +340,12 @@ private:
             ADD_FAILURE() << "ScriptedMusicServer: no answer for \"" << key << "\"";
             throw ServerError::other();
         }
-        const auto *scripted = std::any_cast<std::variant<T, ServerError>>(&found->second);
+        const auto *scripted = std::any_cast<T>(&found->second);
         if (!scripted) {
             ADD_FAILURE() << "ScriptedMusicServer: the answer for \"" << key << "\" has another type";
             throw ServerError::other();
         }
-        if (const auto *error = std::get_if<ServerError>(scripted))
-            throw *error;
-        co_return std::get<T>(*scripted);
+        co_return *scripted;
     }
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
