@@ -23,11 +23,10 @@ QCoro::Task<> captureOutcome(QCoro::Task<T> task, std::optional<T> *result, std:
     }
 }
 
-inline QCoro::Task<> captureOutcome(QCoro::Task<> task, bool *finished, std::exception_ptr *error)
+inline QCoro::Task<> captureOutcome(QCoro::Task<> task, std::exception_ptr *error)
 {
     try {
         co_await task;
-        *finished = true;
     } catch (...) {
         *error = std::current_exception();
     }
@@ -40,8 +39,7 @@ T awaitBlocking(QCoro::Task<T> task)
 {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
-        bool finished = false;
-        QCoro::waitFor(detail::captureOutcome(std::move(task), &finished, &error));
+        QCoro::waitFor(detail::captureOutcome(std::move(task), &error));
         if (error)
             std::rethrow_exception(error);
     } else {
