@@ -1,5 +1,6 @@
 #include "OstrelCore/DiscGroup.h"
 
+#include <algorithm>
 #include <map>
 
 namespace ostrel {
@@ -17,15 +18,16 @@ std::optional<double> DiscGroup::totalDuration(const std::vector<Track> &tracks)
 
 std::vector<DiscGroup> DiscGroup::groups(const std::vector<Track> &tracks)
 {
+    if (tracks.empty())
+        return {};
+    const auto discOf = [](const Track &track) { return track.discNumber.value_or(1); };
+    const std::int64_t firstDisc = discOf(tracks.front());
+    if (std::ranges::all_of(tracks, [&](const Track &track) { return discOf(track) == firstDisc; }))
+        return {DiscGroup{std::nullopt, tracks, totalDuration(tracks)}};
+
     std::map<std::int64_t, std::vector<Track>> byDisc; // ascending disc order
     for (const Track &track : tracks)
-        byDisc[track.discNumber.value_or(1)].push_back(track);
-
-    if (byDisc.size() < 2) {
-        if (tracks.empty())
-            return {};
-        return {DiscGroup{std::nullopt, tracks, totalDuration(tracks)}};
-    }
+        byDisc[discOf(track)].push_back(track);
     std::vector<DiscGroup> result;
     result.reserve(byDisc.size());
     for (auto &[disc, discTracks] : byDisc) {
