@@ -17,6 +17,7 @@ using namespace ostrel;
 namespace {
 
 using test::id;
+using test::rawIDs;
 
 Track track(const char *raw)
 {
@@ -26,22 +27,6 @@ Track track(const char *raw)
 DownloadCollection albumOf(const char *album, std::vector<Track> tracks)
 {
     return DownloadCollection{CollectionRef::album(Album{id(album), album}), std::move(tracks), {}};
-}
-
-std::vector<std::string> rawIDs(const std::vector<Track> &tracks)
-{
-    std::vector<std::string> ids;
-    for (const auto &t : tracks)
-        ids.push_back(t.id.rawValue);
-    return ids;
-}
-
-std::vector<std::string> rawIDs(const std::vector<ItemID> &items)
-{
-    std::vector<std::string> ids;
-    for (const auto &i : items)
-        ids.push_back(i.rawValue);
-    return ids;
 }
 
 } // namespace
@@ -79,8 +64,8 @@ TEST(DownloadSyncPlan, planTable)
     };
     for (const auto &c : cases) {
         const auto plan = DownloadSyncPlan::make(c.collections, c.held);
-        EXPECT_EQ(rawIDs(plan.download), c.download) << c.what;
-        EXPECT_EQ(rawIDs(plan.delete_), c.remove) << c.what;
+        EXPECT_EQ(rawIDs(plan.download, &Track::id), c.download) << c.what;
+        EXPECT_EQ(rawIDs(plan.delete_, std::identity{}), c.remove) << c.what;
     }
 }
 
@@ -93,8 +78,8 @@ TEST(DownloadSyncPlan, playlistsPlanTheirEntriesInOrder)
         {p2, {{"e3", track("t1")}, {"e4", track("t3")}}},
     };
     const auto plan = DownloadSyncPlan::forPlaylists(playlists, {id("t3"), id("old")});
-    EXPECT_EQ(rawIDs(plan.download), (std::vector<std::string>{"t2", "t1"}));
-    EXPECT_EQ(rawIDs(plan.delete_), std::vector<std::string>{"old"});
+    EXPECT_EQ(rawIDs(plan.download, &Track::id), (std::vector<std::string>{"t2", "t1"}));
+    EXPECT_EQ(rawIDs(plan.delete_, std::identity{}), std::vector<std::string>{"old"});
 }
 
 TEST(DownloadSyncPlan, heldCounts)

@@ -256,18 +256,7 @@ ArtistAlbum artistAlbum(const std::string &raw, const std::string &title, std::o
 
 std::vector<std::string> blockIDs(const std::vector<ArtistAlbumBlock> &blocks)
 {
-    std::vector<std::string> out;
-    for (const auto &b : blocks)
-        out.push_back(b.album.album.id.rawValue);
-    return out;
-}
-
-std::vector<std::string> trackIDs(const std::vector<Track> &tracks)
-{
-    std::vector<std::string> out;
-    for (const auto &t : tracks)
-        out.push_back(t.id.rawValue);
-    return out;
+    return test::rawIDs(blocks, [](const ArtistAlbumBlock &block) { return block.album.album.id; });
 }
 
 TEST(ArtistAlbumBlockTest, blocksAreOrderedByYearThenTitle)
@@ -300,7 +289,7 @@ TEST(ArtistAlbumBlockTest, tracksFollowDiscNumberAndTitle)
     };
     const auto blocks = ArtistAlbumBlock::blocks({artistAlbum("A", "A", 2000)}, tracks);
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(trackIDs(blocks[0].tracks),
+    EXPECT_EQ(test::rawIDs(blocks[0].tracks, &Track::id),
               (std::vector<std::string>{"t1", "noDisc2", "t3", "t4a", "t4b", "noNumber", "d2t1"}));
     EXPECT_TRUE(ArtistAlbumBlock::trackOrder(tracks[6], tracks[2]));
     EXPECT_FALSE(ArtistAlbumBlock::trackOrder(tracks[1], tracks[2]));

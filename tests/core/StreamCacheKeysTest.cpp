@@ -1,6 +1,8 @@
 // Stream-cache keys (the folded quality) and the prefetch window.
 #include "OstrelCore/CacheTarget.h"
 
+#include "tests/core/CoreSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <unordered_set>
@@ -26,10 +28,7 @@ AudioFormat format(const char *codec, bool lossless)
 
 std::vector<std::string> rawIDs(const std::vector<CacheTarget> &targets)
 {
-    std::vector<std::string> ids;
-    for (const auto &target : targets)
-        ids.push_back(target.track.id.rawValue);
-    return ids;
+    return test::rawIDs(targets, [](const CacheTarget &target) { return target.track.id; });
 }
 
 } // namespace
