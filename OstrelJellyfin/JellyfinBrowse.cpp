@@ -13,13 +13,6 @@ namespace {
 
 const QByteArray itemsPath = "/Items";
 
-// Throws the chosen error of the children's failures, in the order given.
-void throwPickedError(const std::vector<std::optional<ServerError>> &failures)
-{
-    if (auto error = pickServerError(failures))
-        throw *error;
-}
-
 QueryItems with(QueryItems base, std::initializer_list<QueryItem> more)
 {
     base.insert(base.end(), more.begin(), more.end());

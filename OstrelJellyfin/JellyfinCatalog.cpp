@@ -95,11 +95,9 @@ QCoro::Task<LibraryCounts> libraryCounts(JellyfinClientPtr client, CancelToken t
     auto favouriteTracksOutcome = co_await std::move(favouriteTracks);
     auto foldersOutcome = co_await std::move(folders);
     auto albumListOutcome = co_await std::move(albumList);
-    if (auto error = pickServerError({failureOf(artistsOutcome), failureOf(albumsOutcome), failureOf(playlistsOutcome),
-                                      failureOf(favouriteArtistsOutcome), failureOf(favouriteAlbumsOutcome),
-                                      failureOf(favouriteTracksOutcome), failureOf(foldersOutcome),
-                                      failureOf(albumListOutcome)}))
-        throw *error;
+    throwPickedError({failureOf(artistsOutcome), failureOf(albumsOutcome), failureOf(playlistsOutcome),
+                      failureOf(favouriteArtistsOutcome), failureOf(favouriteAlbumsOutcome),
+                      failureOf(favouriteTracksOutcome), failureOf(foldersOutcome), failureOf(albumListOutcome)});
     const AlbumFigures &figures = valueOf(albumListOutcome);
     LibraryCounts counts;
     counts.artists = valueOf(artistsOutcome);
@@ -147,8 +145,7 @@ QCoro::Task<std::vector<Genre>> genres(JellyfinClientPtr client, CancelToken tok
         failures.push_back(failureOf(outcome));
         counts.emplace(main, std::move(outcome));
     }
-    if (auto error = pickServerError(failures))
-        throw *error;
+    throwPickedError(failures);
 
     std::vector<Genre> result;
     for (MainGenre main : allCases<MainGenre>()) {

@@ -16,4 +16,10 @@ std::optional<ServerError> pickServerError(const std::vector<std::optional<Serve
     return first;
 }
 
+void throwPickedError(const std::vector<std::optional<ServerError>> &failures)
+{
+    if (auto error = pickServerError(failures))
+        throw *error;
+}
+
 } // namespace ostrel

@@ -21,6 +21,8 @@ using ChildOutcome = std::variant<T, ServerError>;
 // unauthorized when any entry is unauthorized (a lost sign-in always surfaces as such); otherwise
 // the first error in list order.
 std::optional<ServerError> pickServerError(const std::vector<std::optional<ServerError>> &failures);
+// Throws the error pickServerError chooses, if any.
+void throwPickedError(const std::vector<std::optional<ServerError>> &failures);
 
 // Holds a started child's ServerError as its outcome. Other exceptions (cancellation) pass through.
 template <typename T>
