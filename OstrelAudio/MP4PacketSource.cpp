@@ -64,7 +64,7 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
             if (header->size >= maxMoovSize)
                 throw AudioReadError::malformed("moov too large");
             movie = MP4Movie::parse(readWholeBox(bytes, position, header->size));
-            samples = movie->samples;
+            samples = std::move(movie->samples);
             position += header->size;
             if (!samples.empty() || !movie->hasMovieExtends || reachedLength())
                 break;
