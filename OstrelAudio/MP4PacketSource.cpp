@@ -25,13 +25,6 @@ int64_t pastFollowingMdat(ByteReading &reader, int64_t position)
     return position;
 }
 
-void appendSamples(std::vector<MP4Sample> &samples, const std::vector<MP4Sample> &more)
-{
-    if (int64_t(samples.size()) + int64_t(more.size()) > MP4Movie::maxSampleCount)
-        throw AudioReadError::malformed("too many samples");
-    samples.insert(samples.end(), more.begin(), more.end());
-}
-
 int64_t saturatingAdd(int64_t a, int64_t b)
 {
     if (b > 0 && a > std::numeric_limits<int64_t>::max() - b)
@@ -73,8 +66,11 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
                 throw AudioReadError::malformed("moof before moov");
             if (header->size >= maxMoofSize)
                 throw AudioReadError::malformed("moof too large");
+            // The budget keeps the whole list within MP4Movie::maxSampleCount ("too many samples").
             const int64_t budget = MP4Movie::maxSampleCount - int64_t(samples.size());
-            appendSamples(samples, movie->fragmentSamples(readWholeBox(bytes, position, header->size), position, budget));
+            const std::vector<MP4Sample> fragment =
+                movie->fragmentSamples(readWholeBox(bytes, position, header->size), position, budget);
+            samples.insert(samples.end(), fragment.begin(), fragment.end());
             position += header->size;
             if (isStream) {
                 walkPosition = pastFollowingMdat(bytes, position);
