@@ -58,8 +58,9 @@ void decodeFile(benchmark::State &state, const QString &path)
         auto buffer = std::make_shared<DeckBuffer>(0, DeckBuffer::capacityFor(0, outputRate));
         DeckLoader loader(DeckLoadContext{source, buffer, outputRate, network.context(), nullptr});
         frames = 0;
+        std::vector<float> samples; // reused from take to take, as the mixer does
         for (;;) {
-            const std::vector<float> samples = buffer->take(1 << 20);
+            buffer->take(1 << 20, samples);
             frames += int64_t(samples.size() / 2);
             if (!samples.empty())
                 continue;
