@@ -12,6 +12,7 @@ using namespace ostrel;
 namespace {
 
 using test::id;
+using test::rawIDs;
 
 Playlist playlist(const std::string &raw, std::optional<double> created)
 {
@@ -40,14 +41,6 @@ Track track(const std::string &raw, std::optional<std::string> album, std::optio
     return t;
 }
 
-std::vector<std::string> rawIDs(const std::vector<Playlist> &playlists)
-{
-    std::vector<std::string> ids;
-    for (const auto &p : playlists)
-        ids.push_back(p.id.rawValue);
-    return ids;
-}
-
 std::vector<HistorySubject> subjects(const std::vector<HistoryEntry> &entries)
 {
     std::vector<HistorySubject> result;
@@ -63,20 +56,20 @@ TEST(RecentPlaylists, playedFirstByLastPlayThenByCreationDate)
     const std::vector<Playlist> playlists{playlist("undated1", std::nullopt), playlist("old", 10), playlist("p1", 5),
                                           playlist("new", 90),           playlist("p2", 1),  playlist("undated2", std::nullopt),
                                           playlist("p3", 100),           playlist("same", 10)};
-    EXPECT_EQ(rawIDs(recentPlaylists(playlists, std::vector<HistoryEntry>{})),
+    EXPECT_EQ(rawIDs(recentPlaylists(playlists, std::vector<HistoryEntry>{}), &Playlist::id),
               (std::vector<std::string>{"p3", "new", "old", "same", "p1", "p2", "undated1", "undated2"}));
 
     const std::vector<HistoryEntry> history{played(HistorySubject::playlist(id("p2")), 50), played(HistorySubject::album(id("new")), 99),
                                             played(HistorySubject::playlist(id("p1")), 50), played(HistorySubject::playlist(id("p3")), 20),
                                             played(HistorySubject::playlist(id("p3")), 70)}; // the last entry of a playlist wins
-    EXPECT_EQ(rawIDs(recentPlaylists(playlists, ListeningHistory{history})),
+    EXPECT_EQ(rawIDs(recentPlaylists(playlists, ListeningHistory{history}), &Playlist::id),
               (std::vector<std::string>{"p3", "p1", "p2", "new", "old", "same", "undated1", "undated2"}));
 }
 
 TEST(RecentPlaylists, duplicatesStayAndNothingIsLost)
 {
     const std::vector<Playlist> playlists{playlist("a", 1), playlist("a", 1), playlist("b", 2)};
-    EXPECT_EQ(rawIDs(recentPlaylists(playlists, {played(HistorySubject::playlist(id("a")), 3)})), (std::vector<std::string>{"a", "a", "b"}));
+    EXPECT_EQ(rawIDs(recentPlaylists(playlists, {played(HistorySubject::playlist(id("a")), 3)}), &Playlist::id), (std::vector<std::string>{"a", "a", "b"}));
 }
 
 TEST(PlayedAlbumGroups, groupsByAlbumSkippingUnplacedAndRepeatedTracks)
