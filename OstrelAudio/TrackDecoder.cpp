@@ -268,7 +268,6 @@ TrackDecoder::TrackDecoder(const StreamInfo &info)
 {
     const AudioStreamBasicDescription &asbd = info.asbd;
     m_rawPCM = RawPCM::from(asbd);
-    m_sourceChannels = asbd.mChannelsPerFrame == 0 ? 1 : int(asbd.mChannelsPerFrame);
     m_sampleRate = asbd.mSampleRate;
     if (m_rawPCM)
         return; // read directly: no codec, the cookie is not used
@@ -334,7 +333,7 @@ void TrackDecoder::openCodec(const StreamInfo &info)
 
     AVCodecContext *context = m_context.get();
     context->sample_rate = int(asbd.mSampleRate);
-    av_channel_layout_default(&context->ch_layout, m_sourceChannels);
+    av_channel_layout_default(&context->ch_layout, asbd.mChannelsPerFrame == 0 ? 1 : int(asbd.mChannelsPerFrame));
     context->thread_count = 1; // one decode thread per item; no frame delay
     if (asbd.mFormatID == audioFormatLinearPCM)
         context->block_align = int(asbd.mBytesPerFrame);

@@ -72,7 +72,6 @@ public:
     std::vector<float> decode(const PacketBatch &batch);
 
     double sampleRate() const { return m_sampleRate; }
-    int sourceChannels() const { return m_sourceChannels; }
     int64_t decodedFrames() const { return m_decodedFrames; }
     bool usesRawPCM() const { return m_rawPCM.has_value(); }
 
@@ -85,7 +84,6 @@ private:
     ffmpeg::FramePtr m_frame;
     ffmpeg::PacketPtr m_packet;
     std::optional<RawPCM> m_rawPCM;
-    int m_sourceChannels = 1;
     double m_sampleRate = 0;
     int64_t m_decodedFrames = 0;
 };
