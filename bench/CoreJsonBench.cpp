@@ -46,7 +46,6 @@ BENCHMARK(encodeTracks)->Unit(benchmark::kMillisecond);
 void decodeTracks(benchmark::State &state)
 {
     const std::string text = encodeJson(makeTracks(5000));
-    state.SetBytesProcessed(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeJson<std::vector<Track>>(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
