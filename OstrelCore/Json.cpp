@@ -17,25 +17,27 @@ std::string JsonError::describe() const
     return m_path + ": " + what();
 }
 
+namespace {
+
+// Puts head in front of path, with a "." between them unless path is empty or starts with an index.
+void prependTo(std::string &path, std::string head)
+{
+    if (!path.empty() && path.front() != '[')
+        head.push_back('.');
+    head.append(path);
+    path = std::move(head);
+}
+
+} // namespace
+
 void JsonError::prependMember(std::string_view name)
 {
-    std::string path(name);
-    if (!m_path.empty() && m_path.front() != '[')
-        path.push_back('.');
-    path.append(m_path);
-    m_path = std::move(path);
+    prependTo(m_path, std::string(name));
 }
 
 void JsonError::prependIndex(std::size_t index)
 {
-    std::string path;
-    path.push_back('[');
-    path.append(std::to_string(index));
-    path.push_back(']');
-    if (!m_path.empty() && m_path.front() != '[')
-        path.push_back('.');
-    path.append(m_path);
-    m_path = std::move(path);
+    prependTo(m_path, "[" + std::to_string(index) + "]");
 }
 
 namespace json_detail {
