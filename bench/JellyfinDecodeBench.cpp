@@ -46,6 +46,17 @@ void operator delete(void *pointer) noexcept
     std::free(block);
 }
 void operator delete(void *pointer, std::size_t) noexcept { operator delete(pointer); }
+// simdjson makes its parser with the nothrow form: it must carry the size too, or the delete above
+// reads a size that is not there (the sanitizers' own nothrow form otherwise takes the call).
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+void operator delete(void *pointer, const std::nothrow_t &) noexcept { operator delete(pointer); }
 
 namespace {
 
