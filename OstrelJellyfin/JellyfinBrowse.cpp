@@ -1,7 +1,7 @@
 // The browse operations of JellyfinServer that run parallel queries (see ParallelQueries.h).
 #include "OstrelJellyfin/JellyfinOperations.h"
-#include "OstrelServer/ParallelQueries.h"
 #include "OstrelJellyfin/WireMapping.h"
+#include "OstrelServer/ParallelQueries.h"
 
 #include <QString>
 

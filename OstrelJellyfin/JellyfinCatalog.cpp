@@ -2,10 +2,10 @@
 #include "OstrelCore/MainGenre.h"
 #include "OstrelJellyfin/AlbumKinds.h"
 #include "OstrelJellyfin/JellyfinOperations.h"
-#include "OstrelServer/ParallelQueries.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlatform/RunOnWorker.h"
+#include "OstrelServer/ParallelQueries.h"
 
 #include <map>
 #include <set>
