@@ -61,8 +61,8 @@ Mixer::Deck &Mixer::deck(int64_t index, int64_t startFrame)
     if (auto found = m_decks.find(index); found != m_decks.end())
         return found->second;
     const AudioItem &item = m_items[size_t(index)];
-    const double seconds = std::isfinite(fadeSeconds(item)) ? fadeSeconds(item) : 0.0;
-    const int64_t capacity = std::max<int64_t>(0, DeckBuffer::capacityFor(seconds, m_format.sampleRate));
+    const double seconds = fadeSeconds(item);
+    const int64_t capacity = DeckBuffer::capacityFor(std::isfinite(seconds) ? seconds : 0.0, m_format.sampleRate);
     Deck deck;
     deck.index = index;
     deck.buffer = std::make_shared<DeckBuffer>(startFrame, capacity, m_onChange);
