@@ -1,6 +1,5 @@
 // The server's id and the play-on key kept in the user's display preferences "ostrel-player".
 #include "OstrelJellyfin/JellyfinOperations.h"
-#include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlatform/Log.h"
 

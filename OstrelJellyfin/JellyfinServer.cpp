@@ -3,7 +3,6 @@
 #include "OstrelJellyfin/JellyfinOperations.h"
 #include "OstrelJellyfin/ThreadHttpLoader.h"
 #include "OstrelPlatform/HttpLoader.h"
-#include "OstrelPlatform/Log.h"
 
 #include <ostream>
 

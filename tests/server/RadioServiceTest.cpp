@@ -2,6 +2,7 @@
 // how instant-mix failures surface, the favourites fallback, decade top-ups and autoplay, with mix
 // answers released out of order.
 #include "OstrelServer/RadioService.h"
+#include "tests/core/CoreSamples.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/ScriptedMusicServer.h"
 
@@ -49,13 +50,7 @@ std::vector<Track> numbered(const std::string &prefix, int n, std::optional<int6
     return out;
 }
 
-std::vector<std::string> ids(const std::vector<Track> &list)
-{
-    std::vector<std::string> out;
-    for (const Track &t : list)
-        out.push_back(t.id.rawValue);
-    return out;
-}
+std::vector<std::string> ids(const std::vector<Track> &list) { return test::rawIDs(list, &Track::id); }
 
 ItemIDSet idSet(std::initializer_list<const char *> raw)
 {
