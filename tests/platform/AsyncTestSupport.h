@@ -2,10 +2,10 @@
 // Helpers for the async kit and HTTP loader tests: observe how a started task ends, and run the
 // event loop until something holds (with a limit, so a fault fails the test instead of hanging it).
 #include "OstrelPlatform/Cancellation.h"
+#include "tests/support/RunEventsUntil.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -16,21 +16,6 @@
 #include <type_traits>
 
 namespace ostrel::test {
-
-// Processes events until done() holds; false when limit passed first.
-inline bool runEventsUntil(const std::function<bool()> &done,
-                           std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.hasExpired(limit.count()))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 // Processes the events pending now (and those they post), without waiting for more.
 inline void drainEvents()
