@@ -49,6 +49,15 @@ function(ostrel_add_bench)
     target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
 endfunction()
 
+# ostrel_add_tool(NAME name SOURCES files... [LIBS targets...])
+# A developer command-line tool, built into <build>/bin.
+function(ostrel_add_tool)
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_compile_options(${ARG_NAME} PRIVATE ${OSTREL_WARNINGS})
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
+endfunction()
+
 # Includes every *.cmake file of the calling folder, so that each area adds its tests in a file of
 # its own (tests/core/link.cmake) without editing a shared list.
 macro(ostrel_include_parts)

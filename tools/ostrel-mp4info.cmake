@@ -1,4 +1,4 @@
 # ostrel-mp4info FILE: prints the parsed MP4 movie (tracks, samples, durations, gapless range) as JSON.
-add_executable(ostrel-mp4info ${CMAKE_CURRENT_LIST_DIR}/mp4info/main.cpp)
-target_compile_options(ostrel-mp4info PRIVATE ${OSTREL_WARNINGS})
-target_link_libraries(ostrel-mp4info PRIVATE OstrelAudio Qt6::Core)
+ostrel_add_tool(NAME ostrel-mp4info
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/mp4info/main.cpp
+    LIBS OstrelAudio Qt6::Core)
