@@ -1,6 +1,6 @@
 #include "OstrelJellyfin/AlbumKinds.h"
 
-#include "OstrelCore/NameRules.h"
+#include "OstrelCore/library/NameRules.h"
 #include "OstrelJellyfin/WireMapping.h"
 
 namespace ostrel {

@@ -1,10 +1,10 @@
 // The library counts and the genre list: parallel counts over the whole library.
-#include "OstrelCore/MainGenre.h"
+#include "OstrelCore/library/MainGenre.h"
 #include "OstrelJellyfin/AlbumKinds.h"
 #include "OstrelJellyfin/JellyfinOperations.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
-#include "OstrelPlatform/RunOnWorker.h"
+#include "OstrelPlatform/async/RunOnWorker.h"
 #include "OstrelServer/ParallelQueries.h"
 
 #include <map>

@@ -1,14 +1,14 @@
 #include "OstrelJellyfin/JellyfinClient.h"
 
-#include "OstrelCore/Album.h"
-#include "OstrelCore/Artist.h"
-#include "OstrelCore/MusicFolder.h"
-#include "OstrelCore/Playlist.h"
-#include "OstrelCore/PlaylistEntry.h"
-#include "OstrelCore/Track.h"
+#include "OstrelCore/values/Album.h"
+#include "OstrelCore/values/Artist.h"
+#include "OstrelCore/values/MusicFolder.h"
+#include "OstrelCore/values/Playlist.h"
+#include "OstrelCore/values/PlaylistEntry.h"
+#include "OstrelCore/values/Track.h"
 #include "OstrelJellyfin/WireDecode.h"
-#include "OstrelPlatform/Log.h"
-#include "OstrelPlatform/RunOnWorker.h"
+#include "OstrelPlatform/system/Log.h"
+#include "OstrelPlatform/async/RunOnWorker.h"
 
 namespace ostrel {
 

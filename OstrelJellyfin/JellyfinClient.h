@@ -7,12 +7,12 @@
 // object after a suspension and keeps what it needs alive by itself.
 // Thread: the fields never change after construction; the loaders are used on the thread that
 // calls the operation (an HttpLoader lives on one thread, see HttpLoader.h).
-#include "OstrelCore/ServerError.h"
+#include "OstrelCore/values/ServerError.h"
 #include "OstrelJellyfin/RequestText.h"
 #include "OstrelJellyfin/Wire.h"
-#include "OstrelPlatform/Cancellation.h"
-#include "OstrelPlatform/HttpLoading.h"
-#include "OstrelPlatform/RunOnWorker.h"
+#include "OstrelPlatform/async/Cancellation.h"
+#include "OstrelPlatform/http/HttpLoading.h"
+#include "OstrelPlatform/async/RunOnWorker.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 // The playlist and favourite writes of JellyfinServer: one request each, the answer's body unread.
 #include "OstrelJellyfin/JellyfinOperations.h"
 #include "OstrelJellyfin/WireMapping.h"
-#include "OstrelPlatform/Log.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <nlohmann/json.hpp>
 

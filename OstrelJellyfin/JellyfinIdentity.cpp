@@ -1,7 +1,7 @@
 // The server's id and the play-on key kept in the user's display preferences "ostrel-player".
 #include "OstrelJellyfin/JellyfinOperations.h"
 #include "OstrelJellyfin/WireMapping.h"
-#include "OstrelPlatform/Log.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "OstrelJellyfin/ServerDate.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
-#include "OstrelPlatform/RunOnWorker.h"
+#include "OstrelPlatform/async/RunOnWorker.h"
 
 #include <algorithm>
 #include <unordered_map>

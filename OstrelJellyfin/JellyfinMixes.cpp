@@ -4,7 +4,7 @@
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
-#include "OstrelPlatform/Log.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <QString>
 
@@ -131,17 +131,17 @@ QCoro::Task<Playlist> createPlaylist(JellyfinClientPtr client, std::string name,
 
 QCoro::Task<std::vector<Track>> JellyfinServer::instantMix(MixSeed seed, int64_t limit, CancelToken token)
 {
-    return jellyfin::instantMix(client_, std::move(seed), limit, std::move(token));
+    return jellyfin::instantMix(m_client, std::move(seed), limit, std::move(token));
 }
 
 QCoro::Task<std::optional<Lyrics>> JellyfinServer::lyrics(ItemID track, CancelToken token)
 {
-    return jellyfin::lyrics(client_, std::move(track), std::move(token));
+    return jellyfin::lyrics(m_client, std::move(track), std::move(token));
 }
 
 QCoro::Task<Playlist> JellyfinServer::createPlaylist(std::string name, std::vector<Track> tracks, CancelToken token)
 {
-    return jellyfin::createPlaylist(client_, std::move(name), std::move(tracks), std::move(token));
+    return jellyfin::createPlaylist(m_client, std::move(name), std::move(tracks), std::move(token));
 }
 
 } // namespace ostrel

@@ -1,5 +1,5 @@
 // Playback plans, download requests and the universal audio request of JellyfinServer.
-#include "OstrelCore/UuidText.h"
+#include "OstrelCore/json/UuidText.h"
 #include "OstrelJellyfin/JellyfinPlaybackOperations.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/JellyfinStaticSource.h"
@@ -100,13 +100,13 @@ QCoro::Task<DownloadRequest> downloadRequest(JellyfinClientPtr client, Track tra
 
 QCoro::Task<PlaybackPlan> JellyfinServer::playbackPlan(Track track, Quality quality, CancelToken token)
 {
-    return jellyfin::playbackPlan(client_, std::move(track), quality, std::move(token));
+    return jellyfin::playbackPlan(m_client, std::move(track), quality, std::move(token));
 }
 
 QCoro::Task<DownloadRequest> JellyfinServer::downloadRequest(Track track, Quality quality, PlaybackDevice device,
                                                              CancelToken token)
 {
-    return jellyfin::downloadRequest(client_, std::move(track), quality, device, std::move(token));
+    return jellyfin::downloadRequest(m_client, std::move(track), quality, device, std::move(token));
 }
 
 } // namespace ostrel

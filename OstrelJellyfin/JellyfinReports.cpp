@@ -4,7 +4,7 @@
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/ServerDate.h"
 #include "OstrelJellyfin/WireDecode.h"
-#include "OstrelPlatform/Log.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <cmath>
 #include <limits>
@@ -101,30 +101,30 @@ QCoro::Task<void> markPlayed(JellyfinClientPtr client, ItemID itemID, Date date,
 
 QCoro::Task<std::optional<Date>> JellyfinServer::lastPlayedDate(ItemID item, CancelToken token)
 {
-    return jellyfin::lastPlayedDate(client_, std::move(item), std::move(token));
+    return jellyfin::lastPlayedDate(m_client, std::move(item), std::move(token));
 }
 
 QCoro::Task<void> JellyfinServer::markPlayed(ItemID item, Date date, CancelToken token)
 {
-    return jellyfin::markPlayed(client_, std::move(item), date, std::move(token));
+    return jellyfin::markPlayed(m_client, std::move(item), date, std::move(token));
 }
 
 QCoro::Task<void> JellyfinServer::reportPlaybackStart(PlaybackPlan plan, double positionSeconds, CancelToken token)
 {
-    return jellyfin::reportPlayback(client_, jellyfin::SessionReportKind::start, std::move(plan), positionSeconds,
+    return jellyfin::reportPlayback(m_client, jellyfin::SessionReportKind::start, std::move(plan), positionSeconds,
                                     false, std::move(token));
 }
 
 QCoro::Task<void> JellyfinServer::reportPlaybackProgress(PlaybackPlan plan, double positionSeconds, bool paused,
                                                          CancelToken token)
 {
-    return jellyfin::reportPlayback(client_, jellyfin::SessionReportKind::progress, std::move(plan),
+    return jellyfin::reportPlayback(m_client, jellyfin::SessionReportKind::progress, std::move(plan),
                                     positionSeconds, paused, std::move(token));
 }
 
 QCoro::Task<void> JellyfinServer::reportPlaybackStopped(PlaybackPlan plan, double positionSeconds, CancelToken token)
 {
-    return jellyfin::reportPlayback(client_, jellyfin::SessionReportKind::stopped, std::move(plan), positionSeconds,
+    return jellyfin::reportPlayback(m_client, jellyfin::SessionReportKind::stopped, std::move(plan), positionSeconds,
                                     false, std::move(token));
 }
 

@@ -20,7 +20,7 @@
 //
 // Printing never shows the token, the user id or the address: description() is
 // "JellyfinServer(<redacted>)".
-#include "OstrelCore/Account.h"
+#include "OstrelCore/values/Account.h"
 #include "OstrelJellyfin/JellyfinClient.h"
 #include "OstrelServer/AccountService.h"
 #include "OstrelServer/MusicServer.h"
@@ -39,9 +39,9 @@ public:
     JellyfinServer(const Account &account, std::string deviceID, std::string deviceName, std::string appVersion,
                    JellyfinLoaders loaders = {});
 
-    const QUrl &serverURL() const { return client_->serverURL; }
-    const std::optional<std::string> &userID() const { return client_->userID; }
-    bool hasToken() const { return client_->token.has_value(); }
+    const QUrl &serverURL() const { return m_client->serverURL; }
+    const std::optional<std::string> &userID() const { return m_client->userID; }
+    bool hasToken() const { return m_client->token.has_value(); }
     std::string description() const { return "JellyfinServer(<redacted>)"; }
 
     // The request path (see JellyfinClient.h).
@@ -110,7 +110,7 @@ public:
     QCoro::Task<void> signOut(CancelToken token = {}) override;
 
 private:
-    JellyfinClientPtr client_;
+    JellyfinClientPtr m_client;
 };
 
 std::ostream &operator<<(std::ostream &out, const JellyfinServer &server);

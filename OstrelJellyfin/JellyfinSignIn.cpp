@@ -1,10 +1,10 @@
 // The sign-in operations of JellyfinServer (AccountService). They run on a client made from the
 // typed address alone; only sign-out sends a token.
-#include "OstrelCore/ServerVersion.h"
+#include "OstrelCore/values/ServerVersion.h"
 #include "OstrelJellyfin/JellyfinOperations.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
-#include "OstrelPlatform/Log.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "OstrelJellyfin/JellyfinStaticSource.h"
 
-#include "OstrelCore/ServerError.h"
-#include "OstrelPlatform/Log.h"
+#include "OstrelCore/values/ServerError.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <algorithm>
 #include <charconv>
@@ -133,9 +133,9 @@ bool isAskedPartialAnswer(const std::optional<QByteArray> &contentRange, qsizety
 JellyfinStaticSource::JellyfinStaticSource(HttpRequest base, std::int64_t length,
                                            std::optional<std::string> containerHint,
                                            std::shared_ptr<HttpLoading> loader)
-    : base_(std::move(base)), length_(length), containerHint_(std::move(containerHint)), loader_(std::move(loader))
+    : m_base(std::move(base)), m_length(length), m_containerHint(std::move(containerHint)), m_loader(std::move(loader))
 {
-    if (length_ < 0) {
+    if (m_length < 0) {
         log::debug("jellyfin", "a negative file length is refused");
         throw ServerError::other();
     }
@@ -168,7 +168,7 @@ QCoro::Task<std::int64_t> JellyfinStaticSource::probeLength(HttpRequest request,
 
 QCoro::Task<QByteArray> JellyfinStaticSource::read(std::int64_t lower, std::int64_t upper, CancelToken token)
 {
-    return readRange(base_, length_, loader_, wholeFile_, lower, upper, std::move(token));
+    return readRange(m_base, m_length, m_loader, m_wholeFile, lower, upper, std::move(token));
 }
 
 QCoro::AsyncGenerator<QByteArray> JellyfinStaticSource::stream(double, CancelToken)

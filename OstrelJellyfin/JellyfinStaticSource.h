@@ -20,9 +20,9 @@
 // through the loader given at construction on the calling thread (ThreadHttpLoader gives each thread
 // its own), so the audio network thread can own the reads. Any number of reads may run at once.
 // Printing never shows the request: description() is "JellyfinStaticSource(<redacted>)".
-#include "OstrelCore/AudioSource.h"
-#include "OstrelCore/WholeFileAnswers.h"
-#include "OstrelPlatform/HttpLoading.h"
+#include "OstrelCore/playback/AudioSource.h"
+#include "OstrelCore/playback/WholeFileAnswers.h"
+#include "OstrelPlatform/http/HttpLoading.h"
 
 #include <atomic>
 #include <memory>
@@ -43,24 +43,24 @@ public:
     static QCoro::Task<std::int64_t> probeLength(HttpRequest request, std::shared_ptr<HttpLoading> loader,
                                                  CancelToken token = {});
 
-    const HttpRequest &base() const { return base_; }
-    std::int64_t length() const { return length_; }
+    const HttpRequest &base() const { return m_base; }
+    std::int64_t length() const { return m_length; }
 
     std::string description() const override { return "JellyfinStaticSource(<redacted>)"; }
-    AudioSourceAccess access() const override { return AudioSourceAccess::byteRanges(length_); }
-    std::optional<std::string> containerHint() const override { return containerHint_; }
+    AudioSourceAccess access() const override { return AudioSourceAccess::byteRanges(m_length); }
+    std::optional<std::string> containerHint() const override { return m_containerHint; }
     QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) override;
     QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
     QCoro::Task<> close() override;
-    bool answeredWholeFile() const override { return wholeFile_->load(std::memory_order_relaxed); }
+    bool answeredWholeFile() const override { return m_wholeFile->load(std::memory_order_relaxed); }
 
 private:
-    HttpRequest base_;
-    std::int64_t length_;
-    std::optional<std::string> containerHint_;
-    std::shared_ptr<HttpLoading> loader_;
+    HttpRequest m_base;
+    std::int64_t m_length;
+    std::optional<std::string> m_containerHint;
+    std::shared_ptr<HttpLoading> m_loader;
     // Shared with running reads, which never touch the source itself after a suspension.
-    std::shared_ptr<std::atomic<bool>> wholeFile_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> m_wholeFile = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Whether a 206 answer is the range start..end-1: its body holds end - start bytes, and its

@@ -1,8 +1,8 @@
 #include "OstrelJellyfin/JellyfinTranscodeSource.h"
 
-#include "OstrelCore/ServerError.h"
+#include "OstrelCore/values/ServerError.h"
 #include "OstrelJellyfin/Wire.h"
-#include "OstrelPlatform/Log.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 
@@ -80,13 +80,13 @@ QCoro::Task<QByteArray> refusedRead()
 } // namespace
 
 JellyfinTranscodeSource::JellyfinTranscodeSource(HttpRequest base, std::shared_ptr<HttpLoading> streamLoader)
-    : base_(std::move(base)), streamLoader_(std::move(streamLoader))
+    : m_base(std::move(base)), m_streamLoader(std::move(streamLoader))
 {
 }
 
 HttpRequest JellyfinTranscodeSource::requestAt(double startSeconds) const
 {
-    HttpRequest request = base_;
+    HttpRequest request = m_base;
     if (startSeconds > 0 && request.url.isValid()) {
         const long long ticks = std::llround(startSeconds * Wire::ticksPerSecond);
         QByteArray query = request.url.query(QUrl::FullyEncoded).toUtf8();
@@ -105,7 +105,7 @@ QCoro::Task<QByteArray> JellyfinTranscodeSource::read(std::int64_t, std::int64_t
 
 QCoro::AsyncGenerator<QByteArray> JellyfinTranscodeSource::stream(double startSeconds, CancelToken token)
 {
-    return transcodedStream(requestAt(startSeconds), streamLoader_, std::move(token));
+    return transcodedStream(requestAt(startSeconds), m_streamLoader, std::move(token));
 }
 
 QCoro::Task<> JellyfinTranscodeSource::close()

@@ -12,8 +12,8 @@
 // Thread: immutable; any thread that runs a Qt event loop; the stream goes through the loader given
 // at construction on the calling thread (ThreadHttpLoader gives each thread its own).
 // Printing never shows the request: description() is "JellyfinTranscodeSource(<redacted>)".
-#include "OstrelCore/AudioSource.h"
-#include "OstrelPlatform/HttpLoading.h"
+#include "OstrelCore/playback/AudioSource.h"
+#include "OstrelPlatform/http/HttpLoading.h"
 
 #include <memory>
 
@@ -25,7 +25,7 @@ public:
 
     JellyfinTranscodeSource(HttpRequest base, std::shared_ptr<HttpLoading> streamLoader);
 
-    const HttpRequest &base() const { return base_; }
+    const HttpRequest &base() const { return m_base; }
     // The request stream(startSeconds) sends.
     HttpRequest requestAt(double startSeconds) const;
 
@@ -37,8 +37,8 @@ public:
     QCoro::Task<> close() override;
 
 private:
-    HttpRequest base_;
-    std::shared_ptr<HttpLoading> streamLoader_;
+    HttpRequest m_base;
+    std::shared_ptr<HttpLoading> m_streamLoader;
 };
 
 } // namespace ostrel

@@ -1,6 +1,6 @@
 #include "OstrelJellyfin/RequestText.h"
 
-#include "OstrelCore/ServerError.h"
+#include "OstrelCore/values/ServerError.h"
 
 namespace ostrel {
 

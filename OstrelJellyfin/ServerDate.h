@@ -5,7 +5,7 @@
 // Accepted: an ISO 8601 date and time (YYYY-MM-DDTHH:MM:SS) with an optional fraction of the second of
 // any number of digits, then an optional zone: "Z", "+HH:MM", "-HH:MM", "+HHMM" or "+HH". "Z" or no
 // zone at all is UTC; an offset is applied (12:00+02:00 is 10:00 UTC). Anything else gives none.
-#include "OstrelCore/Date.h"
+#include "OstrelCore/values/Date.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "OstrelJellyfin/ThreadHttpLoader.h"
 
-#include "OstrelPlatform/HttpLoader.h"
+#include "OstrelPlatform/http/HttpLoader.h"
 
 #include <QThreadStorage>
 

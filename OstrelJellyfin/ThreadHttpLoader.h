@@ -7,7 +7,7 @@
 //
 // Thread: any thread that runs a Qt event loop; the returned task or stream is awaited on the thread
 // that called send() or open(). Stateless apart from the per-thread loaders.
-#include "OstrelPlatform/HttpLoading.h"
+#include "OstrelPlatform/http/HttpLoading.h"
 
 namespace ostrel {
 

@@ -1,7 +1,7 @@
 #include "OstrelJellyfin/WireDecode.h"
 
-#include "OstrelCore/ServerError.h"
-#include "OstrelPlatform/Log.h"
+#include "OstrelCore/values/ServerError.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <simdjson.h>
 
@@ -357,13 +357,13 @@ public:
     {
         // Wrapped in an array: simdjson reads a scalar at the root of a document only through the
         // document's own getters, and an element of an array is an ordinary value of any kind.
-        buffer_.clear();
-        buffer_.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
-        buffer_ += '[';
-        buffer_.append(text.data(), text.size());
-        buffer_ += ']';
+        m_buffer.clear();
+        m_buffer.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
+        m_buffer += '[';
+        m_buffer.append(text.data(), text.size());
+        m_buffer += ']';
         od::document document =
-            parser_.iterate(simdjson::padded_string_view(buffer_.data(), buffer_.size(), buffer_.capacity()));
+            m_parser.iterate(simdjson::padded_string_view(m_buffer.data(), m_buffer.size(), m_buffer.capacity()));
         od::array wrapper = document.get_array();
         auto element = wrapper.begin();
         if (element == wrapper.end())
@@ -378,29 +378,29 @@ public:
     }
 
 private:
-    od::parser parser_;
-    std::string buffer_;
+    od::parser m_parser;
+    std::string m_buffer;
 };
 
 // Walks the outer structure of an item page ({"Items":[...], ...}) without building it: finds each
 // member and each element of the item list, whose text is then read by a SliceReader.
 class PageScanner {
 public:
-    explicit PageScanner(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+    explicit PageScanner(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
 
     void skipSpace()
     {
-        while (at_ < end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r'))
-            ++at_;
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
+            ++m_at;
     }
-    bool atEnd() const { return at_ == end_; }
-    char peek() const { return at_ < end_ ? *at_ : '\0'; }
+    bool atEnd() const { return m_at == m_end; }
+    char peek() const { return m_at < m_end ? *m_at : '\0'; }
     void expect(char c)
     {
         skipSpace();
         if (peek() != c)
             fail("unexpected character");
-        ++at_;
+        ++m_at;
     }
     // Consumes c when it comes next.
     bool take(char c)
@@ -408,7 +408,7 @@ public:
         skipSpace();
         if (peek() != c)
             return false;
-        ++at_;
+        ++m_at;
         return true;
     }
 
@@ -416,13 +416,13 @@ public:
     std::string_view value()
     {
         skipSpace();
-        const char *begin = at_;
+        const char *begin = m_at;
         if (peek() == '"') {
             skipString();
         } else if (peek() == '{' || peek() == '[') {
             std::string open;
             do {
-                const char c = *at_;
+                const char c = *m_at;
                 if (c == '"') {
                     skipString();
                     continue;
@@ -434,33 +434,33 @@ public:
                         fail("unbalanced brackets");
                     open.pop_back();
                 }
-                ++at_;
-            } while (!open.empty() && at_ < end_);
+                ++m_at;
+            } while (!open.empty() && m_at < m_end);
             if (!open.empty())
                 fail("unterminated value");
         } else {
-            while (at_ < end_ && *at_ != ',' && *at_ != '}' && *at_ != ']' && *at_ != ' ' && *at_ != '\t' &&
-                   *at_ != '\n' && *at_ != '\r')
-                ++at_;
-            if (at_ == begin)
+            while (m_at < m_end && *m_at != ',' && *m_at != '}' && *m_at != ']' && *m_at != ' ' && *m_at != '\t' &&
+                   *m_at != '\n' && *m_at != '\r')
+                ++m_at;
+            if (m_at == begin)
                 fail("missing value");
         }
-        return std::string_view(begin, size_t(at_ - begin));
+        return std::string_view(begin, size_t(m_at - begin));
     }
 
 private:
     void skipString()
     {
-        ++at_; // the opening quote
-        while (at_ < end_ && *at_ != '"')
-            at_ += *at_ == '\\' && end_ - at_ > 1 ? 2 : 1;
-        if (at_ >= end_)
+        ++m_at; // the opening quote
+        while (m_at < m_end && *m_at != '"')
+            m_at += *m_at == '\\' && m_end - m_at > 1 ? 2 : 1;
+        if (m_at >= m_end)
             fail("unterminated string");
-        ++at_;
+        ++m_at;
     }
 
-    const char *at_;
-    const char *end_;
+    const char *m_at;
+    const char *m_end;
 };
 
 } // namespace

@@ -5,14 +5,14 @@
 // copied as they come; ticks are 100 ns (seconds = ticks / 10 000 000); dates are read by
 // parseServerDate. A conversion that cannot make its value (no name, no playlist entry id) gives
 // none, and list reads drop that item without an error.
-#include "OstrelCore/Album.h"
-#include "OstrelCore/Artist.h"
-#include "OstrelCore/Artwork.h"
-#include "OstrelCore/AudioFormat.h"
-#include "OstrelCore/MusicFolder.h"
-#include "OstrelCore/Playlist.h"
-#include "OstrelCore/PlaylistEntry.h"
-#include "OstrelCore/Track.h"
+#include "OstrelCore/values/Album.h"
+#include "OstrelCore/values/Artist.h"
+#include "OstrelCore/values/Artwork.h"
+#include "OstrelCore/values/AudioFormat.h"
+#include "OstrelCore/values/MusicFolder.h"
+#include "OstrelCore/values/Playlist.h"
+#include "OstrelCore/values/PlaylistEntry.h"
+#include "OstrelCore/values/Track.h"
 #include "OstrelJellyfin/Wire.h"
 
 #include <optional>

@@ -11,8 +11,8 @@
 //   notFound: Quick Connect switched off; unauthorized: wrong user name or password; refused: the
 //   server does not let this account sign in now; other: anything unexpected. Nothing is retried.
 // - The password and the Quick Connect secret are never logged.
-#include "OstrelCore/Account.h"
-#include "OstrelPlatform/Cancellation.h"
+#include "OstrelCore/values/Account.h"
+#include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelServer/QuickConnectSession.h"
 #include "OstrelServer/ServerInfo.h"
 

@@ -5,8 +5,8 @@
 //
 // The request holds a secret, so the value never prints it: description() and operator<< give
 // exactly "DownloadRequest(<redacted>)".
-#include "OstrelCore/AudioFormat.h"
-#include "OstrelPlatform/HttpLoading.h"
+#include "OstrelCore/values/AudioFormat.h"
+#include "OstrelPlatform/http/HttpLoading.h"
 
 #include <iosfwd>
 #include <optional>

@@ -3,7 +3,7 @@
 // service's instant mixes): children start at once, each ends with its value or its ServerError (held
 // as a value, never thrown past the child), the parent waits for every child and reports the one
 // error pickServerError chooses.
-#include "OstrelCore/ServerError.h"
+#include "OstrelCore/values/ServerError.h"
 
 #include <QCoro/QCoroTask>
 

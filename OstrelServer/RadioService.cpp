@@ -1,9 +1,9 @@
 #include "OstrelServer/RadioService.h"
 
-#include "OstrelCore/AutoplayFilters.h"
-#include "OstrelCore/SeedPicking.h"
-#include "OstrelPlatform/Log.h"
-#include "OstrelPlatform/TaskGroup.h"
+#include "OstrelCore/home/AutoplayFilters.h"
+#include "OstrelCore/home/SeedPicking.h"
+#include "OstrelPlatform/system/Log.h"
+#include "OstrelPlatform/async/TaskGroup.h"
 
 #include <algorithm>
 

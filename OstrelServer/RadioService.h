@@ -23,12 +23,12 @@
 //   of one request run at once as children of one task group and are used in seed order, whatever
 //   order they finish in. Cancelling token cancels them (CancellationError).
 // - The coroutines work on a copy of the service, so the object may go away while they run.
-#include "OstrelCore/Date.h"
-#include "OstrelCore/RadioBatch.h"
-#include "OstrelCore/RadioSource.h"
-#include "OstrelCore/RandomSource.h"
-#include "OstrelCore/ServerError.h"
-#include "OstrelCore/Track.h"
+#include "OstrelCore/values/Date.h"
+#include "OstrelCore/home/RadioBatch.h"
+#include "OstrelCore/home/RadioSource.h"
+#include "OstrelCore/home/RandomSource.h"
+#include "OstrelCore/values/ServerError.h"
+#include "OstrelCore/values/Track.h"
 #include "OstrelServer/MusicServer.h"
 #include "OstrelServer/ParallelQueries.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // ServerInfo: what probing an address learns about a server (AccountService::serverInfo).
-#include "OstrelCore/ServerVersion.h"
+#include "OstrelCore/values/ServerVersion.h"
 
 #include <optional>
 #include <string>

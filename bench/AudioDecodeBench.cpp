@@ -3,9 +3,9 @@
 // source, decoder, soxr at very-high quality, deck buffer drained as the mixer would). The decode
 // itself runs on one thread; the counter "realtime" is seconds of audio per second of wall time.
 // Target: at least 200x real time.
-#include "OstrelAudio/AudioNetworkThread.h"
-#include "OstrelAudio/DeckLoader.h"
-#include "OstrelCore/LocalFileSource.h"
+#include "OstrelAudio/io/AudioNetworkThread.h"
+#include "OstrelAudio/decode/DeckLoader.h"
+#include "OstrelCore/playback/LocalFileSource.h"
 
 #include <QCoreApplication>
 #include <QDir>

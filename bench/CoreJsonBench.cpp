@@ -1,6 +1,6 @@
 // The stored forms' codec on a download-sized list: 5,000 full tracks (as the offline index and
 // the play-on queue carry them), written and read back.
-#include "OstrelCore/Track.h"
+#include "OstrelCore/values/Track.h"
 
 #include <benchmark/benchmark.h>
 

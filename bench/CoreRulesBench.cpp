@@ -1,9 +1,9 @@
 // The library rules that run over whole lists: the artist page's album blocks (5,000 tracks on 400
 // albums), the genre classification of 2,000 server genre names, and the album jump-bar anchors of
 // 5,000 albums.
-#include "OstrelCore/ArtistAlbumBlock.h"
-#include "OstrelCore/MainGenre.h"
-#include "OstrelCore/NameRules.h"
+#include "OstrelCore/library/ArtistAlbumBlock.h"
+#include "OstrelCore/library/MainGenre.h"
+#include "OstrelCore/library/NameRules.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Costs of the home and radio rules at the sizes the app meets: a history of 60 entries, 60
 // server-played tracks, an artist pool of 500 tracks with 3 instant mixes of 30.
-#include "OstrelCore/RadioBatch.h"
-#include "OstrelCore/RecentLists.h"
+#include "OstrelCore/home/RadioBatch.h"
+#include "OstrelCore/home/RecentLists.h"
 
 #include <benchmark/benchmark.h>
 

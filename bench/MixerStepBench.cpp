@@ -5,8 +5,8 @@
 //                     the ramps, the mix and the soft clip
 // The argument is the signal's amplitude: 120 clips heavily (half the samples above the soft clip's
 // threshold), 95 is a loud master, 50 clips nothing.
-#include "OstrelAudio/MixKernel.h"
-#include "OstrelAudio/Mixer.h"
+#include "OstrelAudio/mix/MixKernel.h"
+#include "OstrelAudio/mix/Mixer.h"
 
 #include <benchmark/benchmark.h>
 

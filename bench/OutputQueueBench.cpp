@@ -4,7 +4,7 @@
 //   BM_EnqueueChunk  the engine thread's side: one 4096-frame chunk written at the end of the queue
 //   BM_DeviceRead    the write callback's side: 10 ms at 44.1 kHz (441 frames) copied out, at unity
 //                    gain (a plain copy) and at another volume (multiplied while copying)
-#include "OstrelAudio/FrameQueue.h"
+#include "OstrelAudio/output/FrameQueue.h"
 
 #include <benchmark/benchmark.h>
 

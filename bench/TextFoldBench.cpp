@@ -1,6 +1,6 @@
 // Folding and localized sort keys over 20 000 generated names: the cost of indexing a large library
 // (index letters, type-to-select) and of sorting it in the localized standard order.
-#include "OstrelPlatform/TextServices.h"
+#include "OstrelPlatform/system/TextServices.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,6 +18,14 @@ pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)
 
 qt_standard_project_setup()
 
+# Build tools: ccache speeds up rebuilds when present; clang++ builds the libFuzzer targets when present.
+find_program(OSTREL_CCACHE ccache)
+find_program(OSTREL_CLANGXX clang++)
+
 if(OSTREL_BUILD_TESTS)
+    find_package(GTest REQUIRED)
     pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
+if(OSTREL_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
 endif()

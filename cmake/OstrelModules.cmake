@@ -4,7 +4,7 @@ set(OSTREL_WARNINGS -Wall -Wextra)
 
 # ostrel_add_module(NAME [DEPS targets...])
 # A static library made of every .cpp and .h in the module's folder (recursively, except qml/).
-# Include paths are rooted at the repository root: #include "OstrelCore/Json.h".
+# Include paths are rooted at the repository root: #include "OstrelCore/json/Json.h".
 function(ostrel_add_module name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS

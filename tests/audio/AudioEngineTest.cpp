@@ -1,8 +1,8 @@
 // The main-thread facade: volume steps, the event stream, the immediate effects of commands, and how
 // core outputs become published values and events. The core runs on its own thread over a
 // virtual-clock sink whose clock the test never moves.
-#include "OstrelAudio/AudioEngine.h"
-#include "OstrelAudio/VirtualClockSink.h"
+#include "OstrelAudio/engine/AudioEngine.h"
+#include "OstrelAudio/output/VirtualClockSink.h"
 #include "OutputTestSupport.h"
 #include "ScriptedDecks.h"
 

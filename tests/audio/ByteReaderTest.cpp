@@ -1,12 +1,12 @@
 #include "Eventually.h"
 #include "FakeAudioSource.h"
 
-#include "OstrelAudio/AudioNetworkThread.h"
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/ReadAbandoned.h"
-#include "OstrelAudio/ReadAheadCache.h"
-#include "OstrelAudio/SequentialReader.h"
-#include "OstrelCore/ServerError.h"
+#include "OstrelAudio/io/AudioNetworkThread.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/io/ReadAbandoned.h"
+#include "OstrelAudio/io/ReadAheadCache.h"
+#include "OstrelAudio/io/SequentialReader.h"
+#include "OstrelCore/values/ServerError.h"
 
 #include <gtest/gtest.h>
 

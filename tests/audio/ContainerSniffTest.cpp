@@ -1,4 +1,4 @@
-#include "OstrelAudio/AudioContainer.h"
+#include "OstrelAudio/io/AudioContainer.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>

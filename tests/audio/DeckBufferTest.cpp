@@ -1,4 +1,4 @@
-#include "OstrelAudio/DeckBuffer.h"
+#include "OstrelAudio/decode/DeckBuffer.h"
 #include "OutputTestSupport.h"
 
 #include <gtest/gtest.h>

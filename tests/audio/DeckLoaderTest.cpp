@@ -2,12 +2,12 @@
 #include "Eventually.h"
 #include "FakeAudioSource.h"
 
-#include "OstrelAudio/AudioNetworkThread.h"
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/DeckLoader.h"
-#include "OstrelAudio/ReadAheadCache.h"
-#include "OstrelCore/LocalFileSource.h"
-#include "OstrelCore/ServerError.h"
+#include "OstrelAudio/io/AudioNetworkThread.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/decode/DeckLoader.h"
+#include "OstrelAudio/io/ReadAheadCache.h"
+#include "OstrelCore/playback/LocalFileSource.h"
+#include "OstrelCore/values/ServerError.h"
 
 #include <QFile>
 #include <QUrl>

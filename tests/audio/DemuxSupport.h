@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers of the demuxer tests: an in-memory byte reader, a builder of hand-made MP4 boxes, and
 // audio files made at test time with the ffmpeg command.
-#include "OstrelAudio/ByteReading.h"
+#include "OstrelAudio/io/ByteReading.h"
 
 #include <QByteArray>
 #include <QString>

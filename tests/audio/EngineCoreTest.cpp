@@ -3,7 +3,7 @@
 // the queue, rate changes and renderer rebuilds.
 #include "EngineSimulation.h"
 
-#include "OstrelAudio/MixKernel.h"
+#include "OstrelAudio/mix/MixKernel.h"
 
 #include <gtest/gtest.h>
 

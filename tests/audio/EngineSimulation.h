@@ -4,8 +4,8 @@
 // playhead at which it was sent.
 #include "ScriptedDecks.h"
 
-#include "OstrelAudio/EngineCore.h"
-#include "OstrelAudio/VirtualClockSink.h"
+#include "OstrelAudio/engine/EngineCore.h"
+#include "OstrelAudio/output/VirtualClockSink.h"
 
 #include <chrono>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "OstrelAudio/AudioEngineEvent.h"
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/ReadAbandoned.h"
-#include "OstrelCore/ServerError.h"
+#include "OstrelAudio/engine/AudioEngineEvent.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/io/ReadAbandoned.h"
+#include "OstrelCore/values/ServerError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FakeAudioSource.h"
 
-#include "OstrelCore/ServerError.h"
+#include "OstrelCore/values/ServerError.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -2,8 +2,8 @@
 // FakeAudioSource: an AudioSource over bytes in memory that records every read and stream and can
 // hold reads back, fail them, or answer like a server that ignores ranges (WholeFileAnswers).
 // Reads and streams run on whatever thread calls them (the audio network thread in these tests).
-#include "OstrelCore/AudioSource.h"
-#include "OstrelCore/WholeFileAnswers.h"
+#include "OstrelCore/playback/AudioSource.h"
+#include "OstrelCore/playback/WholeFileAnswers.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 

@@ -1,8 +1,8 @@
 // The file-stream packet source over files made by ffmpeg: stream information, packets, the gapless
 // range, seeks (parsed, estimated and raw linear PCM) and errors.
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/FileStreamPacketSource.h"
-#include "OstrelAudio/TrackDecoder.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/demux/FileStreamPacketSource.h"
+#include "OstrelAudio/decode/TrackDecoder.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "DemuxSupport.h"
 #include "Eventually.h"
 
-#include "OstrelAudio/AudioNetworkThread.h"
-#include "OstrelAudio/DeckLoader.h"
-#include "OstrelCore/LocalFileSource.h"
+#include "OstrelAudio/io/AudioNetworkThread.h"
+#include "OstrelAudio/decode/DeckLoader.h"
+#include "OstrelCore/playback/LocalFileSource.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>

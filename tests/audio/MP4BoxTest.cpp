@@ -1,6 +1,6 @@
 // The in-memory box walk and the top-level header read.
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/MP4Box.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/demux/MP4Box.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Movie, sample table, fragment and playable-range parsing over hand-made boxes.
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/MP4Box.h"
-#include "OstrelAudio/MP4Movie.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/demux/MP4Box.h"
+#include "OstrelAudio/demux/MP4Movie.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The MP4 packet source: the open walk, batches, seek and the fragment walk, over hand-made files and
 // over files made by ffmpeg.
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/MP4Box.h"
-#include "OstrelAudio/MP4PacketSource.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/demux/MP4Box.h"
+#include "OstrelAudio/demux/MP4PacketSource.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // failures, deck management, and the timeline and position helpers.
 #include "ScriptedDecks.h"
 
-#include "OstrelAudio/MixKernel.h"
-#include "OstrelAudio/Mixer.h"
-#include "OstrelAudio/SessionFormat.h"
-#include "OstrelAudio/Timeline.h"
+#include "OstrelAudio/mix/MixKernel.h"
+#include "OstrelAudio/mix/Mixer.h"
+#include "OstrelAudio/mix/SessionFormat.h"
+#include "OstrelAudio/mix/Timeline.h"
 
 #include <gtest/gtest.h>
 

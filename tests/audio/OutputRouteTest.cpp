@@ -1,6 +1,6 @@
 // The output device decisions (OutputDeviceTracker) and the route of a sink (AudioOutputRoute).
-#include "OstrelAudio/AudioOutputRoute.h"
-#include "OstrelAudio/OutputDeviceTracker.h"
+#include "OstrelAudio/device/AudioOutputRoute.h"
+#include "OstrelAudio/device/OutputDeviceTracker.h"
 
 #include <gtest/gtest.h>
 

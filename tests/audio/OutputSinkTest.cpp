@@ -1,8 +1,8 @@
 // The renderer's frame queue, the virtual-clock sink and the WAV file sink.
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/FrameQueue.h"
-#include "OstrelAudio/VirtualClockSink.h"
-#include "OstrelAudio/WavFileSink.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/output/FrameQueue.h"
+#include "OstrelAudio/output/VirtualClockSink.h"
+#include "OstrelAudio/output/WavFileSink.h"
 #include "OutputTestSupport.h"
 
 #include <gtest/gtest.h>

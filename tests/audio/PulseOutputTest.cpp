@@ -1,9 +1,9 @@
 // The sound-server sink and the output observers against the PulseAudio daemon that scripts/test starts (PULSE_SERVER, with the
 // null sink "ostrel_null" as the default sink).
-#include "OstrelAudio/AudioOutputRoute.h"
-#include "OstrelAudio/AudioSessionController.h"
-#include "OstrelAudio/OutputRouteObserver.h"
-#include "OstrelAudio/PulseOutputSink.h"
+#include "OstrelAudio/device/AudioOutputRoute.h"
+#include "OstrelAudio/engine/AudioSessionController.h"
+#include "OstrelAudio/device/OutputRouteObserver.h"
+#include "OstrelAudio/output/PulseOutputSink.h"
 #include "OutputTestSupport.h"
 #include "PulseTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"

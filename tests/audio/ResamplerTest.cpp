@@ -1,4 +1,4 @@
-#include "OstrelAudio/Resampler.h"
+#include "OstrelAudio/decode/Resampler.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // instead of decoded: a number of frames whose left sample names the item (level) and whose right
 // sample counts the frame (frame × frameStep), an optional known length, and how the deck ends. Audio
 // is written when the deck starts, or later by the test (deferred).
-#include "OstrelAudio/AudioItem.h"
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/Mixer.h"
-#include "OstrelCore/AudioSource.h"
+#include "OstrelAudio/engine/AudioItem.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/mix/Mixer.h"
+#include "OstrelCore/playback/AudioSource.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "OstrelAudio/TrackDecoder.h"
+#include "OstrelAudio/decode/TrackDecoder.h"
 
-#include "OstrelAudio/AudioReadError.h"
+#include "OstrelAudio/io/AudioReadError.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>

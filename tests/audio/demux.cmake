@@ -10,13 +10,12 @@ ostrel_add_test(NAME audioDemuxTest LABEL audio
 
 # A libFuzzer target for the MP4 parser, built with clang when it is installed (libFuzzer needs it; the
 # rest of the project may be built with g++), and run for a bounded time as a test.
-find_program(OSTREL_CLANGXX clang++)
 if(OSTREL_CLANGXX)
     set(mp4_fuzz_sources
-        ${PROJECT_SOURCE_DIR}/OstrelAudio/AudioReadError.cpp
-        ${PROJECT_SOURCE_DIR}/OstrelAudio/MP4Box.cpp
-        ${PROJECT_SOURCE_DIR}/OstrelAudio/MP4Movie.cpp
-        ${PROJECT_SOURCE_DIR}/OstrelAudio/MP4PacketSource.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/io/AudioReadError.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4Box.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4Movie.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4PacketSource.cpp
         ${CMAKE_CURRENT_LIST_DIR}/fuzz/MP4ParseFuzzer.cpp)
     set(mp4_fuzzer ${CMAKE_CURRENT_BINARY_DIR}/mp4-parse-fuzzer)
     add_custom_command(OUTPUT ${mp4_fuzzer}
@@ -26,8 +25,8 @@ if(OSTREL_CLANGXX)
             "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
             ${mp4_fuzz_sources} $<TARGET_FILE:Qt6::Core> -o ${mp4_fuzzer}
         DEPENDS ${mp4_fuzz_sources}
-            ${PROJECT_SOURCE_DIR}/OstrelAudio/MP4Box.h ${PROJECT_SOURCE_DIR}/OstrelAudio/MP4Movie.h
-            ${PROJECT_SOURCE_DIR}/OstrelAudio/MP4PacketSource.h ${PROJECT_SOURCE_DIR}/OstrelAudio/PacketSource.h
+            ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4Box.h ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4Movie.h
+            ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4PacketSource.h ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/PacketSource.h
         COMMENT "Building the MP4 parser fuzzer with clang"
         COMMAND_EXPAND_LISTS VERBATIM)
     add_custom_target(audioMP4ParseFuzzer ALL DEPENDS ${mp4_fuzzer})

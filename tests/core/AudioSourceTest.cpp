@@ -1,7 +1,7 @@
 // LocalFileSource and CachedStreamSource: construction, byte-range reads, streams, local copies.
-#include "OstrelCore/CachedStreamSource.h"
-#include "OstrelCore/LocalFileSource.h"
-#include "OstrelCore/ServerError.h"
+#include "OstrelCore/playback/CachedStreamSource.h"
+#include "OstrelCore/playback/LocalFileSource.h"
+#include "OstrelCore/values/ServerError.h"
 
 #include "tests/support/AwaitBlocking.h"
 

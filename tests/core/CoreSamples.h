@@ -1,6 +1,6 @@
 #pragma once
 // Small builders the core tests share.
-#include "OstrelCore/ItemID.h"
+#include "OstrelCore/values/ItemID.h"
 
 #include <functional>
 #include <string>

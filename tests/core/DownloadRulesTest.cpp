@@ -1,9 +1,9 @@
 // Collections, the sync plan, held counts and the storage limit arithmetic.
-#include "OstrelCore/DownloadSyncPlan.h"
-#include "OstrelCore/DownloadWait.h"
-#include "OstrelCore/StorageLimit.h"
+#include "OstrelCore/downloads/DownloadSyncPlan.h"
+#include "OstrelCore/downloads/DownloadWait.h"
+#include "OstrelCore/downloads/StorageLimit.h"
 
-#include "OstrelPlatform/MemorySettingsStore.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
 
 #include "tests/core/CoreSamples.h"
 
@@ -65,7 +65,7 @@ TEST(DownloadSyncPlan, planTable)
     for (const auto &c : cases) {
         const auto plan = DownloadSyncPlan::make(c.collections, c.held);
         EXPECT_EQ(rawIDs(plan.download, &Track::id), c.download) << c.what;
-        EXPECT_EQ(rawIDs(plan.delete_, std::identity{}), c.remove) << c.what;
+        EXPECT_EQ(rawIDs(plan.m_delete, std::identity{}), c.remove) << c.what;
     }
 }
 
@@ -79,7 +79,7 @@ TEST(DownloadSyncPlan, playlistsPlanTheirEntriesInOrder)
     };
     const auto plan = DownloadSyncPlan::forPlaylists(playlists, {id("t3"), id("old")});
     EXPECT_EQ(rawIDs(plan.download, &Track::id), (std::vector<std::string>{"t2", "t1"}));
-    EXPECT_EQ(rawIDs(plan.delete_, std::identity{}), std::vector<std::string>{"old"});
+    EXPECT_EQ(rawIDs(plan.m_delete, std::identity{}), std::vector<std::string>{"old"});
 }
 
 TEST(DownloadSyncPlan, heldCounts)

@@ -1,5 +1,5 @@
 // Day numbers, the three-day mix turn and the "On this day" test, in named time zones.
-#include "OstrelCore/HomeCalendar.h"
+#include "OstrelCore/home/HomeCalendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Home rows and their settings: loading with defaults, order normalisation, saving, visible rows.
-#include "OstrelCore/HomeSettings.h"
+#include "OstrelCore/home/HomeSettings.h"
 
-#include "OstrelPlatform/MemorySettingsStore.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Home mixes and cards, and the stored home snapshot with its flat album-count array.
-#include "OstrelCore/HomeCalendar.h"
-#include "OstrelCore/HomeSnapshot.h"
+#include "OstrelCore/home/HomeCalendar.h"
+#include "OstrelCore/home/HomeSnapshot.h"
 
 #include "tests/core/CoreSamples.h"
 #include "tests/support/Fixtures.h"

@@ -1,6 +1,6 @@
 // The codec's common rules, on a small record that holds one member of every kind.
-#include "OstrelCore/Artwork.h"
-#include "OstrelCore/Json.h"
+#include "OstrelCore/values/Artwork.h"
+#include "OstrelCore/json/Json.h"
 
 #include <gtest/gtest.h>
 

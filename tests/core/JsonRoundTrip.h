@@ -1,6 +1,6 @@
 #pragma once
 // Golden JSON files of the core values (tests/fixtures/json/) read back and written again.
-#include "OstrelCore/Json.h"
+#include "OstrelCore/json/Json.h"
 
 #include "tests/support/Fixtures.h"
 

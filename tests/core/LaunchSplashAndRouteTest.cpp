@@ -1,6 +1,6 @@
 // The launch splash rules and the output route titles and symbols.
-#include "OstrelCore/LaunchSplash.h"
-#include "OstrelCore/OutputRoute.h"
+#include "OstrelCore/library/LaunchSplash.h"
+#include "OstrelCore/playback/OutputRoute.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // and the record rules that hang on the JSON form (absent against empty queues, the current entry).
 #include "LinkSamples.h"
 
-#include "OstrelCore/RemoteCommandID.h"
-#include "OstrelCore/RemotePlayerInfo.h"
-#include "OstrelCore/RemoteReachability.h"
-#include "OstrelCore/SharedPlayerKey.h"
+#include "OstrelCore/link/RemoteCommandID.h"
+#include "OstrelCore/link/RemotePlayerInfo.h"
+#include "OstrelCore/link/RemoteReachability.h"
+#include "OstrelCore/link/SharedPlayerKey.h"
 
 #include <unordered_set>
 

@@ -2,9 +2,9 @@
 // keeping the queue, the position at a date, the hand-off from a state and play counting.
 #include "LinkSamples.h"
 
-#include "OstrelCore/ReceivedPlayerState.h"
-#include "OstrelCore/RemoteSilenceStep.h"
-#include "OstrelCore/RemoteTiming.h"
+#include "OstrelCore/link/ReceivedPlayerState.h"
+#include "OstrelCore/link/RemoteSilenceStep.h"
+#include "OstrelCore/link/RemoteTiming.h"
 
 namespace ostrel {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 // Sample values of the play-on messages, shared by the link tests and pinned by the golden fixtures in
 // tests/fixtures/json/link/.
-#include "OstrelCore/PlayerCommand.h"
-#include "OstrelCore/PlayerState.h"
-#include "OstrelCore/QueueHandoff.h"
-#include "OstrelCore/RemoteEntry.h"
+#include "OstrelCore/link/PlayerCommand.h"
+#include "OstrelCore/link/PlayerState.h"
+#include "OstrelCore/link/QueueHandoff.h"
+#include "OstrelCore/link/RemoteEntry.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>

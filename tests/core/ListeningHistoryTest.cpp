@@ -1,5 +1,5 @@
 // The capped listening history and its merge rule, and its stored JSON form.
-#include "OstrelCore/ListeningHistory.h"
+#include "OstrelCore/home/ListeningHistory.h"
 
 #include "tests/support/Fixtures.h"
 

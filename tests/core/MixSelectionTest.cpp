@@ -1,6 +1,6 @@
 // Mix ranking and the two mix rows: "Mixes for you" and "Genre and decade mixes".
-#include "OstrelCore/HomeMix.h"
-#include "OstrelCore/MixRanking.h"
+#include "OstrelCore/home/HomeMix.h"
+#include "OstrelCore/home/MixRanking.h"
 
 #include <gtest/gtest.h>
 

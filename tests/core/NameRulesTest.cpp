@@ -1,9 +1,9 @@
 // Index letters, album anchors, compilation and soundtrack tests, type-to-select, main genres and
 // artist album blocks.
-#include "OstrelCore/ArtistAlbumBlock.h"
-#include "OstrelCore/MainGenre.h"
-#include "OstrelCore/NameRules.h"
-#include "OstrelCore/TypeSelectBuffer.h"
+#include "OstrelCore/library/ArtistAlbumBlock.h"
+#include "OstrelCore/library/MainGenre.h"
+#include "OstrelCore/library/NameRules.h"
+#include "OstrelCore/library/TypeSelectBuffer.h"
 
 #include "tests/core/CoreSamples.h"
 

@@ -1,7 +1,7 @@
 // History subjects and entries, play contexts and their builders: equality, identity and JSON forms.
-#include "OstrelCore/HistoryEntry.h"
-#include "OstrelCore/HistorySubject.h"
-#include "OstrelCore/PlayContext.h"
+#include "OstrelCore/home/HistoryEntry.h"
+#include "OstrelCore/home/HistorySubject.h"
+#include "OstrelCore/home/PlayContext.h"
 
 #include "tests/core/CoreSamples.h"
 #include "tests/support/Fixtures.h"

@@ -1,7 +1,7 @@
 // Play reports: order, insert, apply, and the outbox run against scripted server operations.
-#include "OstrelCore/PlayOutbox.h"
+#include "OstrelCore/playback/PlayOutbox.h"
 
-#include "OstrelPlatform/Cancellation.h"
+#include "OstrelPlatform/async/Cancellation.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>

@@ -1,8 +1,8 @@
 // Repeat mode, track transitions, disc groups, format badges and levelling gain.
-#include "OstrelCore/DiscGroup.h"
-#include "OstrelCore/FormatBadge.h"
-#include "OstrelCore/RepeatMode.h"
-#include "OstrelCore/TrackTransition.h"
+#include "OstrelCore/library/DiscGroup.h"
+#include "OstrelCore/library/FormatBadge.h"
+#include "OstrelCore/playback/RepeatMode.h"
+#include "OstrelCore/playback/TrackTransition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Radio batches, the weighted shuffle, seed picking and the autoplay filters.
-#include "OstrelCore/AutoplayFilters.h"
-#include "OstrelCore/RadioBatch.h"
-#include "OstrelCore/SeedPicking.h"
+#include "OstrelCore/home/AutoplayFilters.h"
+#include "OstrelCore/home/RadioBatch.h"
+#include "OstrelCore/home/SeedPicking.h"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +50,20 @@ ItemIDSet ids(std::initializer_list<const char *> raws)
 // Hands out the given values in order and counts the draws.
 class ScriptedRandom final : public RandomSource {
 public:
-    explicit ScriptedRandom(std::deque<uint64_t> values) : values_(std::move(values)) {}
+    explicit ScriptedRandom(std::deque<uint64_t> values) : m_values(std::move(values)) {}
     uint64_t next() override
     {
         ++draws;
-        if (values_.empty())
+        if (m_values.empty())
             return 0;
-        const uint64_t value = values_.front();
-        values_.pop_front();
+        const uint64_t value = m_values.front();
+        m_values.pop_front();
         return value;
     }
     int draws = 0;
 
 private:
-    std::deque<uint64_t> values_;
+    std::deque<uint64_t> m_values;
 };
 
 // A value whose u is k / 8.

@@ -1,5 +1,5 @@
 // Recent playlists, played-album groups and the "Recently played" row.
-#include "OstrelCore/RecentLists.h"
+#include "OstrelCore/home/RecentLists.h"
 
 #include "tests/core/CoreSamples.h"
 

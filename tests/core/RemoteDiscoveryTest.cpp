@@ -1,7 +1,7 @@
 // Discovery: the shared key's text and JSON forms, the announcement's TXT record, and the account tag.
-#include "OstrelCore/RemoteAccountTag.h"
-#include "OstrelCore/RemoteAnnouncement.h"
-#include "OstrelCore/SharedPlayerKey.h"
+#include "OstrelCore/link/RemoteAccountTag.h"
+#include "OstrelCore/link/RemoteAnnouncement.h"
+#include "OstrelCore/link/SharedPlayerKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The remote-target reducer: every row of its decision table, the hand-over worked example and the
 // abandoned take-over stories.
-#include "OstrelCore/RemoteTarget.h"
+#include "OstrelCore/link/RemoteTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Server address normalisation, the status rule, version parsing and the transfer time limit.
-#include "OstrelCore/ServerAddress.h"
-#include "OstrelCore/ServerError.h"
-#include "OstrelCore/ServerVersion.h"
+#include "OstrelCore/values/ServerAddress.h"
+#include "OstrelCore/values/ServerError.h"
+#include "OstrelCore/values/ServerVersion.h"
 
 #include <gtest/gtest.h>
 

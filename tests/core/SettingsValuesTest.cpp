@@ -1,9 +1,9 @@
 // Settings keys, remote settings and playback settings over an in-memory settings store.
-#include "OstrelCore/AppGroup.h"
-#include "OstrelCore/PlaybackSettings.h"
-#include "OstrelCore/RemoteSettings.h"
-#include "OstrelCore/SettingsKey.h"
-#include "OstrelPlatform/MemorySettingsStore.h"
+#include "OstrelCore/settings/AppGroup.h"
+#include "OstrelCore/playback/PlaybackSettings.h"
+#include "OstrelCore/link/RemoteSettings.h"
+#include "OstrelCore/settings/SettingsKey.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
 
 #include "tests/support/Fixtures.h"
 

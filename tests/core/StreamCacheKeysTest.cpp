@@ -1,5 +1,5 @@
 // Stream-cache keys (the folded quality) and the prefetch window.
-#include "OstrelCore/CacheTarget.h"
+#include "OstrelCore/playback/CacheTarget.h"
 
 #include "tests/core/CoreSamples.h"
 

@@ -1,10 +1,10 @@
 // Artwork palettes, the now-playing snapshot and playlist reorders.
-#include "OstrelCore/ArtworkPalette.h"
-#include "OstrelCore/NowPlayingSnapshot.h"
-#include "OstrelCore/PlaylistReorder.h"
-#include "OstrelCore/SettingsKey.h"
-#include "OstrelPlatform/AppPaths.h"
-#include "OstrelPlatform/MemorySettingsStore.h"
+#include "OstrelCore/library/ArtworkPalette.h"
+#include "OstrelCore/playback/NowPlayingSnapshot.h"
+#include "OstrelCore/library/PlaylistReorder.h"
+#include "OstrelCore/settings/SettingsKey.h"
+#include "OstrelPlatform/system/AppPaths.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
 
 #include "tests/core/JsonRoundTrip.h"
 

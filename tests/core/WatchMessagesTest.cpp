@@ -2,14 +2,14 @@
 // receiver rules.
 #include "LinkSamples.h"
 
-#include "OstrelCore/AccountTransfer.h"
-#include "OstrelCore/MusicPlace.h"
-#include "OstrelCore/RemoteCommand.h"
-#include "OstrelCore/RemoteState.h"
-#include "OstrelCore/WatchContext.h"
-#include "OstrelCore/WatchPayload.h"
-#include "OstrelCore/WatchRemoteRules.h"
-#include "OstrelCore/WatchStatus.h"
+#include "OstrelCore/watch/AccountTransfer.h"
+#include "OstrelCore/watch/MusicPlace.h"
+#include "OstrelCore/watch/RemoteCommand.h"
+#include "OstrelCore/watch/RemoteState.h"
+#include "OstrelCore/watch/WatchContext.h"
+#include "OstrelCore/watch/WatchPayload.h"
+#include "OstrelCore/watch/WatchRemoteRules.h"
+#include "OstrelCore/watch/WatchStatus.h"
 
 namespace ostrel {
 namespace {

@@ -1,7 +1,7 @@
 // Watch settings over an in-memory settings store.
-#include "OstrelCore/SettingsKey.h"
-#include "OstrelCore/WatchSettings.h"
-#include "OstrelPlatform/MemorySettingsStore.h"
+#include "OstrelCore/settings/SettingsKey.h"
+#include "OstrelCore/watch/WatchSettings.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
 

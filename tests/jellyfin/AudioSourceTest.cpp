@@ -3,7 +3,7 @@
 // rules through a recording loader, cancellation, and the transcoded stream.
 #include "OstrelJellyfin/JellyfinStaticSource.h"
 #include "OstrelJellyfin/JellyfinTranscodeSource.h"
-#include "OstrelPlatform/HttpLoader.h"
+#include "OstrelPlatform/http/HttpLoader.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
 #include "tests/support/RecordingHttpLoader.h"

@@ -1,7 +1,7 @@
 // The Jellyfin client end to end against the fake Jellyfin server on 127.0.0.1, with realistic
 // Jellyfin 10.9 answers: sign-in, reads over a server address with a path prefix, the parallel
 // form's error choice, scope-track batches, the stored play-on key and a transport failure.
-#include "OstrelCore/MainGenre.h"
+#include "OstrelCore/library/MainGenre.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the Jellyfin client tests: run a task to its end and read how it failed; test bytes.
-#include "OstrelCore/ServerError.h"
+#include "OstrelCore/values/ServerError.h"
 #include "tests/support/AwaitBlocking.h"
 
 #include <QByteArray>

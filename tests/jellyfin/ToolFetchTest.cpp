@@ -2,7 +2,7 @@
 // through the audio source (in ranges when stored, as a stream when transcoded), and plan prints the
 // plan's JSON form; list commands print one JSON line per value, detail commands one object; signin
 // keeps the token out of its output.
-#include "OstrelCore/Account.h"
+#include "OstrelCore/values/Account.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
 

@@ -1,5 +1,5 @@
 // Reading server answers into Wire records, server dates, and the conversions to core values.
-#include "OstrelCore/ServerError.h"
+#include "OstrelCore/values/ServerError.h"
 #include "OstrelJellyfin/ServerDate.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"

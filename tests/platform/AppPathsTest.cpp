@@ -1,5 +1,5 @@
 // Where the application keeps its files.
-#include "OstrelPlatform/AppPaths.h"
+#include "OstrelPlatform/system/AppPaths.h"
 
 #include "tests/support/ScopedEnvironment.h"
 

@@ -1,6 +1,6 @@
 // Cancel sources, tokens and registrations; the owner-alive guard.
-#include "OstrelPlatform/Cancellation.h"
-#include "OstrelPlatform/OwnerGuard.h"
+#include "OstrelPlatform/async/Cancellation.h"
+#include "OstrelPlatform/async/OwnerGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Channels between tasks and threads: OneShot, AsyncQueue, BroadcastStream, LatestValue.
-#include "OstrelPlatform/AsyncQueue.h"
-#include "OstrelPlatform/BroadcastStream.h"
-#include "OstrelPlatform/LatestValue.h"
-#include "OstrelPlatform/OneShot.h"
+#include "OstrelPlatform/async/AsyncQueue.h"
+#include "OstrelPlatform/async/BroadcastStream.h"
+#include "OstrelPlatform/async/LatestValue.h"
+#include "OstrelPlatform/async/OneShot.h"
 #include "tests/platform/AsyncTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Clocks and sleeps: manual time, real timerfd clocks, cancellation.
-#include "OstrelPlatform/Clock.h"
+#include "OstrelPlatform/async/Clock.h"
 #include "tests/platform/AsyncTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Task ownership and structure: TaskScope, KeyedTask, TaskGroup, SharedOperation.
-#include "OstrelPlatform/Clock.h"
-#include "OstrelPlatform/KeyedTask.h"
-#include "OstrelPlatform/Log.h"
-#include "OstrelPlatform/OneShot.h"
-#include "OstrelPlatform/OwnerGuard.h"
-#include "OstrelPlatform/SharedOperation.h"
-#include "OstrelPlatform/TaskGroup.h"
-#include "OstrelPlatform/TaskScope.h"
+#include "OstrelPlatform/async/Clock.h"
+#include "OstrelPlatform/async/KeyedTask.h"
+#include "OstrelPlatform/system/Log.h"
+#include "OstrelPlatform/async/OneShot.h"
+#include "OstrelPlatform/async/OwnerGuard.h"
+#include "OstrelPlatform/async/SharedOperation.h"
+#include "OstrelPlatform/async/TaskGroup.h"
+#include "OstrelPlatform/async/TaskScope.h"
 #include "tests/platform/AsyncTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,21 +28,21 @@ Journal makeJournal() { return std::make_shared<std::vector<std::string>>(); }
 // A model that loads through member coroutines guarded by OwnerGuard and owns them in a TaskScope.
 class Library : public QObject {
 public:
-    explicit Library(Journal journal) : journal_(std::move(journal)) {}
+    explicit Library(Journal journal) : m_journal(std::move(journal)) {}
 
     // Waits on a token-aware sleep.
-    void startSleepingLoad(const ManualClock *clock) { tasks_.start(sleepingLoad(clock, tasks_.token())); }
+    void startSleepingLoad(const ManualClock *clock) { m_tasks.start(sleepingLoad(clock, m_tasks.token())); }
     // Waits on something that does not know the scope's token: it resumes after the owner is gone.
-    void startAnsweredLoad(OneShot<int> answer) { tasks_.start(answeredLoad(answer, tasks_.token())); }
+    void startAnsweredLoad(OneShot<int> answer) { m_tasks.start(answeredLoad(answer, m_tasks.token())); }
 
-    std::size_t active() const { return tasks_.activeCount(); }
+    std::size_t active() const { return m_tasks.activeCount(); }
     std::vector<int> loaded;
 
 private:
     QCoro::Task<void> sleepingLoad(const ManualClock *clock, CancelToken token)
     {
         OwnerGuard guard(this, token);
-        auto journal = journal_;
+        auto journal = m_journal;
         try {
             co_await sleepFor(*clock, 10s, token);
             guard.check();
@@ -57,7 +57,7 @@ private:
     QCoro::Task<void> answeredLoad(OneShot<int> answer, CancelToken token)
     {
         OwnerGuard guard(this, token);
-        auto journal = journal_;
+        auto journal = m_journal;
         try {
             const int value = co_await answer.wait();
             guard.check();
@@ -69,8 +69,8 @@ private:
         }
     }
 
-    Journal journal_;
-    TaskScope tasks_; // last: destroyed first, cancelling the tasks before the members go
+    Journal m_journal;
+    TaskScope m_tasks; // last: destroyed first, cancelling the tasks before the members go
 };
 
 QCoro::Task<void> failLater(const ManualClock *clock)

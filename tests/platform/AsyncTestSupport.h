@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the async kit and HTTP loader tests: observe how a started task ends, and run the
 // event loop until something holds (with a limit, so a fault fails the test instead of hanging it).
-#include "OstrelPlatform/Cancellation.h"
+#include "OstrelPlatform/async/Cancellation.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Crossing threads: runOnWorker, posting, and kit awaitables on a thread of their own.
-#include "OstrelPlatform/AsyncQueue.h"
-#include "OstrelPlatform/Clock.h"
-#include "OstrelPlatform/Post.h"
-#include "OstrelPlatform/RunOnWorker.h"
+#include "OstrelPlatform/async/AsyncQueue.h"
+#include "OstrelPlatform/async/Clock.h"
+#include "OstrelPlatform/async/Post.h"
+#include "OstrelPlatform/async/RunOnWorker.h"
 #include "tests/platform/AsyncTestSupport.h"
 
 #include <gtest/gtest.h>

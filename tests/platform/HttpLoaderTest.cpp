@@ -1,7 +1,7 @@
 // HttpLoader against local servers on 127.0.0.1: the fake Jellyfin for plain answers, and a raw
 // cpp-httplib server for answers that arrive in pieces or stall.
-#include "OstrelPlatform/HttpLoader.h"
-#include "OstrelPlatform/Post.h"
+#include "OstrelPlatform/http/HttpLoader.h"
+#include "OstrelPlatform/async/Post.h"
 #include "tests/platform/AsyncTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
 
@@ -28,40 +28,40 @@ class PieceServer {
 public:
     PieceServer()
     {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
     ~PieceServer()
     {
         {
-            std::lock_guard lock(lock_);
-            stopping_ = true;
+            std::lock_guard lock(m_lock);
+            m_stopping = true;
         }
-        changed_.notify_all();
-        server_.stop();
-        thread_.join();
+        m_changed.notify_all();
+        m_server.stop();
+        m_thread.join();
     }
 
     QUrl url(const std::string &path) const
     {
-        return QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(port_) + path));
+        return QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(m_port) + path));
     }
 
     // Serves path as chunks; before each chunk after the first it waits until the gate was opened
     // that far (open(n)). Writing stops early when the client is gone.
     void chunked(const std::string &path, std::vector<std::string> chunks)
     {
-        server_.Get(path, [this, chunks](const httplib::Request &, httplib::Response &response) {
+        m_server.Get(path, [this, chunks](const httplib::Request &, httplib::Response &response) {
             response.set_chunked_content_provider("application/octet-stream",
                                                   [this, chunks](std::size_t, httplib::DataSink &sink) {
                                                       for (std::size_t i = 0; i < chunks.size(); ++i) {
                                                           if (i > 0 && !waitForGate(i))
                                                               return false;
                                                           if (!sink.write(chunks[i].data(), chunks[i].size())) {
-                                                              clientGone_ = true;
+                                                              m_clientGone = true;
                                                               return false;
                                                           }
-                                                          started_ = true;
+                                                          m_started = true;
                                                       }
                                                       sink.done();
                                                       return true;
@@ -72,16 +72,16 @@ public:
     // Serves path as a slow, endless answer: one byte every 20 ms until the client is gone.
     void trickle(const std::string &path)
     {
-        server_.Get(path, [this](const httplib::Request &, httplib::Response &response) {
+        m_server.Get(path, [this](const httplib::Request &, httplib::Response &response) {
             response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink &sink) {
                 for (;;) {
                     if (!sink.write("x", 1)) {
-                        clientGone_ = true;
+                        m_clientGone = true;
                         return false;
                     }
-                    started_ = true;
-                    std::unique_lock lock(lock_);
-                    if (changed_.wait_for(lock, 20ms, [this] { return stopping_; }))
+                    m_started = true;
+                    std::unique_lock lock(m_lock);
+                    if (m_changed.wait_for(lock, 20ms, [this] { return m_stopping; }))
                         return false;
                 }
             });
@@ -92,34 +92,34 @@ public:
     void open(std::size_t pieces)
     {
         {
-            std::lock_guard lock(lock_);
-            gate_ = pieces;
+            std::lock_guard lock(m_lock);
+            m_gate = pieces;
         }
-        changed_.notify_all();
+        m_changed.notify_all();
     }
 
-    bool started() const { return started_; }
-    bool clientGone() const { return clientGone_; }
+    bool started() const { return m_started; }
+    bool clientGone() const { return m_clientGone; }
 
 private:
     // Waits until the gate reaches piece; false when the server stops.
     bool waitForGate(std::size_t piece)
     {
-        std::unique_lock lock(lock_);
-        while (!stopping_ && gate_ < piece)
-            changed_.wait_for(lock, 20ms);
-        return !stopping_;
+        std::unique_lock lock(m_lock);
+        while (!m_stopping && m_gate < piece)
+            m_changed.wait_for(lock, 20ms);
+        return !m_stopping;
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex lock_; // guards gate_ and stopping_
-    std::condition_variable changed_;
-    std::size_t gate_ = 0;
-    bool stopping_ = false;
-    std::atomic<bool> started_{false};
-    std::atomic<bool> clientGone_{false};
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_lock; // guards m_gate and m_stopping
+    std::condition_variable m_changed;
+    std::size_t m_gate = 0;
+    bool m_stopping = false;
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_clientGone{false};
 };
 
 HttpRequest get(QUrl url)

@@ -1,5 +1,5 @@
 // The redirect rule: which answers redirect, where to, and what the next request carries.
-#include "OstrelPlatform/HttpRedirect.h"
+#include "OstrelPlatform/http/HttpRedirect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Path components made from outside text.
-#include "OstrelPlatform/SafePath.h"
+#include "OstrelPlatform/system/SafePath.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // One value of every settings kind, with the awkward corners of each (extremes, empty forms,
 // non-ASCII text, bytes that are not text, nesting). Shared by the settings tests and the writer
 // program that stores them from another process.
-#include "OstrelPlatform/SettingsValue.h"
+#include "OstrelPlatform/settings/SettingsValue.h"
 
 #include <limits>
 #include <string>

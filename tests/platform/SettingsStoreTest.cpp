@@ -1,7 +1,7 @@
 // The settings stores: kinds kept apart, values surviving a new process, corrupt and unreadable
 // files, failed saves, coalesced saves, observers and reads from other threads.
-#include "OstrelPlatform/FileSettingsStore.h"
-#include "OstrelPlatform/MemorySettingsStore.h"
+#include "OstrelPlatform/settings/FileSettingsStore.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "tests/platform/AsyncTestSupport.h"
 #include "tests/platform/SettingsSamples.h"
 

@@ -1,7 +1,7 @@
 // Writes every settings sample into the settings file named by its one argument and exits without
 // running an event loop or flushing by hand: the store's destructor must save. Used by the settings
 // tests to check that values survive into a new process.
-#include "OstrelPlatform/FileSettingsStore.h"
+#include "OstrelPlatform/settings/FileSettingsStore.h"
 #include "tests/platform/SettingsSamples.h"
 
 #include <QCoreApplication>

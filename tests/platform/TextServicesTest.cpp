@@ -1,6 +1,6 @@
 // Folding, the localized standard order and its sort keys, containment, grapheme counts and regular
 // expressions.
-#include "OstrelPlatform/TextServices.h"
+#include "OstrelPlatform/system/TextServices.h"
 
 #include "tests/support/ScopedEnvironment.h"
 
@@ -21,14 +21,14 @@ class ScopedLocaleEnvironment {
 public:
     ScopedLocaleEnvironment(const char *all, const char *collate, const char *ctype, const char *lang)
     {
-        environment_.set("LC_ALL", all);
-        environment_.set("LC_COLLATE", collate);
-        environment_.set("LC_CTYPE", ctype);
-        environment_.set("LANG", lang);
+        m_environment.set("LC_ALL", all);
+        m_environment.set("LC_COLLATE", collate);
+        m_environment.set("LC_CTYPE", ctype);
+        m_environment.set("LANG", lang);
     }
 
 private:
-    test::ScopedEnvironment environment_;
+    test::ScopedEnvironment m_environment;
 };
 
 int sign(std::weak_ordering order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }

@@ -311,9 +311,9 @@ void FakeJellyfin::State::handle(const httplib::Request &raw, httplib::Response 
     writeResponse(response, out);
 }
 
-FakeJellyfin::FakeJellyfin() : state_(std::make_shared<State>())
+FakeJellyfin::FakeJellyfin() : m_state(std::make_shared<State>())
 {
-    State *state = state_.get();
+    State *state = m_state.get();
     const auto handle = [state](const httplib::Request &raw, httplib::Response &out) { state->handle(raw, out); };
     const std::string everyPath = ".*";
     state->server.Get(everyPath, handle);
@@ -349,23 +349,23 @@ FakeJellyfin::FakeJellyfin() : state_(std::make_shared<State>())
 FakeJellyfin::~FakeJellyfin()
 {
     {
-        std::lock_guard guard(state_->lock);
-        state_->stopping = true;
+        std::lock_guard guard(m_state->lock);
+        m_state->stopping = true;
     }
-    state_->stoppingChanged.notify_all();
-    state_->server.stop();
-    if (state_->thread.joinable())
-        state_->thread.join();
+    m_state->stoppingChanged.notify_all();
+    m_state->server.stop();
+    if (m_state->thread.joinable())
+        m_state->thread.join();
 }
 
-QString FakeJellyfin::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(state_->port); }
+QString FakeJellyfin::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_state->port); }
 
 QUrl FakeJellyfin::url(std::string_view pathAndQuery) const
 {
     return QUrl(baseUrl() + QString::fromUtf8(pathAndQuery.data(), static_cast<qsizetype>(pathAndQuery.size())));
 }
 
-int FakeJellyfin::port() const { return state_->port; }
+int FakeJellyfin::port() const { return m_state->port; }
 
 void FakeJellyfin::route(std::string method, std::string path, Response response)
 {
@@ -374,26 +374,26 @@ void FakeJellyfin::route(std::string method, std::string path, Response response
 
 void FakeJellyfin::route(std::string method, std::string path, Handler handler)
 {
-    std::lock_guard guard(state_->lock);
-    state_->routes[{std::move(method), std::move(path)}] = std::move(handler);
+    std::lock_guard guard(m_state->lock);
+    m_state->routes[{std::move(method), std::move(path)}] = std::move(handler);
 }
 
 void FakeJellyfin::removeRoute(const std::string &method, const std::string &path)
 {
-    std::lock_guard guard(state_->lock);
-    state_->routes.erase({method, path});
+    std::lock_guard guard(m_state->lock);
+    m_state->routes.erase({method, path});
 }
 
 void FakeJellyfin::setFallback(Handler handler)
 {
-    std::lock_guard guard(state_->lock);
-    state_->fallback = std::move(handler);
+    std::lock_guard guard(m_state->lock);
+    m_state->fallback = std::move(handler);
 }
 
 void FakeJellyfin::serveFile(std::string path, QByteArray bytes, std::string contentType)
 {
-    std::lock_guard guard(state_->lock);
-    state_->files[std::move(path)] = {std::make_shared<const QByteArray>(std::move(bytes)), std::move(contentType)};
+    std::lock_guard guard(m_state->lock);
+    m_state->files[std::move(path)] = {std::make_shared<const QByteArray>(std::move(bytes)), std::move(contentType)};
 }
 
 void FakeJellyfin::serveFileFrom(std::string path, const QString &filePath, std::string contentType)
@@ -408,15 +408,15 @@ void FakeJellyfin::serveFileFrom(std::string path, const QString &filePath, std:
 
 std::vector<FakeJellyfin::Request> FakeJellyfin::requests() const
 {
-    std::lock_guard guard(state_->lock);
-    return state_->log;
+    std::lock_guard guard(m_state->lock);
+    return m_state->log;
 }
 
 std::vector<FakeJellyfin::Request> FakeJellyfin::requests(std::string_view method, std::string_view path) const
 {
-    std::lock_guard guard(state_->lock);
+    std::lock_guard guard(m_state->lock);
     std::vector<Request> matching;
-    for (const Request &request : state_->log) {
+    for (const Request &request : m_state->log) {
         if (request.method == method && request.path == path)
             matching.push_back(request);
     }
@@ -425,14 +425,14 @@ std::vector<FakeJellyfin::Request> FakeJellyfin::requests(std::string_view metho
 
 std::size_t FakeJellyfin::requestCount() const
 {
-    std::lock_guard guard(state_->lock);
-    return state_->log.size();
+    std::lock_guard guard(m_state->lock);
+    return m_state->log.size();
 }
 
 void FakeJellyfin::clearRequests()
 {
-    std::lock_guard guard(state_->lock);
-    state_->log.clear();
+    std::lock_guard guard(m_state->lock);
+    m_state->log.clear();
 }
 
 } // namespace ostrel::test

@@ -9,9 +9,9 @@
 // FakeRemotePlayers: publish() replaces the current update; every stream delivers the current update
 // first, then only the newest one after each change. openStreams() tells whether browsing would run.
 // Main thread only.
-#include "OstrelCore/RemotePlayerLink.h"
-#include "OstrelCore/RemotePlayers.h"
-#include "OstrelPlatform/LatestValue.h"
+#include "OstrelCore/link/RemotePlayerLink.h"
+#include "OstrelCore/link/RemotePlayers.h"
+#include "OstrelPlatform/async/LatestValue.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "tests/support/RecordingHttpLoader.h"
 
-#include "OstrelPlatform/Wakeup.h"
+#include "OstrelPlatform/async/Wakeup.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -73,12 +73,12 @@ QCoro::Task<HttpResponse> respond(std::shared_ptr<RecordingHttpLoader::State> st
 class ScriptedStream final : public HttpStream {
 public:
     ScriptedStream(std::shared_ptr<RecordingHttpLoader::State> state, HttpRequest request, CancelToken token)
-        : shared_(std::make_shared<Shared>(std::move(state), std::move(request), std::move(token)))
+        : m_shared(std::make_shared<Shared>(std::move(state), std::move(request), std::move(token)))
     {
     }
 
-    QCoro::Task<HttpResponseHead> head() override { return headOf(shared_); }
-    QCoro::Task<std::optional<QByteArray>> nextChunk() override { return nextOf(shared_); }
+    QCoro::Task<HttpResponseHead> head() override { return headOf(m_shared); }
+    QCoro::Task<std::optional<QByteArray>> nextChunk() override { return nextOf(m_shared); }
 
 private:
     struct Shared {
@@ -114,35 +114,35 @@ private:
         co_return std::optional<QByteArray>(std::move(piece));
     }
 
-    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<Shared> m_shared;
 };
 
 } // namespace
 
-RecordingHttpLoader::RecordingHttpLoader() : state_(std::make_shared<State>()) {}
+RecordingHttpLoader::RecordingHttpLoader() : m_state(std::make_shared<State>()) {}
 
 RecordingHttpLoader::~RecordingHttpLoader()
 {
     // Held callers end with CancellationError rather than waiting forever.
-    for (auto &entry : state_->waiting)
+    for (auto &entry : m_state->waiting)
         entry.second->cancel();
-    state_->waiting.clear();
+    m_state->waiting.clear();
 }
 
 void RecordingHttpLoader::answer(QByteArray method, QString path, HttpResponse response)
 {
-    state_->routes[{std::move(method), std::move(path)}] = std::move(response);
+    m_state->routes[{std::move(method), std::move(path)}] = std::move(response);
 }
 
 void RecordingHttpLoader::fail(QByteArray method, QString path, HttpTransportError::Kind kind)
 {
-    state_->routes[{std::move(method), std::move(path)}] = kind;
+    m_state->routes[{std::move(method), std::move(path)}] = kind;
 }
 
 void RecordingHttpLoader::setHandler(Handler handler)
 {
-    state_->handler = std::move(handler);
-    state_->failure.reset();
+    m_state->handler = std::move(handler);
+    m_state->failure.reset();
 }
 
 void RecordingHttpLoader::answer(int status, QByteArray body)
@@ -150,31 +150,31 @@ void RecordingHttpLoader::answer(int status, QByteArray body)
     setHandler([status, body = std::move(body)](const HttpRequest &) { return HttpResponse{status, {}, body}; });
 }
 
-void RecordingHttpLoader::fail(HttpTransportError::Kind kind) { state_->failure = kind; }
+void RecordingHttpLoader::fail(HttpTransportError::Kind kind) { m_state->failure = kind; }
 
-void RecordingHttpLoader::hold(QByteArray method, QString path) { state_->held.insert({std::move(method), std::move(path)}); }
+void RecordingHttpLoader::hold(QByteArray method, QString path) { m_state->held.insert({std::move(method), std::move(path)}); }
 
 void RecordingHttpLoader::release()
 {
-    state_->held.clear();
-    state_->wake([](const RouteKey &) { return true; });
+    m_state->held.clear();
+    m_state->wake([](const RouteKey &) { return true; });
 }
 
 void RecordingHttpLoader::release(const QByteArray &method, const QString &path)
 {
     const RouteKey key{method, path};
-    state_->held.erase(key);
-    state_->wake([&key](const RouteKey &candidate) { return candidate == key; });
+    m_state->held.erase(key);
+    m_state->wake([&key](const RouteKey &candidate) { return candidate == key; });
 }
 
-void RecordingHttpLoader::setChunkSize(qsizetype bytes) { state_->chunkSize = std::max<qsizetype>(1, bytes); }
+void RecordingHttpLoader::setChunkSize(qsizetype bytes) { m_state->chunkSize = std::max<qsizetype>(1, bytes); }
 
-std::vector<HttpRequest> RecordingHttpLoader::requests() const { return state_->requests; }
+std::vector<HttpRequest> RecordingHttpLoader::requests() const { return m_state->requests; }
 
 std::vector<HttpRequest> RecordingHttpLoader::requests(const QByteArray &method, const QString &path) const
 {
     std::vector<HttpRequest> matching;
-    for (const auto &request : state_->requests)
+    for (const auto &request : m_state->requests)
         if (request.method == method && request.url.path() == path)
             matching.push_back(request);
     return matching;
@@ -182,14 +182,14 @@ std::vector<HttpRequest> RecordingHttpLoader::requests(const QByteArray &method,
 
 HttpRequest RecordingHttpLoader::lastRequest() const
 {
-    if (state_->requests.empty()) {
+    if (m_state->requests.empty()) {
         ADD_FAILURE() << "no request was sent";
         return {};
     }
-    return state_->requests.back();
+    return m_state->requests.back();
 }
 
-std::size_t RecordingHttpLoader::heldCount() const { return state_->waiting.size(); }
+std::size_t RecordingHttpLoader::heldCount() const { return m_state->waiting.size(); }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> RecordingHttpLoader::queryOf(const HttpRequest &request)
 {
@@ -231,13 +231,13 @@ QCoro::Task<HttpResponse> recordAndRespond(std::shared_ptr<RecordingHttpLoader::
 
 QCoro::Task<HttpResponse> RecordingHttpLoader::send(HttpRequest request, CancelToken token)
 {
-    return recordAndRespond(state_, std::move(request), std::move(token));
+    return recordAndRespond(m_state, std::move(request), std::move(token));
 }
 
 std::unique_ptr<HttpStream> RecordingHttpLoader::open(HttpRequest request, CancelToken token)
 {
-    state_->requests.push_back(request);
-    return std::make_unique<ScriptedStream>(state_, std::move(request), std::move(token));
+    m_state->requests.push_back(request);
+    return std::make_unique<ScriptedStream>(m_state, std::move(request), std::move(token));
 }
 
 } // namespace ostrel::test

@@ -19,7 +19,7 @@
 // order their answers. Streams (open()) hand the body out in pieces of chunkSize bytes.
 // A cancelled token ends a call with CancellationError, also while it is held.
 // Thread: used from the test's thread (the one running the event loop).
-#include "OstrelPlatform/HttpLoading.h"
+#include "OstrelPlatform/http/HttpLoading.h"
 
 #include <QString>
 #include <functional>
@@ -73,7 +73,7 @@ public:
     struct State;
 
 private:
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace ostrel::test

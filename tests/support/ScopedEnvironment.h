@@ -16,7 +16,7 @@ public:
 
     ~ScopedEnvironment()
     {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
             if (it->wasSet)
                 qputenv(it->name, it->value);
             else
@@ -26,7 +26,7 @@ public:
 
     void set(const char *name, const char *value)
     {
-        saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
         if (value)
             qputenv(name, value);
         else
@@ -39,7 +39,7 @@ private:
         bool wasSet;
         QByteArray value;
     };
-    std::vector<Saved> saved_;
+    std::vector<Saved> m_saved;
 };
 
 } // namespace ostrel::test

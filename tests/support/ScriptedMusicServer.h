@@ -22,8 +22,8 @@
 // scripted after the call started, as long as that call is held until then. Cancelling a held
 // call's token ends it with CancellationError.
 // Thread: the test's thread (the one running the event loop).
-#include "OstrelCore/ArtistAlbumBlock.h"
-#include "OstrelPlatform/OneShot.h"
+#include "OstrelCore/library/ArtistAlbumBlock.h"
+#include "OstrelPlatform/async/OneShot.h"
 #include "OstrelServer/MusicServer.h"
 
 #include <gtest/gtest.h>
@@ -41,40 +41,40 @@ public:
     template <typename T>
     void answer(const std::string &key, T value)
     {
-        state_->answers[key] = std::move(value);
+        m_state->answers[key] = std::move(value);
     }
     // For an operation with no result (markPlayed, reports, edits).
     void succeed(const std::string &key) { answer(key, Done{}); }
     // Fails the key's calls with error, whatever their result type.
-    void fail(const std::string &key, ServerError error) { state_->failures.insert_or_assign(key, error); }
+    void fail(const std::string &key, ServerError error) { m_state->failures.insert_or_assign(key, error); }
 
-    void hold(const std::string &key) { state_->held.insert(key); }
+    void hold(const std::string &key) { m_state->held.insert(key); }
     // Lets the callers waiting on key go on, in the order they called; later calls are not held.
     void release(const std::string &key)
     {
-        state_->held.erase(key);
-        auto waiting = std::move(state_->waiting[key]);
-        state_->waiting.erase(key);
+        m_state->held.erase(key);
+        auto waiting = std::move(m_state->waiting[key]);
+        m_state->waiting.erase(key);
         for (auto &sender : waiting)
             sender.send(true);
     }
     // Calls waiting on key now.
     std::size_t waitingCount(const std::string &key) const
     {
-        const auto found = state_->waiting.find(key);
-        return found == state_->waiting.end() ? 0 : found->second.size();
+        const auto found = m_state->waiting.find(key);
+        return found == m_state->waiting.end() ? 0 : found->second.size();
     }
 
     // Every call so far, oldest first, as its key.
-    const std::vector<std::string> &calls() const { return state_->calls; }
+    const std::vector<std::string> &calls() const { return m_state->calls; }
     std::size_t callCount(const std::string &key) const
     {
-        return static_cast<std::size_t>(std::count(state_->calls.begin(), state_->calls.end(), key));
+        return static_cast<std::size_t>(std::count(m_state->calls.begin(), m_state->calls.end(), key));
     }
     // Calls whose key begins with prefix ("instantMix ").
     std::size_t callCountWithPrefix(const std::string &prefix) const
     {
-        return static_cast<std::size_t>(std::count_if(state_->calls.begin(), state_->calls.end(),
+        return static_cast<std::size_t>(std::count_if(m_state->calls.begin(), m_state->calls.end(),
                                                       [&](const std::string &key) { return key.starts_with(prefix); }));
     }
 
@@ -311,11 +311,11 @@ private:
     template <typename T>
     QCoro::Task<T> respond(std::string key, CancelToken token)
     {
-        return respondOn<T>(state_, std::move(key), std::move(token));
+        return respondOn<T>(m_state, std::move(key), std::move(token));
     }
     QCoro::Task<void> respondVoid(std::string key, CancelToken token)
     {
-        return doneOn(state_, std::move(key), std::move(token));
+        return doneOn(m_state, std::move(key), std::move(token));
     }
 
     static QCoro::Task<void> doneOn(std::shared_ptr<State> state, std::string key, CancelToken token)
@@ -348,7 +348,7 @@ private:
         co_return *scripted;
     }
 
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace ostrel::test

@@ -5,14 +5,14 @@
 // by the deck loader into a deck buffer. Writes the playable range as interleaved stereo 32-bit float,
 // little-endian, at rate R (the file's own rate when not given), and prints the stream information as
 // JSON on standard output. Exit status 0 on success, 1 when the file cannot be decoded, 2 on bad usage.
-#include "OstrelAudio/AudioContainer.h"
-#include "OstrelAudio/AudioFailure.h"
-#include "OstrelAudio/AudioNetworkThread.h"
-#include "OstrelAudio/DeckLoader.h"
-#include "OstrelAudio/OpenedPacketSource.h"
-#include "OstrelAudio/ReadAheadCache.h"
-#include "OstrelAudio/TrackDecoder.h"
-#include "OstrelCore/LocalFileSource.h"
+#include "OstrelAudio/io/AudioContainer.h"
+#include "OstrelAudio/engine/AudioFailure.h"
+#include "OstrelAudio/io/AudioNetworkThread.h"
+#include "OstrelAudio/decode/DeckLoader.h"
+#include "OstrelAudio/demux/OpenedPacketSource.h"
+#include "OstrelAudio/io/ReadAheadCache.h"
+#include "OstrelAudio/decode/TrackDecoder.h"
+#include "OstrelCore/playback/LocalFileSource.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "tools/jellyfin/PlaybackCommands.h"
 
-#include "OstrelCore/Json.h"
+#include "OstrelCore/json/Json.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelServer/RadioService.h"

@@ -11,7 +11,7 @@
 // prints the ServerError case ("unreachable", "unauthorized", ...) on standard error and exits with 1;
 // a usage error exits with 2. The account file holds the access token: it is written with mode 0600;
 // signin prints the account with the token redacted.
-#include "OstrelCore/Json.h"
+#include "OstrelCore/json/Json.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "tools/jellyfin/PlaybackCommands.h"
 

@@ -1,9 +1,9 @@
 // ostrel-mp4info FILE: prints the parsed movie of an MP4 or M4A file as JSON: its tracks, the chosen
 // sound track's format, sample count and durations, and the gapless range the packet source publishes.
-#include "OstrelAudio/AudioReadError.h"
-#include "OstrelAudio/ByteReading.h"
-#include "OstrelAudio/MP4Box.h"
-#include "OstrelAudio/MP4PacketSource.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/io/ByteReading.h"
+#include "OstrelAudio/demux/MP4Box.h"
+#include "OstrelAudio/demux/MP4PacketSource.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -7,9 +7,9 @@
 //     {"session":"outputRate","rate":48000}
 //     {"session":"routeLost"}
 // Exit status 0, or 2 on bad usage.
-#include "OstrelAudio/AudioOutputRoute.h"
-#include "OstrelAudio/AudioSessionController.h"
-#include "OstrelAudio/OutputRouteObserver.h"
+#include "OstrelAudio/device/AudioOutputRoute.h"
+#include "OstrelAudio/engine/AudioSessionController.h"
+#include "OstrelAudio/device/OutputRouteObserver.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -14,9 +14,9 @@
 //   --gain DB    level correction applied to every file
 //
 // Exit status 0 when every file played, 1 when one failed, 2 on bad usage.
-#include "OstrelAudio/AudioEngine.h"
-#include "OstrelAudio/WavFileSink.h"
-#include "OstrelCore/LocalFileSource.h"
+#include "OstrelAudio/engine/AudioEngine.h"
+#include "OstrelAudio/output/WavFileSink.h"
+#include "OstrelCore/playback/LocalFileSource.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

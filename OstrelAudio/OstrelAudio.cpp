@@ -1,5 +1,0 @@
-#include "OstrelAudio/OstrelAudio.h"
-
-namespace ostrel {
-const char *AudioModuleName() { return "OstrelAudio"; }
-}

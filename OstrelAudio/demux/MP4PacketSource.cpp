@@ -1,0 +1,219 @@
+#include "OstrelAudio/demux/MP4PacketSource.h"
+
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/io/ByteReading.h"
+#include "OstrelAudio/demux/MP4Box.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ostrel {
+
+namespace {
+
+QByteArray readWholeBox(ByteReading &reader, int64_t position, int64_t size)
+{
+    return reader.read(position, size);
+}
+
+// Where the walk goes after a moof: past the mdat that follows it, or right after the moof.
+int64_t pastFollowingMdat(ByteReading &reader, int64_t position)
+{
+    const auto header = readTopLevelBoxHeader(reader, position, MP4Walk::fragment);
+    if (header && header->type == "mdat" && header->size >= header->headerLength)
+        return position + header->size;
+    return position;
+}
+
+int64_t saturatingAdd(int64_t a, int64_t b)
+{
+    if (b > 0 && a > std::numeric_limits<int64_t>::max() - b)
+        return std::numeric_limits<int64_t>::max();
+    return a + b;
+}
+
+} // namespace
+
+std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReading> reader)
+{
+    ByteReading &bytes = *reader;
+    const bool isStream = !bytes.length().has_value();
+    int64_t position = 0;
+    std::optional<MP4Movie> movie;
+    std::vector<MP4Sample> samples;
+    bool moofSeen = false;
+    bool fragmentedStream = false;
+    int64_t walkPosition = 0;
+    const auto reachedLength = [&] {
+        const auto length = bytes.length();
+        return length && position >= *length;
+    };
+
+    while (true) {
+        const auto header = readTopLevelBoxHeader(bytes, position, MP4Walk::open);
+        if (!header)
+            break;
+        if (header->type == "moov") {
+            if (header->size >= maxMoovSize)
+                throw AudioReadError::malformed("moov too large");
+            movie = MP4Movie::parse(readWholeBox(bytes, position, header->size));
+            samples = std::move(movie->samples);
+            position += header->size;
+            if (!samples.empty() || !movie->hasMovieExtends || reachedLength())
+                break;
+        } else if (header->type == "moof") {
+            if (!movie)
+                throw AudioReadError::malformed("moof before moov");
+            if (header->size >= maxMoofSize)
+                throw AudioReadError::malformed("moof too large");
+            // The budget keeps the whole list within MP4Movie::maxSampleCount ("too many samples").
+            const int64_t budget = MP4Movie::maxSampleCount - int64_t(samples.size());
+            const std::vector<MP4Sample> fragment =
+                movie->fragmentSamples(readWholeBox(bytes, position, header->size), position, budget);
+            samples.insert(samples.end(), fragment.begin(), fragment.end());
+            position += header->size;
+            if (isStream) {
+                walkPosition = pastFollowingMdat(bytes, position);
+                fragmentedStream = true;
+                break;
+            }
+            moofSeen = true;
+            if (reachedLength())
+                break;
+        } else if (header->type == "mdat" && isStream) {
+            throw AudioReadError::unsupported("a stream with its media before its header");
+        } else {
+            position += header->size;
+            if (reachedLength())
+                break;
+        }
+    }
+
+    if (!movie)
+        throw AudioReadError::malformed("no moov");
+    if (samples.empty() && !moofSeen && !fragmentedStream)
+        throw AudioReadError::malformed("no samples");
+
+    std::unique_ptr<MP4PacketSource> source(new MP4PacketSource());
+    source->m_reader = std::move(reader);
+    source->m_isStream = isStream;
+    source->m_fragmented = fragmentedStream || moofSeen || movie->hasMovieExtends;
+    source->m_info = movie->playableRange(samples, source->m_fragmented);
+    source->m_movie = std::move(*movie);
+    source->m_movie.samples.clear(); // the source's own list is the one that counts
+    source->m_samples = std::move(samples);
+    source->m_walkPosition = walkPosition;
+    // A stream whose moov holds the whole sample table has nothing more to walk.
+    source->m_walkEnd = isStream && !source->m_fragmented;
+    return source;
+}
+
+SeekResult MP4PacketSource::seek(int64_t toFrame)
+{
+    if (toFrame < 1 || m_isStream) {
+        m_cursor = 0;
+        return {m_info.primingFrames, 0};
+    }
+    const int64_t fpp = std::max<int64_t>(m_info.asbd.mFramesPerPacket, 1);
+    const int64_t target = toFrame + m_info.primingFrames;
+    const int64_t lastIndex = int64_t(m_samples.size()) - 1;
+    const int64_t index = std::max<int64_t>(std::min(target / fpp, lastIndex) - 1, 0);
+    m_cursor = size_t(index);
+    return {target - index * fpp, toFrame};
+}
+
+std::optional<PacketBatch> MP4PacketSource::nextBatch()
+{
+    if (m_cursor < m_samples.size())
+        return buildBatch();
+    if (m_isStream && !m_walkEnd && walkMore())
+        return buildBatch();
+    return std::nullopt;
+}
+
+QByteArray MP4PacketSource::readRun(int64_t offset, int64_t count)
+{
+    QByteArray bytes = m_reader->read(offset, count);
+    if (bytes.size() < count)
+        throw AudioReadError::malformed("the data ended inside a packet");
+    return bytes;
+}
+
+PacketBatch MP4PacketSource::buildBatch()
+{
+    const bool isAAC = m_info.asbd.mFormatID == audioFormatMPEG4AAC;
+    PacketBatch batch;
+    size_t index = m_cursor;
+    size_t runFirst = index;
+    int64_t runStart = m_samples[index].offset;
+    int64_t runEnd = runStart + m_samples[index].size;
+    struct Pending {
+        size_t first;
+        size_t last; // past the end
+        int64_t start;
+        int64_t end;
+    };
+    const auto readPending = [&](const Pending &run) {
+        const QByteArray bytes = readRun(run.start, run.end - run.start);
+        const int64_t base = batch.data.size();
+        for (size_t i = run.first; i < run.last; ++i) {
+            const MP4Sample &sample = m_samples[i];
+            batch.descriptions.push_back({base + (sample.offset - run.start), 0, sample.size});
+            batch.frames += isAAC ? int64_t(m_info.asbd.mFramesPerPacket) : int64_t(sample.frames);
+        }
+        batch.data.append(bytes);
+    };
+    ++index;
+    while (true) {
+        const bool full = int64_t(index - m_cursor) >= batchPacketLimit || index >= m_samples.size()
+            || batch.data.size() >= batchByteLimit;
+        if (full)
+            break;
+        const MP4Sample &next = m_samples[index];
+        if (next.offset != runEnd) {
+            readPending({runFirst, index, runStart, runEnd});
+            runFirst = index;
+            runStart = next.offset;
+            runEnd = next.offset;
+        }
+        runEnd += next.size;
+        ++index;
+    }
+    readPending({runFirst, index, runStart, runEnd});
+    batch.packetCount = int64_t(index - m_cursor);
+    m_cursor = index;
+    return batch;
+}
+
+bool MP4PacketSource::walkMore()
+{
+    while (true) {
+        const auto header = readTopLevelBoxHeader(*m_reader, m_walkPosition, MP4Walk::fragment);
+        if (!header) {
+            m_walkEnd = true;
+            return false;
+        }
+        if (header->type != "moof") {
+            m_walkPosition += header->size;
+            continue;
+        }
+        if (header->size >= maxMoofSize)
+            throw AudioReadError::malformed("moof too large");
+        const int64_t moofPosition = m_walkPosition;
+        auto fragment = m_movie.fragmentSamples(readWholeBox(*m_reader, moofPosition, header->size), moofPosition);
+        m_walkPosition = pastFollowingMdat(*m_reader, moofPosition + header->size);
+        if (fragment.empty())
+            continue;
+        if (m_info.realFrames) {
+            int64_t frames = 0;
+            for (const auto &sample : fragment)
+                frames += sample.frames;
+            m_info.realFrames = saturatingAdd(*m_info.realFrames, frames);
+        }
+        m_samples = std::move(fragment);
+        m_cursor = 0;
+        return true;
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,191 @@
+#pragma once
+// EngineCore: everything that happens to audio after the facade hands a command over: the queued
+// items, the mixer that turns them into one stereo stream, the output renderer, the timeline that maps
+// output frames back to items, and the bookkeeping from which item events are derived.
+//
+// Lifecycle and threads
+//   - One core per engine, a QObject living on the audio engine thread (a QThread with its own event
+//     loop). Every member is called there, and every field below is touched only there: the facade
+//     posts each command to the core's thread in the order issued; nothing in the core waits for the
+//     main thread.
+//   - setUp() runs first (the facade posts it): it reads the initial output rate and makes the renderer.
+//   - Outside callbacks hop to the engine thread and hold the core weakly: the decks' change callback
+//     (from decode threads) and the renderer's wake-ups, time observer, flush completions and failure
+//     notice (on the engine thread already). Generation numbers (rendererID, flushID) make callbacks of
+//     an older renderer or mix plan do nothing.
+//   - Outputs go through the output callback, on the engine thread, in order.
+//
+// Running: the pump pulls 4096-frame steps from the mixer into the renderer while less than 45 s is
+// queued ahead of the playhead; updatePlayback starts and stops the renderer clock from what the caller
+// wants and how much is queued; the tick (every 0.25 s while the clock runs) reports item changes,
+// the end of the queue, due failures, the position, diagnostics and item lengths. A gain or transition
+// change re-plans already queued audio (remix) from 150 ms after the playhead on; a rate change or a
+// failed renderer rebuilds the renderer and carries on from the listening position.
+//
+// Without a renderer (creation failed) commands still update the items, but nothing is mixed, no clock
+// runs and no state or position is sent; the next rebuild tries again.
+#include "OstrelAudio/engine/AudioItem.h"
+#include "OstrelAudio/engine/AudioSessionController.h"
+#include "OstrelAudio/engine/AudioSessionEvent.h"
+#include "OstrelAudio/engine/EngineCoreOutput.h"
+#include "OstrelAudio/mix/Mixer.h"
+#include "OstrelAudio/output/OutputRenderer.h"
+#include "OstrelAudio/mix/SessionFormat.h"
+#include "OstrelAudio/mix/Timeline.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace ostrel {
+
+class EngineCore : public QObject {
+    Q_OBJECT
+public:
+    using OutputHandler = std::function<void(EngineCoreOutput)>;
+    // Makes a renderer at a sample rate on the engine thread; may throw (the core then has none).
+    using RendererFactory = std::function<std::unique_ptr<OutputRenderer>(int64_t sampleRate)>;
+    // Closes a dropped source without being awaited (the engine's runs close() on its network thread).
+    using SourceCloser = std::function<void(std::shared_ptr<AudioSource>)>;
+    // Makes the output-device observer on the engine thread; its handler runs there.
+    using SessionFactory = std::function<std::unique_ptr<AudioSessionController>(AudioSessionController::Handler)>;
+
+    struct Config {
+        OutputHandler output;
+        RendererFactory makeRenderer;
+        DeckStarter startDeck;
+        SourceCloser closeSource;
+        SessionFactory makeSession;         // none: no device observation (tests, a fixed output rate)
+        std::optional<double> initialRate;  // the rate to start at without a session
+    };
+
+    // The mix steps and the clock's thresholds.
+    static constexpr int64_t stepFrames = 4096;
+    static constexpr double aheadSeconds = 45.0;
+
+    explicit EngineCore(Config config, QObject *parent = nullptr);
+    ~EngineCore() override;
+
+    void setUp();
+
+    // --- commands (engine thread) ---
+    void load(std::vector<AudioItem> items, int64_t startIndex, bool play, double seconds);
+    void replaceUpcoming(std::vector<AudioItem> items, TrackTransition currentTransition);
+    bool swapSource(std::shared_ptr<AudioSource> source, const AudioItemToken &token);
+    void setGain(const AudioItemToken &token, std::optional<double> gainDecibels);
+    void setTransition(const AudioItemToken &token, TrackTransition transition);
+    void setVolume(float volume);
+    void play();
+    void pause();
+    void seek(double seconds);
+    void jump(const AudioItemToken &token);
+    void stop();
+
+    // --- output-device events ---
+    void handleSessionEvent(const AudioSessionEvent &event);
+    void interruptionBegan();
+    void interruptionEnded(bool shouldResume);
+    void routeLost();
+    void mediaServicesReset();
+    void applyOutputRate(double rate);
+
+    // --- the running half ---
+    void pump();
+    void updatePlayback();
+    void tick();
+
+    // --- read-only views (engine thread; for tests and tools) ---
+    int64_t sampleRate() const { return m_format.sampleRate; }
+    OutputRenderer *renderer() const { return m_renderer.get(); }
+    const std::vector<AudioItem> &items() const { return m_items; }
+    const Timeline &timeline() const { return m_timeline; }
+    int64_t outFrame() const { return m_outFrame; }
+    bool wantsPlay() const { return m_wantsPlay; }
+    bool queueOver() const { return m_queueOver; }
+    AudioEngineState lastState() const { return m_lastState; }
+    const Mixer *mixer() const { return m_mixer.get(); }
+
+private:
+    struct PendingFailure {
+        int64_t atFrame = 0;
+        AudioItemToken token;
+        AudioFailure reason;
+    };
+    struct Alive; // lets decode threads post to the core only while it exists
+
+    void emitOutput(EngineCoreOutput output);
+    // Debug builds check that the engine thread is the caller.
+    void assertEngineThread() const { Q_ASSERT(QThread::currentThread() == thread()); }
+    int64_t playhead() const;
+    // Takes rate as the session rate and sends it, unless it is the rate already sent.
+    void setSampleRate(int64_t rate);
+    void makeRenderer();
+    void resetRenderer();
+    void restart(MixPosition position, bool clearFailures);
+    void makeMixer(MixPosition position, int64_t outFrame);
+    std::optional<int64_t> currentIndex() const;
+    // Whether index names an item of the queue.
+    bool isQueued(int64_t index) const { return index >= 0 && index < int64_t(m_items.size()); }
+    void remix(int64_t from, bool nothingEnqueued, bool transitionChanged, bool afterAutomaticFlush);
+    // Remixes from the first queued span that involves an item matching `involves` (never before the
+    // playhead). With a changed transition out of item `outgoing`, from the start of its new fade
+    // when that comes earlier.
+    void remixInvolving(const std::function<bool(int64_t)> &involves, bool transitionChanged,
+                        std::optional<int64_t> outgoing = std::nullopt);
+    MixPosition skipFinishedItem(MixPosition position) const;
+    void closeDropped(const std::vector<AudioItem> &oldItems, const std::vector<AudioItem> &newItems);
+    std::optional<int64_t> firstChangedIndex(int64_t current, bool changed, const std::vector<AudioItem> &oldUpcoming,
+                                             const std::vector<AudioItem> &newUpcoming) const;
+    std::optional<int64_t> indexOf(const AudioItemToken &token) const;
+    void rebuild(std::optional<int64_t> newRate);
+    std::optional<MixPosition> currentPosition() const;
+    void reportDueFailures();
+    // One look at each deck: sends its diagnostic when it changed and keeps its item's length.
+    void readDecks();
+    void schedulePump();
+    void pumpLater();
+
+    // Immutable after construction.
+    const Config m_config;
+    std::shared_ptr<Alive> m_alive;
+
+    // Engine thread only.
+    std::unique_ptr<AudioSessionController> m_session;
+    std::unique_ptr<OutputRenderer> m_renderer;
+    float m_volume = 1.0f;
+    SessionFormat m_format;
+    int64_t m_rendererID = 0;
+    int64_t m_flushID = 0;
+    std::vector<AudioItem> m_items;
+    std::unique_ptr<Mixer> m_mixer;
+    Timeline m_timeline;
+    int64_t m_outFrame = 0;
+    bool m_wantsPlay = false;
+    bool m_flushing = false;
+    bool m_mixFinished = false;
+    bool m_queueOver = false;
+    std::unordered_set<AudioItemToken> m_reportedFailures;
+    std::vector<PendingFailure> m_pendingFailures;
+    std::unordered_map<AudioItemToken, int64_t> m_totals;
+    bool m_announcedRate = false;
+    bool m_resumeAfterInterruption = false;
+    bool m_freshStart = true;
+    std::optional<AudioItemToken> m_audibleToken;
+    std::optional<int64_t> m_audibleIndex;
+    std::optional<MixPosition> m_restartPosition;
+    int64_t m_audibleItemFrame = 0;
+    bool m_suppressEnded = false;
+    AudioEngineState m_lastState = AudioEngineState::paused;
+    std::unordered_map<AudioItemToken, AudioItemDiagnostic> m_sentDiagnostics;
+    bool m_delayedPumpQueued = false;
+};
+
+} // namespace ostrel

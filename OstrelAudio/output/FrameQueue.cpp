@@ -1,0 +1,143 @@
+#include "OstrelAudio/output/FrameQueue.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ostrel {
+
+FrameQueue::FrameQueue(std::int64_t capacityFrames, std::int64_t retainFrames)
+    : m_capacity(std::max<std::int64_t>(capacityFrames, 1)),
+      m_retain(std::clamp<std::int64_t>(retainFrames, 0, m_capacity / 2)),
+      m_samples(static_cast<std::size_t>(m_capacity) * 2, 0.0f)
+{
+}
+
+std::size_t FrameQueue::slot(std::int64_t frame) const
+{
+    const std::int64_t index = ((frame % m_capacity) + m_capacity) % m_capacity;
+    return static_cast<std::size_t>(index) * 2;
+}
+
+template<typename Fn>
+void FrameQueue::forEachRun(std::int64_t first, std::int64_t frames, Fn &&fn)
+{
+    for (std::int64_t done = 0; done < frames;) {
+        const std::size_t at = slot(first + done);
+        const std::int64_t run = std::min<std::int64_t>(frames - done, m_capacity - static_cast<std::int64_t>(at / 2));
+        fn(m_samples.data() + at, done, run);
+        done += run;
+    }
+}
+
+std::int64_t FrameQueue::write(std::span<const float> samples, std::int64_t atFrame)
+{
+    std::int64_t frames = static_cast<std::int64_t>(samples.size() / 2);
+    const float *data = samples.data();
+    std::lock_guard lock(m_queueLock);
+
+    if (atFrame < m_readFrame) { // already handed on: drop the part before the read position
+        const std::int64_t late = std::min(frames, m_readFrame - atFrame);
+        data += late * 2;
+        frames -= late;
+        atFrame += late;
+    }
+    if (frames <= 0)
+        return 0;
+    if (atFrame < m_end)
+        m_end = atFrame; // replaces queued frames from its start on
+
+    // Room: the whole ring minus what is still queued; kept history gives way.
+    const std::int64_t room = m_capacity - (m_end - m_readFrame);
+    const std::int64_t gap = atFrame - m_end;
+    const std::int64_t silence = std::min(gap, room);
+    const std::int64_t taken = std::clamp<std::int64_t>(room - silence, 0, frames);
+    const std::int64_t newEnd = m_end + silence + taken;
+    m_retainStart = std::max(m_retainStart, newEnd - m_capacity);
+
+    forEachRun(m_end, silence, [](float *to, std::int64_t, std::int64_t run) { std::fill_n(to, run * 2, 0.0f); });
+    forEachRun(atFrame, taken, [data](float *to, std::int64_t done, std::int64_t run) {
+        std::memcpy(to, data + done * 2, static_cast<std::size_t>(run) * 2 * sizeof(float));
+    });
+    m_end = newEnd;
+    return frames - taken;
+}
+
+FrameQueue::Read FrameQueue::read(std::span<float> out, float gain)
+{
+    std::lock_guard lock(m_queueLock);
+    const std::int64_t frames = std::min<std::int64_t>(static_cast<std::int64_t>(out.size() / 2), m_end - m_readFrame);
+    Read result{m_readFrame, std::max<std::int64_t>(frames, 0)};
+    forEachRun(m_readFrame, result.frames, [&out, gain](const float *from, std::int64_t done, std::int64_t run) {
+        float *to = out.data() + done * 2;
+        if (gain == 1.0f)
+            std::memcpy(to, from, static_cast<std::size_t>(run) * 2 * sizeof(float));
+        else
+            for (std::int64_t i = 0; i < run * 2; ++i)
+                to[i] = from[i] * gain;
+    });
+    m_readFrame += result.frames;
+    m_retainStart = std::max(m_retainStart, m_readFrame - m_retain);
+    return result;
+}
+
+FrameQueue::Read FrameQueue::skip(std::int64_t maxFrames)
+{
+    std::lock_guard lock(m_queueLock);
+    Read result{m_readFrame, std::clamp<std::int64_t>(maxFrames, 0, m_end - m_readFrame)};
+    m_readFrame += result.frames;
+    m_retainStart = std::max(m_retainStart, m_readFrame - m_retain);
+    return result;
+}
+
+void FrameQueue::truncate(std::int64_t fromFrame)
+{
+    std::lock_guard lock(m_queueLock);
+    if (fromFrame >= m_end)
+        return;
+    m_end = fromFrame;
+    m_readFrame = std::min(m_readFrame, fromFrame);
+    m_retainStart = std::min(m_retainStart, fromFrame); // a cut before the kept history leaves none of it
+}
+
+void FrameQueue::clear()
+{
+    std::lock_guard lock(m_queueLock);
+    m_retainStart = m_end = m_readFrame;
+}
+
+bool FrameQueue::seek(std::int64_t frame)
+{
+    std::lock_guard lock(m_queueLock);
+    if (frame >= m_retainStart && frame <= m_end) {
+        m_readFrame = frame;
+        return true;
+    }
+    m_retainStart = m_readFrame = m_end = frame;
+    return false;
+}
+
+std::int64_t FrameQueue::readFrame() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_readFrame;
+}
+
+std::int64_t FrameQueue::endFrame() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_end;
+}
+
+std::int64_t FrameQueue::queuedFrames() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_end - m_readFrame;
+}
+
+std::int64_t FrameQueue::freeFrames() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_capacity - (m_end - m_readFrame);
+}
+
+} // namespace ostrel

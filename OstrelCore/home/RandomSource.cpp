@@ -1,0 +1,20 @@
+#include "OstrelCore/home/RandomSource.h"
+
+#include <QRandomGenerator>
+
+namespace ostrel {
+
+namespace {
+class SystemRandomSource final : public RandomSource {
+public:
+    std::uint64_t next() override { return QRandomGenerator::system()->generate64(); }
+};
+} // namespace
+
+RandomSource &RandomSource::system()
+{
+    static SystemRandomSource source;
+    return source;
+}
+
+} // namespace ostrel

@@ -1,0 +1,138 @@
+#include "OstrelCore/library/NameRules.h"
+
+#include "OstrelPlatform/system/TextServices.h"
+
+#include <QString>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+bool isHorizontalWhitespace(char32_t c)
+{
+    return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
+}
+
+bool isWhitespaceOrNewline(char32_t c)
+{
+    return isHorizontalWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85
+        || QChar::category(c) == QChar::Separator_Line || QChar::category(c) == QChar::Separator_Paragraph;
+}
+
+template <class Predicate>
+std::string trimmed(std::string_view text, Predicate isTrimmed)
+{
+    const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const std::u32string scalars = string.toStdU32String();
+    std::size_t begin = 0;
+    std::size_t end = scalars.size();
+    while (begin < end && isTrimmed(scalars[begin]))
+        ++begin;
+    while (end > begin && isTrimmed(scalars[end - 1]))
+        --end;
+    return QString::fromStdU32String(scalars.substr(begin, end - begin)).toStdString();
+}
+
+std::string lowerCased(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
+}
+
+} // namespace
+
+std::string trimmedWhitespace(std::string_view text)
+{
+    return trimmed(text, isHorizontalWhitespace);
+}
+
+std::string trimmedWhitespaceAndNewlines(std::string_view text)
+{
+    return trimmed(text, isWhitespaceOrNewline);
+}
+
+std::string indexLetter(const std::optional<std::string> &name)
+{
+    if (!name)
+        return "#";
+    const QString text = QString::fromStdString(trimmedWhitespace(*name));
+    if (text.isEmpty())
+        return "#";
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype firstEnd = graphemes.toNextBoundary();
+    const QString first = text.left(firstEnd > 0 ? firstEnd : text.size());
+    const std::string letter = QString::fromStdString(fold(first.toStdString())).toUpper().toStdString();
+    const bool isAsciiLetter = letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'Z';
+    return isAsciiLetter ? letter : "#";
+}
+
+std::map<std::string, ItemID> letterAnchors(const std::vector<Album> &albums, const std::unordered_set<ItemID> &pinned)
+{
+    std::map<std::string, ItemID> anchors;
+    const auto walk = [&](bool pinnedPass) {
+        for (const Album &album : albums) {
+            if (pinned.contains(album.id) != pinnedPass)
+                continue;
+            anchors.try_emplace(indexLetter(album.sortName ? album.sortName : album.title), album.id);
+        }
+    };
+    walk(false);
+    if (!pinned.empty())
+        walk(true);
+    return anchors;
+}
+
+std::vector<Album> pinnedFirst(const std::vector<Album> &albums, const std::unordered_set<ItemID> &pinned)
+{
+    if (pinned.empty())
+        return albums;
+    std::vector<Album> ordered;
+    ordered.reserve(albums.size());
+    for (const Album &album : albums)
+        if (pinned.contains(album.id))
+            ordered.push_back(album);
+    for (const Album &album : albums)
+        if (!pinned.contains(album.id))
+            ordered.push_back(album);
+    return ordered;
+}
+
+bool isVariousArtists(const std::vector<std::string> &names, const std::optional<std::string> &artistIDText)
+{
+    std::vector<std::string> ids;
+    const std::string text = artistIDText.value_or(std::string());
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t stop = std::min(text.find_first_of("/;", start), text.size());
+        const std::string piece = lowerCased(trimmedWhitespaceAndNewlines(std::string_view(text).substr(start, stop - start)));
+        if (!piece.empty())
+            ids.push_back(piece);
+        start = stop + 1;
+    }
+    if (!ids.empty())
+        return std::find(ids.begin(), ids.end(), variousArtistsID) != ids.end();
+
+    const QString various = QStringLiteral("Various Artists");
+    return std::any_of(names.begin(), names.end(), [&](const std::string &name) {
+        return QString::fromStdString(trimmedWhitespaceAndNewlines(name)).compare(various, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool isSoundtrack(std::string_view title, const std::vector<std::string> &genres)
+{
+    for (const std::string &genre : genres) {
+        const std::string key = lowerCased(trimmedWhitespaceAndNewlines(genre));
+        if (key == "soundtrack" || key == "film")
+            return true;
+    }
+    for (const std::string_view words : {"soundtrack", "motion picture", "from the television show"}) {
+        if (containsLocalizedCaseInsensitive(title, words))
+            return true;
+    }
+    // A matcher is not for concurrent use: one per thread, compiled once.
+    thread_local const RegexMatcher ostWord("\\bOST\\b", RegexOptions{.caseInsensitive = true});
+    return ostWord.hasMatch(title);
+}
+
+} // namespace ostrel

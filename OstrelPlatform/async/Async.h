@@ -1,0 +1,15 @@
+#pragma once
+// The whole async kit in one include (see each header for its contract).
+#include "OstrelPlatform/async/AsyncQueue.h"
+#include "OstrelPlatform/async/BroadcastStream.h"
+#include "OstrelPlatform/async/Cancellation.h"
+#include "OstrelPlatform/async/Clock.h"
+#include "OstrelPlatform/async/KeyedTask.h"
+#include "OstrelPlatform/async/LatestValue.h"
+#include "OstrelPlatform/async/OneShot.h"
+#include "OstrelPlatform/async/OwnerGuard.h"
+#include "OstrelPlatform/async/Post.h"
+#include "OstrelPlatform/async/RunOnWorker.h"
+#include "OstrelPlatform/async/SharedOperation.h"
+#include "OstrelPlatform/async/TaskGroup.h"
+#include "OstrelPlatform/async/TaskScope.h"

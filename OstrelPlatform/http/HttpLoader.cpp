@@ -1,0 +1,338 @@
+#include "OstrelPlatform/http/HttpLoader.h"
+
+#include "OstrelPlatform/http/HttpRedirect.h"
+#include "OstrelPlatform/system/Log.h"
+#include "OstrelPlatform/async/Wakeup.h"
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+
+namespace ostrel {
+
+std::optional<QByteArray> findHttpHeader(const HttpHeaders &headers, QByteArrayView name)
+{
+    for (const auto &[fieldName, value] : headers)
+        if (QByteArrayView(fieldName).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return std::nullopt;
+}
+
+const char *toString(HttpTransportError::Kind kind) noexcept
+{
+    switch (kind) {
+    case HttpTransportError::Kind::timedOut: return "timedOut";
+    case HttpTransportError::Kind::connectionFailed: return "connectionFailed";
+    case HttpTransportError::Kind::hostNotFound: return "hostNotFound";
+    case HttpTransportError::Kind::tls: return "tls";
+    case HttpTransportError::Kind::redirect: return "redirect";
+    case HttpTransportError::Kind::other: return "other";
+    }
+    return "other";
+}
+
+namespace {
+
+constexpr int maximumRedirects = 10;
+constexpr qint64 streamReadAheadBytes = 1 << 20;
+
+// One request through its redirects, driven by the coroutine that awaits it (on the loader's thread).
+class Transfer : public std::enable_shared_from_this<Transfer> {
+public:
+    Transfer(QNetworkAccessManager *manager, HttpRequest request, CancelToken token, bool streaming)
+        : m_manager(manager), m_request(std::move(request)), m_token(std::move(token)), m_streaming(streaming)
+    {
+    }
+
+    ~Transfer() { dropReply(); }
+
+    // Starts the first request and arranges for a cancellation from any thread to abort it.
+    void start()
+    {
+        std::weak_ptr<Transfer> weak = shared_from_this();
+        QPointer<QObject> context = detail::threadContext();
+        m_cancelRegistration = m_token.onCancel([weak, context] {
+            if (context)
+                QMetaObject::invokeMethod(
+                    context.data(),
+                    [weak] {
+                        if (auto transfer = weak.lock())
+                            transfer->dropReply();
+                    },
+                    Qt::QueuedConnection);
+        });
+        if (!m_token.isCancelled())
+            startReply();
+    }
+
+    // Status and headers of the final answer, following redirects.
+    static QCoro::Task<HttpResponseHead> head(std::shared_ptr<Transfer> transfer)
+    {
+        for (;;) {
+            transfer->checkUsable();
+            QNetworkReply *reply = transfer->m_reply;
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (status.isValid()) {
+                HttpResponseHead head;
+                head.statusCode = status.toInt();
+                for (const auto &[name, value] : reply->rawHeaderPairs())
+                    head.headers.emplace_back(name, value);
+                auto next = followRedirect(transfer->m_request, head.statusCode, reply->rawHeader("Location"));
+                if (!next) {
+                    transfer->m_headResolved = true;
+                    co_return head;
+                }
+                if (++transfer->m_redirects > maximumRedirects)
+                    throw HttpTransportError(HttpTransportError::Kind::redirect, "too many redirects");
+                log::debug("http", "redirected to " + next->url.toDisplayString(QUrl::RemoveQuery).toStdString());
+                transfer->m_request = std::move(*next);
+                transfer->dropReply();
+                transfer->startReply();
+                continue;
+            }
+            if (reply->isFinished())
+                transfer->throwTransportError();
+            co_await transfer->activity();
+        }
+    }
+
+    // The next piece of the body; std::nullopt at its end.
+    static QCoro::Task<std::optional<QByteArray>> nextChunk(std::shared_ptr<Transfer> transfer)
+    {
+        if (!transfer->m_headResolved)
+            co_await head(transfer); // redirects are followed before any body byte is handed out
+        for (;;) {
+            transfer->checkUsable();
+            QNetworkReply *reply = transfer->m_reply;
+            if (reply->bytesAvailable() > 0)
+                co_return std::optional<QByteArray>(reply->readAll());
+            if (reply->isFinished()) {
+                transfer->throwIfFailed();
+                co_return std::nullopt;
+            }
+            co_await transfer->activity();
+        }
+    }
+
+    // The whole body.
+    static QCoro::Task<QByteArray> body(std::shared_ptr<Transfer> transfer)
+    {
+        if (!transfer->m_headResolved)
+            co_await head(transfer);
+        for (;;) {
+            transfer->checkUsable();
+            QNetworkReply *reply = transfer->m_reply;
+            if (reply->isFinished()) {
+                transfer->throwIfFailed();
+                co_return reply->readAll();
+            }
+            co_await transfer->activity();
+        }
+    }
+
+private:
+    void startReply()
+    {
+        if (!m_manager)
+            throw CancellationError();
+        QNetworkRequest request(m_request.url);
+        for (const auto &[name, value] : m_request.headers)
+            request.setRawHeader(name, value);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(static_cast<int>(m_request.idleTimeout.count()));
+
+        const QByteArray &method = m_request.method;
+        QNetworkReply *reply = nullptr;
+        if (method == "GET" && !m_request.body)
+            reply = m_manager->get(request);
+        else if (method == "HEAD" && !m_request.body)
+            reply = m_manager->head(request);
+        else if (m_request.body)
+            reply = m_manager->sendCustomRequest(request, method, *m_request.body);
+        else
+            reply = m_manager->sendCustomRequest(request, method);
+        if (m_streaming)
+            reply->setReadBufferSize(streamReadAheadBytes);
+
+        m_reply = reply;
+        std::weak_ptr<Transfer> weak = shared_from_this();
+        auto notify = [weak] {
+            if (auto transfer = weak.lock())
+                transfer->notify();
+        };
+        m_connections = {
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, notify),
+            QObject::connect(reply, &QNetworkReply::readyRead, notify),
+            QObject::connect(reply, &QNetworkReply::finished, notify),
+            QObject::connect(reply, &QObject::destroyed, notify),
+        };
+    }
+
+    // Aborts and releases the current reply (when the transfer ends, is cancelled or redirected).
+    void dropReply()
+    {
+        for (auto &connection : m_connections)
+            QObject::disconnect(connection);
+        m_connections.clear();
+        if (QNetworkReply *reply = m_reply.data()) {
+            m_reply.clear();
+            if (!reply->isFinished())
+                reply->abort();
+            reply->deleteLater();
+        }
+        notify();
+    }
+
+    void notify()
+    {
+        if (auto waiting = std::move(m_waiting))
+            waiting->fire();
+    }
+
+    // Waits for the reply to make progress; a cancellation aborts it.
+    QCoro::Task<void> activity()
+    {
+        auto wakeup = std::make_shared<detail::Wakeup>();
+        m_waiting = wakeup;
+        return awaitActivity(shared_from_this(), wakeup);
+    }
+
+    static QCoro::Task<void> awaitActivity(std::shared_ptr<Transfer> transfer, std::shared_ptr<detail::Wakeup> wakeup)
+    {
+        try {
+            co_await detail::WakeAwaiter(wakeup, transfer->m_token);
+        } catch (const CancellationError &) {
+            transfer->dropReply();
+            throw;
+        }
+    }
+
+    // Throws CancellationError when cancelled or when the reply went away with its loader.
+    void checkUsable()
+    {
+        if (m_token.isCancelled()) {
+            dropReply();
+            throw CancellationError();
+        }
+        if (!m_reply)
+            throw CancellationError();
+    }
+
+    void throwIfFailed()
+    {
+        QNetworkReply *reply = m_reply;
+        const QNetworkReply::NetworkError code = reply->error();
+        if (code == QNetworkReply::NoError)
+            return;
+        // A status from the server is an answer (4xx and 5xx come back as responses); only a failure
+        // below HTTP, or one that cut the body short, is a transport error.
+        // Qt reports 4xx and 5xx statuses as content (2xx codes), protocol (400 is
+        // ProtocolInvalidOperationError) or server (4xx codes) errors; network and proxy failures are
+        // below 200, and ProtocolUnknownError / ProtocolFailure mean no sound answer was read.
+        const bool isHttpStatusError = code >= QNetworkReply::ContentAccessDenied && code != QNetworkReply::ProtocolUnknownError &&
+                                       code != QNetworkReply::ProtocolFailure;
+        if (isHttpStatusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return;
+        throwTransportError();
+    }
+
+    [[noreturn]] void throwTransportError()
+    {
+        QNetworkReply *reply = m_reply;
+        const QNetworkReply::NetworkError code = reply->error();
+        const std::string message = reply->errorString().toStdString();
+        using Kind = HttpTransportError::Kind;
+        Kind kind = Kind::other;
+        switch (code) {
+        case QNetworkReply::OperationCanceledError: // Qt's transfer time-out aborts the reply
+        case QNetworkReply::TimeoutError:
+            kind = Kind::timedOut;
+            break;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+            kind = Kind::connectionFailed;
+            break;
+        case QNetworkReply::HostNotFoundError:
+            kind = Kind::hostNotFound;
+            break;
+        case QNetworkReply::SslHandshakeFailedError:
+            kind = Kind::tls;
+            break;
+        case QNetworkReply::TooManyRedirectsError:
+        case QNetworkReply::InsecureRedirectError:
+            kind = Kind::redirect;
+            break;
+        default:
+            break;
+        }
+        dropReply();
+        throw HttpTransportError(kind, message);
+    }
+
+    // Loader's thread only.
+    QPointer<QNetworkAccessManager> m_manager;
+    HttpRequest m_request;
+    const CancelToken m_token;
+    const bool m_streaming;
+    QPointer<QNetworkReply> m_reply;
+    std::vector<QMetaObject::Connection> m_connections;
+    std::shared_ptr<detail::Wakeup> m_waiting;
+    int m_redirects = 0;
+    bool m_headResolved = false; // the final answer's status arrived (no redirect left to follow)
+    CancelRegistration m_cancelRegistration;
+};
+
+QCoro::Task<HttpResponse> sendTransfer(std::shared_ptr<Transfer> transfer)
+{
+    HttpResponseHead head = co_await Transfer::head(transfer);
+    QByteArray body = co_await Transfer::body(transfer);
+    co_return HttpResponse{head.statusCode, std::move(head.headers), std::move(body)};
+}
+
+class ReplyStream final : public HttpStream {
+public:
+    explicit ReplyStream(std::shared_ptr<Transfer> transfer) : m_transfer(std::move(transfer)) {}
+
+    QCoro::Task<HttpResponseHead> head() override { return Transfer::head(m_transfer); }
+    QCoro::Task<std::optional<QByteArray>> nextChunk() override { return Transfer::nextChunk(m_transfer); }
+
+private:
+    std::shared_ptr<Transfer> m_transfer;
+};
+
+} // namespace
+
+HttpLoader::HttpLoader(QObject *parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
+{
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HttpLoader::~HttpLoader() = default;
+
+QCoro::Task<HttpResponse> HttpLoader::send(HttpRequest request, CancelToken token)
+{
+    Q_ASSERT_X(thread() == QThread::currentThread(), "HttpLoader::send", "called off the loader's thread");
+    auto transfer = std::make_shared<Transfer>(m_manager, std::move(request), std::move(token), false);
+    transfer->start();
+    return sendTransfer(std::move(transfer));
+}
+
+std::unique_ptr<HttpStream> HttpLoader::open(HttpRequest request, CancelToken token)
+{
+    Q_ASSERT_X(thread() == QThread::currentThread(), "HttpLoader::open", "called off the loader's thread");
+    auto transfer = std::make_shared<Transfer>(m_manager, std::move(request), std::move(token), true);
+    transfer->start();
+    return std::make_unique<ReplyStream>(std::move(transfer));
+}
+
+} // namespace ostrel

@@ -1,0 +1,40 @@
+#pragma once
+// HttpLoader: HttpLoading over its own QNetworkAccessManager.
+//
+// Thread: the loader and every request through it live on one thread, the one that created it or
+// that it was moved to (moveToThread) before first use; send() and open() are called there, and the
+// returned tasks and streams are awaited there. That thread runs a Qt event loop. The main thread
+// and the audio network thread each have their own loader.
+//
+// Behaviour:
+// - HTTP/1.1 or HTTP/2 as Qt negotiates; gzip/deflate answers are decoded by Qt.
+// - Redirects are followed (at most 10) unless they lead from https to http. A redirect to another
+//   host does not carry the credential header fields (Authorization, Cookie, X-Emby-Token,
+//   X-Emby-Authorization, X-MediaBrowser-Token) along. 301/302/303 turn a POST into a GET without body.
+// - request.idleTimeout becomes Qt's transfer time-out: no byte moving for that long fails with
+//   HttpTransportError::Kind::timedOut. A streaming reader that stops reading for that long also
+//   times out (the reply reads ahead at most 1 MiB while nobody takes it).
+// - Cancelling the token aborts the QNetworkReply and ends the await with CancellationError.
+// - Destroying the loader aborts its transfers; their awaits end with CancellationError.
+#include "OstrelPlatform/http/HttpLoading.h"
+
+#include <QObject>
+
+class QNetworkAccessManager;
+
+namespace ostrel {
+
+class HttpLoader final : public QObject, public HttpLoading {
+    Q_OBJECT
+public:
+    explicit HttpLoader(QObject *parent = nullptr);
+    ~HttpLoader() override;
+
+    QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken token) override;
+    std::unique_ptr<HttpStream> open(HttpRequest request, CancelToken token) override;
+
+private:
+    QNetworkAccessManager *m_manager; // child of this loader
+};
+
+} // namespace ostrel

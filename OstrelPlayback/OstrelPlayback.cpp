@@ -1,5 +1,0 @@
-#include "OstrelPlayback/OstrelPlayback.h"
-
-namespace ostrel {
-const char *PlaybackModuleName() { return "OstrelPlayback"; }
-}

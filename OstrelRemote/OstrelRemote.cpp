@@ -1,5 +1,0 @@
-#include "OstrelRemote/OstrelRemote.h"
-
-namespace ostrel {
-const char *RemoteModuleName() { return "OstrelRemote"; }
-}

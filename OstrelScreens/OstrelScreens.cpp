@@ -1,5 +1,0 @@
-#include "OstrelScreens/OstrelScreens.h"
-
-namespace ostrel {
-const char *ScreensModuleName() { return "OstrelScreens"; }
-}

@@ -1,5 +1,0 @@
-#include "OstrelServer/OstrelServer.h"
-
-namespace ostrel {
-const char *ServerModuleName() { return "OstrelServer"; }
-}

@@ -1,5 +1,0 @@
-#include "OstrelStore/OstrelStore.h"
-
-namespace ostrel {
-const char *StoreModuleName() { return "OstrelStore"; }
-}

@@ -1,5 +1,0 @@
-#include "OstrelUI/OstrelUI.h"
-
-namespace ostrel {
-const char *UIModuleName() { return "OstrelUI"; }
-}
