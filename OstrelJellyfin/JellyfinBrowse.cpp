@@ -19,7 +19,10 @@ QueryItems with(QueryItems base, std::initializer_list<QueryItem> more)
     return base;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 bool isHexScalar(char32_t c)
 {
@@ -43,11 +46,11 @@ QCoro::Task<ArtistTracks> artistTracks(JellyfinClientPtr client, ItemID artist, 
     if (!isArtistID(artist.rawValue))
         throw ServerError::notFound();
     const std::string &id = artist.rawValue;
-    auto albumsChild = childOutcome(getItems(client, itemsPath,
-                                             {item("userId", userID), item("includeItemTypes", "MusicAlbum"),
-                                              item("recursive", "true"), item("artistIds", id),
-                                              item("fields", "ChildCount")},
-                                             token));
+    auto albumsChild =
+        childOutcome(getItems(client, itemsPath,
+                              {item("userId", userID), item("includeItemTypes", "MusicAlbum"),
+                               item("recursive", "true"), item("artistIds", id), item("fields", "ChildCount")},
+                              token));
     auto tracksChild = childOutcome(getConverted<Track>(
         client, itemsPath,
         {item("userId", userID), item("includeItemTypes", "Audio"), item("recursive", "true"), item("artistIds", id),
@@ -76,19 +79,19 @@ QCoro::Task<Favourites> favouriteItems(JellyfinClientPtr client, CancelToken tok
 {
     const std::string userID = client->requireUserID();
     const QueryItems sorted{item("sortBy", "SortName"), item("sortOrder", "Ascending")};
-    auto artistsChild = childOutcome(getConverted<Artist>(
-        client, "/Artists",
-        with({item("userId", userID), item("isFavorite", "true"), item("fields", "Genres,ItemCounts,SortName"),
-              item("enableUserData", "true")},
-             {sorted[0], sorted[1]}),
-        &makeArtist, token));
-    auto albumsChild = childOutcome(getConverted<Album>(
-        client, itemsPath,
-        with({item("userId", userID), item("isFavorite", "true"), item("recursive", "true"),
-              item("includeItemTypes", "MusicAlbum"), item("fields", "DateCreated,SortName"),
-              item("enableUserData", "true")},
-             {sorted[0], sorted[1]}),
-        &makeAlbum, token));
+    auto artistsChild = childOutcome(
+        getConverted<Artist>(client, "/Artists",
+                             with({item("userId", userID), item("isFavorite", "true"),
+                                   item("fields", "Genres,ItemCounts,SortName"), item("enableUserData", "true")},
+                                  {sorted[0], sorted[1]}),
+                             &makeArtist, token));
+    auto albumsChild =
+        childOutcome(getConverted<Album>(client, itemsPath,
+                                         with({item("userId", userID), item("isFavorite", "true"),
+                                               item("recursive", "true"), item("includeItemTypes", "MusicAlbum"),
+                                               item("fields", "DateCreated,SortName"), item("enableUserData", "true")},
+                                              {sorted[0], sorted[1]}),
+                                         &makeAlbum, token));
     auto tracksChild = childOutcome(getConverted<Track>(
         client, itemsPath,
         with({item("userId", userID), item("isFavorite", "true"), item("recursive", "true"),
@@ -105,18 +108,18 @@ QCoro::Task<Favourites> favouriteItems(JellyfinClientPtr client, CancelToken tok
 QCoro::Task<bool> hasFavourites(JellyfinClientPtr client, CancelToken token)
 {
     const std::string userID = client->requireUserID();
-    auto artistsChild = childOutcome(getCount(
-        client, "/Artists", {item("userId", userID), item("isFavorite", "true"), item("limit", "0")}, token));
-    auto albumsChild = childOutcome(getCount(client, itemsPath,
-                                             {item("userId", userID), item("isFavorite", "true"),
-                                              item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
-                                              item("limit", "0")},
-                                             token));
-    auto tracksChild = childOutcome(getCount(client, itemsPath,
-                                             {item("userId", userID), item("isFavorite", "true"),
-                                              item("includeItemTypes", "Audio"), item("recursive", "true"),
-                                              item("limit", "0")},
-                                             token));
+    auto artistsChild = childOutcome(
+        getCount(client, "/Artists", {item("userId", userID), item("isFavorite", "true"), item("limit", "0")}, token));
+    auto albumsChild =
+        childOutcome(getCount(client, itemsPath,
+                              {item("userId", userID), item("isFavorite", "true"),
+                               item("includeItemTypes", "MusicAlbum"), item("recursive", "true"), item("limit", "0")},
+                              token));
+    auto tracksChild =
+        childOutcome(getCount(client, itemsPath,
+                              {item("userId", userID), item("isFavorite", "true"), item("includeItemTypes", "Audio"),
+                               item("recursive", "true"), item("limit", "0")},
+                              token));
     auto artists = co_await std::move(artistsChild);
     auto albums = co_await std::move(albumsChild);
     auto tracks = co_await std::move(tracksChild);
@@ -128,16 +131,16 @@ QCoro::Task<ArtistDetail> artistDetail(JellyfinClientPtr client, ItemID artist, 
 {
     const std::string userID = client->requireUserID();
     const std::string &id = artist.rawValue;
-    auto artistChild = childOutcome(getItems(client, itemsPath,
-                                             {item("userId", userID), item("ids", id),
-                                              item("fields", "Genres,ItemCounts"), item("enableUserData", "true")},
-                                             token));
-    auto albumsChild = childOutcome(getConverted<Album>(
+    auto artistChild = childOutcome(getItems(
         client, itemsPath,
-        {item("userId", userID), item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
-         item("albumArtistIds", id), item("sortBy", "ProductionYear,SortName"),
-         item("sortOrder", "Descending,Ascending"), item("fields", "DateCreated")},
-        &makeAlbum, token));
+        {item("userId", userID), item("ids", id), item("fields", "Genres,ItemCounts"), item("enableUserData", "true")},
+        token));
+    auto albumsChild = childOutcome(
+        getConverted<Album>(client, itemsPath,
+                            {item("userId", userID), item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
+                             item("albumArtistIds", id), item("sortBy", "ProductionYear,SortName"),
+                             item("sortOrder", "Descending,Ascending"), item("fields", "DateCreated")},
+                            &makeAlbum, token));
     auto tracksChild = childOutcome(getConverted<Track>(
         client, itemsPath,
         {item("userId", userID), item("includeItemTypes", "Audio"), item("recursive", "true"), item("artistIds", id),
@@ -185,15 +188,17 @@ QCoro::Task<SearchResults> search(JellyfinClientPtr client, std::string query, i
     const QueryItems shared{item("userId", userID), item("searchTerm", query), item("limit", std::to_string(limit)),
                             item("recursive", "true")};
     auto artistsChild = childOutcome(getConverted<Artist>(client, "/Artists/AlbumArtists", shared, &makeArtist, token));
-    auto albumsChild = childOutcome(
-        getConverted<Album>(client, itemsPath, with(shared, {item("includeItemTypes", "MusicAlbum")}), &makeAlbum, token));
-    auto tracksChild = childOutcome(getConverted<Track>(
-        client, itemsPath,
-        with(shared, {item("includeItemTypes", "Audio"), item("fields", "MediaSources"), item("enableUserData", "true")}),
-        &makeTrack, token));
+    auto albumsChild = childOutcome(getConverted<Album>(
+        client, itemsPath, with(shared, {item("includeItemTypes", "MusicAlbum")}), &makeAlbum, token));
+    auto tracksChild =
+        childOutcome(getConverted<Track>(client, itemsPath,
+                                         with(shared, {item("includeItemTypes", "Audio"),
+                                                       item("fields", "MediaSources"), item("enableUserData", "true")}),
+                                         &makeTrack, token));
     auto playlistsChild = childOutcome(getConverted<Playlist>(
-        client, itemsPath, with(shared, {item("includeItemTypes", "Playlist"), item("fields", "ChildCount,DateCreated")}),
-        &makePlaylist, token));
+        client, itemsPath,
+        with(shared, {item("includeItemTypes", "Playlist"), item("fields", "ChildCount,DateCreated")}), &makePlaylist,
+        token));
     auto artists = co_await std::move(artistsChild);
     auto albums = co_await std::move(albumsChild);
     auto tracks = co_await std::move(tracksChild);

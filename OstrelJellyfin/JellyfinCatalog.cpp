@@ -67,11 +67,11 @@ QCoro::Task<LibraryCounts> libraryCounts(JellyfinClientPtr client, CancelToken t
     const std::string userID = client->requireUserID();
     const QueryItem user = item("userId", userID);
     // Started in this order...
-    auto albumList = childOutcome(albumFigures(
-        client,
-        {user, item("includeItemTypes", "MusicAlbum"), item("recursive", "true"), item("fields", "Genres,ProviderIds"),
-         item("enableImages", "false"), item("enableUserData", "false")},
-        token));
+    auto albumList = childOutcome(albumFigures(client,
+                                               {user, item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
+                                                item("fields", "Genres,ProviderIds"), item("enableImages", "false"),
+                                                item("enableUserData", "false")},
+                                               token));
     auto folders = childOutcome(folderCount(client, userID, token));
     auto artists = childOutcome(countOf(client, "/Artists/AlbumArtists", {user}, token));
     auto albums = childOutcome(
@@ -79,10 +79,9 @@ QCoro::Task<LibraryCounts> libraryCounts(JellyfinClientPtr client, CancelToken t
     auto playlistCount = childOutcome(
         countOf(client, itemsPath, {user, item("includeItemTypes", "Playlist"), item("recursive", "true")}, token));
     auto favouriteArtists = childOutcome(countOf(client, "/Artists", {user, item("isFavorite", "true")}, token));
-    auto favouriteAlbums = childOutcome(countOf(client, itemsPath,
-                                                {user, item("includeItemTypes", "MusicAlbum"),
-                                                 item("isFavorite", "true"), item("recursive", "true")},
-                                                token));
+    auto favouriteAlbums = childOutcome(countOf(
+        client, itemsPath,
+        {user, item("includeItemTypes", "MusicAlbum"), item("isFavorite", "true"), item("recursive", "true")}, token));
     auto favouriteTracks = childOutcome(countOf(
         client, itemsPath,
         {user, item("includeItemTypes", "Audio"), item("isFavorite", "true"), item("recursive", "true")}, token));
@@ -107,7 +106,8 @@ QCoro::Task<LibraryCounts> libraryCounts(JellyfinClientPtr client, CancelToken t
     counts.playlists = valueOf(playlistsOutcome);
     counts.genres = figures.genres;
     counts.folders = valueOf(foldersOutcome);
-    counts.favourites = valueOf(favouriteArtistsOutcome) + valueOf(favouriteAlbumsOutcome) + valueOf(favouriteTracksOutcome);
+    counts.favourites =
+        valueOf(favouriteArtistsOutcome) + valueOf(favouriteAlbumsOutcome) + valueOf(favouriteTracksOutcome);
     co_return counts;
 }
 

@@ -7,8 +7,8 @@
 #include "OstrelCore/values/PlaylistEntry.h"
 #include "OstrelCore/values/Track.h"
 #include "OstrelJellyfin/WireDecode.h"
-#include "OstrelPlatform/system/Log.h"
 #include "OstrelPlatform/async/RunOnWorker.h"
+#include "OstrelPlatform/system/Log.h"
 
 namespace ostrel {
 
@@ -136,10 +136,10 @@ QCoro::Task<std::vector<T>> getConverted(JellyfinClientPtr client, QByteArray en
     co_return co_await decodeOnWorker(std::move(job), token);
 }
 
-template QCoro::Task<std::vector<Track>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
-                                                      ItemConversion<Track>, CancelToken);
-template QCoro::Task<std::vector<Album>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
-                                                      ItemConversion<Album>, CancelToken);
+template QCoro::Task<std::vector<Track>> getConverted(JellyfinClientPtr, QByteArray, QueryItems, ItemConversion<Track>,
+                                                      CancelToken);
+template QCoro::Task<std::vector<Album>> getConverted(JellyfinClientPtr, QByteArray, QueryItems, ItemConversion<Album>,
+                                                      CancelToken);
 template QCoro::Task<std::vector<Artist>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
                                                        ItemConversion<Artist>, CancelToken);
 template QCoro::Task<std::vector<Playlist>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,

@@ -11,8 +11,8 @@
 #include "OstrelJellyfin/RequestText.h"
 #include "OstrelJellyfin/Wire.h"
 #include "OstrelPlatform/async/Cancellation.h"
-#include "OstrelPlatform/http/HttpLoading.h"
 #include "OstrelPlatform/async/RunOnWorker.h"
+#include "OstrelPlatform/http/HttpLoading.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -97,7 +97,8 @@ auto decodeOnWorker(Job job, CancelToken token) -> QCoro::Task<std::invoke_resul
 }
 
 // An authorized GET of an item list, decoded on the worker pool.
-QCoro::Task<Wire::Items> getItems(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);
+QCoro::Task<Wire::Items> getItems(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query,
+                                  CancelToken token);
 
 // An authorized GET of an item list, decoded and converted item by item on the worker pool; items
 // that convert to nothing are dropped, the rest keep the server's order.

@@ -34,8 +34,7 @@ std::string joined(const std::vector<std::string> &texts)
 
 } // namespace
 
-QCoro::Task<void> addToPlaylist(JellyfinClientPtr client, ItemID playlist, std::vector<ItemID> items,
-                                CancelToken token)
+QCoro::Task<void> addToPlaylist(JellyfinClientPtr client, ItemID playlist, std::vector<ItemID> items, CancelToken token)
 {
     const std::string userID = client->requireUserID();
     if (items.empty())
@@ -63,11 +62,10 @@ QCoro::Task<void> movePlaylistEntry(JellyfinClientPtr client, ItemID playlist, s
 {
     client->requireUserID();
     const std::string index = std::to_string(std::max<int64_t>(newIndex, 0));
-    HttpRequest request = client->makeRequest(
-        "POST",
-        endpointPath({"Playlists", rawPathSegment(playlist).constData(), "Items", pathSegment(entryID).constData(),
-                      "Move", index}),
-        {}, std::nullopt, true);
+    HttpRequest request = client->makeRequest("POST",
+                                              endpointPath({"Playlists", rawPathSegment(playlist).constData(), "Items",
+                                                            pathSegment(entryID).constData(), "Move", index}),
+                                              {}, std::nullopt, true);
     co_await sendWrite(client, std::move(request), true, token);
 }
 
@@ -89,8 +87,8 @@ QCoro::Task<void> renamePlaylist(JellyfinClientPtr client, ItemID playlist, std:
 QCoro::Task<void> deleteItem(JellyfinClientPtr client, ItemID item, CancelToken token)
 {
     client->requireUserID();
-    HttpRequest request =
-        client->makeRequest("DELETE", endpointPath({"Items", rawPathSegment(item).constData()}), {}, std::nullopt, true);
+    HttpRequest request = client->makeRequest("DELETE", endpointPath({"Items", rawPathSegment(item).constData()}), {},
+                                              std::nullopt, true);
     co_await sendWrite(client, std::move(request), true, token);
 }
 

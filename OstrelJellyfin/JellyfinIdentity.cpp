@@ -15,7 +15,10 @@ const QByteArray preferencesPath = "/DisplayPreferences/ostrel-player";
 constexpr const char *customPrefsKey = "CustomPrefs";
 constexpr const char *playerKeyKey = "ostrelPlayerKey";
 
-QueryItems preferencesQuery(const std::string &userID) { return {item("userId", userID), item("client", "Ostrel")}; }
+QueryItems preferencesQuery(const std::string &userID)
+{
+    return {item("userId", userID), item("client", "Ostrel")};
+}
 
 QCoro::Task<Document> displayPreferences(JellyfinClientPtr client, CancelToken token)
 {
@@ -69,8 +72,8 @@ QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(JellyfinClientPtr client, Canc
     } catch (const nlohmann::json::exception &) {
         throw ServerError::other();
     }
-    HttpRequest request = client->makeRequest("POST", preferencesPath, preferencesQuery(userID),
-                                              QByteArray::fromStdString(body), true);
+    HttpRequest request =
+        client->makeRequest("POST", preferencesPath, preferencesQuery(userID), QByteArray::fromStdString(body), true);
     co_await sendChecked(client, std::move(request), token);
     // Whatever the server holds after the write is the key (the last writer wins).
     std::optional<SharedPlayerKey> held = co_await remotePlayerKey(client, token);

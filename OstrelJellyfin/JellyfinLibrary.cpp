@@ -47,8 +47,11 @@ struct AlbumQuery {
 QueryItems albumItemsQuery(const std::string &userID, const AlbumQuery &query)
 {
     const SortItems sort = albumSortItems(query.sort);
-    QueryItems items{item("userId", userID), item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
-                     item("sortBy", sort.sortBy), item("sortOrder", sort.sortOrder),
+    QueryItems items{item("userId", userID),
+                     item("includeItemTypes", "MusicAlbum"),
+                     item("recursive", "true"),
+                     item("sortBy", sort.sortBy),
+                     item("sortOrder", sort.sortOrder),
                      item("fields", query.classificationFields ? "DateCreated,SortName,Genres,ProviderIds"
                                                                : "DateCreated,SortName")};
     if (query.genres)
@@ -63,13 +66,13 @@ QueryItems albumItemsQuery(const std::string &userID, const AlbumQuery &query)
 QCoro::Task<FolderContents> folderItems(JellyfinClientPtr client, std::string folderID, CancelToken token)
 {
     const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID), item("parentId", folderID),
-                                        item("sortBy", "ParentIndexNumber,IndexNumber,SortName"),
-                                        item("sortOrder", "Ascending"), item("fields", "MediaSources,SortName"),
-                                        item("enableUserData", "true")};
-    QByteArray body = co_await getBody(client, itemsPath,
-                                       std::move(query),
-                                       token);
+    QueryItems query{item("userId", userID),
+                     item("parentId", folderID),
+                     item("sortBy", "ParentIndexNumber,IndexNumber,SortName"),
+                     item("sortOrder", "Ascending"),
+                     item("fields", "MediaSources,SortName"),
+                     item("enableUserData", "true")};
+    QByteArray body = co_await getBody(client, itemsPath, std::move(query), token);
     // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
     auto job = [body = std::move(body)] {
         FolderContents contents;
@@ -115,7 +118,7 @@ QCoro::Task<std::vector<Album>> albums(JellyfinClientPtr client, AlbumSort sort,
     auto job = [body = std::move(body), kind] {
         std::vector<Album> albums;
         Wire::forEachItem(body, [&](Wire::Item &&item) {
-            const bool kept = kind == AlbumFilter::Kind::compilations ? isCompilation(item)
+            const bool kept = kind == AlbumFilter::Kind::compilations  ? isCompilation(item)
                               : kind == AlbumFilter::Kind::soundtracks ? isSoundtrackItem(item)
                                                                        : true;
             if (!kept)
@@ -158,37 +161,33 @@ QCoro::Task<FolderContents> folderContents(JellyfinClientPtr client, std::option
 QCoro::Task<std::vector<Track>> albumTracks(JellyfinClientPtr client, ItemID album, CancelToken token)
 {
     const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID), item("parentId", album.rawValue), item("includeItemTypes", "Audio"),
-         item("sortBy", "ParentIndexNumber,IndexNumber,SortName"), item("sortOrder", "Ascending"),
-         item("fields", "MediaSources,Genres"), item("enableUserData", "true")};
-    co_return co_await getConverted<Track>(
-        client, itemsPath,
-        std::move(query),
-        &makeTrack, token);
+    QueryItems query{item("userId", userID),
+                     item("parentId", album.rawValue),
+                     item("includeItemTypes", "Audio"),
+                     item("sortBy", "ParentIndexNumber,IndexNumber,SortName"),
+                     item("sortOrder", "Ascending"),
+                     item("fields", "MediaSources,Genres"),
+                     item("enableUserData", "true")};
+    co_return co_await getConverted<Track>(client, itemsPath, std::move(query), &makeTrack, token);
 }
 
 QCoro::Task<std::vector<Album>> searchAlbums(JellyfinClientPtr client, std::string text, int64_t limit,
                                              CancelToken token)
 {
     const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID), item("searchTerm", text),
-                                            item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
-                                            item("limit", std::to_string(limit))};
-    co_return co_await getConverted<Album>(client, itemsPath,
-                                           std::move(query),
-                                           &makeAlbum, token);
+    QueryItems query{item("userId", userID), item("searchTerm", text), item("includeItemTypes", "MusicAlbum"),
+                     item("recursive", "true"), item("limit", std::to_string(limit))};
+    co_return co_await getConverted<Album>(client, itemsPath, std::move(query), &makeAlbum, token);
 }
 
 QCoro::Task<std::vector<Playlist>> playlists(JellyfinClientPtr client, CancelToken token)
 {
     const std::string userID = client->requireUserID();
-    QueryItems query{item("includeItemTypes", "Playlist"), item("recursive", "true"), item("fields", "ChildCount,DateCreated"),
-         item("sortBy", "SortName"), item("sortOrder", "Ascending")};
+    QueryItems query{item("includeItemTypes", "Playlist"), item("recursive", "true"),
+                     item("fields", "ChildCount,DateCreated"), item("sortBy", "SortName"),
+                     item("sortOrder", "Ascending")};
     const QByteArray path = endpointPath({"Users", pathSegment(userID).constData(), "Items"});
-    co_return co_await getConverted<Playlist>(
-        client, path,
-        std::move(query),
-        &makePlaylist, token);
+    co_return co_await getConverted<Playlist>(client, path, std::move(query), &makePlaylist, token);
 }
 
 QCoro::Task<std::vector<PlaylistEntry>> playlistEntries(JellyfinClientPtr client, ItemID playlist, CancelToken token)
@@ -196,10 +195,7 @@ QCoro::Task<std::vector<PlaylistEntry>> playlistEntries(JellyfinClientPtr client
     const std::string userID = client->requireUserID();
     QueryItems query{item("userId", userID), item("fields", "MediaSources,Genres"), item("enableUserData", "true")};
     const QByteArray path = endpointPath({"Playlists", rawPathSegment(playlist).constData(), "Items"});
-    co_return co_await getConverted<PlaylistEntry>(
-        client, path,
-        std::move(query),
-        &makePlaylistEntry, token);
+    co_return co_await getConverted<PlaylistEntry>(client, path, std::move(query), &makePlaylistEntry, token);
 }
 
 QCoro::Task<std::vector<Track>> scopeTracks(JellyfinClientPtr client, LibraryScope scope, LibraryPlayOrder order,
@@ -249,7 +245,8 @@ QCoro::Task<std::vector<Track>> scopeTracks(JellyfinClientPtr client, LibrarySco
         query.push_back(item("albumIds", joinedIDs(batchIDs)));
         query.push_back(item("sortBy", "ParentIndexNumber,IndexNumber,SortName"));
         query.push_back(item("sortOrder", "Ascending"));
-        std::vector<Track> tracks = co_await getConverted<Track>(client, itemsPath, std::move(query), &makeTrack, token);
+        std::vector<Track> tracks =
+            co_await getConverted<Track>(client, itemsPath, std::move(query), &makeTrack, token);
         // Group by the album's position in the batch, keeping the server's order within each album.
         std::vector<std::vector<Track>> groups(end - start);
         for (Track &track : tracks) {
@@ -273,7 +270,7 @@ QCoro::Task<std::vector<Track>> poolTracks(JellyfinClientPtr client, TrackPool p
 {
     const std::string userID = client->requireUserID();
     QueryItems query{item("userId", userID),         item("includeItemTypes", "Audio"),
-                     item("recursive", "true"),       item("fields", "MediaSources,Genres"),
+                     item("recursive", "true"),      item("fields", "MediaSources,Genres"),
                      item("enableUserData", "true"), item("limit", std::to_string(limit))};
     if (const auto *decade = std::get_if<TrackPool::DecadeCase>(&pool.value)) {
         std::string years;
@@ -300,13 +297,14 @@ QCoro::Task<std::vector<Track>> poolTracks(JellyfinClientPtr client, TrackPool p
 QCoro::Task<std::vector<Album>> recentlyAddedAlbums(JellyfinClientPtr client, int64_t limit, CancelToken token)
 {
     const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID), item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
-         item("sortBy", "DateCreated,SortName"), item("sortOrder", "Descending,Ascending"),
-         item("fields", "DateCreated,SortName"), item("limit", std::to_string(limit))};
-    co_return co_await getConverted<Album>(
-        client, itemsPath,
-        std::move(query),
-        &makeAlbum, token);
+    QueryItems query{item("userId", userID),
+                     item("includeItemTypes", "MusicAlbum"),
+                     item("recursive", "true"),
+                     item("sortBy", "DateCreated,SortName"),
+                     item("sortOrder", "Descending,Ascending"),
+                     item("fields", "DateCreated,SortName"),
+                     item("limit", std::to_string(limit))};
+    co_return co_await getConverted<Album>(client, itemsPath, std::move(query), &makeAlbum, token);
 }
 
 QCoro::Task<std::vector<Album>> albumReleaseDates(JellyfinClientPtr client, CancelToken token)
@@ -318,24 +316,19 @@ QCoro::Task<std::vector<Album>> albumReleaseDates(JellyfinClientPtr client, Canc
             album->releaseDate = parseServerDate(item.premiereDate);
         return album;
     };
-    QueryItems query{item("userId", userID), item("includeItemTypes", "MusicAlbum"),
-                                            item("recursive", "true"), item("fields", "PremiereDate"),
-                                            item("enableUserData", "false")};
-    co_return co_await getConverted<Album>(client, itemsPath,
-                                           std::move(query),
-                                           withReleaseDate, token);
+    QueryItems query{item("userId", userID), item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
+                     item("fields", "PremiereDate"), item("enableUserData", "false")};
+    co_return co_await getConverted<Album>(client, itemsPath, std::move(query), withReleaseDate, token);
 }
 
 QCoro::Task<std::vector<Track>> recentlyPlayedTracks(JellyfinClientPtr client, int64_t limit, CancelToken token)
 {
     const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID), item("includeItemTypes", "Audio"), item("recursive", "true"),
-         item("filters", "IsPlayed"), item("sortBy", "DatePlayed"), item("sortOrder", "Descending"),
-         item("enableUserData", "true"), item("limit", std::to_string(limit))};
-    co_return co_await getConverted<Track>(
-        client, itemsPath,
-        std::move(query),
-        &makeTrack, token);
+    QueryItems query{item("userId", userID),         item("includeItemTypes", "Audio"),
+                     item("recursive", "true"),      item("filters", "IsPlayed"),
+                     item("sortBy", "DatePlayed"),   item("sortOrder", "Descending"),
+                     item("enableUserData", "true"), item("limit", std::to_string(limit))};
+    co_return co_await getConverted<Track>(client, itemsPath, std::move(query), &makeTrack, token);
 }
 
 QCoro::Task<std::map<ItemID, int64_t>> childCounts(JellyfinClientPtr client, std::vector<ItemID> items,
@@ -345,11 +338,9 @@ QCoro::Task<std::map<ItemID, int64_t>> childCounts(JellyfinClientPtr client, std
     std::map<ItemID, int64_t> counts;
     if (items.empty())
         co_return counts;
-    QueryItems query{item("userId", userID), item("ids", joinedIDs(items)),
-                                                  item("fields", "ChildCount"), item("enableUserData", "false")};
-    const Wire::Items answer = co_await getItems(client, itemsPath,
-                                                 std::move(query),
-                                                 token);
+    QueryItems query{item("userId", userID), item("ids", joinedIDs(items)), item("fields", "ChildCount"),
+                     item("enableUserData", "false")};
+    const Wire::Items answer = co_await getItems(client, itemsPath, std::move(query), token);
     for (const Wire::Item &answerItem : answer.items)
         if (answerItem.childCount)
             counts.emplace(ItemID::jellyfin(answerItem.id), *answerItem.childCount); // the first value stays

@@ -2,6 +2,7 @@
 // The operations of JellyfinServer as free coroutines over the shared client state. Each takes the
 // client pointer and its arguments by value, so it never reaches back into the JellyfinServer object
 // (see JellyfinClient.h). Internal to OstrelJellyfin; callers use MusicServer and AccountService.
+#include "OstrelCore/link/SharedPlayerKey.h"
 #include "OstrelCore/values/Account.h"
 #include "OstrelCore/values/AlbumDetail.h"
 #include "OstrelCore/values/AlbumFilter.h"
@@ -12,7 +13,6 @@
 #include "OstrelCore/values/LibraryScope.h"
 #include "OstrelCore/values/MusicFolder.h"
 #include "OstrelCore/values/SearchResults.h"
-#include "OstrelCore/link/SharedPlayerKey.h"
 #include "OstrelCore/values/TrackPool.h"
 #include "OstrelJellyfin/JellyfinClient.h"
 #include "OstrelServer/MusicServer.h"
@@ -23,8 +23,14 @@
 
 namespace ostrel::jellyfin {
 
-inline QueryItem item(std::string name, std::string value) { return QueryItem{std::move(name), std::move(value)}; }
-inline QByteArray rawPathSegment(const ItemID &id) { return pathSegment(id.rawValue); }
+inline QueryItem item(std::string name, std::string value)
+{
+    return QueryItem{std::move(name), std::move(value)};
+}
+inline QByteArray rawPathSegment(const ItemID &id)
+{
+    return pathSegment(id.rawValue);
+}
 
 // Library reads (one request each, or one after another).
 QCoro::Task<std::vector<Artist>> albumArtists(JellyfinClientPtr client, std::optional<std::vector<ItemID>> genres,

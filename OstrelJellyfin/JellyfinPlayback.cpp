@@ -1,10 +1,10 @@
 // Playback plans, download requests and the universal audio request of JellyfinServer.
 #include "OstrelCore/json/UuidText.h"
+#include "OstrelJellyfin/JellyfinOperations.h"
 #include "OstrelJellyfin/JellyfinPlaybackOperations.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/JellyfinStaticSource.h"
 #include "OstrelJellyfin/JellyfinTranscodeSource.h"
-#include "OstrelJellyfin/JellyfinOperations.h"
 
 #include <QUuid>
 
@@ -66,8 +66,7 @@ QCoro::Task<PlaybackPlan> playbackPlan(JellyfinClientPtr client, Track track, Qu
 {
     const std::string userID = client->requireUserID();
     const std::string sessionID = uuidText(QUuid::createUuid());
-    UniversalRequest universal =
-        universalRequest(*client, track, quality, PlaybackDevice::phone, userID, sessionID);
+    UniversalRequest universal = universalRequest(*client, track, quality, PlaybackDevice::phone, userID, sessionID);
 
     PlaybackPlan plan{track.id, universal.delivered, track.format, PlayMethod::asStored, sessionID, nullptr};
     if (universal.delivery.kind() == Delivery::Kind::asStored) {
@@ -79,8 +78,8 @@ QCoro::Task<PlaybackPlan> playbackPlan(JellyfinClientPtr client, Track track, Qu
     } else {
         universal.request.idleTimeout = transcodeTimeout(track.duration);
         plan.method = PlayMethod::transcode;
-        plan.source = std::make_shared<JellyfinTranscodeSource>(std::move(universal.request),
-                                                                client->loaders.audioStreamLoader);
+        plan.source =
+            std::make_shared<JellyfinTranscodeSource>(std::move(universal.request), client->loaders.audioStreamLoader);
     }
     co_return plan;
 }

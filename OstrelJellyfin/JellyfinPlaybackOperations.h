@@ -3,8 +3,8 @@
 // JellyfinOperations.h): playback plans and download requests over the universal audio endpoint,
 // session reports and user data, instant mixes, lyrics and new playlists; with the pure rules they
 // use, exposed for tests. Internal to OstrelJellyfin; callers use MusicServer.
-#include "OstrelCore/values/Lyrics.h"
 #include "OstrelCore/playback/Quality.h"
+#include "OstrelCore/values/Lyrics.h"
 #include "OstrelJellyfin/JellyfinClient.h"
 #include "OstrelServer/MusicServer.h"
 

@@ -118,8 +118,8 @@ QCoro::Task<void> JellyfinServer::reportPlaybackStart(PlaybackPlan plan, double 
 QCoro::Task<void> JellyfinServer::reportPlaybackProgress(PlaybackPlan plan, double positionSeconds, bool paused,
                                                          CancelToken token)
 {
-    return jellyfin::reportPlayback(m_client, jellyfin::SessionReportKind::progress, std::move(plan),
-                                    positionSeconds, paused, std::move(token));
+    return jellyfin::reportPlayback(m_client, jellyfin::SessionReportKind::progress, std::move(plan), positionSeconds,
+                                    paused, std::move(token));
 }
 
 QCoro::Task<void> JellyfinServer::reportPlaybackStopped(PlaybackPlan plan, double positionSeconds, CancelToken token)

@@ -39,15 +39,13 @@ JellyfinServer::JellyfinServer(QUrl serverURL, std::optional<std::string> token,
     : m_client(std::make_shared<const JellyfinClient>(
           JellyfinClient{std::move(serverURL), std::move(token), std::move(userID), std::move(deviceID),
                          std::move(deviceName), std::move(appVersion), withDefaults(std::move(loaders))}))
-{
-}
+{}
 
 JellyfinServer::JellyfinServer(const Account &account, std::string deviceID, std::string deviceName,
                                std::string appVersion, JellyfinLoaders loaders)
     : JellyfinServer(account.serverURL, account.token, account.userID, std::move(deviceID), std::move(deviceName),
                      std::move(appVersion), std::move(loaders))
-{
-}
+{}
 
 HttpRequest JellyfinServer::makeRequest(QByteArray method, const QByteArray &encodedPath, const QueryItems &query,
                                         std::optional<QByteArray> body, bool authorized) const
@@ -60,7 +58,10 @@ QCoro::Task<JellyfinAnswer> JellyfinServer::send(HttpRequest request, CancelToke
     return jellyfin::send(m_client, std::move(request), std::move(token));
 }
 
-std::ostream &operator<<(std::ostream &out, const JellyfinServer &server) { return out << server.description(); }
+std::ostream &operator<<(std::ostream &out, const JellyfinServer &server)
+{
+    return out << server.description();
+}
 
 // --- MusicServer: library ---------------------------------------------------------------------------
 
@@ -223,7 +224,7 @@ std::optional<QUrl> JellyfinServer::artworkRequest(const ItemID &item, const std
 {
     try {
         return m_client->makeURL(endpointPath({"Items", pathSegment(item.rawValue).constData(), "Images", "Primary"}),
-                                {QueryItem{"tag", tag}, QueryItem{"maxWidth", std::to_string(maxWidth)}});
+                                 {QueryItem{"tag", tag}, QueryItem{"maxWidth", std::to_string(maxWidth)}});
     } catch (const ServerError &) {
         return std::nullopt;
     }

@@ -43,14 +43,15 @@ std::vector<QByteArrayView> pieces(QByteArrayView text, char separator)
 
 void setHeader(HttpRequest &request, const QByteArray &name, QByteArray value)
 {
-    std::erase_if(request.headers, [&](const auto &field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
+    std::erase_if(request.headers,
+                  [&](const auto &field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
     request.headers.emplace_back(name, std::move(value));
 }
 
 // Sends the request; a failed transfer is an unreachable server, unless the token was cancelled (a
 // skip cancels probes and reads: that is no unreachable server). what names the request in the log.
-QCoro::Task<HttpResponse> sendOrUnreachable(std::shared_ptr<HttpLoading> loader, HttpRequest request,
-                                            CancelToken token, const char *what)
+QCoro::Task<HttpResponse> sendOrUnreachable(std::shared_ptr<HttpLoading> loader, HttpRequest request, CancelToken token,
+                                            const char *what)
 {
     HttpResponse response;
     bool failed = false;
@@ -69,8 +70,8 @@ QCoro::Task<HttpResponse> sendOrUnreachable(std::shared_ptr<HttpLoading> loader,
 
 // The read itself, over copies of what it needs, so it never touches the source after a suspension.
 QCoro::Task<QByteArray> readRange(HttpRequest request, std::int64_t length, std::shared_ptr<HttpLoading> loader,
-                                  std::shared_ptr<std::atomic<bool>> wholeFile, std::int64_t lower,
-                                  std::int64_t upper, CancelToken token)
+                                  std::shared_ptr<std::atomic<bool>> wholeFile, std::int64_t lower, std::int64_t upper,
+                                  CancelToken token)
 {
     checkCancelled(token);
     const std::int64_t start = std::clamp<std::int64_t>(lower, 0, length);

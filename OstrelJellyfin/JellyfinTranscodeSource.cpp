@@ -81,8 +81,7 @@ QCoro::Task<QByteArray> refusedRead()
 
 JellyfinTranscodeSource::JellyfinTranscodeSource(HttpRequest base, std::shared_ptr<HttpLoading> streamLoader)
     : m_base(std::move(base)), m_streamLoader(std::move(streamLoader))
-{
-}
+{}
 
 HttpRequest JellyfinTranscodeSource::requestAt(double startSeconds) const
 {

@@ -54,9 +54,8 @@ bool isSendableToken(std::string_view token)
 std::string authorizationValue(std::string_view deviceName, std::string_view deviceID, std::string_view appVersion,
                                const std::optional<std::string> &token)
 {
-    std::string value = "MediaBrowser Client=\"Ostrel\", Device=\"" + cleanHeaderValue(deviceName) +
-                        "\", DeviceId=\"" + cleanHeaderValue(deviceID) + "\", Version=\"" +
-                        cleanHeaderValue(appVersion) + "\"";
+    std::string value = "MediaBrowser Client=\"Ostrel\", Device=\"" + cleanHeaderValue(deviceName) + "\", DeviceId=\"" +
+                        cleanHeaderValue(deviceID) + "\", Version=\"" + cleanHeaderValue(appVersion) + "\"";
     if (token)
         value += ", Token=\"" + *token + "\"";
     return value;

@@ -2,14 +2,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <string>
 #include <cstdint>
+#include <string>
 
 namespace ostrel {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads count digits at text[pos...] into value.
 bool readDigits(std::string_view text, size_t pos, size_t count, int &value)
@@ -71,8 +74,8 @@ std::optional<int64_t> readDateTime(std::string_view text)
                         readDigits(text, 5, 2, month) && text[7] == '-' && readDigits(text, 8, 2, day) &&
                         text[10] == 'T' && readDigits(text, 11, 2, hour) && text[13] == ':' &&
                         readDigits(text, 14, 2, minute) && text[16] == ':' && readDigits(text, 17, 2, second);
-    if (!shaped || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
+    if (!shaped || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59)
         return std::nullopt;
     return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }

@@ -28,10 +28,22 @@ std::string encode(const CreatePlaylist &body)
     return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
 }
 
-std::string description(const AuthResult &) { return "AuthResult(<redacted>)"; }
-std::string description(const QuickConnect &) { return "QuickConnect(<redacted>)"; }
+std::string description(const AuthResult &)
+{
+    return "AuthResult(<redacted>)";
+}
+std::string description(const QuickConnect &)
+{
+    return "QuickConnect(<redacted>)";
+}
 
-std::ostream &operator<<(std::ostream &out, const AuthResult &result) { return out << description(result); }
-std::ostream &operator<<(std::ostream &out, const QuickConnect &state) { return out << description(state); }
+std::ostream &operator<<(std::ostream &out, const AuthResult &result)
+{
+    return out << description(result);
+}
+std::ostream &operator<<(std::ostream &out, const QuickConnect &state)
+{
+    return out << description(state);
+}
 
 } // namespace ostrel::Wire

@@ -19,9 +19,15 @@ struct ReadFailure {
     const char *reason;
 };
 
-[[noreturn]] void fail(const char *reason) { throw ReadFailure{reason}; }
+[[noreturn]] void fail(const char *reason)
+{
+    throw ReadFailure{reason};
+}
 
-bool isNull(od::value &value) { return value.type() == od::json_type::null; }
+bool isNull(od::value &value)
+{
+    return value.type() == od::json_type::null;
+}
 
 std::string readString(od::value &value)
 {

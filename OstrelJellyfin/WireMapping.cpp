@@ -35,7 +35,10 @@ const Wire::NamedItem *firstOf(const std::optional<std::vector<Wire::NamedItem>>
 
 } // namespace
 
-bool hasText(const std::optional<std::string> &text) { return text && !text->empty(); }
+bool hasText(const std::optional<std::string> &text)
+{
+    return text && !text->empty();
+}
 
 std::optional<std::string> presentText(const std::optional<std::string> &text)
 {

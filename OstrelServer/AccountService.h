@@ -32,7 +32,8 @@ public:
     // 2. Opens a Quick Connect attempt (notFound when Quick Connect is switched off).
     virtual QCoro::Task<QuickConnectSession> startQuickConnect(CancelToken token = {}) = 0;
     // 3. The account once the attempt was approved; absent while it is not yet. The caller polls.
-    virtual QCoro::Task<std::optional<Account>> pollQuickConnect(QuickConnectSession session, CancelToken token = {}) = 0;
+    virtual QCoro::Task<std::optional<Account>> pollQuickConnect(QuickConnectSession session,
+                                                                 CancelToken token = {}) = 0;
     // 4. Signs in with user name and password. The account carries no server name.
     virtual QCoro::Task<Account> signIn(std::string userName, std::string password, CancelToken token = {}) = 0;
     // 5. Ends the signed-in session on the server.

@@ -18,12 +18,15 @@
 // - Cancellation: cancelling `token` aborts the operation's requests; the operation then ends with
 //   ServerError::unreachable (audio reads end with CancellationError).
 // - Arguments are taken by value: a caller may drop its copies right after the call.
+#include "OstrelCore/home/MixSeed.h"
+#include "OstrelCore/library/ArtistAlbumBlock.h"
+#include "OstrelCore/link/SharedPlayerKey.h"
+#include "OstrelCore/playback/Quality.h"
 #include "OstrelCore/values/Album.h"
 #include "OstrelCore/values/AlbumDetail.h"
 #include "OstrelCore/values/AlbumFilter.h"
 #include "OstrelCore/values/AlbumSort.h"
 #include "OstrelCore/values/Artist.h"
-#include "OstrelCore/library/ArtistAlbumBlock.h"
 #include "OstrelCore/values/ArtistDetail.h"
 #include "OstrelCore/values/Date.h"
 #include "OstrelCore/values/Favourites.h"
@@ -32,13 +35,10 @@
 #include "OstrelCore/values/LibraryCounts.h"
 #include "OstrelCore/values/LibraryScope.h"
 #include "OstrelCore/values/Lyrics.h"
-#include "OstrelCore/home/MixSeed.h"
 #include "OstrelCore/values/MusicFolder.h"
 #include "OstrelCore/values/Playlist.h"
 #include "OstrelCore/values/PlaylistEntry.h"
-#include "OstrelCore/playback/Quality.h"
 #include "OstrelCore/values/SearchResults.h"
-#include "OstrelCore/link/SharedPlayerKey.h"
 #include "OstrelCore/values/Track.h"
 #include "OstrelCore/values/TrackPool.h"
 #include "OstrelPlatform/async/Cancellation.h"
@@ -67,7 +67,8 @@ public:
     virtual QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
                                                    CancelToken token = {}) = 0;
     // 3. The album artists of the given server genres.
-    virtual QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID> genres, CancelToken token = {}) = 0;
+    virtual QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID> genres,
+                                                                 CancelToken token = {}) = 0;
     // 4. An artist's albums and tracks (the artists browser). An id that is not 32 hexadecimal digits
     //    fails with notFound before sending.
     virtual QCoro::Task<ArtistTracks> artistTracks(ItemID artist, CancelToken token = {}) = 0;
@@ -130,7 +131,8 @@ public:
     // 27. The track's lyrics, timed when the server has times; absent when it has none.
     virtual QCoro::Task<std::optional<Lyrics>> lyrics(ItemID track, CancelToken token = {}) = 0;
     // 28. Creates a playlist holding the tracks, in order.
-    virtual QCoro::Task<Playlist> createPlaylist(std::string name, std::vector<Track> tracks, CancelToken token = {}) = 0;
+    virtual QCoro::Task<Playlist> createPlaylist(std::string name, std::vector<Track> tracks,
+                                                 CancelToken token = {}) = 0;
 
     // --- Edits (no result) ------------------------------------------------------------------------
     // 29. Appends the items to the playlist; an empty list sends nothing.
@@ -159,12 +161,14 @@ public:
     // 37. Records a play of the item at the date.
     virtual QCoro::Task<void> markPlayed(ItemID item, Date date, CancelToken token = {}) = 0;
     // 38. Playback of the plan started at positionSeconds.
-    virtual QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double positionSeconds, CancelToken token = {}) = 0;
+    virtual QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double positionSeconds,
+                                                  CancelToken token = {}) = 0;
     // 39. The plan's position and whether playback is paused.
     virtual QCoro::Task<void> reportPlaybackProgress(PlaybackPlan plan, double positionSeconds, bool paused,
                                                      CancelToken token = {}) = 0;
     // 40. Playback of the plan stopped at positionSeconds.
-    virtual QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double positionSeconds, CancelToken token = {}) = 0;
+    virtual QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double positionSeconds,
+                                                    CancelToken token = {}) = 0;
 
     // --- Play-on identity -------------------------------------------------------------------------
     // 41. The server's own id; absent when empty. Needs no signed-in user.

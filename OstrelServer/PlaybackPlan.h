@@ -2,10 +2,10 @@
 // PlaybackPlan: everything needed to play one track: how its bytes arrive (the stored file, or a
 // transcode made by the server), the format the engine will receive, the play session id that
 // every play report for this plan quotes, and the source the engine reads.
-#include "OstrelCore/values/AudioFormat.h"
-#include "OstrelCore/playback/AudioSource.h"
-#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/playback/AudioSource.h"
+#include "OstrelCore/values/AudioFormat.h"
+#include "OstrelCore/values/ItemID.h"
 
 #include <memory>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "OstrelCore/home/AutoplayFilters.h"
 #include "OstrelCore/home/SeedPicking.h"
-#include "OstrelPlatform/system/Log.h"
 #include "OstrelPlatform/async/TaskGroup.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <algorithm>
 
@@ -89,8 +89,8 @@ QCoro::Task<std::vector<Track>> itemRadio(RadioService self, MixSeed seed, ItemI
 
 QCoro::Task<std::vector<Track>> artistRadio(RadioService self, ItemID artist, ItemIDSet excluding, CancelToken token)
 {
-    const std::vector<Track> pool = co_await self.server->poolTracks(TrackPool::artist(std::move(artist)),
-                                                                     PoolOrder::mostPlayed, self.artistPoolLimit, token);
+    const std::vector<Track> pool = co_await self.server->poolTracks(
+        TrackPool::artist(std::move(artist)), PoolOrder::mostPlayed, self.artistPoolLimit, token);
     const std::vector<Track> seeds = pickRandomSeeds(pool, *self.random);
     const RadioService::SeedMixes mixes = co_await self.seedMixes(seeds, token);
     std::vector<Track> batch =
@@ -203,8 +203,8 @@ QCoro::Task<std::vector<Track>> favouriteGroups(RadioService self, CancelToken t
             if (group.kind == RadioService::Group::Kind::album)
                 groupTracks = co_await self.server->albumTracks(group.id, token);
             else
-                groupTracks = co_await self.server->scopeTracks(LibraryScope::artist(group.id),
-                                                                LibraryPlayOrder::shuffled(), self.poolLimit / 4, token);
+                groupTracks = co_await self.server->scopeTracks(
+                    LibraryScope::artist(group.id), LibraryPlayOrder::shuffled(), self.poolLimit / 4, token);
             tracks.insert(tracks.end(), groupTracks.begin(), groupTracks.end());
         } catch (const ServerError &error) {
             log::debug("radio", std::string("a favourite's tracks failed: ") + error.what());

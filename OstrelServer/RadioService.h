@@ -23,10 +23,10 @@
 //   of one request run at once as children of one task group and are used in seed order, whatever
 //   order they finish in. Cancelling token cancels them (CancellationError).
 // - The coroutines work on a copy of the service, so the object may go away while they run.
-#include "OstrelCore/values/Date.h"
 #include "OstrelCore/home/RadioBatch.h"
 #include "OstrelCore/home/RadioSource.h"
 #include "OstrelCore/home/RandomSource.h"
+#include "OstrelCore/values/Date.h"
 #include "OstrelCore/values/ServerError.h"
 #include "OstrelCore/values/Track.h"
 #include "OstrelServer/MusicServer.h"

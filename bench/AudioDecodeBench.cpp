@@ -3,8 +3,8 @@
 // source, decoder, soxr at very-high quality, deck buffer drained as the mixer would). The decode
 // itself runs on one thread; the counter "realtime" is seconds of audio per second of wall time.
 // Target: at least 200x real time.
-#include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelAudio/decode/DeckLoader.h"
+#include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelCore/playback/LocalFileSource.h"
 
 #include <QCoreApplication>
@@ -37,10 +37,22 @@ QString input(const QString &name, const QStringList &codecArguments)
     const QString path = inputs().filePath(name);
     if (QFile::exists(path))
         return path;
-    QStringList arguments{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+    QStringList arguments{"-hide_banner",
+                          "-loglevel",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
                           QString("anoisesrc=color=pink:sample_rate=44100:amplitude=0.2:duration=%1").arg(seconds),
-                          "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
-                          "-filter_complex", "[0][1]amix=inputs=2,aformat=channel_layouts=stereo", "-ar", "44100"};
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds),
+                          "-filter_complex",
+                          "[0][1]amix=inputs=2,aformat=channel_layouts=stereo",
+                          "-ar",
+                          "44100"};
     arguments << codecArguments << path;
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", arguments);
@@ -72,14 +84,23 @@ void decodeFile(benchmark::State &state, const QString &path)
         if (buffer->snapshot().failure)
             state.SkipWithError("the file failed to decode");
     }
-    state.counters["realtime"] = benchmark::Counter(double(seconds) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter(double(seconds) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["frames"] = double(frames);
 }
 
-void BM_decodeFLAC(benchmark::State &state) { decodeFile(state, input("five.flac", {"-c:a", "flac"})); }
-void BM_decodeAAC(benchmark::State &state) { decodeFile(state, input("five-aac.m4a", {"-c:a", "aac", "-b:a", "256k"})); }
-void BM_decodeALAC(benchmark::State &state) { decodeFile(state, input("five-alac.m4a", {"-c:a", "alac"})); }
+void BM_decodeFLAC(benchmark::State &state)
+{
+    decodeFile(state, input("five.flac", {"-c:a", "flac"}));
+}
+void BM_decodeAAC(benchmark::State &state)
+{
+    decodeFile(state, input("five-aac.m4a", {"-c:a", "aac", "-b:a", "256k"}));
+}
+void BM_decodeALAC(benchmark::State &state)
+{
+    decodeFile(state, input("five-alac.m4a", {"-c:a", "alac"}));
+}
 void BM_decodeMP3(benchmark::State &state)
 {
     decodeFile(state, input("five.mp3", {"-c:a", "libmp3lame", "-b:a", "320k"}));

@@ -13,8 +13,9 @@ using namespace ostrel;
 
 namespace {
 
-const char *const words[] = {"Rivers", "of", "Glass", "Électrique", "Noir", "Ça", "Tide", "Zephyr", "Öland", "night",
-                             "9", "10", "Hip-Hop", "Über", "quiet", "Ember", "Åsa", "light", "Dub", "Station"};
+const char *const words[] = {"Rivers", "of",    "Glass", "Électrique", "Noir", "Ça",      "Tide",
+                             "Zephyr", "Öland", "night", "9",          "10",   "Hip-Hop", "Über",
+                             "quiet",  "Ember", "Åsa",   "light",      "Dub",  "Station"};
 
 std::string name(std::mt19937 &random, int count)
 {

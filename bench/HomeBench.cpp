@@ -15,8 +15,9 @@ ListeningHistory fullHistory()
 {
     std::vector<HistoryEntry> entries;
     for (int i = 0; i < 60; ++i)
-        entries.push_back(HistoryEntry{HistorySubject::album(ItemID::jellyfin("album-" + std::to_string(i))), "Album " + std::to_string(i),
-                                       "Artist", Artwork{ItemID::jellyfin("album-" + std::to_string(i)), "tag"}, std::nullopt, Date{1000.0 - i}});
+        entries.push_back(HistoryEntry{
+            HistorySubject::album(ItemID::jellyfin("album-" + std::to_string(i))), "Album " + std::to_string(i),
+            "Artist", Artwork{ItemID::jellyfin("album-" + std::to_string(i)), "tag"}, std::nullopt, Date{1000.0 - i}});
     return ListeningHistory{entries};
 }
 
@@ -39,7 +40,12 @@ std::vector<Track> tracks(const std::string &prefix, int count, int albums)
 void recordIntoFullHistory(benchmark::State &state)
 {
     const ListeningHistory history = fullHistory();
-    const HistoryEntry played{HistorySubject::station(Station::library), "Library radio", std::nullopt, std::nullopt, std::nullopt, Date{2000}};
+    const HistoryEntry played{HistorySubject::station(Station::library),
+                              "Library radio",
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt,
+                              Date{2000}};
     for (auto _ : state)
         benchmark::DoNotOptimize(history.recording(played));
 }

@@ -45,7 +45,10 @@ void operator delete(void *pointer) noexcept
     liveBytes.fetch_sub((long long)*block);
     std::free(block);
 }
-void operator delete(void *pointer, std::size_t) noexcept { operator delete(pointer); }
+void operator delete(void *pointer, std::size_t) noexcept
+{
+    operator delete(pointer);
+}
 // simdjson makes its parser with the nothrow form: it must carry the size too, or the delete above
 // reads a size that is not there (the sanitizers' own nothrow form otherwise takes the call).
 void *operator new(std::size_t size, const std::nothrow_t &) noexcept
@@ -56,7 +59,10 @@ void *operator new(std::size_t size, const std::nothrow_t &) noexcept
         return nullptr;
     }
 }
-void operator delete(void *pointer, const std::nothrow_t &) noexcept { operator delete(pointer); }
+void operator delete(void *pointer, const std::nothrow_t &) noexcept
+{
+    operator delete(pointer);
+}
 
 namespace {
 
@@ -68,12 +74,13 @@ std::string albumJSON(int i)
     char id[33];
     std::snprintf(id, sizeof id, "%08x%08x%08x%08x", i * 2654435761u, i * 40503u + 7, i ^ 0x5bd1e995, i * 97u);
     const std::string artist = "Artist " + std::to_string(i % 2000);
-    return std::string(R"({"Name":"Album )") + n + R"( – Édition","ServerId":"6b1f2c0e9d8a4e3fa1b2c3d4e5f60718","Id":")" +
-           id + R"(","SortName":"album )" + n + R"(","DateCreated":"2023-0)" + std::to_string(1 + i % 9) +
-           R"(-1)" + std::to_string(i % 10) + R"(T09:15:4)" + std::to_string(i % 10) +
-           R"(.1234567Z","PremiereDate":"2019-05-03T00:00:00.0000000Z","ProductionYear":)" + std::to_string(1960 + i % 60) +
-           R"(,"ChildCount":)" + std::to_string(8 + i % 12) + R"(,"IsFolder":true,"Type":"MusicAlbum","Genres":["Rock","Alternative"],"Artists":[")" +
-           artist + R"("],"ArtistItems":[{"Name":")" + artist + R"(","Id":")" + id + R"("}],"AlbumArtist":")" + artist +
+    return std::string(R"({"Name":"Album )") + n +
+           R"( – Édition","ServerId":"6b1f2c0e9d8a4e3fa1b2c3d4e5f60718","Id":")" + id + R"(","SortName":"album )" + n +
+           R"(","DateCreated":"2023-0)" + std::to_string(1 + i % 9) + R"(-1)" + std::to_string(i % 10) + R"(T09:15:4)" +
+           std::to_string(i % 10) + R"(.1234567Z","PremiereDate":"2019-05-03T00:00:00.0000000Z","ProductionYear":)" +
+           std::to_string(1960 + i % 60) + R"(,"ChildCount":)" + std::to_string(8 + i % 12) +
+           R"(,"IsFolder":true,"Type":"MusicAlbum","Genres":["Rock","Alternative"],"Artists":[")" + artist +
+           R"("],"ArtistItems":[{"Name":")" + artist + R"(","Id":")" + id + R"("}],"AlbumArtist":")" + artist +
            R"(","AlbumArtists":[{"Name":")" + artist + R"(","Id":")" + id +
            R"("}],"ImageTags":{"Primary":"3f2e1d0c9b8a7f6e5d4c3b2a1f0e9d8c"},"BackdropImageTags":[],"ImageBlurHashes":{"Primary":{"3f2e1d0c9b8a7f6e5d4c3b2a1f0e9d8c":"eQG8~9of00ay~qof00ay%Mj[9Fj[M{fQ%M"}},"LocationType":"FileSystem","UserData":{"PlaybackPositionTicks":0,"PlayCount":)" +
            std::to_string(i % 7) + R"(,"IsFavorite":)" + (i % 13 == 0 ? "true" : "false") +

@@ -18,10 +18,11 @@ constexpr std::size_t nameCount = 20000;
 std::vector<std::string> generatedNames()
 {
     static const char *const words[] = {
-        "The", "Band", "Éclair", "Sigur", "Rós", "Björk", "Øystein", "Sevåg", "Straße", "Motörhead", "Café",
-        "Tango", "Orchestra", "Quartet", "Live", "at", "Ñandú", "Dvořák", "Symphony", "Ελένη", "Καραΐνδρου",
-        "Ryūichi", "坂本龍一", "Sakamoto", "Lovely", "Night", "Blue", "Nocturne", "Les", "Misérables", "Zoë",
-        "Keane", "Ólafur", "Arnalds", "Hindi", "हिन्दी", "Mix", "Vol.", "Remastered", "Édition", "Deluxe",
+        "The",       "Band",  "Éclair",     "Sigur",     "Rós",      "Björk",    "Øystein", "Sevåg", "Straße",
+        "Motörhead", "Café",  "Tango",      "Orchestra", "Quartet",  "Live",     "at",      "Ñandú", "Dvořák",
+        "Symphony",  "Ελένη", "Καραΐνδρου", "Ryūichi",   "坂本龍一", "Sakamoto", "Lovely",  "Night", "Blue",
+        "Nocturne",  "Les",   "Misérables", "Zoë",       "Keane",    "Ólafur",   "Arnalds", "Hindi", "हिन्दी",
+        "Mix",       "Vol.",  "Remastered", "Édition",   "Deluxe",
     };
     constexpr std::size_t wordCount = sizeof words / sizeof words[0];
     std::vector<std::string> names;
@@ -86,7 +87,8 @@ void sortNamesByKeys(benchmark::State &state)
             keys.push_back(collator.sortKey(name));
         std::vector<std::size_t> order(names().size());
         std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
         benchmark::DoNotOptimize(order.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * names().size()));
@@ -100,8 +102,9 @@ void sortNamesByComparison(benchmark::State &state)
     for (auto _ : state) {
         std::vector<std::size_t> order(names().size());
         std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&collator](std::size_t a, std::size_t b) { return collator.compare(names()[a], names()[b]) < 0; });
+        std::stable_sort(order.begin(), order.end(), [&collator](std::size_t a, std::size_t b) {
+            return collator.compare(names()[a], names()[b]) < 0;
+        });
         benchmark::DoNotOptimize(order.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * names().size()));

@@ -1,13 +1,13 @@
 #include "OstrelAudio/decode/DeckLoader.h"
 
+#include "OstrelAudio/decode/Resampler.h"
+#include "OstrelAudio/decode/TrackDecoder.h"
+#include "OstrelAudio/demux/OpenedPacketSource.h"
 #include "OstrelAudio/engine/AudioFailure.h"
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/io/NetworkCall.h"
-#include "OstrelAudio/demux/OpenedPacketSource.h"
 #include "OstrelAudio/io/ReadAheadCache.h"
-#include "OstrelAudio/decode/Resampler.h"
 #include "OstrelAudio/io/SequentialReader.h"
-#include "OstrelAudio/decode/TrackDecoder.h"
 #include "OstrelCore/playback/AudioSource.h"
 #include "OstrelCore/playback/LocalFileSource.h"
 #include "OstrelCore/values/ServerError.h"
@@ -196,9 +196,11 @@ void loadDeck(const DeckLoadContext &context, std::stop_token stop)
         const bool isStream = access.kind() == AudioSourceAccess::Kind::restartAtTime;
         std::shared_ptr<ByteReading> reader;
         if (isStream)
-            reader = std::make_shared<SequentialReader>(source, double(start) / double(R), context.networkContext, stop);
+            reader =
+                std::make_shared<SequentialReader>(source, double(start) / double(R), context.networkContext, stop);
         else
-            reader = std::make_shared<ReadAheadCache>(source, access.length().value_or(0), context.networkContext, stop);
+            reader =
+                std::make_shared<ReadAheadCache>(source, access.length().value_or(0), context.networkContext, stop);
 
         std::exception_ptr error;
         try {
@@ -241,11 +243,12 @@ void loadDeck(const DeckLoadContext &context, std::stop_token stop)
         if (!local) {
             const Clock::Duration delay = DeckRestart::retryDelay(index);
             log::debug("audio", "deck: the server is unreachable; retrying in " +
-                                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(delay).count()) + " s");
+                                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(delay).count()) +
+                                    " s");
             try {
                 networkCall<int>(
-                    context.networkContext,
-                    [clock, delay](CancelToken token) { return sleepOn(clock, delay, token); }, stop);
+                    context.networkContext, [clock, delay](CancelToken token) { return sleepOn(clock, delay, token); },
+                    stop);
             } catch (...) {
                 // A failed wait (cancellation) is no error of its own.
             }
@@ -263,8 +266,7 @@ void loadDeck(const DeckLoadContext &context, std::stop_token stop)
 
 DeckLoader::DeckLoader(DeckLoadContext context)
     : m_thread([context = std::move(context)](std::stop_token stop) { loadDeck(context, std::move(stop)); })
-{
-}
+{}
 
 DeckLoader::~DeckLoader()
 {

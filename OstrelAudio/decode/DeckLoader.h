@@ -37,9 +37,9 @@ class AudioSource;
 struct DeckLoadContext {
     std::shared_ptr<AudioSource> source;
     std::shared_ptr<DeckBuffer> buffer;
-    int64_t sampleRate = 44100;          // the session rate R
-    QObject *networkContext = nullptr;   // an object on the audio network thread
-    std::shared_ptr<const Clock> clock;  // the continuous clock of the retry waits (BootClock when empty)
+    int64_t sampleRate = 44100;         // the session rate R
+    QObject *networkContext = nullptr;  // an object on the audio network thread
+    std::shared_ptr<const Clock> clock; // the continuous clock of the retry waits (BootClock when empty)
 };
 
 // The restart rules, in frames at the session rate R.

@@ -8,9 +8,15 @@ extern "C" {
 
 namespace ostrel::ffmpeg {
 
-void CodecContextDeleter::operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+void CodecContextDeleter::operator()(AVCodecContext *context) const
+{
+    avcodec_free_context(&context);
+}
 
-void FormatContextDeleter::operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+void FormatContextDeleter::operator()(AVFormatContext *context) const
+{
+    avformat_close_input(&context);
+}
 
 void IOContextDeleter::operator()(AVIOContext *context) const
 {
@@ -19,10 +25,19 @@ void IOContextDeleter::operator()(AVIOContext *context) const
     avio_context_free(&context);
 }
 
-void FrameDeleter::operator()(AVFrame *frame) const { av_frame_free(&frame); }
+void FrameDeleter::operator()(AVFrame *frame) const
+{
+    av_frame_free(&frame);
+}
 
-void PacketDeleter::operator()(AVPacket *packet) const { av_packet_free(&packet); }
+void PacketDeleter::operator()(AVPacket *packet) const
+{
+    av_packet_free(&packet);
+}
 
-void BufferDeleter::operator()(uint8_t *buffer) const { av_free(buffer); }
+void BufferDeleter::operator()(uint8_t *buffer) const
+{
+    av_free(buffer);
+}
 
 } // namespace ostrel::ffmpeg

@@ -21,13 +21,13 @@ void Resampler::SoxrDeleter::operator()(soxr *handle) const
     soxr_delete(handle);
 }
 
-Resampler::Resampler(int64_t outputRate, double inputRate)
-    : m_ratio(double(outputRate) / inputRate)
+Resampler::Resampler(int64_t outputRate, double inputRate) : m_ratio(double(outputRate) / inputRate)
 {
     const bool usableRates = std::isfinite(inputRate) && inputRate > 0 && outputRate > 0;
     if (!usableRates) {
         // No rate to convert from: samples pass through rather than lengths becoming undefined.
-        log::warning("audio", "resampler: unusable rates " + std::to_string(inputRate) + " -> " + std::to_string(outputRate));
+        log::warning("audio",
+                     "resampler: unusable rates " + std::to_string(inputRate) + " -> " + std::to_string(outputRate));
         m_ratio = 1;
         return;
     }
@@ -58,9 +58,8 @@ void Resampler::convert(const float *input, int64_t frames, std::vector<float> &
         size_t used = 0;
         size_t made = 0;
         const float *in = input ? input + consumed * channels : nullptr;
-        const soxr_error_t error =
-            soxr_process(m_converter.get(), in, size_t(input ? frames - consumed : 0), &used,
-                         out.data() + produced * channels, size_t(capacity - produced), &made);
+        const soxr_error_t error = soxr_process(m_converter.get(), in, size_t(input ? frames - consumed : 0), &used,
+                                                out.data() + produced * channels, size_t(capacity - produced), &made);
         if (error) {
             // A failed conversion gives fewer frames; flush() pads the total.
             log::debug("audio", std::string("resampler: ") + error);

@@ -19,26 +19,47 @@ namespace {
 constexpr uint32_t audioFormatMPEGLayer2 = fourCC(".mp2");
 constexpr uint32_t audioFormatMPEGLayer1 = fourCC(".mp1");
 
-std::string status(int code) { return "(" + std::to_string(code) + ")"; }
+std::string status(int code)
+{
+    return "(" + std::to_string(code) + ")";
+}
 
 // Scales one stored sample to a float.
-template<class Sample>
+template <class Sample>
 float toFloat(Sample value);
-template<>
-float toFloat(uint8_t value) { return float((int(value) - 128) * (1.0 / 128.0)); }
-template<>
-float toFloat(int16_t value) { return float(value) * (1.0f / 32768.0f); }
-template<>
-float toFloat(int32_t value) { return float(double(value) * (1.0 / 2147483648.0)); }
-template<>
-float toFloat(int64_t value) { return float(double(value) * (1.0 / 9223372036854775808.0)); }
-template<>
-float toFloat(float value) { return value; }
-template<>
-float toFloat(double value) { return float(value); }
+template <>
+float toFloat(uint8_t value)
+{
+    return float((int(value) - 128) * (1.0 / 128.0));
+}
+template <>
+float toFloat(int16_t value)
+{
+    return float(value) * (1.0f / 32768.0f);
+}
+template <>
+float toFloat(int32_t value)
+{
+    return float(double(value) * (1.0 / 2147483648.0));
+}
+template <>
+float toFloat(int64_t value)
+{
+    return float(double(value) * (1.0 / 9223372036854775808.0));
+}
+template <>
+float toFloat(float value)
+{
+    return value;
+}
+template <>
+float toFloat(double value)
+{
+    return float(value);
+}
 
 // Writes the frame's channels 0 and 1 (channel 0 twice for mono) as interleaved stereo to dest.
-template<class Sample>
+template <class Sample>
 void copyStereo(const AVFrame &frame, bool planar, int channels, float *dest)
 {
     const int frames = frame.nb_samples;
@@ -64,13 +85,20 @@ void copyFrame(const AVFrame &frame, int channels, float *dest)
     const auto format = AVSampleFormat(frame.format);
     const bool planar = av_sample_fmt_is_planar(format);
     switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8: return copyStereo<uint8_t>(frame, planar, channels, dest);
-    case AV_SAMPLE_FMT_S16: return copyStereo<int16_t>(frame, planar, channels, dest);
-    case AV_SAMPLE_FMT_S32: return copyStereo<int32_t>(frame, planar, channels, dest);
-    case AV_SAMPLE_FMT_S64: return copyStereo<int64_t>(frame, planar, channels, dest);
-    case AV_SAMPLE_FMT_FLT: return copyStereo<float>(frame, planar, channels, dest);
-    case AV_SAMPLE_FMT_DBL: return copyStereo<double>(frame, planar, channels, dest);
-    default: std::fill(dest, dest + 2 * size_t(frame.nb_samples), 0.0f);
+    case AV_SAMPLE_FMT_U8:
+        return copyStereo<uint8_t>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_S16:
+        return copyStereo<int16_t>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_S32:
+        return copyStereo<int32_t>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_S64:
+        return copyStereo<int64_t>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_FLT:
+        return copyStereo<float>(frame, planar, channels, dest);
+    case AV_SAMPLE_FMT_DBL:
+        return copyStereo<double>(frame, planar, channels, dest);
+    default:
+        std::fill(dest, dest + 2 * size_t(frame.nb_samples), 0.0f);
     }
 }
 
@@ -179,10 +207,10 @@ std::optional<int> aacOutputRate(const QByteArray &config)
         objectType = readObjectType(bits);
     } else if (objectType == 2 && channelConfig != 0) {
         // GASpecificConfig, then an optional backward-compatible sync extension naming SBR.
-        bits.read(1);                // frameLengthFlag
-        if (bits.read(1))            // dependsOnCoreCoder
+        bits.read(1);     // frameLengthFlag
+        if (bits.read(1)) // dependsOnCoreCoder
             bits.read(14);
-        bits.read(1);                // extensionFlag
+        bits.read(1); // extensionFlag
         if (bits.left() >= 16 && bits.read(11) == 0x2B7 && readObjectType(bits) == 5 && bits.read(1) == 1)
             outputRate = readSampleRate(bits);
     }
@@ -202,7 +230,8 @@ std::optional<RawPCM> RawPCM::from(const AudioStreamBasicDescription &d)
         return std::nullopt;
     const bool isFloat = d.mFormatFlags & linearPCMIsFloat;
     const bool isSigned = d.mFormatFlags & linearPCMIsSignedInteger;
-    const bool supported = isFloat ? (bits == 32 || bits == 64) : (isSigned && (bits == 16 || bits == 24 || bits == 32));
+    const bool supported =
+        isFloat ? (bits == 32 || bits == 64) : (isSigned && (bits == 16 || bits == 24 || bits == 32));
     if (!supported)
         return std::nullopt;
     return RawPCM{int(bits / 8), int(d.mChannelsPerFrame), isFloat, bool(d.mFormatFlags & linearPCMIsBigEndian)};
@@ -292,7 +321,11 @@ void TrackDecoder::openCodec(const StreamInfo &info)
         if (info.cookie) {
             extradata = *info.cookie;
             if (extradata->size() == 24) // the bare ALAC specific config: give it its atom header
-                extradata = QByteArray::fromRawData("\0\0\0\x24" "alac" "\0\0\0\0", 12) + *extradata;
+                extradata = QByteArray::fromRawData("\0\0\0\x24"
+                                                    "alac"
+                                                    "\0\0\0\0",
+                                                    12) +
+                            *extradata;
         }
         break;
     case audioFormatFLAC:
@@ -338,7 +371,8 @@ void TrackDecoder::openCodec(const StreamInfo &info)
     if (asbd.mFormatID == audioFormatLinearPCM)
         context->block_align = int(asbd.mBytesPerFrame);
     if (extradata && !extradata->isEmpty()) {
-        context->extradata = static_cast<uint8_t *>(av_mallocz(size_t(extradata->size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+        context->extradata =
+            static_cast<uint8_t *>(av_mallocz(size_t(extradata->size()) + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!context->extradata)
             throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR(ENOMEM)));
         std::memcpy(context->extradata, extradata->constData(), size_t(extradata->size()));

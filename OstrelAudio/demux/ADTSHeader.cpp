@@ -40,12 +40,12 @@ QByteArray ADTSHeader::audioSpecificConfig() const
 QByteArray ADTSHeader::esDescriptorFor(const QByteArray &audioSpecificConfig)
 {
     QByteArray decoderConfig;
-    decoderConfig += char(0x40);             // objectTypeIndication: MPEG-4 audio
-    decoderConfig += char(0x15);             // streamType 5 (audio) << 2 | reserved bit
-    decoderConfig += QByteArray(3, '\0');    // bufferSizeDB
-    decoderConfig += QByteArray(8, '\0');    // maxBitrate, avgBitrate
+    decoderConfig += char(0x40);          // objectTypeIndication: MPEG-4 audio
+    decoderConfig += char(0x15);          // streamType 5 (audio) << 2 | reserved bit
+    decoderConfig += QByteArray(3, '\0'); // bufferSizeDB
+    decoderConfig += QByteArray(8, '\0'); // maxBitrate, avgBitrate
     decoderConfig += descriptor(0x05, audioSpecificConfig.left(100));
-    QByteArray es = QByteArray(3, '\0');     // ES_ID, flags
+    QByteArray es = QByteArray(3, '\0'); // ES_ID, flags
     es += descriptor(0x04, decoderConfig);
     es += descriptor(0x06, QByteArray(1, char(0x02))); // SLConfigDescriptor, predefined 2
     return descriptor(0x03, es);

@@ -11,12 +11,12 @@
 namespace ostrel {
 
 struct ADTSHeader {
-    uint32_t objectType = 0;         // MPEG-4 audio object type: the ADTS profile + 1 (2 = AAC LC)
+    uint32_t objectType = 0; // MPEG-4 audio object type: the ADTS profile + 1 (2 = AAC LC)
     uint32_t sampleRateIndex = 0;
     uint32_t channelConfiguration = 0;
-    uint32_t sampleRate = 0;         // from the index
-    uint32_t headerLength = 0;       // 7, or 9 with a CRC
-    uint32_t frameLength = 0;        // the whole frame, header included
+    uint32_t sampleRate = 0;   // from the index
+    uint32_t headerLength = 0; // 7, or 9 with a CRC
+    uint32_t frameLength = 0;  // the whole frame, header included
 
     // The header at the start of `bytes`; nothing when they do not start with a valid one.
     static std::optional<ADTSHeader> parse(const QByteArray &bytes);

@@ -1,10 +1,10 @@
 #include "OstrelAudio/demux/FileStreamPacketSource.h"
 
 #include "OstrelAudio/demux/ADTSHeader.h"
-#include "OstrelAudio/io/AudioReadError.h"
-#include "OstrelAudio/io/ByteReading.h"
 #include "OstrelAudio/demux/FileStreamParser.h"
 #include "OstrelAudio/demux/MP3InfoTag.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/io/ByteReading.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -134,7 +134,8 @@ QByteArray flacStreamInfo(const QByteArray &extradata)
 
 FileStreamPacketSource::~FileStreamPacketSource() = default;
 
-std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared_ptr<ByteReading> reader, AudioContainer container)
+std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared_ptr<ByteReading> reader,
+                                                                     AudioContainer container)
 {
     std::unique_ptr<FileStreamPacketSource> source(new FileStreamPacketSource());
     source->m_parser = std::make_unique<FileStreamParser>(reader, demuxerFor(container));
@@ -176,9 +177,9 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
     case AV_CODEC_ID_MP3:
     case AV_CODEC_ID_MP2:
     case AV_CODEC_ID_MP1: {
-        asbd.mFormatID = parameters.codec_id == AV_CODEC_ID_MP3 ? audioFormatMPEGLayer3
-            : parameters.codec_id == AV_CODEC_ID_MP2            ? formatIDMPEGLayer2
-                                                                : formatIDMPEGLayer1;
+        asbd.mFormatID = parameters.codec_id == AV_CODEC_ID_MP3   ? audioFormatMPEGLayer3
+                         : parameters.codec_id == AV_CODEC_ID_MP2 ? formatIDMPEGLayer2
+                                                                  : formatIDMPEGLayer1;
         asbd.mFramesPerPacket = parameters.frame_size > 0 ? uint32_t(parameters.frame_size) : 1152;
         if (const auto tag = readMP3InfoTag(*source->m_reader, parser.headBytes())) {
             asbd.mFramesPerPacket = tag->header.samplesPerFrame;
@@ -195,8 +196,8 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
             cookie = streamInfo;
             const auto *b = reinterpret_cast<const uint8_t *>(streamInfo.constData());
             asbd.mFramesPerPacket = (uint32_t(b[2]) << 8) | b[3]; // maximum block size
-            const int64_t totalSamples = (int64_t(b[13] & 0x0F) << 32) | (int64_t(b[14]) << 24) | (int64_t(b[15]) << 16)
-                | (int64_t(b[16]) << 8) | int64_t(b[17]);
+            const int64_t totalSamples = (int64_t(b[13] & 0x0F) << 32) | (int64_t(b[14]) << 24) |
+                                         (int64_t(b[15]) << 16) | (int64_t(b[16]) << 8) | int64_t(b[17]);
             if (totalSamples > 0)
                 packetTable = PacketTable{totalSamples, 0, 0};
         }

@@ -19,8 +19,8 @@
 // table (MP3, ADTS), the landing is estimated: realFrames and remainderFrames become absent.
 //
 // Threads and errors: see PacketSource.h. Failures are AudioReadError; the reader's errors pass through.
-#include "OstrelAudio/io/AudioContainer.h"
 #include "OstrelAudio/demux/PacketSource.h"
+#include "OstrelAudio/io/AudioContainer.h"
 
 #include <memory>
 

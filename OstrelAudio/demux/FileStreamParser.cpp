@@ -18,11 +18,15 @@ namespace {
 
 constexpr int ioBufferSize = 65536;
 
-std::string statusText(int status) { return std::to_string(status); }
+std::string statusText(int status)
+{
+    return std::to_string(status);
+}
 
 } // namespace
 
-FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const std::string &demuxer) : m_reader(std::move(reader))
+FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const std::string &demuxer)
+    : m_reader(std::move(reader))
 {
     m_packet.reset(av_packet_alloc());
     ffmpeg::BufferPtr buffer(static_cast<uint8_t *>(av_malloc(ioBufferSize)));
@@ -30,7 +34,7 @@ FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const st
         throw AudioReadError::unsupported("AudioFileStream open " + statusText(AVERROR(ENOMEM)));
     const bool seekable = m_reader->length().has_value();
     m_io.reset(avio_alloc_context(buffer.get(), ioBufferSize, 0, this, &FileStreamParser::readCallback, nullptr,
-        seekable ? &FileStreamParser::seekCallback : nullptr));
+                                  seekable ? &FileStreamParser::seekCallback : nullptr));
     if (!m_io)
         throw AudioReadError::unsupported("AudioFileStream open " + statusText(AVERROR(ENOMEM)));
     buffer.release(); // the I/O context owns it now
@@ -91,7 +95,10 @@ FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const st
 
 FileStreamParser::~FileStreamParser() = default;
 
-const AVCodecParameters &FileStreamParser::codecParameters() const { return *m_format->streams[m_streamIndex]->codecpar; }
+const AVCodecParameters &FileStreamParser::codecParameters() const
+{
+    return *m_format->streams[m_streamIndex]->codecpar;
+}
 
 QByteArray FileStreamParser::extradata() const
 {
@@ -204,7 +211,8 @@ int FileStreamParser::readCallback(void *opaque, uint8_t *buffer, int size)
         const int count = std::min<int>(size, int(bytes.size()));
         std::memcpy(buffer, bytes.constData(), size_t(count));
         if (self->m_position == self->m_head.size() && self->m_head.size() < headLimit)
-            self->m_head.append(bytes.constData(), qsizetype(std::min<int64_t>(count, headLimit - self->m_head.size())));
+            self->m_head.append(bytes.constData(),
+                                qsizetype(std::min<int64_t>(count, headLimit - self->m_head.size())));
         self->m_position += count;
         return count;
     } catch (...) {

@@ -31,8 +31,8 @@ public:
     // One packet of the audio stream.
     struct Packet {
         QByteArray bytes;
-        int64_t position = -1;  // file offset of its first byte, -1 when unknown
-        int64_t frames = 0;     // frames it decodes to, 0 when unknown
+        int64_t position = -1;             // file offset of its first byte, -1 when unknown
+        int64_t frames = 0;                // frames it decodes to, 0 when unknown
         std::optional<int64_t> startFrame; // its first frame counted from the first packet's, when known
     };
 
@@ -86,7 +86,7 @@ private:
 
     // Immutable after construction.
     std::shared_ptr<ByteReading> m_reader;
-    ffmpeg::IOContextPtr m_io;         // outlives m_format, which reads through it
+    ffmpeg::IOContextPtr m_io; // outlives m_format, which reads through it
     ffmpeg::FormatContextPtr m_format;
     ffmpeg::PacketPtr m_packet;
     int m_streamIndex = -1;
@@ -95,9 +95,9 @@ private:
     QByteArray m_firstPacketBytes;
 
     // Decode thread only.
-    int64_t m_position = 0;   // where the read callback reads next
-    QByteArray m_head;        // the bytes read from offset 0 on, up to headLimit
-    bool m_sawEnd = false;    // the reader gave an empty read
+    int64_t m_position = 0; // where the read callback reads next
+    QByteArray m_head;      // the bytes read from offset 0 on, up to headLimit
+    bool m_sawEnd = false;  // the reader gave an empty read
     std::exception_ptr m_readerError;
     std::optional<Packet> m_pending; // a packet read ahead (the first one, or the one after a seek)
     int64_t m_lastTime = 0;          // stream time of the last packet read (AV_NOPTS_VALUE when unknown)

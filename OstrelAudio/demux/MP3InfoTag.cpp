@@ -7,18 +7,24 @@ namespace ostrel {
 
 namespace {
 
-const uint8_t *at(const QByteArray &bytes, int64_t offset) { return reinterpret_cast<const uint8_t *>(bytes.constData() + offset); }
+const uint8_t *at(const QByteArray &bytes, int64_t offset)
+{
+    return reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
+}
 
-uint32_t be32(const uint8_t *p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]); }
+uint32_t be32(const uint8_t *p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
 
 // kbit/s by [mpeg1 ? 0 : 1][layer - 1][index]
 constexpr uint16_t bitRates[2][3][16] = {
     {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
+     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
     {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}},
 };
 constexpr uint32_t mpeg1Rates[3] = {44100, 48000, 32000};
 
@@ -35,7 +41,8 @@ int64_t pastID3v2(const QByteArray &head)
 
 std::optional<int64_t> MP3InfoTag::id3v2Length(const QByteArray &bytes, int64_t offset)
 {
-    if (offset < 0 || offset + 10 > bytes.size() || QByteArrayView(bytes.constData() + offset, 3) != QByteArrayView("ID3"))
+    if (offset < 0 || offset + 10 > bytes.size() ||
+        QByteArrayView(bytes.constData() + offset, 3) != QByteArrayView("ID3"))
         return std::nullopt;
     const uint8_t *p = at(bytes, offset);
     if ((p[6] | p[7] | p[8] | p[9]) & 0x80)
@@ -85,8 +92,8 @@ std::optional<MP3InfoTag> MP3InfoTag::find(const QByteArray &head)
         if (!header)
             continue;
         // A sync word inside other data is taken only when the next frame follows it.
-        const bool nextFollows = header->frameLength == 0 || offset + header->frameLength + 4 > head.size()
-            || MP3FrameHeader::parse(head, offset + header->frameLength).has_value();
+        const bool nextFollows = header->frameLength == 0 || offset + header->frameLength + 4 > head.size() ||
+                                 MP3FrameHeader::parse(head, offset + header->frameLength).has_value();
         if (nextFollows) {
             tag.frameOffset = offset;
             break;
@@ -98,7 +105,8 @@ std::optional<MP3InfoTag> MP3InfoTag::find(const QByteArray &head)
     tag.header = *header;
 
     const int64_t xing = tag.frameOffset + 4 + header->sideInfoLength;
-    const int64_t frameEnd = header->frameLength != 0 ? std::min<int64_t>(tag.frameOffset + header->frameLength, head.size()) : head.size();
+    const int64_t frameEnd =
+        header->frameLength != 0 ? std::min<int64_t>(tag.frameOffset + header->frameLength, head.size()) : head.size();
     if (header->layer != 3 || xing + 8 > frameEnd)
         return tag;
     const QByteArrayView name(head.constData() + xing, 4);

@@ -12,13 +12,13 @@
 namespace ostrel {
 
 struct MP3FrameHeader {
-    int layer = 0;                 // 1, 2 or 3
-    bool mpeg1 = false;            // MPEG-1 (else MPEG-2 or 2.5)
+    int layer = 0;      // 1, 2 or 3
+    bool mpeg1 = false; // MPEG-1 (else MPEG-2 or 2.5)
     uint32_t sampleRate = 0;
     uint32_t channels = 0;
     uint32_t samplesPerFrame = 0;
-    uint32_t frameLength = 0;      // bytes, header included; 0 for the free bit rate
-    uint32_t sideInfoLength = 0;   // layer 3 only
+    uint32_t frameLength = 0;    // bytes, header included; 0 for the free bit rate
+    uint32_t sideInfoLength = 0; // layer 3 only
 
     // The header at `offset`; nothing when no valid header is there.
     static std::optional<MP3FrameHeader> parse(const QByteArray &bytes, int64_t offset);

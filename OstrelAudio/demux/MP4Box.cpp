@@ -43,7 +43,8 @@ uint64_t readUInt64BE(const QByteArray &bytes, int64_t offset)
     return (uint64_t(readUInt32BE(bytes, offset)) << 32) | readUInt32BE(bytes, offset + 4);
 }
 
-void MP4Box::forEachChild(const QByteArray &bytes, int64_t from, int64_t to, const std::function<bool(const MP4Box &)> &visit)
+void MP4Box::forEachChild(const QByteArray &bytes, int64_t from, int64_t to,
+                          const std::function<bool(const MP4Box &)> &visit)
 {
     const int64_t arrayLength = bytes.size();
     to = std::min<int64_t>(to, arrayLength);

@@ -41,7 +41,8 @@ struct MP4Box {
     static std::vector<MP4Box> children(const QByteArray &bytes, int64_t from, int64_t to);
     // Visits those boxes in order, without collecting them, until `visit` answers false. The parsers
     // walk this way, so a range packed with millions of tiny boxes costs no memory.
-    static void forEachChild(const QByteArray &bytes, int64_t from, int64_t to, const std::function<bool(const MP4Box &)> &visit);
+    static void forEachChild(const QByteArray &bytes, int64_t from, int64_t to,
+                             const std::function<bool(const MP4Box &)> &visit);
     // The first of children(bytes, from, to) whose type is `type`, or nothing.
     static std::optional<MP4Box> first(const QByteArray &bytes, int64_t from, int64_t to, std::string_view type);
 

@@ -1,7 +1,7 @@
 #include "OstrelAudio/demux/MP4Movie.h"
 
-#include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/demux/MP4Box.h"
+#include "OstrelAudio/io/AudioReadError.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -194,7 +194,9 @@ std::vector<MP4Sample> sampleTable(const QByteArray &bytes, const MP4Box &stbl, 
     if (constantSize == 0)
         requireTable(*stsz, 12, count, 4);
     requireSampleCount(count);
-    auto sampleSize = [&](uint32_t j) { return constantSize != 0 ? constantSize : sizeFields.u32(12 + int64_t(j) * 4); };
+    auto sampleSize = [&](uint32_t j) {
+        return constantSize != 0 ? constantSize : sizeFields.u32(12 + int64_t(j) * 4);
+    };
 
     // Chunk offsets.
     std::vector<int64_t> chunkOffsets;
@@ -237,7 +239,8 @@ std::vector<MP4Sample> sampleTable(const QByteArray &bytes, const MP4Box &stbl, 
         rules.push_back({chunkFields.u32(at), i, chunkFields.u32(at + 4)});
     }
     // Sorted by first_chunk, a running "latest table index" answers each chunk in one pass.
-    std::stable_sort(rules.begin(), rules.end(), [](const ChunkRule &a, const ChunkRule &b) { return a.firstChunk < b.firstChunk; });
+    std::stable_sort(rules.begin(), rules.end(),
+                     [](const ChunkRule &a, const ChunkRule &b) { return a.firstChunk < b.firstChunk; });
 
     // Durations, filled up to count with the last one (1024 when there is none).
     std::vector<uint32_t> durations;
@@ -486,8 +489,8 @@ std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, in
             }
             const bool hasDuration = trFlags & 0x000100;
             const bool hasSize = trFlags & 0x000200;
-            const int64_t recordSize = 4 * (int64_t(hasDuration) + int64_t(hasSize) + int64_t((trFlags & 0x000400) != 0)
-                                               + int64_t((trFlags & 0x000800) != 0));
+            const int64_t recordSize = 4 * (int64_t(hasDuration) + int64_t(hasSize) +
+                                            int64_t((trFlags & 0x000400) != 0) + int64_t((trFlags & 0x000800) != 0));
             if (recordSize > 0 && !run.holds(point, int64_t(sampleCount) * recordSize))
                 throw AudioReadError::malformed("short trun");
             if (int64_t(samples.size()) + int64_t(sampleCount) > std::min(sampleBudget, maxSampleCount))

@@ -53,26 +53,27 @@ struct MP4Movie {
     // The most samples a movie, a fragment or a source holds: about 53 hours of AAC at 44.1 kHz.
     static constexpr int64_t maxSampleCount = int64_t(1) << 23;
 
-    uint32_t movieTimescale = 0;         // units per second of the movie header (mvhd)
-    uint32_t mediaTimescale = 0;         // units per second of the track's media header (mdhd)
-    uint32_t trackID = 0;                // the track's ID (tkhd); 0 without a tkhd
-    std::string codec;                   // the sample entry's type: "mp4a" or "alac"
-    AudioStreamBasicDescription asbd;    // decoder input format from the sample entry
-    std::optional<QByteArray> cookie;    // esds contents for "mp4a", the whole alac box for "alac"
+    uint32_t movieTimescale = 0;          // units per second of the movie header (mvhd)
+    uint32_t mediaTimescale = 0;          // units per second of the track's media header (mdhd)
+    uint32_t trackID = 0;                 // the track's ID (tkhd); 0 without a tkhd
+    std::string codec;                    // the sample entry's type: "mp4a" or "alac"
+    AudioStreamBasicDescription asbd;     // decoder input format from the sample entry
+    std::optional<QByteArray> cookie;     // esds contents for "mp4a", the whole alac box for "alac"
     std::optional<int64_t> editMediaTime; // media time of the first non-empty edit, in frames
-    int64_t editFrames = 0;              // duration of that edit in frames; 0 when there is none
-    std::optional<ITunSMPB> smpb;        // the gapless record found in the moov
-    std::vector<MP4Sample> samples;      // the sample table (empty for a fragmented file)
-    bool hasMovieExtends = false;        // the moov holds an mvex box
-    uint32_t defaultSampleFrames = 0;    // the track's trex default_sample_duration, in media units
-    uint32_t defaultSampleSize = 0;      // the track's trex default_sample_size
+    int64_t editFrames = 0;               // duration of that edit in frames; 0 when there is none
+    std::optional<ITunSMPB> smpb;         // the gapless record found in the moov
+    std::vector<MP4Sample> samples;       // the sample table (empty for a fragmented file)
+    bool hasMovieExtends = false;         // the moov holds an mvex box
+    uint32_t defaultSampleFrames = 0;     // the track's trex default_sample_duration, in media units
+    uint32_t defaultSampleSize = 0;       // the track's trex default_sample_size
 
     // Parses the bytes of a moov box (the first top-level moov of the array).
     static MP4Movie parse(const QByteArray &moovBytes);
 
     // The samples of this movie's track in a moof box (the first top-level moof of the array); `base` is
     // the moof's absolute file offset. More than `sampleBudget` samples fail with "too many samples".
-    std::vector<MP4Sample> fragmentSamples(const QByteArray &moofBytes, int64_t base, int64_t sampleBudget = maxSampleCount) const;
+    std::vector<MP4Sample> fragmentSamples(const QByteArray &moofBytes, int64_t base,
+                                           int64_t sampleBudget = maxSampleCount) const;
 
     // The frame fields, codec, format and cookie of the StreamInfo for the given samples.
     StreamInfo playableRange(const std::vector<MP4Sample> &sampleList, bool fragmented) const;

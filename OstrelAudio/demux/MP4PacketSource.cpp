@@ -1,8 +1,8 @@
 #include "OstrelAudio/demux/MP4PacketSource.h"
 
+#include "OstrelAudio/demux/MP4Box.h"
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/io/ByteReading.h"
-#include "OstrelAudio/demux/MP4Box.h"
 
 #include <algorithm>
 #include <limits>
@@ -165,8 +165,8 @@ PacketBatch MP4PacketSource::buildBatch()
     };
     ++index;
     while (true) {
-        const bool full = int64_t(index - m_cursor) >= batchPacketLimit || index >= m_samples.size()
-            || batch.data.size() >= batchByteLimit;
+        const bool full = int64_t(index - m_cursor) >= batchPacketLimit || index >= m_samples.size() ||
+                          batch.data.size() >= batchByteLimit;
         if (full)
             break;
         const MP4Sample &next = m_samples[index];

@@ -1,13 +1,14 @@
 #include "OstrelAudio/demux/OpenedPacketSource.h"
 
-#include "OstrelAudio/io/AudioReadError.h"
-#include "OstrelAudio/io/ByteReading.h"
 #include "OstrelAudio/demux/FileStreamPacketSource.h"
 #include "OstrelAudio/demux/MP4PacketSource.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/io/ByteReading.h"
 
 namespace ostrel {
 
-OpenedPacketSource openPacketSource(std::shared_ptr<ByteReading> reader, const std::optional<std::string> &containerHint)
+OpenedPacketSource openPacketSource(std::shared_ptr<ByteReading> reader,
+                                    const std::optional<std::string> &containerHint)
 {
     const QByteArray head = reader->read(0, 16);
     if (head.isEmpty())

@@ -5,8 +5,8 @@
 //
 // Throws AudioReadError::malformed("the source is empty") when the reader has no bytes, and whatever the
 // chosen source's open() or the reader throws. Runs on the calling (decode) thread and blocks on reads.
-#include "OstrelAudio/io/AudioContainer.h"
 #include "OstrelAudio/demux/PacketSource.h"
+#include "OstrelAudio/io/AudioContainer.h"
 
 #include <memory>
 #include <optional>
@@ -19,6 +19,7 @@ struct OpenedPacketSource {
     std::unique_ptr<PacketSource> packets;
 };
 
-OpenedPacketSource openPacketSource(std::shared_ptr<ByteReading> reader, const std::optional<std::string> &containerHint);
+OpenedPacketSource openPacketSource(std::shared_ptr<ByteReading> reader,
+                                    const std::optional<std::string> &containerHint);
 
 } // namespace ostrel

@@ -41,8 +41,8 @@ class ByteReading;
 // A four-character code as the audio formats name them: fourCC("lpcm").
 constexpr uint32_t fourCC(const char (&code)[5])
 {
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16)
-        | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+           uint32_t(uint8_t(code[3]));
 }
 
 // Format identifiers of AudioStreamBasicDescription::mFormatID.
@@ -130,8 +130,8 @@ struct StreamInfo {
     std::string codec; // for diagnostics only: "aac", "alac", "mp3", "flac", "wav", "aiff" or a number
     AudioStreamBasicDescription asbd;
     std::optional<QByteArray> cookie;
-    int64_t primingFrames = 0;            // decoded frames at the very start that are encoder delay
-    std::optional<int64_t> realFrames;    // playable frames after the priming; absent when unknown
+    int64_t primingFrames = 0;              // decoded frames at the very start that are encoder delay
+    std::optional<int64_t> realFrames;      // playable frames after the priming; absent when unknown
     std::optional<int64_t> remainderFrames; // frames after the playable ones; absent when unknown
 
     friend bool operator==(const StreamInfo &, const StreamInfo &) = default;

@@ -15,7 +15,8 @@ namespace {
 
 bool containsIgnoringCase(const std::string &text, std::string_view part)
 {
-    return QString::fromStdString(text).contains(QLatin1String(part.data(), qsizetype(part.size())), Qt::CaseInsensitive);
+    return QString::fromStdString(text).contains(QLatin1String(part.data(), qsizetype(part.size())),
+                                                 Qt::CaseInsensitive);
 }
 
 bool isBuiltInBus(const std::string &bus)

@@ -11,8 +11,8 @@
 //   - The rate starts as the rate read when the controller was made, so only a later change is sent.
 //
 // Plain value logic with no threads of its own; AudioSessionController runs it on its owner's thread.
-#include "OstrelAudio/engine/AudioSessionEvent.h"
 #include "OstrelAudio/device/OutputDeviceSnapshot.h"
+#include "OstrelAudio/engine/AudioSessionEvent.h"
 
 #include <optional>
 #include <string>

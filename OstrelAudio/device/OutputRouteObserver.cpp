@@ -9,9 +9,10 @@ OutputRouteObserver::OutputRouteObserver(AudioOutputRoute::Handler onChange)
     : m_onChange(std::move(onChange)), m_context(std::make_unique<QObject>())
 {
     QObject *context = m_context.get();
-    m_watcher = std::make_unique<OutputDeviceWatcher>("ostrel-outroute", [this, context](const OutputDeviceSnapshot &snapshot) {
-        postTo(context, [this, snapshot] { apply(snapshot); });
-    });
+    m_watcher =
+        std::make_unique<OutputDeviceWatcher>("ostrel-outroute", [this, context](const OutputDeviceSnapshot &snapshot) {
+            postTo(context, [this, snapshot] { apply(snapshot); });
+        });
     m_watcher->start();
 }
 

@@ -1,8 +1,8 @@
 #include "OstrelAudio/engine/AudioEngine.h"
 
-#include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelAudio/engine/EngineCore.h"
 #include "OstrelAudio/engine/EngineDecks.h"
+#include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelAudio/output/PulseOutputSink.h"
 #include "OstrelPlatform/async/OneShot.h"
 #include "OstrelPlatform/async/Post.h"

@@ -26,8 +26,8 @@
 #include "OstrelAudio/output/OutputRenderer.h"
 #include "OstrelPlatform/async/AsyncQueue.h"
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 #include <functional>
 #include <memory>

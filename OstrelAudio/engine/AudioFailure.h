@@ -38,10 +38,7 @@ public:
     friend bool operator==(const AudioFailure &, const AudioFailure &) = default;
 
 private:
-    AudioFailure(Kind kind, std::optional<ServerError::Kind> serverError)
-        : m_kind(kind), m_serverError(serverError)
-    {
-    }
+    AudioFailure(Kind kind, std::optional<ServerError::Kind> serverError) : m_kind(kind), m_serverError(serverError) {}
 
     Kind m_kind;
     std::optional<ServerError::Kind> m_serverError;

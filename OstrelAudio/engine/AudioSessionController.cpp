@@ -13,9 +13,10 @@ AudioSessionController::AudioSessionController(Handler handler)
     : m_handler(std::move(handler)), m_context(std::make_unique<QObject>())
 {
     QObject *context = m_context.get();
-    m_watcher = std::make_unique<OutputDeviceWatcher>("ostrel-outdev", [this, context](const OutputDeviceSnapshot &snapshot) {
-        postTo(context, [this, snapshot] { apply(snapshot); });
-    });
+    m_watcher =
+        std::make_unique<OutputDeviceWatcher>("ostrel-outdev", [this, context](const OutputDeviceSnapshot &snapshot) {
+            postTo(context, [this, snapshot] { apply(snapshot); });
+        });
     m_watcher->start();
     if (const auto first = m_watcher->waitFirstSnapshot(firstReadingLimit)) {
         m_initialRate = first->defaultDevice ? first->defaultDevice->nominalRate : std::nullopt;

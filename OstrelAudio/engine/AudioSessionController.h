@@ -15,8 +15,8 @@
 //   - Destruction stops the watcher first; events still on their way are dropped.
 //   - When the sound server goes away the default device is gone: routeLost once; when it comes back,
 //     its device is attached and its rate reported when it differs.
-#include "OstrelAudio/engine/AudioSessionEvent.h"
 #include "OstrelAudio/device/OutputDeviceTracker.h"
+#include "OstrelAudio/engine/AudioSessionEvent.h"
 
 #include <QObject>
 #include <functional>

@@ -2,8 +2,8 @@
 // and reports) is in EngineCorePump.cpp.
 #include "OstrelAudio/engine/EngineCore.h"
 
-#include "OstrelPlatform/system/Log.h"
 #include "OstrelPlatform/async/Post.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <QTimer>
 
@@ -16,8 +16,8 @@ namespace ostrel {
 using namespace std::chrono_literals;
 
 struct EngineCore::Alive {
-    std::mutex coreLock;          // guards core
-    EngineCore *core = nullptr;   // cleared when the core is destroyed
+    std::mutex coreLock;        // guards core
+    EngineCore *core = nullptr; // cleared when the core is destroyed
     std::atomic<bool> pumpPosted{false};
 };
 

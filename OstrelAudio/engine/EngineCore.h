@@ -29,9 +29,9 @@
 #include "OstrelAudio/engine/AudioSessionEvent.h"
 #include "OstrelAudio/engine/EngineCoreOutput.h"
 #include "OstrelAudio/mix/Mixer.h"
-#include "OstrelAudio/output/OutputRenderer.h"
 #include "OstrelAudio/mix/SessionFormat.h"
 #include "OstrelAudio/mix/Timeline.h"
+#include "OstrelAudio/output/OutputRenderer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -63,8 +63,8 @@ public:
         RendererFactory makeRenderer;
         DeckStarter startDeck;
         SourceCloser closeSource;
-        SessionFactory makeSession;         // none: no device observation (tests, a fixed output rate)
-        std::optional<double> initialRate;  // the rate to start at without a session
+        SessionFactory makeSession;        // none: no device observation (tests, a fixed output rate)
+        std::optional<double> initialRate; // the rate to start at without a session
     };
 
     // The mix steps and the clock's thresholds.

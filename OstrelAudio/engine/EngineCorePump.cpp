@@ -40,8 +40,9 @@ void EngineCore::pump()
             const auto &failed = std::get<MixStep::Failed>(step.value);
             if (isQueued(failed.index)) {
                 const AudioItemToken &token = m_items[size_t(failed.index)].token;
-                const bool pending = std::any_of(m_pendingFailures.begin(), m_pendingFailures.end(),
-                                                 [&token](const PendingFailure &entry) { return entry.token == token; });
+                const bool pending =
+                    std::any_of(m_pendingFailures.begin(), m_pendingFailures.end(),
+                                [&token](const PendingFailure &entry) { return entry.token == token; });
                 if (!m_reportedFailures.contains(token) && !pending)
                     m_pendingFailures.push_back({m_outFrame, token, AudioFailure::classify(failed.error)});
             }

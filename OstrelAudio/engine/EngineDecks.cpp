@@ -14,8 +14,7 @@ class LoaderTask final : public DeckTask {
 public:
     LoaderTask(DeckLoadContext context, QThreadPool *reaper)
         : m_loader(std::make_unique<DeckLoader>(std::move(context))), m_reaper(reaper)
-    {
-    }
+    {}
     ~LoaderTask() override
     {
         m_loader->stop();

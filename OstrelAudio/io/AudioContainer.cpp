@@ -8,13 +8,20 @@ namespace ostrel {
 std::string_view rawValue(AudioContainer container)
 {
     switch (container) {
-    case AudioContainer::mp4: return "mp4";
-    case AudioContainer::flac: return "flac";
-    case AudioContainer::mp3: return "mp3";
-    case AudioContainer::adts: return "adts";
-    case AudioContainer::wav: return "wav";
-    case AudioContainer::aiff: return "aiff";
-    case AudioContainer::unknown: return "unknown";
+    case AudioContainer::mp4:
+        return "mp4";
+    case AudioContainer::flac:
+        return "flac";
+    case AudioContainer::mp3:
+        return "mp3";
+    case AudioContainer::adts:
+        return "adts";
+    case AudioContainer::wav:
+        return "wav";
+    case AudioContainer::aiff:
+        return "aiff";
+    case AudioContainer::unknown:
+        return "unknown";
     }
     return "unknown";
 }

@@ -19,7 +19,6 @@ std::string describe(AudioReadError::Kind kind, const std::string &message)
 
 AudioReadError::AudioReadError(Kind kind, std::string message)
     : std::runtime_error(describe(kind, message)), m_kind(kind), m_message(std::move(message))
-{
-}
+{}
 
 } // namespace ostrel

@@ -3,8 +3,8 @@
 #include "OstrelAudio/io/ReadAbandoned.h"
 #include "OstrelCore/playback/AudioSource.h"
 #include "OstrelCore/playback/WholeFileAnswers.h"
-#include "OstrelPlatform/system/Log.h"
 #include "OstrelPlatform/async/Post.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <QCoro/QCoroTask>
 

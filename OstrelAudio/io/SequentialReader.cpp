@@ -64,8 +64,8 @@ QCoro::Task<std::optional<QByteArray>> advance(std::shared_ptr<SequentialReader:
 
 } // namespace
 
-SequentialReader::SequentialReader(std::shared_ptr<AudioSource> source, double startSeconds,
-                                   QObject *networkContext, std::stop_token stop)
+SequentialReader::SequentialReader(std::shared_ptr<AudioSource> source, double startSeconds, QObject *networkContext,
+                                   std::stop_token stop)
     : m_stream(std::make_shared<Stream>()), m_networkContext(networkContext), m_stop(std::move(stop))
 {
     m_stream->source = std::move(source);

@@ -49,9 +49,9 @@ namespace {
 // one unit in the last place.
 inline float tanhPositive(float q)
 {
-    const float y = 2.0f * q * 1.44269504f;        // log2(e^(2q)), at least 0
-    const int32_t whole = int32_t(y + 0.5f);        // the nearest integer
-    const float f = y - float(whole);               // in [-0.5, 0.5]
+    const float y = 2.0f * q * 1.44269504f;  // log2(e^(2q)), at least 0
+    const int32_t whole = int32_t(y + 0.5f); // the nearest integer
+    const float f = y - float(whole);        // in [-0.5, 0.5]
     // 2^f by its Taylor series to the 7th power: relative error below 1e-8 on [-0.5, 0.5].
     float p = 1.5252734e-5f;
     p = p * f + 1.5403530e-4f;
@@ -125,8 +125,8 @@ FadeGains fadeGains(int64_t frameInFade, int64_t fadeTotal, float outGain, float
     return {float(double(outGain) * std::cos(theta)), float(double(inGain) * std::sin(theta))};
 }
 
-OSTREL_VECTOR_CLONES void crossfade(std::span<const float> a, std::span<const float> b, std::span<float> out, int64_t fadeDone,
-               int64_t fadeTotal, float outGain, float inGain)
+OSTREL_VECTOR_CLONES void crossfade(std::span<const float> a, std::span<const float> b, std::span<float> out,
+                                    int64_t fadeDone, int64_t fadeTotal, float outGain, float inGain)
 {
     const size_t frames = a.size() / 2;
     const bool insideFade = fadeTotal > 0 && fadeDone >= 0 && fadeDone + int64_t(frames) <= fadeTotal;

@@ -11,12 +11,12 @@
 namespace ostrel {
 
 struct MixPosition {
-    int64_t primary = 0;            // item index; the number of items when everything has been played
-    int64_t primaryFrame = 0;       // the primary item's frame that comes next
+    int64_t primary = 0;              // item index; the number of items when everything has been played
+    int64_t primaryFrame = 0;         // the primary item's frame that comes next
     std::optional<int64_t> secondary; // during a crossfade, the incoming item
-    int64_t secondaryFrame = 0;     // the incoming item's frame that comes next
-    int64_t fadeDone = 0;           // crossfade frames already mixed
-    int64_t fadeTotal = 0;          // length of the crossfade (at least 1 during one)
+    int64_t secondaryFrame = 0;       // the incoming item's frame that comes next
+    int64_t fadeDone = 0;             // crossfade frames already mixed
+    int64_t fadeTotal = 0;            // length of the crossfade (at least 1 during one)
 
     static MixPosition plain(int64_t index, int64_t frame)
     {

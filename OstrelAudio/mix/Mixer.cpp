@@ -35,8 +35,7 @@ void Mixer::Deck::cancel()
 Mixer::Mixer(Config config)
     : m_items(std::move(config.items)), m_position(config.position), m_onChange(std::move(config.onChange)),
       m_startDeck(std::move(config.startDeck)), m_outFrame(config.outFrame), m_format(config.format)
-{
-}
+{}
 
 Mixer::~Mixer()
 {
@@ -182,7 +181,8 @@ MixStep Mixer::next(int64_t maxFrames)
             const int64_t e = std::min(s.buffered, maxFrames);
             const int64_t h = nextPlayable(p);
             const int64_t F = fadeFrames(m_items[size_t(p)], m_format.sampleRate);
-            const bool endsGapless = h >= count() || m_items[size_t(p)].transition.kind() == TrackTransition::Kind::gapless;
+            const bool endsGapless =
+                h >= count() || m_items[size_t(p)].transition.kind() == TrackTransition::Kind::gapless;
 
             std::optional<int64_t> playFrames; // set: play alone; unset: start the crossfade with `left`
             int64_t left = 0;                  // c: frames of p not yet taken
@@ -236,8 +236,8 @@ MixStep Mixer::next(int64_t maxFrames)
             } else if (*playFrames > 0) {
                 return play(p, primaryDeck, *playFrames);
             } else {
-                const bool finished = s.buffered == 0 &&
-                                      (s.totalFrames ? (s.nextFrame >= *s.totalFrames || s.eof) : s.eof);
+                const bool finished =
+                    s.buffered == 0 && (s.totalFrames ? (s.nextFrame >= *s.totalFrames || s.eof) : s.eof);
                 if (!finished)
                     return MixStep{MixStep::Waiting{}};
                 // A gapless join: the next item's frames follow in the next chunk.

@@ -20,8 +20,8 @@
 // Thread: the engine thread only. The decks' decode work meets the mixer only through the buffers'
 // locked operations; onChange is called from that work and must only schedule work on the engine
 // thread.
-#include "OstrelAudio/engine/AudioItem.h"
 #include "OstrelAudio/decode/DeckBuffer.h"
+#include "OstrelAudio/engine/AudioItem.h"
 #include "OstrelAudio/mix/MixPosition.h"
 #include "OstrelAudio/mix/SessionFormat.h"
 #include "OstrelAudio/mix/Timeline.h"
@@ -46,8 +46,8 @@ public:
 };
 
 // Starts the decode work of a deck for item (its source) into buffer at the session rate.
-using DeckStarter = std::function<std::unique_ptr<DeckTask>(const AudioItem &item,
-                                                           std::shared_ptr<DeckBuffer> buffer, int64_t sampleRate)>;
+using DeckStarter = std::function<std::unique_ptr<DeckTask>(const AudioItem &item, std::shared_ptr<DeckBuffer> buffer,
+                                                            int64_t sampleRate)>;
 
 struct MixStep {
     struct Audio {

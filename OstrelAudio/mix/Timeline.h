@@ -15,7 +15,7 @@ namespace ostrel {
 struct MixSpan {
     int64_t outStart = 0; // output frame of the chunk's first frame
     int64_t frames = 0;
-    MixPosition start;    // where mixing stood at the chunk's first frame
+    MixPosition start; // where mixing stood at the chunk's first frame
 
     int64_t outEnd() const { return outStart + frames; }
     friend bool operator==(const MixSpan &, const MixSpan &) = default;

@@ -9,8 +9,7 @@ FrameQueue::FrameQueue(std::int64_t capacityFrames, std::int64_t retainFrames)
     : m_capacity(std::max<std::int64_t>(capacityFrames, 1)),
       m_retain(std::clamp<std::int64_t>(retainFrames, 0, m_capacity / 2)),
       m_samples(static_cast<std::size_t>(m_capacity) * 2, 0.0f)
-{
-}
+{}
 
 std::size_t FrameQueue::slot(std::int64_t frame) const
 {
@@ -18,7 +17,7 @@ std::size_t FrameQueue::slot(std::int64_t frame) const
     return static_cast<std::size_t>(index) * 2;
 }
 
-template<typename Fn>
+template <typename Fn>
 void FrameQueue::forEachRun(std::int64_t first, std::int64_t frames, Fn &&fn)
 {
     for (std::int64_t done = 0; done < frames;) {

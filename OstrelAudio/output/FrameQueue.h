@@ -55,7 +55,7 @@ private:
     std::size_t slot(std::int64_t frame) const; // index of the frame's left sample in m_samples
     // Calls fn(samples, done, run) for the frames [first, first + frames) in runs that do not cross
     // the ring's edge: samples is the run's first sample in the ring, done the frames before it.
-    template<typename Fn>
+    template <typename Fn>
     void forEachRun(std::int64_t first, std::int64_t frames, Fn &&fn);
 
     const std::int64_t m_capacity;

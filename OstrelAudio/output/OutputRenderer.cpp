@@ -12,8 +12,7 @@ namespace {
 constexpr int maxSampleRate = 384000;
 }
 
-OutputRenderer::OutputRenderer(int sampleRate)
-    : m_sampleRate(sampleRate), m_context(std::make_unique<QObject>())
+OutputRenderer::OutputRenderer(int sampleRate) : m_sampleRate(sampleRate), m_context(std::make_unique<QObject>())
 {
     if (sampleRate < 1 || sampleRate > maxSampleRate)
         throw AudioReadError::unsupported("the session format");

@@ -116,12 +116,12 @@ protected:
     explicit OutputRenderer(int sampleRate); // throws AudioReadError for an unusable rate
 
     // For the sinks. Thread-safe: post to the renderer's thread.
-    void postReadyWakeUp();          // calls the data wake-up when still requested and ready
-    void postFailure();              // calls the failure handler once
+    void postReadyWakeUp(); // calls the data wake-up when still requested and ready
+    void postFailure();     // calls the failure handler once
     void post(std::function<void()> fn);
 
     // Renderer's thread only.
-    void fireTimeObserver();         // calls the time handler with the playhead, when there is one
+    void fireTimeObserver(); // calls the time handler with the playhead, when there is one
     std::chrono::milliseconds timeInterval() const { return m_timeInterval; }
     // Called after the time observer was set or removed, and by the sinks when the clock starts or
     // stops, so a sink can arm or disarm its periodic timer.

@@ -106,7 +106,8 @@ void PulseConnection::connect()
     }
     pa_context_set_state_callback(m_context.get(), &PulseConnection::onContextState, this);
     if (pa_context_connect(m_context.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        log::debug("audio", std::string("sound server: connecting failed: ") + pa_strerror(pa_context_errno(m_context.get())));
+        log::debug("audio",
+                   std::string("sound server: connecting failed: ") + pa_strerror(pa_context_errno(m_context.get())));
         m_context.reset();
         scheduleRetry();
     }

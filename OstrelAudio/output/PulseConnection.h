@@ -64,8 +64,8 @@ public:
     void stop();
 
 private:
-    void connect();                    // lock held
-    void scheduleRetry();              // lock held
+    void connect();       // lock held
+    void scheduleRetry(); // lock held
     static void onContextState(pa_context *context, void *self);
 
     const std::string m_clientName;

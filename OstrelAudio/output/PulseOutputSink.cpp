@@ -8,8 +8,8 @@
 #include <pulse/sample.h>
 #include <pulse/timeval.h>
 
-#include <QThread>
 #include <QElapsedTimer>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,7 +31,8 @@ constexpr auto timingInterval = std::chrono::milliseconds(40);
 std::int64_t queueCapacity(int sampleRate)
 {
     constexpr std::int64_t maxFrames = 4 * 1024 * 1024;
-    return std::min<std::int64_t>(static_cast<std::int64_t>(sampleRate) * 48 + OutputRenderer::maxChunkFrames, maxFrames);
+    return std::min<std::int64_t>(static_cast<std::int64_t>(sampleRate) * 48 + OutputRenderer::maxChunkFrames,
+                                  maxFrames);
 }
 
 pa_sample_spec sampleSpec(int sampleRate)
@@ -111,7 +112,8 @@ void PulseOutputSink::makeStream()
     pa_proplist_sets(props.get(), PA_PROP_MEDIA_NAME, "Music");
     m_stream.reset(pa_stream_new_with_proplist(context, "Music", &spec, &map, props.get()));
     if (!m_stream) {
-        log::warning("audio", std::string("output: no stream could be made: ") + pa_strerror(pa_context_errno(context)));
+        log::warning("audio",
+                     std::string("output: no stream could be made: ") + pa_strerror(pa_context_errno(context)));
         return;
     }
     ++m_streamsMade;
@@ -124,7 +126,8 @@ void PulseOutputSink::makeStream()
     attr.maxlength = std::numeric_limits<std::uint32_t>::max();
     attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(deviceBuffer).count(), &spec));
     attr.prebuf = std::numeric_limits<std::uint32_t>::max();
-    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(minimumRequest).count(), &spec));
+    attr.minreq =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(minimumRequest).count(), &spec));
     attr.fragsize = std::numeric_limits<std::uint32_t>::max();
     // Timing is asked for every 40 ms and moved on locally in between (libpulse's own interpolation
     // runs on while a stream starts corked).
@@ -132,7 +135,8 @@ void PulseOutputSink::makeStream()
     if (!m_running)
         flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(m_stream.get(), nullptr, &attr, flags, nullptr, nullptr) < 0) {
-        log::warning("audio", std::string("output: the stream could not connect: ") + pa_strerror(pa_context_errno(context)));
+        log::warning("audio",
+                     std::string("output: the stream could not connect: ") + pa_strerror(pa_context_errno(context)));
         m_stream.reset();
         m_rebuild = m_connection->after(streamRebuildDelay, [this] { restartStreamAt(m_lastPlayhead); });
     }
@@ -156,9 +160,8 @@ void PulseOutputSink::onStreamState(pa_stream *stream, void *self)
         sink->m_streamReady = false;
         log::info("audio", "output: the stream failed; making a new one");
         // A stream cannot be freed inside its own callback: the rebuild replaces it.
-        sink->m_rebuild = sink->m_connection->after(streamRebuildDelay, [sink] {
-            sink->restartStreamAt(sink->m_lastPlayhead);
-        });
+        sink->m_rebuild =
+            sink->m_connection->after(streamRebuildDelay, [sink] { sink->restartStreamAt(sink->m_lastPlayhead); });
         break;
     default:
         break;
@@ -254,10 +257,12 @@ void PulseOutputSink::onLatencyUpdate(pa_stream *stream, void *self)
         return;
     sink->playheadLocked(); // keeps what the previous report showed
     const pa_sample_spec spec = sampleSpec(sink->sampleRate());
-    const pa_usec_t handed = pa_bytes_to_usec(static_cast<std::uint64_t>(std::max<std::int64_t>(info->read_index, 0)), &spec);
+    const pa_usec_t handed =
+        pa_bytes_to_usec(static_cast<std::uint64_t>(std::max<std::int64_t>(info->read_index, 0)), &spec);
     // Handed to the sink, less what the sink still holds: the frame being heard.
     const pa_usec_t inFlight = info->sink_usec;
-    sink->m_timing = Timing{true, info->playing != 0, handed + info->transport_usec > inFlight ? handed + info->transport_usec - inFlight : 0,
+    sink->m_timing = Timing{true, info->playing != 0,
+                            handed + info->transport_usec > inFlight ? handed + info->transport_usec - inFlight : 0,
                             info->timestamp};
 }
 
@@ -341,7 +346,7 @@ void PulseOutputSink::setRate(double rate, std::int64_t atFrame)
         const std::int64_t playhead = playheadLocked();
         if (atFrame != playhead) {
             if (atFrame < playhead)
-                m_queue.clear(); // what lies before the playhead was heard: it is not played again
+                m_queue.clear();  // what lies before the playhead was heard: it is not played again
             m_running = rate > 0; // the new stream starts corked or not
             restartStreamAt(atFrame);
         }

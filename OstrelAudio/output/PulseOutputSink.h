@@ -37,9 +37,9 @@
 #include "OstrelAudio/output/PulseConnection.h"
 
 #include <QTimer>
-#include <sys/time.h>
 #include <cstdint>
 #include <memory>
+#include <sys/time.h>
 
 namespace ostrel {
 

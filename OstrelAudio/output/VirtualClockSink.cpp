@@ -16,10 +16,8 @@ VirtualClockSink::VirtualClockSink(int sampleRate) : VirtualClockSink(sampleRate
 VirtualClockSink::VirtualClockSink(int sampleRate, Options options)
     : OutputRenderer(sampleRate),
       m_queue(options.capacityFrames > 0 ? options.capacityFrames : defaultCapacity(sampleRate), 0),
-      m_record(options.record),
-      m_scratch(static_cast<std::size_t>(maxChunkFrames) * 2)
-{
-}
+      m_record(options.record), m_scratch(static_cast<std::size_t>(maxChunkFrames) * 2)
+{}
 
 VirtualClockSink::~VirtualClockSink() = default;
 

@@ -19,8 +19,8 @@ namespace ostrel {
 class VirtualClockSink final : public OutputRenderer {
 public:
     struct Options {
-        bool record = false;              // keep every frame heard
-        std::int64_t capacityFrames = 0;  // 0: 46 seconds at the rate
+        bool record = false;             // keep every frame heard
+        std::int64_t capacityFrames = 0; // 0: 46 seconds at the rate
     };
     explicit VirtualClockSink(int sampleRate);
     VirtualClockSink(int sampleRate, Options options);
@@ -56,8 +56,8 @@ private:
     const bool m_record;
     double m_rate = 0.0;
     Status m_status = Status::ready;
-    std::int64_t m_sinceTickFrames = 0;       // running time since the last periodic callback
-    std::chrono::nanoseconds m_fraction{0};   // time not yet worth a whole frame
+    std::int64_t m_sinceTickFrames = 0;     // running time since the last periodic callback
+    std::chrono::nanoseconds m_fraction{0}; // time not yet worth a whole frame
     std::vector<float> m_heard;
     std::vector<float> m_scratch;
     std::vector<std::int64_t> m_flushes;

@@ -16,14 +16,18 @@ constexpr int bytesPerFrame = channels * 4;
 constexpr qint64 headerBytes = 12 + 26 + 12 + 8; // RIFF, fmt (18-byte body), fact, data chunk header
 constexpr qint64 maxDataBytes = 0xFFFFFFFFLL - headerBytes + 8;
 
-void put32(char *at, std::uint32_t value) { qToLittleEndian<std::uint32_t>(value, at); }
-void put16(char *at, std::uint16_t value) { qToLittleEndian<std::uint16_t>(value, at); }
+void put32(char *at, std::uint32_t value)
+{
+    qToLittleEndian<std::uint32_t>(value, at);
+}
+void put16(char *at, std::uint16_t value)
+{
+    qToLittleEndian<std::uint16_t>(value, at);
+}
 } // namespace
 
 WavFileSink::WavFileSink(const QString &path, int sampleRate)
-    : OutputRenderer(sampleRate),
-      m_file(path),
-      m_queue(static_cast<std::int64_t>(sampleRate) * 46 + maxChunkFrames, 0),
+    : OutputRenderer(sampleRate), m_file(path), m_queue(static_cast<std::int64_t>(sampleRate) * 46 + maxChunkFrames, 0),
       m_scratch(static_cast<std::size_t>(maxChunkFrames) * channels)
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -125,7 +129,8 @@ void WavFileSink::drain(bool everything, bool notify)
         return;
     while (toWrite > 0) {
         const std::int64_t run = std::min(toWrite, maxChunkFrames);
-        const auto got = m_queue.read(std::span(m_scratch.data(), static_cast<std::size_t>(run) * channels), volumeForDevice());
+        const auto got =
+            m_queue.read(std::span(m_scratch.data(), static_cast<std::size_t>(run) * channels), volumeForDevice());
         if (got.frames == 0)
             break;
         const qint64 bytes = got.frames * bytesPerFrame;

@@ -1,8 +1,8 @@
 #pragma once
 // PlaylistSyncStatus: how far one picked playlist is copied to the watch. Identity is `playlist`.
 // JSON: {"playlist": ItemID, "downloaded": integer, "total": integer when counted, "state": raw text}.
-#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/ItemID.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +13,8 @@ struct PlaylistSyncStatus {
     enum class State { syncing, synced, failed };
     friend constexpr auto enumTable(State)
     {
-        return makeEnumTable<State>({{State::syncing, "syncing"}, {State::synced, "synced"}, {State::failed, "failed"}});
+        return makeEnumTable<State>(
+            {{State::syncing, "syncing"}, {State::synced, "synced"}, {State::failed, "failed"}});
     }
 
     ItemID playlist;

@@ -4,9 +4,9 @@
 //
 // JSON: {"subject": ..., "title": ..., "subtitle": ..., "artwork": ..., "tileTitle": ..., "date": seconds
 // since 2001-01-01T00:00:00Z}; "subject" and "date" are required, the others are written only when present.
+#include "OstrelCore/home/HistorySubject.h"
 #include "OstrelCore/values/Artwork.h"
 #include "OstrelCore/values/Date.h"
-#include "OstrelCore/home/HistorySubject.h"
 
 #include <optional>
 #include <string>
@@ -26,9 +26,10 @@ struct HistoryEntry {
     bool operator==(const HistoryEntry &) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{jsonField("subject", &HistoryEntry::subject), jsonField("title", &HistoryEntry::title),
-                          jsonField("subtitle", &HistoryEntry::subtitle), jsonField("artwork", &HistoryEntry::artwork),
-                          jsonField("tileTitle", &HistoryEntry::tileTitle), jsonField("date", &HistoryEntry::date)};
+        return std::tuple{
+            jsonField("subject", &HistoryEntry::subject),     jsonField("title", &HistoryEntry::title),
+            jsonField("subtitle", &HistoryEntry::subtitle),   jsonField("artwork", &HistoryEntry::artwork),
+            jsonField("tileTitle", &HistoryEntry::tileTitle), jsonField("date", &HistoryEntry::date)};
     }
 };
 

@@ -6,10 +6,10 @@
 // JSON: {"<case>": {"_0": <payload>}}: {"album": {"_0": <ItemID>}}, {"station": {"_0": "favourites"}},
 // {"mix": {"_0": {"decade": {"_0": {"start": 1990}}}}}. Zero or several case members fail with
 // "Invalid number of keys found, expected one.".
-#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/home/MixSeed.h"
 #include "OstrelCore/home/RadioSource.h"
 #include "OstrelCore/home/Station.h"
+#include "OstrelCore/values/ItemID.h"
 
 #include <array>
 #include <variant>

@@ -12,9 +12,9 @@ namespace {
 constexpr double secondsPerDay = 86400.0;
 
 struct CalendarDay {
-    int32_t year = 0; // extended year: 1 BC is 0
+    int32_t year = 0;  // extended year: 1 BC is 0
     int32_t month = 0; // 0 = January
-    int32_t day = 0; // 1-based day of the month
+    int32_t day = 0;   // 1-based day of the month
 };
 
 std::unique_ptr<icu::TimeZone> utcZone()

@@ -32,8 +32,8 @@ HomeMix HomeMix::artistMix(ItemID artist, const std::string &name, std::optional
 
 HomeMix HomeMix::genreMix(const Genre &genre, std::optional<Artwork> artwork)
 {
-    return HomeMix{Kind::mainGenre(genre.id), genre.name + " Mix", genre.name, RadioSource::seed(MixSeed::genre(genre.id)),
-                   std::move(artwork)};
+    return HomeMix{Kind::mainGenre(genre.id), genre.name + " Mix", genre.name,
+                   RadioSource::seed(MixSeed::genre(genre.id)), std::move(artwork)};
 }
 
 HomeMix HomeMix::decadeMix(int64_t startYear, std::optional<Artwork> artwork)
@@ -43,7 +43,8 @@ HomeMix HomeMix::decadeMix(int64_t startYear, std::optional<Artwork> artwork)
     return HomeMix{Kind::decade(decade), title + " Mix", title, RadioSource::decade(decade), std::move(artwork)};
 }
 
-std::vector<HomeMix> HomeMix::mixesForYou(const std::vector<Track> &played, const std::vector<Genre> &genres, int64_t turn)
+std::vector<HomeMix> HomeMix::mixesForYou(const std::vector<Track> &played, const std::vector<Genre> &genres,
+                                          int64_t turn)
 {
     const std::vector<Track> pool = playedTracks(played);
     std::vector<HomeMix> mixes;
@@ -56,7 +57,8 @@ std::vector<HomeMix> HomeMix::mixesForYou(const std::vector<Track> &played, cons
     };
     std::vector<Named> named;
     for (const auto &entry : rankArtists(pool)) {
-        const std::optional<std::string> &name = entry.best.primaryArtist ? entry.best.primaryArtist : entry.best.artist;
+        const std::optional<std::string> &name =
+            entry.best.primaryArtist ? entry.best.primaryArtist : entry.best.artist;
         if (!name)
             continue;
         named.push_back({entry.key, *name, entry.best.artwork});

@@ -9,11 +9,11 @@
 //
 // The builders of the two mix rows (mixesForYou, genreAndDecadeMixes) are declared here and live in
 // HomeMix.cpp, on the rankings of MixRanking.h.
+#include "OstrelCore/home/RadioSource.h"
 #include "OstrelCore/values/Artwork.h"
 #include "OstrelCore/values/Decade.h"
 #include "OstrelCore/values/Genre.h"
 #include "OstrelCore/values/ItemID.h"
-#include "OstrelCore/home/RadioSource.h"
 #include "OstrelCore/values/Track.h"
 
 #include <array>
@@ -74,7 +74,8 @@ struct HomeMix {
 
     // "Mixes for you": up to four artist mixes, one main-genre mix and one decade mix, chosen from the
     // played tracks and rotating with the mix turn.
-    static std::vector<HomeMix> mixesForYou(const std::vector<Track> &played, const std::vector<Genre> &genres, int64_t turn);
+    static std::vector<HomeMix> mixesForYou(const std::vector<Track> &played, const std::vector<Genre> &genres,
+                                            int64_t turn);
     // "Genre and decade mixes": every genre, most played first, then every decade of the years, newest
     // first; no artwork.
     static std::vector<HomeMix> genreAndDecadeMixes(const std::vector<Genre> &genres, const std::vector<Track> &tracks,

@@ -5,8 +5,8 @@
 // JSON: {"mix", "artists" (left out when none), "palette" (left out when none), "artistLineAnswered"
 // (always written)}; on reading "mix" is required and a missing or null "artistLineAnswered" reads as
 // false (cards stored before the flag existed).
-#include "OstrelCore/library/ArtworkPalette.h"
 #include "OstrelCore/home/HomeMix.h"
+#include "OstrelCore/library/ArtworkPalette.h"
 
 #include <optional>
 #include <string>
@@ -15,9 +15,9 @@ namespace ostrel {
 
 struct HomeMixCard {
     HomeMix mix;
-    std::optional<std::string> artists; // none until known
+    std::optional<std::string> artists;    // none until known
     std::optional<ArtworkPalette> palette; // none until sampled
-    bool artistLineAnswered = false; // the request for the artist line has come back
+    bool artistLineAnswered = false;       // the request for the artist line has come back
 
     std::string id() const { return mix.id(); }
     // The card has, or may still get, an artist line.

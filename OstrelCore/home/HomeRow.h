@@ -10,7 +10,15 @@
 
 namespace ostrel {
 
-enum class HomeRow { mixesForYou, stations, genreAndDecadeMixes, recentPlaylists, recentlyPlayed, onThisDay, recentlyAdded };
+enum class HomeRow {
+    mixesForYou,
+    stations,
+    genreAndDecadeMixes,
+    recentPlaylists,
+    recentlyPlayed,
+    onThisDay,
+    recentlyAdded
+};
 
 constexpr auto enumTable(HomeRow)
 {

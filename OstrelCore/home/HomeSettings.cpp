@@ -31,7 +31,8 @@ HomeSettings HomeSettings::load(const SettingsStore &store)
     }
     std::vector<HomeRow> stored;
     if (const auto array = store.arrayValue(settingsKey(SettingsKey::homeOrder))) {
-        const bool allStrings = std::all_of(array->begin(), array->end(), [](const SettingsValue &value) { return value.isString(); });
+        const bool allStrings =
+            std::all_of(array->begin(), array->end(), [](const SettingsValue &value) { return value.isString(); });
         if (allStrings) {
             for (const SettingsValue &value : *array)
                 if (const auto row = fromRawValue<HomeRow>(*value.asString()))

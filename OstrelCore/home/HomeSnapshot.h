@@ -7,11 +7,11 @@
 // when none and optional on reading; the lists and "albumCounts" (a flat [id, count, ...] array, see
 // AlbumCounts.h) are always written and required. Any failure fails the whole snapshot, which is then
 // not used.
-#include "OstrelCore/values/Album.h"
-#include "OstrelCore/library/AlbumCounts.h"
 #include "OstrelCore/home/HomeMix.h"
 #include "OstrelCore/home/HomeMixCard.h"
 #include "OstrelCore/home/OnThisDayAlbum.h"
+#include "OstrelCore/library/AlbumCounts.h"
+#include "OstrelCore/values/Album.h"
 #include "OstrelCore/values/Playlist.h"
 #include "OstrelCore/values/Track.h"
 
@@ -25,13 +25,13 @@ namespace ostrel {
 struct HomeSnapshot {
     std::optional<int64_t> mixTurn; // the mix turn the cards were built for
     std::vector<HomeMixCard> mixes; // "Mixes for you"
-    std::optional<int64_t> day; // the day number the day-dependent rows were built for
+    std::optional<int64_t> day;     // the day number the day-dependent rows were built for
     std::vector<HomeMix> genreAndDecadeMixes;
     std::vector<OnThisDayAlbum> onThisDay;
     std::vector<Album> recentlyAdded;
     std::vector<Playlist> playlists; // behind "Recent playlists"
     std::vector<Track> serverPlayed; // the tracks the server reports as recently played
-    AlbumCounts albumCounts; // tracks per album, for the albums on the page
+    AlbumCounts albumCounts;         // tracks per album, for the albums on the page
     std::optional<std::string> serverName;
     std::optional<bool> hasFavourites; // none until the server has told
 

@@ -30,7 +30,8 @@ HistoryEntry combined(const HistoryEntry &current, const HistoryEntry &walked)
 
 } // namespace
 
-std::vector<HistoryEntry> ListeningHistory::merge(const std::vector<HistoryEntry> &existing, const std::vector<HistoryEntry> &added)
+std::vector<HistoryEntry> ListeningHistory::merge(const std::vector<HistoryEntry> &existing,
+                                                  const std::vector<HistoryEntry> &added)
 {
     // Entries by first-met position; positions by subject.
     std::vector<HistoryEntry> byPosition;
@@ -78,7 +79,8 @@ ListeningHistory ListeningHistory::mergingStarts(const std::vector<PlaylistStart
     std::vector<HistoryEntry> added;
     added.reserve(starts.size());
     for (const PlaylistStart &start : starts)
-        added.push_back(HistoryEntry{HistorySubject::playlist(start.playlist), std::nullopt, std::nullopt, std::nullopt, std::nullopt, start.date});
+        added.push_back(HistoryEntry{HistorySubject::playlist(start.playlist), std::nullopt, std::nullopt, std::nullopt,
+                                     std::nullopt, start.date});
     return merging(added);
 }
 

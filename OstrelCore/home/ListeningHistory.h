@@ -35,7 +35,8 @@ struct ListeningHistory {
     ListeningHistory mergingStarts(const std::vector<PlaylistStart> &starts) const;
 
     // The merge rule (see above) of the existing entries followed by the added ones.
-    static std::vector<HistoryEntry> merge(const std::vector<HistoryEntry> &existing, const std::vector<HistoryEntry> &added);
+    static std::vector<HistoryEntry> merge(const std::vector<HistoryEntry> &existing,
+                                           const std::vector<HistoryEntry> &added);
 
     bool operator==(const ListeningHistory &) const = default;
     static constexpr auto fields() { return std::tuple{jsonField("entries", &ListeningHistory::entries)}; }

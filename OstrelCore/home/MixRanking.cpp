@@ -36,7 +36,8 @@ std::vector<Scored<Key>> rank(const std::vector<Track> &played, KeysOf keysOf)
                 entry.best = track;
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Scored<Key> &a, const Scored<Key> &b) { return a.plays > b.plays; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Scored<Key> &a, const Scored<Key> &b) { return a.plays > b.plays; });
     return entries;
 }
 
@@ -117,7 +118,8 @@ std::vector<Genre> orderGenresByPlays(const std::vector<Genre> &genres, const st
                 plays = found->second;
         totalled.push_back({&genre, plays});
     }
-    std::stable_sort(totalled.begin(), totalled.end(), [](const Totalled &a, const Totalled &b) { return a.plays > b.plays; });
+    std::stable_sort(totalled.begin(), totalled.end(),
+                     [](const Totalled &a, const Totalled &b) { return a.plays > b.plays; });
     std::vector<Genre> result;
     result.reserve(genres.size());
     for (const Totalled &entry : totalled)

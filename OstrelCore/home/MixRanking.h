@@ -6,10 +6,10 @@
 // at the largest integer), its best track the most played one (the first wins ties); entries are sorted
 // by plays, highest first, ties in first-met order. Deterministic: same inputs, same result.
 // Pure; any thread.
+#include "OstrelCore/library/MainGenre.h"
 #include "OstrelCore/values/Decade.h"
 #include "OstrelCore/values/Genre.h"
 #include "OstrelCore/values/ItemID.h"
-#include "OstrelCore/library/MainGenre.h"
 #include "OstrelCore/values/Track.h"
 
 #include <cstdint>

@@ -9,7 +9,8 @@ PlayContext PlayContext::album(const Album &album)
 
 PlayContext PlayContext::playlist(const Playlist &playlist)
 {
-    return PlayContext{playlist.name, HistorySubject::playlist(playlist.id), std::nullopt, playlist.artwork, std::nullopt};
+    return PlayContext{playlist.name, HistorySubject::playlist(playlist.id), std::nullopt, playlist.artwork,
+                       std::nullopt};
 }
 
 PlayContext PlayContext::artist(const Artist &artist)
@@ -19,12 +20,14 @@ PlayContext PlayContext::artist(const Artist &artist)
 
 PlayContext PlayContext::radio(MixSeed seed, const std::string &name, std::optional<Artwork> artwork)
 {
-    return PlayContext{name + " Radio", HistorySubject::radio(std::move(seed)), std::nullopt, std::move(artwork), std::nullopt};
+    return PlayContext{name + " Radio", HistorySubject::radio(std::move(seed)), std::nullopt, std::move(artwork),
+                       std::nullopt};
 }
 
 PlayContext PlayContext::station(Station station)
 {
-    return PlayContext{std::string(stationTitle(station)), HistorySubject::station(station), std::nullopt, std::nullopt, std::nullopt};
+    return PlayContext{std::string(stationTitle(station)), HistorySubject::station(station), std::nullopt, std::nullopt,
+                       std::nullopt};
 }
 
 PlayContext PlayContext::mix(const HomeMix &mix)

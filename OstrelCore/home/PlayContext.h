@@ -6,16 +6,16 @@
 //
 // JSON: {"title": required text, "subject", "subtitle", "artwork", "tileTitle"}: the four optional
 // members are written only when present and read as absent when missing or null.
-#include "OstrelCore/values/Album.h"
-#include "OstrelCore/values/Artist.h"
-#include "OstrelCore/values/Artwork.h"
-#include "OstrelCore/values/Date.h"
 #include "OstrelCore/home/HistoryEntry.h"
 #include "OstrelCore/home/HistorySubject.h"
 #include "OstrelCore/home/HomeMix.h"
 #include "OstrelCore/home/MixSeed.h"
-#include "OstrelCore/values/Playlist.h"
 #include "OstrelCore/home/Station.h"
+#include "OstrelCore/values/Album.h"
+#include "OstrelCore/values/Artist.h"
+#include "OstrelCore/values/Artwork.h"
+#include "OstrelCore/values/Date.h"
+#include "OstrelCore/values/Playlist.h"
 
 #include <optional>
 #include <string>

@@ -12,8 +12,8 @@
 //
 // The exclusion set is taken by value: every function works on its own copy. Counts and limits below
 // 0 give an empty batch. Pure; any thread; the random source belongs to the caller during the call.
-#include "OstrelCore/values/Decade.h"
 #include "OstrelCore/home/RandomSource.h"
+#include "OstrelCore/values/Decade.h"
 #include "OstrelCore/values/Track.h"
 
 #include <array>

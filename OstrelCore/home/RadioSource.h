@@ -1,9 +1,9 @@
 #pragma once
 // RadioSource: what a radio plays from: a seed item, a built-in station or a decade.
 // JSON: {"seed": {"_0": <MixSeed>}}, {"station": {"_0": "deepCuts"}}, {"decade": {"_0": {"start": 1990}}}.
-#include "OstrelCore/values/Decade.h"
 #include "OstrelCore/home/MixSeed.h"
 #include "OstrelCore/home/Station.h"
+#include "OstrelCore/values/Decade.h"
 
 #include <array>
 #include <variant>

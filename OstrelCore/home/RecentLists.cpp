@@ -24,7 +24,8 @@ std::vector<Playlist> recentPlaylists(const std::vector<Playlist> &playlists, co
             played.push_back({&playlist, found->second.sortKey()});
         else
             // Undated playlists sort after every dated one.
-            others.push_back({&playlist, playlist.dateCreated ? playlist.dateCreated->sortKey() : -std::numeric_limits<double>::infinity()});
+            others.push_back({&playlist, playlist.dateCreated ? playlist.dateCreated->sortKey()
+                                                              : -std::numeric_limits<double>::infinity()});
     }
     const auto latestFirst = [](const Dated &a, const Dated &b) { return a.key > b.key; };
     std::stable_sort(played.begin(), played.end(), latestFirst);
@@ -55,7 +56,8 @@ std::vector<AlbumGroup> playedAlbumGroups(const std::vector<Track> &tracks)
         if (inserted)
             groups.push_back(AlbumGroup{*track.albumID, {}});
         AlbumGroup &group = groups[found->second];
-        const bool alreadyListed = std::any_of(group.tracks.begin(), group.tracks.end(), [&](const Track &t) { return t.id == track.id; });
+        const bool alreadyListed =
+            std::any_of(group.tracks.begin(), group.tracks.end(), [&](const Track &t) { return t.id == track.id; });
         if (!alreadyListed)
             group.tracks.push_back(track);
     }
@@ -71,8 +73,9 @@ std::vector<ItemID> albumsNeedingCounts(const std::vector<Track> &tracks)
     return albums;
 }
 
-std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &history, const std::vector<Track> &serverPlayed,
-                                         const AlbumCounts &albumCounts, const std::vector<Playlist> &playlists, std::int64_t limit)
+std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &history,
+                                         const std::vector<Track> &serverPlayed, const AlbumCounts &albumCounts,
+                                         const std::vector<Playlist> &playlists, std::int64_t limit)
 {
     std::vector<HistoryEntry> albumEntries;
     for (const AlbumGroup &group : playedAlbumGroups(serverPlayed)) {
@@ -86,11 +89,12 @@ std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &histor
         if (!yieldsEntry)
             continue;
         // Grouped tracks always carry a last-played date; the first of the latest wins.
-        const auto latest = std::max_element(group.tracks.begin(), group.tracks.end(), [](const Track &a, const Track &b) {
-            return a.lastPlayed->sortKey() < b.lastPlayed->sortKey();
-        });
-        albumEntries.push_back(HistoryEntry{HistorySubject::album(group.album), latest->albumTitle, latest->artist, latest->artwork,
-                                            std::nullopt, *latest->lastPlayed});
+        const auto latest =
+            std::max_element(group.tracks.begin(), group.tracks.end(), [](const Track &a, const Track &b) {
+                return a.lastPlayed->sortKey() < b.lastPlayed->sortKey();
+            });
+        albumEntries.push_back(HistoryEntry{HistorySubject::album(group.album), latest->albumTitle, latest->artist,
+                                            latest->artwork, std::nullopt, *latest->lastPlayed});
     }
 
     const std::vector<HistoryEntry> merged = ListeningHistory::merge(history, albumEntries);
@@ -122,7 +126,8 @@ std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &histor
 }
 
 std::vector<HistoryEntry> recentlyPlayed(const ListeningHistory &history, const std::vector<Track> &serverPlayed,
-                                         const AlbumCounts &albumCounts, const std::vector<Playlist> &playlists, std::int64_t limit)
+                                         const AlbumCounts &albumCounts, const std::vector<Playlist> &playlists,
+                                         std::int64_t limit)
 {
     return recentlyPlayed(history.entries, serverPlayed, albumCounts, playlists, limit);
 }

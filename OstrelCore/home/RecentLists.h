@@ -2,10 +2,10 @@
 // Recent lists built from the listening history: the order of playlists (played lately first), the
 // albums the server reports as played, grouped, and the entries of the home page's "Recently played"
 // row. Pure functions; any thread.
-#include "OstrelCore/library/AlbumCounts.h"
 #include "OstrelCore/home/HistoryEntry.h"
-#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/home/ListeningHistory.h"
+#include "OstrelCore/library/AlbumCounts.h"
+#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/values/Playlist.h"
 #include "OstrelCore/values/Track.h"
 
@@ -41,9 +41,11 @@ std::vector<ItemID> albumsNeedingCounts(const std::vector<Track> &tracks);
 // The "Recently played" entries: the history merged with the albums the server reports as played
 // (3 or more tracks, or all tracks of a shorter album by albumCounts), playlist entries without a
 // title completed from the playlists (and dropped when the playlist is gone); the first `limit`.
-std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &history, const std::vector<Track> &serverPlayed,
-                                         const AlbumCounts &albumCounts, const std::vector<Playlist> &playlists, std::int64_t limit);
+std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &history,
+                                         const std::vector<Track> &serverPlayed, const AlbumCounts &albumCounts,
+                                         const std::vector<Playlist> &playlists, std::int64_t limit);
 std::vector<HistoryEntry> recentlyPlayed(const ListeningHistory &history, const std::vector<Track> &serverPlayed,
-                                         const AlbumCounts &albumCounts, const std::vector<Playlist> &playlists, std::int64_t limit);
+                                         const AlbumCounts &albumCounts, const std::vector<Playlist> &playlists,
+                                         std::int64_t limit);
 
 } // namespace ostrel

@@ -4,11 +4,8 @@
 
 namespace ostrel {
 
-JsonError::JsonError(const std::string &reason, std::string path)
-    : std::runtime_error(reason)
-    , m_path(std::move(path))
-{
-}
+JsonError::JsonError(const std::string &reason, std::string path) : std::runtime_error(reason), m_path(std::move(path))
+{}
 
 std::string JsonError::describe() const
 {

@@ -117,7 +117,10 @@ constexpr std::array<EnumName<E>, N> makeEnumTable(const EnumName<E> (&items)[N]
 }
 
 template <class E>
-concept RawEnum = std::is_enum_v<E> && requires(E e) { enumTable(e); };
+concept RawEnum = std::is_enum_v<E> && requires(E e)
+{
+    enumTable(e);
+};
 
 template <RawEnum E>
 constexpr std::string_view rawValue(E value)
@@ -165,7 +168,10 @@ constexpr JsonField<T, M> jsonField(const char *name, M T::*member)
 }
 
 template <class T>
-concept JsonRecord = requires { T::fields(); };
+concept JsonRecord = requires
+{
+    T::fields();
+};
 
 namespace json_detail {
 template <class T>
@@ -187,10 +193,12 @@ struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
 } // namespace json_detail
 
 template <class T>
-concept PayloadEnum = requires(const T &t) {
+concept PayloadEnum = requires(const T &t)
+{
     T::caseNames;
     t.value.index();
-} && json_detail::IsVariant<decltype(T::value)>::value;
+}
+&&json_detail::IsVariant<decltype(T::value)>::value;
 
 template <PayloadEnum T>
 constexpr std::string_view caseName(const T &value)
@@ -203,9 +211,14 @@ template <class T>
 struct JsonCodec;
 
 template <class T>
-concept CustomJson = requires(const T &t, const Json &j) {
-    { JsonCodec<T>::write(t) } -> std::same_as<Json>;
-    { JsonCodec<T>::read(j) } -> std::same_as<T>;
+concept CustomJson = requires(const T &t, const Json &j)
+{
+    {
+        JsonCodec<T>::write(t)
+        } -> std::same_as<Json>;
+    {
+        JsonCodec<T>::read(j)
+        } -> std::same_as<T>;
 };
 
 // ---- the codec ------------------------------------------------------------------------------
@@ -334,7 +347,8 @@ Json writePayloadEnum(const T &value)
 {
     const std::string name(caseName(value));
     Json out = Json::object();
-    out[name] = withinMember(name, [&] { return std::visit([](const auto &payload) { return write(payload); }, value.value); });
+    out[name] =
+        withinMember(name, [&] { return std::visit([](const auto &payload) { return write(payload); }, value.value); });
     return out;
 }
 
@@ -554,8 +568,7 @@ std::size_t hashOf(const T &value)
 
 // Hashing for every record and payload enumeration of ours, so they key unordered containers.
 template <class T>
-    requires(ostrel::JsonRecord<T> || ostrel::PayloadEnum<T>)
-struct std::hash<T> {
+requires(ostrel::JsonRecord<T> || ostrel::PayloadEnum<T>) struct std::hash<T> {
     std::size_t operator()(const T &value) const noexcept { return ostrel::hashOf(value); }
 };
 

@@ -7,8 +7,8 @@
 // encoded (a number that is not finite) is not stored and the old value stays; that too is logged.
 #include "OstrelCore/json/Json.h"
 #include "OstrelCore/settings/SettingsKey.h"
-#include "OstrelPlatform/system/Log.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
+#include "OstrelPlatform/system/Log.h"
 
 #include <QByteArray>
 
@@ -27,7 +27,8 @@ std::optional<T> readJsonSetting(const SettingsStore &store, SettingsKey key, st
     try {
         return decodeJson<T>(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     } catch (const JsonError &error) {
-        log::debug(area, std::string("stored ") + std::string(settingsKey(key)) + " does not read: " + error.describe());
+        log::debug(area,
+                   std::string("stored ") + std::string(settingsKey(key)) + " does not read: " + error.describe());
         return std::nullopt;
     }
 }

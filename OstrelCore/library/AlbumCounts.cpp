@@ -17,7 +17,8 @@ AlbumCounts JsonCodec<AlbumCounts>::read(const Json &in)
     if (!in.is_array())
         json_detail::typeMismatch("an array", in);
     if (in.size() % 2 != 0)
-        json_detail::fail("Expected an even number of elements (id, count pairs), found " + std::to_string(in.size()) + ".");
+        json_detail::fail("Expected an even number of elements (id, count pairs), found " + std::to_string(in.size()) +
+                          ".");
     AlbumCounts counts;
     for (std::size_t i = 0; i < in.size(); i += 2) {
         ItemID id = json_detail::withinIndex(i, [&] { return fromJson<ItemID>(in[i]); });

@@ -6,8 +6,8 @@
 // JSON: a flat array alternating an item id's JSON form and its count: [id, count, id, count, ...], in
 // no particular order (the keys are item ids, not texts, so it cannot be an object). An array of odd
 // length, or a value of the wrong form, fails; an id listed twice keeps its last count.
-#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/ItemID.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -25,7 +25,10 @@ struct TrackKey {
     NumberKey number;
     QByteArray title;
 
-    bool operator<(const TrackKey &other) const { return std::tie(number, title) < std::tie(other.number, other.title); }
+    bool operator<(const TrackKey &other) const
+    {
+        return std::tie(number, title) < std::tie(other.number, other.title);
+    }
 };
 
 } // namespace
@@ -39,7 +42,8 @@ bool ArtistAlbumBlock::trackOrder(const Track &a, const Track &b)
     return compareLocalized(a.title, b.title) < 0;
 }
 
-std::vector<ArtistAlbumBlock> ArtistAlbumBlock::blocks(const std::vector<ArtistAlbum> &albums, const std::vector<Track> &tracks)
+std::vector<ArtistAlbumBlock> ArtistAlbumBlock::blocks(const std::vector<ArtistAlbum> &albums,
+                                                       const std::vector<Track> &tracks)
 {
     const LocalizedCollator collator;
 

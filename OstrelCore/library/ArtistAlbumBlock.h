@@ -15,7 +15,7 @@ namespace ostrel {
 // One album on an artist's page.
 struct ArtistAlbum {
     Album album;
-    bool appearsOnly = false;              // the artist only takes part in some tracks
+    bool appearsOnly = false;               // the artist only takes part in some tracks
     std::optional<std::int64_t> trackCount; // the tracks the server counts in the album
 
     bool operator==(const ArtistAlbum &) const = default;
@@ -52,7 +52,8 @@ struct ArtistAlbumBlock {
     // Tracks with an album id, grouped by it; one block per album (in input order) that has tracks,
     // its tracks sorted (stable) in album track order; then the blocks sorted (stable) by year, albums
     // without a year last, equal years by title in the localized standard order.
-    static std::vector<ArtistAlbumBlock> blocks(const std::vector<ArtistAlbum> &albums, const std::vector<Track> &tracks);
+    static std::vector<ArtistAlbumBlock> blocks(const std::vector<ArtistAlbum> &albums,
+                                                const std::vector<Track> &tracks);
 
     // Album track order: disc (absent counts as 1), then track number (absent after every number),
     // then title in the localized standard order. True when a comes before b. (blocks() builds each

@@ -40,8 +40,8 @@ std::optional<FormatBadge> FormatBadge::from(const std::vector<std::optional<Aud
     const AudioFormat &reference = *kept.front();
     for (const AudioFormat *format : kept) {
         const bool otherCodec = format->codec != reference.codec;
-        const bool otherResolution = reference.isLossless
-            && (format->bitDepth != reference.bitDepth || format->sampleRate != reference.sampleRate);
+        const bool otherResolution = reference.isLossless && (format->bitDepth != reference.bitDepth ||
+                                                              format->sampleRate != reference.sampleRate);
         if (otherCodec || otherResolution)
             return FormatBadge{"Mixed formats"};
     }
@@ -76,8 +76,8 @@ std::optional<FormatBadge> FormatBadge::from(const std::vector<std::optional<Aud
     return FormatBadge{text + " " + number + " kbps"};
 }
 
-std::optional<FormatBadge> FormatBadge::forPlayback(const AudioFormat &delivered, const std::optional<AudioFormat> &stored,
-                                                    bool isTranscode)
+std::optional<FormatBadge> FormatBadge::forPlayback(const AudioFormat &delivered,
+                                                    const std::optional<AudioFormat> &stored, bool isTranscode)
 {
     std::optional<FormatBadge> badge = from({delivered});
     if (!badge)

@@ -26,8 +26,8 @@ struct FormatBadge {
 
     // The badge of the delivered format; for a transcode whose stored format has a codec,
     // followed by " · from " and the stored codec's name.
-    static std::optional<FormatBadge> forPlayback(const AudioFormat &delivered, const std::optional<AudioFormat> &stored,
-                                                  bool isTranscode);
+    static std::optional<FormatBadge> forPlayback(const AudioFormat &delivered,
+                                                  const std::optional<AudioFormat> &stored, bool isTranscode);
 };
 
 // "PCM" for a codec beginning with "pcm", otherwise the codec in capitals.

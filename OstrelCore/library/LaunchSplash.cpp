@@ -4,8 +4,8 @@ namespace ostrel::LaunchSplash {
 
 bool shouldShow(const Launch &launch)
 {
-    return launch.isColdStart && launch.isForeground && launch.opener == Opener::person
-        && !launch.isPlaying && !launch.isMac;
+    return launch.isColdStart && launch.isForeground && launch.opener == Opener::person && !launch.isPlaying &&
+           !launch.isMac;
 }
 
 bool canFinish(bool pageReady, bool paletteReady, double elapsedSeconds, double minimum)

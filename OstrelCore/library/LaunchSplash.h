@@ -13,8 +13,8 @@ struct Launch {
     bool isColdStart = false;  // the process has just started, not come back from the background
     bool isForeground = false; // the application is in front
     Opener opener = Opener::person;
-    bool isPlaying = false;    // audio is already playing
-    bool isMac = false;        // the desktop application (as opposed to the phone)
+    bool isPlaying = false; // audio is already playing
+    bool isMac = false;     // the desktop application (as opposed to the phone)
 
     friend bool operator==(const Launch &, const Launch &) = default;
 };

@@ -18,12 +18,14 @@ const std::array<std::pair<MainGenre, Keywords>, 14> &keywordTexts()
     static const std::array<std::pair<MainGenre, Keywords>, 14> table{{
         {G::blues, {"blues"}},
         {G::classical, {"classical", "classique", "orchestral", "opera", "symphony"}},
-        {G::electronic, {"electronic", "electronique", "electro", "electronica", "elettronica", "electropop",
-                         "indietronica", "techno", "house", "trance", "dance", "disco", "drum and bass", "dubstep",
-                         "ambient", "trip hop", "downtempo", "chillout", "lounge", "big beat", "breakbeat",
-                         "industrial", "edm", "synth-pop", "synthpop"}},
-        {G::folkAndCountry, {"folk", "country", "americana", "bluegrass", "singer-songwriter", "singer & songwriter",
-                             "acoustic", "celtic"}},
+        {G::electronic,
+         {"electronic", "electronique", "electro",   "electronica", "elettronica", "electropop",    "indietronica",
+          "techno",     "house",        "trance",    "dance",       "disco",       "drum and bass", "dubstep",
+          "ambient",    "trip hop",     "downtempo", "chillout",    "lounge",      "big beat",      "breakbeat",
+          "industrial", "edm",          "synth-pop", "synthpop"}},
+        {G::folkAndCountry,
+         {"folk", "country", "americana", "bluegrass", "singer-songwriter", "singer & songwriter", "acoustic",
+          "celtic"}},
         {G::hipHop, {"hip hop", "hip-hop", "rap"}},
         {G::jazz, {"jazz", "bebop", "swing", "bossa nova", "big band"}},
         {G::metal, {"metal"}},
@@ -64,20 +66,34 @@ const KeyTable &keyTable()
 std::string_view title(MainGenre genre)
 {
     switch (genre) {
-    case MainGenre::blues: return "Blues";
-    case MainGenre::classical: return "Classical";
-    case MainGenre::electronic: return "Electronic";
-    case MainGenre::folkAndCountry: return "Folk and Country";
-    case MainGenre::hipHop: return "Hip-Hop";
-    case MainGenre::jazz: return "Jazz";
-    case MainGenre::metal: return "Metal";
-    case MainGenre::pop: return "Pop";
-    case MainGenre::punk: return "Punk";
-    case MainGenre::rAndBSoul: return "R&B and Soul";
-    case MainGenre::reggae: return "Reggae";
-    case MainGenre::rock: return "Rock";
-    case MainGenre::soundtrack: return "Soundtrack";
-    case MainGenre::world: return "World";
+    case MainGenre::blues:
+        return "Blues";
+    case MainGenre::classical:
+        return "Classical";
+    case MainGenre::electronic:
+        return "Electronic";
+    case MainGenre::folkAndCountry:
+        return "Folk and Country";
+    case MainGenre::hipHop:
+        return "Hip-Hop";
+    case MainGenre::jazz:
+        return "Jazz";
+    case MainGenre::metal:
+        return "Metal";
+    case MainGenre::pop:
+        return "Pop";
+    case MainGenre::punk:
+        return "Punk";
+    case MainGenre::rAndBSoul:
+        return "R&B and Soul";
+    case MainGenre::reggae:
+        return "Reggae";
+    case MainGenre::rock:
+        return "Rock";
+    case MainGenre::soundtrack:
+        return "Soundtrack";
+    case MainGenre::world:
+        return "World";
     }
     return "";
 }

@@ -9,8 +9,8 @@
 // only whole words in sequence match ("dub" does not match "Dubstep").
 //
 // The keyword table is built once, on first use, by any thread; afterwards it is only read.
-#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/ItemID.h"
 
 #include <array>
 #include <cstdint>

@@ -17,8 +17,8 @@ bool isHorizontalWhitespace(char32_t c)
 
 bool isWhitespaceOrNewline(char32_t c)
 {
-    return isHorizontalWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85
-        || QChar::category(c) == QChar::Separator_Line || QChar::category(c) == QChar::Separator_Paragraph;
+    return isHorizontalWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 ||
+           QChar::category(c) == QChar::Separator_Line || QChar::category(c) == QChar::Separator_Paragraph;
 }
 
 template <class Predicate>
@@ -105,7 +105,8 @@ bool isVariousArtists(const std::vector<std::string> &names, const std::optional
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t stop = std::min(text.find_first_of("/;", start), text.size());
-        const std::string piece = lowerCased(trimmedWhitespaceAndNewlines(std::string_view(text).substr(start, stop - start)));
+        const std::string piece =
+            lowerCased(trimmedWhitespaceAndNewlines(std::string_view(text).substr(start, stop - start)));
         if (!piece.empty())
             ids.push_back(piece);
         start = stop + 1;

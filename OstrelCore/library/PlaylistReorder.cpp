@@ -4,8 +4,8 @@
 
 namespace ostrel {
 
-PlaylistReorder::PlaylistReorder(const std::vector<PlaylistEntry> &entries, const std::set<std::int64_t> &draggedPositions,
-                                 std::int64_t dropPosition)
+PlaylistReorder::PlaylistReorder(const std::vector<PlaylistEntry> &entries,
+                                 const std::set<std::int64_t> &draggedPositions, std::int64_t dropPosition)
 {
     const auto count = static_cast<std::int64_t>(entries.size());
 
@@ -30,7 +30,8 @@ PlaylistReorder::PlaylistReorder(const std::vector<PlaylistEntry> &entries, cons
     }
 
     const std::int64_t target = std::clamp<std::int64_t>(dropPosition, 0, count);
-    const auto pickedBelowTarget = std::count_if(picked.begin(), picked.end(), [&](std::int64_t p) { return p < target; });
+    const auto pickedBelowTarget =
+        std::count_if(picked.begin(), picked.end(), [&](std::int64_t p) { return p < target; });
     const std::int64_t insertion = target - pickedBelowTarget;
 
     order.reserve(entries.size());

@@ -7,7 +7,8 @@ namespace ostrel {
 namespace {
 
 std::optional<std::int64_t> search(const std::string &foldedPrefix, std::int64_t lower, std::int64_t upper,
-                                   const TypeSelectBuffer::SkipFunction *skip, const TypeSelectBuffer::NameFunction &name)
+                                   const TypeSelectBuffer::SkipFunction *skip,
+                                   const TypeSelectBuffer::NameFunction &name)
 {
     for (std::int64_t row = lower; row < upper; ++row) {
         if (skip != nullptr && (*skip)(row))
@@ -42,8 +43,8 @@ void TypeSelectBuffer::reset()
     lastTyped.reset();
 }
 
-std::optional<std::int64_t> TypeSelectBuffer::firstMatch(std::string_view prefix, std::int64_t lower, std::int64_t upper,
-                                                         const NameFunction &name)
+std::optional<std::int64_t> TypeSelectBuffer::firstMatch(std::string_view prefix, std::int64_t lower,
+                                                         std::int64_t upper, const NameFunction &name)
 {
     const std::string folded = fold(prefix);
     if (folded.empty() || lower >= upper)

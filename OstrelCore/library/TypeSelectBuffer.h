@@ -35,8 +35,9 @@ struct TypeSelectBuffer {
     static std::optional<std::int64_t> firstMatch(std::string_view prefix, std::int64_t lower, std::int64_t upper,
                                                   const NameFunction &name);
     // The same search, first leaving out the rows skip marks, then, when that finds nothing, over all rows.
-    static std::optional<std::int64_t> firstMatchSkipping(std::string_view prefix, std::int64_t lower, std::int64_t upper,
-                                                          const SkipFunction &skip, const NameFunction &name);
+    static std::optional<std::int64_t> firstMatchSkipping(std::string_view prefix, std::int64_t lower,
+                                                          std::int64_t upper, const SkipFunction &skip,
+                                                          const NameFunction &name);
 };
 
 } // namespace ostrel

@@ -4,8 +4,7 @@
 
 namespace ostrel {
 
-static_assert(PlayerCommand::Action::caseNames.size()
-              == std::variant_size_v<decltype(PlayerCommand::Action::value)>);
+static_assert(PlayerCommand::Action::caseNames.size() == std::variant_size_v<decltype(PlayerCommand::Action::value)>);
 
 bool isCommandStale(Date sentAt, Date now)
 {

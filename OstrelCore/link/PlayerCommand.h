@@ -10,14 +10,14 @@
 // present and read as absent when missing or null. Reading fails with "Invalid number of keys found,
 // expected one." unless exactly one case name is present; other members are ignored.
 // Hashing numbers the cases 0 to 19 in declaration order, then feeds the payload.
-#include "OstrelCore/values/Date.h"
-#include "OstrelCore/values/ItemID.h"
-#include "OstrelCore/json/Json.h"
 #include "OstrelCore/home/PlayContext.h"
-#include "OstrelCore/link/QueueHandoff.h"
 #include "OstrelCore/home/RadioSource.h"
+#include "OstrelCore/json/Json.h"
+#include "OstrelCore/link/QueueHandoff.h"
 #include "OstrelCore/link/RemoteTiming.h"
 #include "OstrelCore/playback/RepeatMode.h"
+#include "OstrelCore/values/Date.h"
+#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/values/Track.h"
 
 #include <QUuid>
@@ -185,14 +185,14 @@ struct PlayerCommand {
             setSpeakerMode,
         };
         static constexpr std::array caseNames{
-            "setPlaying",  "next",     "previous",   "setFavourite",  "setShuffle", "setRepeat",  "playPlaylist",
-            "skipTo",      "seek",     "play",       "playNext",      "addToQueue", "move",       "remove",
-            "clearUpcoming", "startRadio", "takeOver", "handBack",    "askForState", "setSpeakerMode",
+            "setPlaying",    "next",       "previous", "setFavourite", "setShuffle",  "setRepeat",      "playPlaylist",
+            "skipTo",        "seek",       "play",     "playNext",     "addToQueue",  "move",           "remove",
+            "clearUpcoming", "startRadio", "takeOver", "handBack",     "askForState", "setSpeakerMode",
         };
 
-        std::variant<SetPlaying, Next, Previous, SetFavourite, SetShuffle, SetRepeat, PlayPlaylist, SkipTo, Seek,
-                     Play, PlayNext, AddToQueue, Move, Remove, ClearUpcoming, StartRadio, TakeOver, HandBack,
-                     AskForState, SetSpeakerMode>
+        std::variant<SetPlaying, Next, Previous, SetFavourite, SetShuffle, SetRepeat, PlayPlaylist, SkipTo, Seek, Play,
+                     PlayNext, AddToQueue, Move, Remove, ClearUpcoming, StartRadio, TakeOver, HandBack, AskForState,
+                     SetSpeakerMode>
             value;
         Kind kind() const { return static_cast<Kind>(value.index()); }
         bool operator==(const Action &) const = default;

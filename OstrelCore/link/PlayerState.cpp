@@ -33,8 +33,8 @@ std::optional<RemoteEntry> PlayerState::currentEntry() const
 
 PlayerState PlayerState::keepingQueue(PlayerState newState, const std::optional<PlayerState> &previous)
 {
-    const bool keepsPrevious = !newState.queue && previous && previous->queueRevision == newState.queueRevision
-        && previous->queue;
+    const bool keepsPrevious =
+        !newState.queue && previous && previous->queueRevision == newState.queueRevision && previous->queue;
     if (keepsPrevious)
         newState.queue = previous->queue;
     return newState;
@@ -48,7 +48,8 @@ double PlayerState::position(Date at) const
         .elapsedAt = elapsedAt,
         .isPlaying = isPlaying,
         .durationSeconds = index ? (*queue)[*index].track.duration : std::nullopt,
-    }.positionAt(at);
+    }
+        .positionAt(at);
 }
 
 std::optional<QueueHandoff> PlayerState::handoff(Date at) const

@@ -7,14 +7,14 @@
 // null; an empty "queue" array is a present, empty queue. Every other member is required; a missing,
 // null or mistyped one fails the whole snapshot. `version` decodes as any integer: receivers apply
 // the version rule (only remoteProtocolVersion is applied), decoding does not.
-#include "OstrelCore/values/AudioFormat.h"
-#include "OstrelCore/values/Date.h"
-#include "OstrelCore/json/Json.h"
 #include "OstrelCore/home/PlayContext.h"
+#include "OstrelCore/json/Json.h"
 #include "OstrelCore/link/QueueHandoff.h"
 #include "OstrelCore/link/RemoteEntry.h"
 #include "OstrelCore/link/RemoteTiming.h"
 #include "OstrelCore/playback/RepeatMode.h"
+#include "OstrelCore/values/AudioFormat.h"
+#include "OstrelCore/values/Date.h"
 
 #include <QUuid>
 

@@ -6,8 +6,8 @@
 //
 // JSON: one object with the members below; "currentIndex", "context" and "putBackOrder" are written only
 // when present and read as absent when missing or null; every other member is required.
-#include "OstrelCore/json/Json.h"
 #include "OstrelCore/home/PlayContext.h"
+#include "OstrelCore/json/Json.h"
 #include "OstrelCore/link/RemoteEntry.h"
 #include "OstrelCore/playback/RepeatMode.h"
 

@@ -17,7 +17,6 @@ std::string_view toString(RemoteLinkError::Kind kind)
 
 RemoteLinkError::RemoteLinkError(Kind kind)
     : std::runtime_error("RemoteLinkError." + std::string(toString(kind))), m_kind(kind)
-{
-}
+{}
 
 } // namespace ostrel

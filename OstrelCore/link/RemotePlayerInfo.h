@@ -25,7 +25,8 @@ struct RemotePlayerInfo {
     bool operator==(const RemotePlayerInfo &) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{jsonField("name", &RemotePlayerInfo::name), jsonField("deviceID", &RemotePlayerInfo::deviceID),
+        return std::tuple{jsonField("name", &RemotePlayerInfo::name),
+                          jsonField("deviceID", &RemotePlayerInfo::deviceID),
                           jsonField("reachability", &RemotePlayerInfo::reachability),
                           jsonField("speakerMode", &RemotePlayerInfo::speakerMode)};
     }

@@ -2,9 +2,9 @@
 
 #include "OstrelCore/json/Json.h"
 #include "OstrelCore/json/JsonSetting.h"
+#include "OstrelCore/json/UuidText.h"
 #include "OstrelCore/library/NameRules.h"
 #include "OstrelCore/settings/SettingsKey.h"
-#include "OstrelCore/json/UuidText.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
 
 namespace ostrel {

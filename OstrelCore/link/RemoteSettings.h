@@ -20,9 +20,9 @@ namespace ostrel {
 class SettingsStore;
 
 struct RemoteSettings {
-    bool available = false;                 // offered to other copies of the application as a player
-    std::optional<std::string> customName;  // the player name the user typed, stored as typed
-    bool speakerMode = false;               // a dedicated speaker while offered as a player
+    bool available = false;                // offered to other copies of the application as a player
+    std::optional<std::string> customName; // the player name the user typed, stored as typed
+    bool speakerMode = false;              // a dedicated speaker while offered as a player
 
     friend bool operator==(const RemoteSettings &, const RemoteSettings &) = default;
 

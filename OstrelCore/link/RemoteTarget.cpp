@@ -252,8 +252,8 @@ std::string toString(const RemoteTarget &target)
     }
     text += ", reachability: " + std::string(toString(target.reachability));
     text += ", owedHandBack: " + (target.owedHandBack ? uuidText(*target.owedHandBack) : std::string("nil"));
-    text += ", owedFromTakeOver: "
-        + (target.owedFromTakeOver ? std::to_string(*target.owedFromTakeOver) : std::string("nil")) + ")";
+    text += ", owedFromTakeOver: " +
+            (target.owedFromTakeOver ? std::to_string(*target.owedFromTakeOver) : std::string("nil")) + ")";
     return text;
 }
 
@@ -301,9 +301,18 @@ std::string toString(const RemoteTarget::Event &event)
 std::string toString(const RemoteTarget::Effect &effect)
 {
     struct Printer {
-        std::string operator()(const Effect::SendTakeOver &e) const { return "sendTakeOver(" + uuidText(e.deviceID) + ")"; }
-        std::string operator()(const Effect::AskForState &e) const { return "askForState(" + uuidText(e.deviceID) + ")"; }
-        std::string operator()(const Effect::SendHandBack &e) const { return "sendHandBack(" + uuidText(e.deviceID) + ")"; }
+        std::string operator()(const Effect::SendTakeOver &e) const
+        {
+            return "sendTakeOver(" + uuidText(e.deviceID) + ")";
+        }
+        std::string operator()(const Effect::AskForState &e) const
+        {
+            return "askForState(" + uuidText(e.deviceID) + ")";
+        }
+        std::string operator()(const Effect::SendHandBack &e) const
+        {
+            return "sendHandBack(" + uuidText(e.deviceID) + ")";
+        }
         std::string operator()(const Effect::ResumeHere &e) const
         {
             return e.source == ResumeSource::answer ? "resumeHere(answer)" : "resumeHere(lastApplied)";

@@ -129,8 +129,8 @@ struct RemoteTarget {
         static Event returnedHere() { return {ReturnedHere{}}; }
         Kind kind() const { return static_cast<Kind>(value.index()); }
 
-        std::variant<Chose, TakeOverAnswered, TakeOverTimedOut, TakeOverNotDelivered, HandBackAnswered,
-                     HandBackFailed, PlayerAnswered, Silence, SignedOut, ReturnedHere>
+        std::variant<Chose, TakeOverAnswered, TakeOverTimedOut, TakeOverNotDelivered, HandBackAnswered, HandBackFailed,
+                     PlayerAnswered, Silence, SignedOut, ReturnedHere>
             value;
         bool operator==(const Event &) const = default;
     };

@@ -18,7 +18,10 @@ struct CacheKey {
     Quality quality = Quality::original;
 
     // The key of the track's id and the folded quality.
-    static CacheKey forTrack(const Track &track, Quality requested) { return CacheKey{track.id, cacheQuality(track, requested)}; }
+    static CacheKey forTrack(const Track &track, Quality requested)
+    {
+        return CacheKey{track.id, cacheQuality(track, requested)};
+    }
 
     bool operator==(const CacheKey &) const = default;
     static constexpr auto fields()

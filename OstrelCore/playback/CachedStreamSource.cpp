@@ -3,10 +3,8 @@
 namespace ostrel {
 
 CachedStreamSource::CachedStreamSource(std::shared_ptr<AudioSource> base, CopyFunction copy)
-    : m_base(std::move(base))
-    , m_copy(std::move(copy))
-{
-}
+    : m_base(std::move(base)), m_copy(std::move(copy))
+{}
 
 std::string CachedStreamSource::description() const
 {

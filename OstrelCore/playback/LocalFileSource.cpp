@@ -16,7 +16,8 @@ namespace {
 std::filesystem::path localPath(const QUrl &url)
 {
     if (!url.isLocalFile())
-        throw std::filesystem::filesystem_error("not a local file URL", std::make_error_code(std::errc::invalid_argument));
+        throw std::filesystem::filesystem_error("not a local file URL",
+                                                std::make_error_code(std::errc::invalid_argument));
     return std::filesystem::path(url.toLocalFile().toStdString());
 }
 
@@ -34,14 +35,14 @@ std::optional<std::string> pathExtension(const QUrl &url)
 } // namespace
 
 LocalFileSource::LocalFileSource(const QUrl &url, std::optional<std::string> containerHint)
-    : m_url(url)
-    , m_containerHint(containerHint ? std::move(containerHint) : pathExtension(url))
-    , m_access(AudioSourceAccess::byteRanges(0))
+    : m_url(url), m_containerHint(containerHint ? std::move(containerHint) : pathExtension(url)),
+      m_access(AudioSourceAccess::byteRanges(0))
 {
     const std::filesystem::path path = localPath(url);
     const std::filesystem::file_status status = std::filesystem::status(path); // throws when unreadable
     if (!std::filesystem::exists(status))
-        throw std::filesystem::filesystem_error("file not found", path, std::make_error_code(std::errc::no_such_file_or_directory));
+        throw std::filesystem::filesystem_error("file not found", path,
+                                                std::make_error_code(std::errc::no_such_file_or_directory));
     std::int64_t size = 0;
     if (std::filesystem::is_regular_file(status))
         size = static_cast<std::int64_t>(std::filesystem::file_size(path));
@@ -75,7 +76,8 @@ QByteArray LocalFileSource::readRange(std::int64_t lower, std::int64_t upper, co
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw std::filesystem::filesystem_error("cannot read", path, std::error_code(errno, std::generic_category()));
+            throw std::filesystem::filesystem_error("cannot read", path,
+                                                    std::error_code(errno, std::generic_category()));
         }
         if (got == 0)
             break; // the file became shorter since it was measured

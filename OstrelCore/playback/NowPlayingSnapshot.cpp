@@ -2,10 +2,10 @@
 
 #include "OstrelCore/json/JsonSetting.h"
 #include "OstrelCore/settings/SettingsKey.h"
+#include "OstrelPlatform/settings/SettingsStore.h"
 #include "OstrelPlatform/system/AppPaths.h"
 #include "OstrelPlatform/system/Log.h"
 #include "OstrelPlatform/system/SafePath.h"
-#include "OstrelPlatform/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -25,8 +25,8 @@ class AppPaths;
 class SettingsStore;
 
 struct NowPlayingSnapshot {
-    std::string title;                          // the title line
-    std::optional<std::string> artist;          // the artist line
+    std::string title;                 // the title line
+    std::optional<std::string> artist; // the artist line
     bool isPlaying = false;
     std::optional<Track> track;                 // the track the snapshot is about
     std::optional<std::string> artworkFileName; // the cover file in the snapshot folder
@@ -60,11 +60,10 @@ struct NowPlayingSnapshot {
     bool operator==(const NowPlayingSnapshot &) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{jsonField("title", &NowPlayingSnapshot::title),
-                          jsonField("artist", &NowPlayingSnapshot::artist),
-                          jsonField("isPlaying", &NowPlayingSnapshot::isPlaying),
-                          jsonField("track", &NowPlayingSnapshot::track),
-                          jsonField("artworkFileName", &NowPlayingSnapshot::artworkFileName)};
+        return std::tuple{
+            jsonField("title", &NowPlayingSnapshot::title), jsonField("artist", &NowPlayingSnapshot::artist),
+            jsonField("isPlaying", &NowPlayingSnapshot::isPlaying), jsonField("track", &NowPlayingSnapshot::track),
+            jsonField("artworkFileName", &NowPlayingSnapshot::artworkFileName)};
     }
 };
 

@@ -11,14 +11,22 @@ std::string_view kindSymbol(OutputRoute::Kind kind)
 {
     using Kind = OutputRoute::Kind;
     switch (kind) {
-    case Kind::builtIn: return "airplayaudio";
-    case Kind::airPlay: return "airplayaudio";
-    case Kind::bluetooth: return "headphones";
-    case Kind::headphones: return "headphones";
-    case Kind::usb: return "hifispeaker";
-    case Kind::hdmi: return "tv";
-    case Kind::carPlay: return "car";
-    case Kind::other: return "hifispeaker";
+    case Kind::builtIn:
+        return "airplayaudio";
+    case Kind::airPlay:
+        return "airplayaudio";
+    case Kind::bluetooth:
+        return "headphones";
+    case Kind::headphones:
+        return "headphones";
+    case Kind::usb:
+        return "hifispeaker";
+    case Kind::hdmi:
+        return "tv";
+    case Kind::carPlay:
+        return "car";
+    case Kind::other:
+        return "hifispeaker";
     }
     return "hifispeaker";
 }
@@ -28,14 +36,22 @@ std::string_view kindSymbol(OutputRoute::Kind kind)
 std::string_view OutputRoute::kindTitle(Kind kind)
 {
     switch (kind) {
-    case Kind::builtIn: return thisDevice;
-    case Kind::airPlay: return "AirPlay";
-    case Kind::bluetooth: return "Bluetooth";
-    case Kind::headphones: return "Headphones";
-    case Kind::usb: return "USB";
-    case Kind::hdmi: return "HDMI";
-    case Kind::carPlay: return "CarPlay";
-    case Kind::other: return thisDevice;
+    case Kind::builtIn:
+        return thisDevice;
+    case Kind::airPlay:
+        return "AirPlay";
+    case Kind::bluetooth:
+        return "Bluetooth";
+    case Kind::headphones:
+        return "Headphones";
+    case Kind::usb:
+        return "USB";
+    case Kind::hdmi:
+        return "HDMI";
+    case Kind::carPlay:
+        return "CarPlay";
+    case Kind::other:
+        return thisDevice;
     }
     return thisDevice;
 }

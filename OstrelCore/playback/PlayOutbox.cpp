@@ -2,8 +2,8 @@
 
 #include "OstrelPlatform/system/Log.h"
 
-#include <algorithm>
 #include <QSet>
+#include <algorithm>
 
 namespace ostrel {
 

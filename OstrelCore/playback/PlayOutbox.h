@@ -48,8 +48,8 @@ struct PlayOutbox {
     // Removes every pending report whose id is among the run's confirmed or dropped reports.
     void apply(const Run &run);
 
-    static QCoro::Task<Run> run(std::vector<PlayReport> reports, FetchLastPlayed fetchLastPlayed,
-                                MarkPlayed markPlayed, ReportOutcome outcome);
+    static QCoro::Task<Run> run(std::vector<PlayReport> reports, FetchLastPlayed fetchLastPlayed, MarkPlayed markPlayed,
+                                ReportOutcome outcome);
 
     bool operator==(const PlayOutbox &) const = default;
     static constexpr auto fields() { return std::tuple{jsonField("pending", &PlayOutbox::pending)}; }

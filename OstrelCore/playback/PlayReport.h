@@ -13,7 +13,10 @@ struct PlayReport {
     Date playedAt{};
 
     // A report with a new random id.
-    static PlayReport make(ItemID item, Date playedAt) { return PlayReport{QUuid::createUuid(), std::move(item), playedAt}; }
+    static PlayReport make(ItemID item, Date playedAt)
+    {
+        return PlayReport{QUuid::createUuid(), std::move(item), playedAt};
+    }
 
     bool operator==(const PlayReport &) const = default;
     static constexpr auto fields()

@@ -22,10 +22,14 @@ Quality readQuality(const SettingsStore &store, SettingsKey key, Quality fallbac
 std::int64_t mappedCacheAhead(std::int64_t stored)
 {
     switch (stored) {
-    case 1: return 1;
-    case 5: return 5;
-    case 10: return 10;
-    default: return 3;
+    case 1:
+        return 1;
+    case 5:
+        return 5;
+    case 10:
+        return 10;
+    default:
+        return 3;
     }
 }
 
@@ -41,7 +45,8 @@ PlaybackSettings PlaybackSettings::load(const SettingsStore &store)
     settings.levelling = readBool(store, SettingsKey::levelling, defaults.levelling);
     settings.autoplay = readBool(store, SettingsKey::autoplay, defaults.autoplay);
     settings.streamQualityWiFi = readQuality(store, SettingsKey::streamQualityWiFi, defaults.streamQualityWiFi);
-    settings.streamQualityCellular = readQuality(store, SettingsKey::streamQualityCellular, defaults.streamQualityCellular);
+    settings.streamQualityCellular =
+        readQuality(store, SettingsKey::streamQualityCellular, defaults.streamQualityCellular);
     settings.downloadQuality = readQuality(store, SettingsKey::downloadQuality, defaults.downloadQuality);
     settings.downloadsOnCellular = readBool(store, SettingsKey::downloadsOnCellular, defaults.downloadsOnCellular);
     if (const std::optional<std::int64_t> stored = store.intValue(settingsKey(SettingsKey::cacheAhead)))

@@ -42,11 +42,11 @@ struct QualityUse {
 };
 
 struct PlaybackSettings {
-    bool sweetFades = true;           // crossfade from one track into the next ("Smart crossfade")
-    double fadeSeconds = 6.0;         // length of a crossfade
-    bool gaplessWithinAlbums = true;  // tracks that follow each other on one album join without gap
-    bool levelling = true;            // apply each track's gain ("Loudness levelling")
-    bool autoplay = true;             // keep playing related music when the queue runs out
+    bool sweetFades = true;          // crossfade from one track into the next ("Smart crossfade")
+    double fadeSeconds = 6.0;        // length of a crossfade
+    bool gaplessWithinAlbums = true; // tracks that follow each other on one album join without gap
+    bool levelling = true;           // apply each track's gain ("Loudness levelling")
+    bool autoplay = true;            // keep playing related music when the queue runs out
     Quality streamQualityWiFi = Quality::original;
     Quality streamQualityCellular = Quality::high;
     Quality downloadQuality = Quality::original;

@@ -30,7 +30,8 @@ Delivery nativeLosslessDelivery(Quality quality)
 
 Delivery delivery(Quality quality, PlaybackDevice device, const std::optional<AudioFormat> &format)
 {
-    const Quality effective = (device == PlaybackDevice::watch && quality == Quality::original) ? Quality::high : quality;
+    const Quality effective =
+        (device == PlaybackDevice::watch && quality == Quality::original) ? Quality::high : quality;
     const bool nativeCodec = format && format->isNative();
     if (nativeCodec) {
         if (format->isLossless)

@@ -7,15 +7,17 @@ namespace ostrel {
 RepeatMode next(RepeatMode mode)
 {
     switch (mode) {
-    case RepeatMode::off: return RepeatMode::all;
-    case RepeatMode::all: return RepeatMode::one;
-    case RepeatMode::one: return RepeatMode::off;
+    case RepeatMode::off:
+        return RepeatMode::all;
+    case RepeatMode::all:
+        return RepeatMode::one;
+    case RepeatMode::one:
+        return RepeatMode::off;
     }
     return RepeatMode::off;
 }
 
-std::vector<std::int64_t> upcoming(std::int64_t position, std::int64_t length, RepeatMode mode,
-                                            std::int64_t limit)
+std::vector<std::int64_t> upcoming(std::int64_t position, std::int64_t length, RepeatMode mode, std::int64_t limit)
 {
     if (length <= 0 || limit <= 0 || position < 0 || position >= length)
         return {};

@@ -30,8 +30,8 @@ struct TrackTransition {
     // otherwise a fade of fadeSeconds when sweetFades is on and fadeSeconds is a finite number above
     // 0; otherwise gapless. (A non-finite length would become an endless crossfade, and the engine
     // turns seconds into frame counts, so infinity and NaN give gapless.)
-    static TrackTransition between(const Track &previous, const Track &next, bool sweetFades,
-                                   bool gaplessWithinAlbums, double fadeSeconds);
+    static TrackTransition between(const Track &previous, const Track &next, bool sweetFades, bool gaplessWithinAlbums,
+                                   double fadeSeconds);
 
     // Whether next directly follows previous on the same album: both have the same album id; and
     // either one has no track number, or (discs counting an absent one as 1) the disc is the same and

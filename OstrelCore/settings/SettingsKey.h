@@ -104,6 +104,9 @@ constexpr auto enumTable(SettingsKey)
 }
 
 // The key text for the settings store: settingsKey(SettingsKey::fadeSeconds) == "fadeSeconds".
-constexpr std::string_view settingsKey(SettingsKey key) { return rawValue(key); }
+constexpr std::string_view settingsKey(SettingsKey key)
+{
+    return rawValue(key);
+}
 
 } // namespace ostrel

@@ -22,8 +22,8 @@ std::string Account::key() const
 
 std::string Account::description() const
 {
-    return "Account(serverURL: " + urlText(serverURL) + ", serverName: " + serverName.value_or("nil")
-        + ", userID: " + userID + ", userName: " + userName + ", token: " + redacted + ")";
+    return "Account(serverURL: " + urlText(serverURL) + ", serverName: " + serverName.value_or("nil") +
+           ", userID: " + userID + ", userName: " + userName + ", token: " + redacted + ")";
 }
 
 std::vector<std::pair<std::string, std::string>> Account::reflection() const

@@ -15,7 +15,8 @@ std::string lowered(std::string text)
     return text;
 }
 
-constexpr std::array<std::string_view, 9> losslessCodecs{"flac", "alac", "ape", "wavpack", "wv", "tta", "wav", "aiff", "aif"};
+constexpr std::array<std::string_view, 9> losslessCodecs{"flac", "alac", "ape",  "wavpack", "wv",
+                                                         "tta",  "wav",  "aiff", "aif"};
 constexpr std::array<std::string_view, 7> nativeCodecs{"flac", "alac", "aac", "mp3", "wav", "aiff", "aif"};
 
 bool contains(const auto &table, std::string_view codec)

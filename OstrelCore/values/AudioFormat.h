@@ -37,11 +37,10 @@ struct AudioFormat {
     bool operator==(const AudioFormat &) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{jsonField("codec", &AudioFormat::codec), jsonField("container", &AudioFormat::container),
-                          jsonField("bitDepth", &AudioFormat::bitDepth),
-                          jsonField("sampleRate", &AudioFormat::sampleRate),
-                          jsonField("bitrate", &AudioFormat::bitrate),
-                          jsonField("isLossless", &AudioFormat::isLossless)};
+        return std::tuple{
+            jsonField("codec", &AudioFormat::codec),       jsonField("container", &AudioFormat::container),
+            jsonField("bitDepth", &AudioFormat::bitDepth), jsonField("sampleRate", &AudioFormat::sampleRate),
+            jsonField("bitrate", &AudioFormat::bitrate),   jsonField("isLossless", &AudioFormat::isLossless)};
     }
 };
 

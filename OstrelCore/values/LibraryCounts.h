@@ -7,14 +7,14 @@
 namespace ostrel {
 
 struct LibraryCounts {
-    int64_t artists = 0;      // album artists
+    int64_t artists = 0; // album artists
     int64_t albums = 0;
     int64_t compilations = 0; // albums by various artists
     int64_t soundtracks = 0;
     int64_t playlists = 0;
-    int64_t genres = 0;       // distinct main genres
+    int64_t genres = 0; // distinct main genres
     int64_t folders = 0;
-    int64_t favourites = 0;   // favourite artists, albums and tracks together
+    int64_t favourites = 0; // favourite artists, albums and tracks together
 
     bool operator==(const LibraryCounts &) const = default;
     static constexpr auto fields()

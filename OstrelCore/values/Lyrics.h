@@ -10,8 +10,8 @@ namespace ostrel {
 
 struct Lyrics {
     struct Line {
-        std::string text{};             // may be empty
-        std::optional<double> start{};  // seconds from the beginning of the track; absent when unsynced
+        std::string text{};            // may be empty
+        std::optional<double> start{}; // seconds from the beginning of the track; absent when unsynced
 
         bool operator==(const Line &) const = default;
         static constexpr auto fields()

@@ -18,12 +18,18 @@ std::optional<ServerError> ServerError::fromStatus(std::int64_t status) noexcept
 std::string_view ServerError::name(Kind kind) noexcept
 {
     switch (kind) {
-    case Kind::unreachable: return "unreachable";
-    case Kind::unauthorized: return "unauthorized";
-    case Kind::notFound: return "notFound";
-    case Kind::tooOld: return "tooOld";
-    case Kind::refused: return "refused";
-    case Kind::other: return "other";
+    case Kind::unreachable:
+        return "unreachable";
+    case Kind::unauthorized:
+        return "unauthorized";
+    case Kind::notFound:
+        return "notFound";
+    case Kind::tooOld:
+        return "tooOld";
+    case Kind::refused:
+        return "refused";
+    case Kind::other:
+        return "other";
     }
     return "other";
 }
@@ -31,12 +37,18 @@ std::string_view ServerError::name(Kind kind) noexcept
 const char *ServerError::what() const noexcept
 {
     switch (m_kind) {
-    case Kind::unreachable: return "ServerError.unreachable";
-    case Kind::unauthorized: return "ServerError.unauthorized";
-    case Kind::notFound: return "ServerError.notFound";
-    case Kind::tooOld: return "ServerError.tooOld";
-    case Kind::refused: return "ServerError.refused";
-    case Kind::other: return "ServerError.other";
+    case Kind::unreachable:
+        return "ServerError.unreachable";
+    case Kind::unauthorized:
+        return "ServerError.unauthorized";
+    case Kind::notFound:
+        return "ServerError.notFound";
+    case Kind::tooOld:
+        return "ServerError.tooOld";
+    case Kind::refused:
+        return "ServerError.refused";
+    case Kind::other:
+        return "ServerError.other";
     }
     return "ServerError.other";
 }

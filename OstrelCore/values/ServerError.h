@@ -19,12 +19,12 @@ class ServerError : public std::exception {
 public:
     // In declaration order.
     enum class Kind : std::uint8_t {
-        unreachable,   // transport failure or time-out; status 500 and above; a URL that cannot be built
-        unauthorized,  // status 401 or 403 of an ordinary request; a client without a user id
-        notFound,      // status 404; an identifier rejected before sending
-        tooOld,        // the server's version is below 10.9.0 (address probe)
-        refused,       // the server declined to sign this account in
-        other,         // any other status below 500; an answer that does not decode
+        unreachable,  // transport failure or time-out; status 500 and above; a URL that cannot be built
+        unauthorized, // status 401 or 403 of an ordinary request; a client without a user id
+        notFound,     // status 404; an identifier rejected before sending
+        tooOld,       // the server's version is below 10.9.0 (address probe)
+        refused,      // the server declined to sign this account in
+        other,        // any other status below 500; an answer that does not decode
     };
     static constexpr Kind allKinds[] = {Kind::unreachable, Kind::unauthorized, Kind::notFound,
                                         Kind::tooOld,      Kind::refused,      Kind::other};
@@ -51,10 +51,7 @@ public:
     // "ServerError.<case>", for logs.
     const char *what() const noexcept override;
 
-    friend bool operator==(const ServerError &a, const ServerError &b) noexcept
-    {
-        return a.m_kind == b.m_kind;
-    }
+    friend bool operator==(const ServerError &a, const ServerError &b) noexcept { return a.m_kind == b.m_kind; }
     friend bool operator==(const ServerError &a, Kind b) noexcept { return a.m_kind == b; }
 
 private:

@@ -10,16 +10,16 @@ namespace ostrel {
 
 std::optional<ServerVersion> ServerVersion::parse(std::string_view text)
 {
-    const auto runEnd = std::find_if(text.begin(), text.end(), [](char c) {
-        return !((c >= '0' && c <= '9') || c == '.');
-    });
+    const auto runEnd =
+        std::find_if(text.begin(), text.end(), [](char c) { return !((c >= '0' && c <= '9') || c == '.'); });
     const std::string_view run(text.data(), static_cast<std::size_t>(runEnd - text.begin()));
 
     std::vector<std::int64_t> numbers;
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = run.find('.', start);
-        const std::string_view piece = run.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view piece =
+            run.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (piece.empty() || numbers.size() == 3)
             return std::nullopt;
         std::int64_t value = 0;

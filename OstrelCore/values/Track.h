@@ -19,19 +19,19 @@ struct Track {
     std::optional<ItemID> albumID{};
     std::optional<std::string> albumTitle{};
     std::optional<std::string> artist{}; // all of its artists' names
-    std::optional<ItemID> artistID{};     // the first artist
+    std::optional<ItemID> artistID{};    // the first artist
     std::optional<int64_t> discNumber{};
     std::optional<int64_t> indexNumber{};
-    std::optional<double> duration{};     // seconds
-    std::optional<double> gainDB{};       // the server's normalisation gain
-    std::optional<AudioFormat> format{};  // the file as the server stores it
+    std::optional<double> duration{};    // seconds
+    std::optional<double> gainDB{};      // the server's normalisation gain
+    std::optional<AudioFormat> format{}; // the file as the server stores it
     std::optional<Artwork> artwork{};
     std::optional<Date> lastPlayed{};
     std::optional<int64_t> playCount{};
     std::optional<int64_t> year{};
     std::optional<std::vector<std::string>> genres{};
     std::optional<std::string> primaryArtist{};
-    std::optional<bool> isFavourite{};    // absent: the server gave no mark (not the same as false)
+    std::optional<bool> isFavourite{}; // absent: the server gave no mark (not the same as false)
 
     // A copy with the favourite mark replaced.
     Track withFavourite(std::optional<bool> favourite) const

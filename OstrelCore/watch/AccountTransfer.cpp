@@ -6,8 +6,8 @@ namespace ostrel {
 
 std::string AccountTransfer::description() const
 {
-    return "AccountTransfer(generation: " + std::to_string(generation)
-        + ", account: " + (account ? account->description() : std::string("nil")) + ")";
+    return "AccountTransfer(generation: " + std::to_string(generation) +
+           ", account: " + (account ? account->description() : std::string("nil")) + ")";
 }
 
 std::ostream &operator<<(std::ostream &out, const AccountTransfer &transfer)

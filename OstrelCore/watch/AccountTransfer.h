@@ -5,8 +5,8 @@
 // JSON: {"generation": integer, "account": the Account's JSON, written only when present}.
 // The text form never shows the token: "AccountTransfer(generation: 3, account: Account(... token:
 // <redacted>))", or "account: nil" without an account.
-#include "OstrelCore/values/Account.h"
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/Account.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -26,7 +26,17 @@ struct RemoteCommand {
         using SkipTo = PlayerCommand::Action::SkipTo;
         using AskForState = PlayerCommand::Action::AskForState;
 
-        enum class Kind { setPlaying, next, previous, setFavourite, setShuffle, setRepeat, playPlaylist, skipTo, askForState };
+        enum class Kind {
+            setPlaying,
+            next,
+            previous,
+            setFavourite,
+            setShuffle,
+            setRepeat,
+            playPlaylist,
+            skipTo,
+            askForState
+        };
         static constexpr std::array caseNames{"setPlaying", "next",         "previous", "setFavourite", "setShuffle",
                                               "setRepeat",  "playPlaylist", "skipTo",   "askForState"};
 
@@ -42,7 +52,8 @@ struct RemoteCommand {
     bool operator==(const RemoteCommand &) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{jsonField("generation", &RemoteCommand::generation), jsonField("action", &RemoteCommand::action)};
+        return std::tuple{jsonField("generation", &RemoteCommand::generation),
+                          jsonField("action", &RemoteCommand::action)};
     }
 };
 

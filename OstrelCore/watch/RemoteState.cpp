@@ -33,7 +33,8 @@ double RemoteState::position(Date at) const
         .elapsedAt = elapsedAt,
         .isPlaying = isPlaying,
         .durationSeconds = track ? track->duration : std::nullopt,
-    }.positionAt(at);
+    }
+        .positionAt(at);
 }
 
 double remoteTimeLimit(std::optional<double> durationSeconds)

@@ -11,10 +11,10 @@
 //   the received state was sent at or after the held one.
 // - position(at): elapsed plus the time since elapsedAt while playing (never negative time), 0 when
 //   negative or not a number, capped by a known positive track duration.
-#include "OstrelCore/values/Date.h"
 #include "OstrelCore/json/Json.h"
-#include "OstrelCore/watch/RemoteTrack.h"
 #include "OstrelCore/playback/RepeatMode.h"
+#include "OstrelCore/values/Date.h"
+#include "OstrelCore/watch/RemoteTrack.h"
 
 #include <QByteArray>
 
@@ -52,14 +52,13 @@ struct RemoteState {
     // Every member but `cover`, which JsonCodec<RemoteState> writes and reads itself.
     static constexpr auto fields()
     {
-        return std::tuple{jsonField("generation", &RemoteState::generation), jsonField("track", &RemoteState::track),
-                          jsonField("isPlaying", &RemoteState::isPlaying), jsonField("elapsed", &RemoteState::elapsed),
-                          jsonField("elapsedAt", &RemoteState::elapsedAt), jsonField("shuffle", &RemoteState::shuffle),
-                          jsonField("repeatMode", &RemoteState::repeatMode),
-                          jsonField("isFavourite", &RemoteState::isFavourite),
-                          jsonField("canPrevious", &RemoteState::canPrevious),
-                          jsonField("canNext", &RemoteState::canNext), jsonField("sentAt", &RemoteState::sentAt),
-                          jsonField("upNext", &RemoteState::upNext)};
+        return std::tuple{
+            jsonField("generation", &RemoteState::generation),   jsonField("track", &RemoteState::track),
+            jsonField("isPlaying", &RemoteState::isPlaying),     jsonField("elapsed", &RemoteState::elapsed),
+            jsonField("elapsedAt", &RemoteState::elapsedAt),     jsonField("shuffle", &RemoteState::shuffle),
+            jsonField("repeatMode", &RemoteState::repeatMode),   jsonField("isFavourite", &RemoteState::isFavourite),
+            jsonField("canPrevious", &RemoteState::canPrevious), jsonField("canNext", &RemoteState::canNext),
+            jsonField("sentAt", &RemoteState::sentAt),           jsonField("upNext", &RemoteState::upNext)};
     }
 };
 

@@ -3,8 +3,8 @@
 // up-next entry (its queue token is its identity).
 // JSON: RemoteTrack {"id", "title" required; "artist", "album", "duration" only when present};
 // RemoteQueueItem {"token": UUID text, "track"}, both required.
-#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/ItemID.h"
 
 #include <QUuid>
 

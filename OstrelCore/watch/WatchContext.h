@@ -25,8 +25,8 @@ struct WatchContext {
     static constexpr auto fields()
     {
         return std::tuple{jsonField("generation", &WatchContext::generation),
-                          jsonField("playlists", &WatchContext::playlists), jsonField("quality", &WatchContext::quality),
-                          jsonField("revision", &WatchContext::revision)};
+                          jsonField("playlists", &WatchContext::playlists),
+                          jsonField("quality", &WatchContext::quality), jsonField("revision", &WatchContext::revision)};
     }
 };
 

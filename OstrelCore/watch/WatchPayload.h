@@ -41,8 +41,11 @@ inline Json withMemberDefault(const Json &in, const char *member, Json fallback)
 }
 
 template <class T>
-concept WatchPayload = requires {
-    { T::key } -> std::convertible_to<std::string_view>;
+concept WatchPayload = requires
+{
+    {
+        T::key
+        } -> std::convertible_to<std::string_view>;
     fromJson<T>(Json{});
     toJson(T{});
 };
@@ -68,8 +71,9 @@ template <WatchPayload T>
 QVariantMap watchMessage(const T &payload)
 {
     QVariantMap message;
-    message.insert(QString::fromUtf8(std::string_view(T::key).data(), static_cast<qsizetype>(std::string_view(T::key).size())),
-                   QVariant(encodedWatchPayload(payload)));
+    message.insert(
+        QString::fromUtf8(std::string_view(T::key).data(), static_cast<qsizetype>(std::string_view(T::key).size())),
+        QVariant(encodedWatchPayload(payload)));
     return message;
 }
 

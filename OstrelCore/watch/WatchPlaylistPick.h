@@ -1,8 +1,8 @@
 #pragma once
 // WatchPlaylistPick: a playlist picked for the watch, with its name as last known. Identity is `id`.
 // JSON: {"id": ItemID, "name": text}, both required.
-#include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/ItemID.h"
 
 #include <string>
 

@@ -16,7 +16,8 @@ struct ServerBackoffRecord {
     bool operator==(const ServerBackoffRecord &) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{jsonField("until", &ServerBackoffRecord::until), jsonField("wait", &ServerBackoffRecord::wait)};
+        return std::tuple{jsonField("until", &ServerBackoffRecord::until),
+                          jsonField("wait", &ServerBackoffRecord::wait)};
     }
 };
 
@@ -68,7 +69,8 @@ std::vector<PlaylistStart> mergingPlaylistStart(const std::vector<PlaylistStart>
     for (const auto &start : existing)
         keep(start);
     keep(PlaylistStart{playlist, date});
-    std::stable_sort(kept.begin(), kept.end(), [](const PlaylistStart &a, const PlaylistStart &b) { return a.date > b.date; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const PlaylistStart &a, const PlaylistStart &b) { return a.date > b.date; });
     if (kept.size() > playlistStartKeptCount)
         kept.resize(playlistStartKeptCount);
     return kept;

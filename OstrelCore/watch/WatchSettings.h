@@ -13,11 +13,11 @@
 // dictionary could be read). No operation reports an error; a write whose value cannot be encoded (a
 // date that is not finite) writes nothing and is logged at debug level. Main thread only: a write reads
 // the whole dictionary and writes it back.
+#include "OstrelCore/playback/Quality.h"
 #include "OstrelCore/values/Account.h"
 #include "OstrelCore/values/Date.h"
 #include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/values/PlaylistStart.h"
-#include "OstrelCore/playback/Quality.h"
 #include "OstrelCore/watch/WatchPlaylistPick.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
 

@@ -8,10 +8,10 @@
 //
 // JSON: "playlists" required (may be empty); "playlistStarts" always written, read as empty when missing
 // or null; "appliedGeneration", "bytesUsed", "availableCapacity", "lastSync" written only when present.
-#include "OstrelCore/values/Date.h"
-#include "OstrelCore/json/Json.h"
-#include "OstrelCore/values/PlaylistStart.h"
 #include "OstrelCore/downloads/PlaylistSyncStatus.h"
+#include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/Date.h"
+#include "OstrelCore/values/PlaylistStart.h"
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +51,9 @@ struct JsonCodec<WatchStatus> {
 };
 
 // True when mark is absent or value >= mark.
-inline bool isAtLeast(int64_t value, std::optional<int64_t> mark) { return !mark || value >= *mark; }
+inline bool isAtLeast(int64_t value, std::optional<int64_t> mark)
+{
+    return !mark || value >= *mark;
+}
 
 } // namespace ostrel

@@ -28,7 +28,7 @@
 
 namespace ostrel {
 
-template<typename T>
+template <typename T>
 class AsyncQueue {
     struct State {
         std::mutex lock; // guards the members below

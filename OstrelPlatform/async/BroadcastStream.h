@@ -19,7 +19,7 @@
 
 namespace ostrel {
 
-template<typename T>
+template <typename T>
 class BroadcastStream {
     struct State {
         std::mutex lock; // guards the members below

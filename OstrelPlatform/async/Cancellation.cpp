@@ -73,8 +73,7 @@ public:
 
 CancelRegistration::CancelRegistration(std::shared_ptr<detail::CancelState> state, std::uint64_t id) noexcept
     : m_state(std::move(state)), m_id(id)
-{
-}
+{}
 
 CancelRegistration::CancelRegistration(CancelRegistration &&other) noexcept
     : m_state(std::move(other.m_state)), m_id(other.m_id)
@@ -93,7 +92,10 @@ CancelRegistration &CancelRegistration::operator=(CancelRegistration &&other) no
     return *this;
 }
 
-CancelRegistration::~CancelRegistration() { reset(); }
+CancelRegistration::~CancelRegistration()
+{
+    reset();
+}
 
 void CancelRegistration::reset() noexcept
 {
@@ -134,9 +136,15 @@ CancelSource::CancelSource(const CancelToken &parent) : CancelSource()
     });
 }
 
-void CancelSource::cancel() noexcept { m_state->cancel(); }
+void CancelSource::cancel() noexcept
+{
+    m_state->cancel();
+}
 
-bool CancelSource::isCancelled() const noexcept { return m_state->cancelled.load(std::memory_order_acquire); }
+bool CancelSource::isCancelled() const noexcept
+{
+    return m_state->cancelled.load(std::memory_order_acquire);
+}
 
 void checkCancelled(const CancelToken &token)
 {

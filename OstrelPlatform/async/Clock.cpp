@@ -1,8 +1,8 @@
 #include "OstrelPlatform/async/Clock.h"
 
+#include "OstrelPlatform/async/Wakeup.h"
 #include "OstrelPlatform/system/FileDescriptor.h"
 #include "OstrelPlatform/system/Log.h"
-#include "OstrelPlatform/async/Wakeup.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
@@ -29,8 +29,7 @@ Clock::Duration readClock(clockid_t clockID)
 // deadline on CLOCK_REALTIME follows changes of the wall clock; CLOCK_BOOTTIME counts suspend.
 class TimerFdAlarm final : public Clock::Alarm {
 public:
-    TimerFdAlarm(clockid_t clockID, Clock::Duration deadline, std::function<void()> onDue)
-        : m_onDue(std::move(onDue))
+    TimerFdAlarm(clockid_t clockID, Clock::Duration deadline, std::function<void()> onDue) : m_onDue(std::move(onDue))
     {
         m_fd = FileDescriptor(::timerfd_create(clockID, TFD_NONBLOCK | TFD_CLOEXEC));
         if (!m_fd.isValid())
@@ -64,19 +63,28 @@ private:
 
 } // namespace
 
-Clock::Duration SystemClock::now() const { return readClock(CLOCK_REALTIME); }
+Clock::Duration SystemClock::now() const
+{
+    return readClock(CLOCK_REALTIME);
+}
 std::unique_ptr<Clock::Alarm> SystemClock::armAlarm(Duration deadline, std::function<void()> onDue) const
 {
     return std::make_unique<TimerFdAlarm>(CLOCK_REALTIME, deadline, std::move(onDue));
 }
 
-Clock::Duration SteadyClock::now() const { return readClock(CLOCK_MONOTONIC); }
+Clock::Duration SteadyClock::now() const
+{
+    return readClock(CLOCK_MONOTONIC);
+}
 std::unique_ptr<Clock::Alarm> SteadyClock::armAlarm(Duration deadline, std::function<void()> onDue) const
 {
     return std::make_unique<TimerFdAlarm>(CLOCK_MONOTONIC, deadline, std::move(onDue));
 }
 
-Clock::Duration BootClock::now() const { return readClock(CLOCK_BOOTTIME); }
+Clock::Duration BootClock::now() const
+{
+    return readClock(CLOCK_BOOTTIME);
+}
 std::unique_ptr<Clock::Alarm> BootClock::armAlarm(Duration deadline, std::function<void()> onDue) const
 {
     return std::make_unique<TimerFdAlarm>(CLOCK_BOOTTIME, deadline, std::move(onDue));
@@ -209,8 +217,7 @@ struct AlarmCall {
 
     AlarmCall(std::shared_ptr<detail::Wakeup> wakeup, detail::Wakeup::Delivery delivery)
         : wakeup(std::move(wakeup)), delivery(delivery)
-    {
-    }
+    {}
     AlarmCall(const AlarmCall &) = delete;
     ~AlarmCall() { wakeup->cancel(); }
     void operator()() const { wakeup->fire(nullptr, delivery); }
@@ -226,8 +233,9 @@ QCoro::Task<void> sleepUntil(const Clock &clock, Clock::Duration deadline, Cance
     auto wakeup = std::make_shared<detail::Wakeup>();
     // ManualClock wakes sleepers inside advance(); real clocks through the event loop (the alarm's
     // notifier must not be destroyed inside its own signal).
-    const auto delivery = dynamic_cast<const ManualClock *>(&clock) != nullptr ? detail::Wakeup::Delivery::inlineOnSameThread
-                                                                              : detail::Wakeup::Delivery::posted;
+    const auto delivery = dynamic_cast<const ManualClock *>(&clock) != nullptr
+                              ? detail::Wakeup::Delivery::inlineOnSameThread
+                              : detail::Wakeup::Delivery::posted;
     auto call = std::make_shared<AlarmCall>(wakeup, delivery);
     std::unique_ptr<Clock::Alarm> alarm = clock.armAlarm(deadline, [call] { (*call)(); });
     call.reset();

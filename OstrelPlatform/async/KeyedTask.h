@@ -19,15 +19,14 @@
 
 namespace ostrel {
 
-template<typename Key>
+template <typename Key>
 class KeyedTask {
 public:
     using Factory = std::function<QCoro::Task<void>(Key, CancelToken)>;
 
     explicit KeyedTask(Factory factory, CancelToken parent = {})
         : m_factory(std::move(factory)), m_parent(std::move(parent))
-    {
-    }
+    {}
 
     KeyedTask(const KeyedTask &) = delete;
     KeyedTask &operator=(const KeyedTask &) = delete;

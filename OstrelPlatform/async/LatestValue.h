@@ -27,7 +27,7 @@
 
 namespace ostrel {
 
-template<typename T>
+template <typename T>
 class LatestValue {
     struct State {
         explicit State(T initial) : value(std::move(initial)) {}
@@ -52,8 +52,7 @@ public:
         friend class LatestValue;
         Watcher(std::shared_ptr<State> state, std::uint64_t seen)
             : m_state(std::move(state)), m_seenVersion(std::make_shared<std::uint64_t>(seen))
-        {
-        }
+        {}
         std::shared_ptr<State> m_state;
         std::shared_ptr<std::uint64_t> m_seenVersion; // shared with a running next()
     };

@@ -22,7 +22,7 @@
 
 namespace ostrel {
 
-template<typename T>
+template <typename T>
 class OneShot {
     struct State {
         explicit State(T fallback) : fallback(std::move(fallback)) {}

@@ -30,20 +30,17 @@ public:
     // Guards a QObject owner (alive until its destructor has run).
     explicit OwnerGuard(const QObject *owner, CancelToken token = {})
         : m_object(const_cast<QObject *>(owner)), m_usesObject(true), m_token(std::move(token))
-    {
-    }
+    {}
 
     // Guards an owner held by std::shared_ptr.
-    template<typename T>
+    template <typename T>
     explicit OwnerGuard(const std::shared_ptr<T> &owner, CancelToken token = {})
         : m_weak(std::weak_ptr<const void>(owner)), m_token(std::move(token))
-    {
-    }
-    template<typename T>
+    {}
+    template <typename T>
     explicit OwnerGuard(const std::weak_ptr<T> &owner, CancelToken token = {})
         : m_weak(std::weak_ptr<const void>(owner)), m_token(std::move(token))
-    {
-    }
+    {}
 
     // True while the work is wanted and the owner exists.
     bool isAlive() const noexcept

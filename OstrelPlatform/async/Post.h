@@ -19,9 +19,9 @@
 namespace ostrel {
 
 // Runs fn on target's thread, unless target is destroyed first.
-template<typename Fn>
-    requires std::is_invocable_v<std::decay_t<Fn> &>
-void postTo(QObject *target, Fn &&fn)
+template <typename Fn>
+requires std::is_invocable_v < std::decay_t<Fn>
+& > void postTo(QObject *target, Fn &&fn)
 {
     if (target == nullptr)
         return;
@@ -30,8 +30,8 @@ void postTo(QObject *target, Fn &&fn)
 
 // Calls (target->*method)(args...) on target's thread, unless target is destroyed first.
 // The arguments are copied (or moved) now and passed by rvalue on delivery.
-template<typename Object, typename Target, typename... Params, typename... Args>
-    requires std::is_base_of_v<QObject, Object> && std::is_base_of_v<Object, Target>
+template <typename Object, typename Target, typename... Params, typename... Args>
+requires std::is_base_of_v<QObject, Object> && std::is_base_of_v<Object, Target>
 void postTo(Target *target, void (Object::*method)(Params...), Args &&...args)
 {
     if (target == nullptr)
@@ -47,7 +47,7 @@ void postTo(Target *target, void (Object::*method)(Params...), Args &&...args)
 }
 
 // Runs fn on the main (GUI) thread. Requires a QCoreApplication.
-template<typename Fn>
+template <typename Fn>
 void postToMainThread(Fn &&fn)
 {
     postTo(QCoreApplication::instance(), std::forward<Fn>(fn));

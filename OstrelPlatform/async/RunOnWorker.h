@@ -25,12 +25,12 @@ namespace ostrel {
 namespace detail {
 
 // fn's result, handed from the worker to the caller; fn's exception travels in the wake-up.
-template<typename R>
+template <typename R>
 struct WorkerOutcome {
     std::shared_ptr<Wakeup> wakeup = std::make_shared<Wakeup>();
     std::optional<R> value;
 };
-template<>
+template <>
 struct WorkerOutcome<void> {
     std::shared_ptr<Wakeup> wakeup = std::make_shared<Wakeup>();
 };
@@ -40,7 +40,7 @@ void startOnWorkerPool(std::function<void()> job);
 
 } // namespace detail
 
-template<typename Fn>
+template <typename Fn>
 auto runOnWorker(Fn fn, CancelToken token = {}) -> QCoro::Task<std::invoke_result_t<Fn &>>
 {
     using Result = std::invoke_result_t<Fn &>;

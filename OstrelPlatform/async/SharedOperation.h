@@ -27,7 +27,7 @@
 
 namespace ostrel {
 
-template<typename T>
+template <typename T>
 class SharedOperation {
 public:
     using Factory = std::function<QCoro::Task<T>(CancelToken)>;

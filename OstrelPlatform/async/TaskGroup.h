@@ -31,7 +31,7 @@
 
 namespace ostrel {
 
-template<typename T>
+template <typename T>
 class TaskGroup {
     static_assert(!std::is_void_v<T>, "TaskGroup needs a result type");
 
@@ -42,12 +42,8 @@ public:
 
     explicit TaskGroup(const CancelToken &parent = {}, Options options = {})
         : m_state(std::make_shared<State>(parent, options))
-    {
-    }
-    ~TaskGroup()
-    {
-        cancel();
-    }
+    {}
+    ~TaskGroup() { cancel(); }
     TaskGroup(const TaskGroup &) = delete;
     TaskGroup &operator=(const TaskGroup &) = delete;
 
@@ -65,12 +61,9 @@ public:
     }
 
     // Starts makeChild(token()) (a plain function, never a capturing coroutine lambda).
-    template<typename Factory>
-        requires std::is_invocable_r_v<QCoro::Task<T>, Factory, CancelToken>
-    void add(Factory &&makeChild)
-    {
-        add(std::invoke(std::forward<Factory>(makeChild), token()));
-    }
+    template <typename Factory>
+    requires std::is_invocable_r_v<QCoro::Task<T>, Factory, CancelToken>
+    void add(Factory &&makeChild) { add(std::invoke(std::forward<Factory>(makeChild), token())); }
 
     // The next result in arrival order; std::nullopt when nothing is running or left.
     // Cancelling token ends the wait with CancellationError (no result is lost).

@@ -36,9 +36,15 @@ TaskScope::TaskScope() : TaskScope(CancelToken()) {}
 
 TaskScope::TaskScope(const CancelToken &parent) : m_state(std::make_shared<State>(parent)) {}
 
-TaskScope::~TaskScope() { close(); }
+TaskScope::~TaskScope()
+{
+    close();
+}
 
-CancelToken TaskScope::token() const { return m_state->source.token(); }
+CancelToken TaskScope::token() const
+{
+    return m_state->source.token();
+}
 
 void TaskScope::start(QCoro::Task<void> task)
 {
@@ -52,8 +58,14 @@ void TaskScope::close()
     m_state->source.cancel();
 }
 
-bool TaskScope::isClosed() const { return m_state->closed.load(std::memory_order_acquire); }
+bool TaskScope::isClosed() const
+{
+    return m_state->closed.load(std::memory_order_acquire);
+}
 
-std::size_t TaskScope::activeCount() const { return m_state->active.load(std::memory_order_acquire); }
+std::size_t TaskScope::activeCount() const
+{
+    return m_state->active.load(std::memory_order_acquire);
+}
 
 } // namespace ostrel

@@ -45,12 +45,9 @@ public:
     // Starts makeTask(token()) and takes ownership of its task. makeTask must be a plain function or a
     // lambda that calls a coroutine with by-value parameters, never a capturing coroutine lambda (its
     // captures die with the lambda while the coroutine still runs).
-    template<typename Factory>
-        requires std::is_invocable_r_v<QCoro::Task<void>, Factory, CancelToken>
-    void start(Factory &&makeTask)
-    {
-        start(std::invoke(std::forward<Factory>(makeTask), token()));
-    }
+    template <typename Factory>
+    requires std::is_invocable_r_v<QCoro::Task<void>, Factory, CancelToken>
+    void start(Factory &&makeTask) { start(std::invoke(std::forward<Factory>(makeTask), token())); }
 
     // Cancels every task; the scope stays closed.
     void close();

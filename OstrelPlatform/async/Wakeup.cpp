@@ -46,13 +46,17 @@ bool Wakeup::fire(std::exception_ptr error, Delivery delivery)
         return true;
     }
     if (context)
-        QMetaObject::invokeMethod(context.data(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context.data(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     else
         log::warning("async", "a wake-up was dropped: the waiting thread has ended");
     return true;
 }
 
-bool Wakeup::cancel() { return fire(std::make_exception_ptr(CancellationError())); }
+bool Wakeup::cancel()
+{
+    return fire(std::make_exception_ptr(CancellationError()));
+}
 
 bool Wakeup::isFired() const
 {

@@ -54,8 +54,7 @@ class [[nodiscard]] WakeAwaiter {
 public:
     WakeAwaiter(std::shared_ptr<Wakeup> wakeup, CancelToken token = {})
         : m_wakeup(std::move(wakeup)), m_token(std::move(token))
-    {
-    }
+    {}
 
     bool await_ready() const noexcept { return m_token.isCancelled() || m_wakeup->isFired(); }
     bool await_suspend(std::coroutine_handle<> handle)

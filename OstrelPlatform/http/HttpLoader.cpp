@@ -1,8 +1,8 @@
 #include "OstrelPlatform/http/HttpLoader.h"
 
+#include "OstrelPlatform/async/Wakeup.h"
 #include "OstrelPlatform/http/HttpRedirect.h"
 #include "OstrelPlatform/system/Log.h"
-#include "OstrelPlatform/async/Wakeup.h"
 
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -24,12 +24,18 @@ std::optional<QByteArray> findHttpHeader(const HttpHeaders &headers, QByteArrayV
 const char *toString(HttpTransportError::Kind kind) noexcept
 {
     switch (kind) {
-    case HttpTransportError::Kind::timedOut: return "timedOut";
-    case HttpTransportError::Kind::connectionFailed: return "connectionFailed";
-    case HttpTransportError::Kind::hostNotFound: return "hostNotFound";
-    case HttpTransportError::Kind::tls: return "tls";
-    case HttpTransportError::Kind::redirect: return "redirect";
-    case HttpTransportError::Kind::other: return "other";
+    case HttpTransportError::Kind::timedOut:
+        return "timedOut";
+    case HttpTransportError::Kind::connectionFailed:
+        return "connectionFailed";
+    case HttpTransportError::Kind::hostNotFound:
+        return "hostNotFound";
+    case HttpTransportError::Kind::tls:
+        return "tls";
+    case HttpTransportError::Kind::redirect:
+        return "redirect";
+    case HttpTransportError::Kind::other:
+        return "other";
     }
     return "other";
 }
@@ -44,8 +50,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
 public:
     Transfer(QNetworkAccessManager *manager, HttpRequest request, CancelToken token, bool streaming)
         : m_manager(manager), m_request(std::move(request)), m_token(std::move(token)), m_streaming(streaming)
-    {
-    }
+    {}
 
     ~Transfer() { dropReply(); }
 
@@ -232,7 +237,8 @@ private:
         // Qt reports 4xx and 5xx statuses as content (2xx codes), protocol (400 is
         // ProtocolInvalidOperationError) or server (4xx codes) errors; network and proxy failures are
         // below 200, and ProtocolUnknownError / ProtocolFailure mean no sound answer was read.
-        const bool isHttpStatusError = code >= QNetworkReply::ContentAccessDenied && code != QNetworkReply::ProtocolUnknownError &&
+        const bool isHttpStatusError = code >= QNetworkReply::ContentAccessDenied &&
+                                       code != QNetworkReply::ProtocolUnknownError &&
                                        code != QNetworkReply::ProtocolFailure;
         if (isHttpStatusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             return;

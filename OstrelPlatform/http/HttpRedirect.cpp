@@ -7,12 +7,15 @@ namespace ostrel {
 
 namespace {
 
-bool sameName(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 bool isCredentialField(QByteArrayView name)
 {
     static constexpr std::array<const char *, 5> fields{"Authorization", "Cookie", "X-Emby-Token",
-                                                         "X-Emby-Authorization", "X-MediaBrowser-Token"};
+                                                        "X-Emby-Authorization", "X-MediaBrowser-Token"};
     return std::any_of(fields.begin(), fields.end(), [name](const char *field) { return sameName(name, field); });
 }
 
@@ -57,8 +60,9 @@ std::optional<HttpRequest> followRedirect(const HttpRequest &current, int status
     HttpRequest next = current;
     next.url = target;
 
-    const bool becomesGet = (statusCode == 303 && !sameName(current.method, "HEAD") && !sameName(current.method, "GET")) ||
-                            ((statusCode == 301 || statusCode == 302) && sameName(current.method, "POST"));
+    const bool becomesGet =
+        (statusCode == 303 && !sameName(current.method, "HEAD") && !sameName(current.method, "GET")) ||
+        ((statusCode == 301 || statusCode == 302) && sameName(current.method, "POST"));
     if (becomesGet) {
         next.method = "GET";
         next.body.reset();

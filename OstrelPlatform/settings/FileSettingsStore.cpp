@@ -109,8 +109,8 @@ std::optional<SettingsValue> decode(const Json &json)
         if (!payload.is_string())
             return std::nullopt;
         const auto &text = payload.get_ref<const std::string &>();
-        auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+        auto decoded =
+            QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return std::nullopt;
         return SettingsValue(std::move(*decoded));
@@ -143,7 +143,10 @@ std::optional<SettingsValue> decode(const Json &json)
     return std::nullopt;
 }
 
-std::string describe(const QString &path) { return path.toStdString(); }
+std::string describe(const QString &path)
+{
+    return path.toStdString();
+}
 
 } // namespace
 
@@ -173,8 +176,8 @@ void FileSettingsStore::load()
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        log::warning(logArea, "cannot read " + describe(m_filePath) + " (" + file.errorString().toStdString()
-                                  + "); starting empty, the file is kept until the next change");
+        log::warning(logArea, "cannot read " + describe(m_filePath) + " (" + file.errorString().toStdString() +
+                                  "); starting empty, the file is kept until the next change");
         m_loadState = LoadState::corrupt;
         m_keepCorruptCopy = true;
         return;
@@ -183,7 +186,7 @@ void FileSettingsStore::load()
     const Json document = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded() || !document.is_object()) {
         log::warning(logArea, describe(m_filePath) + " is not a settings file; starting empty, the file is kept "
-                                                    "until the next change");
+                                                     "until the next change");
         m_loadState = LoadState::corrupt;
         m_keepCorruptCopy = true;
         return;
@@ -192,8 +195,8 @@ void FileSettingsStore::load()
         if (auto decoded = decode(member)) {
             m_values.assign(key, std::move(*decoded));
         } else {
-            log::warning(logArea, "cannot read the value of \"" + key + "\" in " + describe(m_filePath)
-                                      + "; it is kept in the file as it is");
+            log::warning(logArea, "cannot read the value of \"" + key + "\" in " + describe(m_filePath) +
+                                      "; it is kept in the file as it is");
             m_unreadable.emplace(key, member.dump());
         }
     }
@@ -301,12 +304,12 @@ bool FileSettingsStore::flush()
 
     const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     QSaveFile file(m_filePath);
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
-        && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.commit();
     if (!written) {
-        log::warning(logArea, "cannot save " + describe(m_filePath) + " (" + file.errorString().toStdString()
-                                  + "); the previous file is unchanged, the next change tries again");
+        log::warning(logArea, "cannot save " + describe(m_filePath) + " (" + file.errorString().toStdString() +
+                                  "); the previous file is unchanged, the next change tries again");
         file.cancelWriting();
         return false;
     }

@@ -93,7 +93,7 @@ private:
     bool m_dirty = false;
     bool m_keepCorruptCopy = false;
 
-    std::mutex m_fileLock; // serialises saves of the file; never taken by readers
+    std::mutex m_fileLock;               // serialises saves of the file; never taken by readers
     std::unique_ptr<QTimer> m_saveTimer; // lives on the creating thread
 };
 

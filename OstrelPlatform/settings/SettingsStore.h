@@ -55,7 +55,10 @@ public:
     void setString(std::string_view key, std::string value) { setValue(key, SettingsValue(std::move(value))); }
     void setBytes(std::string_view key, QByteArray value) { setValue(key, SettingsValue(std::move(value))); }
     void setArray(std::string_view key, SettingsArray value) { setValue(key, SettingsValue(std::move(value))); }
-    void setDictionary(std::string_view key, SettingsDictionary value) { setValue(key, SettingsValue(std::move(value))); }
+    void setDictionary(std::string_view key, SettingsDictionary value)
+    {
+        setValue(key, SettingsValue(std::move(value)));
+    }
 
     // Calls fn after every change of key (set to a different value, or removed). Returns an id for
     // unobserve. Observers of a key are called in the order they were added.

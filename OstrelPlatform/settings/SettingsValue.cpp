@@ -12,13 +12,20 @@ bool operator==(const SettingsValue &a, const SettingsValue &b)
 std::string_view settingsKindName(SettingsValue::Kind kind)
 {
     switch (kind) {
-    case SettingsValue::Kind::boolean: return "bool";
-    case SettingsValue::Kind::integer: return "int";
-    case SettingsValue::Kind::real: return "double";
-    case SettingsValue::Kind::string: return "string";
-    case SettingsValue::Kind::bytes: return "bytes";
-    case SettingsValue::Kind::array: return "array";
-    case SettingsValue::Kind::dictionary: return "dictionary";
+    case SettingsValue::Kind::boolean:
+        return "bool";
+    case SettingsValue::Kind::integer:
+        return "int";
+    case SettingsValue::Kind::real:
+        return "double";
+    case SettingsValue::Kind::string:
+        return "string";
+    case SettingsValue::Kind::bytes:
+        return "bytes";
+    case SettingsValue::Kind::array:
+        return "array";
+    case SettingsValue::Kind::dictionary:
+        return "dictionary";
     }
     return "unknown";
 }

@@ -6,8 +6,7 @@ namespace ostrel {
 
 SettingsValueMap::SettingsValueMap(SettingsDictionary initial)
     : m_values(std::make_move_iterator(initial.begin()), std::make_move_iterator(initial.end()))
-{
-}
+{}
 
 std::optional<SettingsValue> SettingsValueMap::find(std::string_view key) const
 {

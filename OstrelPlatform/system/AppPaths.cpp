@@ -24,7 +24,10 @@ QString xdgBase(const char *variable, const char *fallbackUnderHome)
     return withoutTrailingSlash(QDir::homePath()) + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
 }
 
-QString join(const QString &folder, const QString &name) { return folder + QLatin1Char('/') + name; }
+QString join(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
 
 } // namespace
 
@@ -38,26 +41,42 @@ AppPaths::AppPaths(const QString &root)
     : AppPaths(join(withoutTrailingSlash(root), QStringLiteral("config")),
                join(withoutTrailingSlash(root), QStringLiteral("data")),
                join(withoutTrailingSlash(root), QStringLiteral("cache")))
-{
-}
+{}
 
 AppPaths::AppPaths(const QString &configHome, const QString &dataHome, const QString &cacheHome)
     : m_configDir(join(withoutTrailingSlash(configHome), appFolder)),
       m_dataDir(join(withoutTrailingSlash(dataHome), appFolder)),
       m_cacheDir(join(withoutTrailingSlash(cacheHome), appFolder))
+{}
+
+QString AppPaths::settingsFile() const
 {
+    return join(m_configDir, QStringLiteral("defaults.json"));
 }
 
-QString AppPaths::settingsFile() const { return join(m_configDir, QStringLiteral("defaults.json")); }
+QString AppPaths::offlineStoreFile() const
+{
+    return join(m_dataDir, QStringLiteral("Offline.store"));
+}
 
-QString AppPaths::offlineStoreFile() const { return join(m_dataDir, QStringLiteral("Offline.store")); }
+QString AppPaths::downloadsDir() const
+{
+    return join(m_dataDir, QStringLiteral("Downloads"));
+}
 
-QString AppPaths::downloadsDir() const { return join(m_dataDir, QStringLiteral("Downloads")); }
+QString AppPaths::streamCacheDir() const
+{
+    return join(m_cacheDir, QStringLiteral("StreamCache"));
+}
 
-QString AppPaths::streamCacheDir() const { return join(m_cacheDir, QStringLiteral("StreamCache")); }
+QString AppPaths::artworkCacheDir() const
+{
+    return join(m_cacheDir, QStringLiteral("OstrelArtwork"));
+}
 
-QString AppPaths::artworkCacheDir() const { return join(m_cacheDir, QStringLiteral("OstrelArtwork")); }
-
-bool AppPaths::ensureDirectory(const QString &path) { return QDir().mkpath(path); }
+bool AppPaths::ensureDirectory(const QString &path)
+{
+    return QDir().mkpath(path);
+}
 
 } // namespace ostrel

@@ -18,7 +18,10 @@ Sink sink; // guarded by sinkLock
 
 } // namespace
 
-void setDebugEnabled(bool enabled) { debugState.store(enabled ? 1 : 0); }
+void setDebugEnabled(bool enabled)
+{
+    debugState.store(enabled ? 1 : 0);
+}
 
 bool debugEnabled()
 {
@@ -52,10 +55,18 @@ void write(Level level, std::string_view area, std::string_view message)
     }
     const QString text = QString::fromUtf8(line.data(), qsizetype(line.size()));
     switch (level) {
-    case Level::debug: qDebug().noquote() << text; break;
-    case Level::info: qInfo().noquote() << text; break;
-    case Level::warning: qWarning().noquote() << text; break;
-    case Level::error: qCritical().noquote() << text; break;
+    case Level::debug:
+        qDebug().noquote() << text;
+        break;
+    case Level::info:
+        qInfo().noquote() << text;
+        break;
+    case Level::warning:
+        qWarning().noquote() << text;
+        break;
+    case Level::error:
+        qCritical().noquote() << text;
+        break;
     }
 }
 

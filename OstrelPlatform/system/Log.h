@@ -15,10 +15,22 @@ enum class Level { debug, info, warning, error };
 // Writes "area: message" at the given level.
 void write(Level level, std::string_view area, std::string_view message);
 
-inline void debug(std::string_view area, std::string_view message) { write(Level::debug, area, message); }
-inline void info(std::string_view area, std::string_view message) { write(Level::info, area, message); }
-inline void warning(std::string_view area, std::string_view message) { write(Level::warning, area, message); }
-inline void error(std::string_view area, std::string_view message) { write(Level::error, area, message); }
+inline void debug(std::string_view area, std::string_view message)
+{
+    write(Level::debug, area, message);
+}
+inline void info(std::string_view area, std::string_view message)
+{
+    write(Level::info, area, message);
+}
+inline void warning(std::string_view area, std::string_view message)
+{
+    write(Level::warning, area, message);
+}
+inline void error(std::string_view area, std::string_view message)
+{
+    write(Level::error, area, message);
+}
 
 void setDebugEnabled(bool enabled);
 bool debugEnabled();

@@ -36,8 +36,8 @@ bool isAscii(std::string_view text)
 // The combining diacritical marks that folding removes (see the header for why only these).
 bool isFoldedAwayMark(UChar32 c)
 {
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF)
-        || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
 // One of ICU's shared normalizer instances (they live as long as the process).
@@ -50,9 +50,15 @@ const icu::Normalizer2 &normalizer(const icu::Normalizer2 *(*instance)(UErrorCod
     return *found;
 }
 
-const icu::Normalizer2 &nfd() { return normalizer(&icu::Normalizer2::getNFDInstance, "NFD"); }
+const icu::Normalizer2 &nfd()
+{
+    return normalizer(&icu::Normalizer2::getNFDInstance, "NFD");
+}
 
-const icu::Normalizer2 &nfc() { return normalizer(&icu::Normalizer2::getNFCInstance, "NFC"); }
+const icu::Normalizer2 &nfc()
+{
+    return normalizer(&icu::Normalizer2::getNFCInstance, "NFC");
+}
 
 icu::UnicodeString normalized(const icu::Normalizer2 &form, const icu::UnicodeString &text)
 {
@@ -139,15 +145,13 @@ struct LocalizedCollator::Impl {
 LocalizedCollator::LocalizedCollator() : m_impl(std::make_unique<Impl>(Impl{makeCollator(userLocale("LC_COLLATE"))})) {}
 
 LocalizedCollator::LocalizedCollator(std::string_view localeName)
-    : m_impl(std::make_unique<Impl>(Impl{makeCollator(
-        localeName.empty() ? icu::Locale::getRoot() : icu::Locale(std::string(localeName).c_str()))}))
-{
-}
+    : m_impl(std::make_unique<Impl>(Impl{
+          makeCollator(localeName.empty() ? icu::Locale::getRoot() : icu::Locale(std::string(localeName).c_str()))}))
+{}
 
 LocalizedCollator::LocalizedCollator(const LocalizedCollator &other)
     : m_impl(std::make_unique<Impl>(Impl{std::unique_ptr<icu::Collator>(other.m_impl->collator->clone())}))
-{
-}
+{}
 
 LocalizedCollator &LocalizedCollator::operator=(const LocalizedCollator &other)
 {
@@ -163,9 +167,9 @@ LocalizedCollator::~LocalizedCollator() = default;
 std::weak_ordering LocalizedCollator::compare(std::string_view a, std::string_view b) const
 {
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result = m_impl->collator->compareUTF8(
-        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    const UCollationResult result =
+        m_impl->collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                      icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     return toOrdering(U_FAILURE(status) ? UCOL_EQUAL : result);
 }
 
@@ -256,8 +260,8 @@ RegexMatcher::RegexMatcher(std::string_view pattern, RegexOptions options)
     std::shared_ptr<const icu::RegexPattern> compiled(
         icu::RegexPattern::compile(fromUtf8(pattern), flags, where, status));
     if (U_FAILURE(status) || !compiled) {
-        throw RegexError("invalid regular expression \"" + std::string(pattern) + "\": "
-                         + u_errorName(status) + " at offset " + std::to_string(where.offset));
+        throw RegexError("invalid regular expression \"" + std::string(pattern) + "\": " + u_errorName(status) +
+                         " at offset " + std::to_string(where.offset));
     }
     m_impl = std::make_unique<Impl>(Impl{std::string(pattern), std::move(compiled)});
 }
@@ -282,13 +286,16 @@ bool RegexMatcher::hasMatch(std::string_view text) const
     std::unique_ptr<icu::RegexMatcher> matcher(m_impl->compiled->matcher(input, status));
     const bool found = U_SUCCESS(status) && matcher && matcher->find(status);
     if (U_FAILURE(status)) {
-        throw std::runtime_error("regular expression \"" + m_impl->pattern + "\" could not be searched: "
-                                 + u_errorName(status));
+        throw std::runtime_error("regular expression \"" + m_impl->pattern +
+                                 "\" could not be searched: " + u_errorName(status));
     }
     return found;
 }
 
-const std::string &RegexMatcher::pattern() const { return m_impl->pattern; }
+const std::string &RegexMatcher::pattern() const
+{
+    return m_impl->pattern;
+}
 
 bool regexMatches(std::string_view pattern, std::string_view text, RegexOptions options)
 {

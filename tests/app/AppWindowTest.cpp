@@ -86,8 +86,8 @@ TEST_F(AppWindow, showsTitledWindowOfDefaultSizeAndQuitsCleanlyWhenAsked)
     EXPECT_EQ(window->width, 1100);
     EXPECT_EQ(window->height, 760);
 
-    const QString hints = runTool(QStringLiteral("xprop"),
-                                  {QStringLiteral("-id"), window->id, QStringLiteral("WM_NORMAL_HINTS")});
+    const QString hints =
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window->id, QStringLiteral("WM_NORMAL_HINTS")});
     EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: 480 by 640"))) << hints.toStdString();
 
     app.terminate(); // SIGTERM

@@ -20,10 +20,26 @@ struct SniffCase {
 TEST(ContainerSniff, magicTestsComeFirstThenTheHint)
 {
     const SniffCase cases[] = {
-        {"ftyp at 4", QByteArray("\0\0\0\x20" "ftypM4A ", 12), std::nullopt, AudioContainer::mp4},
-        {"moov at 4", QByteArray("\0\0\0\x20" "moov", 8), std::nullopt, AudioContainer::mp4},
-        {"styp at 4", QByteArray("\0\0\0\x20" "styp", 8), std::nullopt, AudioContainer::mp4},
-        {"moof at 4 beats a flac hint", QByteArray("\0\0\0\x20" "moof", 8), "flac", AudioContainer::mp4},
+        {"ftyp at 4",
+         QByteArray("\0\0\0\x20"
+                    "ftypM4A ",
+                    12),
+         std::nullopt, AudioContainer::mp4},
+        {"moov at 4",
+         QByteArray("\0\0\0\x20"
+                    "moov",
+                    8),
+         std::nullopt, AudioContainer::mp4},
+        {"styp at 4",
+         QByteArray("\0\0\0\x20"
+                    "styp",
+                    8),
+         std::nullopt, AudioContainer::mp4},
+        {"moof at 4 beats a flac hint",
+         QByteArray("\0\0\0\x20"
+                    "moof",
+                    8),
+         "flac", AudioContainer::mp4},
         {"fLaC", QByteArray("fLaC\0\0\0\x22", 8), std::nullopt, AudioContainer::flac},
         {"RIFF WAVE", QByteArray("RIFF\0\0\0\0WAVEfmt ", 16), std::nullopt, AudioContainer::wav},
         {"RIFF without WAVE", QByteArray("RIFF\0\0\0\0AVI LIST", 16), std::nullopt, AudioContainer::unknown},
@@ -36,7 +52,11 @@ TEST(ContainerSniff, magicTestsComeFirstThenTheHint)
         {"0xFF 0xE3 falls to a capital hint", bytes({0xFF, 0xE3, 0x18}), "MP3", AudioContainer::mp3},
         {"0xFF alone falls to the hint", bytes({0xFF}), "aac", AudioContainer::adts},
         {"four bytes RIFF, no hint", QByteArray("RIFF"), std::nullopt, AudioContainer::unknown},
-        {"ftyp cut short", QByteArray("\0\0\0\x20" "fty", 7), std::nullopt, AudioContainer::unknown},
+        {"ftyp cut short",
+         QByteArray("\0\0\0\x20"
+                    "fty",
+                    7),
+         std::nullopt, AudioContainer::unknown},
         {"magic only looked for in the first 16 bytes", QByteArray(16, 'x') + "fLaC", std::nullopt,
          AudioContainer::unknown},
         {"no magic, hint M4B", QByteArray("hello world"), "M4B", AudioContainer::mp4},

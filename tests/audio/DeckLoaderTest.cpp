@@ -2,9 +2,9 @@
 #include "Eventually.h"
 #include "FakeAudioSource.h"
 
+#include "OstrelAudio/decode/DeckLoader.h"
 #include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelAudio/io/AudioReadError.h"
-#include "OstrelAudio/decode/DeckLoader.h"
 #include "OstrelAudio/io/ReadAheadCache.h"
 #include "OstrelCore/playback/LocalFileSource.h"
 #include "OstrelCore/values/ServerError.h"
@@ -52,8 +52,9 @@ struct Files {
         noise48 = fixtures.make("noise48.m4a", stereoNoise(10, 48000), alac);
         short48 = fixtures.make("short48.m4a", stereoNoise(2, 48000), alac);
         adts = fixtures.make("tone.aac", sineSource(44100), {"-c:a", "aac", "-f", "adts"});
-        fragmented = fixtures.make("fragmented.mp4", stereoNoise(10, 44100),
-                                   {"-c:a", "alac", "-movflags", "empty_moov+default_base_moof", "-frag_duration", "500000"});
+        fragmented =
+            fixtures.make("fragmented.mp4", stereoNoise(10, 44100),
+                          {"-c:a", "alac", "-movflags", "empty_moov+default_base_moof", "-frag_duration", "500000"});
     }
 };
 
@@ -63,9 +64,12 @@ Files &files()
     return made;
 }
 
-std::exception_ptr failureOf(const DeckBuffer &buffer) { return buffer.snapshot().failure; }
+std::exception_ptr failureOf(const DeckBuffer &buffer)
+{
+    return buffer.snapshot().failure;
+}
 
-template<class E>
+template <class E>
 bool failedWith(const DeckBuffer &buffer)
 {
     try {

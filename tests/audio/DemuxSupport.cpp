@@ -1,7 +1,7 @@
 #include "tests/audio/DemuxSupport.h"
 
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace ostrel::test {
@@ -47,7 +47,10 @@ QByteArray be32(uint32_t value)
     return bytes;
 }
 
-QByteArray be64(uint64_t value) { return be32(uint32_t(value >> 32)) + be32(uint32_t(value)); }
+QByteArray be64(uint64_t value)
+{
+    return be32(uint32_t(value >> 32)) + be32(uint32_t(value));
+}
 
 QByteArray box(const char *type, const QByteArray &payload)
 {
@@ -87,12 +90,16 @@ QByteArray mp4aEntry(uint16_t channels, uint32_t rate, uint16_t version, const Q
     return box("mp4a", soundEntryFields(version, channels, rate) + children);
 }
 
-QByteArray esds(const QByteArray &contents) { return fullBox("esds", 0, 0, contents); }
+QByteArray esds(const QByteArray &contents)
+{
+    return fullBox("esds", 0, 0, contents);
+}
 
 QByteArray alacEntry(uint8_t bitDepth, uint8_t channels, uint32_t configRate, uint32_t entryRate, uint32_t frameLength)
 {
     QByteArray config = be32(frameLength) + QByteArray(1, '\0') + QByteArray(1, char(bitDepth));
-    config += QByteArray(1, char(40)) + QByteArray(1, char(10)) + QByteArray(1, char(14)) + QByteArray(1, char(channels));
+    config +=
+        QByteArray(1, char(40)) + QByteArray(1, char(10)) + QByteArray(1, char(14)) + QByteArray(1, char(channels));
     config += be16(255) + be32(0) + be32(0) + be32(configRate);
     return box("alac", soundEntryFields(0, 2, entryRate) + fullBox("alac", 0, 0, config));
 }
@@ -101,8 +108,11 @@ QByteArray trak(const TrackSpec &spec)
 {
     const QByteArray tkhd = fullBox("tkhd", 0, 7, be32(0) + be32(0) + be32(spec.trackID) + QByteArray(68, '\0'));
     const QByteArray mdhd = fullBox("mdhd", 0, 0, be32(0) + be32(0) + be32(spec.mediaTimescale) + be32(0) + be32(0));
-    const QByteArray hdlr = fullBox("hdlr", 0, 0, be32(0) + QByteArray(spec.handler, 4) + QByteArray(12, '\0') + QByteArray(1, '\0'));
-    const QByteArray stsd = !spec.stsd.isEmpty() ? spec.stsd : fullBox("stsd", 0, 0, be32(spec.sampleEntry.isEmpty() ? 0 : 1) + spec.sampleEntry);
+    const QByteArray hdlr =
+        fullBox("hdlr", 0, 0, be32(0) + QByteArray(spec.handler, 4) + QByteArray(12, '\0') + QByteArray(1, '\0'));
+    const QByteArray stsd = !spec.stsd.isEmpty()
+                                ? spec.stsd
+                                : fullBox("stsd", 0, 0, be32(spec.sampleEntry.isEmpty() ? 0 : 1) + spec.sampleEntry);
     const QByteArray stbl = box("stbl", stsd + spec.stts + spec.stsz + spec.stsc + spec.stco);
     const QByteArray minf = box("minf", stbl);
     const QByteArray mdia = box("mdia", mdhd + hdlr + minf);
@@ -111,7 +121,8 @@ QByteArray trak(const TrackSpec &spec)
 
 QByteArray moov(uint32_t movieTimescale, std::initializer_list<QByteArray> children)
 {
-    QByteArray payload = fullBox("mvhd", 0, 0, be32(0) + be32(0) + be32(movieTimescale) + be32(0) + QByteArray(80, '\0'));
+    QByteArray payload =
+        fullBox("mvhd", 0, 0, be32(0) + be32(0) + be32(movieTimescale) + be32(0) + QByteArray(80, '\0'));
     for (const auto &child : children)
         payload += child;
     return box("moov", payload);
@@ -133,7 +144,10 @@ QByteArray stszTable(const std::vector<uint32_t> &sizes)
     return fullBox("stsz", 0, 0, payload);
 }
 
-QByteArray stszConstant(uint32_t size, uint32_t count) { return fullBox("stsz", 0, 0, be32(size) + be32(count)); }
+QByteArray stszConstant(uint32_t size, uint32_t count)
+{
+    return fullBox("stsz", 0, 0, be32(size) + be32(count));
+}
 
 QByteArray stsc(const std::vector<std::pair<uint32_t, uint32_t>> &firstChunkAndSamples)
 {
@@ -181,7 +195,8 @@ QByteArray smpbItem(const std::string &text)
 
 QByteArray mvex(uint32_t trackID, uint32_t defaultDuration, uint32_t defaultSize)
 {
-    return box("mvex", fullBox("trex", 0, 0, be32(trackID) + be32(1) + be32(defaultDuration) + be32(defaultSize) + be32(0)));
+    return box("mvex",
+               fullBox("trex", 0, 0, be32(trackID) + be32(1) + be32(defaultDuration) + be32(defaultSize) + be32(0)));
 }
 
 FfmpegFixtures::FfmpegFixtures()
@@ -197,7 +212,8 @@ QByteArray FfmpegFixtures::make(const QString &name, const QString &source, cons
     arguments += path(name);
     ffmpeg.start("ffmpeg", arguments);
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
-        ADD_FAILURE() << "ffmpeg failed for " << name.toStdString() << ": " << ffmpeg.readAllStandardError().toStdString();
+        ADD_FAILURE() << "ffmpeg failed for " << name.toStdString() << ": "
+                      << ffmpeg.readAllStandardError().toStdString();
         return {};
     }
     QFile file(path(name));
@@ -211,7 +227,8 @@ QByteArray FfmpegFixtures::make(const QString &name, const QString &source, cons
 std::vector<std::pair<int64_t, int64_t>> ffprobePackets(const QString &path)
 {
     QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=pos,size", "-of", "compact", path});
+    ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=pos,size", "-of",
+                              "compact", path});
     if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) {
         ADD_FAILURE() << "ffprobe failed for " << path.toStdString();
         return {};
@@ -236,7 +253,8 @@ std::vector<std::pair<int64_t, int64_t>> ffprobePackets(const QString &path)
 std::vector<double> ffprobePacketTimes(const QString &path)
 {
     QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=pts_time", "-of", "compact", path});
+    ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=pts_time", "-of",
+                              "compact", path});
     if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) {
         ADD_FAILURE() << "ffprobe failed for " << path.toStdString();
         return {};

@@ -61,21 +61,22 @@ QByteArray join(std::initializer_list<QByteArray> parts);
 
 // The parts of a hand-made audio track; each optional box is left out when empty.
 struct TrackSpec {
-    QByteArray sampleEntry;      // a whole sample entry box (mp4aEntry(), alacEntry(), ...)
+    QByteArray sampleEntry; // a whole sample entry box (mp4aEntry(), alacEntry(), ...)
     uint32_t mediaTimescale = 44100;
     uint32_t trackID = 1;
-    QByteArray edts;             // a whole edts box
-    QByteArray stts;             // whole boxes of the sample table
+    QByteArray edts; // a whole edts box
+    QByteArray stts; // whole boxes of the sample table
     QByteArray stsz;
     QByteArray stsc;
     QByteArray stco;
     const char *handler = "soun";
-    QByteArray stsd;             // a whole stsd box in place of the one made from sampleEntry
-
+    QByteArray stsd; // a whole stsd box in place of the one made from sampleEntry
 };
-QByteArray mp4aEntry(uint16_t channels = 2, uint32_t rate = 44100, uint16_t version = 0, const QByteArray &children = {});
+QByteArray mp4aEntry(uint16_t channels = 2, uint32_t rate = 44100, uint16_t version = 0,
+                     const QByteArray &children = {});
 QByteArray esds(const QByteArray &contents);
-QByteArray alacEntry(uint8_t bitDepth, uint8_t channels, uint32_t configRate, uint32_t entryRate = 44100, uint32_t frameLength = 4096);
+QByteArray alacEntry(uint8_t bitDepth, uint8_t channels, uint32_t configRate, uint32_t entryRate = 44100,
+                     uint32_t frameLength = 4096);
 QByteArray trak(const TrackSpec &spec);
 // A moov with an mvhd of the given timescale and the given children after it.
 QByteArray moov(uint32_t movieTimescale, std::initializer_list<QByteArray> children);

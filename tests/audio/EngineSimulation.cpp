@@ -55,9 +55,12 @@ std::string EngineSimulation::describe(const EngineCoreOutput &output)
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, EngineCoreOutput::State>) {
                 switch (value.state) {
-                case AudioEngineState::paused: return "state paused";
-                case AudioEngineState::playing: return "state playing";
-                case AudioEngineState::waiting: return "state waiting";
+                case AudioEngineState::paused:
+                    return "state paused";
+                case AudioEngineState::playing:
+                    return "state playing";
+                case AudioEngineState::waiting:
+                    return "state waiting";
                 }
                 return "state ?";
             } else if constexpr (std::is_same_v<T, EngineCoreOutput::Position>) {

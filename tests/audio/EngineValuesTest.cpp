@@ -49,6 +49,7 @@ TEST(AudioEngineValues, tokensAreTheItemsIdentity)
 
     EXPECT_EQ(AudioEngineEvent::itemStarted(a), AudioEngineEvent::itemStarted(AudioItemToken{"A"}));
     EXPECT_NE(AudioEngineEvent::itemStarted(a), AudioEngineEvent::itemEnded(a));
-    EXPECT_NE(AudioEngineEvent::itemFailed(a, AudioFailure::decode()), AudioEngineEvent::itemFailed(a, AudioFailure::source()));
+    EXPECT_NE(AudioEngineEvent::itemFailed(a, AudioFailure::decode()),
+              AudioEngineEvent::itemFailed(a, AudioFailure::source()));
     EXPECT_EQ(AudioEngineEvent::itemFailed(a, AudioFailure::decode()).token(), a);
 }

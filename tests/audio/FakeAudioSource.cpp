@@ -21,8 +21,7 @@ struct InFlight {
 
 FakeAudioSource::FakeAudioSource(QByteArray data, std::optional<int64_t> length)
     : m_data(std::move(data)), m_length(length.value_or(m_data.size()))
-{
-}
+{}
 
 std::vector<FakeAudioSource::ReadCall> FakeAudioSource::reads() const
 {

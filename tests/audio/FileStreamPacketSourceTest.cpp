@@ -1,8 +1,8 @@
 // The file-stream packet source over files made by ffmpeg: stream information, packets, the gapless
 // range, seeks (parsed, estimated and raw linear PCM) and errors.
-#include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/demux/FileStreamPacketSource.h"
 #include "OstrelAudio/decode/TrackDecoder.h"
+#include "OstrelAudio/io/AudioReadError.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <QFile>
@@ -80,8 +80,11 @@ protected:
         fixtures->make("sine.aiff", sine, {"-c:a", "pcm_s16be"});
         fixtures->make("sine-24.wav", sine, {"-c:a", "pcm_s24le"});
         // Artwork larger than the first 65,536 bytes, in front of the audio.
-        fixtures->make("cover.png", "nullsrc=s=320x320,geq=random(1)*255:random(2)*255:random(3)*255", {"-frames:v", "1"});
-        const QStringList withCover{"-i", fixtures->path("cover.png"), "-map", "0:a", "-map", "1:v", "-c:v", "copy", "-disposition:v", "attached_pic"};
+        fixtures->make("cover.png", "nullsrc=s=320x320,geq=random(1)*255:random(2)*255:random(3)*255",
+                       {"-frames:v", "1"});
+        const QStringList withCover{
+            "-i",          fixtures->path("cover.png"), "-map", "0:a", "-map", "1:v", "-c:v", "copy", "-disposition:v",
+            "attached_pic"};
         fixtures->make("cover.mp3", sine, withCover + QStringList{"-c:a", "libmp3lame", "-b:a", "128k"});
         fixtures->make("cover.flac", sine, withCover + QStringList{"-c:a", "flac"});
     }
@@ -123,7 +126,8 @@ Drained drain(PacketSource &source, bool decode)
         result.packets += batch->packetCount;
         result.frames += batch->frames;
         for (const auto &description : batch->descriptions)
-            result.packetBytes.push_back(batch->data.mid(qsizetype(description.mStartOffset), qsizetype(description.mDataByteSize)));
+            result.packetBytes.push_back(
+                batch->data.mid(qsizetype(description.mStartOffset), qsizetype(description.mDataByteSize)));
         if (decoder)
             decoder->decode(*batch);
     }
@@ -149,8 +153,10 @@ TEST_F(FileStreamFixtures, describesEachFormat)
     };
     const Case cases[] = {
         {"sine.flac", AudioContainer::flac, "flac", audioFormatFLAC, 1, 4608, 0, 0, sineFrames, 0, 34},
-        {"sine-cbr.mp3", AudioContainer::mp3, "mp3", audioFormatMPEGLayer3, 0, 1152, 0, 576 + 529, sineFrames, 800 - 529, 0},
-        {"cover.mp3", AudioContainer::mp3, "mp3", audioFormatMPEGLayer3, 0, 1152, 0, 576 + 529, sineFrames, 800 - 529, 0},
+        {"sine-cbr.mp3", AudioContainer::mp3, "mp3", audioFormatMPEGLayer3, 0, 1152, 0, 576 + 529, sineFrames,
+         800 - 529, 0},
+        {"cover.mp3", AudioContainer::mp3, "mp3", audioFormatMPEGLayer3, 0, 1152, 0, 576 + 529, sineFrames, 800 - 529,
+         0},
         {"cover.flac", AudioContainer::flac, "flac", audioFormatFLAC, 1, 4608, 0, 0, sineFrames, 0, 34},
         {"sine.aac", AudioContainer::adts, "aac", audioFormatMPEG4AAC, 2, 1024, 0, 0, std::nullopt, std::nullopt, 27},
         {"sine.wav", AudioContainer::wav, "wav", audioFormatLinearPCM, 0xC, 1, 4, 0, sineFrames, std::nullopt, 0},
@@ -187,12 +193,9 @@ TEST_F(FileStreamFixtures, handsOutEveryPacketInOrderAndDecodes)
         int headerBytes;
     };
     const Case cases[] = {
-        {"sine.flac", AudioContainer::flac, 0},
-        {"sine-cbr.mp3", AudioContainer::mp3, 0},
-        {"sine-vbr.mp3", AudioContainer::mp3, 0},
-        {"sine.aac", AudioContainer::adts, 7},
-        {"cover.mp3", AudioContainer::mp3, 0},
-        {"cover.flac", AudioContainer::flac, 0},
+        {"sine.flac", AudioContainer::flac, 0},   {"sine-cbr.mp3", AudioContainer::mp3, 0},
+        {"sine-vbr.mp3", AudioContainer::mp3, 0}, {"sine.aac", AudioContainer::adts, 7},
+        {"cover.mp3", AudioContainer::mp3, 0},    {"cover.flac", AudioContainer::flac, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -205,7 +208,8 @@ TEST_F(FileStreamFixtures, handsOutEveryPacketInOrderAndDecodes)
         ASSERT_EQ(drained.packetBytes.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             const auto [pos, size] = expected[i];
-            ASSERT_EQ(drained.packetBytes[i], file.mid(qsizetype(pos + c.headerBytes), qsizetype(size - c.headerBytes))) << "packet " << i;
+            ASSERT_EQ(drained.packetBytes[i], file.mid(qsizetype(pos + c.headerBytes), qsizetype(size - c.headerBytes)))
+                << "packet " << i;
         }
         if (info.realFrames) {
             EXPECT_EQ(info.primingFrames + *info.realFrames + info.remainderFrames.value_or(0), drained.frames);
@@ -293,7 +297,8 @@ TEST_F(FileStreamFixtures, seeksExactlyInFlac)
         while (index < times.size() && std::llround(times[index] * 44100) != landing)
             ++index;
         ASSERT_LT(index, times.size()) << "no packet starts at " << landing;
-        EXPECT_EQ(batch->data.left(int(batch->descriptions[0].mDataByteSize)), file.mid(qsizetype(packets[index].first), qsizetype(packets[index].second)));
+        EXPECT_EQ(batch->data.left(int(batch->descriptions[0].mDataByteSize)),
+                  file.mid(qsizetype(packets[index].first), qsizetype(packets[index].second)));
         EXPECT_LE(result.skip, 2 * 4608);
     }
 }
@@ -324,9 +329,12 @@ TEST_F(FileStreamFixtures, failsWithClearErrors)
         AudioReadError error;
     };
     const Case cases[] = {
-        {"no data", QByteArray(), AudioContainer::wav, AudioReadError::malformed("the data ended before the header did")},
-        {"a header cut short", wav.left(20), AudioContainer::wav, AudioReadError::malformed("the data ended before the header did")},
-        {"no data, unknown container", QByteArray(), AudioContainer::unknown, AudioReadError::malformed("the data ended before the header did")},
+        {"no data", QByteArray(), AudioContainer::wav,
+         AudioReadError::malformed("the data ended before the header did")},
+        {"a header cut short", wav.left(20), AudioContainer::wav,
+         AudioReadError::malformed("the data ended before the header did")},
+        {"no data, unknown container", QByteArray(), AudioContainer::unknown,
+         AudioReadError::malformed("the data ended before the header did")},
     };
     for (const auto &c : cases) {
         try {
@@ -348,8 +356,10 @@ TEST_F(FileStreamFixtures, failsWithClearErrors)
         EXPECT_EQ(error.message().rfind("AudioFileStream open ", 0), 0u) << error.what();
     }
     // The reader's own errors pass through unchanged, while opening and while reading packets.
-    EXPECT_THROW(FileStreamPacketSource::open(std::make_shared<FailingReader>(wav, 0), AudioContainer::wav), std::runtime_error);
-    auto source = FileStreamPacketSource::open(std::make_shared<FailingReader>(bytesOf("sine.flac"), 3), AudioContainer::flac);
+    EXPECT_THROW(FileStreamPacketSource::open(std::make_shared<FailingReader>(wav, 0), AudioContainer::wav),
+                 std::runtime_error);
+    auto source =
+        FileStreamPacketSource::open(std::make_shared<FailingReader>(bytesOf("sine.flac"), 3), AudioContainer::flac);
     try {
         while (source->nextBatch()) {
         }

@@ -5,8 +5,8 @@
 #include "DemuxSupport.h"
 #include "Eventually.h"
 
-#include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelAudio/decode/DeckLoader.h"
+#include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelCore/playback/LocalFileSource.h"
 
 #include <QUrl>
@@ -121,7 +121,8 @@ TEST(Gapless, aSignalSplitIntoThreeFilesDecodesToTheWholeSignalAtEveryJoin)
         std::vector<float> joined;
         int64_t first = 0;
         for (int part = 0; part < 3; ++part) {
-            const QString name = QString("part%1-%2.%3").arg(part).arg(format.name).arg(format.extension).replace(' ', '_');
+            const QString name =
+                QString("part%1-%2.%3").arg(part).arg(format.name).arg(format.extension).replace(' ', '_');
             QStringList arguments{"-ac", "2"};
             arguments += format.arguments;
             if (fixtures.make(name, partSource(first, first + partFrames[part]), arguments).isEmpty())

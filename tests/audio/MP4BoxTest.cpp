@@ -1,6 +1,6 @@
 // The in-memory box walk and the top-level header read.
-#include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/demux/MP4Box.h"
+#include "OstrelAudio/io/AudioReadError.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,12 @@ TEST(MP4BoxWalk, followsTheSizeRulesOfEachCase)
     const QByteArray invalidType = be32(8) + QByteArray("\xff\xfe\xfd\xfc", 4);
     const Case cases[] = {
         {"plain boxes in order", box("ftyp", "abcd") + box("free", ""), {"ftyp", "free"}},
-        {"size 0 runs to the end and hides what follows", box("ftyp", "") + sizeZero + box("moov", ""), {"ftyp", "free"}},
-        {"a box past the end is dropped with what follows", box("ftyp", "") + be32(100) + QByteArray("moov") + box("free", ""), {"ftyp"}},
+        {"size 0 runs to the end and hides what follows",
+         box("ftyp", "") + sizeZero + box("moov", ""),
+         {"ftyp", "free"}},
+        {"a box past the end is dropped with what follows",
+         box("ftyp", "") + be32(100) + QByteArray("moov") + box("free", ""),
+         {"ftyp"}},
         {"a 64-bit size of 0 runs to the end", largeZero, {"wide"}},
         {"a 64-bit size is honoured", largeSized + box("free", ""), {"larg", "free"}},
         {"sizes 2 to 7 end the walk", box("ftyp", "") + be32(7) + QByteArray("bad!") + box("free", ""), {"ftyp"}},

@@ -1,7 +1,7 @@
 // Movie, sample table, fragment and playable-range parsing over hand-made boxes.
-#include "OstrelAudio/io/AudioReadError.h"
-#include "OstrelAudio/demux/MP4Box.h"
 #include "OstrelAudio/demux/MP4Movie.h"
+#include "OstrelAudio/demux/MP4Box.h"
+#include "OstrelAudio/io/AudioReadError.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST(MP4MovieParse, readsAlacConfigurations)
     const Case cases[] = {
         {16, 2, 48000, 1, 2, 48000},
         {24, 1, 96000, 3, 1, 96000},
-        {20, 0, 0, 2, 2, 44100}, // channel 0 and rate 0 keep the sample entry's
+        {20, 0, 0, 2, 2, 44100},     // channel 0 and rate 0 keep the sample entry's
         {28, 2, 44100, 0, 2, 44100}, // an unknown bit depth gives flags 0
     };
     for (const auto &c : cases) {
@@ -132,20 +132,48 @@ TEST(MP4MovieParse, buildsTheSampleTable)
     };
     // 4 samples of 10, 20, 30, 40 bytes.
     const Case cases[] = {
-        {"stts shorter than the samples repeats its last duration", stts({{2, 1024}, {1, 1000}}), stsc({{1, 4}}), stco({100}), 44100,
-            {{100, 10, 1024}, {110, 20, 1024}, {130, 30, 1000}, {160, 40, 1000}}},
-        {"no stts gives 1024 frames each", {}, stsc({{1, 4}}), stco({100}), 44100,
-            {{100, 10, 1024}, {110, 20, 1024}, {130, 30, 1024}, {160, 40, 1024}}},
-        {"an stsc starting at chunk 3 gives chunks 1 and 2 one sample each", stts({{4, 1}}), stsc({{3, 2}}), stco({100, 200, 300}), 44100,
-            {{100, 10, 1}, {200, 20, 1}, {300, 30, 1}, {330, 40, 1}}},
-        {"media timescale 600 at 44.1 kHz rounds halves away from zero", stts({{4, 1}}), stsc({{1, 4}}), stco({100}), 600,
-            {{100, 10, 74}, {110, 20, 74}, {130, 30, 74}, {160, 40, 74}}},
-        {"too few chunks leave samples out", stts({{4, 1024}}), stsc({{1, 1}}), stco({100, 200}), 44100,
-            {{100, 10, 1024}, {200, 20, 1024}}},
-        {"a chunk of 0 samples is skipped", stts({{4, 1024}}), stsc({{1, 0}, {2, 4}}), stco({100, 200}), 44100,
-            {{200, 10, 1024}, {210, 20, 1024}, {230, 30, 1024}, {260, 40, 1024}}},
-        {"the last entry in table order wins", stts({{4, 1024}}), stsc({{1, 1}, {1, 2}}), stco({100, 200}), 44100,
-            {{100, 10, 1024}, {110, 20, 1024}, {200, 30, 1024}, {230, 40, 1024}}},
+        {"stts shorter than the samples repeats its last duration",
+         stts({{2, 1024}, {1, 1000}}),
+         stsc({{1, 4}}),
+         stco({100}),
+         44100,
+         {{100, 10, 1024}, {110, 20, 1024}, {130, 30, 1000}, {160, 40, 1000}}},
+        {"no stts gives 1024 frames each",
+         {},
+         stsc({{1, 4}}),
+         stco({100}),
+         44100,
+         {{100, 10, 1024}, {110, 20, 1024}, {130, 30, 1024}, {160, 40, 1024}}},
+        {"an stsc starting at chunk 3 gives chunks 1 and 2 one sample each",
+         stts({{4, 1}}),
+         stsc({{3, 2}}),
+         stco({100, 200, 300}),
+         44100,
+         {{100, 10, 1}, {200, 20, 1}, {300, 30, 1}, {330, 40, 1}}},
+        {"media timescale 600 at 44.1 kHz rounds halves away from zero",
+         stts({{4, 1}}),
+         stsc({{1, 4}}),
+         stco({100}),
+         600,
+         {{100, 10, 74}, {110, 20, 74}, {130, 30, 74}, {160, 40, 74}}},
+        {"too few chunks leave samples out",
+         stts({{4, 1024}}),
+         stsc({{1, 1}}),
+         stco({100, 200}),
+         44100,
+         {{100, 10, 1024}, {200, 20, 1024}}},
+        {"a chunk of 0 samples is skipped",
+         stts({{4, 1024}}),
+         stsc({{1, 0}, {2, 4}}),
+         stco({100, 200}),
+         44100,
+         {{200, 10, 1024}, {210, 20, 1024}, {230, 30, 1024}, {260, 40, 1024}}},
+        {"the last entry in table order wins",
+         stts({{4, 1024}}),
+         stsc({{1, 1}, {1, 2}}),
+         stco({100, 200}),
+         44100,
+         {{100, 10, 1024}, {110, 20, 1024}, {200, 30, 1024}, {230, 40, 1024}}},
         {"no chunk offsets give no samples", stts({{4, 1024}}), stsc({{1, 4}}), {}, 44100, {}},
     };
     for (const auto &c : cases) {
@@ -181,7 +209,8 @@ TEST(MP4MovieParse, takesTheFirstNonEmptyEdit)
         {"a segment duration of 0 sets no limit", box("edts", elst(0, {{0, 1024}})), 44100, 1024, 0},
         {"media time converts at the media timescale", box("edts", elst(0, {{1000, 1200}})), 48000, 1103, 44100},
         {"only empty edits", box("edts", elst(0, {{1000, -1}})), 44100, std::nullopt, 0},
-        {"entries past the box are not read", box("edts", fullBox("elst", 0, 0, be32(5) + be32(1000) + be32(2112))), 44100, std::nullopt, 0},
+        {"entries past the box are not read", box("edts", fullBox("elst", 0, 0, be32(5) + be32(1000) + be32(2112))),
+         44100, std::nullopt, 0},
     };
     for (const auto &c : cases) {
         TrackSpec spec = aacTrack();
@@ -219,7 +248,8 @@ TEST(MP4MovieParse, readsTheITunSMPBRecord)
     const QByteArray noData = QByteArray("....iTunSMPB....");
     EXPECT_FALSE(ITunSMPB::find(noData, 0, noData.size()));
     // A data box whose size runs past the range reads up to the range's end.
-    const QByteArray cut = QByteArray("iTunSMPB") + be32(1000) + QByteArray("data") + be32(1) + be32(0) + " 0 840 1CA B2B76";
+    const QByteArray cut =
+        QByteArray("iTunSMPB") + be32(1000) + QByteArray("data") + be32(1) + be32(0) + " 0 840 1CA B2B76";
     EXPECT_EQ(ITunSMPB::find(cut, 0, cut.size()), (ITunSMPB{0x840, 0x1CA, 0xB2B76}));
 }
 
@@ -227,9 +257,10 @@ TEST(MP4MovieParse, readsTheMovieExtendsOfItsTrack)
 {
     TrackSpec spec = aacTrack();
     spec.trackID = 7;
-    const MP4Movie movie = MP4Movie::parse(movieWith(spec, {box("mvex", fullBox("trex", 0, 0, be32(3) + be32(1) + be32(2048) + be32(11) + be32(0))
-                                                                    + fullBox("trex", 0, 0, be32(7) + be32(1) + be32(1024) + be32(300) + be32(0))
-                                                                    + fullBox("trex", 0, 0, be32(7)))}));
+    const MP4Movie movie = MP4Movie::parse(
+        movieWith(spec, {box("mvex", fullBox("trex", 0, 0, be32(3) + be32(1) + be32(2048) + be32(11) + be32(0)) +
+                                         fullBox("trex", 0, 0, be32(7) + be32(1) + be32(1024) + be32(300) + be32(0)) +
+                                         fullBox("trex", 0, 0, be32(7)))}));
     EXPECT_TRUE(movie.hasMovieExtends);
     EXPECT_EQ(movie.defaultSampleFrames, 1024u);
     EXPECT_EQ(movie.defaultSampleSize, 300u);
@@ -254,43 +285,58 @@ TEST(MP4MovieParse, rejectsDamagedMoviesWithTheirMessage)
     const Case cases[] = {
         {box("free", ""), AudioReadError::malformed("no moov")},
         {noSoundTrack, AudioReadError::malformed("no audio track")},
-        {box("moov", box("trak", box("mdia", fullBox("hdlr", 0, 0, be32(0) + QByteArray("soun") + QByteArray(12, '\0'))))),
-            AudioReadError::malformed("no sample description")},
+        {box("moov",
+             box("trak", box("mdia", fullBox("hdlr", 0, 0, be32(0) + QByteArray("soun") + QByteArray(12, '\0'))))),
+         AudioReadError::malformed("no sample description")},
         {spec([](TrackSpec &s) { s.sampleEntry = {}; }), AudioReadError::malformed("empty stsd")},
-        {spec([](TrackSpec &s) { s.sampleEntry = box("mp4a", QByteArray(27, '\0')); }), AudioReadError::malformed("empty stsd")},
-        {spec([](TrackSpec &s) { s.sampleEntry = box("alac", QByteArray(28, '\0') + box("alac", QByteArray(20, '\0'))); }),
-            AudioReadError::malformed("alac without its cookie")},
-        {spec([](TrackSpec &s) { s.sampleEntry = box("Opus", QByteArray(28, '\0')); }), AudioReadError::unsupported("mp4 codec Opus")},
-        {spec([](TrackSpec &s) { s.stsz = fullBox("stsz", 0, 0, be32(0) + be32(10) + be32(1)); }), AudioReadError::malformed("short stsz")},
-        {spec([](TrackSpec &s) { s.stco = fullBox("stco", 0, 0, be32(3) + be32(1)); }), AudioReadError::malformed("short stco")},
-        {spec([](TrackSpec &s) { s.stco = fullBox("co64", 0, 0, be32(2) + be64(1)); }), AudioReadError::malformed("short co64")},
+        {spec([](TrackSpec &s) { s.sampleEntry = box("mp4a", QByteArray(27, '\0')); }),
+         AudioReadError::malformed("empty stsd")},
+        {spec([](TrackSpec &s) {
+             s.sampleEntry = box("alac", QByteArray(28, '\0') + box("alac", QByteArray(20, '\0')));
+         }),
+         AudioReadError::malformed("alac without its cookie")},
+        {spec([](TrackSpec &s) { s.sampleEntry = box("Opus", QByteArray(28, '\0')); }),
+         AudioReadError::unsupported("mp4 codec Opus")},
+        {spec([](TrackSpec &s) { s.stsz = fullBox("stsz", 0, 0, be32(0) + be32(10) + be32(1)); }),
+         AudioReadError::malformed("short stsz")},
+        {spec([](TrackSpec &s) { s.stco = fullBox("stco", 0, 0, be32(3) + be32(1)); }),
+         AudioReadError::malformed("short stco")},
+        {spec([](TrackSpec &s) { s.stco = fullBox("co64", 0, 0, be32(2) + be64(1)); }),
+         AudioReadError::malformed("short co64")},
         {spec([](TrackSpec &s) { s.stsc = {}; }), AudioReadError::malformed("no stsc")},
-        {spec([](TrackSpec &s) { s.stsc = fullBox("stsc", 0, 0, be32(2) + be32(1) + be32(1) + be32(1)); }), AudioReadError::malformed("short stsc")},
-        {spec([](TrackSpec &s) { s.stts = fullBox("stts", 0, 0, be32(2) + be32(1) + be32(1)); }), AudioReadError::malformed("short stts")},
+        {spec([](TrackSpec &s) { s.stsc = fullBox("stsc", 0, 0, be32(2) + be32(1) + be32(1) + be32(1)); }),
+         AudioReadError::malformed("short stsc")},
+        {spec([](TrackSpec &s) { s.stts = fullBox("stts", 0, 0, be32(2) + be32(1) + be32(1)); }),
+         AudioReadError::malformed("short stts")},
         // Boxes too short for their fixed fields.
         {box("moov", box("mvhd", "") + trak(aacTrack())), AudioReadError::malformed("short mvhd")},
-        {box("moov", fullBox("mvhd", 1, 0, QByteArray(12, '\0')) + trak(aacTrack())), AudioReadError::malformed("short mvhd")},
-        {spec([](TrackSpec &s) { s.edts = box("edts", fullBox("elst", 0, 0, "")); }), AudioReadError::malformed("short elst")},
+        {box("moov", fullBox("mvhd", 1, 0, QByteArray(12, '\0')) + trak(aacTrack())),
+         AudioReadError::malformed("short mvhd")},
+        {spec([](TrackSpec &s) { s.edts = box("edts", fullBox("elst", 0, 0, "")); }),
+         AudioReadError::malformed("short elst")},
         {spec([](TrackSpec &s) { s.stsz = fullBox("stsz", 0, 0, be32(0)); }), AudioReadError::malformed("short stsz")},
         {spec([](TrackSpec &s) { s.stco = fullBox("stco", 0, 0, ""); }), AudioReadError::malformed("short stco")},
-        {box("moov", box("trak", box("mdia", box("mdhd", "") + fullBox("hdlr", 0, 0, be32(0) + QByteArray("soun") + QByteArray(12, '\0'))
-                                                 + box("minf", box("stbl", fullBox("stsd", 0, 0, be32(1) + mp4aEntry())))))),
-            AudioReadError::malformed("short mdhd")},
+        {box("moov",
+             box("trak", box("mdia", box("mdhd", "") +
+                                         fullBox("hdlr", 0, 0, be32(0) + QByteArray("soun") + QByteArray(12, '\0')) +
+                                         box("minf", box("stbl", fullBox("stsd", 0, 0, be32(1) + mp4aEntry())))))),
+         AudioReadError::malformed("short mdhd")},
         {box("moov", box("trak", box("tkhd", "abc") + box("mdia", ""))), AudioReadError::malformed("no audio track")},
         {spec([](TrackSpec &s) { s.stsd = fullBox("stsd", 0, 0, ""); }), AudioReadError::malformed("short stsd")},
         // Counts without bytes to bound them, and values that do not fit.
-        {spec([](TrackSpec &s) { s.stsz = stszConstant(100, 0xFFFFFFFF); }), AudioReadError::malformed("too many samples")},
+        {spec([](TrackSpec &s) { s.stsz = stszConstant(100, 0xFFFFFFFF); }),
+         AudioReadError::malformed("too many samples")},
         {spec([](TrackSpec &s) {
              s.stts = stts({{10, 0xFFFFFFFF}});
              s.mediaTimescale = 1;
          }),
-            AudioReadError::malformed("sample duration too long")},
+         AudioReadError::malformed("sample duration too long")},
         {spec([](TrackSpec &s) { s.stco = co64({~uint64_t(0)}); }), AudioReadError::malformed("bad chunk offset")},
         {spec([](TrackSpec &s) {
              s.edts = box("edts", elst(1, {{1000, int64_t(1) << 62}}));
              s.mediaTimescale = 1;
          }),
-            AudioReadError::malformed("edit out of range")},
+         AudioReadError::malformed("edit out of range")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(parseError(c.bytes), c.error) << c.error.what();
@@ -315,21 +361,24 @@ TEST(MP4MovieParse, toleratesMissingOptionalBoxes)
 // A moof with one traf for the given track, its tfhd flags and fields, and one trun.
 QByteArray moofWith(uint32_t trackID, uint32_t tfFlags, const QByteArray &tfhdFields, const QByteArray &truns)
 {
-    return box("moof", fullBox("mfhd", 0, 0, be32(1)) + box("traf", fullBox("tfhd", 0, tfFlags, be32(trackID) + tfhdFields) + truns));
+    return box("moof", fullBox("mfhd", 0, 0, be32(1)) +
+                           box("traf", fullBox("tfhd", 0, tfFlags, be32(trackID) + tfhdFields) + truns));
 }
 
 TEST(MP4FragmentSamples, readsTrackRuns)
 {
     MP4Movie movie = MP4Movie::parse(movieWith(aacTrack(), {mvex(1, 1024, 200)}));
     // Defaults from the trex, a data offset from the moof's base, and a second run that continues.
-    const QByteArray moof = moofWith(1, 0x020000, {},
-        fullBox("trun", 0, 0x000001, be32(2) + be32(100)) + fullBox("trun", 0, 0x000300, be32(2) + be32(512) + be32(10) + be32(2048) + be32(20)));
+    const QByteArray moof =
+        moofWith(1, 0x020000, {},
+                 fullBox("trun", 0, 0x000001, be32(2) + be32(100)) +
+                     fullBox("trun", 0, 0x000300, be32(2) + be32(512) + be32(10) + be32(2048) + be32(20)));
     EXPECT_EQ(movie.fragmentSamples(moof, 5000),
-        (std::vector<MP4Sample>{{5100, 200, 1024}, {5300, 200, 1024}, {5500, 10, 512}, {5510, 20, 2048}}));
+              (std::vector<MP4Sample>{{5100, 200, 1024}, {5300, 200, 1024}, {5500, 10, 512}, {5510, 20, 2048}}));
 
     // tfhd fields: base data offset, sample description index, default duration and size.
     const QByteArray withDefaults = moofWith(1, 0x00001B, be64(90000) + be32(1) + be32(960) + be32(33),
-        fullBox("trun", 0, 0x000005, be32(1) + be32(uint32_t(-40)) + be32(0)));
+                                             fullBox("trun", 0, 0x000005, be32(1) + be32(uint32_t(-40)) + be32(0)));
     EXPECT_EQ(movie.fragmentSamples(withDefaults, 5000), (std::vector<MP4Sample>{{89960, 33, 960}}));
 
     // Another track's traf is passed over; a traf without tfhd too.
@@ -350,14 +399,21 @@ TEST(MP4FragmentSamples, rejectsDamagedFragments)
     };
     const Case cases[] = {
         {"no moof", box("moov", ""), AudioReadError::malformed("no moof")},
-        {"records past the trun", moofWith(1, 0, {}, fullBox("trun", 0, 0x000300, be32(3) + be32(1) + be32(2))), AudioReadError::malformed("short trun")},
-        {"a huge count of records", moofWith(1, 0, {}, fullBox("trun", 0, 0x000100, be32(0xFFFFFFFF))), AudioReadError::malformed("short trun")},
-        {"a huge count without records", moofWith(1, 0, {}, fullBox("trun", 0, 0, be32(0xFFFFFFFF))), AudioReadError::malformed("too many samples")},
-        {"a trun without its count", moofWith(1, 0, {}, fullBox("trun", 0, 0, "")), AudioReadError::malformed("short trun")},
-        {"a data offset cut off", moofWith(1, 0, {}, fullBox("trun", 0, 0x000001, be32(1))), AudioReadError::malformed("short trun")},
-        {"a tfhd without its track", box("moof", box("traf", fullBox("tfhd", 0, 0, ""))), AudioReadError::malformed("short tfhd")},
+        {"records past the trun", moofWith(1, 0, {}, fullBox("trun", 0, 0x000300, be32(3) + be32(1) + be32(2))),
+         AudioReadError::malformed("short trun")},
+        {"a huge count of records", moofWith(1, 0, {}, fullBox("trun", 0, 0x000100, be32(0xFFFFFFFF))),
+         AudioReadError::malformed("short trun")},
+        {"a huge count without records", moofWith(1, 0, {}, fullBox("trun", 0, 0, be32(0xFFFFFFFF))),
+         AudioReadError::malformed("too many samples")},
+        {"a trun without its count", moofWith(1, 0, {}, fullBox("trun", 0, 0, "")),
+         AudioReadError::malformed("short trun")},
+        {"a data offset cut off", moofWith(1, 0, {}, fullBox("trun", 0, 0x000001, be32(1))),
+         AudioReadError::malformed("short trun")},
+        {"a tfhd without its track", box("moof", box("traf", fullBox("tfhd", 0, 0, ""))),
+         AudioReadError::malformed("short tfhd")},
         {"a tfhd without its defaults", moofWith(1, 0x000018, be32(1), {}), AudioReadError::malformed("short tfhd")},
-        {"a base data offset beyond 2^62", moofWith(1, 0x000001, be64(~uint64_t(0)), {}), AudioReadError::malformed("bad data offset")},
+        {"a base data offset beyond 2^62", moofWith(1, 0x000001, be64(~uint64_t(0)), {}),
+         AudioReadError::malformed("bad data offset")},
     };
     for (const auto &c : cases) {
         try {
@@ -386,13 +442,30 @@ TEST(MP4PlayableRange, followsTheGaplessRules)
         int64_t remainder;
     };
     const Case cases[] = {
-        {"iTunSMPB wins over the edit list", ITunSMPB{2112, 100, 5000}, 1024, 3000, false, &tenPackets, 2112, 5000, 100},
-        {"iTunSMPB longer than the samples", ITunSMPB{2112, 100, 50000}, {}, 0, false, &tenPackets, 2112, 10240 - 2112, 100},
+        {"iTunSMPB wins over the edit list", ITunSMPB{2112, 100, 5000}, 1024, 3000, false, &tenPackets, 2112, 5000,
+         100},
+        {"iTunSMPB longer than the samples",
+         ITunSMPB{2112, 100, 50000},
+         {},
+         0,
+         false,
+         &tenPackets,
+         2112,
+         10240 - 2112,
+         100},
         {"edit list", {}, 2112, 5000, false, &tenPackets, 2112, 5000, 10240 - 2112 - 5000},
         {"edit without a duration", {}, 2112, 0, false, &tenPackets, 2112, 10240 - 2112, 0},
         {"a fragmented file ignores the edit duration", {}, 2112, 5000, true, &tenPackets, 2112, 10240 - 2112, 0},
         {"nothing known", {}, {}, 0, false, &tenPackets, 0, 10240, 0},
-        {"an AAC last packet of 1000 frames adds 24 to the remainder", {}, 2112, 8000, false, &shortLast, 2112, 8000, 10240 - 2112 - 8000},
+        {"an AAC last packet of 1000 frames adds 24 to the remainder",
+         {},
+         2112,
+         8000,
+         false,
+         &shortLast,
+         2112,
+         8000,
+         10240 - 2112 - 8000},
         {"priming beyond the samples", {}, 20000, 0, false, &tenPackets, 20000, 0, 0},
     };
     for (const auto &c : cases) {

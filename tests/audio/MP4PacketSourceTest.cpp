@@ -1,8 +1,8 @@
 // The MP4 packet source: the open walk, batches, seek and the fragment walk, over hand-made files and
 // over files made by ffmpeg.
-#include "OstrelAudio/io/AudioReadError.h"
-#include "OstrelAudio/demux/MP4Box.h"
 #include "OstrelAudio/demux/MP4PacketSource.h"
+#include "OstrelAudio/demux/MP4Box.h"
+#include "OstrelAudio/io/AudioReadError.h"
 #include "tests/audio/DemuxSupport.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +192,8 @@ QByteArray fragmentedFile(int fragments, uint32_t perFragment, uint32_t moofSize
     QByteArray file = ftyp + moov(44100, {trak(track), mvex(1, 1024, 50)});
     for (int f = 0; f < fragments; ++f) {
         QByteArray trun = fullBox("trun", 0, 0x000001, be32(perFragment) + be32(0));
-        QByteArray moof = box("moof", fullBox("mfhd", 0, 0, be32(uint32_t(f + 1))) + box("traf", fullBox("tfhd", 0, 0x020000, be32(1)) + trun));
+        QByteArray moof = box("moof", fullBox("mfhd", 0, 0, be32(uint32_t(f + 1))) +
+                                          box("traf", fullBox("tfhd", 0, 0x020000, be32(1)) + trun));
         // The data offset points past the moof and the mdat header.
         moof.replace(moof.size() - 4, 4, be32(uint32_t(moof.size() + 8)));
         if (moofSizeClaim != 0 && f == fragments - 1)
@@ -252,7 +253,8 @@ TEST(MP4PacketSource, endsAStreamWhoseMoovHeldEverySample)
 TEST(MP4PacketSource, refusesDamagedOrHostileFiles)
 {
     const QByteArray plain = buildFile(uniform(10, 10));
-    const QByteArray mdatFirst = ftyp + box("mdat", QByteArray(100, 'x')) + plain.mid(ftyp.size(), plain.indexOf("mdat") - 4 - ftyp.size());
+    const QByteArray mdatFirst =
+        ftyp + box("mdat", QByteArray(100, 'x')) + plain.mid(ftyp.size(), plain.indexOf("mdat") - 4 - ftyp.size());
     const QByteArray moofFirst = ftyp + box("moof", QByteArray(8, '\0')) + plain.mid(ftyp.size());
     TrackSpec empty;
     empty.sampleEntry = mp4aEntry();
@@ -265,17 +267,21 @@ TEST(MP4PacketSource, refusesDamagedOrHostileFiles)
         AudioReadError error;
     };
     const Case cases[] = {
-        {"a box smaller than its header", be32(4) + QByteArray("ftyp"), false, AudioReadError::malformed("bad box size")},
+        {"a box smaller than its header", be32(4) + QByteArray("ftyp"), false,
+         AudioReadError::malformed("bad box size")},
         {"size 0 in a stream", be32(0) + QByteArray("ftyp"), true, AudioReadError::malformed("bad box size")},
         {"no moov at all", ftyp + box("free", "x"), false, AudioReadError::malformed("no moov")},
         {"an empty file", QByteArray(), false, AudioReadError::malformed("no moov")},
         {"a moov without samples or fragments", noSamples, false, AudioReadError::malformed("no samples")},
         {"a moof before the moov", moofFirst, false, AudioReadError::malformed("moof before moov")},
-        {"a moov of 256 MiB", ftyp + be32(1u << 28) + QByteArray("moov"), false, AudioReadError::malformed("moov too large")},
+        {"a moov of 256 MiB", ftyp + be32(1u << 28) + QByteArray("moov"), false,
+         AudioReadError::malformed("moov too large")},
         {"a moof of 64 MiB", fragmentedFile(2, 4, 1u << 26), false, AudioReadError::malformed("moof too large")},
-        {"a stream with its media first", mdatFirst, true, AudioReadError::unsupported("a stream with its media before its header")},
+        {"a stream with its media first", mdatFirst, true,
+         AudioReadError::unsupported("a stream with its media before its header")},
         {"a truncated moov", plain.left(plain.indexOf("mdat") - 40), false, AudioReadError::malformed("no moov")},
-        {"fragments past the sample limit", fragmentedFile(2, 5'000'000), false, AudioReadError::malformed("too many samples")},
+        {"fragments past the sample limit", fragmentedFile(2, 5'000'000), false,
+         AudioReadError::malformed("too many samples")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(openError(c.bytes, c.stream), c.error) << c.name;
@@ -312,9 +318,19 @@ TEST(MP4PacketSource, readsFilesMadeByFfmpegPacketForPacket)
     };
     const Case cases[] = {
         {"aac-index-at-end.m4a", {"-c:a", "aac", "-movie_timescale", "44100"}, "aac", 1024, 100000, false},
-        {"aac-faststart.m4a", {"-c:a", "aac", "-movie_timescale", "44100", "-movflags", "+faststart"}, "aac", 1024, 100000, false},
+        {"aac-faststart.m4a",
+         {"-c:a", "aac", "-movie_timescale", "44100", "-movflags", "+faststart"},
+         "aac",
+         1024,
+         100000,
+         false},
         {"alac.m4a", {"-c:a", "alac"}, "alac", 0, 100000, false},
-        {"aac-fragmented.mp4", {"-c:a", "aac", "-movflags", "frag_keyframe+empty_moov", "-frag_duration", "500000"}, "aac", 0, std::nullopt, true},
+        {"aac-fragmented.mp4",
+         {"-c:a", "aac", "-movflags", "frag_keyframe+empty_moov", "-frag_duration", "500000"},
+         "aac",
+         0,
+         std::nullopt,
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,7 +365,8 @@ TEST(MP4PacketSource, readsFilesMadeByFfmpegPacketForPacket)
                 ASSERT_LT(packet, expected.size());
                 const auto [pos, size] = expected[packet++];
                 EXPECT_EQ(int64_t(description.mDataByteSize), size) << "packet " << packet;
-                EXPECT_EQ(batch->data.mid(qsizetype(description.mStartOffset), qsizetype(description.mDataByteSize)), file.mid(qsizetype(pos), qsizetype(size)))
+                EXPECT_EQ(batch->data.mid(qsizetype(description.mStartOffset), qsizetype(description.mDataByteSize)),
+                          file.mid(qsizetype(pos), qsizetype(size)))
                     << "packet " << packet;
             }
         }

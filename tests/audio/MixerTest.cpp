@@ -139,7 +139,8 @@ TEST_F(MixerTest, crossfadeRampsMatchTheExactCurveAcrossAWholeChunk)
 {
     // The kernel steps the angle by rotation; it must stay on the exact curve everywhere.
     const int64_t frames = 4096;
-    std::vector<float> a(size_t(frames * 2), 1.0f), b(size_t(frames * 2), 0.0f), c(size_t(frames * 2), 0.0f), out(a.size()), in(a.size());
+    std::vector<float> a(size_t(frames * 2), 1.0f), b(size_t(frames * 2), 0.0f), c(size_t(frames * 2), 0.0f),
+        out(a.size()), in(a.size());
     for (int64_t fadeDone : {int64_t(0), int64_t(100000), int64_t(216404)}) {
         MixKernel::crossfade(a, b, out, fadeDone, 220500, 0.8f, 1.0f); // the out-gain alone
         MixKernel::crossfade(c, a, in, fadeDone, 220500, 0.8f, 1.0f);  // the in-gain alone
@@ -186,7 +187,8 @@ TEST_F(MixerTest, gaplessJoinPlaysThePrimaryToItsEndAndTheNextFromFrameZero)
             ASSERT_EQ(chunk.samples[size_t(2 * t)], level) << "a chunk mixes two items";
     }
     int64_t out = 0;
-    for (const auto &[level, frames] : std::vector<std::pair<float, int64_t>>{{0.1f, 10000}, {0.2f, 5000}, {0.3f, 7000}}) {
+    for (const auto &[level, frames] :
+         std::vector<std::pair<float, int64_t>>{{0.1f, 10000}, {0.2f, 5000}, {0.3f, 7000}}) {
         for (int64_t f = 0; f < frames; f += 499) {
             const int64_t at = out + f;
             const Chunk &chunk = *std::find_if(result.chunks.begin(), result.chunks.end(), [at](const Chunk &c) {
@@ -217,7 +219,7 @@ TEST_F(MixerTest, aFadingItemOfUnknownLengthWaitsUntilItsEndIsKnown)
     for (const Chunk &chunk : partial.chunks)
         played += chunk.span.frames;
     EXPECT_EQ(played, 3000 - 1100); // stops once no more than maxFrames + F are left buffered
-    decks.write("a"); // the rest, then the end
+    decks.write("a");               // the rest, then the end
     const MixRun rest = run(100);
     EXPECT_EQ(rest.last, MixStep::Kind::finished);
     const auto fade = std::find_if(rest.chunks.begin(), rest.chunks.end(),
@@ -258,13 +260,21 @@ TEST_F(MixerTest, failuresAreReportedOnceWhereverTheyAreMet)
     };
     const std::vector<Case> cases = {
         // The primary fails after 2000 frames: its audio plays, then it is reported and b follows.
-        {"failed primary, gapless", TrackTransition::gapless(), {.frames = 2000, .knownLength = false, .failure = broken},
-         {.frames = 1000}, 0, 3000},
+        {"failed primary, gapless",
+         TrackTransition::gapless(),
+         {.frames = 2000, .knownLength = false, .failure = broken},
+         {.frames = 1000},
+         0,
+         3000},
         // The incoming item fails before any of it was mixed: the crossfade is abandoned.
         {"failed incoming", TrackTransition::fade(0.5), {.frames = 2000}, {.frames = 0, .failure = broken}, 1, 2000},
         // The outgoing item's failure is met at its end: it fades out fully, then is reported.
-        {"failed outgoing, reported after its fade", TrackTransition::fade(0.5), {.frames = 2000, .knownLength = false, .failure = broken},
-         {.frames = 1000}, 0, 2000 + 1000 - 500},
+        {"failed outgoing, reported after its fade",
+         TrackTransition::fade(0.5),
+         {.frames = 2000, .knownLength = false, .failure = broken},
+         {.frames = 1000},
+         0,
+         2000 + 1000 - 500},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +325,7 @@ TEST_F(MixerTest, softClipBendsOnlyLoudChunksAboveTheThreshold)
     std::vector<float> loud = {1.0f, 1.5f, -1.5f, 2.0f, 3.0f, 0.5f, 0.89f};
     MixKernel::softClip(loud);
     const std::vector<Case> expected = {{1.0f, 0.9737754f}, {1.5f, 0.9999967f}, {-1.5f, -0.9999967f}, {2.0f, 1.0f},
-                                        {3.0f, 1.0f},       {0.5f, 0.5f},        {0.89f, 0.89f}};
+                                        {3.0f, 1.0f},       {0.5f, 0.5f},       {0.89f, 0.89f}};
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(loud[i], expected[i].out, 2e-7f) << "input " << expected[i].in;
     EXPECT_EQ(loud[3], 1.0f);
@@ -347,7 +357,7 @@ TEST_F(MixerTest, theNextItemsSourceCanBeReplacedOnlyBeforeItsDeckStarts)
     run(); // a has nothing yet: b is not prestarted (its length is far from the end)
     EXPECT_TRUE(mixer->replaceSource(std::make_shared<ScriptSource>(), 1));
     EXPECT_FALSE(mixer->replaceSource(std::make_shared<ScriptSource>(), 0)); // the primary
-    decks.write("a", 95000, false); // 8 s of lead at R = 1000: b is prestarted
+    decks.write("a", 95000, false);                                          // 8 s of lead at R = 1000: b is prestarted
     run();
     EXPECT_EQ(decks.startCount("b"), 1);
     EXPECT_FALSE(mixer->replaceSource(std::make_shared<ScriptSource>(), 1));
@@ -435,7 +445,7 @@ TEST(MixValuesTest, timelineMapsOutputFramesBackToItems)
     // Inside a crossfade that ends within the span: the incoming item.
     EXPECT_EQ(timeline.position(260), MixPosition::plain(1, 160));
     EXPECT_EQ(timeline.position(210), (MixPosition{0, 710, 1, 110, 110, 150}));
-    EXPECT_FALSE(timeline.position(350)); // in the gap
+    EXPECT_FALSE(timeline.position(350));                           // in the gap
     EXPECT_EQ(timeline.position(1000), MixPosition::plain(1, 350)); // past the end: where mixing stopped
     EXPECT_FALSE(Timeline{}.position(0));
 

@@ -152,22 +152,25 @@ TEST(OstrelPlayTest, aFileThatCannotBeDecodedIsReportedAndTheRestPlays)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray(4000, 'x'));
     broken.close();
-    const Outcome played = runTool("ostrel-play", {"--out", files.path("out.wav"), files.path("broken.mp3"), files.path("a.flac")});
+    const Outcome played =
+        runTool("ostrel-play", {"--out", files.path("out.wav"), files.path("broken.mp3"), files.path("a.flac")});
     EXPECT_EQ(played.status, 1);
     ASSERT_FALSE(played.lines.isEmpty());
-    EXPECT_TRUE(played.lines.contains(QString(R"({"event":"itemFailed","failure":"decode","file":"%1","token":"1"})")
-                                          .arg(files.path("broken.mp3"))))
+    EXPECT_TRUE(played.lines.contains(
+        QString(R"({"event":"itemFailed","failure":"decode","file":"%1","token":"1"})").arg(files.path("broken.mp3"))))
         << played.lines.join("\n").toStdString();
     EXPECT_TRUE(played.lines.contains(eventLine("itemEnded", files.path("a.flac"), 2)));
     EXPECT_EQ(wavData(files.path("out.wav")).size(), 22050 * 8);
 }
 
 // One play of the files while parec records the null sink's monitor: the left channel as heard.
-std::vector<float> recordMonitorWhilePlaying(FfmpegFixtures &files, const QStringList &names, int &status, qsizetype &lineCount)
+std::vector<float> recordMonitorWhilePlaying(FfmpegFixtures &files, const QStringList &names, int &status,
+                                             qsizetype &lineCount)
 {
     QProcess recorder;
     recorder.setStandardOutputFile(files.path("monitor.f32")); // a pipe nobody reads would stall it
-    recorder.start("parec", {"-d", "ostrel_null.monitor", "--format=float32le", "--channels=2", "--rate=44100", "--raw"});
+    recorder.start("parec",
+                   {"-d", "ostrel_null.monitor", "--format=float32le", "--channels=2", "--rate=44100", "--raw"});
     if (!recorder.waitForStarted(5000))
         return {};
     QThread::msleep(500);

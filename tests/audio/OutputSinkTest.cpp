@@ -147,8 +147,8 @@ TEST(VirtualClockSink, listenerHearsChunksAsPlacedByTheirFrames)
     const auto late = rampFrames(40, 30000);
     VirtualClockSink sink(1000, {.record = true});
     sink.enqueue(a, 0);
-    sink.enqueue(b, 80);   // overlaps: replaces a from frame 80
-    sink.enqueue(c, 140);  // leaves a gap of 10 frames: silence
+    sink.enqueue(b, 80);                         // overlaps: replaces a from frame 80
+    sink.enqueue(c, 140);                        // leaves a gap of 10 frames: silence
     sink.enqueue(std::vector<float>{1.0f}, 170); // a single sample: nothing
     sink.setRate(1);
     sink.advanceFrames(170);

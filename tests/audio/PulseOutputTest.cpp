@@ -1,8 +1,8 @@
 // The sound-server sink and the output observers against the PulseAudio daemon that scripts/test starts (PULSE_SERVER, with the
 // null sink "ostrel_null" as the default sink).
 #include "OstrelAudio/device/AudioOutputRoute.h"
-#include "OstrelAudio/engine/AudioSessionController.h"
 #include "OstrelAudio/device/OutputRouteObserver.h"
+#include "OstrelAudio/engine/AudioSessionController.h"
 #include "OstrelAudio/output/PulseOutputSink.h"
 #include "OutputTestSupport.h"
 #include "PulseTestSupport.h"
@@ -27,7 +27,8 @@ std::vector<float> tone(std::int64_t frames, float amplitude = 0.5f, double hz =
 {
     std::vector<float> samples(static_cast<std::size_t>(frames * 2));
     for (std::int64_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+        const auto v =
+            static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
         samples[static_cast<std::size_t>(i * 2)] = v;
         samples[static_cast<std::size_t>(i * 2 + 1)] = v;
     }
@@ -39,7 +40,8 @@ void enqueueInChunks(OutputRenderer &sink, const std::vector<float> &samples, st
     const auto frames = static_cast<std::int64_t>(samples.size() / 2);
     for (std::int64_t at = 0; at < frames; at += OutputRenderer::maxChunkFrames) {
         const std::int64_t n = std::min(OutputRenderer::maxChunkFrames, frames - at);
-        sink.enqueue(std::span(samples).subspan(static_cast<std::size_t>(at * 2), static_cast<std::size_t>(n * 2)), atFrame + at);
+        sink.enqueue(std::span(samples).subspan(static_cast<std::size_t>(at * 2), static_cast<std::size_t>(n * 2)),
+                     atFrame + at);
     }
 }
 
@@ -71,8 +73,8 @@ TEST_F(PulseOutputSinkTest, playsAToneThatTheMonitorHearsWhileThePlayheadAdvance
     PulseOutputSink sink(rate);
     ASSERT_TRUE(sink.waitStreaming(5s));
     QProcess recorder;
-    recorder.start("parec", {"-d", "@DEFAULT_MONITOR@", "--format=float32le", "--rate=44100", "--channels=2",
-                             "--raw", "--latency-msec=20"});
+    recorder.start("parec", {"-d", "@DEFAULT_MONITOR@", "--format=float32le", "--rate=44100", "--channels=2", "--raw",
+                             "--latency-msec=20"});
     ASSERT_TRUE(recorder.waitForStarted());
     runEventsUntil([] { return false; }, 300ms); // the recorder connects
 
@@ -241,7 +243,8 @@ TEST_F(OutputObservationTest, sessionControllerReportsTheRateOfANewDefaultAndThe
     ASSERT_FALSE(m_module.isEmpty());
     ASSERT_EQ(runPactl({"set-default-sink", "ostrel_second"}), 0);
     ASSERT_TRUE(runEventsUntil([&] { return !events.empty(); }));
-    EXPECT_EQ(events, (std::vector{AudioSessionEvent::outputRate(48000)})) << "a default-sink change, old sink still there";
+    EXPECT_EQ(events, (std::vector{AudioSessionEvent::outputRate(48000)}))
+        << "a default-sink change, old sink still there";
     EXPECT_EQ(controller.currentRate(), 48000.0);
 
     events.clear();
@@ -256,7 +259,8 @@ TEST_F(OutputObservationTest, sessionControllerReportsTheRateOfANewDefaultAndThe
 TEST_F(OutputObservationTest, routeObserverReportsTheFirstReadingThenEveryDefaultSinkChange)
 {
     std::vector<std::optional<OutputRoute>> routes;
-    auto observer = AudioOutputRoute::observe([&](const std::optional<OutputRoute> &route) { routes.push_back(route); });
+    auto observer =
+        AudioOutputRoute::observe([&](const std::optional<OutputRoute> &route) { routes.push_back(route); });
     ASSERT_TRUE(runEventsUntil([&] { return routes.size() == 1; }));
     EXPECT_EQ(routes[0], std::nullopt) << "a null sink is no route";
     EXPECT_TRUE(observer->hasReading());

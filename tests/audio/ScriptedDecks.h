@@ -20,10 +20,10 @@ inline constexpr float frameStep = 1e-6f;
 struct DeckScript {
     int64_t frames = 0;
     float level = 0.25f;
-    bool knownLength = true;         // setTotalFrames(frames) before writing
+    bool knownLength = true;              // setTotalFrames(frames) before writing
     std::exception_ptr failure = nullptr; // after the frames: fail instead of finish
-    bool deferred = false;           // write nothing at start; the test calls ScriptedDecks::write
-    bool constant = false;           // right channel also `level` (for gain curves)
+    bool deferred = false;                // write nothing at start; the test calls ScriptedDecks::write
+    bool constant = false;                // right channel also `level` (for gain curves)
 };
 
 class ScriptedDecks {

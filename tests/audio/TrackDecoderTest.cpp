@@ -109,24 +109,24 @@ TEST(StereoFold, monoIsDoubledStereoKeptAndMoreChannelsCut)
 {
     EXPECT_EQ(stereoFold({1, 2, 3}, 1), (std::vector<float>{1, 1, 2, 2, 3, 3}));
     EXPECT_EQ(stereoFold({1, 2, 3, 4}, 2), (std::vector<float>{1, 2, 3, 4}));
-    EXPECT_EQ(stereoFold({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 6),
-              (std::vector<float>{1, 2, 7, 8})) << "only whole frames, channels 0 and 1";
+    EXPECT_EQ(stereoFold({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 6), (std::vector<float>{1, 2, 7, 8}))
+        << "only whole frames, channels 0 and 1";
 }
 
 TEST(AudioSpecificConfig, isDugOutOfTheESDescriptor)
 {
     // ES_Descriptor(ES_ID 1, no flags){ DecoderConfigDescriptor(AAC, audio){ DecoderSpecificInfo(12 10) } SLConfig }
-    const QByteArray esds = bytes({0x03, 0x19, 0x00, 0x01, 0x00,                            //
-                                   0x04, 0x11, 0x40, 0x15, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01,
-                                   0xF4, 0x00,                                               //
-                                   0x05, 0x02, 0x12, 0x10,                                   //
-                                   0x06, 0x01, 0x02});
+    const QByteArray esds =
+        bytes({0x03, 0x19, 0x00, 0x01, 0x00,                                                             //
+               0x04, 0x11, 0x40, 0x15, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0xF4, 0x00, //
+               0x05, 0x02, 0x12, 0x10,                                                                   //
+               0x06, 0x01, 0x02});
     EXPECT_EQ(audioSpecificConfig(esds), bytes({0x12, 0x10}));
 
     // Lengths in the four-byte expandable form (0x80 0x80 0x80 n), as some muxers write them.
-    const QByteArray longForm = bytes({0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x02, 0x00,             //
-                                       0x04, 0x80, 0x80, 0x80, 0x14, 0x40, 0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
-                                       0x05, 0x80, 0x80, 0x80, 0x02, 0x11, 0x90,                  //
+    const QByteArray longForm = bytes({0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x02, 0x00,                               //
+                                       0x04, 0x80, 0x80, 0x80, 0x14, 0x40, 0x15, 0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+                                       0x05, 0x80, 0x80, 0x80, 0x02, 0x11, 0x90,                                     //
                                        0x06, 0x80, 0x80, 0x80, 0x01, 0x02});
     EXPECT_EQ(audioSpecificConfig(longForm), bytes({0x11, 0x90}));
 
@@ -197,7 +197,7 @@ TEST(TrackDecoder, explicitHEAACDecodesAtItsExtensionRate)
 {
     // AudioSpecificConfig: object type 5 (SBR), 22,050 Hz core, stereo, 44,100 Hz extension, then AAC LC.
     StreamInfo info = coded(audioFormatMPEG4AAC, 1024, 22050);
-    info.cookie = bytes({0x03, 0x18, 0x00, 0x01, 0x00,                                     //
+    info.cookie = bytes({0x03, 0x18, 0x00, 0x01, 0x00,                                                             //
                          0x04, 0x13, 0x40, 0x15, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0xF4, 0x00, //
                          0x05, 0x04, 0x2B, 0x92, 0x08, 0x00});
     TrackDecoder decoder(info);

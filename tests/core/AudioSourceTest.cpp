@@ -55,12 +55,9 @@ TEST_F(AudioSourceTest, containerHintComesFromTheHintOrTheLowerCasedExtension)
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"Song.FLAC", std::nullopt, "flac"},
-        {"song.m4a", std::nullopt, "m4a"},
-        {"song", std::nullopt, std::nullopt},
-        {".hidden", std::nullopt, std::nullopt},
-        {"trailing.", std::nullopt, std::nullopt},
-        {"archive.tar.GZ", std::nullopt, "gz"},
+        {"Song.FLAC", std::nullopt, "flac"},       {"song.m4a", std::nullopt, "m4a"},
+        {"song", std::nullopt, std::nullopt},      {".hidden", std::nullopt, std::nullopt},
+        {"trailing.", std::nullopt, std::nullopt}, {"archive.tar.GZ", std::nullopt, "gz"},
         {"song.bin", std::string("mp4"), "mp4"},
     };
     for (const Case &c : cases) {
@@ -85,7 +82,12 @@ TEST_F(AudioSourceTest, readsAreLimitedToTheFile)
         QByteArray expected;
     };
     const Case cases[] = {
-        {0, 10, "wxyz"}, {10, 20, ""}, {2, 2, ""}, {1, 3, "xy"}, {-5, 2, "wx"}, {3, 1, ""},
+        {0, 10, "wxyz"},
+        {10, 20, ""},
+        {2, 2, ""},
+        {1, 3, "xy"},
+        {-5, 2, "wx"},
+        {3, 1, ""},
         {0, std::numeric_limits<std::int64_t>::max(), "wxyz"},
         {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), "wxyz"},
     };
@@ -182,9 +184,8 @@ TEST_F(AudioSourceTest, cachedStreamAsksForItsCopyAtEveryCall)
 {
     auto file = std::make_shared<LocalFileSource>(writeFile("copy.m4a", "abcd"));
     int calls = 0;
-    CachedStreamSource source(std::make_shared<StreamingSource>(), [&]() -> std::shared_ptr<LocalFileSource> {
-        return ++calls == 1 ? nullptr : file;
-    });
+    CachedStreamSource source(std::make_shared<StreamingSource>(),
+                              [&]() -> std::shared_ptr<LocalFileSource> { return ++calls == 1 ? nullptr : file; });
     EXPECT_EQ(source.localCopy(), nullptr);
     EXPECT_EQ(source.localCopy(), file);
     EXPECT_EQ(calls, 2);

@@ -9,7 +9,10 @@
 namespace ostrel::test {
 
 // A Jellyfin item id with this raw value.
-inline ItemID id(std::string raw) { return ItemID::jellyfin(std::move(raw)); }
+inline ItemID id(std::string raw)
+{
+    return ItemID::jellyfin(std::move(raw));
+}
 
 // The raw values of the ids of a list, in list order; idOf gives an element's ItemID:
 // rawIDs(tracks, &Track::id), rawIDs(ids, std::identity{}).

@@ -143,7 +143,8 @@ TEST(StorageLimits, fitsWithinLimit)
     EXPECT_FALSE(fitsWithinLimit(7'999'999'000, 8'000'000'000, 1'001));
     EXPECT_TRUE(fitsWithinLimit(std::numeric_limits<int64_t>::max(), std::nullopt, 5));
     // Sums beyond 64 bits do not wrap round into "fits".
-    EXPECT_FALSE(fitsWithinLimit(std::numeric_limits<int64_t>::max(), 8'000'000'000, std::numeric_limits<int64_t>::max()));
+    EXPECT_FALSE(
+        fitsWithinLimit(std::numeric_limits<int64_t>::max(), 8'000'000'000, std::numeric_limits<int64_t>::max()));
 }
 
 TEST(StorageLimits, estimatedBytes)

@@ -45,18 +45,14 @@ TEST(HomeCalendar, countsDaysFromFirstJanuary2001InUtc)
         int64_t turn;
     };
     const Case cases[] = {
-        {{2001, 1, 1, 0, 0}, 0, 0},
-        {{2001, 1, 1, 23, 59}, 0, 0},
-        {{2001, 1, 3, 12, 0}, 2, 0},
-        {{2001, 1, 4, 0, 0}, 3, 1},
-        {{2000, 12, 31, 23, 59}, -1, -1},
-        {{2000, 12, 29, 0, 0}, -3, -1},
-        {{2000, 12, 28, 0, 0}, -4, -2},
-        {{2025, 3, 14, 12, 0}, 8838, 2946},
+        {{2001, 1, 1, 0, 0}, 0, 0},     {{2001, 1, 1, 23, 59}, 0, 0},       {{2001, 1, 3, 12, 0}, 2, 0},
+        {{2001, 1, 4, 0, 0}, 3, 1},     {{2000, 12, 31, 23, 59}, -1, -1},   {{2000, 12, 29, 0, 0}, -3, -1},
+        {{2000, 12, 28, 0, 0}, -4, -2}, {{2025, 3, 14, 12, 0}, 8838, 2946},
     };
     for (const Case &c : cases) {
         const Date date = at("UTC", c.time);
-        SCOPED_TRACE(std::to_string(c.time.year) + "-" + std::to_string(c.time.month) + "-" + std::to_string(c.time.day));
+        SCOPED_TRACE(std::to_string(c.time.year) + "-" + std::to_string(c.time.month) + "-" +
+                     std::to_string(c.time.day));
         EXPECT_EQ(dayNumber(date, *utc), c.day);
         EXPECT_EQ(mixTurnNumber(date, *utc), c.turn);
     }
@@ -64,7 +60,8 @@ TEST(HomeCalendar, countsDaysFromFirstJanuary2001InUtc)
 
 TEST(HomeCalendar, localMidnightSeparatesDaysWhateverTheOffset)
 {
-    for (const char *zone : {"Pacific/Kiritimati", "Asia/Kolkata", "Europe/Berlin", "UTC", "America/St_Johns", "Pacific/Pago_Pago"}) {
+    for (const char *zone :
+         {"Pacific/Kiritimati", "Asia/Kolkata", "Europe/Berlin", "UTC", "America/St_Johns", "Pacific/Pago_Pago"}) {
         SCOPED_TRACE(zone);
         const auto calendar = makeCalendar(zone);
         const int64_t before = dayNumber(at(zone, {2025, 6, 10, 23, 30}), *calendar);
@@ -82,16 +79,16 @@ TEST(HomeCalendar, daylightSavingChangesKeepDaysConsecutive)
         LocalTime dayOfChange;
     };
     const Change changes[] = {
-        {"America/New_York", {2025, 3, 9}}, // spring forward: a 23-hour day
+        {"America/New_York", {2025, 3, 9}},  // spring forward: a 23-hour day
         {"America/New_York", {2025, 11, 2}}, // fall back: a 25-hour day
-        {"Europe/Berlin", {2025, 3, 30}},
-        {"Europe/Berlin", {2025, 10, 26}},
+        {"Europe/Berlin", {2025, 3, 30}},      {"Europe/Berlin", {2025, 10, 26}},
         {"Australia/Lord_Howe", {2025, 4, 6}}, // a half-hour change
-        {"America/Santiago", {2025, 4, 6}}, // falls back at midnight
-        {"America/Havana", {2025, 3, 9}}, // springs forward at midnight: local 00:00 does not exist
+        {"America/Santiago", {2025, 4, 6}},    // falls back at midnight
+        {"America/Havana", {2025, 3, 9}},      // springs forward at midnight: local 00:00 does not exist
     };
     for (const Change &change : changes) {
-        SCOPED_TRACE(std::string(change.zone) + " " + std::to_string(change.dayOfChange.month) + "/" + std::to_string(change.dayOfChange.day));
+        SCOPED_TRACE(std::string(change.zone) + " " + std::to_string(change.dayOfChange.month) + "/" +
+                     std::to_string(change.dayOfChange.day));
         const auto calendar = makeCalendar(change.zone);
         const LocalTime d = change.dayOfChange;
         const int64_t dayBefore = dayNumber(at(change.zone, {d.year, d.month, d.day - 1, 23, 30}), *calendar);
@@ -142,27 +139,24 @@ TEST(HomeCalendar, onThisDayTable)
 {
     struct Case {
         LocalTime released; // UTC midnight of the release day
-        LocalTime today; // noon local time
+        LocalTime today;    // noon local time
         bool expected;
     };
     const Case cases[] = {
-        {{1994, 3, 14}, {2025, 3, 14}, true},
-        {{1994, 3, 14}, {1994, 3, 14}, false}, // same year
-        {{1994, 3, 14}, {2025, 3, 15}, false},
-        {{1994, 3, 14}, {2025, 4, 14}, false},
+        {{1994, 3, 14}, {2025, 3, 14}, true},  {{1994, 3, 14}, {1994, 3, 14}, false}, // same year
+        {{1994, 3, 14}, {2025, 3, 15}, false}, {{1994, 3, 14}, {2025, 4, 14}, false},
         {{2025, 3, 14}, {2025, 3, 14}, false}, // this year's release never shows
-        {{1994, 1, 1}, {2025, 1, 1}, false}, // nothing shows on 1 January
-        {{1996, 2, 29}, {2024, 2, 29}, true},
-        {{1996, 2, 29}, {2025, 2, 28}, false},
-        {{1996, 2, 29}, {2025, 3, 1}, false},
-        {{1994, 12, 31}, {2024, 12, 31}, true},
+        {{1994, 1, 1}, {2025, 1, 1}, false},   // nothing shows on 1 January
+        {{1996, 2, 29}, {2024, 2, 29}, true},  {{1996, 2, 29}, {2025, 2, 28}, false},
+        {{1996, 2, 29}, {2025, 3, 1}, false},  {{1994, 12, 31}, {2024, 12, 31}, true},
     };
     for (const char *zone : {"UTC", "America/Los_Angeles", "Pacific/Honolulu", "Asia/Tokyo", "Pacific/Kiritimati"}) {
         const auto calendar = makeCalendar(zone);
         for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(zone) + " released " + std::to_string(c.released.year) + "-" + std::to_string(c.released.month) + "-"
-                         + std::to_string(c.released.day) + " today " + std::to_string(c.today.year) + "-" + std::to_string(c.today.month)
-                         + "-" + std::to_string(c.today.day));
+            SCOPED_TRACE(std::string(zone) + " released " + std::to_string(c.released.year) + "-" +
+                         std::to_string(c.released.month) + "-" + std::to_string(c.released.day) + " today " +
+                         std::to_string(c.today.year) + "-" + std::to_string(c.today.month) + "-" +
+                         std::to_string(c.today.day));
             const Date released = utcMidnight(c.released.year, c.released.month, c.released.day);
             for (const int hour : {0, 12, 23}) {
                 const Date today = at(zone, {c.today.year, c.today.month, c.today.day, hour, 30});

@@ -9,7 +9,8 @@ using namespace ostrel;
 
 namespace {
 using enum HomeRow;
-const std::vector<HomeRow> declarationOrder{mixesForYou, stations, genreAndDecadeMixes, recentPlaylists, recentlyPlayed, onThisDay, recentlyAdded};
+const std::vector<HomeRow> declarationOrder{mixesForYou,    stations,  genreAndDecadeMixes, recentPlaylists,
+                                            recentlyPlayed, onThisDay, recentlyAdded};
 } // namespace
 
 TEST(HomeRow, titlesKeysAndRawValues)
@@ -67,9 +68,11 @@ TEST(HomeSettings, storedOrdersAreNormalised)
         std::vector<HomeRow> expected;
     };
     const Case cases[] = {
-        {"repeat and unknown", SettingsArray{"stations", "stations", "nonsense"},
+        {"repeat and unknown",
+         SettingsArray{"stations", "stations", "nonsense"},
          {stations, mixesForYou, genreAndDecadeMixes, recentPlaylists, recentlyPlayed, onThisDay, recentlyAdded}},
-        {"partial", SettingsArray{"recentlyAdded", "onThisDay"},
+        {"partial",
+         SettingsArray{"recentlyAdded", "onThisDay"},
          {recentlyAdded, onThisDay, mixesForYou, stations, genreAndDecadeMixes, recentPlaylists, recentlyPlayed}},
         {"empty", SettingsArray{}, declarationOrder},
         {"not strings", SettingsArray{"recentlyAdded", 3}, declarationOrder},
@@ -90,7 +93,8 @@ TEST(HomeSettings, setOrderNormalises)
     settings.setOrder({});
     EXPECT_EQ(settings.order, declarationOrder);
     settings.setOrder({onThisDay, stations, onThisDay});
-    EXPECT_EQ(settings.order, (std::vector<HomeRow>{onThisDay, stations, mixesForYou, genreAndDecadeMixes, recentPlaylists, recentlyPlayed, recentlyAdded}));
+    EXPECT_EQ(settings.order, (std::vector<HomeRow>{onThisDay, stations, mixesForYou, genreAndDecadeMixes,
+                                                    recentPlaylists, recentlyPlayed, recentlyAdded}));
 }
 
 TEST(HomeSettings, savingWritesEveryKeyAndLoadsBackEqual)

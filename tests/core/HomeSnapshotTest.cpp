@@ -1,6 +1,6 @@
 // Home mixes and cards, and the stored home snapshot with its flat album-count array.
-#include "OstrelCore/home/HomeCalendar.h"
 #include "OstrelCore/home/HomeSnapshot.h"
+#include "OstrelCore/home/HomeCalendar.h"
 
 #include "tests/core/CoreSamples.h"
 #include "tests/support/Fixtures.h"
@@ -74,7 +74,8 @@ TEST(HomeMixCard, artistLineFlagAndItsMissingMember)
         bool answered;
         bool showsLine;
     };
-    const Case cases[] = {{std::nullopt, false, true}, {std::nullopt, true, false}, {"A, B", false, true}, {"A, B", true, true}};
+    const Case cases[] = {
+        {std::nullopt, false, true}, {std::nullopt, true, false}, {"A, B", false, true}, {"A, B", true, true}};
     for (const Case &c : cases) {
         const HomeMixCard card{mix, c.artists, std::nullopt, c.answered};
         EXPECT_EQ(card.showsArtistLine(), c.showsLine);
@@ -128,7 +129,8 @@ TEST(HomeSnapshot, storedFixtureDecodesAndRoundTrips)
 
 TEST(HomeSnapshot, anOldCardWithoutTheFlagStillDecodes)
 {
-    const HomeSnapshot snapshot = decodeJson<HomeSnapshot>(test::readFixture("json/home/snapshot-old-card.json").toStdString());
+    const HomeSnapshot snapshot =
+        decodeJson<HomeSnapshot>(test::readFixture("json/home/snapshot-old-card.json").toStdString());
     ASSERT_EQ(snapshot.mixes.size(), 1u);
     EXPECT_FALSE(snapshot.mixes[0].artistLineAnswered);
     EXPECT_EQ(snapshot.mixes[0].artists, "Nina Simone");
@@ -139,7 +141,8 @@ TEST(HomeSnapshot, anOldCardWithoutTheFlagStillDecodes)
 TEST(HomeSnapshot, anEmptySnapshotWritesOnlyTheRequiredMembers)
 {
     const HomeSnapshot empty = emptySnapshot();
-    EXPECT_EQ(Json::parse(encodeJson(empty)), Json::parse(R"({"mixes":[],"genreAndDecadeMixes":[],"onThisDay":[],"recentlyAdded":[],
+    EXPECT_EQ(Json::parse(encodeJson(empty)),
+              Json::parse(R"({"mixes":[],"genreAndDecadeMixes":[],"onThisDay":[],"recentlyAdded":[],
         "playlists":[],"serverPlayed":[],"albumCounts":[]})"));
     EXPECT_EQ(decodeJson<HomeSnapshot>(encodeJson(empty)), empty);
 }
@@ -166,7 +169,8 @@ TEST(HomeSnapshot, malformedStoredFormsFail)
         std::function<void(Json &)> damage;
     };
     const Case cases[] = {
-        {"odd album counts", [](Json &j) { j["albumCounts"].push_back(Json::parse(R"({"kind":"jellyfin","rawValue":"x"})")); }},
+        {"odd album counts",
+         [](Json &j) { j["albumCounts"].push_back(Json::parse(R"({"kind":"jellyfin","rawValue":"x"})")); }},
         {"count not an integer", [](Json &j) { j["albumCounts"][1] = 1.5; }},
         {"id not an item id", [](Json &j) { j["albumCounts"][0] = "jellyfin:alb-1"; }},
         {"counts as an object", [](Json &j) { j["albumCounts"] = Json::object(); }},

@@ -1,6 +1,6 @@
 // The codec's common rules, on a small record that holds one member of every kind.
-#include "OstrelCore/values/Artwork.h"
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/Artwork.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,10 @@ struct Sample {
     bool operator==(const Sample &) const = default;
     static constexpr auto fields()
     {
-        return std::tuple{jsonField("name", &Sample::name),   jsonField("count", &Sample::count),
+        return std::tuple{jsonField("name", &Sample::name),       jsonField("count", &Sample::count),
                           jsonField("seconds", &Sample::seconds), jsonField("flag", &Sample::flag),
-                          jsonField("shade", &Sample::shade), jsonField("at", &Sample::at),
-                          jsonField("extra", &Sample::extra), jsonField("tags", &Sample::tags),
+                          jsonField("shade", &Sample::shade),     jsonField("at", &Sample::at),
+                          jsonField("extra", &Sample::extra),     jsonField("tags", &Sample::tags),
                           jsonField("uuid", &Sample::uuid)};
     }
 };
@@ -99,8 +99,8 @@ TEST(JsonCodec, absentOptionalsAreOmittedAndNullReadsAsAbsent)
 
 TEST(JsonCodec, integerFieldTakesWholeNumberWrittenWithFraction)
 {
-    const auto sample = decodeJson<Sample>(
-        R"({"name":"n","count":2.0,"seconds":2,"flag":false,"shade":"light","at":0})");
+    const auto sample =
+        decodeJson<Sample>(R"({"name":"n","count":2.0,"seconds":2,"flag":false,"shade":"light","at":0})");
     EXPECT_EQ(sample.count, 2);
 }
 
@@ -143,8 +143,7 @@ TEST(JsonCodec, invalidInputsFail)
         {"unknown enumeration text", R"({"name":"n","count":1,"seconds":1,"flag":true,"shade":"Dark","at":1})",
          "shade"},
         {"date given text", R"({"name":"n","count":1,"seconds":1,"flag":true,"shade":"dark","at":"2020"})", "at"},
-        {"wrong type inside an optional list", R"({"name":"n","count":1,)" + base + R"(,"tags":["a",2]})",
-         "tags[1]"},
+        {"wrong type inside an optional list", R"({"name":"n","count":1,)" + base + R"(,"tags":["a",2]})", "tags[1]"},
         {"UUID that is not one", R"({"name":"n","count":1,)" + base + R"(,"uuid":"nope"})", "uuid"},
         {"UUID in braces", R"({"name":"n","count":1,)" + base + R"(,"uuid":"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"})",
          "uuid"},
@@ -196,8 +195,8 @@ TEST(JsonCodec, payloadEnumerationHasExactlyOneCaseMember)
 
 TEST(JsonCodec, writingNonFiniteNumbersFails)
 {
-    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity()}) {
+    for (const double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         Sample sample;
         sample.seconds = bad;
         EXPECT_THROW(encodeJson(sample), JsonError);

@@ -42,14 +42,11 @@ TEST(LaunchSplashTest, canFinishTable)
         bool expected;
     };
     const Case cases[] = {
-        {false, false, 2.5, 0.8, true},  // the maximum ends it whatever else holds
-        {false, true, 2.4, 0.8, false},  // never while the page is not ready
-        {true, false, 0.7, 0.8, false},
-        {true, false, 1.0, 0.8, false},  // waits for the settle margin without a palette
-        {true, false, 1.2, 0.8, true},
-        {true, true, 0.79, 0.8, false},
-        {true, true, 0.8, 0.8, true},
-        {true, true, 0.2, 0.2, true},    // reduced motion
+        {false, false, 2.5, 0.8, true},                                 // the maximum ends it whatever else holds
+        {false, true, 2.4, 0.8, false},                                 // never while the page is not ready
+        {true, false, 0.7, 0.8, false}, {true, false, 1.0, 0.8, false}, // waits for the settle margin without a palette
+        {true, false, 1.2, 0.8, true},  {true, true, 0.79, 0.8, false},
+        {true, true, 0.8, 0.8, true},   {true, true, 0.2, 0.2, true}, // reduced motion
         {true, false, 0.5, 0.2, true},
     };
     for (const Case &c : cases)
@@ -93,8 +90,12 @@ TEST(OutputRouteTest, displayTitleAndSymbol)
     EXPECT_EQ(OutputRoute::symbolName(std::nullopt, false), (Symbol{"airplayaudio", false}));
     EXPECT_EQ(OutputRoute::symbolName(OutputRoute{K::builtIn, std::nullopt}, false), (Symbol{"airplayaudio", false}));
     const std::pair<K, const char *> symbols[] = {
-        {K::airPlay, "airplayaudio"}, {K::bluetooth, "headphones"}, {K::headphones, "headphones"},
-        {K::usb, "hifispeaker"},      {K::hdmi, "tv"},              {K::carPlay, "car"},
+        {K::airPlay, "airplayaudio"},
+        {K::bluetooth, "headphones"},
+        {K::headphones, "headphones"},
+        {K::usb, "hifispeaker"},
+        {K::hdmi, "tv"},
+        {K::carPlay, "car"},
         {K::other, "hifispeaker"},
     };
     for (const auto &[kind, name] : symbols)

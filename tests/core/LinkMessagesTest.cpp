@@ -28,7 +28,8 @@ std::vector<PlayerCommand> everyCommand()
         command(K::setFavourite, {Action::SetFavourite{false}}),
         command(K::setShuffle, {Action::SetShuffle{true}}),
         command(K::setRepeat, {Action::SetRepeat{RepeatMode::one}}),
-        command(K::playPlaylist, {Action::PlayPlaylist{ItemID::jellyfin("pl-9"), "Sunday", true, ItemID::jellyfin("t-4")}}),
+        command(K::playPlaylist,
+                {Action::PlayPlaylist{ItemID::jellyfin("pl-9"), "Sunday", true, ItemID::jellyfin("t-4")}}),
         command(K::skipTo, {Action::SkipTo{tokenB}}),
         command(K::seek, {Action::Seek{42.5}}),
         command(K::play, {Action::Play{{fullTrack(), plainTrack("t-2", "Moment's Notice")}, albumContext(), false, 1}}),
@@ -103,7 +104,10 @@ TEST(LinkMessagesTest, nonFiniteNumbersAreNotWritten)
 
 // ---- reading: what decodes and what it means ----------------------------------------------------
 
-Json minimalJson() { return toJson(minimalState()); }
+Json minimalJson()
+{
+    return toJson(minimalState());
+}
 
 TEST(LinkMessagesTest, absentNullAndEmptyQueues)
 {
@@ -213,8 +217,8 @@ TEST(LinkMessagesTest, malformedInputsFailWithTheirReasons)
          "No value for required member \"sentAt\".", "sentAt"},
         {"state with null playerName", decoding<PlayerState>(with(state, "playerName", nullptr)),
          "Null where a value is required for member \"playerName\".", "playerName"},
-        {"state with a flag given as 1", decoding<PlayerState>(with(state, "isPlaying", 1)),
-         "Expected a flag", "isPlaying"},
+        {"state with a flag given as 1", decoding<PlayerState>(with(state, "isPlaying", 1)), "Expected a flag",
+         "isPlaying"},
         {"state with a fractional revision", decoding<PlayerState>(with(state, "queueRevision", 1.5)),
          "Expected a whole number but found 1.5.", "queueRevision"},
         {"state with a revision as text", decoding<PlayerState>(with(state, "queueRevision", "1")),
@@ -225,7 +229,8 @@ TEST(LinkMessagesTest, malformedInputsFailWithTheirReasons)
          decoding<PlayerState>(with(state, "deviceID", "{6F9619FF-8B86-4D11-B42D-00C04FC964FF}")),
          "Attempted to decode a UUID from invalid text \"{6F9619FF-8B86-4D11-B42D-00C04FC964FF}\".", "deviceID"},
         {"state with a queue entry lacking its track",
-         decoding<PlayerState>(with(state, "queue", Json::array({{{"token", "A0000000-0000-4000-8000-00000000000A"}}}))),
+         decoding<PlayerState>(
+             with(state, "queue", Json::array({{{"token", "A0000000-0000-4000-8000-00000000000A"}}}))),
          "No value for required member \"track\".", "queue[0].track"},
         {"state that is an array", decoding<PlayerState>(Json::array()), "Expected an object", ""},
         {"state that is not JSON", decodingText<PlayerState>("{\"version\":"), "", ""},
@@ -244,8 +249,8 @@ TEST(LinkMessagesTest, malformedInputsFailWithTheirReasons)
          keyCount, "action"},
         {"next holding null", decoding<Action>(action("next", nullptr)), "Expected an object", "next"},
         {"next holding true", decoding<Action>(action("next", true)), "Expected an object", "next"},
-        {"setPlaying with 1 for its flag", decoding<Action>(action("setPlaying", {{"_0", 1}})),
-         "Expected a flag", "setPlaying._0"},
+        {"setPlaying with 1 for its flag", decoding<Action>(action("setPlaying", {{"_0", 1}})), "Expected a flag",
+         "setPlaying._0"},
         {"setPlaying without its flag", decoding<Action>(action("setPlaying", Json::object())),
          "No value for required member \"_0\".", "setPlaying._0"},
         {"play without startIndex", decoding<Action>(action("play", without(play, "startIndex"))),
@@ -254,12 +259,11 @@ TEST(LinkMessagesTest, malformedInputsFailWithTheirReasons)
          "No value for required member \"name\".", "playPlaylist.name"},
         {"skipTo with a token that is no UUID", decoding<Action>(action("skipTo", {{"token", "first"}})),
          "Attempted to decode a UUID from invalid text \"first\".", "skipTo.token"},
-        {"reachability with both cases", decoding<RemoteReachability>({{"reachable", Json::object()},
-                                                                       {"notReachable", Json::object()}}),
-         keyCount, ""},
+        {"reachability with both cases",
+         decoding<RemoteReachability>({{"reachable", Json::object()}, {"notReachable", Json::object()}}), keyCount, ""},
         {"reachability with neither case", decoding<RemoteReachability>({{"unknown", Json::object()}}), keyCount, ""},
-        {"reachability holding a string", decoding<RemoteReachability>({{"reachable", "yes"}}),
-         "Expected an object", "reachable"},
+        {"reachability holding a string", decoding<RemoteReachability>({{"reachable", "yes"}}), "Expected an object",
+         "reachable"},
         {"key from an empty string", decoding<SharedPlayerKey>(""), "not a 32-byte key", ""},
         {"key from a number", decoding<SharedPlayerKey>(32), "Expected a string", ""},
     };

@@ -16,7 +16,10 @@
 
 namespace ostrel::linksamples {
 
-inline QUuid uuid(const char *text) { return QUuid::fromString(QLatin1StringView(text)); }
+inline QUuid uuid(const char *text)
+{
+    return QUuid::fromString(QLatin1StringView(text));
+}
 
 inline const QUuid deviceID = uuid("6F9619FF-8B86-4D11-B42D-00C04FC964FF");
 inline const QUuid tokenA = uuid("A0000000-0000-4000-8000-00000000000A");

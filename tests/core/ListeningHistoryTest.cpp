@@ -19,7 +19,8 @@ HistorySubject album(int n)
 HistoryEntry entry(HistorySubject subject, double date, std::optional<std::string> title = std::nullopt,
                    std::optional<Artwork> artwork = std::nullopt)
 {
-    return HistoryEntry{std::move(subject), std::move(title), std::nullopt, std::move(artwork), std::nullopt, Date{date}};
+    return HistoryEntry{std::move(subject), std::move(title), std::nullopt,
+                        std::move(artwork), std::nullopt,     Date{date}};
 }
 
 // The history of n albums, album-0 the newest, dated n, n - 1, ..., 1.
@@ -63,7 +64,8 @@ TEST(ListeningHistory, theCapDropsTheOldestOnlyPastSixty)
 TEST(ListeningHistory, aSubjectMetAgainKeepsOneEntryNewestDateAndMissingFieldsFromTheOlder)
 {
     const Artwork cover{ItemID::jellyfin("c"), "t"};
-    const ListeningHistory base = ListeningHistory{{entry(album(1), 30, "Newest"), entry(album(2), 20, "Two", cover), entry(album(3), 10, "Three")}};
+    const ListeningHistory base = ListeningHistory{
+        {entry(album(1), 30, "Newest"), entry(album(2), 20, "Two", cover), entry(album(3), 10, "Three")}};
 
     struct Case {
         const char *name;
@@ -72,32 +74,43 @@ TEST(ListeningHistory, aSubjectMetAgainKeepsOneEntryNewestDateAndMissingFieldsFr
         HistoryEntry expected; // the entry of album-2 afterwards
     };
     const Case cases[] = {
-        {"later date moves to the front, keeps the old title and artwork", entry(album(2), 40),
-         {album(2), album(1), album(3)}, entry(album(2), 40, "Two", cover)},
-        {"later date with a new title takes the new title", entry(album(2), 40, "Renamed"),
-         {album(2), album(1), album(3)}, entry(album(2), 40, "Renamed", cover)},
-        {"earlier date keeps the stored date, place and fields", entry(album(2), 5, "Old name"),
-         {album(1), album(2), album(3)}, entry(album(2), 20, "Two", cover)},
-        {"equal date keeps the stored fields first", entry(album(2), 20, "Other", Artwork{ItemID::jellyfin("d"), "u"}),
-         {album(1), album(2), album(3)}, entry(album(2), 20, "Two", cover)},
+        {"later date moves to the front, keeps the old title and artwork",
+         entry(album(2), 40),
+         {album(2), album(1), album(3)},
+         entry(album(2), 40, "Two", cover)},
+        {"later date with a new title takes the new title",
+         entry(album(2), 40, "Renamed"),
+         {album(2), album(1), album(3)},
+         entry(album(2), 40, "Renamed", cover)},
+        {"earlier date keeps the stored date, place and fields",
+         entry(album(2), 5, "Old name"),
+         {album(1), album(2), album(3)},
+         entry(album(2), 20, "Two", cover)},
+        {"equal date keeps the stored fields first",
+         entry(album(2), 20, "Other", Artwork{ItemID::jellyfin("d"), "u"}),
+         {album(1), album(2), album(3)},
+         entry(album(2), 20, "Two", cover)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ListeningHistory after = base.recording(c.recorded);
         EXPECT_EQ(subjects(after.entries), c.order);
-        const auto found = std::find_if(after.entries.begin(), after.entries.end(), [](const HistoryEntry &e) { return e.subject == album(2); });
+        const auto found = std::find_if(after.entries.begin(), after.entries.end(),
+                                        [](const HistoryEntry &e) { return e.subject == album(2); });
         ASSERT_NE(found, after.entries.end());
         EXPECT_EQ(*found, c.expected);
     }
 
     // An earlier entry fills only what the stored one lacks.
-    const ListeningHistory filled = ListeningHistory{{entry(album(2), 20)}}.recording(entry(album(2), 5, "Filled", cover));
+    const ListeningHistory filled =
+        ListeningHistory{{entry(album(2), 20)}}.recording(entry(album(2), 5, "Filled", cover));
     EXPECT_EQ(filled.entries, (std::vector<HistoryEntry>{entry(album(2), 20, "Filled", cover)}));
 }
 
 TEST(ListeningHistory, equalDatesKeepTheOrderFirstMet)
 {
-    const auto merged = ListeningHistory::merge({entry(album(1), 5), entry(album(2), 5)}, {entry(album(3), 5), entry(album(4), 9), entry(album(0), 5)});
+    const auto merged = ListeningHistory::merge({entry(album(1), 5), entry(album(2), 5)},
+                                                {entry(album(3), 5), entry(album(4), 9), entry(album(0), 5)});
     EXPECT_EQ(subjects(merged), (std::vector<HistorySubject>{album(4), album(1), album(2), album(3), album(0)}));
 }
 
@@ -120,9 +133,11 @@ TEST(ListeningHistory, playlistStartsKeepTheTitleAndArtworkOfAnEarlierEntry)
 {
     const ItemID playlist = ItemID::jellyfin("pl");
     const Artwork cover{playlist, "tag"};
-    const ListeningHistory history{{entry(album(1), 50), entry(HistorySubject::playlist(playlist), 10, "Road trip", cover)}};
+    const ListeningHistory history{
+        {entry(album(1), 50), entry(HistorySubject::playlist(playlist), 10, "Road trip", cover)}};
 
-    const ListeningHistory later = history.mergingStarts({PlaylistStart{playlist, Date{60}}, PlaylistStart{ItemID::jellyfin("new"), Date{55}}});
+    const ListeningHistory later =
+        history.mergingStarts({PlaylistStart{playlist, Date{60}}, PlaylistStart{ItemID::jellyfin("new"), Date{55}}});
     ASSERT_EQ(later.entries.size(), 3u);
     EXPECT_EQ(later.entries[0], entry(HistorySubject::playlist(playlist), 60, "Road trip", cover));
     EXPECT_EQ(later.entries[1], entry(HistorySubject::playlist(ItemID::jellyfin("new")), 55));
@@ -135,7 +150,8 @@ TEST(ListeningHistory, playlistStartsKeepTheTitleAndArtworkOfAnEarlierEntry)
 TEST(ListeningHistory, anInvalidDateSortsLastInsteadOfBreakingTheOrder)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto merged = ListeningHistory::merge({entry(album(1), nan), entry(album(2), 3)}, {entry(album(3), 7), entry(album(1), 2, "named")});
+    const auto merged = ListeningHistory::merge({entry(album(1), nan), entry(album(2), 3)},
+                                                {entry(album(3), 7), entry(album(1), 2, "named")});
     ASSERT_EQ(merged.size(), 3u);
     EXPECT_EQ(merged[0].subject, album(3));
     EXPECT_EQ(merged[1].subject, album(2));
@@ -152,7 +168,8 @@ TEST(ListeningHistory, storedFormDecodesUnchangedAndRoundTrips)
     EXPECT_EQ(stored.entries[0].date, Date{787000000.25});
     EXPECT_EQ(stored.entries[1], entry(HistorySubject::playlist(ItemID::jellyfin("pl-7")), 786990000));
     EXPECT_EQ(stored.entries[5].subject, HistorySubject::mix(RadioSource::decade(Decade{1990})));
-    EXPECT_EQ(stored.entries[6].subject, HistorySubject::mix(RadioSource::seed(MixSeed::genre(ItemID::jellyfin("gen-2")))));
+    EXPECT_EQ(stored.entries[6].subject,
+              HistorySubject::mix(RadioSource::seed(MixSeed::genre(ItemID::jellyfin("gen-2")))));
     EXPECT_EQ(Json::parse(encodeJson(stored)), Json::parse(fixture));
 
     // The next recording merges it into date order.
@@ -170,5 +187,7 @@ TEST(ListeningHistory, storedFormDecodesUnchangedAndRoundTrips)
 
     EXPECT_TRUE(decodeJson<ListeningHistory>(R"({"entries":[]})").entries.empty());
     EXPECT_THROW((void)decodeJson<ListeningHistory>(R"({})"), JsonError);
-    EXPECT_THROW((void)decodeJson<ListeningHistory>(R"({"entries":[{"subject":{"album":{"_0":{"kind":"jellyfin","rawValue":"a"}}}}]})"), JsonError);
+    EXPECT_THROW((void)decodeJson<ListeningHistory>(
+                     R"({"entries":[{"subject":{"album":{"_0":{"kind":"jellyfin","rawValue":"a"}}}}]})"),
+                 JsonError);
 }

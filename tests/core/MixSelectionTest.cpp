@@ -55,7 +55,8 @@ std::vector<Track> rankedArtists(int n)
 {
     std::vector<Track> tracks;
     for (int k = 1; k <= n; ++k)
-        tracks.push_back(track({"t" + std::to_string(k), 100 - k, "a" + std::to_string(k), "Artist " + std::to_string(k)}));
+        tracks.push_back(
+            track({"t" + std::to_string(k), 100 - k, "a" + std::to_string(k), "Artist " + std::to_string(k)}));
     return tracks;
 }
 
@@ -77,7 +78,8 @@ TEST(MixRanking, rotatingWindowTable)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {0, 2, {0, 1}}, {3, 4, {3, 4, 0, 1}}, {7, 1, {2}}, {-1, 2, {4, 0}}, {-6, 1, {4}}, {2, 9, {2, 3, 4, 0, 1}}, {1, 0, {}}, {1, -3, {}},
+        {0, 2, {0, 1}}, {3, 4, {3, 4, 0, 1}},    {7, 1, {2}}, {-1, 2, {4, 0}},
+        {-6, 1, {4}},   {2, 9, {2, 3, 4, 0, 1}}, {1, 0, {}},  {1, -3, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(rotatingWindow(list, c.start, c.count), c.expected) << c.start << " " << c.count;
@@ -86,8 +88,8 @@ TEST(MixRanking, rotatingWindowTable)
 
 TEST(MixRanking, artistsRankByTotalPlaysWithTiesInFirstMetOrder)
 {
-    const std::vector<Track> played{track({"x1", 30, "x"}), track({"y1", 20, "y"}), track({"z1", 50, "z"}), track({"y2", 30, "y"}),
-                                    track({"x2", 0, "x"}), track({"none", 99})};
+    const std::vector<Track> played{track({"x1", 30, "x"}), track({"y1", 20, "y"}), track({"z1", 50, "z"}),
+                                    track({"y2", 30, "y"}), track({"x2", 0, "x"}),  track({"none", 99})};
     const auto ranked = rankArtists(played);
     ASSERT_EQ(ranked.size(), 3u);
     EXPECT_EQ(ranked[0].key, ItemID::jellyfin("y")); // 50, met before z
@@ -107,7 +109,8 @@ TEST(MixRanking, artistsRankByTotalPlaysWithTiesInFirstMetOrder)
 
 TEST(MixRanking, playedTracksNeedAPositiveCount)
 {
-    const auto played = playedTracks({track({"a", 1}), track({"b", 0}), track({"c", std::nullopt}), track({"d", -2}), track({"e", 3})});
+    const auto played =
+        playedTracks({track({"a", 1}), track({"b", 0}), track({"c", std::nullopt}), track({"d", -2}), track({"e", 3})});
     ASSERT_EQ(played.size(), 2u);
     EXPECT_EQ(played[0].id, ItemID::jellyfin("a"));
     EXPECT_EQ(played[1].id, ItemID::jellyfin("e"));
@@ -115,7 +118,8 @@ TEST(MixRanking, playedTracksNeedAPositiveCount)
 
 TEST(MixesForYou, nothingPlayedGivesNoMixes)
 {
-    const std::vector<Track> unplayed{track({"a", 0, "a", "A", 1990, {"Rock"}}), track({"b", std::nullopt, "b", "B", 2001, {"Jazz"}})};
+    const std::vector<Track> unplayed{track({"a", 0, "a", "A", 1990, {"Rock"}}),
+                                      track({"b", std::nullopt, "b", "B", 2001, {"Jazz"}})};
     EXPECT_TRUE(HomeMix::mixesForYou(unplayed, {genre("g1", "Rock")}, 0).empty());
     EXPECT_TRUE(HomeMix::mixesForYou({}, {}, 5).empty());
 }
@@ -128,8 +132,8 @@ TEST(MixesForYou, theTopTenArtistsRotateFourAtATime)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {0, artistIDs({1, 2, 3, 4})}, {1, artistIDs({2, 3, 4, 5})}, {8, artistIDs({9, 10, 1, 2})}, {10, artistIDs({1, 2, 3, 4})},
-        {-1, artistIDs({10, 1, 2, 3})},
+        {0, artistIDs({1, 2, 3, 4})},  {1, artistIDs({2, 3, 4, 5})},   {8, artistIDs({9, 10, 1, 2})},
+        {10, artistIDs({1, 2, 3, 4})}, {-1, artistIDs({10, 1, 2, 3})},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ids(HomeMix::mixesForYou(tracks, {}, c.turn)), c.expected) << "turn " << c.turn;
@@ -151,7 +155,8 @@ TEST(MixesForYou, artistMixesAreNamedFromTheBestTrack)
     };
     const auto mixes = HomeMix::mixesForYou(tracks, {}, 0);
     ASSERT_EQ(mixes.size(), 2u);
-    EXPECT_EQ(mixes[0], HomeMix::artistMix(ItemID::jellyfin("a1"), "Primary Best", Artwork{ItemID::jellyfin("best"), "cover"}));
+    EXPECT_EQ(mixes[0],
+              HomeMix::artistMix(ItemID::jellyfin("a1"), "Primary Best", Artwork{ItemID::jellyfin("best"), "cover"}));
     EXPECT_EQ(mixes[1].title, "Only a line Mix");
     EXPECT_EQ(mixes[1].tileTitle, "Only a line");
 
@@ -171,15 +176,16 @@ TEST(MixesForYou, theGenreMixIsOneOfTheThreeMostPlayedMainGenreTitles)
         track({"b1", 10, std::nullopt, std::nullopt, std::nullopt, {"Blues"}}),
     };
     // Rock 65, Pop 45, Jazz 30, Blues 10; "Shoegaze" is no main genre's title; "Metal" was never played.
-    const std::vector<Genre> genres{genre("gb", "Blues"), genre("gs", "Shoegaze"), genre("gj", "Jazz"), genre("gm", "Metal"),
-                                    genre("gp", "Pop"),   genre("gr", "Rock")};
+    const std::vector<Genre> genres{genre("gb", "Blues"), genre("gs", "Shoegaze"), genre("gj", "Jazz"),
+                                    genre("gm", "Metal"), genre("gp", "Pop"),      genre("gr", "Rock")};
     const auto ordered = orderGenresByPlays(genres, tracks);
     std::vector<std::string> names;
     for (const auto &g : ordered)
         names.push_back(g.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Rock", "Pop", "Jazz", "Blues", "Shoegaze", "Metal"}));
 
-    const std::vector<std::string> expectedGenres{"genre:jellyfin:gr", "genre:jellyfin:gp", "genre:jellyfin:gj", "genre:jellyfin:gr"};
+    const std::vector<std::string> expectedGenres{"genre:jellyfin:gr", "genre:jellyfin:gp", "genre:jellyfin:gj",
+                                                  "genre:jellyfin:gr"};
     for (int64_t turn = 0; turn < 4; ++turn) {
         const auto mixes = HomeMix::mixesForYou(tracks, genres, turn);
         ASSERT_EQ(mixes.size(), 1u) << turn; // no artist ids, no years: only the genre mix
@@ -192,16 +198,22 @@ TEST(MixesForYou, theGenreMixIsOneOfTheThreeMostPlayedMainGenreTitles)
 TEST(MixesForYou, decadesCountTheirYearsAndRotateAmongTheTopThree)
 {
     const std::vector<Track> tracks{
-        track({"a", 10, std::nullopt, std::nullopt, 1989}), track({"b", 8, std::nullopt, std::nullopt, 1991}),
-        track({"c", 7, std::nullopt, std::nullopt, 1999}),  track({"d", 3, std::nullopt, std::nullopt, 2005}),
-        track({"e", 1, std::nullopt, std::nullopt, 1975}),  track({"f", 50, std::nullopt, std::nullopt, 0}),
+        track({"a", 10, std::nullopt, std::nullopt, 1989}),
+        track({"b", 8, std::nullopt, std::nullopt, 1991}),
+        track({"c", 7, std::nullopt, std::nullopt, 1999}),
+        track({"d", 3, std::nullopt, std::nullopt, 2005}),
+        track({"e", 1, std::nullopt, std::nullopt, 1975}),
+        track({"f", 50, std::nullopt, std::nullopt, 0}),
         track({"g", 50}),
     };
     // 1990s 15, 1980s 10, 2000s 3, 1970s 1.
     const std::vector<std::string> expected{"decade:1990", "decade:1980", "decade:2000", "decade:1990"};
     for (int64_t turn = 0; turn < 4; ++turn)
-        EXPECT_EQ(ids(HomeMix::mixesForYou(tracks, {}, turn)), std::vector<std::string>{expected[static_cast<std::size_t>(turn)]}) << turn;
-    EXPECT_EQ(HomeMix::mixesForYou(tracks, {}, 0)[0], HomeMix::decadeMix(1990, Artwork{ItemID::jellyfin("b"), "cover"}));
+        EXPECT_EQ(ids(HomeMix::mixesForYou(tracks, {}, turn)),
+                  std::vector<std::string>{expected[static_cast<std::size_t>(turn)]})
+            << turn;
+    EXPECT_EQ(HomeMix::mixesForYou(tracks, {}, 0)[0],
+              HomeMix::decadeMix(1990, Artwork{ItemID::jellyfin("b"), "cover"}));
 }
 
 TEST(MixesForYou, artistsThenGenreThenDecade)
@@ -217,9 +229,10 @@ TEST(GenreAndDecadeMixes, everyGenreByPlaysThenEveryDecadeNewestFirst)
     const std::vector<int64_t> years{1994, 2003, 1991, 0, -5, 2008, 1971};
 
     // Nothing played: genres in input order.
-    const auto unplayed = HomeMix::genreAndDecadeMixes(genres, {track({"t", 0, std::nullopt, std::nullopt, std::nullopt, {"Rock"}})}, years);
-    EXPECT_EQ(ids(unplayed), (std::vector<std::string>{"genre:jellyfin:g1", "genre:jellyfin:g2", "genre:jellyfin:g3", "decade:2000",
-                                                       "decade:1990", "decade:1970"}));
+    const auto unplayed = HomeMix::genreAndDecadeMixes(
+        genres, {track({"t", 0, std::nullopt, std::nullopt, std::nullopt, {"Rock"}})}, years);
+    EXPECT_EQ(ids(unplayed), (std::vector<std::string>{"genre:jellyfin:g1", "genre:jellyfin:g2", "genre:jellyfin:g3",
+                                                       "decade:2000", "decade:1990", "decade:1970"}));
     for (const auto &mix : unplayed)
         EXPECT_FALSE(mix.artwork.has_value());
 

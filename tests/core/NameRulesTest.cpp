@@ -1,8 +1,8 @@
 // Index letters, album anchors, compilation and soundtrack tests, type-to-select, main genres and
 // artist album blocks.
+#include "OstrelCore/library/NameRules.h"
 #include "OstrelCore/library/ArtistAlbumBlock.h"
 #include "OstrelCore/library/MainGenre.h"
-#include "OstrelCore/library/NameRules.h"
 #include "OstrelCore/library/TypeSelectBuffer.h"
 
 #include "tests/core/CoreSamples.h"
@@ -29,18 +29,18 @@ TEST(NameRulesTest, indexLetterTable)
         {"   ", "#"},
         {"-foo", "#"},
         {"abba", "A"},
-        {"\u00C9mile", "E"},            // É
-        {"E\u0301mile", "E"},           // E + combining acute: one character
+        {"\u00C9mile", "E"},  // É
+        {"E\u0301mile", "E"}, // E + combining acute: one character
         {" zed", "Z"},
         {"  \u00E9lan", "E"},
         {"1999", "#"},
-        {"\u00DFeta", "#"},             // ß folds to two letters
-        {"\uFB01sh", "#"},              // the ﬁ ligature folds to two letters
-        {"\u00D8resund", "#"},          // Ø is a letter of its own
-        {"\u3000Ichi", "I"},            // ideographic space is whitespace
-        {"\nNewline", "#"},             // a line break is not trimmed
-        {"\u0151r", "O"},               // ő
-        {"\u00E7a", "C"},               // ç
+        {"\u00DFeta", "#"},              // ß folds to two letters
+        {"\uFB01sh", "#"},               // the ﬁ ligature folds to two letters
+        {"\u00D8resund", "#"},           // Ø is a letter of its own
+        {"\u3000Ichi", "I"},             // ideographic space is whitespace
+        {"\nNewline", "#"},              // a line break is not trimmed
+        {"\u0151r", "O"},                // ő
+        {"\u00E7a", "C"},                // ç
         {"\xF0\x9F\x8E\xB5 Notes", "#"}, // 🎵
     };
     for (const Case &c : cases)
@@ -89,7 +89,7 @@ TEST(NameRulesTest, variousArtistsTable)
     const Case cases[] = {
         {{"Various Artists"}, std::nullopt, true},
         {{" various artists "}, "", true},
-        {{" various artists "}, "abc", false},          // an id is present and it is not the one
+        {{" various artists "}, "abc", false}, // an id is present and it is not the one
         {{}, "x / 89AD4AC3-39F7-470E-963A-56509C546377", true},
         {{}, "89ad4ac3-39f7-470e-963a-56509c546377;abc", true},
         {{"Various Artists Band"}, std::nullopt, false}, // a whole-name comparison
@@ -159,8 +159,12 @@ TEST(TypeSelectBufferTest, firstMatchSkippingTriesTheOtherRowsFirst)
 {
     const std::vector<std::optional<std::string>> rows{"x", "y", "eve", "Eva"};
     const auto name = [&](std::int64_t row) { return rows[static_cast<std::size_t>(row)]; };
-    EXPECT_EQ(TypeSelectBuffer::firstMatchSkipping("ev", 0, 4, [](std::int64_t row) { return row == 2; }, name), 3);
-    EXPECT_EQ(TypeSelectBuffer::firstMatchSkipping("ev", 0, 4, [](std::int64_t row) { return row >= 2; }, name), 2);
+    EXPECT_EQ(TypeSelectBuffer::firstMatchSkipping(
+                  "ev", 0, 4, [](std::int64_t row) { return row == 2; }, name),
+              3);
+    EXPECT_EQ(TypeSelectBuffer::firstMatchSkipping(
+                  "ev", 0, 4, [](std::int64_t row) { return row >= 2; }, name),
+              2);
 }
 
 using Genres = std::vector<MainGenre>;

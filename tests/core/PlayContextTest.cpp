@@ -1,7 +1,7 @@
 // History subjects and entries, play contexts and their builders: equality, identity and JSON forms.
+#include "OstrelCore/home/PlayContext.h"
 #include "OstrelCore/home/HistoryEntry.h"
 #include "OstrelCore/home/HistorySubject.h"
-#include "OstrelCore/home/PlayContext.h"
 
 #include "tests/core/CoreSamples.h"
 #include "tests/support/Fixtures.h"
@@ -31,8 +31,7 @@ void expectDecodeFails(const std::string &text, const std::string &message)
     try {
         (void)decodeJson<HistorySubject>(text);
         ADD_FAILURE() << "decoded: " << text;
-    }
-    catch (const JsonError &error) {
+    } catch (const JsonError &error) {
         if (!message.empty()) {
             EXPECT_EQ(std::string(error.what()), message) << text;
         }
@@ -51,10 +50,12 @@ TEST(HistorySubject, jsonFormsOfEveryCase)
         {HistorySubject::album(id("a")), R"({"album":{"_0":{"kind":"jellyfin","rawValue":"a"}}})"},
         {HistorySubject::playlist(id("p")), R"({"playlist":{"_0":{"kind":"jellyfin","rawValue":"p"}}})"},
         {HistorySubject::artist(id("r")), R"({"artist":{"_0":{"kind":"jellyfin","rawValue":"r"}}})"},
-        {HistorySubject::radio(MixSeed::album(id("a"))), R"({"radio":{"_0":{"album":{"_0":{"kind":"jellyfin","rawValue":"a"}}}}})"},
+        {HistorySubject::radio(MixSeed::album(id("a"))),
+         R"({"radio":{"_0":{"album":{"_0":{"kind":"jellyfin","rawValue":"a"}}}}})"},
         {HistorySubject::station(Station::favourites), R"({"station":{"_0":"favourites"}})"},
         {HistorySubject::mix(RadioSource::decade(Decade{1990})), R"({"mix":{"_0":{"decade":{"_0":{"start":1990}}}}})"},
-        {HistorySubject::mix(RadioSource::station(Station::deepCuts)), R"({"mix":{"_0":{"station":{"_0":"deepCuts"}}}})"},
+        {HistorySubject::mix(RadioSource::station(Station::deepCuts)),
+         R"({"mix":{"_0":{"station":{"_0":"deepCuts"}}}})"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
@@ -67,14 +68,17 @@ TEST(HistorySubject, malformedObjectsFailToDecode)
 {
     const std::string invalidCount(invalidCaseCountMessage);
     expectDecodeFails(R"({})", invalidCount);
-    expectDecodeFails(R"({"album":{"_0":{"kind":"jellyfin","rawValue":"a"}},"artist":{"_0":{"kind":"jellyfin","rawValue":"a"}}})", invalidCount);
+    expectDecodeFails(
+        R"({"album":{"_0":{"kind":"jellyfin","rawValue":"a"}},"artist":{"_0":{"kind":"jellyfin","rawValue":"a"}}})",
+        invalidCount);
     expectDecodeFails(R"({"unknown":{"_0":"x"}})", invalidCount);
     expectDecodeFails(R"({"album":{}})", "");
     expectDecodeFails(R"({"station":{"_0":"Favourites"}})", "");
     expectDecodeFails(R"({"mix":{"_0":{"station":{"_0":"library"},"decade":{"_0":{"start":1990}}}}})", invalidCount);
     expectDecodeFails(R"(["album"])", "");
     // A foreign member beside exactly one case member does not count.
-    EXPECT_EQ(decodeJson<HistorySubject>(R"({"station":{"_0":"library"},"note":1})"), HistorySubject::station(Station::library));
+    EXPECT_EQ(decodeJson<HistorySubject>(R"({"station":{"_0":"library"},"note":1})"),
+              HistorySubject::station(Station::library));
 }
 
 TEST(HistorySubject, equalityFollowsCaseAndPayload)
@@ -82,21 +86,27 @@ TEST(HistorySubject, equalityFollowsCaseAndPayload)
     EXPECT_NE(HistorySubject::album(id("x")), HistorySubject::playlist(id("x")));
     EXPECT_EQ(HistorySubject::album(id("x")), HistorySubject::album(id("x")));
     EXPECT_EQ(hashOf(HistorySubject::album(id("x"))), hashOf(HistorySubject::album(id("x"))));
-    EXPECT_EQ(HistorySubject::mix(RadioSource::decade(Decade{1990})), HistorySubject::mix(RadioSource::decade(Decade{1990})));
+    EXPECT_EQ(HistorySubject::mix(RadioSource::decade(Decade{1990})),
+              HistorySubject::mix(RadioSource::decade(Decade{1990})));
     EXPECT_NE(HistorySubject::mix(RadioSource::station(Station::library)), HistorySubject::station(Station::library));
-    std::unordered_set<HistorySubject> set{HistorySubject::album(id("x")), HistorySubject::album(id("x")), HistorySubject::artist(id("x"))};
+    std::unordered_set<HistorySubject> set{HistorySubject::album(id("x")), HistorySubject::album(id("x")),
+                                           HistorySubject::artist(id("x"))};
     EXPECT_EQ(set.size(), 2u);
 }
 
 TEST(HistoryEntry, optionalMembersAreLeftOutAndDatesAreRequired)
 {
-    const HistoryEntry bare{HistorySubject::station(Station::library), std::nullopt, std::nullopt, std::nullopt, std::nullopt, Date{12.5}};
+    const HistoryEntry bare{
+        HistorySubject::station(Station::library), std::nullopt, std::nullopt, std::nullopt, std::nullopt, Date{12.5}};
     EXPECT_EQ(parsed(encodeJson(bare)), parsed(R"({"subject":{"station":{"_0":"library"}},"date":12.5})"));
     EXPECT_EQ(decodeJson<HistoryEntry>(encodeJson(bare)), bare);
-    EXPECT_EQ(decodeJson<HistoryEntry>(R"({"subject":{"station":{"_0":"library"}},"title":null,"artwork":null,"date":12.5})"), bare);
+    EXPECT_EQ(
+        decodeJson<HistoryEntry>(R"({"subject":{"station":{"_0":"library"}},"title":null,"artwork":null,"date":12.5})"),
+        bare);
     EXPECT_THROW((void)decodeJson<HistoryEntry>(R"({"subject":{"station":{"_0":"library"}}})"), JsonError);
     EXPECT_THROW((void)decodeJson<HistoryEntry>(R"({"date":1})"), JsonError);
-    EXPECT_THROW((void)decodeJson<HistoryEntry>(R"({"subject":{"station":{"_0":"library"}},"title":3,"date":1})"), JsonError);
+    EXPECT_THROW((void)decodeJson<HistoryEntry>(R"({"subject":{"station":{"_0":"library"}},"title":3,"date":1})"),
+                 JsonError);
 
     HistoryEntry later = bare;
     later.date = Date{13};
@@ -106,7 +116,8 @@ TEST(HistoryEntry, optionalMembersAreLeftOutAndDatesAreRequired)
 
 TEST(PlayContext, buildersTable)
 {
-    const Album album{id("alb"), "Kind of Blue", "Miles Davis", id("art"), 1959, art("alb", "t"), std::nullopt, std::nullopt, std::nullopt, true};
+    const Album album{id("alb"),       "Kind of Blue", "Miles Davis", id("art"),    1959,
+                      art("alb", "t"), std::nullopt,   std::nullopt,  std::nullopt, true};
     Album albumWithoutArtist = album;
     albumWithoutArtist.artist.reset();
     const Playlist playlist{id("pl"), "Morning", 12, 3600.0, art("pl", "p"), Date{5}};
@@ -121,26 +132,48 @@ TEST(PlayContext, buildersTable)
         PlayContext expected;
     };
     const Case cases[] = {
-        {"album", PlayContext::album(album),
+        {"album",
+         PlayContext::album(album),
          {"Kind of Blue", HistorySubject::album(id("alb")), "Miles Davis", art("alb", "t"), std::nullopt}},
-        {"album without artist", PlayContext::album(albumWithoutArtist),
+        {"album without artist",
+         PlayContext::album(albumWithoutArtist),
          {"Kind of Blue", HistorySubject::album(id("alb")), std::nullopt, art("alb", "t"), std::nullopt}},
-        {"playlist", PlayContext::playlist(playlist), {"Morning", HistorySubject::playlist(id("pl")), std::nullopt, art("pl", "p"), std::nullopt}},
-        {"artist", PlayContext::artist(artist), {"Miles Davis", HistorySubject::artist(id("art")), std::nullopt, art("art", "ph"), std::nullopt}},
-        {"radio", PlayContext::radio(MixSeed::album(id("alb")), "Kind of Blue", art("alb", "t")),
-         {"Kind of Blue Radio", HistorySubject::radio(MixSeed::album(id("alb"))), std::nullopt, art("alb", "t"), std::nullopt}},
-        {"radio of an empty name", PlayContext::radio(MixSeed::track(id("t")), "", std::nullopt),
+        {"playlist",
+         PlayContext::playlist(playlist),
+         {"Morning", HistorySubject::playlist(id("pl")), std::nullopt, art("pl", "p"), std::nullopt}},
+        {"artist",
+         PlayContext::artist(artist),
+         {"Miles Davis", HistorySubject::artist(id("art")), std::nullopt, art("art", "ph"), std::nullopt}},
+        {"radio",
+         PlayContext::radio(MixSeed::album(id("alb")), "Kind of Blue", art("alb", "t")),
+         {"Kind of Blue Radio", HistorySubject::radio(MixSeed::album(id("alb"))), std::nullopt, art("alb", "t"),
+          std::nullopt}},
+        {"radio of an empty name",
+         PlayContext::radio(MixSeed::track(id("t")), "", std::nullopt),
          {" Radio", HistorySubject::radio(MixSeed::track(id("t"))), std::nullopt, std::nullopt, std::nullopt}},
-        {"radio name ending in Radio", PlayContext::radio(MixSeed::artist(id("r")), "Talk Radio", std::nullopt),
-         {"Talk Radio Radio", HistorySubject::radio(MixSeed::artist(id("r"))), std::nullopt, std::nullopt, std::nullopt}},
-        {"library station", PlayContext::station(Station::library), {"Library radio", HistorySubject::station(Station::library), {}, {}, {}}},
-        {"deep cuts", PlayContext::station(Station::deepCuts), {"Deep cuts", HistorySubject::station(Station::deepCuts), {}, {}, {}}},
-        {"favourites", PlayContext::station(Station::favourites), {"Favourites", HistorySubject::station(Station::favourites), {}, {}, {}}},
-        {"artist mix", PlayContext::mix(artistMix),
-         {"Miles Davis Mix", HistorySubject::mix(RadioSource::seed(MixSeed::artist(id("art")))), std::nullopt, art("trk", "x"), std::nullopt}},
-        {"genre mix", PlayContext::mix(genreMix),
-         {"Jazz Mix", HistorySubject::mix(RadioSource::seed(MixSeed::genre(id("gen")))), std::nullopt, art("trk", "y"), "Jazz"}},
-        {"decade mix", PlayContext::mix(decadeMix),
+        {"radio name ending in Radio",
+         PlayContext::radio(MixSeed::artist(id("r")), "Talk Radio", std::nullopt),
+         {"Talk Radio Radio", HistorySubject::radio(MixSeed::artist(id("r"))), std::nullopt, std::nullopt,
+          std::nullopt}},
+        {"library station",
+         PlayContext::station(Station::library),
+         {"Library radio", HistorySubject::station(Station::library), {}, {}, {}}},
+        {"deep cuts",
+         PlayContext::station(Station::deepCuts),
+         {"Deep cuts", HistorySubject::station(Station::deepCuts), {}, {}, {}}},
+        {"favourites",
+         PlayContext::station(Station::favourites),
+         {"Favourites", HistorySubject::station(Station::favourites), {}, {}, {}}},
+        {"artist mix",
+         PlayContext::mix(artistMix),
+         {"Miles Davis Mix", HistorySubject::mix(RadioSource::seed(MixSeed::artist(id("art")))), std::nullopt,
+          art("trk", "x"), std::nullopt}},
+        {"genre mix",
+         PlayContext::mix(genreMix),
+         {"Jazz Mix", HistorySubject::mix(RadioSource::seed(MixSeed::genre(id("gen")))), std::nullopt, art("trk", "y"),
+          "Jazz"}},
+        {"decade mix",
+         PlayContext::mix(decadeMix),
          {"1980s Mix", HistorySubject::mix(RadioSource::decade(Decade{1980})), std::nullopt, std::nullopt, "1980s"}},
     };
     for (const Case &c : cases) {
@@ -155,10 +188,12 @@ TEST(PlayContext, historyEntryNeedsASubject)
     const PlayContext titleOnly{"Artists"};
     EXPECT_FALSE(titleOnly.historyEntry(Date{10}).has_value());
 
-    const PlayContext context{"Jazz Mix", HistorySubject::mix(RadioSource::decade(Decade{1950})), "sub", art("a", "t"), "Jazz"};
+    const PlayContext context{"Jazz Mix", HistorySubject::mix(RadioSource::decade(Decade{1950})), "sub", art("a", "t"),
+                              "Jazz"};
     const auto entry = context.historyEntry(Date{42.5});
     ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(*entry, (HistoryEntry{*context.subject, std::string("Jazz Mix"), std::string("sub"), art("a", "t"), std::string("Jazz"), Date{42.5}}));
+    EXPECT_EQ(*entry, (HistoryEntry{*context.subject, std::string("Jazz Mix"), std::string("sub"), art("a", "t"),
+                                    std::string("Jazz"), Date{42.5}}));
 }
 
 TEST(PlayContext, jsonFormKeepsOnlyPresentMembers)

@@ -66,8 +66,8 @@ struct Script {
     PlayOutbox::ReportOutcome outcome()
     {
         return [this](PlayReport settled, PlayOutbox::Outcome outcome) -> QCoro::Task<void> {
-            calls.push_back(std::string(outcome == PlayOutbox::Outcome::confirmed ? "confirmed " : "dropped ")
-                            + settled.item.rawValue);
+            calls.push_back(std::string(outcome == PlayOutbox::Outcome::confirmed ? "confirmed " : "dropped ") +
+                            settled.item.rawValue);
             co_await yield();
         };
     }

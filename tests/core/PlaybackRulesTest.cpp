@@ -27,13 +27,13 @@ TEST(RepeatModeTest, upcomingTable)
     const Case cases[] = {
         {0, 5, RepeatMode::off, 2, {1, 2}},
         {3, 5, RepeatMode::off, 3, {4}},
-        {4, 5, RepeatMode::off, 3, {}},         // end of the queue
-        {4, 5, RepeatMode::all, 1, {0}},        // wraps
-        {0, 3, RepeatMode::all, 5, {1, 2, 0}},  // the current one last after a full pass
+        {4, 5, RepeatMode::off, 3, {}},        // end of the queue
+        {4, 5, RepeatMode::all, 1, {0}},       // wraps
+        {0, 3, RepeatMode::all, 5, {1, 2, 0}}, // the current one last after a full pass
         {1, 3, RepeatMode::all, 2, {2, 0}},
         {0, 1, RepeatMode::all, 3, {0}},
         {2, 5, RepeatMode::one, 3, {2}},
-        {5, 5, RepeatMode::off, 3, {}},         // position outside the queue
+        {5, 5, RepeatMode::off, 3, {}}, // position outside the queue
         {5, 5, RepeatMode::all, 3, {}},
         {5, 5, RepeatMode::one, 3, {}},
         {-1, 5, RepeatMode::one, 3, {}},
@@ -81,18 +81,19 @@ TEST(TrackTransitionTest, followsOnAlbumTable)
     const std::optional<std::int64_t> none;
     const Case cases[] = {
         {albumTrack("a", 1, 3), albumTrack("a", 1, 4), true},
-        {albumTrack("a", 1, 12), albumTrack("a", 2, 1), true},      // first track of the next disc
-        {albumTrack("a", 2, 1), albumTrack("a", none, 2), false},   // absent disc counts as disc 1
+        {albumTrack("a", 1, 12), albumTrack("a", 2, 1), true},    // first track of the next disc
+        {albumTrack("a", 2, 1), albumTrack("a", none, 2), false}, // absent disc counts as disc 1
         {albumTrack("a", none, 1), albumTrack("a", 1, 2), true},
-        {albumTrack("a", 1, 3), albumTrack("a", 1, 5), false},      // a gap
-        {albumTrack("a", 1, 3), albumTrack("a", 1, 3), false},      // the same number twice
-        {albumTrack("a", 1, 4), albumTrack("a", 1, 3), false},      // backwards
-        {albumTrack("a", 1, 9), albumTrack("a", 2, 0), false},      // a next disc starting at 0
-        {albumTrack("a", 1, 9), albumTrack("a", 3, 1), false},      // skips a disc
-        {albumTrack("a", 1, none), albumTrack("a", 1, 7), true},    // missing numbers count as consecutive
-        {albumTrack("a", 1, 3), albumTrack("b", 1, 4), false},      // other album
+        {albumTrack("a", 1, 3), albumTrack("a", 1, 5), false},   // a gap
+        {albumTrack("a", 1, 3), albumTrack("a", 1, 3), false},   // the same number twice
+        {albumTrack("a", 1, 4), albumTrack("a", 1, 3), false},   // backwards
+        {albumTrack("a", 1, 9), albumTrack("a", 2, 0), false},   // a next disc starting at 0
+        {albumTrack("a", 1, 9), albumTrack("a", 3, 1), false},   // skips a disc
+        {albumTrack("a", 1, none), albumTrack("a", 1, 7), true}, // missing numbers count as consecutive
+        {albumTrack("a", 1, 3), albumTrack("b", 1, 4), false},   // other album
         {albumTrack(nullptr, 1, 3), albumTrack(nullptr, 1, 4), false},
-        {albumTrack("a", 1, std::numeric_limits<std::int64_t>::max()), albumTrack("a", 1, std::numeric_limits<std::int64_t>::min()), false},
+        {albumTrack("a", 1, std::numeric_limits<std::int64_t>::max()),
+         albumTrack("a", 1, std::numeric_limits<std::int64_t>::min()), false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(TrackTransition::followsOnAlbum(cases[i].previous, cases[i].next), cases[i].follows) << "case " << i;
@@ -152,8 +153,7 @@ TEST(DiscGroupTest, groupsByDisc)
 
     const Track n = discTrack("n", none, 1), one = discTrack("one", 1, 2), two = discTrack("two", 2, 4);
     EXPECT_EQ(DiscGroup::groups({n, one}), (std::vector<DiscGroup>{{std::nullopt, {n, one}, 3.0}}));
-    EXPECT_EQ(DiscGroup::groups({two, n, one}),
-              (std::vector<DiscGroup>{{1, {n, one}, 3.0}, {2, {two}, 4.0}}));
+    EXPECT_EQ(DiscGroup::groups({two, n, one}), (std::vector<DiscGroup>{{1, {n, one}, 3.0}, {2, {two}, 4.0}}));
 
     const Track w = discTrack("w", 2, 1), x = discTrack("x", 1, 1), y = discTrack("y", 2, 1), z = discTrack("z", 1, 1);
     EXPECT_EQ(DiscGroup::groups({w, x, y, z}), (std::vector<DiscGroup>{{1, {x, z}, 2.0}, {2, {w, y}, 2.0}}));
@@ -171,10 +171,11 @@ TEST(DiscGroupTest, groupsByDisc)
     EXPECT_EQ(DiscGroup::totalDuration({}), 0.0);
 }
 
-std::optional<AudioFormat> format(const char *codec, std::optional<std::int64_t> rate, std::optional<std::int64_t> depth,
-                                  std::optional<std::int64_t> bitrate = std::nullopt)
+std::optional<AudioFormat> format(const char *codec, std::optional<std::int64_t> rate,
+                                  std::optional<std::int64_t> depth, std::optional<std::int64_t> bitrate = std::nullopt)
 {
-    return AudioFormat::make(codec ? std::optional<std::string>(codec) : std::nullopt, std::nullopt, depth, rate, bitrate);
+    return AudioFormat::make(codec ? std::optional<std::string>(codec) : std::nullopt, std::nullopt, depth, rate,
+                             bitrate);
 }
 
 TEST(FormatBadgeTest, badgeTable)
@@ -191,7 +192,7 @@ TEST(FormatBadgeTest, badgeTable)
         {{format("flac", none, 16)}, "FLAC"},
         {{format("aac", none, none, 256000), format("aac", none, none, 128000)}, "AAC 192 kbps"},
         {{format("aac", none, none)}, "AAC"},
-        {{format("aac", none, none, 128500)}, "AAC 129 kbps"},  // the half rounds up
+        {{format("aac", none, none, 128500)}, "AAC 129 kbps"}, // the half rounds up
         {{format("aac", none, none, 127499)}, "AAC 127 kbps"},
         {{format("aac", none, none, 128000), format("aac", none, none)}, "AAC 128 kbps"}, // only known rates
         {{format("flac", 44100, 16), format("flac", 48000, 16)}, "Mixed formats"},
@@ -207,7 +208,8 @@ TEST(FormatBadgeTest, badgeTable)
         {{format("flac", 44999, 16)}, "FLAC 44.9 / 16"},
         {{format("flac", 176400, 24)}, "FLAC 176.4 / 24"},
         {{format("aac", none, none, std::numeric_limits<std::int64_t>::max()),
-          format("aac", none, none, std::numeric_limits<std::int64_t>::max())}, "AAC 9223372036854776 kbps"},
+          format("aac", none, none, std::numeric_limits<std::int64_t>::max())},
+         "AAC 9223372036854776 kbps"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::optional<FormatBadge> badge = FormatBadge::from(cases[i].formats);

@@ -1,6 +1,6 @@
 // Radio batches, the weighted shuffle, seed picking and the autoplay filters.
-#include "OstrelCore/home/AutoplayFilters.h"
 #include "OstrelCore/home/RadioBatch.h"
+#include "OstrelCore/home/AutoplayFilters.h"
 #include "OstrelCore/home/SeedPicking.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,8 @@ using namespace ostrel;
 
 namespace {
 
-Track track(const std::string &raw, std::optional<int64_t> playCount = std::nullopt, std::optional<int64_t> year = std::nullopt)
+Track track(const std::string &raw, std::optional<int64_t> playCount = std::nullopt,
+            std::optional<int64_t> year = std::nullopt)
 {
     Track t;
     t.id = ItemID::jellyfin(raw);
@@ -77,7 +78,8 @@ uint64_t eighths(uint64_t k)
 TEST(RadioBatch, interleaveTakesPositionByPosition)
 {
     EXPECT_EQ(names(interleave({})), "");
-    EXPECT_EQ(names(interleave({tracks({"a1", "a2", "a3"}), {}, tracks({"b1"}), tracks({"c1", "c2"})})), "a1 b1 c1 a2 c2 a3");
+    EXPECT_EQ(names(interleave({tracks({"a1", "a2", "a3"}), {}, tracks({"b1"}), tracks({"c1", "c2"})})),
+              "a1 b1 c1 a2 c2 a3");
     EXPECT_EQ(names(interleave({tracks({"x"}), tracks({"x"})})), "x x"); // nothing is filtered here
 }
 
@@ -101,8 +103,8 @@ TEST(RadioBatch, rulesAdmit)
         {BatchRule::decade(Decade{1990}), track("t"), false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(c.rule.admits(c.track), c.admitted) << caseName(c.rule) << " plays " << c.track.playCount.value_or(-1) << " year "
-                                                      << c.track.year.value_or(-1);
+        EXPECT_EQ(c.rule.admits(c.track), c.admitted)
+            << caseName(c.rule) << " plays " << c.track.playCount.value_or(-1) << " year " << c.track.year.value_or(-1);
     EXPECT_EQ(BatchRule::decade(Decade{1990}), BatchRule::decade(Decade{1990}));
     EXPECT_NE(BatchRule::decade(Decade{1990}), BatchRule::decade(Decade{2000}));
     EXPECT_EQ(hashOf(BatchRule::deepCuts()), hashOf(BatchRule::deepCuts()));
@@ -110,8 +112,10 @@ TEST(RadioBatch, rulesAdmit)
 
 TEST(RadioBatch, assembleBatchTable)
 {
-    const TrackLists mixes{{track("a", 0, 1991), track("b", 5, 1992), track("c", 1, 2001)}, {track("b", 5, 1992), track("d", 0, 1995)}};
-    const std::vector<Track> fallback{track("f1", 0, 1993), track("a", 0, 1991), track("f2", 9, 1994), track("f3", 0, 1980), track("f4", 1, 1999)};
+    const TrackLists mixes{{track("a", 0, 1991), track("b", 5, 1992), track("c", 1, 2001)},
+                           {track("b", 5, 1992), track("d", 0, 1995)}};
+    const std::vector<Track> fallback{track("f1", 0, 1993), track("a", 0, 1991), track("f2", 9, 1994),
+                                      track("f3", 0, 1980), track("f4", 1, 1999)};
     struct Case {
         const char *name;
         BatchRule rule;
@@ -129,7 +133,8 @@ TEST(RadioBatch, assembleBatchTable)
         {"deep cuts with no lists take only the fallback", BatchRule::deepCuts(), {}, ids({"f3"}), 50, "f1 a f4"},
         {"decade tops up, then cuts to count", BatchRule::decade(Decade{1990}), mixes, {}, 4, "a b d f1"},
         {"decade full after the lists ignores the fallback", BatchRule::decade(Decade{1990}), mixes, {}, 3, "a b d"},
-        {"decade short takes every admitted fallback track", BatchRule::decade(Decade{1990}), mixes, ids({"a"}), 50, "b d f1 f2 f4"},
+        {"decade short takes every admitted fallback track", BatchRule::decade(Decade{1990}), mixes, ids({"a"}), 50,
+         "b d f1 f2 f4"},
         {"count 0 is empty", BatchRule::deepCuts(), mixes, {}, 0, ""},
         {"a negative count is empty", BatchRule::plain(), mixes, {}, -5, ""},
     };
@@ -233,7 +238,9 @@ TEST(RadioBatch, assembleMixBatchBlendsOwnAndSimilarTracks)
         {"no similar, many own", 70, 0, 50, repeat("o", 50)},
         {"no own", 0, 80, 50, repeat("s", 50)},
         {"limit 0", 10, 10, 0, ""},
-        {"few of each", 3, 2, 50, "ooso" "s"},
+        {"few of each", 3, 2, 50,
+         "ooso"
+         "s"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +253,8 @@ TEST(RadioBatch, assembleMixBatchNeverTakesAPoolTrackAsSimilarAndHonoursExclusio
 {
     SeededRandomSource random(11);
     const std::vector<Track> pool{track("own1"), track("own2"), track("own1"), track("own3")};
-    const TrackLists mixes{{track("own2"), track("sim1"), track("sim2")}, {track("sim1"), track("own3"), track("sim3")}};
+    const TrackLists mixes{{track("own2"), track("sim1"), track("sim2")},
+                           {track("sim1"), track("own3"), track("sim3")}};
     const ItemIDSet excluding = ids({"own2", "sim2"});
     const auto batch = assembleMixBatch(pool, mixes, excluding, 50, random);
     std::multiset<std::string> got;
@@ -258,7 +266,8 @@ TEST(RadioBatch, assembleMixBatchNeverTakesAPoolTrackAsSimilarAndHonoursExclusio
 
 TEST(SeedPicking, stationSeedsTable)
 {
-    const std::vector<Track> pool{track("a", 5), track("b", 1), track("a", 5), track("c"), track("d", 2), track("e", 0), track("f", 0)};
+    const std::vector<Track> pool{track("a", 5), track("b", 1), track("a", 5), track("c"),
+                                  track("d", 2), track("e", 0), track("f", 0)};
     struct Case {
         const char *name;
         Station station;
@@ -283,8 +292,10 @@ TEST(SeedPicking, stationSeedsTable)
 
 TEST(SeedPicking, decadeSeedsAreTheMostPlayedInTheDecade)
 {
-    const std::vector<Track> pool{track("five1", 5, 1991), track("none", std::nullopt, 1995), track("nine", 9, 1999), track("five2", 5, 1990),
-                                  track("old", 50, 1989), track("new", 50, 2000),         track("noyear", 50)};
+    const std::vector<Track> pool{track("five1", 5, 1991), track("none", std::nullopt, 1995),
+                                  track("nine", 9, 1999),  track("five2", 5, 1990),
+                                  track("old", 50, 1989),  track("new", 50, 2000),
+                                  track("noyear", 50)};
     EXPECT_EQ(names(pickDecadeSeeds(pool, 1990, {})), "nine five1 five2");
     EXPECT_EQ(names(pickDecadeSeeds(pool, 1990, ids({"nine"}))), "five1 five2 none");
     EXPECT_EQ(names(pickDecadeSeeds({}, 1990, {})), "");

@@ -16,8 +16,9 @@ using test::rawIDs;
 
 Playlist playlist(const std::string &raw, std::optional<double> created)
 {
-    return Playlist{id(raw), "Playlist " + raw, std::nullopt, std::nullopt, Artwork{id(raw), "cover"},
-                    created ? std::optional<Date>(Date{*created}) : std::nullopt};
+    return Playlist{
+        id(raw),      "Playlist " + raw,         std::nullopt,
+        std::nullopt, Artwork{id(raw), "cover"}, created ? std::optional<Date>(Date{*created}) : std::nullopt};
 }
 
 HistoryEntry played(HistorySubject subject, double date, std::optional<std::string> title = std::nullopt)
@@ -53,15 +54,21 @@ std::vector<HistorySubject> subjects(const std::vector<HistoryEntry> &entries)
 
 TEST(RecentPlaylists, playedFirstByLastPlayThenByCreationDate)
 {
-    const std::vector<Playlist> playlists{playlist("undated1", std::nullopt), playlist("old", 10), playlist("p1", 5),
-                                          playlist("new", 90),           playlist("p2", 1),  playlist("undated2", std::nullopt),
-                                          playlist("p3", 100),           playlist("same", 10)};
+    const std::vector<Playlist> playlists{playlist("undated1", std::nullopt),
+                                          playlist("old", 10),
+                                          playlist("p1", 5),
+                                          playlist("new", 90),
+                                          playlist("p2", 1),
+                                          playlist("undated2", std::nullopt),
+                                          playlist("p3", 100),
+                                          playlist("same", 10)};
     EXPECT_EQ(rawIDs(recentPlaylists(playlists, std::vector<HistoryEntry>{}), &Playlist::id),
               (std::vector<std::string>{"p3", "new", "old", "same", "p1", "p2", "undated1", "undated2"}));
 
-    const std::vector<HistoryEntry> history{played(HistorySubject::playlist(id("p2")), 50), played(HistorySubject::album(id("new")), 99),
-                                            played(HistorySubject::playlist(id("p1")), 50), played(HistorySubject::playlist(id("p3")), 20),
-                                            played(HistorySubject::playlist(id("p3")), 70)}; // the last entry of a playlist wins
+    const std::vector<HistoryEntry> history{
+        played(HistorySubject::playlist(id("p2")), 50), played(HistorySubject::album(id("new")), 99),
+        played(HistorySubject::playlist(id("p1")), 50), played(HistorySubject::playlist(id("p3")), 20),
+        played(HistorySubject::playlist(id("p3")), 70)}; // the last entry of a playlist wins
     EXPECT_EQ(rawIDs(recentPlaylists(playlists, ListeningHistory{history}), &Playlist::id),
               (std::vector<std::string>{"p3", "p1", "p2", "new", "old", "same", "undated1", "undated2"}));
 }
@@ -69,13 +76,15 @@ TEST(RecentPlaylists, playedFirstByLastPlayThenByCreationDate)
 TEST(RecentPlaylists, duplicatesStayAndNothingIsLost)
 {
     const std::vector<Playlist> playlists{playlist("a", 1), playlist("a", 1), playlist("b", 2)};
-    EXPECT_EQ(rawIDs(recentPlaylists(playlists, {played(HistorySubject::playlist(id("a")), 3)}), &Playlist::id), (std::vector<std::string>{"a", "a", "b"}));
+    EXPECT_EQ(rawIDs(recentPlaylists(playlists, {played(HistorySubject::playlist(id("a")), 3)}), &Playlist::id),
+              (std::vector<std::string>{"a", "a", "b"}));
 }
 
 TEST(PlayedAlbumGroups, groupsByAlbumSkippingUnplacedAndRepeatedTracks)
 {
-    const std::vector<Track> tracks{track("1", "A", 10), track("2", "B", 9),           track("3", std::nullopt, 8), track("4", "A", std::nullopt),
-                                    track("1", "A", 7),  track("5", "A", 6),           track("6", "B", 5),          track("7", "C", 4)};
+    const std::vector<Track> tracks{
+        track("1", "A", 10), track("2", "B", 9), track("3", std::nullopt, 8), track("4", "A", std::nullopt),
+        track("1", "A", 7),  track("5", "A", 6), track("6", "B", 5),          track("7", "C", 4)};
     const auto groups = playedAlbumGroups(tracks);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].album, id("A"));
@@ -101,7 +110,11 @@ TEST(RecentlyPlayed, shortAlbumsNeedACountCoveringAllTheirTracks)
         bool yields;
     };
     const Case cases[] = {
-        {"count 1", 1, true}, {"count 2", 2, true}, {"count 3", 3, false}, {"count 0", 0, false}, {"missing", std::nullopt, false},
+        {"count 1", 1, true},
+        {"count 2", 2, true},
+        {"count 3", 3, false},
+        {"count 0", 0, false},
+        {"missing", std::nullopt, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,8 +128,8 @@ TEST(RecentlyPlayed, shortAlbumsNeedACountCoveringAllTheirTracks)
     const auto entries = recentlyPlayed(std::vector<HistoryEntry>{}, threePlayed, {}, {}, 60);
     ASSERT_EQ(entries.size(), 1u);
     // The most recent track gives the date, title, subtitle and artwork.
-    EXPECT_EQ(entries[0], (HistoryEntry{HistorySubject::album(id("L")), std::string("Album L"), std::string("Artist of 2"),
-                                        Artwork{id("L"), "art-2"}, std::nullopt, Date{3}}));
+    EXPECT_EQ(entries[0], (HistoryEntry{HistorySubject::album(id("L")), std::string("Album L"),
+                                        std::string("Artist of 2"), Artwork{id("L"), "art-2"}, std::nullopt, Date{3}}));
 }
 
 TEST(RecentlyPlayed, mergesServerAlbumsWithTheHistory)
@@ -141,7 +154,8 @@ TEST(RecentlyPlayed, playlistEntriesAreCompletedFromThePlaylistsOrDropped)
     Playlist duplicate = playlist("road", 2);
     duplicate.name = "Second copy";
     HistoryEntry titled = played(HistorySubject::playlist(id("gone-but-titled")), 30, "Kept as is");
-    const std::vector<HistoryEntry> history{played(HistorySubject::playlist(id("road")), 50), played(HistorySubject::playlist(id("gone")), 40), titled};
+    const std::vector<HistoryEntry> history{played(HistorySubject::playlist(id("road")), 50),
+                                            played(HistorySubject::playlist(id("gone")), 40), titled};
 
     const auto entries = recentlyPlayed(history, {}, {}, {roadTrip, duplicate}, 60);
     ASSERT_EQ(entries.size(), 2u);

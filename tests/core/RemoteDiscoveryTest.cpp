@@ -15,7 +15,10 @@ const QUuid idA = QUuid::fromString(QStringLiteral("0A1B2C3D-4E5F-4071-8293-A4B5
 const QUuid idB = QUuid::fromString(QStringLiteral("F0E1D2C3-B4A5-4697-8879-6A5B4C3D2E1F"));
 const QUuid idC = QUuid::fromString(QStringLiteral("5C3B2A19-0807-4665-9443-322110FFEEDD"));
 
-QByteArray bytesOf(int count, char fill) { return QByteArray(count, fill); }
+QByteArray bytesOf(int count, char fill)
+{
+    return QByteArray(count, fill);
+}
 
 // ---- SharedPlayerKey ----------------------------------------------------------------------------
 
@@ -89,8 +92,7 @@ TEST(SharedPlayerKeyTest, textFormsNeverShowTheBytes)
     const auto key = SharedPlayerKey::random();
     std::ostringstream stream;
     stream << key;
-    for (const std::string &text : {key.description(), toString(key), stream.str(),
-                                    testing::PrintToString(key)}) {
+    for (const std::string &text : {key.description(), toString(key), stream.str(), testing::PrintToString(key)}) {
         EXPECT_EQ(text, "SharedPlayerKey(<redacted>)");
         EXPECT_EQ(text.find(key.base64()), std::string::npos);
     }
@@ -227,7 +229,8 @@ TEST(RemoteAnnouncementTest, longNameIsCutAtACharacterBoundaryToFitTheEntry)
 
 TEST(RemoteAnnouncementTest, truncateUTF8KeepsWholeCharacters)
 {
-    const std::string text = "a\xf0\x9f\x8e\xb5" "b"; // a 🎵 b
+    const std::string text = "a\xf0\x9f\x8e\xb5"
+                             "b"; // a 🎵 b
     EXPECT_EQ(truncateUTF8(text, 6), text);
     EXPECT_EQ(truncateUTF8(text, 5), "a\xf0\x9f\x8e\xb5");
     for (std::size_t n = 1; n <= 4; ++n)
@@ -241,12 +244,8 @@ TEST(RemoteAnnouncementTest, matchingListsOnlyOtherPlayersOfThisAccountAndVersio
 {
     const QUuid own = QUuid::fromString(QStringLiteral("99999999-9999-4999-8999-999999999999"));
     const std::vector<RemoteAnnouncement> found = {
-        {"Self", own, 1, "TAG"},
-        {"Other account", idA, 1, "OTHER"},
-        {"Version two", idA, 2, "TAG"},
-        {"Study", idB, 1, "TAG"},
-        {"Study again", idB, 1, "TAG"},
-        {"Lower-case tag", idC, 1, "tag"},
+        {"Self", own, 1, "TAG"},  {"Other account", idA, 1, "OTHER"}, {"Version two", idA, 2, "TAG"},
+        {"Study", idB, 1, "TAG"}, {"Study again", idB, 1, "TAG"},     {"Lower-case tag", idC, 1, "tag"},
     };
     const auto listed = RemoteAnnouncement::matching(found, "TAG", own, 1);
     ASSERT_EQ(listed.size(), 1u);
@@ -300,7 +299,7 @@ TEST(RemoteAccountTagTest, tagIsSixteenUpperCaseDigitsOfBothIDsApart)
         {"a", "bc", "AB40F6820D40B523"},
         {"f6a1c0e2b7d94d3e8a5f0c1d2e3f4a5b", "4f8c2a1e9d7b4c6a8e0f1a2b3c4d5e6f", "D9721A93E8C01BFA"},
         {"K\xc3\xb6ket", "\xc3\xbc", "9C69B9ECEFECBC58"}, // UTF-8 bytes, not code points
-        {"server67", "user", "002800ED73F18350"},          // padded with leading zeros
+        {"server67", "user", "002800ED73F18350"},         // padded with leading zeros
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.server) + "/" + c.user);

@@ -1,7 +1,7 @@
 // Settings keys, remote settings and playback settings over an in-memory settings store.
-#include "OstrelCore/settings/AppGroup.h"
-#include "OstrelCore/playback/PlaybackSettings.h"
 #include "OstrelCore/link/RemoteSettings.h"
+#include "OstrelCore/playback/PlaybackSettings.h"
+#include "OstrelCore/settings/AppGroup.h"
 #include "OstrelCore/settings/SettingsKey.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 
@@ -64,8 +64,8 @@ TEST(RemoteSettingsTest, playerNameFallsBackWhenNothingIsLeftAfterTrimming)
         const char *expected;
     };
     const Case cases[] = {
-        {std::nullopt, "Computer"}, {"", "Computer"}, {"   \t\n", "Computer"},
-        {" Den ", "Den"},           {"Living room", "Living room"},
+        {std::nullopt, "Computer"},     {"", "Computer"}, {"   \t\n", "Computer"}, {" Den ", "Den"},
+        {"Living room", "Living room"},
     };
     for (const Case &c : cases)
         EXPECT_EQ((RemoteSettings{true, c.name, false}).playerName("Computer"), c.expected);
@@ -95,7 +95,8 @@ TEST(RemoteSettingsTest, deviceIdIsMadeOnceAndAnUnreadableOneIsReplaced)
     EXPECT_EQ(RemoteSettings::deviceID(store), replaced);
 
     store.setString("remoteDeviceID", "e621e1f8-c36c-495a-93fc-0c247a3e6e5f"); // lower case reads too
-    EXPECT_EQ(RemoteSettings::deviceID(store), QUuid::fromString(QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")));
+    EXPECT_EQ(RemoteSettings::deviceID(store),
+              QUuid::fromString(QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")));
 }
 
 TEST(RemoteSettingsTest, serverIdsKeepEveryAccount)
@@ -173,7 +174,18 @@ TEST(PlaybackSettingsTest, emptyStoreLoadsTheDefaultsAndSavesEveryKey)
 TEST(PlaybackSettingsTest, cacheAheadReadsOnlyTheOfferedCounts)
 {
     const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {1, 1}, {2, 3}, {3, 3}, {4, 3}, {5, 5}, {6, 3}, {7, 3}, {9, 3}, {10, 10}, {0, 3}, {11, 3}, {-1, 3},
+        {1, 1},
+        {2, 3},
+        {3, 3},
+        {4, 3},
+        {5, 5},
+        {6, 3},
+        {7, 3},
+        {9, 3},
+        {10, 10},
+        {0, 3},
+        {11, 3},
+        {-1, 3},
         {std::numeric_limits<std::int64_t>::max(), 3},
     };
     for (const auto &[stored, read] : cases) {
@@ -196,9 +208,9 @@ TEST(PlaybackSettingsTest, storedValuesReadBackAndUnknownTextsReadAsDefaults)
     store.setBool("downloadsOnCellular", true);
     store.setDouble("fadeSeconds", 30.0);
     store.setString("streamQualityWiFi", "low");
-    store.setString("streamQualityCellular", "High");  // not a raw text
-    store.setString("downloadQuality", "lossless");    // not a raw text
-    store.setString("levelling", "no");                 // another kind: reads as missing
+    store.setString("streamQualityCellular", "High"); // not a raw text
+    store.setString("downloadQuality", "lossless");   // not a raw text
+    store.setString("levelling", "no");               // another kind: reads as missing
     const PlaybackSettings settings = PlaybackSettings::load(store);
     EXPECT_FALSE(settings.sweetFades);
     EXPECT_FALSE(settings.autoplay);

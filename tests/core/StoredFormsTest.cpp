@@ -1,17 +1,17 @@
 // Every stored or sent form: the golden files decode and re-encode to the same JSON, and the
 // invalid inputs that matter fail.
+#include "OstrelCore/downloads/DownloadCollection.h"
+#include "OstrelCore/downloads/StorageLimit.h"
+#include "OstrelCore/home/RadioSource.h"
+#include "OstrelCore/playback/CacheKey.h"
+#include "OstrelCore/playback/PlayOutbox.h"
 #include "OstrelCore/values/Account.h"
 #include "OstrelCore/values/AlbumSort.h"
-#include "OstrelCore/playback/CacheKey.h"
-#include "OstrelCore/downloads/DownloadCollection.h"
 #include "OstrelCore/values/Genre.h"
 #include "OstrelCore/values/Lyrics.h"
 #include "OstrelCore/values/MusicFolder.h"
-#include "OstrelCore/playback/PlayOutbox.h"
 #include "OstrelCore/values/PlaylistContents.h"
 #include "OstrelCore/values/PlaylistStart.h"
-#include "OstrelCore/home/RadioSource.h"
-#include "OstrelCore/downloads/StorageLimit.h"
 
 #include "tests/core/CoreSamples.h"
 #include "tests/core/JsonRoundTrip.h"
@@ -95,7 +95,8 @@ TEST(StoredForms, invalidInputsFail)
     const std::vector<Case> cases{
         {"ItemID without rawValue", decoding(std::type_identity<ItemID>{}, R"({"kind":"jellyfin"})")},
         {"ItemID with kind Jellyfin", decoding(std::type_identity<ItemID>{}, R"({"kind":"Jellyfin","rawValue":"x"})")},
-        {"ItemID with a numeric raw value", decoding(std::type_identity<ItemID>{}, R"({"kind":"jellyfin","rawValue":5})")},
+        {"ItemID with a numeric raw value",
+         decoding(std::type_identity<ItemID>{}, R"({"kind":"jellyfin","rawValue":5})")},
         {"Artwork without tag", decoding(std::type_identity<Artwork>{}, R"({"item":)" + itemID + "}")},
         {"Track without title", decoding(T{}, R"({"id":)" + itemID + "}")},
         {"Track with null title", decoding(T{}, R"({"id":)" + itemID + R"(,"title":null})")},
@@ -113,9 +114,9 @@ TEST(StoredForms, invalidInputsFail)
         {"PlaylistContents without entries",
          decoding(std::type_identity<PlaylistContents>{}, R"({"playlist":{"id":)" + itemID + R"(,"name":"p"}})")},
         {"PlaylistContents with one bad entry",
-         decoding(std::type_identity<PlaylistContents>{},
-                  R"({"playlist":{"id":)" + itemID + R"(,"name":"p"},"entries":[{"id":"e","track":)" + track
-                      + R"(},{"id":"e2","track":{"id":)" + itemID + "}}]}")},
+         decoding(std::type_identity<PlaylistContents>{}, R"({"playlist":{"id":)" + itemID +
+                                                              R"(,"name":"p"},"entries":[{"id":"e","track":)" + track +
+                                                              R"(},{"id":"e2","track":{"id":)" + itemID + "}}]}")},
         {"MusicFolder without name", decoding(std::type_identity<MusicFolder>{}, R"({"id":)" + itemID + "}")},
         {"Lyrics line without text", decoding(std::type_identity<Lyrics>{}, R"({"lines":[{"start":1}]})")},
         {"MixSeed case without _0", decoding(std::type_identity<MixSeed>{}, R"({"album":{}})")},
@@ -128,10 +129,11 @@ TEST(StoredForms, invalidInputsFail)
          decoding(std::type_identity<Account>{}, R"({"serverURL":"","userID":"u","userName":"n","token":"t"})")},
         {"CacheKey with quality High",
          decoding(std::type_identity<CacheKey>{}, R"({"track":)" + itemID + R"(,"quality":"High"})")},
-        {"DownloadCollection without albums",
-         decoding(std::type_identity<DownloadCollection>{}, R"({"ref":{"track":{"_0":)" + track + R"(}},"tracks":[]})")},
+        {"DownloadCollection without albums", decoding(std::type_identity<DownloadCollection>{},
+                                                       R"({"ref":{"track":{"_0":)" + track + R"(}},"tracks":[]})")},
         {"PlayReport without playedAt",
-         decoding(std::type_identity<PlayReport>{}, R"({"id":"9B2E8F5C-0D3A-4C71-8E6B-2F4A5D9C1E07","item":)" + itemID + "}")},
+         decoding(std::type_identity<PlayReport>{},
+                  R"({"id":"9B2E8F5C-0D3A-4C71-8E6B-2F4A5D9C1E07","item":)" + itemID + "}")},
         {"PlayReport with a malformed id",
          decoding(std::type_identity<PlayReport>{}, R"({"id":"9B2E8F5C","item":)" + itemID + R"(,"playedAt":1})")},
         {"PlayOutbox without pending", decoding(std::type_identity<PlayOutbox>{}, R"({})")},
@@ -149,7 +151,10 @@ TEST(StoredForms, payloadEnumerationsWithZeroOrSeveralCasesFailWithTheCaseCountM
     const std::string album = R"({"id":{"kind":"jellyfin","rawValue":"a"},"title":"A"})";
     const std::string track = R"({"id":{"kind":"jellyfin","rawValue":"t"},"title":"T"})";
     const std::vector<std::function<void()>> decodes{
-        [] { decodeJson<MixSeed>(R"({"track":{"_0":{"kind":"jellyfin","rawValue":"a"}},"album":{"_0":{"kind":"jellyfin","rawValue":"a"}}})"); },
+        [] {
+            decodeJson<MixSeed>(
+                R"({"track":{"_0":{"kind":"jellyfin","rawValue":"a"}},"album":{"_0":{"kind":"jellyfin","rawValue":"a"}}})");
+        },
         [] { decodeJson<MixSeed>(R"({})"); },
         [] { decodeJson<MixSeed>(R"({"decade":{"_0":{"kind":"jellyfin","rawValue":"a"}}})"); },
         [&] { decodeJson<CollectionRef>(R"({"album":{"_0":)" + album + R"(},"track":{"_0":)" + track + "}}"); },

@@ -86,14 +86,25 @@ TEST(CacheTargets, prefetchWindowTable)
         {"last, repeat all wraps", five, 4, RepeatMode::all, 3, {}, {"q4", "q0", "q1", "q2", "q3"}},
         {"repeat one", five, 2, RepeatMode::one, 3, {}, {"q2", "q1"}},
         {"one track, repeat all", {track("solo")}, 0, RepeatMode::all, 3, {}, {"solo"}},
-        {"downloaded tracks left out, the current one too", five, 1, RepeatMode::off, 2,
-         {ItemID::jellyfin("q1"), ItemID::jellyfin("q3")}, {"q2", "q0"}},
-        {"a track queued twice is fetched once", {track("a"), track("b"), track("a")}, 0, RepeatMode::off, 3, {},
+        {"downloaded tracks left out, the current one too",
+         five,
+         1,
+         RepeatMode::off,
+         2,
+         {ItemID::jellyfin("q1"), ItemID::jellyfin("q3")},
+         {"q2", "q0"}},
+        {"a track queued twice is fetched once",
+         {track("a"), track("b"), track("a")},
+         0,
+         RepeatMode::off,
+         3,
+         {},
          {"a", "b"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(rawIDs(CacheTarget::prefetchTargets(c.queue, c.position, c.repeat, c.ahead, Quality::medium, c.leaveOut)),
-                  c.expected)
+        EXPECT_EQ(
+            rawIDs(CacheTarget::prefetchTargets(c.queue, c.position, c.repeat, c.ahead, Quality::medium, c.leaveOut)),
+            c.expected)
             << c.what;
 }
 

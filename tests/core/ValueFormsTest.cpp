@@ -1,10 +1,10 @@
 // Artwork palettes, the now-playing snapshot and playlist reorders.
 #include "OstrelCore/library/ArtworkPalette.h"
-#include "OstrelCore/playback/NowPlayingSnapshot.h"
 #include "OstrelCore/library/PlaylistReorder.h"
+#include "OstrelCore/playback/NowPlayingSnapshot.h"
 #include "OstrelCore/settings/SettingsKey.h"
-#include "OstrelPlatform/system/AppPaths.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelPlatform/system/AppPaths.h"
 
 #include "tests/core/JsonRoundTrip.h"
 
@@ -65,7 +65,8 @@ TEST(ArtworkPaletteTest, incompletePalettesDoNotRead)
     };
     for (const char *text : bad)
         EXPECT_THROW(decodeJson<ArtworkPalette>(text), JsonError) << text;
-    EXPECT_NO_THROW(decodeJson<ArtworkPalette>(R"({"colours": [], "base": {"red": 1, "green": 0, "blue": 0, "alpha": 1}, "x": 2})"));
+    EXPECT_NO_THROW(decodeJson<ArtworkPalette>(
+        R"({"colours": [], "base": {"red": 1, "green": 0, "blue": 0, "alpha": 1}, "x": 2})"));
 }
 
 TEST(ArtworkPaletteTest, fallbackColours)
@@ -208,7 +209,8 @@ std::string idsOf(const std::vector<PlaylistEntry> &list)
 std::vector<PlaylistEntry> applyMoves(std::vector<PlaylistEntry> list, const std::vector<PlaylistMove> &moves)
 {
     for (const PlaylistMove &move : moves) {
-        const auto found = std::find_if(list.begin(), list.end(), [&](const PlaylistEntry &e) { return e.id == move.entry; });
+        const auto found =
+            std::find_if(list.begin(), list.end(), [&](const PlaylistEntry &e) { return e.id == move.entry; });
         EXPECT_NE(found, list.end());
         if (found == list.end())
             break;

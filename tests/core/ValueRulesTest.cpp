@@ -1,4 +1,6 @@
 // The small rules of the value types: text forms, defaults, computed flags, delivery, stations.
+#include "OstrelCore/home/RadioSource.h"
+#include "OstrelCore/playback/Quality.h"
 #include "OstrelCore/values/Account.h"
 #include "OstrelCore/values/AlbumFilter.h"
 #include "OstrelCore/values/AlbumSort.h"
@@ -8,8 +10,6 @@
 #include "OstrelCore/values/LibraryScope.h"
 #include "OstrelCore/values/Lyrics.h"
 #include "OstrelCore/values/MusicFolder.h"
-#include "OstrelCore/playback/Quality.h"
-#include "OstrelCore/home/RadioSource.h"
 #include "OstrelCore/values/SearchResults.h"
 #include "OstrelCore/values/TrackPool.h"
 
@@ -46,7 +46,8 @@ TEST(MediaRecords, genreMembersDefaultToItself)
     const Genre noMembers = Genre::make(id("g"), "Rock", std::nullopt, std::vector<ItemID>{});
     EXPECT_TRUE(noMembers.members.empty());
     EXPECT_NE(implicitMembers, noMembers);
-    EXPECT_TRUE(decodeJson<Genre>(R"({"id":{"kind":"jellyfin","rawValue":"g"},"name":"R","members":[]})").members.empty());
+    EXPECT_TRUE(
+        decodeJson<Genre>(R"({"id":{"kind":"jellyfin","rawValue":"g"},"name":"R","members":[]})").members.empty());
 }
 
 TEST(MediaRecords, tracksDifferingInPlayCountAreUnequalWithEqualIDs)
@@ -93,16 +94,11 @@ TEST(AudioFormatRules, normalisingInitialiserAndCodecTables)
         bool native;
     };
     const std::vector<Case> cases{
-        {"FLAC", std::nullopt, "flac", true, true},
-        {"PCM_S24LE", std::nullopt, "pcm_s24le", true, true},
-        {"DSD_LSBF", std::nullopt, "dsd_lsbf", true, false},
-        {"mp3", std::nullopt, "mp3", false, true},
-        {"opus", std::nullopt, "opus", false, false},
-        {"flac", false, "flac", false, true},
-        {"aiff", std::nullopt, "aiff", true, true},
-        {"aifc", std::nullopt, "aifc", false, false},
-        {"ape", std::nullopt, "ape", true, false},
-        {"aac", true, "aac", true, true},
+        {"FLAC", std::nullopt, "flac", true, true},          {"PCM_S24LE", std::nullopt, "pcm_s24le", true, true},
+        {"DSD_LSBF", std::nullopt, "dsd_lsbf", true, false}, {"mp3", std::nullopt, "mp3", false, true},
+        {"opus", std::nullopt, "opus", false, false},        {"flac", false, "flac", false, true},
+        {"aiff", std::nullopt, "aiff", true, true},          {"aifc", std::nullopt, "aifc", false, false},
+        {"ape", std::nullopt, "ape", true, false},           {"aac", true, "aac", true, true},
     };
     for (const auto &c : cases) {
         const auto format = AudioFormat::make(std::string(c.codec), std::string("Flac"), 24, 44100, 900000, c.flag);
@@ -122,14 +118,15 @@ TEST(AudioFormatRules, normalisingInitialiserAndCodecTables)
     EXPECT_EQ(read.codec, "FLAC");
     EXPECT_FALSE(read.isNative());
     EXPECT_FALSE(read.isLossless);
-    EXPECT_NE(read, AudioFormat::make(std::string("flac"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, false));
+    EXPECT_NE(read,
+              AudioFormat::make(std::string("flac"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, false));
 }
 
 TEST(QualityRules, deliveryTable)
 {
     const auto format = [](const char *codec, bool lossless) {
-        return std::optional(AudioFormat::make(std::string(codec), std::nullopt, std::nullopt, std::nullopt,
-                                               std::nullopt, lossless));
+        return std::optional(
+            AudioFormat::make(std::string(codec), std::nullopt, std::nullopt, std::nullopt, std::nullopt, lossless));
     };
     const auto stored = Delivery::asStored();
     const auto aac = Delivery::aac;
@@ -140,8 +137,14 @@ TEST(QualityRules, deliveryTable)
         std::array<Delivery, 4> expected; // original, high, medium, low
     };
     const std::vector<Case> cases{
-        {"native lossless on phone", format("flac", true), PlaybackDevice::phone, {stored, aac(256), aac(192), aac(128)}},
-        {"native lossless on watch", format("flac", true), PlaybackDevice::watch, {aac(256), aac(256), aac(192), aac(128)}},
+        {"native lossless on phone",
+         format("flac", true),
+         PlaybackDevice::phone,
+         {stored, aac(256), aac(192), aac(128)}},
+        {"native lossless on watch",
+         format("flac", true),
+         PlaybackDevice::watch,
+         {aac(256), aac(256), aac(192), aac(128)}},
         {"native lossy", format("mp3", false), PlaybackDevice::phone, {stored, stored, stored, stored}},
         {"native lossy on watch", format("aac", false), PlaybackDevice::watch, {stored, stored, stored, stored}},
         {"flac marked lossy", format("flac", false), PlaybackDevice::phone, {stored, stored, stored, stored}},
@@ -261,8 +264,9 @@ TEST(AccountRules, keyAndRedactedDescription)
     EXPECT_NE(newToken, account);
     EXPECT_EQ(newToken.key(), account.key());
 
-    EXPECT_EQ(account.description(),
-              "Account(serverURL: https://music.example/, serverName: nil, userID: u1, userName: ana, token: <redacted>)");
+    EXPECT_EQ(
+        account.description(),
+        "Account(serverURL: https://music.example/, serverName: nil, userID: u1, userName: ana, token: <redacted>)");
     std::ostringstream printed;
     printed << account;
     EXPECT_EQ(printed.str().find("s3cr3t"), std::string::npos);

@@ -26,8 +26,8 @@ Account sampleAccount()
 
 WatchContext sampleContext()
 {
-    return WatchContext{5, {{ItemID::jellyfin("pl-1"), "Running"}, {ItemID::jellyfin("pl-2"), "Sleep"}},
-                        Quality::medium, 3};
+    return WatchContext{
+        5, {{ItemID::jellyfin("pl-1"), "Running"}, {ItemID::jellyfin("pl-2"), "Sleep"}}, Quality::medium, 3};
 }
 
 WatchStatus sampleStatus()
@@ -345,8 +345,8 @@ TEST(WatchMessagesTest, mergedPicks)
     EXPECT_EQ(mergedPicks(picks, playlists, false), picks);
     EXPECT_EQ(mergedPicks(picks, std::nullopt, true), picks);
     EXPECT_EQ(mergedPicks(picks, playlists, true),
-              (std::vector<WatchPlaylistPick>{{ItemID::jellyfin("a"), "A"}, {ItemID::jellyfin("b"), "B"},
-                                              {ItemID::jellyfin("c"), "C"}}));
+              (std::vector<WatchPlaylistPick>{
+                  {ItemID::jellyfin("a"), "A"}, {ItemID::jellyfin("b"), "B"}, {ItemID::jellyfin("c"), "C"}}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Watch settings over an in-memory settings store.
-#include "OstrelCore/settings/SettingsKey.h"
 #include "OstrelCore/watch/WatchSettings.h"
+#include "OstrelCore/settings/SettingsKey.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,10 @@ std::string storedJson(const SettingsStore &store, SettingsKey key)
     return bytes ? bytes->toStdString() : std::string("<none>");
 }
 
-ItemID playlist(int n) { return ItemID::jellyfin("pl-" + std::to_string(n)); }
+ItemID playlist(int n)
+{
+    return ItemID::jellyfin("pl-" + std::to_string(n));
+}
 
 TEST(WatchSettingsTest, nothingStoredReadsAsDefaults)
 {
@@ -90,8 +93,9 @@ TEST(WatchSettingsTest, serverBackoff)
     WatchSettings::setServerBackoff(Date{100}, 30, ada, store); // long past: returned all the same
     WatchSettings::setServerBackoff(Date{200}, 60, bo, store);
     EXPECT_EQ(WatchSettings::serverBackoff(ada, store), (ServerBackoff{Date{100}, 30}));
-    EXPECT_EQ(storedJson(store, SettingsKey::watchServerBackoff),
-              R"({"https://music.example.org#ada":{"until":100.0,"wait":30.0},"https://music.example.org#bo":{"until":200.0,"wait":60.0}})");
+    EXPECT_EQ(
+        storedJson(store, SettingsKey::watchServerBackoff),
+        R"({"https://music.example.org#ada":{"until":100.0,"wait":30.0},"https://music.example.org#bo":{"until":200.0,"wait":60.0}})");
 
     const std::string before = storedJson(store, SettingsKey::watchServerBackoff);
     WatchSettings::clearServerBackoff(account("cy"), store);
@@ -115,15 +119,20 @@ TEST(WatchSettingsTest, playlistStartsMerge)
     const std::vector<Case> cases = {
         {"first start", {}, {playlist(1), Date{10}}, {{playlist(1), Date{10}}}},
         {"an earlier start of a kept playlist changes nothing",
-         {{playlist(1), Date{20}}, {playlist(2), Date{10}}}, {playlist(1), Date{5}},
+         {{playlist(1), Date{20}}, {playlist(2), Date{10}}},
+         {playlist(1), Date{5}},
          {{playlist(1), Date{20}}, {playlist(2), Date{10}}}},
-        {"an equal start of a kept playlist changes nothing", {{playlist(1), Date{20}}}, {playlist(1), Date{20}},
+        {"an equal start of a kept playlist changes nothing",
+         {{playlist(1), Date{20}}},
+         {playlist(1), Date{20}},
          {{playlist(1), Date{20}}}},
         {"a newer start moves its playlist to the front",
-         {{playlist(1), Date{20}}, {playlist(2), Date{10}}}, {playlist(2), Date{30}},
+         {{playlist(1), Date{20}}, {playlist(2), Date{10}}},
+         {playlist(2), Date{30}},
          {{playlist(2), Date{30}}, {playlist(1), Date{20}}}},
         {"equal dates keep first-met order",
-         {{playlist(3), Date{10}}, {playlist(1), Date{10}}}, {playlist(2), Date{10}},
+         {{playlist(3), Date{10}}, {playlist(1), Date{10}}},
+         {playlist(2), Date{10}},
          {{playlist(3), Date{10}}, {playlist(1), Date{10}}, {playlist(2), Date{10}}}},
     };
     for (const auto &c : cases)

@@ -37,7 +37,8 @@ struct Served {
 
     Served() { fake.serveFile("/Audio/t1/universal", file); }
 
-    std::shared_ptr<JellyfinStaticSource> source(std::int64_t length = 1000, const std::string &path = "/Audio/t1/universal")
+    std::shared_ptr<JellyfinStaticSource> source(std::int64_t length = 1000,
+                                                 const std::string &path = "/Audio/t1/universal")
     {
         return std::make_shared<JellyfinStaticSource>(requestFor(fake, path), length, "flac", loader);
     }
@@ -75,14 +76,10 @@ TEST(JellyfinStaticSource, readsTheRangeAskedFromTheServedFile)
         const char *range; // nullptr: nothing is sent
         std::int64_t first, count;
     } cases[] = {
-        {0, 100, "bytes=0-99", 0, 100},
-        {900, 2000, "bytes=900-999", 900, 100},
-        {-50, 10, "bytes=0-9", 0, 10},
-        {999, 1000, "bytes=999-999", 999, 1},
-        {1000, 1200, nullptr, 0, 0},
-        {1500, 1600, nullptr, 0, 0},
-        {300, 300, nullptr, 0, 0},
-        {300, 200, nullptr, 0, 0},
+        {0, 100, "bytes=0-99", 0, 100}, {900, 2000, "bytes=900-999", 900, 100},
+        {-50, 10, "bytes=0-9", 0, 10},  {999, 1000, "bytes=999-999", 999, 1},
+        {1000, 1200, nullptr, 0, 0},    {1500, 1600, nullptr, 0, 0},
+        {300, 300, nullptr, 0, 0},      {300, 200, nullptr, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.lower) + ".." + std::to_string(c.upper));
@@ -121,19 +118,36 @@ TEST(JellyfinStaticSource, judgesTheServersAnswer)
         std::optional<ServerError::Kind> error;
         bool answeredWholeFile = false; // the server ignored the range
     } cases[] = {
-        {"200 with the whole file is sliced", Response{200, {}, file.toStdString(), "audio/flac"}, file.mid(100, 100), {}, true},
-        {"200 shorter than the range end is empty", Response{200, {}, file.left(150).toStdString(), "audio/flac"},
-         QByteArray(), {}, true},
-        {"206 naming the range asked", Response{206, {{"Content-Range", "bytes 100-199/1000"}}, file.mid(100, 100).toStdString(), "audio/flac"},
-         file.mid(100, 100), {}},
-        {"206 without Content-Range but of the right size", Response{206, {}, file.mid(100, 100).toStdString(), "audio/flac"},
-         file.mid(100, 100), {}},
-        {"206 for another range", Response{206, {{"Content-Range", "bytes 0-99/1000"}}, file.left(100).toStdString(), "audio/flac"},
-         {}, ServerError::Kind::unreachable},
-        {"206 of the wrong size", Response{206, {}, file.mid(100, 99).toStdString(), "audio/flac"},
-         {}, ServerError::Kind::unreachable},
-        {"206 with an unreadable Content-Range", Response{206, {{"Content-Range", "bytes 100-x/1000"}}, file.mid(100, 100).toStdString(), "audio/flac"},
-         {}, ServerError::Kind::unreachable},
+        {"200 with the whole file is sliced",
+         Response{200, {}, file.toStdString(), "audio/flac"},
+         file.mid(100, 100),
+         {},
+         true},
+        {"200 shorter than the range end is empty",
+         Response{200, {}, file.left(150).toStdString(), "audio/flac"},
+         QByteArray(),
+         {},
+         true},
+        {"206 naming the range asked",
+         Response{206, {{"Content-Range", "bytes 100-199/1000"}}, file.mid(100, 100).toStdString(), "audio/flac"},
+         file.mid(100, 100),
+         {}},
+        {"206 without Content-Range but of the right size",
+         Response{206, {}, file.mid(100, 100).toStdString(), "audio/flac"},
+         file.mid(100, 100),
+         {}},
+        {"206 for another range",
+         Response{206, {{"Content-Range", "bytes 0-99/1000"}}, file.left(100).toStdString(), "audio/flac"},
+         {},
+         ServerError::Kind::unreachable},
+        {"206 of the wrong size",
+         Response{206, {}, file.mid(100, 99).toStdString(), "audio/flac"},
+         {},
+         ServerError::Kind::unreachable},
+        {"206 with an unreadable Content-Range",
+         Response{206, {{"Content-Range", "bytes 100-x/1000"}}, file.mid(100, 100).toStdString(), "audio/flac"},
+         {},
+         ServerError::Kind::unreachable},
         {"416 is empty", Response{416, {{"Content-Range", "bytes */1000"}}, "", "text/plain"}, QByteArray(), {}},
         {"401 is unauthorized", Response::withStatus(401), {}, ServerError::Kind::unauthorized},
         {"404 is notFound", Response::withStatus(404), {}, ServerError::Kind::notFound},
@@ -158,7 +172,8 @@ TEST(JellyfinStaticSource, judgesTheServersAnswer)
 TEST(JellyfinStaticSource, probesTheLengthOfTheServedFile)
 {
     Served served;
-    EXPECT_EQ(run(JellyfinStaticSource::probeLength(requestFor(served.fake, "/Audio/t1/universal"), served.loader)), 1000);
+    EXPECT_EQ(run(JellyfinStaticSource::probeLength(requestFor(served.fake, "/Audio/t1/universal"), served.loader)),
+              1000);
     EXPECT_EQ(served.rangesAsked(), std::vector<std::string>{"bytes=0-0"});
 }
 
@@ -180,7 +195,11 @@ TEST(JellyfinStaticSource, probeReadsTheTotalOrTheContentLength)
         {"200 without Content-Length", 200, {}, {}, ServerError::Kind::other},
         {"200 negative Content-Length", 200, {{"Content-Length", "-5"}}, {}, ServerError::Kind::other},
         {"206 negative total", 206, {{"Content-Range", "bytes 0-0/-5"}}, {}, ServerError::Kind::other},
-        {"200 Content-Length beyond 64 bits", 200, {{"Content-Length", "99999999999999999999"}}, {}, ServerError::Kind::other},
+        {"200 Content-Length beyond 64 bits",
+         200,
+         {{"Content-Length", "99999999999999999999"}},
+         {},
+         ServerError::Kind::other},
         {"403", 403, {}, {}, ServerError::Kind::unauthorized},
         {"404", 404, {}, {}, ServerError::Kind::notFound},
         {"500", 500, {}, {}, ServerError::Kind::unreachable},

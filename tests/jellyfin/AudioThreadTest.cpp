@@ -6,8 +6,8 @@
 #include "tests/support/FakeJellyfin.h"
 
 #include <QCoro/QCoroAsyncGenerator>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 

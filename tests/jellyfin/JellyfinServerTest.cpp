@@ -1,8 +1,8 @@
 // The Jellyfin client end to end against the fake Jellyfin server on 127.0.0.1, with realistic
 // Jellyfin 10.9 answers: sign-in, reads over a server address with a path prefix, the parallel
 // form's error choice, scope-track batches, the stored play-on key and a transport failure.
-#include "OstrelCore/library/MainGenre.h"
 #include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelCore/library/MainGenre.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
 #include "tests/support/Fixtures.h"
@@ -18,8 +18,8 @@
 
 using namespace ostrel;
 using test::failureOf;
-using test::run;
 using test::FakeJellyfin;
+using test::run;
 using Response = FakeJellyfin::Response;
 
 namespace {
@@ -35,8 +35,7 @@ struct Session {
     Session()
         : server(QUrl(fake.baseUrl() + "/jf/"), "tok123", userID, "device-1", "Desk", "1.2.0"),
           signedOut(QUrl(fake.baseUrl() + "/jf"), std::nullopt, std::nullopt, "device-1", "Desk", "1.2.0")
-    {
-    }
+    {}
 
     void route(const std::string &method, const std::string &path, Response response)
     {
@@ -62,7 +61,8 @@ std::string itemsJSON(const std::vector<nlohmann::json> &items, std::optional<in
 
 Response publicInfo(const char *version, const char *name = "Living Room")
 {
-    nlohmann::json info{{"ServerName", name}, {"Id", "6b1f2c0e9d8a4e3fa1b2c3d4e5f60718"}, {"ProductName", "Jellyfin Server"}};
+    nlohmann::json info{
+        {"ServerName", name}, {"Id", "6b1f2c0e9d8a4e3fa1b2c3d4e5f60718"}, {"ProductName", "Jellyfin Server"}};
     if (version)
         info["Version"] = version;
     return Response::json(info.dump());
@@ -132,7 +132,8 @@ TEST(JellyfinSignIn, signInAnswersMapToTheirErrors)
         {Response::withStatus(500), ServerError::Kind::unreachable},
         {Response::json(R"({"User":{"Id":"u","Name":"n"}})"), ServerError::Kind::other},
         // A token that could not be sent back in a header is refused, not stored.
-        {Response::json(R"({"AccessToken":"abc\r\nX-Evil: 1","User":{"Id":"u","Name":"n"}})"), ServerError::Kind::other},
+        {Response::json(R"({"AccessToken":"abc\r\nX-Evil: 1","User":{"Id":"u","Name":"n"}})"),
+         ServerError::Kind::other},
         {Response::json(R"({"AccessToken":"ab\"c","User":{"Id":"u","Name":"n"}})"), ServerError::Kind::other},
     };
     Session session;
@@ -151,8 +152,9 @@ TEST(JellyfinSignIn, quickConnectStartsPollsAndAuthenticates)
     EXPECT_EQ(failureOf(session.signedOut.startQuickConnect()), ServerError::Kind::unreachable);
     session.route("POST", "/QuickConnect/Initiate", Response::json(R"({"Code":"123456"})"));
     EXPECT_EQ(failureOf(session.signedOut.startQuickConnect()), ServerError::Kind::other);
-    session.route("POST", "/QuickConnect/Initiate",
-                  Response::json(R"({"Authenticated":false,"Secret":"s3 cr/et","Code":"123456","DeviceId":"device-1"})"));
+    session.route(
+        "POST", "/QuickConnect/Initiate",
+        Response::json(R"({"Authenticated":false,"Secret":"s3 cr/et","Code":"123456","DeviceId":"device-1"})"));
     const QuickConnectSession attempt = run(session.signedOut.startQuickConnect());
     EXPECT_EQ(attempt, (QuickConnectSession{"123456", "s3 cr/et"}));
     EXPECT_EQ(attempt.description(), "QuickConnectSession(code: 123456, secret: <redacted>)");
@@ -196,7 +198,8 @@ TEST(JellyfinReads, albumTracksThroughAPathPrefix)
 {
     Session session;
     session.route("GET", "/Items", Response::jsonFixture("jellyfin/album-tracks.json"));
-    const std::vector<Track> tracks = run(session.server.albumTracks(ItemID::jellyfin("c3b2a1f0e9d84c7b6a5f4e3d2c1b0a9f")));
+    const std::vector<Track> tracks =
+        run(session.server.albumTracks(ItemID::jellyfin("c3b2a1f0e9d84c7b6a5f4e3d2c1b0a9f")));
     ASSERT_EQ(tracks.size(), 3u); // the unnamed item is dropped, the order kept
     EXPECT_EQ(tracks[0].title, "Intro");
     EXPECT_EQ(tracks[1].title, "Polar Night");
@@ -300,8 +303,9 @@ TEST(JellyfinParallel, searchWaitsForEveryChildAndPicksOneError)
             EXPECT_EQ(results.tracks.size(), 3u);
             EXPECT_EQ(results.playlists.size(), 2u);
             const auto sent = session.requests("GET", "/Artists/AlbumArtists").back();
-            EXPECT_EQ(sent.query, (std::vector<FakeJellyfin::QueryItem>{
-                                      {"userId", userID}, {"searchTerm", "aurora"}, {"limit", "12"}, {"recursive", "true"}}));
+            EXPECT_EQ(sent.query,
+                      (std::vector<FakeJellyfin::QueryItem>{
+                          {"userId", userID}, {"searchTerm", "aurora"}, {"limit", "12"}, {"recursive", "true"}}));
         }
     }
     Session blank;
@@ -408,17 +412,20 @@ TEST(JellyfinScope, sortedTracksComeInBatchesOfEightAlbumsInAlbumOrder)
     EXPECT_EQ(sent[1].query.back(), (FakeJellyfin::QueryItem{"sortOrder", "Ascending"}));
 
     session.fake.clearRequests();
-    EXPECT_EQ(run(session.server.scopeTracks(LibraryScope::all(), LibraryPlayOrder::sorted(AlbumSort::year), 100)).size(),
-              100u);
+    EXPECT_EQ(
+        run(session.server.scopeTracks(LibraryScope::all(), LibraryPlayOrder::sorted(AlbumSort::year), 100)).size(),
+        100u);
     EXPECT_EQ(session.requests("GET", "/Items").size(), 3u);
 
     session.fake.clearRequests();
-    EXPECT_TRUE(run(session.server.scopeTracks(LibraryScope::all(), LibraryPlayOrder::sorted(AlbumSort::name), 0)).empty());
+    EXPECT_TRUE(
+        run(session.server.scopeTracks(LibraryScope::all(), LibraryPlayOrder::sorted(AlbumSort::name), 0)).empty());
     EXPECT_EQ(session.requests("GET", "/Items").size(), 1u);
 
     failBatch = 500; // the second batch fails: nothing of the first is returned
-    EXPECT_EQ(failureOf(session.server.scopeTracks(LibraryScope::all(), LibraryPlayOrder::sorted(AlbumSort::name), 100)),
-              ServerError::Kind::unreachable);
+    EXPECT_EQ(
+        failureOf(session.server.scopeTracks(LibraryScope::all(), LibraryPlayOrder::sorted(AlbumSort::name), 100)),
+        ServerError::Kind::unreachable);
 }
 
 TEST(JellyfinPlayerKey, readsAndStoresTheKeyKeepingEveryOtherPreference)
@@ -444,7 +451,8 @@ TEST(JellyfinPlayerKey, readsAndStoresTheKeyKeepingEveryOtherPreference)
 
     const SharedPlayerKey fresh = run(session.server.storeRemotePlayerKey());
     EXPECT_NE(fresh, *stored);
-    const nlohmann::json before = nlohmann::json::parse(test::readFixture("jellyfin/display-preferences.json").toStdString());
+    const nlohmann::json before =
+        nlohmann::json::parse(test::readFixture("jellyfin/display-preferences.json").toStdString());
     nlohmann::json after = nlohmann::json::parse(document);
     EXPECT_EQ(after["CustomPrefs"]["ostrelPlayerKey"], fresh.base64());
     EXPECT_EQ(after["CustomPrefs"]["theme"], "dark");
@@ -464,8 +472,7 @@ TEST(JellyfinPlayerKey, readsAndStoresTheKeyKeepingEveryOtherPreference)
     }
     EXPECT_FALSE(run(session.server.remotePlayerKey()).has_value());
     const SharedPlayerKey created = run(session.server.storeRemotePlayerKey());
-    EXPECT_EQ(nlohmann::json::parse(document)["CustomPrefs"],
-              (nlohmann::json{{"ostrelPlayerKey", created.base64()}}));
+    EXPECT_EQ(nlohmann::json::parse(document)["CustomPrefs"], (nlohmann::json{{"ostrelPlayerKey", created.base64()}}));
 
     // A server that accepts the write but keeps the old document: the key it holds is returned.
     session.route("POST", "/DisplayPreferences/ostrel-player", Response::withStatus(204));
@@ -510,11 +517,18 @@ namespace {
 std::vector<nlohmann::json> classifiedAlbums()
 {
     return {
-        {{"Id", "a1"}, {"Name", "Now 42"}, {"AlbumArtists", nlohmann::json::array({{{"Name", ""}}})},
-         {"AlbumArtist", "Various Artists"}, {"Genres", {"Rock", "Alternative Rock"}}},
-        {{"Id", "a2"}, {"Name", "Tagged"}, {"AlbumArtists", {{{"Name", "Someone"}, {"Id", "s1"}}}},
+        {{"Id", "a1"},
+         {"Name", "Now 42"},
+         {"AlbumArtists", nlohmann::json::array({{{"Name", ""}}})},
+         {"AlbumArtist", "Various Artists"},
+         {"Genres", {"Rock", "Alternative Rock"}}},
+        {{"Id", "a2"},
+         {"Name", "Tagged"},
+         {"AlbumArtists", {{{"Name", "Someone"}, {"Id", "s1"}}}},
          {"ProviderIds", {{"MusicBrainzAlbumArtist", "89ad4ac3-39f7-470e-963a-56509c546377"}}}},
-        {{"Id", "a3"}, {"Name", "Not One"}, {"AlbumArtist", "Various Artists"},
+        {{"Id", "a3"},
+         {"Name", "Not One"},
+         {"AlbumArtist", "Various Artists"},
          {"ProviderIds", {{"MusicBrainzAlbumArtist", "0383dadf-2a4e-4d10-a46a-e9e041da8eb3"}}}},
         {{"Id", "a4"}, {"Name", "Blade Runner"}, {"Genres", {"Film"}}},
         {{"Id", "a5"}, {"Name", "Music from the Motion Picture"}, {"Genres", {"Jazz"}}},
@@ -622,10 +636,12 @@ TEST(JellyfinParallel, artistTracksMarkAlbumsTheArtistOnlyTakesPartIn)
     EXPECT_EQ(session.fake.requestCount(), 0u);
     session.route("GET", "/Items", [&](const FakeJellyfin::Request &request) {
         if (request.queryValue("includeItemTypes") == "MusicAlbum")
-            return Response::json(itemsJSON({{{"Id", "own"}, {"Name", "Own"}, {"ChildCount", 9},
-                                              {"AlbumArtists", {{{"Id", artist}, {"Name", "Me"}}}}},
-                                             {{"Id", "guest"}, {"Name", "Guest"},
-                                              {"AlbumArtists", {{{"Id", "other"}, {"Name", "Other"}}}}}}));
+            return Response::json(itemsJSON(
+                {{{"Id", "own"},
+                  {"Name", "Own"},
+                  {"ChildCount", 9},
+                  {"AlbumArtists", {{{"Id", artist}, {"Name", "Me"}}}}},
+                 {{"Id", "guest"}, {"Name", "Guest"}, {"AlbumArtists", {{{"Id", "other"}, {"Name", "Other"}}}}}}));
         return Response::jsonFixture("jellyfin/album-tracks.json");
     });
     const ArtistTracks result = run(session.server.artistTracks(ItemID::jellyfin(artist)));
@@ -643,12 +659,12 @@ TEST(JellyfinReads, homeQueriesReadReleaseDatesAndChildCounts)
     Session session;
     session.route("GET", "/Items", [](const FakeJellyfin::Request &request) {
         if (request.queryValue("fields") == "PremiereDate")
-            return Response::json(itemsJSON({{{"Id", "a1"}, {"Name", "Dated"}, {"PremiereDate", "1999-12-31T23:00:00.0000000Z"}},
-                                             {{"Id", "a2"}, {"Name", "Undated"}},
-                                             {{"Id", "a3"}, {"Name", "Unreadable"}, {"PremiereDate", "soon"}}}));
-        return Response::json(itemsJSON({{{"Id", "a"}, {"ChildCount", 12}},
-                                         {{"Id", "b"}},
-                                         {{"Id", "a"}, {"ChildCount", 99}}}));
+            return Response::json(
+                itemsJSON({{{"Id", "a1"}, {"Name", "Dated"}, {"PremiereDate", "1999-12-31T23:00:00.0000000Z"}},
+                           {{"Id", "a2"}, {"Name", "Undated"}},
+                           {{"Id", "a3"}, {"Name", "Unreadable"}, {"PremiereDate", "soon"}}}));
+        return Response::json(
+            itemsJSON({{{"Id", "a"}, {"ChildCount", 12}}, {{"Id", "b"}}, {{"Id", "a"}, {"ChildCount", 99}}}));
     });
     const std::vector<Album> albums = run(session.server.albumReleaseDates());
     ASSERT_EQ(albums.size(), 3u); // an album without a date is kept, without one
@@ -656,7 +672,8 @@ TEST(JellyfinReads, homeQueriesReadReleaseDatesAndChildCounts)
     EXPECT_FALSE(albums[1].releaseDate.has_value());
     EXPECT_FALSE(albums[2].releaseDate.has_value());
 
-    const auto counts = run(session.server.childCounts({ItemID::jellyfin("a"), ItemID::jellyfin("b"), ItemID::jellyfin("c")}));
+    const auto counts =
+        run(session.server.childCounts({ItemID::jellyfin("a"), ItemID::jellyfin("b"), ItemID::jellyfin("c")}));
     EXPECT_EQ(counts, (std::map<ItemID, int64_t>{{ItemID::jellyfin("a"), 12}})); // the first value stays
     session.fake.clearRequests();
     EXPECT_TRUE(run(session.server.childCounts({})).empty());

@@ -26,15 +26,27 @@ const std::string userID = "0f1e2d3c4b5a49687766554433221100";
 
 struct Client {
     std::shared_ptr<RecordingHttpLoader> loader = std::make_shared<RecordingHttpLoader>();
-    JellyfinServer server{QUrl("http://127.0.0.1:8096/jf/"), "tok", userID, "device-1", "Desk", "1.0",
+    JellyfinServer server{QUrl("http://127.0.0.1:8096/jf/"),
+                          "tok",
+                          userID,
+                          "device-1",
+                          "Desk",
+                          "1.0",
                           JellyfinLoaders{loader, loader, loader, loader}};
-    JellyfinServer signedOut{QUrl("http://127.0.0.1:8096/jf/"), "tok", std::nullopt, "device-1", "Desk", "1.0",
+    JellyfinServer signedOut{QUrl("http://127.0.0.1:8096/jf/"),
+                             "tok",
+                             std::nullopt,
+                             "device-1",
+                             "Desk",
+                             "1.0",
                              JellyfinLoaders{loader, loader, loader, loader}};
 
     Client()
     {
         // The length probe of a stored file.
-        loader->setHandler([](const HttpRequest &) { return HttpResponse{206, {{"Content-Range", "bytes 0-0/5000"}}, "x"}; });
+        loader->setHandler([](const HttpRequest &) {
+            return HttpResponse{206, {{"Content-Range", "bytes 0-0/5000"}}, "x"};
+        });
     }
     Query lastQuery() const { return RecordingHttpLoader::queryOf(loader->lastRequest()); }
     std::string lastPath() const { return loader->lastRequest().url.path(QUrl::FullyEncoded).toStdString(); }
@@ -56,8 +68,11 @@ const AudioFormat mp3 = AudioFormat::make("mp3", "mp3", std::nullopt, 44100, 320
 
 Query transcodeItems(const std::string &bitsPerSecond)
 {
-    return {{"transcodingContainer", "mp4"}, {"transcodingProtocol", "http"}, {"audioCodec", "aac"},
-            {"audioBitRate", bitsPerSecond}, {"maxStreamingBitrate", bitsPerSecond}};
+    return {{"transcodingContainer", "mp4"},
+            {"transcodingProtocol", "http"},
+            {"audioCodec", "aac"},
+            {"audioBitRate", bitsPerSecond},
+            {"maxStreamingBitrate", bitsPerSecond}};
 }
 
 PlaybackPlan planOf(PlayMethod method)
@@ -100,7 +115,8 @@ TEST(JellyfinPlaybackPlan, choosesStoredOrTranscodedByQuality)
         const HttpRequest sent = client.loader->requests().empty() ? HttpRequest{} : client.loader->lastRequest();
         if (c.kbps) {
             EXPECT_EQ(plan.method, PlayMethod::transcode);
-            EXPECT_EQ(plan.delivered, AudioFormat::make("aac", "mp4", std::nullopt, std::nullopt, *c.kbps * 1000, false));
+            EXPECT_EQ(plan.delivered,
+                      AudioFormat::make("aac", "mp4", std::nullopt, std::nullopt, *c.kbps * 1000, false));
             EXPECT_FALSE(plan.delivered.isLossless);
             auto *source = dynamic_cast<JellyfinTranscodeSource *>(plan.source.get());
             ASSERT_NE(source, nullptr);
@@ -147,8 +163,7 @@ TEST(JellyfinPlaybackPlan, transcodeTimeOutGrowsWithTheTrack)
     struct Case {
         std::optional<double> duration;
         int64_t milliseconds;
-    } cases[] = {{600, 34000},   {100, 30000}, {std::nullopt, 30000}, {-50, 30000},
-                 {std::nan(""), 30000}, {1000, 50000}};
+    } cases[] = {{600, 34000}, {100, 30000}, {std::nullopt, 30000}, {-50, 30000}, {std::nan(""), 30000}, {1000, 50000}};
     for (const Case &c : cases) {
         Client client;
         const PlaybackPlan plan = run(client.server.playbackPlan(trackWith(std::nullopt, c.duration), Quality::high));
@@ -170,13 +185,15 @@ TEST(JellyfinPlaybackPlan, failsWithoutUserOrWhenTheProbeFails)
     client.loader->answer(404);
     EXPECT_EQ(failureOf(client.server.playbackPlan(trackWith(flac), Quality::original)), ServerError::Kind::notFound);
     client.loader->fail(HttpTransportError::Kind::timedOut);
-    EXPECT_EQ(failureOf(client.server.playbackPlan(trackWith(flac), Quality::original)), ServerError::Kind::unreachable);
+    EXPECT_EQ(failureOf(client.server.playbackPlan(trackWith(flac), Quality::original)),
+              ServerError::Kind::unreachable);
 }
 
 TEST(JellyfinDownloadRequest, hasNoSessionAndNamesTheDeliveredContainer)
 {
     Client client;
-    const DownloadRequest stored = run(client.server.downloadRequest(trackWith(flac), Quality::original, PlaybackDevice::phone));
+    const DownloadRequest stored =
+        run(client.server.downloadRequest(trackWith(flac), Quality::original, PlaybackDevice::phone));
     EXPECT_EQ(RecordingHttpLoader::queryOf(stored.request),
               (Query{{"userId", userID}, {"deviceId", "device-1"}, {"container", "flac"}}));
     EXPECT_EQ(stored.containerHint, "flac");
@@ -184,7 +201,8 @@ TEST(JellyfinDownloadRequest, hasNoSessionAndNamesTheDeliveredContainer)
     EXPECT_EQ(stored.request.idleTimeout, std::chrono::milliseconds(60000));
     EXPECT_EQ(stored.description(), "DownloadRequest(<redacted>)");
 
-    const DownloadRequest watch = run(client.server.downloadRequest(trackWith(flac), Quality::original, PlaybackDevice::watch));
+    const DownloadRequest watch =
+        run(client.server.downloadRequest(trackWith(flac), Quality::original, PlaybackDevice::watch));
     Query expected{{"userId", userID}, {"deviceId", "device-1"}};
     const Query transcoding = transcodeItems("256000");
     expected.insert(expected.end(), transcoding.begin(), transcoding.end());
@@ -207,7 +225,8 @@ TEST(JellyfinSessionReports, sendTheirBodiesByteForByte)
     } cases[] = {
         {"start at 0", 0, PlayMethod::asStored, 0, false, "/jf/Sessions/Playing",
          R"({"ItemId":"a1b2c3","PlaySessionId":"5C1F0F4E-2D1A-4B7E-9E0B-6A1D2C3B4A59","PositionTicks":0,"PlayMethod":"DirectPlay","CanSeek":true,"IsPaused":false})"},
-        {"progress, paused, rounded ticks", 1, PlayMethod::transcode, 12.34567891, true, "/jf/Sessions/Playing/Progress",
+        {"progress, paused, rounded ticks", 1, PlayMethod::transcode, 12.34567891, true,
+         "/jf/Sessions/Playing/Progress",
          R"({"ItemId":"a1b2c3","PlaySessionId":"5C1F0F4E-2D1A-4B7E-9E0B-6A1D2C3B4A59","PositionTicks":123456789,"PlayMethod":"Transcode","CanSeek":true,"IsPaused":true})"},
         {"progress before the start counts as 0", 1, PlayMethod::asStored, -3, false, "/jf/Sessions/Playing/Progress",
          R"({"ItemId":"a1b2c3","PlaySessionId":"5C1F0F4E-2D1A-4B7E-9E0B-6A1D2C3B4A59","PositionTicks":0,"PlayMethod":"DirectPlay","CanSeek":true,"IsPaused":false})"},
@@ -296,21 +315,27 @@ TEST(JellyfinInstantMix, asksTheSeedsEndpointWithItsItemsInOrder)
         const char *path;
         Query query;
     } cases[] = {
-        {MixSeed::track(ItemID::jellyfin("t1")), "/jf/Songs/t1/InstantMix",
+        {MixSeed::track(ItemID::jellyfin("t1")),
+         "/jf/Songs/t1/InstantMix",
          {{"userId", userID}, {"limit", "50"}, {"fields", "MediaSources"}, {"enableUserData", "true"}}},
-        {MixSeed::album(ItemID::jellyfin("al1")), "/jf/Albums/al1/InstantMix",
+        {MixSeed::album(ItemID::jellyfin("al1")),
+         "/jf/Albums/al1/InstantMix",
          {{"userId", userID}, {"limit", "50"}, {"fields", "MediaSources"}, {"enableUserData", "true"}}},
-        {MixSeed::artist(ItemID::jellyfin("ar1")), "/jf/Artists/ar1/InstantMix",
+        {MixSeed::artist(ItemID::jellyfin("ar1")),
+         "/jf/Artists/ar1/InstantMix",
          {{"userId", userID}, {"limit", "50"}, {"fields", "MediaSources"}, {"enableUserData", "true"}}},
-        {MixSeed::playlist(ItemID::jellyfin("p1")), "/jf/Playlists/p1/InstantMix",
+        {MixSeed::playlist(ItemID::jellyfin("p1")),
+         "/jf/Playlists/p1/InstantMix",
          {{"userId", userID}, {"limit", "50"}, {"fields", "MediaSources"}, {"enableUserData", "true"}}},
-        {MixSeed::genre(ItemID::jellyfin("g 1")), "/jf/MusicGenres/InstantMix",
+        {MixSeed::genre(ItemID::jellyfin("g 1")),
+         "/jf/MusicGenres/InstantMix",
          {{"userId", userID}, {"limit", "50"}, {"id", "g 1"}, {"fields", "MediaSources"}, {"enableUserData", "true"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         Client client;
-        client.loader->answer(200, R"({"Items":[{"Id":"x1","Name":"One","Type":"Audio"},{"Name":"no id"},{"Id":"x2","Name":"Two"}]})");
+        client.loader->answer(
+            200, R"({"Items":[{"Id":"x1","Name":"One","Type":"Audio"},{"Name":"no id"},{"Id":"x2","Name":"Two"}]})");
         EXPECT_EQ(failureOf(client.server.instantMix(c.seed, 50)), ServerError::Kind::other)
             << "an item without an id fails the whole answer";
         client.loader->answer(200, R"({"Items":[{"Id":"x1","Name":"One","Type":"Audio"},{"Id":"x2","Name":"Two"}]})");
@@ -331,13 +356,21 @@ TEST(JellyfinLyrics, keepsLinesWithTextAndTellsNoLyricsApart)
         std::optional<Lyrics> lyrics; // or
         std::optional<ServerError::Kind> error;
     } cases[] = {
-        {"timed lines in seconds", 200, R"({"Lyrics":[{"Text":"Hello","Start":123400000},{"Text":"world"}]})",
-         Lyrics{{{"Hello", 12.34}, {"world", std::nullopt}}}, {}},
-        {"a line without text is dropped, an empty one kept", 200,
+        {"timed lines in seconds",
+         200,
+         R"({"Lyrics":[{"Text":"Hello","Start":123400000},{"Text":"world"}]})",
+         Lyrics{{{"Hello", 12.34}, {"world", std::nullopt}}},
+         {}},
+        {"a line without text is dropped, an empty one kept",
+         200,
          R"({"Lyrics":[{"Start":10},{"Text":"","Start":20000000},{"Text":" la "}]})",
-         Lyrics{{{"", 2.0}, {" la ", std::nullopt}}}, {}},
-        {"only blanks and tabs give none", 200, "{\"Lyrics\":[{\"Text\":\" \\t \"},{\"Text\":\"\\u00a0\"},{\"Text\":\"\"}]}",
-         std::nullopt, {}},
+         Lyrics{{{"", 2.0}, {" la ", std::nullopt}}},
+         {}},
+        {"only blanks and tabs give none",
+         200,
+         "{\"Lyrics\":[{\"Text\":\" \\t \"},{\"Text\":\"\\u00a0\"},{\"Text\":\"\"}]}",
+         std::nullopt,
+         {}},
         {"a line break counts as text", 200, R"({"Lyrics":[{"Text":"\n"}]})", Lyrics{{{"\n", std::nullopt}}}, {}},
         {"no lyrics list gives none", 200, R"({"Metadata":{}})", std::nullopt, {}},
         {"404 means no lyrics", 404, "", std::nullopt, {}},
@@ -375,7 +408,8 @@ TEST(JellyfinCreatePlaylist, sendsTheBodyAndCountsWhatWasSent)
     const HttpRequest sent = client.loader->lastRequest();
     EXPECT_EQ(client.lastPath(), "/jf/Playlists");
     EXPECT_EQ(sent.body.value_or("").toStdString(),
-              R"({"Name":"Road \"trip\"","Ids":["a1b2c3","b2","a1b2c3"],"UserId":")" + userID + R"(","MediaType":"Audio"})");
+              R"({"Name":"Road \"trip\"","Ids":["a1b2c3","b2","a1b2c3"],"UserId":")" + userID +
+                  R"(","MediaType":"Audio"})");
 
     const Playlist empty = run(client.server.createPlaylist("Empty", {}));
     EXPECT_EQ(empty.trackCount, 0);

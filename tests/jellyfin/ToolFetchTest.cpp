@@ -50,10 +50,12 @@ struct Tool {
                             {"Name", "Blue"},
                             {"Type", "Audio"},
                             {"RunTimeTicks", 1800000000},
-                            {"MediaSources", {{{"Container", "flac"},
-                                               {"Bitrate", 900000},
-                                               {"MediaStreams", {{{"Type", "Audio"}, {"Codec", "flac"}, {"SampleRate", 44100}}}}}}}};
-        fake.route("GET", "/jf/Items", Response::json(nlohmann::json{{"Items", {item}}, {"TotalRecordCount", 1}}.dump()));
+                            {"MediaSources",
+                             {{{"Container", "flac"},
+                               {"Bitrate", 900000},
+                               {"MediaStreams", {{{"Type", "Audio"}, {"Codec", "flac"}, {"SampleRate", 44100}}}}}}}};
+        fake.route("GET", "/jf/Items",
+                   Response::json(nlohmann::json{{"Items", {item}}, {"TotalRecordCount", 1}}.dump()));
     }
 
     ToolRun run(const QStringList &arguments, const QByteArray &input = {})

@@ -46,12 +46,12 @@ TEST(WireDecode, bodiesReadOrFailAsAWhole)
         bool reads;
     } cases[] = {
         {R"({"Items":[{"Id":"a"}]})", true},
-        {R"({"items":[{"id":"a"}],"totalRecordCount":1})", true},             // lower-case keys match too
-        {R"({"Items":[],"TotalRecordCount":null})", true},                    // optional null is absent
-        {R"({"Items":[{"Id":"a","SomethingNew":{"x":[1,2]}}]})", true},      // unknown keys ignored
-        {R"({"Items":[{"Id":"a","NormalizationGain":-7}]})", true},          // a double takes an integer
-        {R"({"Items":[{"Id":"a","ProductionYear":2019.0}]})", true},         // integral number reads
-        {R"({"Items":[{"Id":"a\"]}","Name":"x{["}]})", true},               // brackets inside strings
+        {R"({"items":[{"id":"a"}],"totalRecordCount":1})", true},       // lower-case keys match too
+        {R"({"Items":[],"TotalRecordCount":null})", true},              // optional null is absent
+        {R"({"Items":[{"Id":"a","SomethingNew":{"x":[1,2]}}]})", true}, // unknown keys ignored
+        {R"({"Items":[{"Id":"a","NormalizationGain":-7}]})", true},     // a double takes an integer
+        {R"({"Items":[{"Id":"a","ProductionYear":2019.0}]})", true},    // integral number reads
+        {R"({"Items":[{"Id":"a\"]}","Name":"x{["}]})", true},           // brackets inside strings
         {R"({"StartIndex":0,"Extra":[{"a":"]"},[1,{}]],"Items":[{"Id":"a"}]})", true},
         {" \n{ \"Items\" : [ { \"Id\" : \"a\" } , {\"Id\":\"b\"} ] } \n", true},
         {R"({"Items":[{"Id":"a"},]})", false},
@@ -59,9 +59,9 @@ TEST(WireDecode, bodiesReadOrFailAsAWhole)
         {R"({"Items":[],"Extra":})", false},
         {R"({"Items":[],"Extra":[1,2})", false},
         {R"({"Items":[{"Id":"a"}],"TotalRecordCount":3,4})", false},
-        {R"({"TotalRecordCount":3})", false},                                // no item list
+        {R"({"TotalRecordCount":3})", false}, // no item list
         {R"({"Items":null})", false},
-        {R"({"Items":[{"Name":"x"}]})", false},                              // item without id fails the list
+        {R"({"Items":[{"Name":"x"}]})", false}, // item without id fails the list
         {R"({"Items":[{"Id":null}]})", false},
         {R"({"Items":[{"Id":"a"},{"Id":7}]})", false},
         {R"({"Items":[{"Id":"a","ProductionYear":2019.5}]})", false},
@@ -107,8 +107,8 @@ TEST(WireDecode, realisticTrackAnswerFillsEveryRecord)
 
 TEST(WireDecode, eachRecordReadsOnlyItsOwnBitRateSpelling)
 {
-    const Wire::Item item = itemFrom(
-        R"({"Id":"a","MediaSources":[{"BitRate":1,"Bitrate":2,"MediaStreams":[{"Bitrate":3,"BitRate":4}]}]})");
+    const Wire::Item item =
+        itemFrom(R"({"Id":"a","MediaSources":[{"BitRate":1,"Bitrate":2,"MediaStreams":[{"Bitrate":3,"BitRate":4}]}]})");
     EXPECT_EQ(item.mediaSources->front().bitrate, 2);
     EXPECT_EQ(item.mediaSources->front().mediaStreams->front().bitRate, 4);
 }
@@ -128,8 +128,9 @@ TEST(WireDecode, signInRecordsAreStrictAndNeverPrintTheirSecrets)
 
 TEST(WireDecode, writtenBodiesKeepTheirKeyOrder)
 {
-    EXPECT_EQ(Wire::encode(Wire::SessionReport{"i", "s", 50000000, "DirectPlay", true, false}),
-              R"({"ItemId":"i","PlaySessionId":"s","PositionTicks":50000000,"PlayMethod":"DirectPlay","CanSeek":true,"IsPaused":false})");
+    EXPECT_EQ(
+        Wire::encode(Wire::SessionReport{"i", "s", 50000000, "DirectPlay", true, false}),
+        R"({"ItemId":"i","PlaySessionId":"s","PositionTicks":50000000,"PlayMethod":"DirectPlay","CanSeek":true,"IsPaused":false})");
     EXPECT_EQ(Wire::encode(Wire::CreatePlaylist{"Mix \"1\"", {"a", "b"}, "u", "Audio"}),
               R"({"Name":"Mix \"1\"","Ids":["a","b"],"UserId":"u","MediaType":"Audio"})");
 }
@@ -160,9 +161,9 @@ TEST(ServerDate, readsUtcTextsWithFractionsAndZones)
 
 TEST(ServerDate, unreadableTextsGiveNoDate)
 {
-    for (const char *text : {"", ".", "...", ".5", "2024-06-01", "2024-06-01 18:30:05Z", "2024-13-01T00:00:00Z",
-                             "2023-02-29T00:00:00Z", "2024-06-01T24:00:00Z", "2024-06-01T18:30:05+25:00",
-                             "2024-06-01T18:30:05X", "yesterday"})
+    for (const char *text :
+         {"", ".", "...", ".5", "2024-06-01", "2024-06-01 18:30:05Z", "2024-13-01T00:00:00Z", "2023-02-29T00:00:00Z",
+          "2024-06-01T24:00:00Z", "2024-06-01T18:30:05+25:00", "2024-06-01T18:30:05X", "yesterday"})
         EXPECT_FALSE(parseServerDate(std::string_view(text)).has_value()) << text;
     EXPECT_FALSE(parseServerDate(std::optional<std::string>()).has_value());
 }
@@ -182,7 +183,8 @@ TEST(WireMapping, tracksFromARealisticAnswer)
     EXPECT_EQ(intro->format, AudioFormat::make("flac", "flac", 16, 44100, 975612));
     EXPECT_TRUE(intro->format->isLossless);
     // No primary tag of its own: the album's image.
-    EXPECT_EQ(intro->artwork, (Artwork{ItemID::jellyfin("c3b2a1f0e9d84c7b6a5f4e3d2c1b0a9f"), "3f2e1d0c9b8a7f6e5d4c3b2a1f0e9d8c"}));
+    EXPECT_EQ(intro->artwork,
+              (Artwork{ItemID::jellyfin("c3b2a1f0e9d84c7b6a5f4e3d2c1b0a9f"), "3f2e1d0c9b8a7f6e5d4c3b2a1f0e9d8c"}));
     EXPECT_EQ(intro->genres, (std::vector<std::string>{"Electronic", "Ambient"}));
     EXPECT_EQ(intro->playCount, 12);
     EXPECT_NEAR(intro->lastPlayed->unixSeconds(), 1717266605.5, 1e-6);
@@ -190,7 +192,7 @@ TEST(WireMapping, tracksFromARealisticAnswer)
 
     const std::optional<Track> polar = makeTrack(page.items[1]);
     ASSERT_TRUE(polar.has_value());
-    EXPECT_FALSE(polar->duration.has_value()); // the item's own 0 ticks win over the source's
+    EXPECT_FALSE(polar->duration.has_value());   // the item's own 0 ticks win over the source's
     EXPECT_EQ(polar->artist, "Northern Lights"); // only empty artist names: the album artist
     EXPECT_FALSE(polar->artistID.has_value());
     // Streams typed Video and "audio" (lower case): no audio stream, the source's bit rate.

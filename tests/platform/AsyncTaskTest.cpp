@@ -1,12 +1,12 @@
 // Task ownership and structure: TaskScope, KeyedTask, TaskGroup, SharedOperation.
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelPlatform/async/KeyedTask.h"
-#include "OstrelPlatform/system/Log.h"
 #include "OstrelPlatform/async/OneShot.h"
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlatform/async/SharedOperation.h"
 #include "OstrelPlatform/async/TaskGroup.h"
 #include "OstrelPlatform/async/TaskScope.h"
+#include "OstrelPlatform/system/Log.h"
 #include "tests/platform/AsyncTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,10 @@ namespace {
 
 using Journal = std::shared_ptr<std::vector<std::string>>;
 
-Journal makeJournal() { return std::make_shared<std::vector<std::string>>(); }
+Journal makeJournal()
+{
+    return std::make_shared<std::vector<std::string>>();
+}
 
 // A model that loads through member coroutines guarded by OwnerGuard and owns them in a TaskScope.
 class Library : public QObject {
@@ -170,7 +173,8 @@ TEST(KeyedTask, keyChangeCancelsTheOldRunAndAnEqualKeyDoesNothing)
 {
     ManualClock clock;
     auto journal = makeJournal();
-    KeyedTask<int> load([&clock, journal](int key, CancelToken token) { return keyedRun(&clock, key, token, journal); });
+    KeyedTask<int> load(
+        [&clock, journal](int key, CancelToken token) { return keyedRun(&clock, key, token, journal); });
 
     load.setKey(1);
     load.setKey(1);
@@ -187,7 +191,8 @@ TEST(KeyedTask, restartAndCancel)
 {
     ManualClock clock;
     auto journal = makeJournal();
-    KeyedTask<int> load([&clock, journal](int key, CancelToken token) { return keyedRun(&clock, key, token, journal); });
+    KeyedTask<int> load(
+        [&clock, journal](int key, CancelToken token) { return keyedRun(&clock, key, token, journal); });
     load.setKey(5);
     load.restart();
     load.cancel();
@@ -300,7 +305,8 @@ struct OperationProbe {
     int cancelledRuns = 0;
 };
 
-QCoro::Task<int> slowAnswer(const ManualClock *clock, CancelToken token, std::shared_ptr<OperationProbe> probe, bool fail)
+QCoro::Task<int> slowAnswer(const ManualClock *clock, CancelToken token, std::shared_ptr<OperationProbe> probe,
+                            bool fail)
 {
     ++probe->starts;
     try {
@@ -319,7 +325,8 @@ class SharedOperationCallers : public ::testing::Test {
 protected:
     SharedOperation<int>::Factory slowFactory(bool fail = false)
     {
-        return [clock = &clock, probe = probe, fail](CancelToken token) { return slowAnswer(clock, token, probe, fail); };
+        return
+            [clock = &clock, probe = probe, fail](CancelToken token) { return slowAnswer(clock, token, probe, fail); };
     }
 
     ManualClock clock;
@@ -407,11 +414,13 @@ TEST_F(SharedOperationCallers, destroyingItEndsWaitingCallersWithCancellation)
 TEST(SharedOperation, aThrowingFactoryFailsItsCallersAndTheNextCallStartsAfresh)
 {
     SharedOperation<int> operation;
-    auto failed = observe(operation.run([](CancelToken) -> QCoro::Task<int> { throw std::runtime_error("no server"); }));
+    auto failed =
+        observe(operation.run([](CancelToken) -> QCoro::Task<int> { throw std::runtime_error("no server"); }));
     ASSERT_TRUE(finishes(failed));
     EXPECT_THROW(failed->rethrow(), std::runtime_error);
     EXPECT_FALSE(operation.isRunning());
-    auto next = observe(operation.run([](CancelToken) -> QCoro::Task<int> { return [](CancelToken) -> QCoro::Task<int> { co_return 7; }({}); }));
+    auto next = observe(operation.run(
+        [](CancelToken) -> QCoro::Task<int> { return [](CancelToken) -> QCoro::Task<int> { co_return 7; }({}); }));
     ASSERT_TRUE(finishes(next));
     EXPECT_EQ(next->value, 7);
 }

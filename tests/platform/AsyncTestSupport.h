@@ -25,7 +25,7 @@ inline void drainEvents()
 }
 
 // How a task ended. done is set last, so a thread that sees it set may read the rest.
-template<typename T>
+template <typename T>
 struct Outcome {
     std::atomic<bool> done{false};
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
@@ -52,7 +52,7 @@ struct Outcome {
     }
 };
 
-template<typename T>
+template <typename T>
 QCoro::Task<void> recordOutcome(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
@@ -70,7 +70,7 @@ QCoro::Task<void> recordOutcome(QCoro::Task<T> task, std::shared_ptr<Outcome<T>>
 }
 
 // Watches an already started task; the returned outcome fills in when it ends.
-template<typename T>
+template <typename T>
 std::shared_ptr<Outcome<T>> observe(QCoro::Task<T> task)
 {
     auto outcome = std::make_shared<Outcome<T>>();
@@ -79,7 +79,7 @@ std::shared_ptr<Outcome<T>> observe(QCoro::Task<T> task)
 }
 
 // Runs events until the task ended (false when it did not within limit).
-template<typename T>
+template <typename T>
 bool finishes(const std::shared_ptr<Outcome<T>> &outcome, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     return runEventsUntil([&outcome] { return outcome->done.load(); }, limit);

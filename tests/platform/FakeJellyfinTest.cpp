@@ -47,9 +47,11 @@ TEST(FakeJellyfin, answersAScriptedRouteAndLogsTheRequest)
 
     const auto logged = server.requests("GET", "/Items");
     ASSERT_EQ(logged.size(), 1u);
-    const std::vector<FakeJellyfin::QueryItem> expectedQuery = {
-        {"userId", "u1"}, {"parentId", "p/x"}, {"sortBy", "SortName,Name"}, {"searchTerm", "a b"},
-        {"flag", std::nullopt}};
+    const std::vector<FakeJellyfin::QueryItem> expectedQuery = {{"userId", "u1"},
+                                                                {"parentId", "p/x"},
+                                                                {"sortBy", "SortName,Name"},
+                                                                {"searchTerm", "a b"},
+                                                                {"flag", std::nullopt}};
     EXPECT_EQ(logged[0].query, expectedQuery);
     EXPECT_EQ(logged[0].queryValue("sortBy"), "SortName,Name");
     EXPECT_EQ(logged[0].header("authorization"), "MediaBrowser Token=\"t\"");
@@ -61,7 +63,7 @@ TEST(FakeJellyfin, handlersSeeTheBodyAndUnknownPathsGet404)
     FakeJellyfin server;
     server.route("POST", "/Users/AuthenticateByName", [](const FakeJellyfin::Request &request) {
         return request.body.find("\"Pw\"") != std::string::npos ? FakeJellyfin::Response::json(R"({"AccessToken":"t"})")
-                                                                 : FakeJellyfin::Response::withStatus(401);
+                                                                : FakeJellyfin::Response::withStatus(401);
     });
     auto client = clientFor(server);
 

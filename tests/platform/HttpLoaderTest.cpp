@@ -73,18 +73,19 @@ public:
     void trickle(const std::string &path)
     {
         m_server.Get(path, [this](const httplib::Request &, httplib::Response &response) {
-            response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink &sink) {
-                for (;;) {
-                    if (!sink.write("x", 1)) {
-                        m_clientGone = true;
-                        return false;
+            response.set_chunked_content_provider(
+                "application/octet-stream", [this](std::size_t, httplib::DataSink &sink) {
+                    for (;;) {
+                        if (!sink.write("x", 1)) {
+                            m_clientGone = true;
+                            return false;
+                        }
+                        m_started = true;
+                        std::unique_lock lock(m_lock);
+                        if (m_changed.wait_for(lock, 20ms, [this] { return m_stopping; }))
+                            return false;
                     }
-                    m_started = true;
-                    std::unique_lock lock(m_lock);
-                    if (m_changed.wait_for(lock, 20ms, [this] { return m_stopping; }))
-                        return false;
-                }
-            });
+                });
         });
     }
 

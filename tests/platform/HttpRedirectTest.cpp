@@ -49,8 +49,8 @@ TEST(HttpRedirect, methodAndBodyFollowTheStatus)
         bool keepsBody;
     };
     const std::vector<Case> cases{
-        {"POST", 301, "GET", false}, {"POST", 302, "GET", false}, {"POST", 303, "GET", false},
-        {"DELETE", 303, "GET", false}, {"POST", 307, "POST", true}, {"POST", 308, "POST", true},
+        {"POST", 301, "GET", false},     {"POST", 302, "GET", false},  {"POST", 303, "GET", false},
+        {"DELETE", 303, "GET", false},   {"POST", 307, "POST", true},  {"POST", 308, "POST", true},
         {"DELETE", 302, "DELETE", true}, {"HEAD", 303, "HEAD", false}, {"PUT", 308, "PUT", true},
     };
     for (const Case &c : cases) {
@@ -84,10 +84,10 @@ TEST(HttpRedirect, credentialsStayWithTheSameServerOnly)
         SCOPED_TRACE(std::string(c.from) + " -> " + c.location);
         auto next = followRedirect(withCredentials("GET", c.from), 302, c.location);
         ASSERT_TRUE(next.has_value());
-        const bool hasAny = findHttpHeader(next->headers, "Authorization") || findHttpHeader(next->headers, "X-Emby-Token") ||
-                            findHttpHeader(next->headers, "Cookie");
-        const bool hasAll = findHttpHeader(next->headers, "Authorization") && findHttpHeader(next->headers, "X-Emby-Token") &&
-                            findHttpHeader(next->headers, "Cookie");
+        const bool hasAny = findHttpHeader(next->headers, "Authorization") ||
+                            findHttpHeader(next->headers, "X-Emby-Token") || findHttpHeader(next->headers, "Cookie");
+        const bool hasAll = findHttpHeader(next->headers, "Authorization") &&
+                            findHttpHeader(next->headers, "X-Emby-Token") && findHttpHeader(next->headers, "Cookie");
         EXPECT_EQ(c.keepsCredentials ? hasAll : hasAny, c.keepsCredentials);
         EXPECT_TRUE(findHttpHeader(next->headers, "Accept").has_value()) << "other fields are kept";
     }

@@ -30,10 +30,10 @@ TEST(SafePath, componentTable)
         {"line\nbreak", false},
         {"esc\x1b[0m", false},
         {"del\x7f", false},
-        {"\xff\xfe", false},      // not UTF-8
-        {"\xc0\xaf", false},      // an overlong '/'
-        {"\xed\xa0\x80", false},  // a surrogate
-        {"\xe2\x82", false},      // cut short
+        {"\xff\xfe", false},     // not UTF-8
+        {"\xc0\xaf", false},     // an overlong '/'
+        {"\xed\xa0\x80", false}, // a surrogate
+        {"\xe2\x82", false},     // cut short
     };
     for (const Case &c : cases)
         EXPECT_EQ(isSafePathComponent(c.component), c.safe) << '"' << c.component << '"';

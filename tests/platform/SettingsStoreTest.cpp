@@ -47,12 +47,17 @@ std::vector<TypedReader> typedReaders()
 {
     using K = SettingsValue::Kind;
     return {
-        {K::boolean, "boolValue", [](const SettingsStore &s, std::string_view k) { return s.boolValue(k).has_value(); }},
+        {K::boolean, "boolValue",
+         [](const SettingsStore &s, std::string_view k) { return s.boolValue(k).has_value(); }},
         {K::integer, "intValue", [](const SettingsStore &s, std::string_view k) { return s.intValue(k).has_value(); }},
-        {K::real, "doubleValue", [](const SettingsStore &s, std::string_view k) { return s.doubleValue(k).has_value(); }},
-        {K::string, "stringValue", [](const SettingsStore &s, std::string_view k) { return s.stringValue(k).has_value(); }},
-        {K::bytes, "bytesValue", [](const SettingsStore &s, std::string_view k) { return s.bytesValue(k).has_value(); }},
-        {K::array, "arrayValue", [](const SettingsStore &s, std::string_view k) { return s.arrayValue(k).has_value(); }},
+        {K::real, "doubleValue",
+         [](const SettingsStore &s, std::string_view k) { return s.doubleValue(k).has_value(); }},
+        {K::string, "stringValue",
+         [](const SettingsStore &s, std::string_view k) { return s.stringValue(k).has_value(); }},
+        {K::bytes, "bytesValue",
+         [](const SettingsStore &s, std::string_view k) { return s.bytesValue(k).has_value(); }},
+        {K::array, "arrayValue",
+         [](const SettingsStore &s, std::string_view k) { return s.arrayValue(k).has_value(); }},
         {K::dictionary, "dictionaryValue",
          [](const SettingsStore &s, std::string_view k) { return s.dictionaryValue(k).has_value(); }},
     };
@@ -77,7 +82,8 @@ TEST(SettingsValue, equalityKeepsKindsApartAndComparesDoublesByValue)
         {SettingsValue(std::nan("")), SettingsValue(std::nan("")), false},
         {SettingsValue(SettingsArray{SettingsValue(1)}), SettingsValue(SettingsArray{SettingsValue(1)}), true},
         {SettingsValue(SettingsArray{SettingsValue(1)}), SettingsValue(SettingsArray{SettingsValue(1.0)}), false},
-        {SettingsValue(SettingsDictionary{{"a", SettingsValue(1)}}), SettingsValue(SettingsDictionary{{"b", SettingsValue(1)}}), false},
+        {SettingsValue(SettingsDictionary{{"a", SettingsValue(1)}}),
+         SettingsValue(SettingsDictionary{{"b", SettingsValue(1)}}), false},
         {SettingsValue("text"), SettingsValue(std::string("text")), true},
     };
     for (const Case &c : cases)
@@ -227,10 +233,10 @@ TEST_F(FileSettingsStoreTest, aMissingFileIsAnEmptyStoreAndNothingIsWrittenWitho
 TEST_F(FileSettingsStoreTest, aCorruptFileReadsAsEmptyAndIsKeptUntilTheNextWrite)
 {
     const QByteArray corruptContents[] = {
-        "{\"fadeSeconds\": {\"double\": 6.0",   // truncated
+        "{\"fadeSeconds\": {\"double\": 6.0", // truncated
         "not json at all",
-        "[{\"int\": 1}]",                     // JSON, but not an object
-        "",                                   // empty file
+        "[{\"int\": 1}]",                      // JSON, but not an object
+        "",                                    // empty file
         "{\"a\": {\"string\": \"\xff\xfe\"}}", // invalid UTF-8
     };
     for (const QByteArray &corrupt : corruptContents) {

@@ -31,7 +31,10 @@ private:
     test::ScopedEnvironment m_environment;
 };
 
-int sign(std::weak_ordering order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); }
+int sign(std::weak_ordering order)
+{
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
 
 int memcmpSign(const QByteArray &a, const QByteArray &b)
 {
@@ -52,19 +55,19 @@ TEST(TextFold, foldsCaseAndDiacriticsWithoutALocale)
     const Case cases[] = {
         {"", ""},
         {"Éclair", "eclair"},
-        {"E\u0301CLAIR", "eclair"},      // decomposed input
-        {"Straße", "strasse"},            // ß folds to two characters
+        {"E\u0301CLAIR", "eclair"}, // decomposed input
+        {"Straße", "strasse"},      // ß folds to two characters
         {"STRASSE", "strasse"},
-        {"Øystein", "øystein"},           // a letter of its own, not O with a mark
+        {"Øystein", "øystein"}, // a letter of its own, not O with a mark
         {"ÆRØ", "ærø"},
         {"Łódź", "łodz"},
-        {"İstanbul", "istanbul"},         // the dot of capital İ is a mark
-        {"ﬁn", "fin"},                    // ligature folds to two letters
+        {"İstanbul", "istanbul"}, // the dot of capital İ is a mark
+        {"ﬁn", "fin"},            // ligature folds to two letters
         {"Ñandú", "nandu"},
         {"Ἀθῆναι", "αθηναι"},
         {"Électronique 1999", "electronique 1999"},
-        {"ガ", "ガ"},                      // the kana voicing mark is kept
-        {"हिन्दी", "हिन्दी"},                 // Indic vowel signs are kept
+        {"ガ", "ガ"},       // the kana voicing mark is kept
+        {"हिन्दी", "हिन्दी"}, // Indic vowel signs are kept
         {"한국 🎵", "한국 🎵"},
     };
     for (const Case &c : cases)
@@ -83,15 +86,15 @@ TEST(TextCollation, localizedStandardOrderTable)
         {"en_US", "track 2", "Track 10", -1},
         {"en_US", "9 Lives", "10 Years", -1},
         {"en_US", "Kitchen 2", "Kitchen 10", -1},
-        {"en_US", "abba", "ABBA", 0},          // case-insensitive
-        {"en_US", "eclair", "Éclair", -1},     // accents still count
-        {"en_US", "strasse", "Straße", -1},    // ß sorts as ss with a secondary difference
+        {"en_US", "abba", "ABBA", 0},       // case-insensitive
+        {"en_US", "eclair", "Éclair", -1},  // accents still count
+        {"en_US", "strasse", "Straße", -1}, // ß sorts as ss with a secondary difference
         {"en_US", "Straße", "strassen", -1},
         {"en_US", "", "a", -1},
-        {"en_US", "Øre", "Zebra", -1},         // Ø sorts with O in English
-        {"da_DK", "Zebra", "Øre", -1},         // and after Z in Danish
+        {"en_US", "Øre", "Zebra", -1}, // Ø sorts with O in English
+        {"da_DK", "Zebra", "Øre", -1}, // and after Z in Danish
         {"sv_SE", "Zorn", "Åsa", -1},
-        {"", "track 2", "Track 10", -1},       // the root collation
+        {"", "track 2", "Track 10", -1}, // the root collation
         {"", "a", "B", -1},
     };
     for (const Case &c : cases) {
@@ -105,9 +108,9 @@ TEST(TextCollation, localizedStandardOrderTable)
 
 TEST(TextCollation, sortKeysOrderAListAsTheComparisonDoes)
 {
-    const std::vector<std::string> names = {"Track 10", "track 2", "Track 1", "", "Éclair", "eclair", "Eclairs",
-                                            "10 Years", "9 Lives", "Øre", "Zebra", "a", "A", "ab", "Ab 2", "Ab 10",
-                                            "Straße", "strasse", "Ω", "🎵", "Z100", "Z99"};
+    const std::vector<std::string> names = {
+        "Track 10", "track 2", "Track 1", "",     "Éclair", "eclair", "Eclairs", "10 Years", "9 Lives", "Øre",  "Zebra",
+        "a",        "A",       "ab",      "Ab 2", "Ab 10",  "Straße", "strasse", "Ω",        "🎵",       "Z100", "Z99"};
     const LocalizedCollator collator("en_US");
     for (const std::string &a : names) {
         for (const std::string &b : names) {
@@ -169,10 +172,10 @@ TEST(TextContains, caseInsensitiveContainmentTable)
         {"Music from the Motion Picture", "motion picture", true},
         {"Soundtracks", "SOUNDTRACK", true},
         {"Ghost", "soundtrack", false},
-        {"Café", "cafe", false},       // diacritics count
-        {"Cafe\u0301", "CAFÉ", true},  // composed and decomposed forms meet
+        {"Café", "cafe", false},      // diacritics count
+        {"Cafe\u0301", "CAFÉ", true}, // composed and decomposed forms meet
         {"Straße", "STRASSE", true},
-        {"abc", "", false},            // an empty part is never found
+        {"abc", "", false}, // an empty part is never found
         {"", "a", false},
         {"", "", false},
     };
@@ -197,7 +200,8 @@ TEST(TextGraphemes, countsUserPerceivedCharacters)
         std::size_t count;
     };
     const Case cases[] = {
-        {"", 0}, {"abc", 3}, {"e\u0301", 1}, {"Straße", 6}, {"🇸🇪", 1}, {"👨‍👩‍👧", 1}, {"한국", 2}, {"ABC 123", 7},
+        {"", 0},     {"abc", 3},     {"e\u0301", 1}, {"Straße", 6}, {"🇸🇪", 1}, {"👨‍👩‍👧", 1},
+        {"한국", 2}, {"ABC 123", 7},
     };
     for (const Case &c : cases)
         EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;

@@ -50,7 +50,10 @@ std::vector<Track> numbered(const std::string &prefix, int n, std::optional<int6
     return out;
 }
 
-std::vector<std::string> ids(const std::vector<Track> &list) { return test::rawIDs(list, &Track::id); }
+std::vector<std::string> ids(const std::vector<Track> &list)
+{
+    return test::rawIDs(list, &Track::id);
+}
 
 ItemIDSet idSet(std::initializer_list<const char *> raw)
 {
@@ -60,7 +63,10 @@ ItemIDSet idSet(std::initializer_list<const char *> raw)
     return set;
 }
 
-std::string mixKey(const std::string &seed, int limit = 50) { return "instantMix track:" + seed + " " + std::to_string(limit); }
+std::string mixKey(const std::string &seed, int limit = 50)
+{
+    return "instantMix track:" + seed + " " + std::to_string(limit);
+}
 
 struct Radio {
     std::shared_ptr<ScriptedMusicServer> server = std::make_shared<ScriptedMusicServer>();
@@ -135,7 +141,8 @@ TEST(RadioService, artistRadioOnAnArtistWithoutTracksIsEmpty)
 
 TEST(RadioService, mixesAnsweringInAnyOrderAreUsedInSeedOrder)
 {
-    const std::vector<std::vector<std::string>> releaseOrders{{"s1", "s2", "s3"}, {"s3", "s1", "s2"}, {"s2", "s3", "s1"}};
+    const std::vector<std::vector<std::string>> releaseOrders{
+        {"s1", "s2", "s3"}, {"s3", "s1", "s2"}, {"s2", "s3", "s1"}};
     for (const auto &order : releaseOrders) {
         Radio radio;
         radio.server->answer("poolTracks library random 100", tracks({{"s1"}, {"s2"}, {"s3"}, {"s4"}}));
@@ -145,7 +152,8 @@ TEST(RadioService, mixesAnsweringInAnyOrderAreUsedInSeedOrder)
         for (const char *seed : {"s1", "s2", "s3"})
             radio.server->hold(mixKey(seed));
         for (std::size_t i = 0; i < order.size(); ++i)
-            QTimer::singleShot(int(10 * (i + 1)), [server = radio.server, key = mixKey(order[i])] { server->release(key); });
+            QTimer::singleShot(int(10 * (i + 1)),
+                               [server = radio.server, key = mixKey(order[i])] { server->release(key); });
         EXPECT_EQ(ids(radio.batch(RadioSource::station(Station::library))),
                   (std::vector<std::string>{"a1", "b1", "c1", "a2", "c2"}))
             << order[0] << order[1] << order[2];
@@ -192,8 +200,9 @@ TEST(RadioService, stationsUseTheirPoolsRulesAndErrors)
 TEST(RadioService, deepCutsNeverAnswerOftenPlayedTracksAndTopUpFromThePool)
 {
     Radio radio;
-    radio.server->answer("poolTracks library random 100",
-                         tracks({{"hit", 5}, {"s1", 1}, {"s2"}, {"s3", 0}, {"filler1"}, {"played2", 2}, {"filler2", 1}}));
+    radio.server->answer(
+        "poolTracks library random 100",
+        tracks({{"hit", 5}, {"s1", 1}, {"s2"}, {"s3", 0}, {"filler1"}, {"played2", 2}, {"filler2", 1}}));
     radio.server->answer(mixKey("s1"), tracks({{"m1", 0}, {"loved", 40}}));
     radio.server->answer(mixKey("s2"), tracks({{"m2"}}));
     radio.server->answer(mixKey("filler1"), std::vector<Track>{});
@@ -272,7 +281,7 @@ TEST(RadioService, decadeRadioTopsUpFromARandomPoolOnlyWhenShort)
     const Decade nineties{1990};
     struct Case {
         const char *name;
-        int mixTracks;        // tracks of the nineties in each seed mix
+        int mixTracks; // tracks of the nineties in each seed mix
         bool mixesFail;
         std::size_t randomPoolQueries;
         std::size_t batchSize;
@@ -284,8 +293,9 @@ TEST(RadioService, decadeRadioTopsUpFromARandomPoolOnlyWhenShort)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Radio radio;
-        radio.server->answer("poolTracks decade:1990 mostPlayed 100",
-                             tracks({{"old", 50, 1985}, {"d1", 9, 1991}, {"d2", 8, 1999}, {"d3", 7, 1990}, {"d4", 1, 1995}}));
+        radio.server->answer(
+            "poolTracks decade:1990 mostPlayed 100",
+            tracks({{"old", 50, 1985}, {"d1", 9, 1991}, {"d2", 8, 1999}, {"d3", 7, 1990}, {"d4", 1, 1995}}));
         for (const char *seed : {"d1", "d2", "d3"}) {
             radio.server->answer(mixKey(seed), numbered(std::string(seed) + "_", c.mixTracks, 1994));
             if (c.mixesFail)
@@ -322,7 +332,8 @@ TEST(RadioService, autoplayContinuesFromTheMixesOfTheLastTracks)
         Radio radio;
         radio.server->answer(mixKey("q1", 30), std::vector<Track>{track({"a1"}), sixDays, track({"a2"})});
         radio.server->fail(mixKey("q2", 30), ServerError::notFound());
-        radio.server->answer(mixKey("q3", 30), std::vector<Track>{eightDays, track({"a1"}), track({"q1"}), track({"c3"})});
+        radio.server->answer(mixKey("q3", 30),
+                             std::vector<Track>{eightDays, track({"a1"}), track({"q1"}), track({"c3"})});
         EXPECT_EQ(ids(run(radio.service.autoplayBatch(queue, idSet({"q1"}), now))),
                   (std::vector<std::string>{"a1", "eight", "a2", "c3"}));
     }
@@ -331,11 +342,14 @@ TEST(RadioService, autoplayContinuesFromTheMixesOfTheLastTracks)
         std::optional<ServerError> failures[3];
         ServerError::Kind error;
     } cases[] = {
-        {"every mix fails: the first error", {ServerError::unreachable(), ServerError::notFound(), ServerError::other()},
+        {"every mix fails: the first error",
+         {ServerError::unreachable(), ServerError::notFound(), ServerError::other()},
          ServerError::Kind::unreachable},
-        {"one unauthorized among answers", {std::nullopt, ServerError::unauthorized(), std::nullopt},
+        {"one unauthorized among answers",
+         {std::nullopt, ServerError::unauthorized(), std::nullopt},
          ServerError::Kind::unauthorized},
-        {"unauthorized wins among failures", {ServerError::notFound(), ServerError::notFound(), ServerError::unauthorized()},
+        {"unauthorized wins among failures",
+         {ServerError::notFound(), ServerError::notFound(), ServerError::unauthorized()},
          ServerError::Kind::unauthorized},
     };
     for (const Case &c : cases) {

@@ -260,8 +260,8 @@ FakeJellyfin::Response FakeJellyfin::State::answerFile(const Request &request, c
     }
     if (const auto *range = std::get_if<ByteRange>(&answer)) {
         response.status = 206;
-        response.headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-"
-                                                           + std::to_string(range->last) + "/" + std::to_string(size));
+        response.headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-" +
+                                                           std::to_string(range->last) + "/" + std::to_string(size));
         response.body.assign(file.bytes->constData() + range->first, range->last - range->first + 1);
         return response;
     }
@@ -358,14 +358,20 @@ FakeJellyfin::~FakeJellyfin()
         m_state->thread.join();
 }
 
-QString FakeJellyfin::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_state->port); }
+QString FakeJellyfin::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_state->port);
+}
 
 QUrl FakeJellyfin::url(std::string_view pathAndQuery) const
 {
     return QUrl(baseUrl() + QString::fromUtf8(pathAndQuery.data(), static_cast<qsizetype>(pathAndQuery.size())));
 }
 
-int FakeJellyfin::port() const { return m_state->port; }
+int FakeJellyfin::port() const
+{
+    return m_state->port;
+}
 
 void FakeJellyfin::route(std::string method, std::string path, Response response)
 {

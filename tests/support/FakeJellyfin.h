@@ -24,8 +24,8 @@
 //
 // Threads: every member may be called from any thread; routes may change while requests arrive.
 // The destructor stops the server and waits for its threads (a delayed answer is cut short).
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <QUrl>
 
 #include <chrono>

@@ -13,11 +13,20 @@ QString fromEnvironment(const char *name, const char *fallback)
 }
 } // namespace
 
-QString fixturesDir() { return fromEnvironment("OSTREL_FIXTURES", "tests/fixtures"); }
+QString fixturesDir()
+{
+    return fromEnvironment("OSTREL_FIXTURES", "tests/fixtures");
+}
 
-QString fixturePath(const QString &relative) { return fixturesDir() + QLatin1Char('/') + relative; }
+QString fixturePath(const QString &relative)
+{
+    return fixturesDir() + QLatin1Char('/') + relative;
+}
 
-QString binaryDir() { return fromEnvironment("OSTREL_BINARY_DIR", "."); }
+QString binaryDir()
+{
+    return fromEnvironment("OSTREL_BINARY_DIR", ".");
+}
 
 QByteArray readFixture(const QString &relative)
 {

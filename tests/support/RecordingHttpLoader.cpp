@@ -53,7 +53,8 @@ struct RecordingHttpLoader::State {
 
 namespace {
 
-QCoro::Task<HttpResponse> respond(std::shared_ptr<RecordingHttpLoader::State> state, HttpRequest request, CancelToken token)
+QCoro::Task<HttpResponse> respond(std::shared_ptr<RecordingHttpLoader::State> state, HttpRequest request,
+                                  CancelToken token)
 {
     const RouteKey key{request.method, request.url.path()};
     checkCancelled(token);
@@ -74,8 +75,7 @@ class ScriptedStream final : public HttpStream {
 public:
     ScriptedStream(std::shared_ptr<RecordingHttpLoader::State> state, HttpRequest request, CancelToken token)
         : m_shared(std::make_shared<Shared>(std::move(state), std::move(request), std::move(token)))
-    {
-    }
+    {}
 
     QCoro::Task<HttpResponseHead> head() override { return headOf(m_shared); }
     QCoro::Task<std::optional<QByteArray>> nextChunk() override { return nextOf(m_shared); }
@@ -84,8 +84,7 @@ private:
     struct Shared {
         Shared(std::shared_ptr<RecordingHttpLoader::State> state, HttpRequest request, CancelToken token)
             : state(std::move(state)), request(std::move(request)), token(std::move(token))
-        {
-        }
+        {}
         std::shared_ptr<RecordingHttpLoader::State> state;
         HttpRequest request;
         CancelToken token;
@@ -150,9 +149,15 @@ void RecordingHttpLoader::answer(int status, QByteArray body)
     setHandler([status, body = std::move(body)](const HttpRequest &) { return HttpResponse{status, {}, body}; });
 }
 
-void RecordingHttpLoader::fail(HttpTransportError::Kind kind) { m_state->failure = kind; }
+void RecordingHttpLoader::fail(HttpTransportError::Kind kind)
+{
+    m_state->failure = kind;
+}
 
-void RecordingHttpLoader::hold(QByteArray method, QString path) { m_state->held.insert({std::move(method), std::move(path)}); }
+void RecordingHttpLoader::hold(QByteArray method, QString path)
+{
+    m_state->held.insert({std::move(method), std::move(path)});
+}
 
 void RecordingHttpLoader::release()
 {
@@ -167,9 +172,15 @@ void RecordingHttpLoader::release(const QByteArray &method, const QString &path)
     m_state->wake([&key](const RouteKey &candidate) { return candidate == key; });
 }
 
-void RecordingHttpLoader::setChunkSize(qsizetype bytes) { m_state->chunkSize = std::max<qsizetype>(1, bytes); }
+void RecordingHttpLoader::setChunkSize(qsizetype bytes)
+{
+    m_state->chunkSize = std::max<qsizetype>(1, bytes);
+}
 
-std::vector<HttpRequest> RecordingHttpLoader::requests() const { return m_state->requests; }
+std::vector<HttpRequest> RecordingHttpLoader::requests() const
+{
+    return m_state->requests;
+}
 
 std::vector<HttpRequest> RecordingHttpLoader::requests(const QByteArray &method, const QString &path) const
 {
@@ -189,7 +200,10 @@ HttpRequest RecordingHttpLoader::lastRequest() const
     return m_state->requests.back();
 }
 
-std::size_t RecordingHttpLoader::heldCount() const { return m_state->waiting.size(); }
+std::size_t RecordingHttpLoader::heldCount() const
+{
+    return m_state->waiting.size();
+}
 
 std::vector<std::pair<std::string, std::optional<std::string>>> RecordingHttpLoader::queryOf(const HttpRequest &request)
 {

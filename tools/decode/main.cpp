@@ -5,13 +5,13 @@
 // by the deck loader into a deck buffer. Writes the playable range as interleaved stereo 32-bit float,
 // little-endian, at rate R (the file's own rate when not given), and prints the stream information as
 // JSON on standard output. Exit status 0 on success, 1 when the file cannot be decoded, 2 on bad usage.
-#include "OstrelAudio/io/AudioContainer.h"
-#include "OstrelAudio/engine/AudioFailure.h"
-#include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelAudio/decode/DeckLoader.h"
-#include "OstrelAudio/demux/OpenedPacketSource.h"
-#include "OstrelAudio/io/ReadAheadCache.h"
 #include "OstrelAudio/decode/TrackDecoder.h"
+#include "OstrelAudio/demux/OpenedPacketSource.h"
+#include "OstrelAudio/engine/AudioFailure.h"
+#include "OstrelAudio/io/AudioContainer.h"
+#include "OstrelAudio/io/AudioNetworkThread.h"
+#include "OstrelAudio/io/ReadAheadCache.h"
 #include "OstrelCore/playback/LocalFileSource.h"
 
 #include <QCoreApplication>
@@ -87,7 +87,7 @@ Probe probe(const std::shared_ptr<AudioSource> &source, QObject *networkContext)
     return result;
 }
 
-template<class T>
+template <class T>
 nlohmann::json optionalJson(const std::optional<T> &value)
 {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);

@@ -50,7 +50,10 @@ Arguments parseArguments(const std::vector<std::string> &args, const std::functi
     return parsed;
 }
 
-nlohmann::json jsonOf(const std::string &encoded) { return nlohmann::json::parse(encoded); }
+nlohmann::json jsonOf(const std::string &encoded)
+{
+    return nlohmann::json::parse(encoded);
+}
 
 nlohmann::json planJSON(const PlaybackPlan &plan)
 {
@@ -77,11 +80,10 @@ QCoro::Task<Track> fetchTrack(JellyfinServer &server, ItemID id)
 {
     if (!server.userID())
         throw ServerError::unauthorized();
-    HttpRequest request = server.makeRequest(
-        "GET", "/Items",
-        {QueryItem{"userId", *server.userID()}, QueryItem{"ids", id.rawValue}, QueryItem{"fields", "MediaSources"},
-         QueryItem{"enableUserData", "true"}},
-        std::nullopt, true);
+    HttpRequest request = server.makeRequest("GET", "/Items",
+                                             {QueryItem{"userId", *server.userID()}, QueryItem{"ids", id.rawValue},
+                                              QueryItem{"fields", "MediaSources"}, QueryItem{"enableUserData", "true"}},
+                                             std::nullopt, true);
     const JellyfinAnswer answer = co_await server.send(std::move(request));
     if (auto error = ServerError::fromStatus(answer.status))
         throw *error;
@@ -140,9 +142,9 @@ const char *playbackUsage()
            "                       report start|progress|stop TRACK_ID [--position S] | mark-played ID\n";
 }
 
-std::optional<std::function<QCoro::Task<void>()>> playbackCommand(
-    JellyfinServer &server, const std::string &command, const std::vector<std::string> &args,
-    const std::function<void(const std::string &)> &usage)
+std::optional<std::function<QCoro::Task<void>()>> playbackCommand(JellyfinServer &server, const std::string &command,
+                                                                  const std::vector<std::string> &args,
+                                                                  const std::function<void(const std::string &)> &usage)
 {
     static const std::vector<std::string> commands{"plan",  "fetch",  "lyrics",     "instant-mix",
                                                    "radio", "report", "mark-played"};
@@ -183,7 +185,8 @@ std::optional<std::function<QCoro::Task<void>()>> playbackCommand(
             const std::int64_t bytes = co_await copySource(plan.source, &file);
             if (!file.commit())
                 throw std::runtime_error("cannot write " + out.toStdString());
-            std::cout << nlohmann::json{{"bytes", bytes}, {"method", std::string(rawValue(plan.method))}}.dump() << "\n";
+            std::cout << nlohmann::json{{"bytes", bytes}, {"method", std::string(rawValue(plan.method))}}.dump()
+                      << "\n";
         };
     }
     if (command == "lyrics") {

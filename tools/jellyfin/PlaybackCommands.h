@@ -21,9 +21,9 @@ namespace ostrel::tool {
 
 // The work of command with its arguments (options included), or none when command is not one of
 // these. A usage error is reported through usage, which does not return.
-std::optional<std::function<QCoro::Task<void>()>> playbackCommand(
-    JellyfinServer &server, const std::string &command, const std::vector<std::string> &args,
-    const std::function<void(const std::string &)> &usage);
+std::optional<std::function<QCoro::Task<void>()>>
+playbackCommand(JellyfinServer &server, const std::string &command, const std::vector<std::string> &args,
+                const std::function<void(const std::string &)> &usage);
 
 // The usage lines of these commands.
 const char *playbackUsage();

@@ -203,8 +203,8 @@ int main(int argc, char **argv)
     } else {
         if (!options.accountFile)
             usage(command + " needs --account FILE");
-        server = std::make_unique<JellyfinServer>(readAccount(*options.accountFile), deviceID, deviceName,
-                                                  OSTREL_VERSION);
+        server =
+            std::make_unique<JellyfinServer>(readAccount(*options.accountFile), deviceID, deviceName, OSTREL_VERSION);
     }
     JellyfinServer &s = *server;
     auto item = [](const std::string &raw) { return ItemID::jellyfin(raw); };

@@ -1,9 +1,9 @@
 // ostrel-mp4info FILE: prints the parsed movie of an MP4 or M4A file as JSON: its tracks, the chosen
 // sound track's format, sample count and durations, and the gapless range the packet source publishes.
-#include "OstrelAudio/io/AudioReadError.h"
-#include "OstrelAudio/io/ByteReading.h"
 #include "OstrelAudio/demux/MP4Box.h"
 #include "OstrelAudio/demux/MP4PacketSource.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/io/ByteReading.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -57,12 +57,14 @@ QJsonArray listTracks(ByteReading &reader)
                 if (trak.type != "trak")
                     continue;
                 QJsonObject track;
-                if (const auto tkhd = MP4Box::first(bytes, trak.payloadStart, trak.end, "tkhd"); tkhd && tkhd->payloadSize() >= 24) {
+                if (const auto tkhd = MP4Box::first(bytes, trak.payloadStart, trak.end, "tkhd");
+                    tkhd && tkhd->payloadSize() >= 24) {
                     const bool version1 = bytes[qsizetype(tkhd->payloadStart)] == 1;
                     track["trackID"] = qint64(readUInt32BE(bytes, tkhd->payloadStart + (version1 ? 20 : 12)));
                 }
                 if (const auto mdia = MP4Box::first(bytes, trak.payloadStart, trak.end, "mdia")) {
-                    if (const auto hdlr = MP4Box::first(bytes, mdia->payloadStart, mdia->end, "hdlr"); hdlr && hdlr->payloadSize() >= 12)
+                    if (const auto hdlr = MP4Box::first(bytes, mdia->payloadStart, mdia->end, "hdlr");
+                        hdlr && hdlr->payloadSize() >= 12)
                         track["handler"] = QString::fromLatin1(bytes.mid(qsizetype(hdlr->payloadStart + 8), 4));
                     const auto minf = MP4Box::first(bytes, mdia->payloadStart, mdia->end, "minf");
                     const auto stbl = minf ? MP4Box::first(bytes, minf->payloadStart, minf->end, "stbl") : std::nullopt;
@@ -93,16 +95,26 @@ QJsonObject describe(const MP4PacketSource &source)
         sampleFrames += sample.frames;
     const double rate = info.asbd.mSampleRate;
 
-    QJsonObject format{{"codec", QString::fromStdString(movie.codec)}, {"formatID", fourCCText(info.asbd.mFormatID)},
-        {"formatFlags", qint64(info.asbd.mFormatFlags)}, {"sampleRate", rate}, {"channels", qint64(info.asbd.mChannelsPerFrame)},
-        {"framesPerPacket", qint64(info.asbd.mFramesPerPacket)}, {"cookieBytes", info.cookie ? qint64(info.cookie->size()) : qint64(0)}};
-    QJsonObject moov{{"movieTimescale", qint64(movie.movieTimescale)}, {"mediaTimescale", qint64(movie.mediaTimescale)},
-        {"trackID", qint64(movie.trackID)}, {"editFrames", qint64(movie.editFrames)}, {"hasMovieExtends", movie.hasMovieExtends},
-        {"defaultSampleFrames", qint64(movie.defaultSampleFrames)}, {"defaultSampleSize", qint64(movie.defaultSampleSize)}};
+    QJsonObject format{{"codec", QString::fromStdString(movie.codec)},
+                       {"formatID", fourCCText(info.asbd.mFormatID)},
+                       {"formatFlags", qint64(info.asbd.mFormatFlags)},
+                       {"sampleRate", rate},
+                       {"channels", qint64(info.asbd.mChannelsPerFrame)},
+                       {"framesPerPacket", qint64(info.asbd.mFramesPerPacket)},
+                       {"cookieBytes", info.cookie ? qint64(info.cookie->size()) : qint64(0)}};
+    QJsonObject moov{{"movieTimescale", qint64(movie.movieTimescale)},
+                     {"mediaTimescale", qint64(movie.mediaTimescale)},
+                     {"trackID", qint64(movie.trackID)},
+                     {"editFrames", qint64(movie.editFrames)},
+                     {"hasMovieExtends", movie.hasMovieExtends},
+                     {"defaultSampleFrames", qint64(movie.defaultSampleFrames)},
+                     {"defaultSampleSize", qint64(movie.defaultSampleSize)}};
     if (movie.editMediaTime)
         moov["editMediaTime"] = qint64(*movie.editMediaTime);
     if (movie.smpb)
-        moov["iTunSMPB"] = QJsonObject{{"priming", qint64(movie.smpb->priming)}, {"remainder", qint64(movie.smpb->remainder)}, {"validFrames", qint64(movie.smpb->validFrames)}};
+        moov["iTunSMPB"] = QJsonObject{{"priming", qint64(movie.smpb->priming)},
+                                       {"remainder", qint64(movie.smpb->remainder)},
+                                       {"validFrames", qint64(movie.smpb->validFrames)}};
     QJsonObject gapless{{"primingFrames", qint64(info.primingFrames)}};
     if (info.realFrames) {
         gapless["realFrames"] = qint64(*info.realFrames);
@@ -111,9 +123,13 @@ QJsonObject describe(const MP4PacketSource &source)
     }
     if (info.remainderFrames)
         gapless["remainderFrames"] = qint64(*info.remainderFrames);
-    return QJsonObject{{"format", format}, {"movie", moov}, {"fragmented", source.isFragmented()},
-        {"sampleCount", qint64(source.samples().size())}, {"sampleFrames", qint64(sampleFrames)},
-        {"sampleSeconds", rate > 0 ? double(sampleFrames) / rate : 0.0}, {"gapless", gapless}};
+    return QJsonObject{{"format", format},
+                       {"movie", moov},
+                       {"fragmented", source.isFragmented()},
+                       {"sampleCount", qint64(source.samples().size())},
+                       {"sampleFrames", qint64(sampleFrames)},
+                       {"sampleSeconds", rate > 0 ? double(sampleFrames) / rate : 0.0},
+                       {"gapless", gapless}};
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 //     {"session":"routeLost"}
 // Exit status 0, or 2 on bad usage.
 #include "OstrelAudio/device/AudioOutputRoute.h"
-#include "OstrelAudio/engine/AudioSessionController.h"
 #include "OstrelAudio/device/OutputRouteObserver.h"
+#include "OstrelAudio/engine/AudioSessionController.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -75,7 +75,8 @@ int main(int argc, char **argv)
     }
 
     AudioSessionController controller([](const AudioSessionEvent &event) { print(sessionLine(event)); });
-    print({{"initialRate", controller.initialRate() ? nlohmann::json(*controller.initialRate()) : nlohmann::json(nullptr)}});
+    print({{"initialRate",
+            controller.initialRate() ? nlohmann::json(*controller.initialRate()) : nlohmann::json(nullptr)}});
     auto observer = AudioOutputRoute::observe([](const std::optional<OutputRoute> &route) { print(routeLine(route)); });
     if (seconds > 0)
         QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);

@@ -141,7 +141,8 @@ int main(int argc, char **argv)
         AudioItem item;
         item.token = AudioItemToken{std::to_string(i + 1)};
         try {
-            item.source = std::make_shared<LocalFileSource>(QUrl::fromLocalFile(QFileInfo(options->files[i]).absoluteFilePath()));
+            item.source =
+                std::make_shared<LocalFileSource>(QUrl::fromLocalFile(QFileInfo(options->files[i]).absoluteFilePath()));
         } catch (const std::exception &error) {
             std::cerr << "ostrel-play: " << options->files[i].toStdString() << ": " << error.what() << "\n";
             return 1;

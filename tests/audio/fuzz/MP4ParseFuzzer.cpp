@@ -1,10 +1,10 @@
 // libFuzzer target for the MP4 parser: any bytes, read as a moov, as a moof, and as a whole file or
 // stream through the MP4 packet source. A damaged input may only end in AudioReadError; any other
 // exception, a crash, undefined behaviour or an allocation past the fuzzer's limit is a finding.
-#include "OstrelAudio/io/AudioReadError.h"
-#include "OstrelAudio/io/ByteReading.h"
 #include "OstrelAudio/demux/MP4Movie.h"
 #include "OstrelAudio/demux/MP4PacketSource.h"
+#include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/io/ByteReading.h"
 
 #include <cstddef>
 #include <cstdint>
