@@ -71,7 +71,7 @@ QCoro::Task<PlaybackPlan> playbackPlan(JellyfinClientPtr client, Track track, Qu
     PlaybackPlan plan{track.id, universal.delivered, track.format, PlayMethod::asStored, sessionID, nullptr};
     if (universal.delivery.kind() == Delivery::Kind::asStored) {
         universal.request.idleTimeout = storedFileTimeout;
-        const std::int64_t length =
+        const int64_t length =
             co_await JellyfinStaticSource::probeLength(universal.request, client->loaders.audioLoader, token);
         plan.source = std::make_shared<JellyfinStaticSource>(std::move(universal.request), length,
                                                              track.format->container, client->loaders.audioLoader);

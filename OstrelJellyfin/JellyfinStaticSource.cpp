@@ -11,7 +11,7 @@ namespace ostrel {
 namespace {
 
 // A decimal integer with an optional leading sign and nothing else; none on overflow.
-std::optional<std::int64_t> parseDecimal(QByteArrayView text)
+std::optional<int64_t> parseDecimal(QByteArrayView text)
 {
     if (text.startsWith('+'))
         text = text.sliced(1);
@@ -19,7 +19,7 @@ std::optional<std::int64_t> parseDecimal(QByteArrayView text)
         return std::nullopt;
     const char *first = text.data();
     const char *last = first + text.size();
-    std::int64_t value = 0;
+    int64_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value);
     if (error != std::errc() || end != last)
         return std::nullopt;
@@ -69,13 +69,13 @@ QCoro::Task<HttpResponse> sendOrUnreachable(std::shared_ptr<HttpLoading> loader,
 }
 
 // The read itself, over copies of what it needs, so it never touches the source after a suspension.
-QCoro::Task<QByteArray> readRange(HttpRequest request, std::int64_t length, std::shared_ptr<HttpLoading> loader,
-                                  std::shared_ptr<std::atomic<bool>> wholeFile, std::int64_t lower, std::int64_t upper,
+QCoro::Task<QByteArray> readRange(HttpRequest request, int64_t length, std::shared_ptr<HttpLoading> loader,
+                                  std::shared_ptr<std::atomic<bool>> wholeFile, int64_t lower, int64_t upper,
                                   CancelToken token)
 {
     checkCancelled(token);
-    const std::int64_t start = std::clamp<std::int64_t>(lower, 0, length);
-    const std::int64_t end = std::min(upper, length);
+    const int64_t start = std::clamp<int64_t>(lower, 0, length);
+    const int64_t end = std::min(upper, length);
     if (start >= end)
         co_return QByteArray();
 
@@ -110,8 +110,7 @@ QCoro::AsyncGenerator<QByteArray> endedStream()
 
 } // namespace
 
-bool isAskedPartialAnswer(const std::optional<QByteArray> &contentRange, qsizetype bodySize, std::int64_t start,
-                          std::int64_t end)
+bool isAskedPartialAnswer(const std::optional<QByteArray> &contentRange, qsizetype bodySize, int64_t start, int64_t end)
 {
     if (bodySize != end - start)
         return false;
@@ -131,8 +130,7 @@ bool isAskedPartialAnswer(const std::optional<QByteArray> &contentRange, qsizety
     return first && last && *first == start && *last < end && *last + 1 == end;
 }
 
-JellyfinStaticSource::JellyfinStaticSource(HttpRequest base, std::int64_t length,
-                                           std::optional<std::string> containerHint,
+JellyfinStaticSource::JellyfinStaticSource(HttpRequest base, int64_t length, std::optional<std::string> containerHint,
                                            std::shared_ptr<HttpLoading> loader)
     : m_base(std::move(base)), m_length(length), m_containerHint(std::move(containerHint)), m_loader(std::move(loader))
 {
@@ -142,15 +140,15 @@ JellyfinStaticSource::JellyfinStaticSource(HttpRequest base, std::int64_t length
     }
 }
 
-QCoro::Task<std::int64_t> JellyfinStaticSource::probeLength(HttpRequest request, std::shared_ptr<HttpLoading> loader,
-                                                            CancelToken token)
+QCoro::Task<int64_t> JellyfinStaticSource::probeLength(HttpRequest request, std::shared_ptr<HttpLoading> loader,
+                                                       CancelToken token)
 {
     setHeader(request, "Range", "bytes=0-0");
     HttpResponse response = co_await sendOrUnreachable(std::move(loader), std::move(request), token, "length probe");
     if (auto error = ServerError::fromStatus(response.statusCode))
         throw *error;
 
-    std::optional<std::int64_t> length;
+    std::optional<int64_t> length;
     if (response.statusCode == 206) {
         if (const auto contentRange = response.header("Content-Range")) {
             const auto parts = pieces(*contentRange, '/');
@@ -167,7 +165,7 @@ QCoro::Task<std::int64_t> JellyfinStaticSource::probeLength(HttpRequest request,
     co_return *length;
 }
 
-QCoro::Task<QByteArray> JellyfinStaticSource::read(std::int64_t lower, std::int64_t upper, CancelToken token)
+QCoro::Task<QByteArray> JellyfinStaticSource::read(int64_t lower, int64_t upper, CancelToken token)
 {
     return readRange(m_base, m_length, m_loader, m_wholeFile, lower, upper, std::move(token));
 }

@@ -33,30 +33,30 @@ class JellyfinStaticSource final : public AudioSource, public WholeFileAnswers {
 public:
     // Throws ServerError::other for a negative length (no file has one; such a source could only
     // answer nonsense ranges).
-    JellyfinStaticSource(HttpRequest base, std::int64_t length, std::optional<std::string> containerHint,
+    JellyfinStaticSource(HttpRequest base, int64_t length, std::optional<std::string> containerHint,
                          std::shared_ptr<HttpLoading> loader);
 
     // The total size of the resource, from a one-byte request ("Range: bytes=0-0"): the total of a
     // 206's "Content-Range", else a 2xx's "Content-Length". Throws ServerError (a status error; other
     // when no usable, non-negative length is given, a total of "*" included; unreachable for a
     // transport failure) or CancellationError when token is cancelled.
-    static QCoro::Task<std::int64_t> probeLength(HttpRequest request, std::shared_ptr<HttpLoading> loader,
-                                                 CancelToken token = {});
+    static QCoro::Task<int64_t> probeLength(HttpRequest request, std::shared_ptr<HttpLoading> loader,
+                                            CancelToken token = {});
 
     const HttpRequest &base() const { return m_base; }
-    std::int64_t length() const { return m_length; }
+    int64_t length() const { return m_length; }
 
     std::string description() const override { return "JellyfinStaticSource(<redacted>)"; }
     AudioSourceAccess access() const override { return AudioSourceAccess::byteRanges(m_length); }
     std::optional<std::string> containerHint() const override { return m_containerHint; }
-    QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) override;
+    QCoro::Task<QByteArray> read(int64_t lower, int64_t upper, CancelToken token) override;
     QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
     QCoro::Task<> close() override;
     bool answeredWholeFile() const override { return m_wholeFile->load(std::memory_order_relaxed); }
 
 private:
     HttpRequest m_base;
-    std::int64_t m_length;
+    int64_t m_length;
     std::optional<std::string> m_containerHint;
     std::shared_ptr<HttpLoading> m_loader;
     // Shared with running reads, which never touch the source itself after a suspension.
@@ -65,7 +65,7 @@ private:
 
 // Whether a 206 answer is the range start..end-1: its body holds end - start bytes, and its
 // "Content-Range" (when present) names exactly that first and last byte.
-bool isAskedPartialAnswer(const std::optional<QByteArray> &contentRange, qsizetype bodySize, std::int64_t start,
-                          std::int64_t end);
+bool isAskedPartialAnswer(const std::optional<QByteArray> &contentRange, qsizetype bodySize, int64_t start,
+                          int64_t end);
 
 } // namespace ostrel

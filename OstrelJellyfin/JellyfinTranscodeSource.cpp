@@ -97,7 +97,7 @@ HttpRequest JellyfinTranscodeSource::requestAt(double startSeconds) const
     return request;
 }
 
-QCoro::Task<QByteArray> JellyfinTranscodeSource::read(std::int64_t, std::int64_t, CancelToken)
+QCoro::Task<QByteArray> JellyfinTranscodeSource::read(int64_t, int64_t, CancelToken)
 {
     return refusedRead();
 }

@@ -32,7 +32,7 @@ public:
     std::string description() const override { return "JellyfinTranscodeSource(<redacted>)"; }
     AudioSourceAccess access() const override { return AudioSourceAccess::restartAtTime(); }
     std::optional<std::string> containerHint() const override { return "mp4"; }
-    QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) override;
+    QCoro::Task<QByteArray> read(int64_t lower, int64_t upper, CancelToken token) override;
     QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
     QCoro::Task<> close() override;
 

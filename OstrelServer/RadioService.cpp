@@ -15,11 +15,11 @@ namespace {
 constexpr std::size_t favouriteGroupCount = 6;
 
 // A uniform value in 0..<bound (bound > 0), without modulo bias.
-std::uint64_t uniformBelow(RandomSource &random, std::uint64_t bound)
+uint64_t uniformBelow(RandomSource &random, uint64_t bound)
 {
-    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+    const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
     for (;;) {
-        const std::uint64_t value = random.next();
+        const uint64_t value = random.next();
         if (value < limit)
             return value % bound;
     }

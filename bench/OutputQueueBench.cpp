@@ -15,11 +15,11 @@ using namespace ostrel;
 
 namespace {
 
-constexpr std::int64_t capacity = 44100 * 48;
-constexpr std::int64_t chunkFrames = 4096;
-constexpr std::int64_t requestFrames = 441;
+constexpr int64_t capacity = 44100 * 48;
+constexpr int64_t chunkFrames = 4096;
+constexpr int64_t requestFrames = 441;
 
-std::vector<float> signal(std::int64_t frames)
+std::vector<float> signal(int64_t frames)
 {
     std::vector<float> samples(static_cast<std::size_t>(frames * 2));
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -31,7 +31,7 @@ void BM_EnqueueChunk(benchmark::State &state)
 {
     FrameQueue queue(capacity, 44100 * 2);
     const auto chunk = signal(chunkFrames);
-    std::int64_t at = 0;
+    int64_t at = 0;
     for (auto _ : state) {
         if (queue.freeFrames() < chunkFrames) {
             state.PauseTiming();
@@ -51,7 +51,7 @@ void BM_DeviceRead(benchmark::State &state)
     FrameQueue queue(capacity, 44100 * 2);
     const auto chunk = signal(chunkFrames);
     std::vector<float> out(static_cast<std::size_t>(requestFrames * 2));
-    std::int64_t at = 0;
+    int64_t at = 0;
     for (auto _ : state) {
         if (queue.queuedFrames() < requestFrames) {
             state.PauseTiming();

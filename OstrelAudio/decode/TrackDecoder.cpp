@@ -25,7 +25,7 @@ std::string status(int code)
 }
 
 // Scales one stored sample to a float.
-template <class Sample>
+template <typename Sample>
 float toFloat(Sample value);
 template <>
 float toFloat(uint8_t value)
@@ -59,7 +59,7 @@ float toFloat(double value)
 }
 
 // Writes the frame's channels 0 and 1 (channel 0 twice for mono) as interleaved stereo to dest.
-template <class Sample>
+template <typename Sample>
 void copyStereo(const AVFrame &frame, bool planar, int channels, float *dest)
 {
     const int frames = frame.nb_samples;

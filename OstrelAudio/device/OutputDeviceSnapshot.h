@@ -10,9 +10,9 @@ namespace ostrel {
 
 // One sink as the sound server describes it. Texts are empty when the server gives none.
 struct OutputDeviceReading {
-    std::string name;                            // the sink's name: its identity
-    std::optional<double> nominalRate;           // its sample rate; none when below 1
-    std::optional<std::uint32_t> activePortType; // pa_device_port_type_t of the active port, when it has ports
+    std::string name;                       // the sink's name: its identity
+    std::optional<double> nominalRate;      // its sample rate; none when below 1
+    std::optional<uint32_t> activePortType; // pa_device_port_type_t of the active port, when it has ports
     std::string activePortName;
     std::string description; // "device.description": the name shown to people
     std::string bus;         // "device.bus": usb, bluetooth, pci, platform, ...

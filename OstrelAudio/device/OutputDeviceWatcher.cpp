@@ -51,7 +51,7 @@ void OutputDeviceWatcher::connectionLost()
     deliver(OutputDeviceSnapshot{}); // no server: no device
 }
 
-void OutputDeviceWatcher::onSubscription(pa_context *, pa_subscription_event_type_t, std::uint32_t, void *self)
+void OutputDeviceWatcher::onSubscription(pa_context *, pa_subscription_event_type_t, uint32_t, void *self)
 {
     static_cast<OutputDeviceWatcher *>(self)->read();
 }

@@ -40,7 +40,7 @@ private:
     void connectionLost();
     void read();
     void deliver(const OutputDeviceSnapshot &snapshot);
-    static void onSubscription(pa_context *context, pa_subscription_event_type_t type, std::uint32_t index, void *self);
+    static void onSubscription(pa_context *context, pa_subscription_event_type_t type, uint32_t index, void *self);
     static void onServerInfo(pa_context *context, const pa_server_info *info, void *self);
     static void onSinkInfo(pa_context *context, const pa_sink_info *info, int eol, void *self);
 

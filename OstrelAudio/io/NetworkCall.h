@@ -30,7 +30,7 @@ namespace ostrel {
 
 namespace detail {
 
-template <class T>
+template <typename T>
 struct NetworkCallState {
     std::mutex resultLock; // guards finished, value, error
     std::condition_variable_any finishedChanged;
@@ -53,7 +53,7 @@ struct NetworkCallState {
     }
 };
 
-template <class T>
+template <typename T>
 QCoro::Task<> runNetworkCall(std::shared_ptr<NetworkCallState<T>> state,
                              std::function<QCoro::Task<T>(CancelToken)> make)
 {
@@ -68,7 +68,7 @@ QCoro::Task<> runNetworkCall(std::shared_ptr<NetworkCallState<T>> state,
 }
 
 // Completes the call with ReadAbandoned when the posted call is dropped undelivered.
-template <class T>
+template <typename T>
 struct NetworkCallDelivery {
     std::shared_ptr<NetworkCallState<T>> state;
     bool delivered = false;
@@ -81,7 +81,7 @@ struct NetworkCallDelivery {
 
 } // namespace detail
 
-template <class T>
+template <typename T>
 T networkCall(QObject *context, std::function<QCoro::Task<T>(CancelToken)> make, std::stop_token stop)
 {
     auto state = std::make_shared<detail::NetworkCallState<T>>();

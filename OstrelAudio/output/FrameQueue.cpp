@@ -5,37 +5,36 @@
 
 namespace ostrel {
 
-FrameQueue::FrameQueue(std::int64_t capacityFrames, std::int64_t retainFrames)
-    : m_capacity(std::max<std::int64_t>(capacityFrames, 1)),
-      m_retain(std::clamp<std::int64_t>(retainFrames, 0, m_capacity / 2)),
+FrameQueue::FrameQueue(int64_t capacityFrames, int64_t retainFrames)
+    : m_capacity(std::max<int64_t>(capacityFrames, 1)), m_retain(std::clamp<int64_t>(retainFrames, 0, m_capacity / 2)),
       m_samples(static_cast<std::size_t>(m_capacity) * 2, 0.0f)
 {}
 
-std::size_t FrameQueue::slot(std::int64_t frame) const
+std::size_t FrameQueue::slot(int64_t frame) const
 {
-    const std::int64_t index = ((frame % m_capacity) + m_capacity) % m_capacity;
+    const int64_t index = ((frame % m_capacity) + m_capacity) % m_capacity;
     return static_cast<std::size_t>(index) * 2;
 }
 
 template <typename Fn>
-void FrameQueue::forEachRun(std::int64_t first, std::int64_t frames, Fn &&fn)
+void FrameQueue::forEachRun(int64_t first, int64_t frames, Fn &&fn)
 {
-    for (std::int64_t done = 0; done < frames;) {
+    for (int64_t done = 0; done < frames;) {
         const std::size_t at = slot(first + done);
-        const std::int64_t run = std::min<std::int64_t>(frames - done, m_capacity - static_cast<std::int64_t>(at / 2));
+        const int64_t run = std::min<int64_t>(frames - done, m_capacity - static_cast<int64_t>(at / 2));
         fn(m_samples.data() + at, done, run);
         done += run;
     }
 }
 
-std::int64_t FrameQueue::write(std::span<const float> samples, std::int64_t atFrame)
+int64_t FrameQueue::write(std::span<const float> samples, int64_t atFrame)
 {
-    std::int64_t frames = static_cast<std::int64_t>(samples.size() / 2);
+    int64_t frames = static_cast<int64_t>(samples.size() / 2);
     const float *data = samples.data();
     std::lock_guard lock(m_queueLock);
 
     if (atFrame < m_readFrame) { // already handed on: drop the part before the read position
-        const std::int64_t late = std::min(frames, m_readFrame - atFrame);
+        const int64_t late = std::min(frames, m_readFrame - atFrame);
         data += late * 2;
         frames -= late;
         atFrame += late;
@@ -46,15 +45,15 @@ std::int64_t FrameQueue::write(std::span<const float> samples, std::int64_t atFr
         m_end = atFrame; // replaces queued frames from its start on
 
     // Room: the whole ring minus what is still queued; kept history gives way.
-    const std::int64_t room = m_capacity - (m_end - m_readFrame);
-    const std::int64_t gap = atFrame - m_end;
-    const std::int64_t silence = std::min(gap, room);
-    const std::int64_t taken = std::clamp<std::int64_t>(room - silence, 0, frames);
-    const std::int64_t newEnd = m_end + silence + taken;
+    const int64_t room = m_capacity - (m_end - m_readFrame);
+    const int64_t gap = atFrame - m_end;
+    const int64_t silence = std::min(gap, room);
+    const int64_t taken = std::clamp<int64_t>(room - silence, 0, frames);
+    const int64_t newEnd = m_end + silence + taken;
     m_retainStart = std::max(m_retainStart, newEnd - m_capacity);
 
-    forEachRun(m_end, silence, [](float *to, std::int64_t, std::int64_t run) { std::fill_n(to, run * 2, 0.0f); });
-    forEachRun(atFrame, taken, [data](float *to, std::int64_t done, std::int64_t run) {
+    forEachRun(m_end, silence, [](float *to, int64_t, int64_t run) { std::fill_n(to, run * 2, 0.0f); });
+    forEachRun(atFrame, taken, [data](float *to, int64_t done, int64_t run) {
         std::memcpy(to, data + done * 2, static_cast<std::size_t>(run) * 2 * sizeof(float));
     });
     m_end = newEnd;
@@ -64,14 +63,14 @@ std::int64_t FrameQueue::write(std::span<const float> samples, std::int64_t atFr
 FrameQueue::Read FrameQueue::read(std::span<float> out, float gain)
 {
     std::lock_guard lock(m_queueLock);
-    const std::int64_t frames = std::min<std::int64_t>(static_cast<std::int64_t>(out.size() / 2), m_end - m_readFrame);
-    Read result{m_readFrame, std::max<std::int64_t>(frames, 0)};
-    forEachRun(m_readFrame, result.frames, [&out, gain](const float *from, std::int64_t done, std::int64_t run) {
+    const int64_t frames = std::min<int64_t>(static_cast<int64_t>(out.size() / 2), m_end - m_readFrame);
+    Read result{m_readFrame, std::max<int64_t>(frames, 0)};
+    forEachRun(m_readFrame, result.frames, [&out, gain](const float *from, int64_t done, int64_t run) {
         float *to = out.data() + done * 2;
         if (gain == 1.0f)
             std::memcpy(to, from, static_cast<std::size_t>(run) * 2 * sizeof(float));
         else
-            for (std::int64_t i = 0; i < run * 2; ++i)
+            for (int64_t i = 0; i < run * 2; ++i)
                 to[i] = from[i] * gain;
     });
     m_readFrame += result.frames;
@@ -79,16 +78,16 @@ FrameQueue::Read FrameQueue::read(std::span<float> out, float gain)
     return result;
 }
 
-FrameQueue::Read FrameQueue::skip(std::int64_t maxFrames)
+FrameQueue::Read FrameQueue::skip(int64_t maxFrames)
 {
     std::lock_guard lock(m_queueLock);
-    Read result{m_readFrame, std::clamp<std::int64_t>(maxFrames, 0, m_end - m_readFrame)};
+    Read result{m_readFrame, std::clamp<int64_t>(maxFrames, 0, m_end - m_readFrame)};
     m_readFrame += result.frames;
     m_retainStart = std::max(m_retainStart, m_readFrame - m_retain);
     return result;
 }
 
-void FrameQueue::truncate(std::int64_t fromFrame)
+void FrameQueue::truncate(int64_t fromFrame)
 {
     std::lock_guard lock(m_queueLock);
     if (fromFrame >= m_end)
@@ -104,7 +103,7 @@ void FrameQueue::clear()
     m_retainStart = m_end = m_readFrame;
 }
 
-bool FrameQueue::seek(std::int64_t frame)
+bool FrameQueue::seek(int64_t frame)
 {
     std::lock_guard lock(m_queueLock);
     if (frame >= m_retainStart && frame <= m_end) {
@@ -115,25 +114,25 @@ bool FrameQueue::seek(std::int64_t frame)
     return false;
 }
 
-std::int64_t FrameQueue::readFrame() const
+int64_t FrameQueue::readFrame() const
 {
     std::lock_guard lock(m_queueLock);
     return m_readFrame;
 }
 
-std::int64_t FrameQueue::endFrame() const
+int64_t FrameQueue::endFrame() const
 {
     std::lock_guard lock(m_queueLock);
     return m_end;
 }
 
-std::int64_t FrameQueue::queuedFrames() const
+int64_t FrameQueue::queuedFrames() const
 {
     std::lock_guard lock(m_queueLock);
     return m_end - m_readFrame;
 }
 
-std::int64_t FrameQueue::freeFrames() const
+int64_t FrameQueue::freeFrames() const
 {
     std::lock_guard lock(m_queueLock);
     return m_capacity - (m_end - m_readFrame);

@@ -18,54 +18,54 @@ namespace ostrel {
 
 class FrameQueue {
 public:
-    FrameQueue(std::int64_t capacityFrames, std::int64_t retainFrames);
+    FrameQueue(int64_t capacityFrames, int64_t retainFrames);
 
     // Writes interleaved stereo samples whose first frame is atFrame (an odd last sample is ignored).
     // Frames before readFrame() are dropped; a start before end() replaces the queued frames from
     // there; a start after end() is preceded by silence. Returns the frames that did not fit (dropped
     // from the chunk's tail).
-    std::int64_t write(std::span<const float> samples, std::int64_t atFrame);
+    int64_t write(std::span<const float> samples, int64_t atFrame);
 
     // Copies up to out.size() / 2 frames from readFrame() on into out, multiplied by gain, and moves
     // readFrame() past them. Returns the number of frames copied and the frame of the first one.
     struct Read {
-        std::int64_t firstFrame = 0;
-        std::int64_t frames = 0;
+        int64_t firstFrame = 0;
+        int64_t frames = 0;
     };
     Read read(std::span<float> out, float gain);
     // Moves readFrame() past up to maxFrames queued frames without copying them.
-    Read skip(std::int64_t maxFrames);
+    Read skip(int64_t maxFrames);
 
     // Drops every frame at or after fromFrame; readFrame() moves back to fromFrame when it was past it.
-    void truncate(std::int64_t fromFrame);
+    void truncate(int64_t fromFrame);
     // Drops everything: end() and the kept history start at readFrame().
     void clear();
     // Moves readFrame() to frame. Inside [retainStart, end] the frames stay; elsewhere the queue is
     // emptied and starts at frame. Returns whether the frames were kept.
-    bool seek(std::int64_t frame);
+    bool seek(int64_t frame);
 
-    std::int64_t readFrame() const;
-    std::int64_t endFrame() const;
-    std::int64_t queuedFrames() const; // end - readFrame
+    int64_t readFrame() const;
+    int64_t endFrame() const;
+    int64_t queuedFrames() const; // end - readFrame
     // Frames a write can take now (kept history counts as free).
-    std::int64_t freeFrames() const;
-    std::int64_t capacityFrames() const { return m_capacity; }
+    int64_t freeFrames() const;
+    int64_t capacityFrames() const { return m_capacity; }
 
 private:
-    std::size_t slot(std::int64_t frame) const; // index of the frame's left sample in m_samples
+    std::size_t slot(int64_t frame) const; // index of the frame's left sample in m_samples
     // Calls fn(samples, done, run) for the frames [first, first + frames) in runs that do not cross
     // the ring's edge: samples is the run's first sample in the ring, done the frames before it.
     template <typename Fn>
-    void forEachRun(std::int64_t first, std::int64_t frames, Fn &&fn);
+    void forEachRun(int64_t first, int64_t frames, Fn &&fn);
 
-    const std::int64_t m_capacity;
-    const std::int64_t m_retain;
+    const int64_t m_capacity;
+    const int64_t m_retain;
 
     mutable std::mutex m_queueLock; // guards everything below
     std::vector<float> m_samples;   // 2 x capacity, allocated once
-    std::int64_t m_retainStart = 0;
-    std::int64_t m_readFrame = 0;
-    std::int64_t m_end = 0;
+    int64_t m_retainStart = 0;
+    int64_t m_readFrame = 0;
+    int64_t m_end = 0;
 };
 
 } // namespace ostrel

@@ -77,7 +77,7 @@ void OutputRenderer::stop()
     flushAll();
 }
 
-void OutputRenderer::observeTime(std::chrono::milliseconds interval, std::function<void(std::int64_t)> handler)
+void OutputRenderer::observeTime(std::chrono::milliseconds interval, std::function<void(int64_t)> handler)
 {
     m_timeInterval = std::max(interval, std::chrono::milliseconds(1));
     m_timeHandler = std::move(handler);

@@ -50,7 +50,7 @@ public:
     enum class Status { ready, failed };
 
     // The largest chunk enqueue() takes; while isReadyForMoreData() a chunk of this size always fits.
-    static constexpr std::int64_t maxChunkFrames = 4096;
+    static constexpr int64_t maxChunkFrames = 4096;
 
     virtual ~OutputRenderer();
     OutputRenderer(const OutputRenderer &) = delete;
@@ -63,7 +63,7 @@ public:
     // Queues interleaved stereo samples (left, right) whose first frame is atFrame. Fewer than 2
     // samples: nothing; an odd last sample is ignored. A chunk that does not fit is cut and the rest
     // dropped (logged at debug level); nothing is reported.
-    virtual void enqueue(std::span<const float> samples, std::int64_t atFrame) = 0;
+    virtual void enqueue(std::span<const float> samples, int64_t atFrame) = 0;
 
     // Whether a chunk of maxChunkFrames fits now.
     virtual bool isReadyForMoreData() const = 0;
@@ -77,7 +77,7 @@ public:
     // Drops every queued frame at or after fromFrame, including audio already handed to the device
     // when the cut lies before it; the clock keeps its rate and position (when the cut lies before the
     // playhead the clock moves back to the cut). completion runs afterwards on the renderer's thread.
-    virtual void flush(std::int64_t fromFrame, std::function<void()> completion) = 0;
+    virtual void flush(int64_t fromFrame, std::function<void()> completion) = 0;
     // Drops everything queued, at once; the clock keeps its rate and position.
     virtual void flushAll() = 0;
 
@@ -90,14 +90,14 @@ public:
     virtual double rate() const = 0;
     // rate > 0 runs the clock (at 1), anything else stops it.
     virtual void setRate(double rate) = 0;
-    virtual void setRate(double rate, std::int64_t atFrame) = 0;
+    virtual void setRate(double rate, int64_t atFrame) = 0;
     // The playhead: the frame being heard now, at least 0.
-    virtual std::int64_t currentFrame() const = 0;
+    virtual int64_t currentFrame() const = 0;
     double currentSeconds() const { return static_cast<double>(currentFrame()) / m_sampleRate; }
 
     // Calls handler with the playhead every interval while the clock runs (a new observer replaces
     // the previous one; there is at most one).
-    void observeTime(std::chrono::milliseconds interval, std::function<void(std::int64_t)> handler);
+    void observeTime(std::chrono::milliseconds interval, std::function<void(int64_t)> handler);
     void removeTimeObserver();
     bool hasTimeObserver() const { return static_cast<bool>(m_timeHandler); }
 
@@ -139,7 +139,7 @@ private:
 
     // Renderer's thread only.
     std::function<void()> m_onReady;
-    std::function<void(std::int64_t)> m_timeHandler;
+    std::function<void(int64_t)> m_timeHandler;
     std::chrono::milliseconds m_timeInterval{250};
     std::function<void()> m_onFailure;
     bool m_failureReported = false;

@@ -28,21 +28,20 @@ constexpr auto timingInterval = std::chrono::milliseconds(40);
 
 // 48 seconds (45 ahead of the playhead, 2 of history, a chunk to spare), but at most 32 MiB: at rates
 // above 88.2 kHz the queue holds less and the engine waits for room instead.
-std::int64_t queueCapacity(int sampleRate)
+int64_t queueCapacity(int sampleRate)
 {
-    constexpr std::int64_t maxFrames = 4 * 1024 * 1024;
-    return std::min<std::int64_t>(static_cast<std::int64_t>(sampleRate) * 48 + OutputRenderer::maxChunkFrames,
-                                  maxFrames);
+    constexpr int64_t maxFrames = 4 * 1024 * 1024;
+    return std::min<int64_t>(static_cast<int64_t>(sampleRate) * 48 + OutputRenderer::maxChunkFrames, maxFrames);
 }
 
 pa_sample_spec sampleSpec(int sampleRate)
 {
-    return pa_sample_spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(sampleRate), channels};
+    return pa_sample_spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(sampleRate), channels};
 }
 } // namespace
 
 PulseOutputSink::PulseOutputSink(int sampleRate)
-    : OutputRenderer(sampleRate), m_queue(queueCapacity(sampleRate), static_cast<std::int64_t>(sampleRate) * 2)
+    : OutputRenderer(sampleRate), m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * 2)
 {
     const pa_sample_spec spec = sampleSpec(sampleRate);
     if (!pa_sample_spec_valid(&spec))
@@ -86,7 +85,7 @@ void PulseOutputSink::connectionLost()
     log::info("audio", "output: the sound server went away; playing on once it is back");
 }
 
-void PulseOutputSink::restartStreamAt(std::int64_t frame)
+void PulseOutputSink::restartStreamAt(int64_t frame)
 {
     m_rebuild.reset();
     m_stream.reset();
@@ -123,12 +122,11 @@ void PulseOutputSink::makeStream()
     pa_stream_set_latency_update_callback(m_stream.get(), &PulseOutputSink::onLatencyUpdate, this);
 
     pa_buffer_attr attr;
-    attr.maxlength = std::numeric_limits<std::uint32_t>::max();
-    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(deviceBuffer).count(), &spec));
-    attr.prebuf = std::numeric_limits<std::uint32_t>::max();
-    attr.minreq =
-        static_cast<std::uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(minimumRequest).count(), &spec));
-    attr.fragsize = std::numeric_limits<std::uint32_t>::max();
+    attr.maxlength = std::numeric_limits<uint32_t>::max();
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(deviceBuffer).count(), &spec));
+    attr.prebuf = std::numeric_limits<uint32_t>::max();
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(minimumRequest).count(), &spec));
+    attr.fragsize = std::numeric_limits<uint32_t>::max();
     // Timing is asked for every 40 ms and moved on locally in between (libpulse's own interpolation
     // runs on while a stream starts corked).
     auto flags = PA_STREAM_ADJUST_LATENCY;
@@ -228,11 +226,11 @@ void PulseOutputSink::startIfStarved()
         pulse::release(pa_stream_trigger(m_stream.get(), nullptr, nullptr));
 }
 
-std::int64_t PulseOutputSink::playheadLocked() const
+int64_t PulseOutputSink::playheadLocked() const
 {
     if (!m_streamReady)
         return m_lastPlayhead;
-    std::int64_t played = 0;
+    int64_t played = 0;
     if (m_underflowed) {
         played = m_streamWritten; // the server played everything it was given
     } else if (m_running && m_timing.valid && m_timing.playing) {
@@ -243,7 +241,7 @@ std::int64_t PulseOutputSink::playheadLocked() const
         return m_lastPlayhead; // corked, or not started yet: the clock stands still
     }
     // Never backwards within one stream (a timing report may lag what was already shown).
-    m_lastPlayhead = std::max(m_lastPlayhead, m_streamStart + std::clamp<std::int64_t>(played, 0, m_streamWritten));
+    m_lastPlayhead = std::max(m_lastPlayhead, m_streamStart + std::clamp<int64_t>(played, 0, m_streamWritten));
     return m_lastPlayhead;
 }
 
@@ -257,8 +255,7 @@ void PulseOutputSink::onLatencyUpdate(pa_stream *stream, void *self)
         return;
     sink->playheadLocked(); // keeps what the previous report showed
     const pa_sample_spec spec = sampleSpec(sink->sampleRate());
-    const pa_usec_t handed =
-        pa_bytes_to_usec(static_cast<std::uint64_t>(std::max<std::int64_t>(info->read_index, 0)), &spec);
+    const pa_usec_t handed = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(info->read_index, 0)), &spec);
     // Handed to the sink, less what the sink still holds: the frame being heard.
     const pa_usec_t inFlight = info->sink_usec;
     sink->m_timing = Timing{true, info->playing != 0,
@@ -276,11 +273,11 @@ void PulseOutputSink::requestTiming()
 
 // --- Renderer's thread --------------------------------------------------------------------------------
 
-void PulseOutputSink::enqueue(std::span<const float> samples, std::int64_t atFrame)
+void PulseOutputSink::enqueue(std::span<const float> samples, int64_t atFrame)
 {
     if (samples.size() < 2)
         return;
-    if (const std::int64_t dropped = m_queue.write(samples, atFrame); dropped > 0)
+    if (const int64_t dropped = m_queue.write(samples, atFrame); dropped > 0)
         log::debug("audio", "output: " + std::to_string(dropped) + " frames did not fit and were dropped");
     PulseConnection::Lock lock(*m_connection);
     fill(std::numeric_limits<std::size_t>::max());
@@ -291,14 +288,14 @@ bool PulseOutputSink::isReadyForMoreData() const
     return m_queue.freeFrames() >= maxChunkFrames;
 }
 
-void PulseOutputSink::flush(std::int64_t fromFrame, std::function<void()> completion)
+void PulseOutputSink::flush(int64_t fromFrame, std::function<void()> completion)
 {
     {
         PulseConnection::Lock lock(*m_connection);
         if (fromFrame >= m_queue.readFrame()) {
             m_queue.truncate(fromFrame); // only our queue: the server's buffer is untouched
         } else {
-            const std::int64_t start = std::min(playheadLocked(), fromFrame);
+            const int64_t start = std::min(playheadLocked(), fromFrame);
             m_queue.truncate(fromFrame);
             restartStreamAt(start);
         }
@@ -310,7 +307,7 @@ void PulseOutputSink::flush(std::int64_t fromFrame, std::function<void()> comple
 void PulseOutputSink::flushAll()
 {
     PulseConnection::Lock lock(*m_connection);
-    const std::int64_t playhead = playheadLocked();
+    const int64_t playhead = playheadLocked();
     const bool serverHoldsUnplayed = m_queue.readFrame() > playhead;
     m_queue.clear();
     if (serverHoldsUnplayed)
@@ -338,12 +335,12 @@ void PulseOutputSink::setRate(double rate)
     updateTimers();
 }
 
-void PulseOutputSink::setRate(double rate, std::int64_t atFrame)
+void PulseOutputSink::setRate(double rate, int64_t atFrame)
 {
     {
         PulseConnection::Lock lock(*m_connection);
-        atFrame = std::max<std::int64_t>(atFrame, 0);
-        const std::int64_t playhead = playheadLocked();
+        atFrame = std::max<int64_t>(atFrame, 0);
+        const int64_t playhead = playheadLocked();
         if (atFrame != playhead) {
             if (atFrame < playhead)
                 m_queue.clear();  // what lies before the playhead was heard: it is not played again
@@ -354,7 +351,7 @@ void PulseOutputSink::setRate(double rate, std::int64_t atFrame)
     setRate(rate);
 }
 
-std::int64_t PulseOutputSink::currentFrame() const
+int64_t PulseOutputSink::currentFrame() const
 {
     PulseConnection::Lock lock(*m_connection);
     return playheadLocked();

@@ -51,15 +51,15 @@ public:
     explicit PulseOutputSink(int sampleRate);
     ~PulseOutputSink() override;
 
-    void enqueue(std::span<const float> samples, std::int64_t atFrame) override;
+    void enqueue(std::span<const float> samples, int64_t atFrame) override;
     bool isReadyForMoreData() const override;
-    void flush(std::int64_t fromFrame, std::function<void()> completion) override;
+    void flush(int64_t fromFrame, std::function<void()> completion) override;
     void flushAll() override;
 
     double rate() const override { return m_running ? 1.0 : 0.0; }
     void setRate(double rate) override;
-    void setRate(double rate, std::int64_t atFrame) override;
-    std::int64_t currentFrame() const override;
+    void setRate(double rate, int64_t atFrame) override;
+    int64_t currentFrame() const override;
 
     Status status() const override { return Status::ready; }
 
@@ -80,9 +80,9 @@ private:
     void connectionReady(pa_context *context);
     void connectionLost();
     void makeStream();
-    void restartStreamAt(std::int64_t frame);
+    void restartStreamAt(int64_t frame);
     void fill(std::size_t maxBytes);
-    std::int64_t playheadLocked() const;
+    int64_t playheadLocked() const;
     void startIfStarved();
     static void onStreamState(pa_stream *stream, void *self);
     static void onWrite(pa_stream *stream, std::size_t bytes, void *self);
@@ -103,9 +103,9 @@ private:
     // Guarded by the sound-server loop lock.
     pulse::StreamPtr m_stream;
     bool m_streamReady = false;
-    std::int64_t m_streamStart = 0;   // our frame at the stream's first frame
-    std::int64_t m_streamWritten = 0; // frames written into the stream
-    bool m_underflowed = false;       // the server played everything written so far
+    int64_t m_streamStart = 0;   // our frame at the stream's first frame
+    int64_t m_streamWritten = 0; // frames written into the stream
+    bool m_underflowed = false;  // the server played everything written so far
     struct Timing {
         bool valid = false;
         bool playing = false;     // the server passes the stream's data on to the device
@@ -114,7 +114,7 @@ private:
     };
     Timing m_timing;
     pulse::TimeEventPtr m_timingEvent; // asks for timing every 40 ms while a stream exists
-    mutable std::int64_t m_lastPlayhead = 0;
+    mutable int64_t m_lastPlayhead = 0;
     pulse::TimeEventPtr m_rebuild;
     int m_streamsMade = 0;
 };

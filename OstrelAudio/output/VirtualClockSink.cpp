@@ -5,9 +5,9 @@
 namespace ostrel {
 
 namespace {
-std::int64_t defaultCapacity(int sampleRate)
+int64_t defaultCapacity(int sampleRate)
 {
-    return static_cast<std::int64_t>(sampleRate) * 46 + OutputRenderer::maxChunkFrames;
+    return static_cast<int64_t>(sampleRate) * 46 + OutputRenderer::maxChunkFrames;
 }
 } // namespace
 
@@ -21,7 +21,7 @@ VirtualClockSink::VirtualClockSink(int sampleRate, Options options)
 
 VirtualClockSink::~VirtualClockSink() = default;
 
-void VirtualClockSink::enqueue(std::span<const float> samples, std::int64_t atFrame)
+void VirtualClockSink::enqueue(std::span<const float> samples, int64_t atFrame)
 {
     if (samples.size() < 2)
         return;
@@ -33,7 +33,7 @@ bool VirtualClockSink::isReadyForMoreData() const
     return m_status == Status::ready && m_queue.freeFrames() >= maxChunkFrames;
 }
 
-void VirtualClockSink::flush(std::int64_t fromFrame, std::function<void()> completion)
+void VirtualClockSink::flush(int64_t fromFrame, std::function<void()> completion)
 {
     m_flushes.push_back(fromFrame);
     m_queue.truncate(fromFrame);
@@ -56,13 +56,13 @@ void VirtualClockSink::setRate(double rate)
     timeObserverChanged();
 }
 
-void VirtualClockSink::setRate(double rate, std::int64_t atFrame)
+void VirtualClockSink::setRate(double rate, int64_t atFrame)
 {
-    m_queue.seek(std::max<std::int64_t>(atFrame, 0));
+    m_queue.seek(std::max<int64_t>(atFrame, 0));
     setRate(rate);
 }
 
-std::int64_t VirtualClockSink::currentFrame() const
+int64_t VirtualClockSink::currentFrame() const
 {
     return m_queue.readFrame();
 }
@@ -72,19 +72,19 @@ void VirtualClockSink::advance(std::chrono::nanoseconds step)
     if (step <= std::chrono::nanoseconds::zero() || m_rate <= 0)
         return;
     const auto total = m_fraction + step * sampleRate();
-    const std::int64_t frames = total / std::chrono::seconds(1);
+    const int64_t frames = total / std::chrono::seconds(1);
     m_fraction = total - frames * std::chrono::seconds(1);
     advanceFrames(frames);
 }
 
-void VirtualClockSink::advanceFrames(std::int64_t frames)
+void VirtualClockSink::advanceFrames(int64_t frames)
 {
     if (frames <= 0 || m_rate <= 0)
         return;
-    const std::int64_t interval = std::max<std::int64_t>(1, (timeInterval().count() * sampleRate() + 500) / 1000);
+    const int64_t interval = std::max<int64_t>(1, (timeInterval().count() * sampleRate() + 500) / 1000);
     // Moves in pieces that end on the periodic observer's due times, posting it at each.
     while (frames > 0) {
-        const std::int64_t piece = std::min(frames, interval - m_sinceTickFrames);
+        const int64_t piece = std::min(frames, interval - m_sinceTickFrames);
         frames -= piece;
         m_sinceTickFrames += piece;
         consume(piece);
@@ -96,13 +96,13 @@ void VirtualClockSink::advanceFrames(std::int64_t frames)
     }
 }
 
-void VirtualClockSink::consume(std::int64_t frames)
+void VirtualClockSink::consume(int64_t frames)
 {
     if (!m_record) {
         m_queue.skip(frames);
     } else {
         while (frames > 0) {
-            const std::int64_t run = std::min<std::int64_t>(frames, maxChunkFrames);
+            const int64_t run = std::min<int64_t>(frames, maxChunkFrames);
             const auto got = m_queue.read(std::span(m_scratch.data(), static_cast<std::size_t>(run) * 2), volume());
             m_heard.insert(m_heard.end(), m_scratch.begin(), m_scratch.begin() + got.frames * 2);
             if (got.frames < run)

@@ -30,22 +30,22 @@ public:
     WavFileSink(const QString &path, int sampleRate);
     ~WavFileSink() override;
 
-    void enqueue(std::span<const float> samples, std::int64_t atFrame) override;
+    void enqueue(std::span<const float> samples, int64_t atFrame) override;
     bool isReadyForMoreData() const override;
-    void flush(std::int64_t fromFrame, std::function<void()> completion) override;
+    void flush(int64_t fromFrame, std::function<void()> completion) override;
     void flushAll() override;
 
     double rate() const override { return m_rate; }
     void setRate(double rate) override;
-    void setRate(double rate, std::int64_t atFrame) override;
-    std::int64_t currentFrame() const override;
+    void setRate(double rate, int64_t atFrame) override;
+    int64_t currentFrame() const override;
 
     Status status() const override { return m_status; }
 
     // Writes what is queued when the clock runs, fixes up the header and closes the file; later calls
     // do nothing. Returns false when the file could not be completed.
     bool close();
-    std::int64_t framesWritten() const { return m_framesWritten; }
+    int64_t framesWritten() const { return m_framesWritten; }
 
 private:
     void drain(bool everything, bool notify);
@@ -57,8 +57,8 @@ private:
     QTimer m_timer;
     double m_rate = 0.0;
     Status m_status = Status::ready;
-    std::int64_t m_framesWritten = 0;
-    std::int64_t m_endAtLastWrite = -1; // the queue's end when the timer last wrote
+    int64_t m_framesWritten = 0;
+    int64_t m_endAtLastWrite = -1; // the queue's end when the timer last wrote
     std::vector<float> m_scratch;
 };
 

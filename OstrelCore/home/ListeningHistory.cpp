@@ -7,7 +7,7 @@ namespace ostrel {
 
 namespace {
 
-template <class T>
+template <typename T>
 void fillFrom(std::optional<T> &field, const std::optional<T> &older)
 {
     if (!field)

@@ -17,7 +17,7 @@ int64_t saturatingAdd(int64_t a, int64_t b)
 }
 
 // keysOf(track) gives the track's keys, each once.
-template <class Key, class KeysOf>
+template <typename Key, typename KeysOf>
 std::vector<Scored<Key>> rank(const std::vector<Track> &played, KeysOf keysOf)
 {
     std::vector<Scored<Key>> entries; // in first-met order

@@ -20,7 +20,7 @@
 namespace ostrel {
 
 // One ranking entry.
-template <class Key>
+template <typename Key>
 struct Scored {
     Key key;
     int64_t plays = 0;
@@ -50,7 +50,7 @@ std::vector<Genre> orderGenresByPlays(const std::vector<Genre> &genres, const st
 
 // A cyclic slice: min(count, size) elements from position start modulo size, wrapping around the end
 // and never repeating one. Empty for an empty list or a count of 0 or less.
-template <class T>
+template <typename T>
 std::vector<T> rotatingWindow(const std::vector<T> &list, int64_t start, int64_t count)
 {
     if (list.empty() || count <= 0)

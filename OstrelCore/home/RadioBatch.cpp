@@ -9,7 +9,7 @@ namespace ostrel {
 
 namespace {
 
-std::size_t clampedCount(std::int64_t count)
+std::size_t clampedCount(int64_t count)
 {
     return count <= 0 ? 0 : static_cast<std::size_t>(count);
 }
@@ -47,7 +47,7 @@ std::vector<Track> interleave(const TrackLists &lists)
 }
 
 std::vector<Track> assembleBatch(const BatchRule &rule, const TrackLists &lists, const std::vector<Track> &fallback,
-                                 ItemIDSet excluding, std::int64_t count)
+                                 ItemIDSet excluding, int64_t count)
 {
     const std::size_t wanted = clampedCount(count);
     ItemIDSet &seen = excluding;
@@ -76,7 +76,7 @@ std::vector<Track> weightedShuffle(const std::vector<Track> &tracks, RandomSourc
     std::vector<Keyed> keyed;
     keyed.reserve(tracks.size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const std::int64_t plays = std::max<std::int64_t>(tracks[i].playCount.value_or(0), 0);
+        const int64_t plays = std::max<int64_t>(tracks[i].playCount.value_or(0), 0);
         // In double, so that the largest play count cannot overflow when one is added.
         const double weight = static_cast<double>(plays) + 1.0;
         const double uniform = static_cast<double>(random.next() >> 11) * 0x1.0p-53;
@@ -99,9 +99,9 @@ std::vector<Track> pickRandomSeeds(const std::vector<Track> &tracks, RandomSourc
 }
 
 std::vector<Track> assembleMixBatch(const std::vector<Track> &pool, const TrackLists &lists, ItemIDSet excluding,
-                                    std::int64_t limit, RandomSource &random)
+                                    int64_t limit, RandomSource &random)
 {
-    const std::int64_t wanted = std::max<std::int64_t>(limit, 0);
+    const int64_t wanted = std::max<int64_t>(limit, 0);
     ItemIDSet &seen = excluding;
 
     std::vector<Track> own;
@@ -118,22 +118,22 @@ std::vector<Track> assembleMixBatch(const std::vector<Track> &pool, const TrackL
         if (!poolIDs.contains(track.id) && seen.insert(track.id).second)
             others.push_back(track);
 
-    const auto orderedCount = static_cast<std::int64_t>(ordered.size());
-    const auto othersCount = static_cast<std::int64_t>(others.size());
-    const std::int64_t takeOthers = std::min(std::max(wanted - orderedCount, wanted / 3), othersCount);
-    const std::int64_t takeOwn = std::min(std::max<std::int64_t>(wanted - takeOthers, 0), orderedCount);
+    const auto orderedCount = static_cast<int64_t>(ordered.size());
+    const auto othersCount = static_cast<int64_t>(others.size());
+    const int64_t takeOthers = std::min(std::max(wanted - orderedCount, wanted / 3), othersCount);
+    const int64_t takeOwn = std::min(std::max<int64_t>(wanted - takeOthers, 0), orderedCount);
 
     std::vector<Track> blend;
     blend.reserve(static_cast<std::size_t>(takeOwn + takeOthers));
-    std::int64_t ownTaken = 0;
-    std::int64_t othersTaken = 0;
+    int64_t ownTaken = 0;
+    int64_t othersTaken = 0;
     while (ownTaken < takeOwn || othersTaken < takeOthers) {
         for (int i = 0; i < 2 && ownTaken < takeOwn; ++i)
             blend.push_back(ordered[static_cast<std::size_t>(ownTaken++)]);
         if (othersTaken < takeOthers)
             blend.push_back(others[static_cast<std::size_t>(othersTaken++)]);
     }
-    if (static_cast<std::int64_t>(blend.size()) > wanted)
+    if (static_cast<int64_t>(blend.size()) > wanted)
         blend.resize(static_cast<std::size_t>(wanted));
     return blend;
 }

@@ -63,7 +63,7 @@ std::vector<Track> interleave(const TrackLists &lists);
 // At most count tracks: the admitted, unseen tracks of the interleaved lists, then (deep cuts and
 // decade only, when short) the admitted, unseen tracks of the fallback.
 std::vector<Track> assembleBatch(const BatchRule &rule, const TrackLists &lists, const std::vector<Track> &fallback,
-                                 ItemIDSet excluding, std::int64_t count);
+                                 ItemIDSet excluding, int64_t count);
 
 // The same tracks in a weighted random order; draws exactly one value per track, in input order.
 std::vector<Track> weightedShuffle(const std::vector<Track> &tracks, RandomSource &random);
@@ -74,6 +74,6 @@ std::vector<Track> pickRandomSeeds(const std::vector<Track> &tracks, RandomSourc
 // At most limit tracks blending the artist's own tracks (pool, weighted shuffle, two at a time) with the
 // similar tracks of the instant mixes (one at a time, never a track of the pool).
 std::vector<Track> assembleMixBatch(const std::vector<Track> &pool, const TrackLists &lists, ItemIDSet excluding,
-                                    std::int64_t limit, RandomSource &random);
+                                    int64_t limit, RandomSource &random);
 
 } // namespace ostrel

@@ -7,7 +7,7 @@ namespace ostrel {
 namespace {
 class SystemRandomSource final : public RandomSource {
 public:
-    std::uint64_t next() override { return QRandomGenerator::system()->generate64(); }
+    uint64_t next() override { return QRandomGenerator::system()->generate64(); }
 };
 } // namespace
 

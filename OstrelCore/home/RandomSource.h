@@ -13,7 +13,7 @@ namespace ostrel {
 class RandomSource {
 public:
     virtual ~RandomSource() = default;
-    virtual std::uint64_t next() = 0;
+    virtual uint64_t next() = 0;
 
     // The operating system's random source (QRandomGenerator::system()).
     static RandomSource &system();
@@ -22,8 +22,8 @@ public:
 // A reproducible source for tests and tools.
 class SeededRandomSource final : public RandomSource {
 public:
-    explicit SeededRandomSource(std::uint64_t seed) : m_engine(seed) {}
-    std::uint64_t next() override { return m_engine(); }
+    explicit SeededRandomSource(uint64_t seed) : m_engine(seed) {}
+    uint64_t next() override { return m_engine(); }
 
 private:
     std::mt19937_64 m_engine;

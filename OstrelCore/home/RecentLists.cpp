@@ -75,11 +75,11 @@ std::vector<ItemID> albumsNeedingCounts(const std::vector<Track> &tracks)
 
 std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &history,
                                          const std::vector<Track> &serverPlayed, const AlbumCounts &albumCounts,
-                                         const std::vector<Playlist> &playlists, std::int64_t limit)
+                                         const std::vector<Playlist> &playlists, int64_t limit)
 {
     std::vector<HistoryEntry> albumEntries;
     for (const AlbumGroup &group : playedAlbumGroups(serverPlayed)) {
-        const auto played = static_cast<std::int64_t>(group.tracks.size());
+        const auto played = static_cast<int64_t>(group.tracks.size());
         bool yieldsEntry = group.tracks.size() >= albumPlayThreshold;
         if (!yieldsEntry) {
             const auto count = albumCounts.find(group.album);
@@ -127,7 +127,7 @@ std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &histor
 
 std::vector<HistoryEntry> recentlyPlayed(const ListeningHistory &history, const std::vector<Track> &serverPlayed,
                                          const AlbumCounts &albumCounts, const std::vector<Playlist> &playlists,
-                                         std::int64_t limit)
+                                         int64_t limit)
 {
     return recentlyPlayed(history.entries, serverPlayed, albumCounts, playlists, limit);
 }

@@ -43,9 +43,9 @@ std::vector<ItemID> albumsNeedingCounts(const std::vector<Track> &tracks);
 // title completed from the playlists (and dropped when the playlist is gone); the first `limit`.
 std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &history,
                                          const std::vector<Track> &serverPlayed, const AlbumCounts &albumCounts,
-                                         const std::vector<Playlist> &playlists, std::int64_t limit);
+                                         const std::vector<Playlist> &playlists, int64_t limit);
 std::vector<HistoryEntry> recentlyPlayed(const ListeningHistory &history, const std::vector<Track> &serverPlayed,
                                          const AlbumCounts &albumCounts, const std::vector<Playlist> &playlists,
-                                         std::int64_t limit);
+                                         int64_t limit);
 
 } // namespace ostrel

@@ -28,7 +28,7 @@ std::vector<Track> pickSeeds(bool deepCuts, const std::vector<Track> &tracks,
     return pickSeeds(deepCuts ? Station::deepCuts : Station::library, tracks, excluding);
 }
 
-std::vector<Track> pickDecadeSeeds(const std::vector<Track> &tracks, std::int64_t startYear,
+std::vector<Track> pickDecadeSeeds(const std::vector<Track> &tracks, int64_t startYear,
                                    const std::unordered_set<ItemID> &excluding)
 {
     const Decade decade{startYear};

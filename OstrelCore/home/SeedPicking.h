@@ -20,7 +20,7 @@ std::vector<Track> pickSeeds(bool deepCuts, const std::vector<Track> &tracks,
 
 // The 3 most played tracks (a missing count as 0; ties in pool order) of the decade starting at
 // startYear, leaving out excluded ids. Repeated tracks of the pool are not merged.
-std::vector<Track> pickDecadeSeeds(const std::vector<Track> &tracks, std::int64_t startYear,
+std::vector<Track> pickDecadeSeeds(const std::vector<Track> &tracks, int64_t startYear,
                                    const std::unordered_set<ItemID> &excluding);
 
 } // namespace ostrel

@@ -100,15 +100,15 @@ double readDouble(const Json &in)
     return value;
 }
 
-std::int64_t readInteger(const Json &in)
+int64_t readInteger(const Json &in)
 {
     if (in.is_number_integer() && !in.is_number_unsigned())
-        return in.get<std::int64_t>();
+        return in.get<int64_t>();
     if (in.is_number_unsigned()) {
-        const std::uint64_t value = in.get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        const uint64_t value = in.get<uint64_t>();
+        if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             fail("Number " + std::to_string(value) + " does not fit in a 64-bit integer.");
-        return static_cast<std::int64_t>(value);
+        return static_cast<int64_t>(value);
     }
     if (in.is_number_float()) {
         // A whole number written with a fraction (2.0) is taken; 1.5 is not. The range check keeps
@@ -117,7 +117,7 @@ std::int64_t readInteger(const Json &in)
         constexpr double upper = 9223372036854775808.0; // 2^63
         const bool whole = std::isfinite(value) && std::trunc(value) == value;
         if (whole && value >= -upper && value < upper)
-            return static_cast<std::int64_t>(value);
+            return static_cast<int64_t>(value);
         fail("Expected a whole number but found " + in.dump() + ".");
     }
     typeMismatch("an integer", in);

@@ -101,13 +101,13 @@ inline constexpr std::string_view invalidCaseCountMessage = "Invalid number of k
 
 // ---- enumerations with raw texts -------------------------------------------------------------
 
-template <class E>
+template <typename E>
 struct EnumName {
     E value;
     std::string_view raw;
 };
 
-template <class E, std::size_t N>
+template <typename E, std::size_t N>
 constexpr std::array<EnumName<E>, N> makeEnumTable(const EnumName<E> (&items)[N])
 {
     std::array<EnumName<E>, N> table{};
@@ -116,7 +116,7 @@ constexpr std::array<EnumName<E>, N> makeEnumTable(const EnumName<E> (&items)[N]
     return table;
 }
 
-template <class E>
+template <typename E>
 concept RawEnum = std::is_enum_v<E> && requires(E e)
 {
     enumTable(e);
@@ -153,7 +153,7 @@ constexpr auto allCases()
 
 // ---- records --------------------------------------------------------------------------------
 
-template <class T, class M>
+template <typename T, typename M>
 struct JsonField {
     const char *name;
     M T::*member;
@@ -161,38 +161,38 @@ struct JsonField {
     using Type = M;
 };
 
-template <class T, class M>
+template <typename T, typename M>
 constexpr JsonField<T, M> jsonField(const char *name, M T::*member)
 {
     return {name, member};
 }
 
-template <class T>
+template <typename T>
 concept JsonRecord = requires
 {
     T::fields();
 };
 
 namespace json_detail {
-template <class T>
+template <typename T>
 struct IsVariant : std::false_type {};
-template <class... A>
+template <typename... A>
 struct IsVariant<std::variant<A...>> : std::true_type {};
-template <class T>
+template <typename T>
 struct IsOptional : std::false_type {};
-template <class T>
+template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
+template <typename T>
 struct IsVector : std::false_type {};
-template <class T, class A>
+template <typename T, typename A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
-template <class T>
+template <typename T>
 struct IsStringMap : std::false_type {};
-template <class V, class C, class A>
+template <typename V, typename C, typename A>
 struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
 } // namespace json_detail
 
-template <class T>
+template <typename T>
 concept PayloadEnum = requires(const T &t)
 {
     T::caseNames;
@@ -207,10 +207,10 @@ constexpr std::string_view caseName(const T &value)
 }
 
 // Specialise for a type with a form of its own.
-template <class T>
+template <typename T>
 struct JsonCodec;
 
-template <class T>
+template <typename T>
 concept CustomJson = requires(const T &t, const Json &j)
 {
     {
@@ -229,7 +229,7 @@ namespace json_detail {
 [[noreturn]] void fail(const std::string &reason);
 
 // Runs fn; a JsonError escaping it gets the member name, or the array index, put in front of its path.
-template <class Fn>
+template <typename Fn>
 decltype(auto) withinMember(std::string_view name, Fn &&fn)
 {
     try {
@@ -240,7 +240,7 @@ decltype(auto) withinMember(std::string_view name, Fn &&fn)
     }
 }
 
-template <class Fn>
+template <typename Fn>
 decltype(auto) withinIndex(std::size_t index, Fn &&fn)
 {
     try {
@@ -253,7 +253,7 @@ decltype(auto) withinIndex(std::size_t index, Fn &&fn)
 
 Json writeDouble(double value);
 double readDouble(const Json &in);
-std::int64_t readInteger(const Json &in);
+int64_t readInteger(const Json &in);
 Json writeUuid(const QUuid &value);
 QUuid readUuid(const Json &in);
 Json writeUrl(const QUrl &value);
@@ -261,12 +261,12 @@ QUrl readUrl(const Json &in);
 const std::string &readString(const Json &in);
 bool readBool(const Json &in);
 
-template <class T>
+template <typename T>
 Json write(const T &value);
-template <class T>
+template <typename T>
 T read(const Json &in);
 
-template <class T>
+template <typename T>
 Json writeRecord(const T &value)
 {
     Json out = Json::object();
@@ -291,7 +291,7 @@ Json writeRecord(const T &value)
     return out;
 }
 
-template <class T>
+template <typename T>
 T readRecord(const Json &in)
 {
     if (!in.is_object())
@@ -325,7 +325,7 @@ T readRecord(const Json &in)
     return out;
 }
 
-template <class T, std::size_t I = 0>
+template <typename T, std::size_t I = 0>
 T readCase(std::size_t index, const Json &in)
 {
     using Variant = decltype(T::value);
@@ -342,7 +342,7 @@ T readCase(std::size_t index, const Json &in)
     }
 }
 
-template <class T>
+template <typename T>
 Json writePayloadEnum(const T &value)
 {
     const std::string name(caseName(value));
@@ -352,7 +352,7 @@ Json writePayloadEnum(const T &value)
     return out;
 }
 
-template <class T>
+template <typename T>
 T readPayloadEnum(const Json &in)
 {
     if (!in.is_object())
@@ -371,7 +371,7 @@ T readPayloadEnum(const Json &in)
     return withinMember(name, [&] { return readCase<T>(index, in.at(name)); });
 }
 
-template <class T>
+template <typename T>
 Json write(const T &value)
 {
     if constexpr (CustomJson<T>) {
@@ -379,7 +379,7 @@ Json write(const T &value)
     } else if constexpr (std::is_same_v<T, bool>) {
         return Json(value);
     } else if constexpr (std::is_integral_v<T>) {
-        return Json(static_cast<std::int64_t>(value));
+        return Json(static_cast<int64_t>(value));
     } else if constexpr (std::is_floating_point_v<T>) {
         return writeDouble(static_cast<double>(value));
     } else if constexpr (std::is_same_v<T, std::string>) {
@@ -413,7 +413,7 @@ Json write(const T &value)
     }
 }
 
-template <class T>
+template <typename T>
 T read(const Json &in)
 {
     if constexpr (CustomJson<T>) {
@@ -421,8 +421,8 @@ T read(const Json &in)
     } else if constexpr (std::is_same_v<T, bool>) {
         return readBool(in);
     } else if constexpr (std::is_integral_v<T>) {
-        const std::int64_t whole = readInteger(in);
-        if constexpr (!std::is_same_v<T, std::int64_t>) {
+        const int64_t whole = readInteger(in);
+        if constexpr (!std::is_same_v<T, int64_t>) {
             if (!std::in_range<T>(whole))
                 fail("Number " + std::to_string(whole) + " does not fit.");
         }
@@ -480,27 +480,27 @@ std::string dump(const Json &json);
 
 } // namespace json_detail
 
-template <class T>
+template <typename T>
 Json toJson(const T &value)
 {
     return json_detail::write(value);
 }
 
-template <class T>
+template <typename T>
 T fromJson(const Json &json)
 {
     return json_detail::read<T>(json);
 }
 
 // Fails with JsonError when a value cannot be written (NaN, infinity, text that is not UTF-8).
-template <class T>
+template <typename T>
 std::string encodeJson(const T &value)
 {
     return json_detail::dump(toJson(value));
 }
 
 // Fails with JsonError when the text is not JSON or does not hold a T.
-template <class T>
+template <typename T>
 T decodeJson(std::string_view text)
 {
     return fromJson<T>(json_detail::parse(text));
@@ -513,11 +513,11 @@ inline std::size_t hashCombine(std::size_t seed, std::size_t value)
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-template <class T>
+template <typename T>
 std::size_t hashOf(const T &value);
 
 namespace json_detail {
-template <class T>
+template <typename T>
 std::size_t hashFields(const T &value)
 {
     std::size_t seed = 0;
@@ -528,7 +528,7 @@ std::size_t hashFields(const T &value)
 } // namespace json_detail
 
 // Follows the fields: equal values hash alike; 0.0 and -0.0 hash alike.
-template <class T>
+template <typename T>
 std::size_t hashOf(const T &value)
 {
     if constexpr (std::is_floating_point_v<T>) {
@@ -567,7 +567,7 @@ std::size_t hashOf(const T &value)
 } // namespace ostrel
 
 // Hashing for every record and payload enumeration of ours, so they key unordered containers.
-template <class T>
+template <typename T>
 requires(ostrel::JsonRecord<T> || ostrel::PayloadEnum<T>) struct std::hash<T> {
     std::size_t operator()(const T &value) const noexcept { return ostrel::hashOf(value); }
 };

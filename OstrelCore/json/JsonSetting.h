@@ -18,7 +18,7 @@
 
 namespace ostrel {
 
-template <class T>
+template <typename T>
 std::optional<T> readJsonSetting(const SettingsStore &store, SettingsKey key, std::string_view area)
 {
     const std::optional<QByteArray> bytes = store.bytesValue(settingsKey(key));
@@ -33,7 +33,7 @@ std::optional<T> readJsonSetting(const SettingsStore &store, SettingsKey key, st
     }
 }
 
-template <class T>
+template <typename T>
 void writeJsonSetting(SettingsStore &store, SettingsKey key, const T &value, std::string_view area)
 {
     try {

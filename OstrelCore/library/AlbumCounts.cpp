@@ -22,7 +22,7 @@ AlbumCounts JsonCodec<AlbumCounts>::read(const Json &in)
     AlbumCounts counts;
     for (std::size_t i = 0; i < in.size(); i += 2) {
         ItemID id = json_detail::withinIndex(i, [&] { return fromJson<ItemID>(in[i]); });
-        counts[std::move(id)] = json_detail::withinIndex(i + 1, [&] { return fromJson<std::int64_t>(in[i + 1]); });
+        counts[std::move(id)] = json_detail::withinIndex(i + 1, [&] { return fromJson<int64_t>(in[i + 1]); });
     }
     return counts;
 }

@@ -14,7 +14,7 @@
 
 namespace ostrel {
 
-using AlbumCounts = std::unordered_map<ItemID, std::int64_t>;
+using AlbumCounts = std::unordered_map<ItemID, int64_t>;
 
 template <>
 struct JsonCodec<AlbumCounts> {

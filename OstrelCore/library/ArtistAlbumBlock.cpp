@@ -13,7 +13,7 @@ namespace {
 
 // The part of album track order that needs no text: disc (absent counts as 1), then track number,
 // an absent number after every number.
-using NumberKey = std::tuple<std::int64_t, bool, std::int64_t>;
+using NumberKey = std::tuple<int64_t, bool, int64_t>;
 
 NumberKey numberKey(const Track &track)
 {
@@ -55,7 +55,7 @@ std::vector<ArtistAlbumBlock> ArtistAlbumBlock::blocks(const std::vector<ArtistA
 
     struct Keyed {
         ArtistAlbumBlock block;
-        std::optional<std::int64_t> year;
+        std::optional<int64_t> year;
         QByteArray title;
     };
     std::vector<Keyed> keyed;

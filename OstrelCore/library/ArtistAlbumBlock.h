@@ -15,8 +15,8 @@ namespace ostrel {
 // One album on an artist's page.
 struct ArtistAlbum {
     Album album;
-    bool appearsOnly = false;               // the artist only takes part in some tracks
-    std::optional<std::int64_t> trackCount; // the tracks the server counts in the album
+    bool appearsOnly = false;          // the artist only takes part in some tracks
+    std::optional<int64_t> trackCount; // the tracks the server counts in the album
 
     bool operator==(const ArtistAlbum &) const = default;
     static constexpr auto fields()

@@ -21,11 +21,11 @@ std::vector<DiscGroup> DiscGroup::groups(const std::vector<Track> &tracks)
     if (tracks.empty())
         return {};
     const auto discOf = [](const Track &track) { return track.discNumber.value_or(1); };
-    const std::int64_t firstDisc = discOf(tracks.front());
+    const int64_t firstDisc = discOf(tracks.front());
     if (std::ranges::all_of(tracks, [&](const Track &track) { return discOf(track) == firstDisc; }))
         return {DiscGroup{std::nullopt, tracks, totalDuration(tracks)}};
 
-    std::map<std::int64_t, std::vector<Track>> byDisc; // ascending disc order
+    std::map<int64_t, std::vector<Track>> byDisc; // ascending disc order
     for (const Track &track : tracks)
         byDisc[discOf(track)].push_back(track);
     std::vector<DiscGroup> result;

@@ -10,9 +10,9 @@
 namespace ostrel {
 
 struct DiscGroup {
-    std::optional<std::int64_t> disc; // absent for the single group of an album with one disc
-    std::vector<Track> tracks;        // in the order of the input list
-    std::optional<double> duration;   // seconds; absent when any track has no duration
+    std::optional<int64_t> disc;    // absent for the single group of an album with one disc
+    std::vector<Track> tracks;      // in the order of the input list
+    std::optional<double> duration; // seconds; absent when any track has no duration
 
     bool operator==(const DiscGroup &) const = default;
     static constexpr auto fields()

@@ -15,10 +15,10 @@ std::string codecName(const std::string &codec)
     return QString::fromStdString(codec).toUpper().toStdString();
 }
 
-std::string kilohertzText(std::int64_t sampleRate)
+std::string kilohertzText(int64_t sampleRate)
 {
-    const std::int64_t whole = sampleRate / 1000;
-    const std::int64_t rest = sampleRate % 1000;
+    const int64_t whole = sampleRate / 1000;
+    const int64_t rest = sampleRate % 1000;
     std::string text = std::to_string(whole);
     if (rest >= 100) {
         text += '.';

@@ -35,7 +35,7 @@ std::string codecName(const std::string &codec);
 
 // The whole kilohertz, and "." with the hundreds digit when the rest is 100 Hz or more (truncated):
 // 44100 gives "44.1", 48000 "48", 22050 "22", 44999 "44.9".
-std::string kilohertzText(std::int64_t sampleRate);
+std::string kilohertzText(int64_t sampleRate);
 
 // The gain to apply in dB: min(gain + 4, 0); absent for an absent, infinite or NaN gain.
 std::optional<double> levellingGain(std::optional<double> gainDB);

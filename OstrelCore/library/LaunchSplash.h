@@ -6,7 +6,7 @@
 namespace ostrel::LaunchSplash {
 
 // What brought the application up, in declaration order. No raw texts, no JSON form.
-enum class Opener : std::uint8_t { person, widget, intent, url, remotePlayer };
+enum class Opener : uint8_t { person, widget, intent, url, remotePlayer };
 
 // The facts about one launch.
 struct Launch {

@@ -67,7 +67,7 @@ std::string_view title(MainGenre genre);
 struct ServerGenre {
     ItemID id;
     std::string name;
-    std::int64_t albumCount = 0; // 0 when the server gives none
+    int64_t albumCount = 0; // 0 when the server gives none
 
     bool operator==(const ServerGenre &) const = default;
     static constexpr auto fields()

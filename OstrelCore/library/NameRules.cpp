@@ -21,7 +21,7 @@ bool isWhitespaceOrNewline(char32_t c)
            QChar::category(c) == QChar::Separator_Line || QChar::category(c) == QChar::Separator_Paragraph;
 }
 
-template <class Predicate>
+template <typename Predicate>
 std::string trimmed(std::string_view text, Predicate isTrimmed)
 {
     const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

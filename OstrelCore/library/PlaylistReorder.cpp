@@ -4,13 +4,13 @@
 
 namespace ostrel {
 
-PlaylistReorder::PlaylistReorder(const std::vector<PlaylistEntry> &entries,
-                                 const std::set<std::int64_t> &draggedPositions, std::int64_t dropPosition)
+PlaylistReorder::PlaylistReorder(const std::vector<PlaylistEntry> &entries, const std::set<int64_t> &draggedPositions,
+                                 int64_t dropPosition)
 {
-    const auto count = static_cast<std::int64_t>(entries.size());
+    const auto count = static_cast<int64_t>(entries.size());
 
-    std::vector<std::int64_t> picked; // ascending: a std::set iterates in order
-    for (const std::int64_t position : draggedPositions) {
+    std::vector<int64_t> picked; // ascending: a std::set iterates in order
+    for (const int64_t position : draggedPositions) {
         if (position >= 0 && position < count)
             picked.push_back(position);
     }
@@ -21,7 +21,7 @@ PlaylistReorder::PlaylistReorder(const std::vector<PlaylistEntry> &entries,
 
     std::vector<PlaylistEntry> moved;
     std::vector<PlaylistEntry> kept;
-    for (std::int64_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
         const auto &entry = entries[static_cast<std::size_t>(i)];
         if (std::binary_search(picked.begin(), picked.end(), i))
             moved.push_back(entry);
@@ -29,10 +29,9 @@ PlaylistReorder::PlaylistReorder(const std::vector<PlaylistEntry> &entries,
             kept.push_back(entry);
     }
 
-    const std::int64_t target = std::clamp<std::int64_t>(dropPosition, 0, count);
-    const auto pickedBelowTarget =
-        std::count_if(picked.begin(), picked.end(), [&](std::int64_t p) { return p < target; });
-    const std::int64_t insertion = target - pickedBelowTarget;
+    const int64_t target = std::clamp<int64_t>(dropPosition, 0, count);
+    const auto pickedBelowTarget = std::count_if(picked.begin(), picked.end(), [&](int64_t p) { return p < target; });
+    const int64_t insertion = target - pickedBelowTarget;
 
     order.reserve(entries.size());
     order.insert(order.end(), kept.begin(), kept.begin() + insertion);
@@ -57,7 +56,7 @@ PlaylistReorder::PlaylistReorder(const std::vector<PlaylistEntry> &entries,
         PlaylistEntry entry = std::move(*found);
         simulated.erase(found);
         simulated.insert(simulated.begin() + static_cast<std::ptrdiff_t>(l), std::move(entry));
-        moves.push_back(PlaylistMove{wanted, static_cast<std::int64_t>(l)});
+        moves.push_back(PlaylistMove{wanted, static_cast<int64_t>(l)});
     }
 }
 

@@ -15,7 +15,7 @@ namespace ostrel {
 // One server operation: move the entry with this id so that it stands at index (from 0) afterwards.
 struct PlaylistMove {
     std::string entry;
-    std::int64_t index = 0;
+    int64_t index = 0;
 
     bool operator==(const PlaylistMove &) const = default;
     static constexpr auto fields()
@@ -32,8 +32,8 @@ struct PlaylistReorder {
     // dropPosition is the gap before the entry at that position of the current list (the entry count
     // means the end); it is limited to 0 ... count. Dragged positions outside the list are ignored;
     // with none left there are no moves and the order is unchanged. Entries are matched by id alone.
-    PlaylistReorder(const std::vector<PlaylistEntry> &entries, const std::set<std::int64_t> &draggedPositions,
-                    std::int64_t dropPosition);
+    PlaylistReorder(const std::vector<PlaylistEntry> &entries, const std::set<int64_t> &draggedPositions,
+                    int64_t dropPosition);
 
     bool operator==(const PlaylistReorder &) const = default;
     static constexpr auto fields()

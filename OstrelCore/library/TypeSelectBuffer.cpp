@@ -6,11 +6,10 @@
 namespace ostrel {
 namespace {
 
-std::optional<std::int64_t> search(const std::string &foldedPrefix, std::int64_t lower, std::int64_t upper,
-                                   const TypeSelectBuffer::SkipFunction *skip,
-                                   const TypeSelectBuffer::NameFunction &name)
+std::optional<int64_t> search(const std::string &foldedPrefix, int64_t lower, int64_t upper,
+                              const TypeSelectBuffer::SkipFunction *skip, const TypeSelectBuffer::NameFunction &name)
 {
-    for (std::int64_t row = lower; row < upper; ++row) {
+    for (int64_t row = lower; row < upper; ++row) {
         if (skip != nullptr && (*skip)(row))
             continue;
         const std::optional<std::string> rowName = name(row);
@@ -43,8 +42,8 @@ void TypeSelectBuffer::reset()
     lastTyped.reset();
 }
 
-std::optional<std::int64_t> TypeSelectBuffer::firstMatch(std::string_view prefix, std::int64_t lower,
-                                                         std::int64_t upper, const NameFunction &name)
+std::optional<int64_t> TypeSelectBuffer::firstMatch(std::string_view prefix, int64_t lower, int64_t upper,
+                                                    const NameFunction &name)
 {
     const std::string folded = fold(prefix);
     if (folded.empty() || lower >= upper)
@@ -52,14 +51,13 @@ std::optional<std::int64_t> TypeSelectBuffer::firstMatch(std::string_view prefix
     return search(folded, lower, upper, nullptr, name);
 }
 
-std::optional<std::int64_t> TypeSelectBuffer::firstMatchSkipping(std::string_view prefix, std::int64_t lower,
-                                                                 std::int64_t upper, const SkipFunction &skip,
-                                                                 const NameFunction &name)
+std::optional<int64_t> TypeSelectBuffer::firstMatchSkipping(std::string_view prefix, int64_t lower, int64_t upper,
+                                                            const SkipFunction &skip, const NameFunction &name)
 {
     const std::string folded = fold(prefix);
     if (folded.empty() || lower >= upper)
         return std::nullopt;
-    if (const std::optional<std::int64_t> row = search(folded, lower, upper, &skip, name))
+    if (const std::optional<int64_t> row = search(folded, lower, upper, &skip, name))
         return row;
     return search(folded, lower, upper, nullptr, name);
 }

@@ -27,17 +27,16 @@ struct TypeSelectBuffer {
     const std::string &type(std::string_view text, Date now);
     void reset();
 
-    using NameFunction = std::function<std::optional<std::string>(std::int64_t row)>;
-    using SkipFunction = std::function<bool(std::int64_t row)>;
+    using NameFunction = std::function<std::optional<std::string>(int64_t row)>;
+    using SkipFunction = std::function<bool(int64_t row)>;
 
     // The first row of [lower, upper), ascending, whose name matches; none for an empty folded prefix
     // or an empty range. The prefix is folded, not trimmed.
-    static std::optional<std::int64_t> firstMatch(std::string_view prefix, std::int64_t lower, std::int64_t upper,
-                                                  const NameFunction &name);
+    static std::optional<int64_t> firstMatch(std::string_view prefix, int64_t lower, int64_t upper,
+                                             const NameFunction &name);
     // The same search, first leaving out the rows skip marks, then, when that finds nothing, over all rows.
-    static std::optional<std::int64_t> firstMatchSkipping(std::string_view prefix, std::int64_t lower,
-                                                          std::int64_t upper, const SkipFunction &skip,
-                                                          const NameFunction &name);
+    static std::optional<int64_t> firstMatchSkipping(std::string_view prefix, int64_t lower, int64_t upper,
+                                                     const SkipFunction &skip, const NameFunction &name);
 };
 
 } // namespace ostrel

@@ -71,7 +71,7 @@ Transition chosePlayer(RemoteTarget t, const QUuid &chosen, bool localPlays)
 
 // The player of the pending transfer of kind Case (TakeOver or HandBack), when it belongs to the current
 // generation.
-template <class Case>
+template <typename Case>
 std::optional<QUuid> currentPending(const RemoteTarget &t, int64_t generation)
 {
     if (generation != t.generation)

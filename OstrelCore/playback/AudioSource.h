@@ -45,7 +45,7 @@ class LocalFileSource;
 // How a source can be read. Equal when both are restartAtTime, or both byteRanges of equal length.
 struct AudioSourceAccess {
     struct ByteRanges {
-        std::int64_t length = 0; // the total number of bytes
+        int64_t length = 0; // the total number of bytes
         friend bool operator==(const ByteRanges &, const ByteRanges &) = default;
     };
     struct RestartAtTime {
@@ -55,12 +55,12 @@ struct AudioSourceAccess {
 
     std::variant<ByteRanges, RestartAtTime> value;
 
-    static AudioSourceAccess byteRanges(std::int64_t length) { return {ByteRanges{length}}; }
+    static AudioSourceAccess byteRanges(int64_t length) { return {ByteRanges{length}}; }
     static AudioSourceAccess restartAtTime() { return {RestartAtTime{}}; }
 
     Kind kind() const { return static_cast<Kind>(value.index()); }
     // The length of a byteRanges source; none for restartAtTime.
-    std::optional<std::int64_t> length() const
+    std::optional<int64_t> length() const
     {
         if (const auto *ranges = std::get_if<ByteRanges>(&value))
             return ranges->length;
@@ -87,7 +87,7 @@ public:
 
     // The bytes of [lower, upper) (upper excluded): fewer when the range runs past the end of the
     // source, none past it.
-    virtual QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) = 0;
+    virtual QCoro::Task<QByteArray> read(int64_t lower, int64_t upper, CancelToken token) = 0;
 
     // A sequence of byte chunks of the item played from startSeconds; it may end with a failure.
     // A source read by byte ranges answers a sequence that ends at once.

@@ -13,7 +13,7 @@ std::string CachedStreamSource::description() const
 
 // These forward the base's own task or generator (they are not coroutines themselves); the caller
 // keeps this source, and so its base, alive until it finishes.
-QCoro::Task<QByteArray> CachedStreamSource::read(std::int64_t lower, std::int64_t upper, CancelToken token)
+QCoro::Task<QByteArray> CachedStreamSource::read(int64_t lower, int64_t upper, CancelToken token)
 {
     return m_base->read(lower, upper, std::move(token));
 }

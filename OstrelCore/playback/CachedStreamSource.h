@@ -23,7 +23,7 @@ public:
     std::string description() const override;
     AudioSourceAccess access() const override { return m_base->access(); }
     std::optional<std::string> containerHint() const override { return m_base->containerHint(); }
-    QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) override;
+    QCoro::Task<QByteArray> read(int64_t lower, int64_t upper, CancelToken token) override;
     QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
     QCoro::Task<> close() override;
     std::shared_ptr<LocalFileSource> localCopy() const override;

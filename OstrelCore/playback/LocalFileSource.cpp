@@ -43,9 +43,9 @@ LocalFileSource::LocalFileSource(const QUrl &url, std::optional<std::string> con
     if (!std::filesystem::exists(status))
         throw std::filesystem::filesystem_error("file not found", path,
                                                 std::make_error_code(std::errc::no_such_file_or_directory));
-    std::int64_t size = 0;
+    int64_t size = 0;
     if (std::filesystem::is_regular_file(status))
-        size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+        size = static_cast<int64_t>(std::filesystem::file_size(path));
     m_access = AudioSourceAccess::byteRanges(size);
 }
 
@@ -54,14 +54,14 @@ std::string LocalFileSource::description() const
     return "LocalFileSource(" + m_url.fileName().toStdString() + ")";
 }
 
-QByteArray LocalFileSource::readRange(std::int64_t lower, std::int64_t upper, const CancelToken &token) const
+QByteArray LocalFileSource::readRange(int64_t lower, int64_t upper, const CancelToken &token) const
 {
     checkCancelled(token);
-    const std::optional<std::int64_t> length = m_access.length();
+    const std::optional<int64_t> length = m_access.length();
     if (!length)
         return {};
-    const std::int64_t start = std::clamp<std::int64_t>(lower, 0, *length);
-    const std::int64_t end = std::clamp<std::int64_t>(upper, start, *length);
+    const int64_t start = std::clamp<int64_t>(lower, 0, *length);
+    const int64_t end = std::clamp<int64_t>(upper, start, *length);
 
     const std::filesystem::path path = localPath(m_url);
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -69,7 +69,7 @@ QByteArray LocalFileSource::readRange(std::int64_t lower, std::int64_t upper, co
         throw std::filesystem::filesystem_error("cannot open", path, std::error_code(errno, std::generic_category()));
 
     QByteArray bytes(static_cast<qsizetype>(end - start), Qt::Uninitialized);
-    std::int64_t filled = 0;
+    int64_t filled = 0;
     while (filled < end - start) {
         const ssize_t got = ::pread(file.get(), bytes.data() + filled, static_cast<std::size_t>(end - start - filled),
                                     static_cast<off_t>(start + filled));
@@ -87,7 +87,7 @@ QByteArray LocalFileSource::readRange(std::int64_t lower, std::int64_t upper, co
     return bytes;
 }
 
-QCoro::Task<QByteArray> LocalFileSource::read(std::int64_t lower, std::int64_t upper, CancelToken token)
+QCoro::Task<QByteArray> LocalFileSource::read(int64_t lower, int64_t upper, CancelToken token)
 {
     // Completes without suspending: nothing of this is touched after a suspension.
     co_return readRange(lower, upper, token);

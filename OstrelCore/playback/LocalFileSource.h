@@ -27,13 +27,13 @@ public:
     // Fails with CancellationError before touching the file when the token is cancelled; with
     // std::filesystem::filesystem_error when the file cannot be opened or read. The range is limited
     // to the length measured at construction.
-    QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) override;
+    QCoro::Task<QByteArray> read(int64_t lower, int64_t upper, CancelToken token) override;
     // Ends at once, without any chunk and without failure.
     QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
     QCoro::Task<> close() override;
 
     // The bytes of [lower, upper) read synchronously (what read() does).
-    QByteArray readRange(std::int64_t lower, std::int64_t upper, const CancelToken &token) const;
+    QByteArray readRange(int64_t lower, int64_t upper, const CancelToken &token) const;
 
 private:
     QUrl m_url;

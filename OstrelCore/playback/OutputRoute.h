@@ -15,7 +15,7 @@ namespace ostrel {
 
 struct OutputRoute {
     // Raw value = case name, in declaration order.
-    enum class Kind : std::uint8_t { builtIn, airPlay, bluetooth, headphones, usb, hdmi, carPlay, other };
+    enum class Kind : uint8_t { builtIn, airPlay, bluetooth, headphones, usb, hdmi, carPlay, other };
     friend constexpr auto enumTable(Kind)
     {
         return makeEnumTable<Kind>({{Kind::builtIn, "builtIn"},

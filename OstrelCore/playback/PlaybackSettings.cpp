@@ -19,7 +19,7 @@ Quality readQuality(const SettingsStore &store, SettingsKey key, Quality fallbac
     return fromRawValue<Quality>(*text).value_or(fallback);
 }
 
-std::int64_t mappedCacheAhead(std::int64_t stored)
+int64_t mappedCacheAhead(int64_t stored)
 {
     switch (stored) {
     case 1:
@@ -49,7 +49,7 @@ PlaybackSettings PlaybackSettings::load(const SettingsStore &store)
         readQuality(store, SettingsKey::streamQualityCellular, defaults.streamQualityCellular);
     settings.downloadQuality = readQuality(store, SettingsKey::downloadQuality, defaults.downloadQuality);
     settings.downloadsOnCellular = readBool(store, SettingsKey::downloadsOnCellular, defaults.downloadsOnCellular);
-    if (const std::optional<std::int64_t> stored = store.intValue(settingsKey(SettingsKey::cacheAhead)))
+    if (const std::optional<int64_t> stored = store.intValue(settingsKey(SettingsKey::cacheAhead)))
         settings.cacheAhead = mappedCacheAhead(*stored);
     return settings;
 }

@@ -51,10 +51,10 @@ struct PlaybackSettings {
     Quality streamQualityCellular = Quality::high;
     Quality downloadQuality = Quality::original;
     bool downloadsOnCellular = false; // downloads may run over a cellular network
-    std::int64_t cacheAhead = 3;      // upcoming tracks the stream cache fetches ahead
+    int64_t cacheAhead = 3;           // upcoming tracks the stream cache fetches ahead
 
     // The only cache-ahead counts the settings page offers.
-    static constexpr std::array<std::int64_t, 4> cacheAheadChoices{1, 3, 5, 10};
+    static constexpr std::array<int64_t, 4> cacheAheadChoices{1, 3, 5, 10};
 
     friend bool operator==(const PlaybackSettings &, const PlaybackSettings &) = default;
 

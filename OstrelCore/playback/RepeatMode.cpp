@@ -17,23 +17,23 @@ RepeatMode next(RepeatMode mode)
     return RepeatMode::off;
 }
 
-std::vector<std::int64_t> upcoming(std::int64_t position, std::int64_t length, RepeatMode mode, std::int64_t limit)
+std::vector<int64_t> upcoming(int64_t position, int64_t length, RepeatMode mode, int64_t limit)
 {
     if (length <= 0 || limit <= 0 || position < 0 || position >= length)
         return {};
-    std::vector<std::int64_t> positions;
+    std::vector<int64_t> positions;
     switch (mode) {
     case RepeatMode::off: {
         // position + 1 + limit may not overflow: compare against what is left instead.
-        const std::int64_t count = std::min(limit, length - position - 1);
-        for (std::int64_t i = 1; i <= count; ++i)
+        const int64_t count = std::min(limit, length - position - 1);
+        for (int64_t i = 1; i <= count; ++i)
             positions.push_back(position + i);
         break;
     }
     case RepeatMode::all: {
-        const std::int64_t count = std::min(length, limit);
+        const int64_t count = std::min(length, limit);
         positions.reserve(static_cast<std::size_t>(count));
-        for (std::int64_t i = 1; i <= count; ++i)
+        for (int64_t i = 1; i <= count; ++i)
             positions.push_back((position % length + i % length) % length);
         break;
     }

@@ -25,6 +25,6 @@ RepeatMode next(RepeatMode mode);
 //   - all: min(length, limit) positions (position+1) mod length, (position+2) mod length, ...
 //     (so position itself comes last when limit reaches length);
 //   - one: position alone.
-std::vector<std::int64_t> upcoming(std::int64_t position, std::int64_t length, RepeatMode mode, std::int64_t limit);
+std::vector<int64_t> upcoming(int64_t position, int64_t length, RepeatMode mode, int64_t limit);
 
 } // namespace ostrel

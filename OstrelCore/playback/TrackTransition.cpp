@@ -11,11 +11,11 @@ bool TrackTransition::followsOnAlbum(const Track &previous, const Track &next)
         return false;
     if (!previous.indexNumber || !next.indexNumber)
         return true;
-    const std::int64_t discA = previous.discNumber.value_or(1);
-    const std::int64_t discB = next.discNumber.value_or(1);
-    const std::int64_t indexA = *previous.indexNumber;
-    const std::int64_t indexB = *next.indexNumber;
-    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const int64_t discA = previous.discNumber.value_or(1);
+    const int64_t discB = next.discNumber.value_or(1);
+    const int64_t indexA = *previous.indexNumber;
+    const int64_t indexB = *next.indexNumber;
+    constexpr int64_t largest = std::numeric_limits<int64_t>::max();
     const bool nextOnSameDisc = discA == discB && indexA != largest && indexB == indexA + 1;
     const bool firstOfNextDisc = discA != largest && discB == discA + 1 && indexB == 1;
     return nextOnSameDisc || firstOfNextDisc;

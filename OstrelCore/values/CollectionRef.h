@@ -24,7 +24,7 @@ constexpr auto enumTable(CollectionKind)
 }
 
 struct CollectionRef {
-    template <class Payload, int Tag>
+    template <typename Payload, int Tag>
     struct Case {
         Payload _0;
         bool operator==(const Case &) const = default;
@@ -59,7 +59,7 @@ struct CollectionRef {
     bool operator==(const CollectionRef &) const = default;
 
 private:
-    template <class C>
+    template <typename C>
     const decltype(C::_0) *payload() const
     {
         const auto *c = std::get_if<C>(&value);

@@ -2,7 +2,7 @@
 
 namespace ostrel {
 
-std::optional<ServerError> ServerError::fromStatus(std::int64_t status) noexcept
+std::optional<ServerError> ServerError::fromStatus(int64_t status) noexcept
 {
     if (status >= 200 && status <= 299)
         return std::nullopt;

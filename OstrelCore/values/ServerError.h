@@ -18,7 +18,7 @@ namespace ostrel {
 class ServerError : public std::exception {
 public:
     // In declaration order.
-    enum class Kind : std::uint8_t {
+    enum class Kind : uint8_t {
         unreachable,  // transport failure or time-out; status 500 and above; a URL that cannot be built
         unauthorized, // status 401 or 403 of an ordinary request; a client without a user id
         notFound,     // status 404; an identifier rejected before sending
@@ -40,7 +40,7 @@ public:
 
     // The status rule: none for 200 to 299; 401 and 403 unauthorized; 404 notFound; any other value
     // up to 499 (1xx, 3xx, negative values included) other; 500 and above unreachable.
-    static std::optional<ServerError> fromStatus(std::int64_t status) noexcept;
+    static std::optional<ServerError> fromStatus(int64_t status) noexcept;
 
     Kind kind() const noexcept { return m_kind; }
 

@@ -14,7 +14,7 @@ std::optional<ServerVersion> ServerVersion::parse(std::string_view text)
         std::find_if(text.begin(), text.end(), [](char c) { return !((c >= '0' && c <= '9') || c == '.'); });
     const std::string_view run(text.data(), static_cast<std::size_t>(runEnd - text.begin()));
 
-    std::vector<std::int64_t> numbers;
+    std::vector<int64_t> numbers;
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = run.find('.', start);
@@ -22,7 +22,7 @@ std::optional<ServerVersion> ServerVersion::parse(std::string_view text)
             run.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (piece.empty() || numbers.size() == 3)
             return std::nullopt;
-        std::int64_t value = 0;
+        int64_t value = 0;
         const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
         if (error != std::errc() || end != piece.data() + piece.size())
             return std::nullopt;

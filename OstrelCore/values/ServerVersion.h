@@ -13,9 +13,9 @@
 namespace ostrel {
 
 struct ServerVersion {
-    std::int64_t major = 0;
-    std::int64_t minor = 0;
-    std::int64_t patch = 0; // 0 when the server gave only two numbers
+    int64_t major = 0;
+    int64_t minor = 0;
+    int64_t patch = 0; // 0 when the server gave only two numbers
 
     static const ServerVersion minimum; // 10.9.0
 
@@ -51,9 +51,9 @@ template <>
 struct std::hash<ostrel::ServerVersion> {
     std::size_t operator()(const ostrel::ServerVersion &v) const noexcept
     {
-        std::size_t h = std::hash<std::int64_t>()(v.major);
-        h = h * 1000003u ^ std::hash<std::int64_t>()(v.minor);
-        h = h * 1000003u ^ std::hash<std::int64_t>()(v.patch);
+        std::size_t h = std::hash<int64_t>()(v.major);
+        h = h * 1000003u ^ std::hash<int64_t>()(v.minor);
+        h = h * 1000003u ^ std::hash<int64_t>()(v.patch);
         return h;
     }
 };

@@ -40,7 +40,7 @@ inline Json withMemberDefault(const Json &in, const char *member, Json fallback)
     return copy;
 }
 
-template <class T>
+template <typename T>
 concept WatchPayload = requires
 {
     {

@@ -11,7 +11,7 @@ namespace ostrel {
 
 // The elements after index, in order, at most limit of them; empty when index is absent or not an index
 // of items, or limit is below 1.
-template <class T>
+template <typename T>
 std::vector<T> itemsAfter(const std::vector<T> &items, std::optional<int64_t> index, int64_t limit)
 {
     if (!index || *index < 0 || *index >= static_cast<int64_t>(items.size()) || limit < 1)
@@ -23,7 +23,7 @@ std::vector<T> itemsAfter(const std::vector<T> &items, std::optional<int64_t> in
 }
 
 // True exactly when flag is set and the message (a RemoteState or RemoteCommand) has this generation.
-template <class Message>
+template <typename Message>
 bool generationMatches(const Message &message, int64_t generation, bool flag)
 {
     return flag && message.generation == generation;

@@ -22,19 +22,19 @@ struct ServerBackoffRecord {
 };
 
 // The per-account dictionary stored as JSON bytes under key; empty when missing, not bytes or unreadable.
-template <class V>
+template <typename V>
 std::map<std::string, V> readDictionary(SettingsKey key, const SettingsStore &defaults)
 {
     return readJsonSetting<std::map<std::string, V>>(defaults, key, "watch").value_or(std::map<std::string, V>{});
 }
 
-template <class V>
+template <typename V>
 void writeDictionary(SettingsKey key, const std::map<std::string, V> &dictionary, SettingsStore &defaults)
 {
     writeJsonSetting(defaults, key, dictionary, "watch");
 }
 
-template <class V>
+template <typename V>
 std::optional<V> readEntry(SettingsKey key, const std::string &accountKey, const SettingsStore &defaults)
 {
     auto dictionary = readDictionary<V>(key, defaults);
@@ -44,7 +44,7 @@ std::optional<V> readEntry(SettingsKey key, const std::string &accountKey, const
     return std::move(found->second);
 }
 
-template <class V>
+template <typename V>
 void writeEntry(SettingsKey key, const std::string &accountKey, V value, SettingsStore &defaults)
 {
     auto dictionary = readDictionary<V>(key, defaults);

@@ -17,9 +17,9 @@ public:
     std::atomic<bool> cancelled{false};
 
     std::mutex callbacksLock; // guards the members below
-    std::map<std::uint64_t, std::function<void()>> callbacks;
-    std::uint64_t nextID = 1;
-    std::uint64_t runningID = 0; // the callback cancel() is running now, 0 for none
+    std::map<uint64_t, std::function<void()>> callbacks;
+    uint64_t nextID = 1;
+    uint64_t runningID = 0; // the callback cancel() is running now, 0 for none
     std::thread::id runningThread;
     std::condition_variable runningDone;
 
@@ -44,7 +44,7 @@ public:
         std::unique_lock lock(callbacksLock);
         while (!callbacks.empty()) {
             auto first = callbacks.begin();
-            const std::uint64_t id = first->first;
+            const uint64_t id = first->first;
             std::function<void()> callback = std::move(first->second);
             callbacks.erase(first);
             runningID = id;
@@ -57,7 +57,7 @@ public:
         }
     }
 
-    void unregister(std::uint64_t id) noexcept
+    void unregister(uint64_t id) noexcept
     {
         std::unique_lock lock(callbacksLock);
         if (callbacks.erase(id) > 0)
@@ -71,7 +71,7 @@ public:
 
 } // namespace detail
 
-CancelRegistration::CancelRegistration(std::shared_ptr<detail::CancelState> state, std::uint64_t id) noexcept
+CancelRegistration::CancelRegistration(std::shared_ptr<detail::CancelState> state, uint64_t id) noexcept
     : m_state(std::move(state)), m_id(id)
 {}
 
@@ -116,7 +116,7 @@ CancelRegistration CancelToken::onCancel(std::function<void()> callback) const
     {
         std::lock_guard lock(m_state->callbacksLock);
         if (!m_state->cancelled.load(std::memory_order_acquire)) {
-            const std::uint64_t id = m_state->nextID++;
+            const uint64_t id = m_state->nextID++;
             m_state->callbacks.emplace(id, std::move(callback));
             return CancelRegistration(m_state, id);
         }

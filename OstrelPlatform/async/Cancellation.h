@@ -49,10 +49,10 @@ public:
 
 private:
     friend class CancelToken;
-    CancelRegistration(std::shared_ptr<detail::CancelState> state, std::uint64_t id) noexcept;
+    CancelRegistration(std::shared_ptr<detail::CancelState> state, uint64_t id) noexcept;
 
     std::shared_ptr<detail::CancelState> m_state;
-    std::uint64_t m_id = 0;
+    uint64_t m_id = 0;
 };
 
 // Observes a CancelSource. Copyable and cheap. A default-constructed token is never cancelled.

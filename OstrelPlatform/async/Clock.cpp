@@ -48,7 +48,7 @@ public:
 private:
     void expired()
     {
-        std::uint64_t expirations = 0;
+        uint64_t expirations = 0;
         if (::read(m_fd.get(), &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations))
             return; // spurious wake-up (EAGAIN) or a wall-clock change: keep waiting
         m_notifier->setEnabled(false);
@@ -94,7 +94,7 @@ std::unique_ptr<Clock::Alarm> BootClock::armAlarm(Duration deadline, std::functi
 
 struct ManualClock::State {
     struct Pending {
-        std::uint64_t id;
+        uint64_t id;
         Duration deadline;
         std::function<void()> onDue;
     };
@@ -102,9 +102,9 @@ struct ManualClock::State {
     std::mutex lock; // guards the members below
     Duration now;
     std::vector<Pending> pending; // in arming order
-    std::uint64_t nextID = 1;
+    uint64_t nextID = 1;
 
-    void disarm(std::uint64_t id)
+    void disarm(uint64_t id)
     {
         std::function<void()> dropped;
         {
@@ -123,7 +123,7 @@ namespace {
 
 class ManualAlarm final : public Clock::Alarm {
 public:
-    ManualAlarm(std::weak_ptr<ManualClock::State> state, std::uint64_t id) : m_state(std::move(state)), m_id(id) {}
+    ManualAlarm(std::weak_ptr<ManualClock::State> state, uint64_t id) : m_state(std::move(state)), m_id(id) {}
     ~ManualAlarm() override
     {
         if (auto state = m_state.lock())
@@ -132,7 +132,7 @@ public:
 
 private:
     std::weak_ptr<ManualClock::State> m_state;
-    std::uint64_t m_id;
+    uint64_t m_id;
 };
 
 } // namespace
@@ -161,7 +161,7 @@ Clock::Duration ManualClock::now() const
 std::unique_ptr<Clock::Alarm> ManualClock::armAlarm(Duration deadline, std::function<void()> onDue) const
 {
     std::lock_guard guard(m_state->lock);
-    const std::uint64_t id = m_state->nextID++;
+    const uint64_t id = m_state->nextID++;
     m_state->pending.push_back(State::Pending{id, deadline, std::move(onDue)});
     return std::make_unique<ManualAlarm>(m_state, id);
 }

@@ -33,7 +33,7 @@ class LatestValue {
         explicit State(T initial) : value(std::move(initial)) {}
         std::mutex lock; // guards the members below
         T value;
-        std::uint64_t version = 0;
+        uint64_t version = 0;
         bool closed = false;
         std::vector<std::shared_ptr<detail::Wakeup>> waiters;
     };
@@ -50,11 +50,11 @@ public:
 
     private:
         friend class LatestValue;
-        Watcher(std::shared_ptr<State> state, std::uint64_t seen)
-            : m_state(std::move(state)), m_seenVersion(std::make_shared<std::uint64_t>(seen))
+        Watcher(std::shared_ptr<State> state, uint64_t seen)
+            : m_state(std::move(state)), m_seenVersion(std::make_shared<uint64_t>(seen))
         {}
         std::shared_ptr<State> m_state;
-        std::shared_ptr<std::uint64_t> m_seenVersion; // shared with a running next()
+        std::shared_ptr<uint64_t> m_seenVersion; // shared with a running next()
     };
 
     explicit LatestValue(T initial = T{}) : m_state(std::make_shared<State>(std::move(initial))) {}
@@ -68,7 +68,7 @@ public:
         return m_state->value;
     }
     // Counts changes since construction.
-    std::uint64_t version() const
+    uint64_t version() const
     {
         std::lock_guard lock(m_state->lock);
         return m_state->version;
@@ -123,7 +123,7 @@ public:
     }
 
 private:
-    static QCoro::Task<std::optional<T>> nextOf(std::shared_ptr<State> state, std::shared_ptr<std::uint64_t> seen,
+    static QCoro::Task<std::optional<T>> nextOf(std::shared_ptr<State> state, std::shared_ptr<uint64_t> seen,
                                                 CancelToken token)
     {
         for (;;) {
@@ -145,7 +145,7 @@ private:
     static QCoro::Task<T> waitUntilOf(std::shared_ptr<State> state, std::function<bool(const T &)> predicate,
                                       CancelToken token)
     {
-        std::uint64_t seen = 0;
+        uint64_t seen = 0;
         bool first = true;
         for (;;) {
             auto wakeup = std::make_shared<detail::Wakeup>();

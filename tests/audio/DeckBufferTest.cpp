@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // True when the future does not become ready within a short while.
-template <class T>
+template <typename T>
 bool staysBlocked(std::future<T> &future)
 {
     return future.wait_for(100ms) == std::future_status::timeout;

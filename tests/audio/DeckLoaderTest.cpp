@@ -69,7 +69,7 @@ std::exception_ptr failureOf(const DeckBuffer &buffer)
     return buffer.snapshot().failure;
 }
 
-template <class E>
+template <typename E>
 bool failedWith(const DeckBuffer &buffer)
 {
     try {

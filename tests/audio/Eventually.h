@@ -6,7 +6,7 @@
 namespace ostrel::test {
 
 // Waits, checking every millisecond, until predicate holds; false when it still does not after limit.
-template <class Predicate>
+template <typename Predicate>
 bool eventually(Predicate predicate, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -64,7 +64,7 @@ std::shared_ptr<LocalFileSource> FakeAudioSource::localCopy() const
     return local;
 }
 
-QCoro::Task<QByteArray> FakeAudioSource::read(std::int64_t lower, std::int64_t upper, CancelToken token)
+QCoro::Task<QByteArray> FakeAudioSource::read(int64_t lower, int64_t upper, CancelToken token)
 {
     InFlight inFlight(m_inFlight);
     const ReadCall call{lower, upper};

@@ -56,7 +56,7 @@ public:
     std::string description() const override { return "FakeAudioSource"; }
     AudioSourceAccess access() const override;
     std::optional<std::string> containerHint() const override { return hint; }
-    QCoro::Task<QByteArray> read(std::int64_t lower, std::int64_t upper, CancelToken token) override;
+    QCoro::Task<QByteArray> read(int64_t lower, int64_t upper, CancelToken token) override;
     QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
     QCoro::Task<> close() override { co_return; }
     std::shared_ptr<LocalFileSource> localCopy() const override;

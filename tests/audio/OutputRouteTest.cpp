@@ -10,7 +10,7 @@ using namespace ostrel;
 
 namespace {
 
-OutputDeviceReading device(std::string name, double rate = 44100, std::optional<std::uint32_t> port = std::nullopt)
+OutputDeviceReading device(std::string name, double rate = 44100, std::optional<uint32_t> port = std::nullopt)
 {
     OutputDeviceReading reading;
     reading.name = std::move(name);
@@ -112,7 +112,7 @@ TEST(OutputDeviceTracker, aDefaultDeviceMissingFromTheListIsLostOnce)
 
 TEST(AudioOutputRoute, routeOfEachKindOfSink)
 {
-    auto sink = [](std::string bus, std::string deviceClass = "sound", std::optional<std::uint32_t> port = std::nullopt,
+    auto sink = [](std::string bus, std::string deviceClass = "sound", std::optional<uint32_t> port = std::nullopt,
                    std::string portName = "", std::string driver = "module-alsa-card.c") {
         OutputDeviceReading reading;
         reading.name = "sink";

@@ -21,12 +21,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<float> framesOf(const std::vector<float> &samples, std::int64_t first, std::int64_t count)
+std::vector<float> framesOf(const std::vector<float> &samples, int64_t first, int64_t count)
 {
     return {samples.begin() + first * 2, samples.begin() + (first + count) * 2};
 }
 
-std::vector<float> silence(std::int64_t frames)
+std::vector<float> silence(int64_t frames)
 {
     return std::vector<float>(static_cast<std::size_t>(frames * 2), 0.0f);
 }
@@ -206,7 +206,7 @@ TEST(VirtualClockSink, stopEndsWakeUpsObserverAndClockAndEmptiesTheQueue)
     sink.enqueue(rampFrames(300), 0);
     sink.setRate(1);
     sink.advanceFrames(10);
-    sink.observeTime(250ms, [](std::int64_t) {});
+    sink.observeTime(250ms, [](int64_t) {});
     sink.requestDataWhenReady([] {});
     sink.stop();
     EXPECT_FALSE(sink.isRequestingData());
@@ -225,9 +225,9 @@ TEST(VirtualClockSink, periodicObserverFiresOncePerIntervalOfRunningTime)
 {
     VirtualClockSink sink(1000);
     sink.enqueue(rampFrames(2000), 0);
-    std::vector<std::int64_t> seen;
-    sink.observeTime(100ms, [&](std::int64_t) { ADD_FAILURE() << "a replaced observer fired"; });
-    sink.observeTime(250ms, [&](std::int64_t frame) { seen.push_back(frame); });
+    std::vector<int64_t> seen;
+    sink.observeTime(100ms, [&](int64_t) { ADD_FAILURE() << "a replaced observer fired"; });
+    sink.observeTime(250ms, [&](int64_t frame) { seen.push_back(frame); });
     sink.advance(1s);
     deliverPosted();
     EXPECT_TRUE(seen.empty()) << "no callbacks while stopped";
@@ -299,13 +299,13 @@ TEST(VirtualClockSink, failureTurnsTheStatusAndCallsTheHandlerOnce)
 namespace {
 
 struct ParsedWav {
-    std::uint16_t formatTag = 0;
-    std::uint16_t channels = 0;
-    std::uint32_t sampleRate = 0;
-    std::uint32_t byteRate = 0;
-    std::uint16_t blockAlign = 0;
-    std::uint16_t bitsPerSample = 0;
-    std::uint32_t factFrames = 0;
+    uint16_t formatTag = 0;
+    uint16_t channels = 0;
+    uint32_t sampleRate = 0;
+    uint32_t byteRate = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bitsPerSample = 0;
+    uint32_t factFrames = 0;
     std::vector<float> samples;
 };
 
@@ -319,18 +319,18 @@ ParsedWav parseWav(const QString &path)
         return wav;
     }
     const QByteArray bytes = file.readAll();
-    auto u32 = [&](qsizetype at) { return qFromLittleEndian<std::uint32_t>(bytes.constData() + at); };
-    auto u16 = [&](qsizetype at) { return qFromLittleEndian<std::uint16_t>(bytes.constData() + at); };
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<uint32_t>(bytes.constData() + at); };
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<uint16_t>(bytes.constData() + at); };
     if (bytes.size() < 12 || bytes.left(4) != "RIFF" || bytes.mid(8, 4) != "WAVE") {
         ADD_FAILURE() << "not a RIFF/WAVE file";
         return wav;
     }
-    EXPECT_EQ(u32(4), static_cast<std::uint32_t>(bytes.size() - 8)) << "RIFF size";
+    EXPECT_EQ(u32(4), static_cast<uint32_t>(bytes.size() - 8)) << "RIFF size";
     qsizetype at = 12;
     bool sawData = false;
     while (at + 8 <= bytes.size()) {
         const QByteArray id = bytes.mid(at, 4);
-        const std::uint32_t size = u32(at + 4);
+        const uint32_t size = u32(at + 4);
         const qsizetype body = at + 8;
         if (body + size > bytes.size()) {
             ADD_FAILURE() << "chunk " << id.toStdString() << " runs past the end";
@@ -368,8 +368,8 @@ TEST(WavFileSink, writesAValidFloatWavOfExactlyTheFramesHeard)
         s = std::sin(s * 0.001f); // values that are not round numbers
     {
         WavFileSink sink(path, 48000);
-        for (std::int64_t at = 0; at < 30000; at += OutputRenderer::maxChunkFrames) {
-            const std::int64_t n = std::min<std::int64_t>(OutputRenderer::maxChunkFrames, 30000 - at);
+        for (int64_t at = 0; at < 30000; at += OutputRenderer::maxChunkFrames) {
+            const int64_t n = std::min<int64_t>(OutputRenderer::maxChunkFrames, 30000 - at);
             sink.enqueue(framesOf(samples, at, n), at);
         }
         sink.setRate(1);
@@ -392,14 +392,14 @@ TEST(WavFileSink, keepsHalfASecondBackWhileChunksArriveThenWritesTheRest)
 {
     QTemporaryDir dir;
     WavFileSink sink(dir.filePath("out.wav"), 1000);
-    std::vector<std::int64_t> observed;
-    sink.observeTime(250ms, [&](std::int64_t frame) { observed.push_back(frame); });
+    std::vector<int64_t> observed;
+    sink.observeTime(250ms, [&](int64_t frame) { observed.push_back(frame); });
     sink.enqueue(rampFrames(2000), 0);
     sink.setRate(1);
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() > 0; }));
     EXPECT_EQ(sink.currentFrame(), 1500) << "half a second stays ahead of the playhead";
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == 2000; }));
-    EXPECT_EQ(observed, (std::vector<std::int64_t>{1500, 2000}));
+    EXPECT_EQ(observed, (std::vector<int64_t>{1500, 2000}));
 }
 
 TEST(WavFileSink, writesNothingWhileStoppedAndNothingFlushed)

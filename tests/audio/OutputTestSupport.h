@@ -9,7 +9,7 @@
 namespace ostrel::test {
 
 // n frames whose samples count up from `first`: left = first + 2i, right = first + 2i + 1.
-inline std::vector<float> rampFrames(std::int64_t frames, float first = 0)
+inline std::vector<float> rampFrames(int64_t frames, float first = 0)
 {
     std::vector<float> samples(static_cast<std::size_t>(frames * 2));
     for (std::size_t i = 0; i < samples.size(); ++i)

@@ -23,10 +23,10 @@ namespace {
 
 constexpr int rate = 44100;
 
-std::vector<float> tone(std::int64_t frames, float amplitude = 0.5f, double hz = 440.0)
+std::vector<float> tone(int64_t frames, float amplitude = 0.5f, double hz = 440.0)
 {
     std::vector<float> samples(static_cast<std::size_t>(frames * 2));
-    for (std::int64_t i = 0; i < frames; ++i) {
+    for (int64_t i = 0; i < frames; ++i) {
         const auto v =
             static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
         samples[static_cast<std::size_t>(i * 2)] = v;
@@ -35,11 +35,11 @@ std::vector<float> tone(std::int64_t frames, float amplitude = 0.5f, double hz =
     return samples;
 }
 
-void enqueueInChunks(OutputRenderer &sink, const std::vector<float> &samples, std::int64_t atFrame)
+void enqueueInChunks(OutputRenderer &sink, const std::vector<float> &samples, int64_t atFrame)
 {
-    const auto frames = static_cast<std::int64_t>(samples.size() / 2);
-    for (std::int64_t at = 0; at < frames; at += OutputRenderer::maxChunkFrames) {
-        const std::int64_t n = std::min(OutputRenderer::maxChunkFrames, frames - at);
+    const auto frames = static_cast<int64_t>(samples.size() / 2);
+    for (int64_t at = 0; at < frames; at += OutputRenderer::maxChunkFrames) {
+        const int64_t n = std::min(OutputRenderer::maxChunkFrames, frames - at);
         sink.enqueue(std::span(samples).subspan(static_cast<std::size_t>(at * 2), static_cast<std::size_t>(n * 2)),
                      atFrame + at);
     }
@@ -99,13 +99,13 @@ TEST_F(PulseOutputSinkTest, corkingStopsThePlayheadAndUncorkingResumesIt)
     ASSERT_TRUE(sink.waitStreaming(5s));
     enqueueInChunks(sink, tone(rate * 3), 0);
     int ticks = 0;
-    sink.observeTime(50ms, [&](std::int64_t) { ++ticks; });
+    sink.observeTime(50ms, [&](int64_t) { ++ticks; });
     sink.setRate(1);
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 4; }));
     EXPECT_GT(ticks, 0) << "the periodic observer runs while the clock runs";
     sink.setRate(0);
     runEventsUntil([] { return false; }, 100ms); // the cork reaches the server
-    const std::int64_t stopped = sink.currentFrame();
+    const int64_t stopped = sink.currentFrame();
     const int ticksWhenStopped = ticks;
     runEventsUntil([] { return false; }, 300ms);
     EXPECT_EQ(sink.currentFrame(), stopped);
@@ -189,7 +189,7 @@ TEST_F(PulseOutputSinkTest, whenTheServerGoesAwayThePlayheadWaitsAndPlaybackGoes
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 4; }));
     ASSERT_EQ(runPactl({"unload-module", QString::fromUtf8(module.trimmed())}), 0);
     ASSERT_TRUE(runEventsUntil([&] { return !sink.isStreaming(); }));
-    const std::int64_t stood = sink.currentFrame();
+    const int64_t stood = sink.currentFrame();
     runEventsUntil([] { return false; }, 1500ms); // at least one reconnection attempt fails
     EXPECT_EQ(sink.currentFrame(), stood) << "nothing plays while the server is away";
 

@@ -67,7 +67,7 @@ public:
         return m_restart ? AudioSourceAccess::restartAtTime() : AudioSourceAccess::byteRanges(1);
     }
     std::optional<std::string> containerHint() const override { return std::nullopt; }
-    QCoro::Task<QByteArray> read(std::int64_t, std::int64_t, CancelToken) override { co_return QByteArray(); }
+    QCoro::Task<QByteArray> read(int64_t, int64_t, CancelToken) override { co_return QByteArray(); }
     QCoro::AsyncGenerator<QByteArray> stream(double, CancelToken) override { co_return; }
     QCoro::Task<> close() override
     {

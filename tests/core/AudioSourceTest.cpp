@@ -77,8 +77,8 @@ TEST_F(AudioSourceTest, readsAreLimitedToTheFile)
 {
     LocalFileSource source(writeFile("four.mp3", "wxyz"));
     struct Case {
-        std::int64_t lower;
-        std::int64_t upper;
+        int64_t lower;
+        int64_t upper;
         QByteArray expected;
     };
     const Case cases[] = {
@@ -88,8 +88,8 @@ TEST_F(AudioSourceTest, readsAreLimitedToTheFile)
         {1, 3, "xy"},
         {-5, 2, "wx"},
         {3, 1, ""},
-        {0, std::numeric_limits<std::int64_t>::max(), "wxyz"},
-        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), "wxyz"},
+        {0, std::numeric_limits<int64_t>::max(), "wxyz"},
+        {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), "wxyz"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(test::awaitBlocking(source.read(c.lower, c.upper, CancelToken())), c.expected)
@@ -131,7 +131,7 @@ public:
     std::string description() const override { return "StreamingSource(<redacted>)"; }
     AudioSourceAccess access() const override { return AudioSourceAccess::restartAtTime(); }
     std::optional<std::string> containerHint() const override { return "mp4"; }
-    QCoro::Task<QByteArray> read(std::int64_t, std::int64_t, CancelToken) override
+    QCoro::Task<QByteArray> read(int64_t, int64_t, CancelToken) override
     {
         ++reads;
         throw ServerError::other();

@@ -16,7 +16,7 @@ inline ItemID id(std::string raw)
 
 // The raw values of the ids of a list, in list order; idOf gives an element's ItemID:
 // rawIDs(tracks, &Track::id), rawIDs(ids, std::identity{}).
-template <class Element, class IdOf>
+template <typename Element, typename IdOf>
 std::vector<std::string> rawIDs(const std::vector<Element> &list, IdOf idOf)
 {
     std::vector<std::string> raw;

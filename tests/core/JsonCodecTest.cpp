@@ -107,18 +107,18 @@ TEST(JsonCodec, integerFieldTakesWholeNumberWrittenWithFraction)
 TEST(JsonCodec, narrowerIntegersTakeEveryValueTheyHoldAndNothingElse)
 {
     EXPECT_EQ(decodeJson<int>("-5"), -5);
-    EXPECT_EQ(decodeJson<std::int32_t>("-2147483648"), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(decodeJson<std::int16_t>("32767"), 32767);
-    EXPECT_EQ(decodeJson<std::uint32_t>("4294967295"), std::numeric_limits<std::uint32_t>::max());
-    EXPECT_EQ(decodeJson<std::uint64_t>("9223372036854775807"), 9223372036854775807ULL);
+    EXPECT_EQ(decodeJson<int32_t>("-2147483648"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(decodeJson<int16_t>("32767"), 32767);
+    EXPECT_EQ(decodeJson<uint32_t>("4294967295"), std::numeric_limits<uint32_t>::max());
+    EXPECT_EQ(decodeJson<uint64_t>("9223372036854775807"), 9223372036854775807ULL);
     EXPECT_EQ(decodeJson<std::vector<int>>("[-1, 0, 2.0]"), (std::vector<int>{-1, 0, 2}));
     for (const char *tooLarge : {"2147483648", "-2147483649"})
-        EXPECT_THROW(decodeJson<std::int32_t>(tooLarge), JsonError) << tooLarge;
+        EXPECT_THROW(decodeJson<int32_t>(tooLarge), JsonError) << tooLarge;
     for (const char *negative : {"-1", "-9223372036854775808"}) {
-        EXPECT_THROW(decodeJson<std::uint32_t>(negative), JsonError) << negative;
-        EXPECT_THROW(decodeJson<std::uint64_t>(negative), JsonError) << negative;
+        EXPECT_THROW(decodeJson<uint32_t>(negative), JsonError) << negative;
+        EXPECT_THROW(decodeJson<uint64_t>(negative), JsonError) << negative;
     }
-    EXPECT_THROW(decodeJson<std::uint16_t>("65536"), JsonError);
+    EXPECT_THROW(decodeJson<uint16_t>("65536"), JsonError);
 }
 
 TEST(JsonCodec, invalidInputsFail)

@@ -18,7 +18,7 @@ inline std::string fixtureText(const char *name)
 
 // Decodes the file, checks that writing gives back the same JSON and that reading that gives an
 // equal value with an equal hash.
-template <class T>
+template <typename T>
 T roundTrip(const char *name)
 {
     const std::string text = fixtureText(name);

@@ -169,13 +169,13 @@ struct Malformed {
     std::string path;   // JsonError::path()
 };
 
-template <class T>
+template <typename T>
 std::function<void()> decoding(Json j)
 {
     return [j] { (void)fromJson<T>(j); };
 }
 
-template <class T>
+template <typename T>
 std::function<void()> decodingText(std::string text)
 {
     return [text] { (void)decodeJson<T>(text); };

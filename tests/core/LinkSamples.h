@@ -137,7 +137,7 @@ inline QueueHandoff sampleHandoff()
 
 // Compares value with a golden fixture both ways: writing gives the fixture's JSON (member order aside)
 // and reading the fixture gives the value. OSTREL_WRITE_GOLDEN=1 rewrites the fixture from the value.
-template <class T>
+template <typename T>
 void expectGolden(const T &value, const char *fixture)
 {
     SCOPED_TRACE(fixture);

@@ -145,7 +145,7 @@ TEST(TypeSelectBufferTest, keystrokesJoinWithinOneSecond)
 TEST(TypeSelectBufferTest, firstMatchFoldsBothSides)
 {
     const std::vector<std::optional<std::string>> rows{"Zed", std::nullopt, " eve", "Eva"};
-    const auto name = [&](std::int64_t row) { return rows[static_cast<std::size_t>(row)]; };
+    const auto name = [&](int64_t row) { return rows[static_cast<std::size_t>(row)]; };
     EXPECT_EQ(TypeSelectBuffer::firstMatch("\u00C9", 0, 3, name), 2);
     EXPECT_EQ(TypeSelectBuffer::firstMatch("", 0, 3, name), std::nullopt);
     EXPECT_EQ(TypeSelectBuffer::firstMatch("e", 3, 3, name), std::nullopt);
@@ -158,12 +158,12 @@ TEST(TypeSelectBufferTest, firstMatchFoldsBothSides)
 TEST(TypeSelectBufferTest, firstMatchSkippingTriesTheOtherRowsFirst)
 {
     const std::vector<std::optional<std::string>> rows{"x", "y", "eve", "Eva"};
-    const auto name = [&](std::int64_t row) { return rows[static_cast<std::size_t>(row)]; };
+    const auto name = [&](int64_t row) { return rows[static_cast<std::size_t>(row)]; };
     EXPECT_EQ(TypeSelectBuffer::firstMatchSkipping(
-                  "ev", 0, 4, [](std::int64_t row) { return row == 2; }, name),
+                  "ev", 0, 4, [](int64_t row) { return row == 2; }, name),
               3);
     EXPECT_EQ(TypeSelectBuffer::firstMatchSkipping(
-                  "ev", 0, 4, [](std::int64_t row) { return row >= 2; }, name),
+                  "ev", 0, 4, [](int64_t row) { return row >= 2; }, name),
               2);
 }
 
@@ -236,8 +236,8 @@ TEST(MainGenreTest, representativeTable)
     EXPECT_EQ(representative(MainGenre::rock, {}), std::nullopt);
 }
 
-Track blockTrack(const std::string &raw, std::optional<std::string> albumRaw, std::optional<std::int64_t> disc,
-                 std::optional<std::int64_t> index, const std::string &title)
+Track blockTrack(const std::string &raw, std::optional<std::string> albumRaw, std::optional<int64_t> disc,
+                 std::optional<int64_t> index, const std::string &title)
 {
     Track t;
     t.id = id(raw);
@@ -249,7 +249,7 @@ Track blockTrack(const std::string &raw, std::optional<std::string> albumRaw, st
     return t;
 }
 
-ArtistAlbum artistAlbum(const std::string &raw, const std::string &title, std::optional<std::int64_t> year)
+ArtistAlbum artistAlbum(const std::string &raw, const std::string &title, std::optional<int64_t> year)
 {
     ArtistAlbum a;
     a.album.id = id(raw);
@@ -265,7 +265,7 @@ std::vector<std::string> blockIDs(const std::vector<ArtistAlbumBlock> &blocks)
 
 TEST(ArtistAlbumBlockTest, blocksAreOrderedByYearThenTitle)
 {
-    const std::optional<std::int64_t> none;
+    const std::optional<int64_t> none;
     const auto a = artistAlbum("A", "A", 2001), b = artistAlbum("B", "B", none), c = artistAlbum("C", "C", 1999);
     const std::vector<Track> tracks{blockTrack("a1", "A", 1, 1, "x"), blockTrack("b1", "B", 1, 1, "x"),
                                     blockTrack("c1", "C", 1, 1, "x")};
@@ -284,7 +284,7 @@ TEST(ArtistAlbumBlockTest, blocksAreOrderedByYearThenTitle)
 
 TEST(ArtistAlbumBlockTest, tracksFollowDiscNumberAndTitle)
 {
-    const std::optional<std::int64_t> none;
+    const std::optional<int64_t> none;
     const std::vector<Track> tracks{
         blockTrack("d2t1", "A", 2, 1, "x"),   blockTrack("noNumber", "A", 1, none, "x"),
         blockTrack("t3", "A", 1, 3, "x"),     blockTrack("noDisc2", "A", none, 2, "x"),

@@ -13,15 +13,15 @@ using namespace ostrel;
 
 namespace {
 
-using Positions = std::vector<std::int64_t>;
+using Positions = std::vector<int64_t>;
 
 TEST(RepeatModeTest, upcomingTable)
 {
     struct Case {
-        std::int64_t position;
-        std::int64_t length;
+        int64_t position;
+        int64_t length;
         RepeatMode mode;
-        std::int64_t limit;
+        int64_t limit;
         Positions expected;
     };
     const Case cases[] = {
@@ -41,7 +41,7 @@ TEST(RepeatModeTest, upcomingTable)
         {0, 0, RepeatMode::all, 3, {}},
         {0, 5, RepeatMode::all, 0, {}},
         {0, 5, RepeatMode::one, -1, {}},
-        {0, 3, RepeatMode::off, std::numeric_limits<std::int64_t>::max(), {1, 2}}, // no overflow
+        {0, 3, RepeatMode::off, std::numeric_limits<int64_t>::max(), {1, 2}}, // no overflow
     };
     for (const Case &c : cases)
         EXPECT_EQ(upcoming(c.position, c.length, c.mode, c.limit), c.expected)
@@ -59,7 +59,7 @@ TEST(RepeatModeTest, cycleAndRawTexts)
     EXPECT_THROW(decodeJson<RepeatMode>("\"One\""), JsonError);
 }
 
-Track albumTrack(const char *album, std::optional<std::int64_t> disc, std::optional<std::int64_t> index)
+Track albumTrack(const char *album, std::optional<int64_t> disc, std::optional<int64_t> index)
 {
     Track track;
     track.id = ItemID::jellyfin("t");
@@ -78,7 +78,7 @@ TEST(TrackTransitionTest, followsOnAlbumTable)
         Track next;
         bool follows;
     };
-    const std::optional<std::int64_t> none;
+    const std::optional<int64_t> none;
     const Case cases[] = {
         {albumTrack("a", 1, 3), albumTrack("a", 1, 4), true},
         {albumTrack("a", 1, 12), albumTrack("a", 2, 1), true},    // first track of the next disc
@@ -92,8 +92,8 @@ TEST(TrackTransitionTest, followsOnAlbumTable)
         {albumTrack("a", 1, none), albumTrack("a", 1, 7), true}, // missing numbers count as consecutive
         {albumTrack("a", 1, 3), albumTrack("b", 1, 4), false},   // other album
         {albumTrack(nullptr, 1, 3), albumTrack(nullptr, 1, 4), false},
-        {albumTrack("a", 1, std::numeric_limits<std::int64_t>::max()),
-         albumTrack("a", 1, std::numeric_limits<std::int64_t>::min()), false},
+        {albumTrack("a", 1, std::numeric_limits<int64_t>::max()),
+         albumTrack("a", 1, std::numeric_limits<int64_t>::min()), false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(TrackTransition::followsOnAlbum(cases[i].previous, cases[i].next), cases[i].follows) << "case " << i;
@@ -134,7 +134,7 @@ TEST(TrackTransitionTest, betweenTable)
     EXPECT_NE(TrackTransition::fade(0), TrackTransition::gapless());
 }
 
-Track discTrack(const char *id, std::optional<std::int64_t> disc, std::optional<double> duration)
+Track discTrack(const char *id, std::optional<int64_t> disc, std::optional<double> duration)
 {
     Track track;
     track.id = ItemID::jellyfin(id);
@@ -146,7 +146,7 @@ Track discTrack(const char *id, std::optional<std::int64_t> disc, std::optional<
 
 TEST(DiscGroupTest, groupsByDisc)
 {
-    const std::optional<std::int64_t> none;
+    const std::optional<int64_t> none;
     const Track a2 = discTrack("a", 2, 10), b2 = discTrack("b", 2, 20);
     // all on disc 2: one group without a number
     EXPECT_EQ(DiscGroup::groups({a2, b2}), (std::vector<DiscGroup>{{std::nullopt, {a2, b2}, 30.0}}));
@@ -171,8 +171,8 @@ TEST(DiscGroupTest, groupsByDisc)
     EXPECT_EQ(DiscGroup::totalDuration({}), 0.0);
 }
 
-std::optional<AudioFormat> format(const char *codec, std::optional<std::int64_t> rate,
-                                  std::optional<std::int64_t> depth, std::optional<std::int64_t> bitrate = std::nullopt)
+std::optional<AudioFormat> format(const char *codec, std::optional<int64_t> rate, std::optional<int64_t> depth,
+                                  std::optional<int64_t> bitrate = std::nullopt)
 {
     return AudioFormat::make(codec ? std::optional<std::string>(codec) : std::nullopt, std::nullopt, depth, rate,
                              bitrate);
@@ -180,7 +180,7 @@ std::optional<AudioFormat> format(const char *codec, std::optional<std::int64_t>
 
 TEST(FormatBadgeTest, badgeTable)
 {
-    const std::optional<std::int64_t> none;
+    const std::optional<int64_t> none;
     using Formats = std::vector<std::optional<AudioFormat>>;
     struct Case {
         Formats formats;
@@ -207,8 +207,8 @@ TEST(FormatBadgeTest, badgeTable)
         {{format("flac", 22050, 16)}, "FLAC 22 / 16"},
         {{format("flac", 44999, 16)}, "FLAC 44.9 / 16"},
         {{format("flac", 176400, 24)}, "FLAC 176.4 / 24"},
-        {{format("aac", none, none, std::numeric_limits<std::int64_t>::max()),
-          format("aac", none, none, std::numeric_limits<std::int64_t>::max())},
+        {{format("aac", none, none, std::numeric_limits<int64_t>::max()),
+          format("aac", none, none, std::numeric_limits<int64_t>::max())},
          "AAC 9223372036854776 kbps"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {

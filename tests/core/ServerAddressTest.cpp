@@ -101,7 +101,7 @@ TEST(ServerErrorTest, statusRule)
 {
     using K = ServerError::Kind;
     struct Case {
-        std::int64_t status;
+        int64_t status;
         std::optional<K> kind;
     };
     const Case cases[] = {

@@ -173,7 +173,7 @@ TEST(PlaybackSettingsTest, emptyStoreLoadsTheDefaultsAndSavesEveryKey)
 
 TEST(PlaybackSettingsTest, cacheAheadReadsOnlyTheOfferedCounts)
 {
-    const std::pair<std::int64_t, std::int64_t> cases[] = {
+    const std::pair<int64_t, int64_t> cases[] = {
         {1, 1},
         {2, 3},
         {3, 3},
@@ -186,7 +186,7 @@ TEST(PlaybackSettingsTest, cacheAheadReadsOnlyTheOfferedCounts)
         {0, 3},
         {11, 3},
         {-1, 3},
-        {std::numeric_limits<std::int64_t>::max(), 3},
+        {std::numeric_limits<int64_t>::max(), 3},
     };
     for (const auto &[stored, read] : cases) {
         MemorySettingsStore store;

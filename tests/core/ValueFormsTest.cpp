@@ -25,9 +25,9 @@ namespace {
 using test::fixtureText;
 using test::roundTrip;
 
-std::uint64_t bits(double value)
+uint64_t bits(double value)
 {
-    std::uint64_t out;
+    uint64_t out;
     std::memcpy(&out, &value, sizeof out);
     return out;
 }
@@ -217,7 +217,7 @@ std::vector<PlaylistEntry> applyMoves(std::vector<PlaylistEntry> list, const std
         PlaylistEntry entry = *found;
         list.erase(found);
         EXPECT_GE(move.index, 0);
-        EXPECT_LE(move.index, static_cast<std::int64_t>(list.size()));
+        EXPECT_LE(move.index, static_cast<int64_t>(list.size()));
         list.insert(list.begin() + move.index, entry);
     }
     return list;
@@ -227,8 +227,8 @@ TEST(PlaylistReorderTest, reorderTable)
 {
     struct Case {
         const char *entries;
-        std::set<std::int64_t> dragged;
-        std::int64_t drop;
+        std::set<int64_t> dragged;
+        int64_t drop;
         const char *order;
         std::vector<PlaylistMove> moves;
     };
@@ -260,11 +260,11 @@ TEST(PlaylistReorderTest, movesReplayedOnTheServersListGiveTheNewOrder)
         std::string ids;
         for (int i = 0; i < count; ++i)
             ids += static_cast<char>('A' + i);
-        std::set<std::int64_t> dragged;
+        std::set<int64_t> dragged;
         const int picks = random.bounded(0, 5);
         for (int i = 0; i < picks; ++i)
             dragged.insert(random.bounded(-2, count + 2));
-        const std::int64_t drop = random.bounded(-2, count + 3);
+        const int64_t drop = random.bounded(-2, count + 3);
 
         const auto current = entries(ids);
         const PlaylistReorder reorder(current, dragged, drop);
@@ -273,7 +273,7 @@ TEST(PlaylistReorderTest, movesReplayedOnTheServersListGiveTheNewOrder)
             << ids << " drop " << drop << " round " << round;
         // the dragged entries stand together, in their old order
         std::string movedIds;
-        for (const std::int64_t p : dragged)
+        for (const int64_t p : dragged)
             if (p >= 0 && p < count)
                 movedIds += ids[static_cast<std::size_t>(p)];
         EXPECT_NE(idsOf(reorder.order).find(movedIds), std::string::npos) << ids << " round " << round;

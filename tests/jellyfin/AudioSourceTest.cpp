@@ -37,8 +37,7 @@ struct Served {
 
     Served() { fake.serveFile("/Audio/t1/universal", file); }
 
-    std::shared_ptr<JellyfinStaticSource> source(std::int64_t length = 1000,
-                                                 const std::string &path = "/Audio/t1/universal")
+    std::shared_ptr<JellyfinStaticSource> source(int64_t length = 1000, const std::string &path = "/Audio/t1/universal")
     {
         return std::make_shared<JellyfinStaticSource>(requestFor(fake, path), length, "flac", loader);
     }
@@ -72,9 +71,9 @@ QCoro::Task<std::vector<QByteArray>> collect(QCoro::AsyncGenerator<QByteArray> g
 TEST(JellyfinStaticSource, readsTheRangeAskedFromTheServedFile)
 {
     struct Case {
-        std::int64_t lower, upper;
+        int64_t lower, upper;
         const char *range; // nullptr: nothing is sent
-        std::int64_t first, count;
+        int64_t first, count;
     } cases[] = {
         {0, 100, "bytes=0-99", 0, 100}, {900, 2000, "bytes=900-999", 900, 100},
         {-50, 10, "bytes=0-9", 0, 10},  {999, 1000, "bytes=999-999", 999, 1},
@@ -183,7 +182,7 @@ TEST(JellyfinStaticSource, probeReadsTheTotalOrTheContentLength)
         const char *name;
         int status;
         HttpHeaders headers;
-        std::optional<std::int64_t> length; // or
+        std::optional<int64_t> length; // or
         std::optional<ServerError::Kind> error;
         bool answeredWholeFile = false; // the server ignored the range
     } cases[] = {

@@ -13,7 +13,7 @@ namespace ostrel::test {
 
 namespace detail {
 
-template <class T>
+template <typename T>
 QCoro::Task<> captureOutcome(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error)
 {
     try {
@@ -34,7 +34,7 @@ inline QCoro::Task<> captureOutcome(QCoro::Task<> task, std::exception_ptr *erro
 
 } // namespace detail
 
-template <class T>
+template <typename T>
 T awaitBlocking(QCoro::Task<T> task)
 {
     std::exception_ptr error;

@@ -87,7 +87,7 @@ Probe probe(const std::shared_ptr<AudioSource> &source, QObject *networkContext)
     return result;
 }
 
-template <class T>
+template <typename T>
 nlohmann::json optionalJson(const std::optional<T> &value)
 {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);

@@ -17,7 +17,7 @@ namespace ostrel::tool {
 namespace {
 
 // Bytes asked for by each range read of fetch.
-constexpr std::int64_t fetchRangeBytes = 1 << 20;
+constexpr int64_t fetchRangeBytes = 1 << 20;
 
 struct Arguments {
     std::vector<std::string> positional;
@@ -103,9 +103,9 @@ QCoro::Task<PlaybackPlan> planFor(JellyfinServer &server, ItemID id, Quality qua
 }
 
 // Reads the whole item through its source, in ranges or as a stream, into file.
-QCoro::Task<std::int64_t> copySource(std::shared_ptr<AudioSource> source, QSaveFile *file)
+QCoro::Task<int64_t> copySource(std::shared_ptr<AudioSource> source, QSaveFile *file)
 {
-    std::int64_t copied = 0;
+    int64_t copied = 0;
     if (const auto length = source->access().length()) {
         while (copied < *length) {
             const QByteArray bytes = co_await source->read(copied, std::min(copied + fetchRangeBytes, *length), {});
@@ -182,7 +182,7 @@ std::optional<std::function<QCoro::Task<void>()>> playbackCommand(JellyfinServer
             QSaveFile file(out);
             if (!file.open(QIODevice::WriteOnly))
                 throw std::runtime_error("cannot write " + out.toStdString());
-            const std::int64_t bytes = co_await copySource(plan.source, &file);
+            const int64_t bytes = co_await copySource(plan.source, &file);
             if (!file.commit())
                 throw std::runtime_error("cannot write " + out.toStdString());
             std::cout << nlohmann::json{{"bytes", bytes}, {"method", std::string(rawValue(plan.method))}}.dump()
