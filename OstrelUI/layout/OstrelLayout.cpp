@@ -1,0 +1,39 @@
+#include "OstrelUI/layout/OstrelLayout.h"
+
+#include <QJSValue>
+#include <QVariantMap>
+
+namespace ostrel {
+
+OstrelSplit OstrelLayout::splitFromVariant(const QVariant &split)
+{
+    QVariant plain = split;
+    if (plain.metaType() == QMetaType::fromType<QJSValue>())
+        plain = plain.value<QJSValue>().toVariant();
+    const QVariantMap map = plain.toMap();
+    const QString kind = map.value(QStringLiteral("kind")).toString();
+    const double value = map.value(QStringLiteral("value")).toDouble();
+    if (kind == QLatin1String("ratio"))
+        return OstrelSplit::ratio(value);
+    if (kind == QLatin1String("leading"))
+        return OstrelSplit::leading(value);
+    return OstrelSplit::half();
+}
+
+TwoPaneLayout OstrelLayout::twoPane(const QVariant &fold, const QVariant &split, double width, double height) const
+{
+    std::optional<OstrelFold> hinge;
+    if (fold.metaType() == QMetaType::fromType<OstrelFold>())
+        hinge = fold.value<OstrelFold>();
+    return twoPaneLayout(hinge, splitFromVariant(split), width, height);
+}
+
+int OstrelLayout::columns(bool even, const QVariant &tileWidth, double width, double scale) const
+{
+    std::optional<double> tile;
+    if (tileWidth.isValid() && !tileWidth.isNull())
+        tile = tileWidth.toDouble();
+    return OstrelColumns::count(even, tile, width, scale);
+}
+
+} // namespace ostrel
