@@ -21,6 +21,13 @@ LoadedArtworkItem::LoadedArtworkItem(QQuickItem *parent) : QQuickPaintedItem(par
     });
 }
 
+// The environment notifies while the item's base class is being torn down: stop listening first.
+LoadedArtworkItem::~LoadedArtworkItem()
+{
+    if (m_environment)
+        disconnect(m_environment, nullptr, this, nullptr);
+}
+
 std::optional<Artwork> LoadedArtworkItem::artworkFromVariant(const QVariant &value)
 {
     QVariant plain = value;

@@ -33,6 +33,7 @@ public:
     static constexpr double titleMinimumSide = 64;
 
     explicit LoadedArtworkItem(QQuickItem *parent = nullptr);
+    ~LoadedArtworkItem() override;
 
     QVariant artwork() const { return m_artworkValue; }
     void setArtwork(const QVariant &artwork);

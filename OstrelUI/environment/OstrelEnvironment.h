@@ -58,8 +58,7 @@ class OstrelEnvironment : public QObject {
     Q_PROPERTY(ostrel::OstrelInsets safeInsets READ safeInsets WRITE setSafeInsets RESET resetSafeInsets NOTIFY
                    safeInsetsChanged)
     Q_PROPERTY(QVariant fold READ fold WRITE setFold RESET resetFold NOTIFY foldChanged)
-    Q_PROPERTY(ostrel::OstrelHeroStyleKind::HeroStyle heroStyle READ heroStyle WRITE setHeroStyle RESET resetHeroStyle
-                   NOTIFY heroStyleChanged)
+    Q_PROPERTY(int heroStyle READ heroStyleValue WRITE setHeroStyleValue RESET resetHeroStyle NOTIFY heroStyleChanged)
     Q_PROPERTY(ostrel::ArtworkLoader *artworkLoader READ artworkLoader WRITE setArtworkLoader RESET resetArtworkLoader
                    NOTIFY artworkLoaderChanged)
     Q_PROPERTY(QVariant paneHold READ paneHold WRITE setPaneHold RESET resetPaneHold NOTIFY paneHoldChanged)
@@ -67,7 +66,7 @@ class OstrelEnvironment : public QObject {
                    paneTitleAboveChanged)
     Q_PROPERTY(bool isCovered READ isCovered WRITE setIsCovered RESET resetIsCovered NOTIFY isCoveredChanged)
     Q_PROPERTY(double scale READ scale WRITE setScale RESET resetScale NOTIFY scaleChanged)
-    Q_PROPERTY(ostrel::OstrelShellKind::Shell shell READ shell WRITE setShell RESET resetShell NOTIFY shellChanged)
+    Q_PROPERTY(int shell READ shellValue WRITE setShellValue RESET resetShell NOTIFY shellChanged)
     Q_PROPERTY(
         QVariant washPalette READ washPalette WRITE setWashPalette RESET resetWashPalette NOTIFY washPaletteChanged)
     Q_PROPERTY(ostrel::OstrelMetrics metrics READ metrics NOTIFY scaleChanged)
@@ -140,6 +139,14 @@ public:
     void setWashPalette(const QVariant &v);
     void resetWashPalette() { reset(Value::washPalette); }
     OstrelMetrics metrics() const { return OstrelMetrics::withScale(scale()); }
+
+    // QML forms of the enumerations (ints; values out of range are ignored).
+    int schemeValue() const { return int(scheme()); }
+    void setSchemeValue(int v) { if (v >= 0 && v <= int(OstrelScheme::light)) setScheme(OstrelScheme(v)); }
+    int heroStyleValue() const { return int(heroStyle()); }
+    void setHeroStyleValue(int v) { if (v >= 0 && v <= int(OstrelHeroStyle::wideHeader)) setHeroStyle(OstrelHeroStyle(v)); }
+    int shellValue() const { return int(shell()); }
+    void setShellValue(int v) { if (v >= 0 && v <= int(OstrelShell::rail)) setShell(OstrelShell(v)); }
     // clang-format on
 
     // Typed reads for C++ items.

@@ -20,12 +20,18 @@ OstrelSplit OstrelLayout::splitFromVariant(const QVariant &split)
     return OstrelSplit::half();
 }
 
-TwoPaneLayout OstrelLayout::twoPane(const QVariant &fold, const QVariant &split, double width, double height) const
+QVariantMap OstrelLayout::twoPane(const QVariant &fold, const QVariant &split, double width, double height) const
 {
     std::optional<OstrelFold> hinge;
     if (fold.metaType() == QMetaType::fromType<OstrelFold>())
         hinge = fold.value<OstrelFold>();
-    return twoPaneLayout(hinge, splitFromVariant(split), width, height);
+    const TwoPaneLayout layout = twoPaneLayout(hinge, splitFromVariant(split), width, height);
+    return {{QStringLiteral("sideBySide"), layout.sideBySide},
+            {QStringLiteral("stacked"), layout.stacked},
+            {QStringLiteral("leadingSize"), layout.leadingSize},
+            {QStringLiteral("gapSize"), layout.gapSize},
+            {QStringLiteral("trailingSize"), layout.trailingSize},
+            {QStringLiteral("showsTrailing"), layout.showsTrailing()}};
 }
 
 int OstrelLayout::columns(bool even, const QVariant &tileWidth, double width, double scale) const

@@ -12,8 +12,22 @@ Item {
 
     readonly property var layout: OstrelLayout.twoPane(OstrelEnvironment.fold, split, width, height)
 
-    onLeadingChanged: if (leading) leading.parent = leadingSlot
-    onTrailingChanged: if (trailing) trailing.parent = trailingSlot
+    // The pane views are given as items; each is moved into its slot and fills it.
+    function place(pane, slot) {
+        if (!pane)
+            return;
+        pane.parent = slot;
+        pane.x = 0;
+        pane.y = 0;
+        pane.width = Qt.binding(() => slot.width);
+        pane.height = Qt.binding(() => slot.height);
+    }
+    onLeadingChanged: place(leading, leadingSlot)
+    onTrailingChanged: place(trailing, trailingSlot)
+    Component.onCompleted: {
+        place(leading, leadingSlot);
+        place(trailing, trailingSlot);
+    }
 
     Item {
         id: leadingSlot
@@ -23,13 +37,9 @@ Item {
         height: root.layout.stacked ? root.layout.leadingSize : root.height
         // The leading pane does not reach the window's trailing edge.
         OstrelEnvironment.safeInsets: root.layout.sideBySide
-            ? ({top: root.OstrelEnvironment.safeInsets.top, leading: root.OstrelEnvironment.safeInsets.leading,
-                bottom: root.OstrelEnvironment.safeInsets.bottom, trailing: 0})
+            ? OstrelLayout.insets(root.OstrelEnvironment.safeInsets.top, root.OstrelEnvironment.safeInsets.leading,
+                                  root.OstrelEnvironment.safeInsets.bottom, 0)
             : root.OstrelEnvironment.safeInsets
-        onChildrenChanged: {
-            for (const child of children)
-                child.anchors.fill = leadingSlot;
-        }
     }
     Item {
         id: trailingSlot
@@ -38,9 +48,5 @@ Item {
         y: root.layout.stacked ? root.layout.leadingSize + root.layout.gapSize : 0
         width: root.layout.sideBySide ? root.layout.trailingSize : root.width
         height: root.layout.stacked ? root.layout.trailingSize : root.height
-        onChildrenChanged: {
-            for (const child of children)
-                child.anchors.fill = trailingSlot;
-        }
     }
 }

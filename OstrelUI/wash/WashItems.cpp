@@ -86,6 +86,14 @@ OstrelWashItem::OstrelWashItem(QQuickItem *parent) : QQuickPaintedItem(parent)
     });
 }
 
+// The environment notifies while the item's base class is being torn down (it leaves its parent):
+// stop listening before that.
+OstrelWashItem::~OstrelWashItem()
+{
+    if (m_environment)
+        disconnect(m_environment, nullptr, this, nullptr);
+}
+
 QVariant OstrelWashItem::palette() const
 {
     return m_palette ? QVariant::fromValue(*m_palette) : QVariant();

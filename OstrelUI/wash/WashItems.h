@@ -66,6 +66,7 @@ class OstrelWashItem : public QQuickPaintedItem {
 
 public:
     explicit OstrelWashItem(QQuickItem *parent = nullptr);
+    ~OstrelWashItem() override;
 
     QVariant palette() const;
     void setPalette(const QVariant &palette);
