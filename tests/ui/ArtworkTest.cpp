@@ -1,13 +1,14 @@
 // Artwork buckets and the load of one artwork view against a scripted loader.
 #include "FakeArtworkLoader.h"
 #include "OstrelUI/artwork/LoadedArtworkModel.h"
-#include "tests/support/RunEventsUntil.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace ostrel;
 using ostrel::test::FakeArtworkLoader;
-using ostrel::test::runEventsUntil;
 
 TEST(ArtworkBuckets, pixelSizeToBucket)
 {
@@ -24,15 +25,24 @@ TEST(ArtworkBuckets, pixelSizeToBucket)
 class ArtworkLoad : public ::testing::Test {
 protected:
     FakeArtworkLoader loader;
-    LoadedArtworkModel model;
+    std::unique_ptr<LoadedArtworkModel> owned = std::make_unique<LoadedArtworkModel>();
+    LoadedArtworkModel &model = *owned;
     const Artwork first{ItemID::jellyfin("a"), "t1"};
     const Artwork second{ItemID::jellyfin("b"), "t2"};
+
+    // Loads still waiting end once the model is gone and the loop runs (their tokens are cancelled).
+    void TearDown() override
+    {
+        owned.reset();
+        loader.calls.clear();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
 
     void answer(std::size_t call, std::optional<QImage> image)
     {
         ASSERT_LT(call, loader.calls.size());
         loader.calls[call]->sender.send(std::move(image));
-        runEventsUntil([] { return true; }, std::chrono::milliseconds(0));
         QCoreApplication::processEvents();
     }
 };
