@@ -2,7 +2,7 @@ import QtQuick
 import Ostrel.UI
 
 // The one-line footer of library pages: the text centred in 11-pt secondary ink, 28 high, with a
-// 1-pt rule along the top edge. Build the text with OstrelStatusLine.line(...).
+// 1-pt rule along the top edge. Build the text with OstrelStatusText.line(...).
 Item {
     id: root
     property string text

@@ -25,9 +25,10 @@ struct StatusCounts {
     std::optional<Progress> downloading;
 };
 
+// QML reaches the text builder as the singleton OstrelStatusText (the view is OstrelStatusLine.qml).
 class OstrelStatusLine : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(OstrelStatusText)
     QML_SINGLETON
 
 public:

@@ -147,8 +147,8 @@ TestCase {
     }
 
     function test_statusLineTexts() {
-        compare(OstrelStatusLine.line(1, 210, 1, 1), "1 song \u00b7 4 min \u00b7 1 album");
-        compare(OstrelStatusLine.line(12, undefined, undefined, undefined, 5000000, 3, 12), "12 songs \u00b7 downloading 3 of 12");
-        compare(OstrelStatusLine.duration(-1), "");
+        compare(OstrelStatusText.line(1, 210, 1, 1), "1 song \u00b7 4 min \u00b7 1 album");
+        compare(OstrelStatusText.line(12, undefined, undefined, undefined, 5000000, 3, 12), "12 songs \u00b7 downloading 3 of 12");
+        compare(OstrelStatusText.duration(-1), "");
     }
 }
