@@ -59,7 +59,7 @@ void PaneHoldScope::watch(QQuickWindow *window)
         detectorClock(), LiveResizeDetector::Handlers{[this] { startLiveResize(); }, [this] { endLiveResize(); }});
     // Only a shown window's resizes are the user's; the first size it is given is not.
     const auto resized = [this] {
-        if (m_window && m_window->isExposed() && m_detector)
+        if (m_window && m_window->isVisible() && m_detector)
             m_detector->resized();
     };
     m_windowConnections << connect(window, &QWindow::widthChanged, this, resized);

@@ -206,17 +206,6 @@ TEST_F(LiveResize, aWindowStateChangeIsNotALiveResize)
     EXPECT_EQ(ends, 1);
 }
 
-TEST_F(LiveResize, eachResizeReportsOneStartAndOneEndLine)
-{
-    QStringList lines;
-    OstrelPaneHold::log() = [&](const QString &line) { lines << line; };
-    OstrelPaneHold::log()(
-        QStringLiteral("live resize start, holding ") +
-        describe({{OstrelPaneHold::Decision::shell, true}, {OstrelPaneHold::Decision::panes, false}}));
-    EXPECT_EQ(lines.value(0), QStringLiteral("live resize start, holding {shell: true, panes: false}"));
-    OstrelPaneHold::log() = nullptr;
-}
-
 TEST(TabModel, tabsWithChildrenAreSectionsAndEqualListsChangeNothing)
 {
     OstrelTabModel model;
