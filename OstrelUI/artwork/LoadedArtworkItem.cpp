@@ -1,10 +1,9 @@
 #include "OstrelUI/artwork/LoadedArtworkItem.h"
 
 #include "OstrelUI/environment/OstrelEnvironment.h"
+#include "OstrelUI/environment/QmlValues.h"
 #include "OstrelUI/tokens/OstrelColor.h"
 #include "OstrelUI/tokens/OstrelFont.h"
-
-#include <QJSValue>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -30,9 +29,7 @@ LoadedArtworkItem::~LoadedArtworkItem()
 
 std::optional<Artwork> LoadedArtworkItem::artworkFromVariant(const QVariant &value)
 {
-    QVariant plain = value;
-    if (plain.metaType() == QMetaType::fromType<QJSValue>())
-        plain = plain.value<QJSValue>().toVariant();
+    const QVariant plain = plainValue(value);
     if (plain.metaType() == QMetaType::fromType<Artwork>())
         return plain.value<Artwork>();
     if (plain.metaType() != QMetaType::fromType<QVariantMap>())

@@ -1,6 +1,7 @@
 #include "OstrelUI/environment/OstrelEnvironment.h"
 
 #include "OstrelUI/artwork/ArtworkLoader.h"
+#include "OstrelUI/environment/QmlValues.h"
 #include "OstrelUI/layout/OstrelFold.h"
 #include "OstrelUI/layout/OstrelPaneHold.h"
 #include "OstrelUI/wash/WashColours.h"
@@ -51,17 +52,12 @@ QVariant defaultValue(OstrelEnvironment::Value which)
     return QVariant();
 }
 
-// Optional values: undefined, null and an empty QVariant all mean none.
-QVariant optionalValue(const QVariant &value)
+// The attached object of `object`, by the same function the QML engine registers for the type, so
+// C++ and QML share one object per owner even where no engine has registered the module.
+OstrelEnvironment *attached(QObject *object, bool create)
 {
-    if (!value.isValid() || value.isNull())
-        return QVariant();
-    if (value.metaType() == QMetaType::fromType<QJSValue>()) {
-        const QJSValue js = value.value<QJSValue>();
-        if (js.isNull() || js.isUndefined())
-            return QVariant();
-    }
-    return value;
+    const auto function = QQmlAttachedPropertiesFunc(&OstrelEnvironment::qmlAttachedProperties);
+    return qobject_cast<OstrelEnvironment *>(qmlAttachedPropertiesObject(object, function, create));
 }
 
 bool same(const QVariant &a, const QVariant &b)
@@ -99,14 +95,13 @@ OstrelEnvironment *OstrelEnvironment::qmlAttachedProperties(QObject *owner)
 
 OstrelEnvironment *OstrelEnvironment::of(QObject *object)
 {
-    return qobject_cast<OstrelEnvironment *>(qmlAttachedPropertiesObject<OstrelEnvironment>(object, true));
+    return attached(object, true);
 }
 
 OstrelEnvironment *OstrelEnvironment::inherited() const
 {
     for (QObject *ancestor = logicalParent(m_owner); ancestor; ancestor = logicalParent(ancestor)) {
-        if (auto *found =
-                qobject_cast<OstrelEnvironment *>(qmlAttachedPropertiesObject<OstrelEnvironment>(ancestor, false)))
+        if (auto *found = attached(ancestor, false))
             return found;
     }
     return nullptr;
@@ -141,7 +136,7 @@ void OstrelEnvironment::reset(Value which)
 
 void OstrelEnvironment::setFold(const QVariant &v)
 {
-    const QVariant plain = optionalValue(v);
+    const QVariant plain = plainValue(v);
     if (plain.isValid() && plain.metaType() != QMetaType::fromType<OstrelFold>())
         return;
     write(Value::fold, plain);
@@ -159,7 +154,7 @@ void OstrelEnvironment::setArtworkLoader(ArtworkLoader *v)
 
 void OstrelEnvironment::setPaneHold(const QVariant &v)
 {
-    const QVariant plain = optionalValue(v);
+    const QVariant plain = plainValue(v);
     if (plain.isValid() && plain.metaType() != QMetaType::fromType<OstrelPaneHold>())
         return;
     write(Value::paneHold, plain);
@@ -167,7 +162,7 @@ void OstrelEnvironment::setPaneHold(const QVariant &v)
 
 void OstrelEnvironment::setWashPalette(const QVariant &v)
 {
-    const auto palette = paletteFromVariant(optionalValue(v));
+    const auto palette = paletteFromVariant(plainValue(v));
     write(Value::washPalette, palette ? QVariant::fromValue(*palette) : QVariant());
 }
 
@@ -246,8 +241,7 @@ void OstrelEnvironment::propagate(QObject *object, Value which)
         }
     }
     for (QObject *child : children) {
-        auto *environment =
-            qobject_cast<OstrelEnvironment *>(qmlAttachedPropertiesObject<OstrelEnvironment>(child, false));
+        auto *environment = attached(child, false);
         if (environment) {
             if (environment->writes(which))
                 continue; // it and its subtree keep their own value

@@ -1,5 +1,7 @@
 #include "OstrelUI/layout/OstrelFold.h"
 
+#include "OstrelUI/environment/QmlValues.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,15 +15,6 @@ std::optional<OstrelFold> OstrelFold::virtualFold(const OstrelPaneHold *hold, do
         return std::nullopt;
     return OstrelFold(QRectF((width - hingeWidth) / 2, 0, hingeWidth, height), Axis::vertical, false, true);
 }
-
-namespace {
-
-double clampUnit(double value)
-{
-    return std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-}
-
-} // namespace
 
 TwoPaneLayout twoPaneLayout(const std::optional<OstrelFold> &fold, OstrelSplit split, double width, double height)
 {

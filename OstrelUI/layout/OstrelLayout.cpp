@@ -1,16 +1,14 @@
 #include "OstrelUI/layout/OstrelLayout.h"
 
-#include <QJSValue>
+#include "OstrelUI/environment/QmlValues.h"
+
 #include <QVariantMap>
 
 namespace ostrel {
 
 OstrelSplit OstrelLayout::splitFromVariant(const QVariant &split)
 {
-    QVariant plain = split;
-    if (plain.metaType() == QMetaType::fromType<QJSValue>())
-        plain = plain.value<QJSValue>().toVariant();
-    const QVariantMap map = plain.toMap();
+    const QVariantMap map = plainValue(split).toMap();
     const QString kind = map.value(QStringLiteral("kind")).toString();
     const double value = map.value(QStringLiteral("value")).toDouble();
     if (kind == QLatin1String("ratio"))
@@ -36,10 +34,7 @@ QVariantMap OstrelLayout::twoPane(const QVariant &fold, const QVariant &split, d
 
 int OstrelLayout::columns(bool even, const QVariant &tileWidth, double width, double scale) const
 {
-    std::optional<double> tile;
-    if (tileWidth.isValid() && !tileWidth.isNull())
-        tile = tileWidth.toDouble();
-    return OstrelColumns::count(even, tile, width, scale);
+    return OstrelColumns::count(even, optionalNumber(tileWidth), width, scale);
 }
 
 } // namespace ostrel

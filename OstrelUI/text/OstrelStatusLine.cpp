@@ -1,5 +1,7 @@
 #include "OstrelUI/text/OstrelStatusLine.h"
 
+#include "OstrelUI/environment/QmlValues.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -13,13 +15,10 @@ constexpr double largestMinutes = 1e15; // well inside int64 and exact in a doub
 
 std::optional<int64_t> wholeNumber(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    const auto number = optionalNumber(value);
+    if (!number || !std::isfinite(*number))
         return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return int64_t(std::clamp(number, -9.0e18, 9.0e18));
+    return int64_t(std::clamp(*number, -9.0e18, 9.0e18));
 }
 
 } // namespace
@@ -63,8 +62,7 @@ QString OstrelStatusLine::line(double songs, const QVariant &durationSeconds, co
 {
     StatusCounts counts;
     counts.songs = std::isfinite(songs) ? int64_t(std::clamp(songs, -9.0e18, 9.0e18)) : 0;
-    if (durationSeconds.isValid() && !durationSeconds.isNull())
-        counts.durationSeconds = durationSeconds.toDouble();
+    counts.durationSeconds = optionalNumber(durationSeconds);
     counts.discs = wholeNumber(discs);
     counts.albums = wholeNumber(albums);
     counts.downloadedBytes = wholeNumber(downloadedBytes);

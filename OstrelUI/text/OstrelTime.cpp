@@ -1,5 +1,7 @@
 #include "OstrelUI/text/OstrelTime.h"
 
+#include "OstrelUI/environment/QmlValues.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,23 +12,9 @@ namespace {
 
 constexpr double largestSeconds = 9007199254740992.0; // 2^53: every whole number below is exact
 
-std::optional<double> optionalNumber(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
-
 double usableDuration(std::optional<double> duration)
 {
     return duration && *duration > 0 && std::isfinite(*duration) ? *duration : 0;
-}
-
-double clampUnit(double value)
-{
-    return std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
 }
 
 } // namespace

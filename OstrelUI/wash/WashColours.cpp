@@ -1,6 +1,7 @@
 #include "OstrelUI/wash/WashColours.h"
 
-#include <QJSValue>
+#include "OstrelUI/environment/QmlValues.h"
+
 #include <QVariantMap>
 
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace {
 constexpr int maximumDarkeningSteps = 24;
 constexpr double darkeningFactor = 0.93;
 constexpr double luminanceLimit = 0.14;
-
-double unit(double value)
-{
-    return std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-}
 
 ArtworkPalette::Colour colourOf(const QColor &colour)
 {
@@ -129,7 +125,7 @@ double relativeLuminance(const QColor &colour)
 ArtworkPalette sanitised(const ArtworkPalette &palette)
 {
     const auto clampColour = [](const ArtworkPalette::Colour &c) {
-        return ArtworkPalette::Colour{unit(c.red), unit(c.green), unit(c.blue)};
+        return ArtworkPalette::Colour{clampUnit(c.red), clampUnit(c.green), clampUnit(c.blue)};
     };
     ArtworkPalette clean;
     clean.base = clampColour(palette.base);
@@ -179,9 +175,7 @@ std::optional<ArtworkPalette> paletteFromVariant(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<ArtworkPalette>())
         return value.value<ArtworkPalette>();
-    QVariant plain = value;
-    if (plain.metaType() == QMetaType::fromType<QJSValue>())
-        plain = plain.value<QJSValue>().toVariant();
+    const QVariant plain = plainValue(value);
     if (plain.metaType() != QMetaType::fromType<QVariantMap>())
         return std::nullopt;
     const QVariantMap map = plain.toMap();

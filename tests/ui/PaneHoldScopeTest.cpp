@@ -14,7 +14,8 @@ TEST(PaneHoldScope, eachResizeReportsOneStartAndOneEndLineAndHoldsTheLastAnswers
     QQmlParserStatus &status = scope; // as the QML engine builds it
     status.classBegin();
     status.componentComplete();
-    const auto hold = [&] { return *OstrelEnvironment::of(&scope)->paneHoldValue(); };
+    ASSERT_TRUE(OstrelEnvironment::of(&scope)->paneHoldValue());
+    const auto hold = [&] { return OstrelEnvironment::of(&scope)->paneHoldValue().value(); };
     EXPECT_TRUE(hold().decide(OstrelPaneHold::Decision::shell, 900, 800));
     EXPECT_FALSE(hold().decide(OstrelPaneHold::Decision::panes, 700, 800));
 
