@@ -2,9 +2,11 @@
 
 #include "OstrelUI/environment/OstrelEnvironment.h"
 #include "OstrelUI/environment/QmlValues.h"
+#include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/OstrelColor.h"
 #include "OstrelUI/tokens/OstrelFont.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -120,6 +122,55 @@ void LoadedArtworkItem::itemChange(ItemChange change, const ItemChangeData &valu
     }
 }
 
+// The title in at most four centred lines, shrinking down to 0.7 of its size before the last line is
+// cut short with an ellipsis.
+void LoadedArtworkItem::paintPlaceholderTitle(QPainter &painter, const QRectF &area, const QString &title)
+{
+    constexpr int maximumLines = 4;
+    constexpr double smallestFactor = 0.7;
+    const QFont base = OstrelFont::styled(OstrelFont::TextStyle::subheadline, DesktopSettings::instance()->textScale(),
+                                          QFont::DemiBold);
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    QFont font = base;
+    for (double factor = 1; factor >= smallestFactor - 1e-9; factor -= 0.05) {
+        font.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * factor))));
+        const QFontMetricsF metrics(font);
+        const QRectF needed = metrics.boundingRect(area, flags, title);
+        if (needed.height() <= std::min(area.height(), metrics.lineSpacing() * maximumLines + 0.5) &&
+            needed.width() <= area.width() + 0.5)
+            break;
+    }
+    const QFontMetricsF metrics(font);
+    const int lines = std::max(1, std::min(maximumLines, int(area.height() / metrics.lineSpacing())));
+    // Lay the words out and keep the lines that fit; the last kept line ends in an ellipsis when cut.
+    QStringList kept;
+    QString line;
+    const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int index = 0;
+    for (; index < words.size(); ++index) {
+        const QString candidate = line.isEmpty() ? words[index] : line + QLatin1Char(' ') + words[index];
+        if (line.isEmpty() || metrics.horizontalAdvance(candidate) <= area.width()) {
+            line = candidate;
+            continue;
+        }
+        kept << line;
+        line = words[index];
+        if (kept.size() == lines)
+            break;
+    }
+    if (kept.size() < lines && !line.isEmpty()) {
+        kept << line;
+        line.clear();
+    }
+    const bool cut = index < words.size() || !line.isEmpty();
+    for (QString &text : kept)
+        text = metrics.elidedText(text, Qt::ElideRight, area.width());
+    if (cut && !kept.isEmpty())
+        kept.last() = metrics.elidedText(kept.last() + QStringLiteral(" \u2026"), Qt::ElideRight, area.width());
+    painter.setFont(font);
+    painter.drawText(area, flags, kept.join(QLatin1Char('\n')));
+}
+
 void LoadedArtworkItem::paint(QPainter *painter)
 {
     const QRectF area = boundingRect();
@@ -142,11 +193,9 @@ void LoadedArtworkItem::paint(QPainter *painter)
         return;
     }
     if (m_showsPlaceholder && !m_title.isEmpty() && m_model.side() >= titleMinimumSide) {
-        QFont font = OstrelFont::styled(OstrelFont::TextStyle::subheadline, 1, QFont::DemiBold);
-        painter->setFont(font);
-        painter->setPen(OstrelColor::ink());
         const QRectF textArea = area.adjusted(8, 8, -8, -8);
-        painter->drawText(textArea, Qt::AlignCenter | Qt::TextWordWrap, m_title);
+        painter->setPen(OstrelColor::ink());
+        paintPlaceholderTitle(*painter, textArea, m_title);
     }
 }
 

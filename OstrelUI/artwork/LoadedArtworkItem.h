@@ -48,6 +48,7 @@ public:
     int shownBucket() const { return m_model.shownBucket(); }
 
     void paint(QPainter *painter) override;
+    static void paintPlaceholderTitle(QPainter &painter, const QRectF &area, const QString &title);
 
     // {item, tag} to an Artwork; none for null, undefined or anything without an item.
     static std::optional<Artwork> artworkFromVariant(const QVariant &value);
