@@ -1,13 +1,21 @@
 // The application entry: starts the Qt Quick application and its single window.
 // SIGINT and SIGTERM end the event loop normally, so the process exits cleanly when asked.
+// It refuses to start when a font the window is drawn with is missing, saying which package to install.
+#include "OstrelUI/tokens/DesktopSettings.h"
+#include "OstrelUI/tokens/FontCheck.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QSocketNotifier>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
 
 namespace {
 
@@ -47,9 +55,16 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("dev.tolvane.ostrel"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    const QStringList missing = ostrel::missingFonts();
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(ostrel::missingFontsMessage(QStringLiteral("Ostrel"), missing)));
+        return 1;
+    }
     installQuitOnSignals(app);
+    ostrel::PortalSettingsReader desktopSettings(ostrel::DesktopSettings::instance());
 
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

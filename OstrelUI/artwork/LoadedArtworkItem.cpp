@@ -1,0 +1,202 @@
+#include "OstrelUI/artwork/LoadedArtworkItem.h"
+
+#include "OstrelUI/environment/OstrelEnvironment.h"
+#include "OstrelUI/environment/QmlValues.h"
+#include "OstrelUI/tokens/DesktopSettings.h"
+#include "OstrelUI/tokens/OstrelColor.h"
+#include "OstrelUI/tokens/OstrelFont.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <cmath>
+
+namespace ostrel {
+
+LoadedArtworkItem::LoadedArtworkItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    connect(&m_model, &LoadedArtworkModel::imageChanged, this, [this] {
+        emit imageChanged();
+        update();
+    });
+}
+
+// The environment notifies while the item's base class is being torn down: stop listening first.
+LoadedArtworkItem::~LoadedArtworkItem()
+{
+    if (m_environment)
+        disconnect(m_environment, nullptr, this, nullptr);
+}
+
+std::optional<Artwork> LoadedArtworkItem::artworkFromVariant(const QVariant &value)
+{
+    const QVariant plain = plainValue(value);
+    if (plain.metaType() == QMetaType::fromType<Artwork>())
+        return plain.value<Artwork>();
+    if (plain.metaType() != QMetaType::fromType<QVariantMap>())
+        return std::nullopt;
+    const QVariantMap map = plain.toMap();
+    const QVariant item = map.value(QStringLiteral("item"));
+    if (!item.isValid() || item.isNull())
+        return std::nullopt;
+    return Artwork{ItemID::jellyfin(item.toString().toStdString()),
+                   map.value(QStringLiteral("tag")).toString().toStdString()};
+}
+
+void LoadedArtworkItem::setArtwork(const QVariant &artwork)
+{
+    m_artworkValue = artwork;
+    m_model.setArtwork(artworkFromVariant(artwork));
+    emit artworkChanged();
+    update();
+}
+
+void LoadedArtworkItem::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit titleChanged();
+    update();
+}
+
+void LoadedArtworkItem::setShowsPlaceholder(bool shows)
+{
+    if (shows == m_showsPlaceholder)
+        return;
+    m_showsPlaceholder = shows;
+    emit showsPlaceholderChanged();
+    update();
+}
+
+void LoadedArtworkItem::setCornerRadius(double radius)
+{
+    const double sane = std::isfinite(radius) && radius > 0 ? radius : 0;
+    if (sane == m_cornerRadius)
+        return;
+    m_cornerRadius = sane;
+    emit cornerRadiusChanged();
+    update();
+}
+
+void LoadedArtworkItem::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    followEnvironment();
+    measure();
+}
+
+void LoadedArtworkItem::followEnvironment()
+{
+    if (!m_environment) {
+        m_environment = OstrelEnvironment::of(this);
+        connect(m_environment, &OstrelEnvironment::artworkLoaderChanged, this, &LoadedArtworkItem::followEnvironment);
+    }
+    m_model.setLoader(m_environment->artworkLoader());
+}
+
+void LoadedArtworkItem::measure()
+{
+    m_model.setDisplayScale(window() ? window()->effectiveDevicePixelRatio() : 1.0);
+    m_model.setSide(std::max(width(), height()));
+    if (m_model.bucket() != m_lastBucket) {
+        m_lastBucket = m_model.bucket();
+        emit bucketChanged();
+    }
+}
+
+void LoadedArtworkItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (isComponentComplete())
+        measure();
+}
+
+void LoadedArtworkItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
+        if (isComponentComplete())
+            measure();
+    }
+}
+
+// The title in at most four centred lines, shrinking down to 0.7 of its size before the last line is
+// cut short with an ellipsis.
+void LoadedArtworkItem::paintPlaceholderTitle(QPainter &painter, const QRectF &area, const QString &title)
+{
+    constexpr int maximumLines = 4;
+    constexpr double smallestFactor = 0.7;
+    const QFont base = OstrelFont::styled(OstrelFont::TextStyle::subheadline, DesktopSettings::instance()->textScale(),
+                                          QFont::DemiBold);
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    QFont font = base;
+    for (double factor = 1; factor >= smallestFactor - 1e-9; factor -= 0.05) {
+        font.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * factor))));
+        const QFontMetricsF metrics(font);
+        const QRectF needed = metrics.boundingRect(area, flags, title);
+        if (needed.height() <= std::min(area.height(), metrics.lineSpacing() * maximumLines + 0.5) &&
+            needed.width() <= area.width() + 0.5)
+            break;
+    }
+    const QFontMetricsF metrics(font);
+    const int lines = std::max(1, std::min(maximumLines, int(area.height() / metrics.lineSpacing())));
+    // Lay the words out and keep the lines that fit; the last kept line ends in an ellipsis when cut.
+    QStringList kept;
+    QString line;
+    const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int index = 0;
+    for (; index < words.size(); ++index) {
+        const QString candidate = line.isEmpty() ? words[index] : line + QLatin1Char(' ') + words[index];
+        if (line.isEmpty() || metrics.horizontalAdvance(candidate) <= area.width()) {
+            line = candidate;
+            continue;
+        }
+        kept << line;
+        line = words[index];
+        if (kept.size() == lines)
+            break;
+    }
+    if (kept.size() < lines && !line.isEmpty()) {
+        kept << line;
+        line.clear();
+    }
+    const bool cut = index < words.size() || !line.isEmpty();
+    for (QString &text : kept)
+        text = metrics.elidedText(text, Qt::ElideRight, area.width());
+    if (cut && !kept.isEmpty())
+        kept.last() = metrics.elidedText(kept.last() + QStringLiteral(" \u2026"), Qt::ElideRight, area.width());
+    painter.setFont(font);
+    painter.drawText(area, flags, kept.join(QLatin1Char('\n')));
+}
+
+void LoadedArtworkItem::paint(QPainter *painter)
+{
+    const QRectF area = boundingRect();
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(area, m_cornerRadius, m_cornerRadius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(clip);
+    }
+    if (m_showsPlaceholder)
+        painter->fillRect(area, OstrelColor::fill());
+    if (const auto &image = m_model.image()) {
+        // Fill the frame keeping the aspect ratio: scale to cover, crop what overflows.
+        const QSizeF covered = QSizeF(image->size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target((area.width() - covered.width()) / 2, (area.height() - covered.height()) / 2,
+                            covered.width(), covered.height());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setClipRect(area, Qt::IntersectClip);
+        painter->drawImage(target, *image);
+        return;
+    }
+    if (m_showsPlaceholder && !m_title.isEmpty() && m_model.side() >= titleMinimumSide) {
+        const QRectF textArea = area.adjusted(8, 8, -8, -8);
+        painter->setPen(OstrelColor::ink());
+        paintPlaceholderTitle(*painter, textArea, m_title);
+    }
+}
+
+} // namespace ostrel

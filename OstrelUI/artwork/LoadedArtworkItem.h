@@ -1,0 +1,82 @@
+#pragma once
+// LoadedArtwork (QML): draws server artwork at the bucket of its own pixel size, over a placeholder
+// fill with the title (from 64 wide up) while no image is there. It takes its loader from
+// OstrelEnvironment.artworkLoader and measures itself; it does not clip (its containers do).
+//
+//     LoadedArtwork { artwork: ({item: album.id, tag: album.imageTag}); title: album.name; showsPlaceholder: true }
+//
+// `artwork` is an object {item, tag} (or null for none). A painted item: renders with the software
+// renderer too.
+#include "OstrelUI/artwork/LoadedArtworkModel.h"
+
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace ostrel {
+
+class OstrelEnvironment;
+
+class LoadedArtworkItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(LoadedArtwork)
+    Q_PROPERTY(QVariant artwork READ artwork WRITE setArtwork NOTIFY artworkChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder WRITE setShowsPlaceholder NOTIFY showsPlaceholderChanged)
+    // Corner radius of the clip the picture is drawn in (0: a plain rectangle). Drawn by the painter, so
+    // round covers stay round with the software renderer, which has no masks.
+    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
+    Q_PROPERTY(int bucket READ bucket NOTIFY bucketChanged)
+    Q_PROPERTY(int shownBucket READ shownBucket NOTIFY imageChanged)
+
+public:
+    static constexpr double titleMinimumSide = 64;
+
+    explicit LoadedArtworkItem(QQuickItem *parent = nullptr);
+    ~LoadedArtworkItem() override;
+
+    QVariant artwork() const { return m_artworkValue; }
+    void setArtwork(const QVariant &artwork);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    bool showsPlaceholder() const { return m_showsPlaceholder; }
+    void setShowsPlaceholder(bool shows);
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
+    bool hasImage() const { return m_model.image().has_value(); }
+    int bucket() const { return m_model.bucket(); }
+    int shownBucket() const { return m_model.shownBucket(); }
+
+    void paint(QPainter *painter) override;
+    static void paintPlaceholderTitle(QPainter &painter, const QRectF &area, const QString &title);
+
+    // {item, tag} to an Artwork; none for null, undefined or anything without an item.
+    static std::optional<Artwork> artworkFromVariant(const QVariant &value);
+
+signals:
+    void artworkChanged();
+    void titleChanged();
+    void showsPlaceholderChanged();
+    void imageChanged();
+    void bucketChanged();
+    void cornerRadiusChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void componentComplete() override;
+
+private:
+    void followEnvironment();
+    void measure();
+
+    QVariant m_artworkValue;
+    QString m_title;
+    bool m_showsPlaceholder = true;
+    double m_cornerRadius = 0;
+    int m_lastBucket = 0;
+    OstrelEnvironment *m_environment = nullptr;
+    LoadedArtworkModel m_model;
+};
+
+} // namespace ostrel

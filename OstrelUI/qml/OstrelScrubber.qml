@@ -1,0 +1,93 @@
+import QtQuick
+import Ostrel.UI
+
+// The seek bar of the Now Playing page: a 22-high bar (5-high track, played part and a 16-wide thumb)
+// over the elapsed and remaining times. It reads the position itself through `position` (a function
+// returning seconds), every 250 ms while `isAdvancing` and the item is visible, once otherwise; a drag
+// moves the thumb and seeks once, where it ends (`seek(seconds)`).
+Column {
+    id: root
+    property var position: function () { return 0; }
+    property var duration: undefined
+    property bool isAdvancing: false
+    signal seek(real seconds)
+
+    property real positionSeconds: 0
+    property var dragging: undefined
+    readonly property var frame: OstrelTime.scrubberFrame(positionSeconds, duration, dragging)
+
+    function readPosition() {
+        const value = Number(root.position());
+        root.positionSeconds = isFinite(value) ? value : 0;
+    }
+
+    spacing: 4
+    Component.onCompleted: readPosition()
+    onIsAdvancingChanged: readPosition()
+    onPositionChanged: readPosition()
+
+    Timer {
+        interval: 250
+        repeat: true
+        running: root.isAdvancing && root.visible && Window.window !== null && Window.window.visible
+        onTriggered: root.readPosition()
+    }
+
+    Item {
+        id: bar
+        width: root.width
+        height: 22
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            height: 5
+            radius: 2.5
+            color: OstrelColor.rule
+        }
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width * root.frame.fraction
+            height: 5
+            radius: 2.5
+            color: OstrelColor.ink
+        }
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            x: parent.width * root.frame.fraction - 8
+            width: 16
+            height: 16
+            radius: 8
+            color: OstrelColor.ink
+        }
+        MouseArea {
+            anchors.fill: parent
+            preventStealing: true
+            onPressed: mouse => root.dragging = OstrelTime.scrubberDragFraction(mouse.x, bar.width, root.duration)
+            onPositionChanged: mouse => {
+                if (pressed)
+                    root.dragging = OstrelTime.scrubberDragFraction(mouse.x, bar.width, root.duration);
+            }
+            onReleased: mouse => {
+                const target = OstrelTime.scrubberSeekTarget(mouse.x, bar.width, root.duration);
+                root.dragging = undefined;
+                if (target !== undefined)
+                    root.seek(target);
+            }
+            onCanceled: root.dragging = undefined
+        }
+    }
+    Item {
+        width: root.width
+        height: elapsed.height
+        DigitText {
+            id: elapsed
+            text: root.frame.elapsedText
+        }
+        DigitText {
+            anchors.right: parent.right
+            visible: root.frame.hasRemaining
+            text: root.frame.remainingText
+        }
+    }
+}

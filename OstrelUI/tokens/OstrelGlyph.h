@@ -1,0 +1,35 @@
+#pragma once
+// OstrelGlyph: the one table from the symbol names the screens use ("play.fill", "chevron.right", …)
+// to glyphs of the Material icon font. QML draws a symbol as
+//
+//     Text { font.family: OstrelGlyph.family; text: OstrelGlyph.symbol("play.fill") }
+//
+// An unknown name draws nothing (an empty text) and is logged once at debug level.
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+
+#include <optional>
+#include <string_view>
+
+namespace ostrel {
+
+class OstrelGlyph : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString family READ family CONSTANT)
+    Q_PROPERTY(QStringList names READ names CONSTANT)
+
+public:
+    static QString family();
+    // The code point of a symbol name, or none for a name the table does not know.
+    static std::optional<char32_t> codePoint(std::string_view name);
+    // Every symbol name of the table, sorted.
+    static QStringList names();
+
+    // The text that draws the symbol in the icon font ("" for an unknown name).
+    Q_INVOKABLE QString symbol(const QString &name) const;
+};
+
+} // namespace ostrel

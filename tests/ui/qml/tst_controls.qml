@@ -1,0 +1,154 @@
+import QtQuick
+import QtTest
+import Ostrel.UI
+import Ostrel.UI.Test
+
+// The wash's cross-fade and muting, artwork loading through the environment's loader, the scrubber's
+// seeking and the status line's texts.
+TestCase {
+    id: testCase
+    name: "Controls"
+    width: 600
+    height: 400
+    visible: true
+    when: windowShown
+
+    Component {
+        id: washHost
+        Item {
+            property alias wash: wash
+            width: 200
+            height: 100
+            OstrelWash {
+                id: wash
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component {
+        id: artworkHost
+        Item {
+            property alias artwork: artwork
+            property alias loader: loader
+            width: 300
+            height: 300
+            OstrelEnvironment.artworkLoader: loader
+            TestArtworkLoader { id: loader }
+            LoadedArtwork {
+                id: artwork
+                width: 100
+                height: 100
+                artwork: ({item: "album-1", tag: "t"})
+                title: "Album"
+            }
+        }
+    }
+
+    Component {
+        id: scrubber
+        OstrelScrubber {
+            width: 200
+            duration: 120
+            position: function () { return 30; }
+        }
+    }
+
+    Component {
+        id: spyMaker
+        SignalSpy {}
+    }
+
+    readonly property var red: ({colours: ["#ff0000", "#00ff00", "#0000ff"], base: "#300000"})
+    readonly property var green: ({colours: ["#00ff00", "#00ff00", "#0000ff"], base: "#003000"})
+    readonly property var blue: ({colours: ["#0000ff", "#00ff00", "#0000ff"], base: "#000030"})
+
+    function test_quickPaletteChangesFadeInFromZeroAndOnlyTheLastSettles() {
+        TestDesktop.reduceMotion = false;
+        const host = createTemporaryObject(washHost, testCase);
+        host.wash.palette = red;
+        compare(host.wash.generation, 1);
+        compare(host.wash.incomingOpacity, 0);
+        verify(host.wash.fading);
+        host.wash.palette = green;
+        host.wash.palette = blue;
+        compare(host.wash.generation, 3);
+        compare(host.wash.incomingOpacity, 0);
+        host.wash.finishFade();
+        compare(host.wash.hasTopLayer, false);
+    }
+
+    function test_reducedMotionSwitchesAtOnce() {
+        TestDesktop.reduceMotion = true;
+        const host = createTemporaryObject(washHost, testCase);
+        host.wash.palette = red;
+        compare(host.wash.fading, false);
+        compare(host.wash.hasTopLayer, false);
+        TestDesktop.reduceMotion = false;
+    }
+
+    function test_washMutesInTheSidebarShellUnlessTold() {
+        const host = createTemporaryObject(washHost, testCase);
+        compare(host.wash.effectiveMuted, false);
+        host.OstrelEnvironment.shell = OstrelShell.sidebar;
+        compare(host.wash.effectiveMuted, true);
+        host.wash.muted = false;
+        compare(host.wash.effectiveMuted, false);
+    }
+
+    function test_artworkLoadsAtItsBucketAndKeepsTheSharperImage() {
+        const host = createTemporaryObject(artworkHost, testCase);
+        tryCompare(host.loader, "callCount", 1);
+        compare(host.loader.pixelSizes[0], 120 * Math.ceil(Screen.devicePixelRatio));
+        host.loader.answer(0, "red");
+        tryCompare(host.artwork, "hasImage", true);
+        host.artwork.width = 230;
+        host.artwork.height = 230;
+        tryCompare(host.loader, "callCount", 2);
+        host.loader.answerNone(1);
+        wait(0);
+        verify(host.artwork.hasImage, "a failed load keeps the smaller image");
+        host.artwork.width = 50;
+        host.artwork.height = 50;
+        wait(0);
+        compare(host.loader.callCount, 2);
+        host.artwork.artwork = {item: "album-2", tag: "t"};
+        compare(host.artwork.hasImage, false);
+    }
+
+    function test_artworkWithoutALoaderShowsThePlaceholder() {
+        const host = createTemporaryObject(artworkHost, testCase);
+        host.OstrelEnvironment.artworkLoader = null;
+        compare(host.artwork.hasImage, false);
+    }
+
+    function test_aClickSeeksOnceWhereItEnds() {
+        const bar = createTemporaryObject(scrubber, testCase);
+        const spy = createTemporaryObject(spyMaker, testCase, {target: bar, signalName: "seek"});
+        compare(bar.frame.elapsedText, "0:30");
+        compare(bar.frame.remainingText, "\u22121:30");
+        mousePress(bar, 50, 11);
+        mouseMove(bar, 150, 11);
+        compare(spy.count, 0);
+        compare(bar.frame.elapsedText, "1:30");
+        mouseRelease(bar, 150, 11);
+        compare(spy.count, 1);
+        fuzzyCompare(spy.signalArguments[0][0], 90, 1e-9);
+        compare(bar.dragging, undefined);
+    }
+
+    function test_aScrubberWithoutDurationDoesNotSeek() {
+        const bar = createTemporaryObject(scrubber, testCase, {duration: undefined});
+        const spy = createTemporaryObject(spyMaker, testCase, {target: bar, signalName: "seek"});
+        mouseClick(bar, 100, 11);
+        compare(spy.count, 0);
+        compare(bar.frame.hasRemaining, false);
+        compare(bar.frame.elapsedText, "0:30");
+    }
+
+    function test_statusLineTexts() {
+        compare(OstrelStatusText.line(1, 210, 1, 1), "1 song \u00b7 4 min \u00b7 1 album");
+        compare(OstrelStatusText.line(12, undefined, undefined, undefined, 5000000, 3, 12), "12 songs \u00b7 downloading 3 of 12");
+        compare(OstrelStatusText.duration(-1), "");
+    }
+}

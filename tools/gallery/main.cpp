@@ -1,0 +1,232 @@
+// ostrel-gallery: renders every case of the shared controls to PNG files plus an index.html that shows
+// them side by side, so a change to a control can be looked at in all its states at once.
+#include "GalleryArtworkLoader.h"
+#include "GalleryCases.h"
+#include "OstrelUI/tokens/FontCheck.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSaveFile>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <optional>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
+
+using namespace ostrel;
+using namespace ostrel::gallery;
+
+namespace {
+
+constexpr int frameTimeoutMs = 10000;
+
+struct Options {
+    QString out;
+    QString only;
+    QString scheme = QStringLiteral("dark");
+    double scale = 1;
+};
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "ostrel-gallery: %s\n", qPrintable(message));
+}
+
+QString htmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+// Builds one picture: the state's QML inside a root that sets the environment and a dark backdrop.
+QString pictureSource(const GalleryCase &galleryCase, const GalleryState &state, const Options &options)
+{
+    const bool light = options.scheme == QLatin1String("light");
+    return QStringLiteral(R"(import QtQuick
+import Ostrel.UI
+Item {
+    width: %1; height: %2
+    OstrelEnvironment.scheme: %3
+    OstrelEnvironment.scale: %4
+    OstrelEnvironment.artworkLoader: galleryLoader
+    Rectangle { anchors.fill: parent; color: "%5" }
+    %6
+}
+)")
+        .arg(galleryCase.width)
+        .arg(galleryCase.height)
+        .arg(light ? QStringLiteral("OstrelScheme.light") : QStringLiteral("OstrelScheme.dark"))
+        .arg(options.scale)
+        .arg(light ? QStringLiteral("#30291f") : QStringLiteral("#19150e"))
+        .arg(state.qml);
+}
+
+// Renders the window once and returns its picture; none when no frame came in time.
+std::optional<QImage> render(QQuickWindow &window)
+{
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    window.show();
+    window.requestUpdate();
+    limit.start(frameTimeoutMs);
+    loop.exec();
+    if (!limit.isActive())
+        return std::nullopt;
+    QImage image = window.grabWindow();
+    window.hide();
+    return image.isNull() ? std::nullopt : std::optional(image);
+}
+
+bool writePicture(const QString &path, const QImage &image)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (!image.save(&file, "PNG") || !file.commit()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Without a display the pictures are made offscreen; they never need one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("ostrel-gallery"));
+
+    QStringList caseNames;
+    for (const auto &galleryCase : galleryCases())
+        caseNames << galleryCase.name;
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Renders every case of the shared controls to PNG files and an index.html.\n"
+                       "Cases: %1")
+            .arg(caseNames.join(QStringLiteral(", "))));
+    parser.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures (required)."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Render only this case."),
+                                        QStringLiteral("NAME"));
+    const QCommandLineOption schemeOption(QStringLiteral("scheme"),
+                                          QStringLiteral("Colour scheme: light or dark (default dark)."),
+                                          QStringLiteral("light|dark"), QStringLiteral("dark"));
+    const QCommandLineOption scaleOption(QStringLiteral("scale"),
+                                         QStringLiteral("Layout scale of the window, 1 to 1.45 (default 1)."),
+                                         QStringLiteral("S"), QStringLiteral("1"));
+    parser.addOptions({outOption, onlyOption, schemeOption, scaleOption});
+    parser.process(app);
+
+    Options options;
+    options.out = parser.value(outOption);
+    options.only = parser.value(onlyOption);
+    options.scheme = parser.value(schemeOption);
+    bool scaleReads = false;
+    options.scale = parser.value(scaleOption).toDouble(&scaleReads);
+    if (options.out.isEmpty()) {
+        fail(QStringLiteral("--out DIR is required (see --help)"));
+        return 2;
+    }
+    if (options.scheme != QLatin1String("light") && options.scheme != QLatin1String("dark")) {
+        fail(QStringLiteral("--scheme must be light or dark, not %1").arg(options.scheme));
+        return 2;
+    }
+    if (!scaleReads || !(options.scale >= 1 && options.scale <= 1.45)) {
+        fail(QStringLiteral("--scale must be a number from 1 to 1.45, not %1").arg(parser.value(scaleOption)));
+        return 2;
+    }
+    if (!options.only.isEmpty() && !caseNames.contains(options.only)) {
+        fail(QStringLiteral("no case named %1; cases: %2").arg(options.only, caseNames.join(QStringLiteral(", "))));
+        return 2;
+    }
+    const QStringList missing = missingFonts();
+    if (!missing.isEmpty()) {
+        fail(missingFontsMessage(QStringLiteral("ostrel-gallery"), missing).remove(QStringLiteral("ostrel-gallery: ")));
+        return 1;
+    }
+    if (!QDir().mkpath(options.out)) {
+        fail(QStringLiteral("cannot create %1").arg(options.out));
+        return 1;
+    }
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    GalleryArtworkLoader loader;
+    engine.rootContext()->setContextProperty(QStringLiteral("galleryLoader"), &loader);
+
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Ostrel gallery</title>\n"
+                                  "<style>body{background:#222;color:#eee;font-family:sans-serif}"
+                                  "figure{display:inline-block;margin:8px;vertical-align:top}"
+                                  "figcaption{font-size:12px}</style></head><body>\n");
+    html += QStringLiteral("<h1>Ostrel gallery (%1, scale %2)</h1>\n").arg(options.scheme).arg(options.scale);
+    int failures = 0;
+    for (const auto &galleryCase : galleryCases()) {
+        if (!options.only.isEmpty() && galleryCase.name != options.only)
+            continue;
+        html += QStringLiteral("<h2>%1</h2>\n<div>\n").arg(htmlEscaped(galleryCase.name));
+        for (const auto &state : galleryCase.states) {
+            const QString label = galleryCase.name + QLatin1Char('/') + state.name;
+            QQmlComponent component(&engine);
+            component.setData(pictureSource(galleryCase, state, options).toUtf8(),
+                              QUrl(QStringLiteral("gallery:/%1.qml").arg(galleryCase.name)));
+            if (component.isLoading()) {
+                QEventLoop loop;
+                QTimer::singleShot(frameTimeoutMs, &loop, &QEventLoop::quit);
+                QObject::connect(&component, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            std::unique_ptr<QObject> object(component.isReady() ? component.create() : nullptr);
+            auto *item = qobject_cast<QQuickItem *>(object.get());
+            if (!item) {
+                fail(QStringLiteral("case %1 failed: %2").arg(label, component.errorString().trimmed()));
+                ++failures;
+                continue;
+            }
+            QQuickWindow window;
+            window.setColor(Qt::black);
+            window.resize(galleryCase.width, galleryCase.height);
+            item->setParentItem(window.contentItem());
+            const auto image = render(window);
+            item->setParentItem(nullptr);
+            if (!image) {
+                fail(QStringLiteral("case %1 failed: no frame within %2 ms").arg(label).arg(frameTimeoutMs));
+                ++failures;
+                continue;
+            }
+            const QString file = QStringLiteral("%1-%2-%3.png").arg(galleryCase.name, state.name, options.scheme);
+            if (!writePicture(QDir(options.out).filePath(file), *image)) {
+                ++failures;
+                continue;
+            }
+            html += QStringLiteral("<figure><img src=\"%1\"><figcaption>%2</figcaption></figure>\n")
+                        .arg(htmlEscaped(file), htmlEscaped(state.name));
+        }
+        html += QStringLiteral("</div>\n");
+    }
+    html += QStringLiteral("</body></html>\n");
+    QSaveFile index(QDir(options.out).filePath(QStringLiteral("index.html")));
+    if (!index.open(QIODevice::WriteOnly) || index.write(html.toUtf8()) < 0 || !index.commit()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(index.fileName(), index.errorString()));
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
