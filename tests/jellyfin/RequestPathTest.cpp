@@ -22,8 +22,13 @@ struct Client {
 
     explicit Client(const char *url = "https://media.example.org/jf/", std::optional<std::string> token = "tok123",
                     std::optional<std::string> user = userID, std::string deviceName = "Desk")
-        : server(QUrl(url), std::move(token), std::move(user), "device-1", std::move(deviceName), "1.2.0",
-                 JellyfinLoaders{loader, loader, loader, loader})
+        : server({.serverURL = QUrl(url),
+                  .token = std::move(token),
+                  .userID = std::move(user),
+                  .deviceID = "device-1",
+                  .deviceName = std::move(deviceName),
+                  .appVersion = "1.2.0",
+                  .loaders = {loader, loader, loader, loader}})
     {
         loader->answer(200, R"({"Items":[],"TotalRecordCount":0})");
     }
@@ -31,6 +36,12 @@ struct Client {
     std::string lastURL() const { return loader->lastRequest().url.toEncoded().toStdString(); }
     Query lastQuery() const { return RecordingHttpLoader::queryOf(loader->lastRequest()); }
 };
+
+template <typename T>
+QCoro::Task<void> dropValue(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
 
 std::string urlOf(const char *base, const char *path, const QueryItems &query = {})
 {
@@ -193,14 +204,143 @@ TEST(RequestPath, statusTableAndTransportFailures)
         client.loader->fail(kind);
         EXPECT_EQ(failureOf(client.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::unreachable);
     }
-    Client cancelled;
-    CancelSource source;
-    source.cancel();
-    EXPECT_EQ(failureOf(cancelled.server.albumTracks(ItemID::jellyfin("a"), source.token())),
-              ServerError::Kind::unreachable);
     Client undecodable;
     undecodable.loader->answer(200, "<html>proxy error</html>");
     EXPECT_EQ(failureOf(undecodable.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::other);
+}
+
+// A cancelled operation ends with CancellationError, never with a ServerError or a value: cancelled
+// before it sends, and cancelled while its requests (one, several in parallel, a write, a sign-in)
+// wait for their answers.
+TEST(RequestPath, aCancelledOperationEndsWithCancellationError)
+{
+    const ItemID id = ItemID::jellyfin("a");
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<void>(JellyfinServer &, CancelToken)>>>
+        operations{
+            {"albumTracks", [&](JellyfinServer &s, CancelToken t) { return dropValue(s.albumTracks(id, t)); }},
+            {"search", [](JellyfinServer &s, CancelToken t) { return dropValue(s.search("aurora", 12, t)); }},
+            {"libraryCounts", [](JellyfinServer &s, CancelToken t) { return dropValue(s.libraryCounts(t)); }},
+            {"albumDetail", [&](JellyfinServer &s, CancelToken t) { return dropValue(s.albumDetail(id, t)); }},
+            {"addToPlaylist", [&](JellyfinServer &s, CancelToken t) { return s.addToPlaylist(id, {id}, t); }},
+            {"lastPlayedDate", [&](JellyfinServer &s, CancelToken t) { return dropValue(s.lastPlayedDate(id, t)); }},
+            {"lyrics", [&](JellyfinServer &s, CancelToken t) { return dropValue(s.lyrics(id, t)); }},
+            {"signIn", [](JellyfinServer &s, CancelToken t) { return dropValue(s.signIn("ana", "pw", t)); }},
+            {"serverInfo", [](JellyfinServer &s, CancelToken t) { return dropValue(s.serverInfo(t)); }},
+        };
+    auto endsCancelled = [](QCoro::Task<void> task) {
+        try {
+            test::run(std::move(task));
+        } catch (const CancellationError &) {
+            return std::string("cancelled");
+        } catch (const ServerError &error) {
+            return std::string(ServerError::name(error.kind()));
+        }
+        return std::string("success");
+    };
+    for (const auto &[name, operation] : operations) {
+        Client before;
+        CancelSource early;
+        early.cancel();
+        EXPECT_EQ(endsCancelled(operation(before.server, early.token())), "cancelled") << name << " cancelled first";
+        EXPECT_TRUE(before.loader->requests().empty()) << name;
+
+        Client waiting;
+        for (const char *method : {"GET", "POST"})
+            for (const char *path : {"/jf/Items", "/jf/Artists/AlbumArtists", "/jf/Artists", "/jf/UserViews",
+                                     "/jf/Playlists/a/Items", "/jf/UserItems/a/UserData", "/jf/Audio/a/Lyrics",
+                                     "/jf/Users/AuthenticateByName", "/jf/System/Info/Public"})
+                waiting.loader->hold(method, path);
+        CancelSource late;
+        QCoro::Task<void> task = operation(waiting.server, late.token());
+        EXPECT_GT(waiting.loader->heldCount(), 0u) << name;
+        late.cancel();
+        EXPECT_EQ(endsCancelled(std::move(task)), "cancelled") << name << " cancelled while waiting";
+    }
+}
+
+// The operations with several requests send each one with its own items in the order of their
+// Parts: search's artists without "recursive", its other lists with the item type before it; the
+// favourite lists and every favourite count with "isFavorite" right after the user.
+TEST(RequestPath, parallelReadsSendTheirQueryItemsInOrder)
+{
+    using Sent = std::pair<std::string, Query>;
+    auto sentBy = [](std::function<QCoro::Task<void>(JellyfinServer &)> operation) {
+        Client client;
+        test::run(operation(client.server));
+        std::vector<Sent> sent;
+        for (const HttpRequest &request : client.loader->requests())
+            sent.emplace_back(request.url.path().toStdString(), RecordingHttpLoader::queryOf(request));
+        return sent;
+    };
+    const std::string u = userID;
+    EXPECT_EQ(sentBy([](JellyfinServer &s) { return dropValue(s.search("aurora", 12)); }),
+              (std::vector<Sent>{
+                  {"/jf/Artists/AlbumArtists", {{"userId", u}, {"searchTerm", "aurora"}, {"limit", "12"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"searchTerm", "aurora"},
+                    {"limit", "12"},
+                    {"includeItemTypes", "MusicAlbum"},
+                    {"recursive", "true"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"searchTerm", "aurora"},
+                    {"limit", "12"},
+                    {"includeItemTypes", "Audio"},
+                    {"recursive", "true"},
+                    {"fields", "MediaSources"},
+                    {"enableUserData", "true"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"searchTerm", "aurora"},
+                    {"limit", "12"},
+                    {"includeItemTypes", "Playlist"},
+                    {"recursive", "true"},
+                    {"fields", "ChildCount,DateCreated"}}},
+              }));
+    EXPECT_EQ(sentBy([](JellyfinServer &s) { return dropValue(s.favouriteItems()); }),
+              (std::vector<Sent>{
+                  {"/jf/Artists",
+                   {{"userId", u},
+                    {"isFavorite", "true"},
+                    {"fields", "Genres,ItemCounts,SortName"},
+                    {"enableUserData", "true"},
+                    {"sortBy", "SortName"},
+                    {"sortOrder", "Ascending"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"isFavorite", "true"},
+                    {"includeItemTypes", "MusicAlbum"},
+                    {"recursive", "true"},
+                    {"fields", "DateCreated,SortName"},
+                    {"enableUserData", "true"},
+                    {"sortBy", "SortName"},
+                    {"sortOrder", "Ascending"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"isFavorite", "true"},
+                    {"includeItemTypes", "Audio"},
+                    {"recursive", "true"},
+                    {"fields", "MediaSources"},
+                    {"enableUserData", "true"},
+                    {"sortBy", "SortName"},
+                    {"sortOrder", "Ascending"}}},
+              }));
+    const std::vector<Sent> favouriteCounts{
+        {"/jf/Artists", {{"userId", u}, {"isFavorite", "true"}, {"limit", "0"}}},
+        {"/jf/Items",
+         {{"userId", u},
+          {"isFavorite", "true"},
+          {"includeItemTypes", "MusicAlbum"},
+          {"recursive", "true"},
+          {"limit", "0"}}},
+        {"/jf/Items",
+         {{"userId", u}, {"isFavorite", "true"}, {"includeItemTypes", "Audio"}, {"recursive", "true"}, {"limit", "0"}}},
+    };
+    EXPECT_EQ(sentBy([](JellyfinServer &s) { return dropValue(s.hasFavourites()); }), favouriteCounts);
+    const std::vector<Sent> counts = sentBy([](JellyfinServer &s) { return dropValue(s.libraryCounts()); });
+    ASSERT_EQ(counts.size(), 8u); // no music library: no folder count
+    EXPECT_EQ(std::vector<Sent>(counts.end() - 3, counts.end()), favouriteCounts);
 }
 
 TEST(RequestPath, operationsForTheUserFailUnauthorizedWithoutSendingWhenThereIsNoUser)
