@@ -5,9 +5,32 @@
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelServer/ParallelQueries.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 using namespace jellyfin;
+
+namespace {
+
+// getConverted keeping at most limit values: a server that sends more than it was asked for costs
+// the reading of its answer, not memory for every item.
+template <typename T>
+QCoro::Task<std::vector<T>> getMatches(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query,
+                                       ItemConversion<T> convert, int64_t limit, CancelToken token)
+{
+    const size_t kept = size_t(std::max<int64_t>(limit, 0));
+    return getPage<std::vector<T>>(
+        std::move(client), std::move(encodedPath), std::move(query),
+        [convert, kept](std::vector<T> &values, Wire::Item &&item) {
+            if (values.size() < kept)
+                if (auto value = convert(item))
+                    values.push_back(std::move(*value));
+        },
+        std::move(token));
+}
+
+} // namespace
 
 QCoro::Task<SearchResults> JellyfinServer::search(std::string query, int64_t limit, CancelToken token)
 {
@@ -19,18 +42,20 @@ QCoro::Task<SearchResults> JellyfinServer::search(std::string query, int64_t lim
     // others carry it after their item type.
     const QueryItems shared{item("userId", userID), item("searchTerm", query), item("limit", std::to_string(limit))};
     const QueryItem recursive = item("recursive", "true");
-    auto artistsChild = childOutcome(getConverted<Artist>(client, "/Artists/AlbumArtists", shared, &makeArtist, token));
-    auto albumsChild = childOutcome(getConverted<Album>(
-        client, itemsPath, with(shared, {item("includeItemTypes", "MusicAlbum"), recursive}), &makeAlbum, token));
+    auto artistsChild =
+        childOutcome(getMatches<Artist>(client, "/Artists/AlbumArtists", shared, &makeArtist, limit, token));
+    auto albumsChild = childOutcome(getMatches<Album>(client, itemsPath,
+                                                      with(shared, {item("includeItemTypes", "MusicAlbum"), recursive}),
+                                                      &makeAlbum, limit, token));
     auto tracksChild =
-        childOutcome(getConverted<Track>(client, itemsPath,
-                                         with(shared, {item("includeItemTypes", "Audio"), recursive,
-                                                       item("fields", "MediaSources"), item("enableUserData", "true")}),
-                                         &makeTrack, token));
-    auto playlistsChild = childOutcome(getConverted<Playlist>(
+        childOutcome(getMatches<Track>(client, itemsPath,
+                                       with(shared, {item("includeItemTypes", "Audio"), recursive,
+                                                     item("fields", "MediaSources"), item("enableUserData", "true")}),
+                                       &makeTrack, limit, token));
+    auto playlistsChild = childOutcome(getMatches<Playlist>(
         client, itemsPath,
         with(shared, {item("includeItemTypes", "Playlist"), recursive, item("fields", "ChildCount,DateCreated")}),
-        &makePlaylist, token));
+        &makePlaylist, limit, token));
     auto artists = co_await std::move(artistsChild);
     auto albums = co_await std::move(albumsChild);
     auto tracks = co_await std::move(tracksChild);
@@ -46,7 +71,7 @@ QCoro::Task<std::vector<Album>> JellyfinServer::searchAlbums(std::string text, i
     const std::string userID = client->requireUserID();
     QueryItems query{item("userId", userID), item("searchTerm", text), item("includeItemTypes", "MusicAlbum"),
                      item("recursive", "true"), item("limit", std::to_string(limit))};
-    co_return co_await getConverted<Album>(client, itemsPath, std::move(query), &makeAlbum, token);
+    co_return co_await getMatches<Album>(client, itemsPath, std::move(query), &makeAlbum, limit, token);
 }
 
 } // namespace ostrel

@@ -73,11 +73,12 @@ public:
     virtual QCoro::Task<std::vector<PlaylistEntry>> playlistEntries(ItemID playlist, CancelToken token = {}) = 0;
 
     // --- Search -----------------------------------------------------------------------------------
-    // Artists, albums, tracks and playlists matching query, each list at most limit long. A query
+    // Artists, albums, tracks and playlists matching query, each list at most limit long (what a
+    // server sends beyond the limit is not kept). A query
     // of nothing but blanks (Unicode space characters and tabs; line breaks count as text) gives
     // four empty lists without asking the server.
     virtual QCoro::Task<SearchResults> search(std::string query, int64_t limit, CancelToken token = {}) = 0;
-    // Albums matching query, at most limit.
+    // Albums matching query, at most limit (kept as for search).
     virtual QCoro::Task<std::vector<Album>> searchAlbums(std::string query, int64_t limit, CancelToken token = {}) = 0;
 
     // --- Tracks to play, home and radio -----------------------------------------------------------

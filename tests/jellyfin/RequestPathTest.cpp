@@ -343,6 +343,30 @@ TEST(RequestPath, parallelReadsSendTheirQueryItemsInOrder)
     EXPECT_EQ(std::vector<Sent>(counts.end() - 3, counts.end()), favouriteCounts);
 }
 
+// A server that answers a search with more than the limit costs the reading of its answer, not a
+// value per item: each list keeps the first limit items in the server's order. The items past the
+// limit are still read, so a malformed one fails the search.
+TEST(RequestPath, searchKeepsAtMostTheLimitOfEachList)
+{
+    std::string items;
+    for (int i = 0; i < 40; ++i)
+        items += (i ? "," : "") + std::string(R"({"Id":"i)") + std::to_string(i) + R"(","Name":"n)" +
+                 std::to_string(i) + R"("})";
+    Client client;
+    client.loader->answer(200, QByteArray::fromStdString(R"({"Items":[)" + items + "]}"));
+    const SearchResults results = test::run(client.server.search("n", 12));
+    for (size_t size : {results.artists.size(), results.albums.size(), results.tracks.size(), results.playlists.size()})
+        EXPECT_EQ(size, 12u);
+    EXPECT_EQ(results.tracks.front().id, ItemID::jellyfin("i0"));
+    EXPECT_EQ(results.tracks.back().id, ItemID::jellyfin("i11"));
+    EXPECT_EQ(test::run(client.server.searchAlbums("n", 3)).size(), 3u);
+    EXPECT_TRUE(test::run(client.server.search("n", 0)).isEmpty());
+
+    Client malformed;
+    malformed.loader->answer(200, QByteArray::fromStdString(R"({"Items":[)" + items + R"(,{"Id":7}]})"));
+    EXPECT_EQ(failureOf(malformed.server.search("n", 12)), ServerError::Kind::other);
+}
+
 TEST(RequestPath, operationsForTheUserFailUnauthorizedWithoutSendingWhenThereIsNoUser)
 {
     Client client("http://h:1", "tok", std::nullopt);
