@@ -37,6 +37,18 @@ struct Client {
     Query lastQuery() const { return RecordingHttpLoader::queryOf(loader->lastRequest()); }
 };
 
+// Every path the operations below send to waits until released.
+void holdEveryPath(RecordingHttpLoader &loader)
+{
+    for (const char *method : {"GET", "POST", "DELETE"})
+        for (const char *path :
+             {"/jf/Items", "/jf/Artists/AlbumArtists", "/jf/Artists", "/jf/UserViews", "/jf/MusicGenres",
+              "/jf/Playlists/a/Items", "/jf/UserItems/a/UserData", "/jf/UserPlayedItems/a", "/jf/Audio/a/Lyrics",
+              "/jf/Users/AuthenticateByName", "/jf/System/Info/Public", "/jf/DisplayPreferences/ostrel-player",
+              "/jf/UserFavoriteItems/a", "/jf/Songs/a/InstantMix", "/jf/Sessions/Playing"})
+            loader.hold(method, path);
+}
+
 template <typename T>
 QCoro::Task<void> dropValue(QCoro::Task<T> task)
 {
@@ -245,11 +257,7 @@ TEST(RequestPath, aCancelledOperationEndsWithCancellationError)
         EXPECT_TRUE(before.loader->requests().empty()) << name;
 
         Client waiting;
-        for (const char *method : {"GET", "POST"})
-            for (const char *path : {"/jf/Items", "/jf/Artists/AlbumArtists", "/jf/Artists", "/jf/UserViews",
-                                     "/jf/Playlists/a/Items", "/jf/UserItems/a/UserData", "/jf/Audio/a/Lyrics",
-                                     "/jf/Users/AuthenticateByName", "/jf/System/Info/Public"})
-                waiting.loader->hold(method, path);
+        holdEveryPath(*waiting.loader);
         CancelSource late;
         QCoro::Task<void> task = operation(waiting.server, late.token());
         EXPECT_GT(waiting.loader->heldCount(), 0u) << name;
@@ -365,6 +373,51 @@ TEST(RequestPath, searchKeepsAtMostTheLimitOfEachList)
     Client malformed;
     malformed.loader->answer(200, QByteArray::fromStdString(R"({"Items":[)" + items + R"(,{"Id":7}]})"));
     EXPECT_EQ(failureOf(malformed.server.search("n", 12)), ServerError::Kind::other);
+}
+
+// The server object may be dropped while its operations wait for answers: each task holds what it
+// needs, and ends as it would have (the sanitizers catch a task that reaches back into the object).
+TEST(RequestPath, operationsOutliveTheServerObject)
+{
+    const ItemID id = ItemID::jellyfin("a");
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<void>(JellyfinServer &)>>> operations{
+        {"albumDetail", [&](JellyfinServer &s) { return dropValue(s.albumDetail(id)); }},
+        {"albums", [](JellyfinServer &s) { return dropValue(s.albums(AlbumSort::year, std::nullopt)); }},
+        {"artistDetail", [&](JellyfinServer &s) { return dropValue(s.artistDetail(id)); }},
+        {"favouriteItems", [](JellyfinServer &s) { return dropValue(s.favouriteItems()); }},
+        {"search", [](JellyfinServer &s) { return dropValue(s.search("aurora", 12)); }},
+        {"libraryCounts", [](JellyfinServer &s) { return dropValue(s.libraryCounts()); }},
+        {"folderContents", [](JellyfinServer &s) { return dropValue(s.folderContents(std::nullopt)); }},
+        {"genres", [](JellyfinServer &s) { return dropValue(s.genres()); }},
+        {"scopeTracks",
+         [](JellyfinServer &s) {
+             return dropValue(s.scopeTracks(LibraryScope::all(), LibraryPlayOrder::sorted(AlbumSort::name), 20));
+         }},
+        {"playlistEntries", [&](JellyfinServer &s) { return dropValue(s.playlistEntries(id)); }},
+        {"addToPlaylist", [&](JellyfinServer &s) { return s.addToPlaylist(id, {id}); }},
+        {"setFavourite", [&](JellyfinServer &s) { return s.setFavourite(id, true); }},
+        {"markPlayed", [&](JellyfinServer &s) { return s.markPlayed(id, Date::fromUnixSeconds(1.7e9)); }},
+        {"instantMix", [&](JellyfinServer &s) { return dropValue(s.instantMix(MixSeed::track(id), 20)); }},
+        {"lyrics", [&](JellyfinServer &s) { return dropValue(s.lyrics(id)); }},
+        {"storeRemotePlayerKey", [](JellyfinServer &s) { return dropValue(s.storeRemotePlayerKey()); }},
+        {"serverName", [](JellyfinServer &s) { return dropValue(s.serverName()); }},
+        {"signIn", [](JellyfinServer &s) { return dropValue(s.signIn("ana", "pw")); }},
+    };
+    for (const auto &[name, operation] : operations) {
+        auto client = std::make_unique<Client>();
+        const std::shared_ptr<RecordingHttpLoader> loader = client->loader;
+        holdEveryPath(*loader);
+        QCoro::Task<void> task = operation(client->server);
+        EXPECT_GT(loader->heldCount(), 0u) << name;
+        client.reset();
+        loader->release();
+        try {
+            test::run(std::move(task));
+        } catch (const ServerError &) {
+            // the loader's empty page is not every operation's answer
+        }
+        SUCCEED() << name;
+    }
 }
 
 TEST(RequestPath, operationsForTheUserFailUnauthorizedWithoutSendingWhenThereIsNoUser)
