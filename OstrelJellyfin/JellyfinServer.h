@@ -14,8 +14,8 @@
 //
 // Requests: every request goes through makeRequest (address with the path prefix kept, query items
 // percent-encoded in the order given, ids encoded as single path segments, "Accept", the MediaBrowser
-// "Authorization" header, 60 s time-out) and send (any loader failure is ServerError::unreachable);
-// the status rule is ServerError::fromStatus; answers are read by WireDecode.h (ServerError::other
+// "Authorization" header, 60 s time-out) and send (a transport failure is ServerError::unreachable,
+// a cancellation CancellationError); the status rule is ServerError::fromStatus; answers are read by WireDecode.h (ServerError::other
 // when they do not read).
 //
 // Printing never shows the token, the user id or the address: description() is
