@@ -1,13 +1,6 @@
 #include "OstrelJellyfin/JellyfinClient.h"
 
-#include "OstrelCore/values/Album.h"
-#include "OstrelCore/values/Artist.h"
-#include "OstrelCore/values/MusicFolder.h"
-#include "OstrelCore/values/Playlist.h"
-#include "OstrelCore/values/PlaylistEntry.h"
-#include "OstrelCore/values/Track.h"
 #include "OstrelJellyfin/WireDecode.h"
-#include "OstrelPlatform/async/RunOnWorker.h"
 #include "OstrelPlatform/system/Log.h"
 
 namespace ostrel {
@@ -87,7 +80,7 @@ QCoro::Task<JellyfinAnswer> send(JellyfinClientPtr client, HttpRequest request, 
         failed = true;
     } catch (const CancellationError &) {
         log::debug("jellyfin", "request cancelled");
-        failed = true;
+        throw;
     } catch (const std::exception &error) {
         log::debug("jellyfin", std::string("request failed: ") + error.what());
         failed = true;
@@ -110,44 +103,6 @@ QCoro::Task<QByteArray> getBody(JellyfinClientPtr client, QByteArray encodedPath
     HttpRequest request = client->makeRequest("GET", encodedPath, query, std::nullopt, true);
     co_return co_await sendChecked(std::move(client), std::move(request), std::move(token));
 }
-
-QCoro::Task<Wire::Items> getItems(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token)
-{
-    QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
-    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
-    auto job = [body = std::move(body)] { return Wire::decodeItems(body); };
-    co_return co_await decodeOnWorker(std::move(job), token);
-}
-
-template <typename T>
-QCoro::Task<std::vector<T>> getConverted(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query,
-                                         ItemConversion<T> convert, CancelToken token)
-{
-    QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
-    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
-    auto job = [body = std::move(body), convert] {
-        std::vector<T> values;
-        Wire::forEachItem(body, [&](Wire::Item &&item) {
-            if (auto value = convert(item))
-                values.push_back(std::move(*value));
-        });
-        return values;
-    };
-    co_return co_await decodeOnWorker(std::move(job), token);
-}
-
-template QCoro::Task<std::vector<Track>> getConverted(JellyfinClientPtr, QByteArray, QueryItems, ItemConversion<Track>,
-                                                      CancelToken);
-template QCoro::Task<std::vector<Album>> getConverted(JellyfinClientPtr, QByteArray, QueryItems, ItemConversion<Album>,
-                                                      CancelToken);
-template QCoro::Task<std::vector<Artist>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
-                                                       ItemConversion<Artist>, CancelToken);
-template QCoro::Task<std::vector<Playlist>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
-                                                         ItemConversion<Playlist>, CancelToken);
-template QCoro::Task<std::vector<PlaylistEntry>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
-                                                              ItemConversion<PlaylistEntry>, CancelToken);
-template QCoro::Task<std::vector<MusicFolder>> getConverted(JellyfinClientPtr, QByteArray, QueryItems,
-                                                            ItemConversion<MusicFolder>, CancelToken);
 
 QCoro::Task<int64_t> getCount(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token)
 {

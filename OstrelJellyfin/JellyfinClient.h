@@ -7,9 +7,11 @@
 // object after a suspension and keeps what it needs alive by itself.
 // Thread: the fields never change after construction; the loaders are used on the thread that
 // calls the operation (an HttpLoader lives on one thread, see HttpLoader.h).
+#include "OstrelCore/values/Account.h"
 #include "OstrelCore/values/ServerError.h"
 #include "OstrelJellyfin/RequestText.h"
 #include "OstrelJellyfin/Wire.h"
+#include "OstrelJellyfin/WireDecode.h"
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelPlatform/async/RunOnWorker.h"
 #include "OstrelPlatform/http/HttpLoading.h"
@@ -23,15 +25,16 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace ostrel {
 
 // The loaders a JellyfinServer sends through. The stream loaders are used through HttpLoading::open.
 struct JellyfinLoaders {
-    std::shared_ptr<HttpLoading> loader;            // JSON requests
-    std::shared_ptr<HttpLoading> streamLoader;      // byte streams
-    std::shared_ptr<HttpLoading> audioLoader;       // audio range reads and length probes
-    std::shared_ptr<HttpLoading> audioStreamLoader; // transcoded audio streams
+    std::shared_ptr<HttpLoading> loader{};            // JSON requests
+    std::shared_ptr<HttpLoading> streamLoader{};      // byte streams
+    std::shared_ptr<HttpLoading> audioLoader{};       // audio range reads and length probes
+    std::shared_ptr<HttpLoading> audioStreamLoader{}; // transcoded audio streams
 };
 
 // The body and status of an answer, status not yet judged.
@@ -40,16 +43,23 @@ struct JellyfinAnswer {
     QByteArray body;
 };
 
-struct JellyfinClient {
-    static constexpr std::chrono::milliseconds requestTimeout{60000};
+// What a JellyfinServer is made from, fixed for its lifetime. The sign-in steps use an address
+// alone (no token, no user id); a signed-in session takes the three from its Account (forAccount).
+struct JellyfinServerOptions {
+    QUrl serverURL{};
+    std::optional<std::string> token{};
+    std::optional<std::string> userID{};
+    std::string deviceID{};
+    std::string deviceName{};
+    std::string appVersion{};
+    JellyfinLoaders loaders{}; // each one left empty gets its default (JellyfinServer.h)
 
-    QUrl serverURL;
-    std::optional<std::string> token;
-    std::optional<std::string> userID;
-    std::string deviceID;
-    std::string deviceName;
-    std::string appVersion;
-    JellyfinLoaders loaders;
+    // The address, token and user id of the account; the device fields and loaders are left empty.
+    static JellyfinServerOptions forAccount(const Account &account);
+};
+
+struct JellyfinClient : JellyfinServerOptions {
+    static constexpr std::chrono::milliseconds requestTimeout{60000};
 
     // The address of an endpoint: the server address with its path prefix kept (one trailing "/"
     // dropped), then encodedPath, then the query items percent-encoded in the given order (no "?"
@@ -74,8 +84,9 @@ using JellyfinClientPtr = std::shared_ptr<const JellyfinClient>;
 
 namespace jellyfin {
 
-// Sends request through the client's loader. Every loader failure (transport, time-out,
-// cancellation) becomes ServerError::unreachable; the status is not judged here.
+// Sends request through the client's loader. Every loader failure (transport, time-out) becomes
+// ServerError::unreachable; a cancellation ends it with CancellationError. The status is not judged
+// here.
 QCoro::Task<JellyfinAnswer> send(JellyfinClientPtr client, HttpRequest request, CancelToken token);
 
 // send, then the status rule (ServerError::fromStatus): a failing status is thrown.
@@ -84,29 +95,38 @@ QCoro::Task<QByteArray> sendChecked(JellyfinClientPtr client, HttpRequest reques
 // An authorized GET of an endpoint; the body of a 2xx answer.
 QCoro::Task<QByteArray> getBody(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);
 
-// Runs a decoding job on the worker pool and resumes on the caller's thread. A cancelled token ends
-// it with ServerError::unreachable, like a cancelled request.
-template <typename Job>
-auto decodeOnWorker(Job job, CancelToken token) -> QCoro::Task<std::invoke_result_t<Job &>>
+// An authorized GET of an item list, read on the worker pool: each item is handed to
+// onItem(result, item) as soon as it is read (Wire::forEachItem), so no page is held as records;
+// the task's value is the result onItem built, starting from Result{}.
+template <typename Result, typename OnItem>
+QCoro::Task<Result> getPage(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, OnItem onItem,
+                            CancelToken token)
 {
-    try {
-        co_return co_await runOnWorker(std::move(job), token);
-    } catch (const CancellationError &) {
-    }
-    throw ServerError::unreachable(); // only a cancellation gets here
+    QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
+    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
+    auto job = [body = std::move(body), onItem = std::move(onItem)]() mutable {
+        Result result{};
+        Wire::forEachItem(body, [&](Wire::Item &&item) { onItem(result, std::move(item)); });
+        return result;
+    };
+    co_return co_await runOnWorker(std::move(job), token);
 }
 
-// An authorized GET of an item list, decoded on the worker pool.
-QCoro::Task<Wire::Items> getItems(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query,
-                                  CancelToken token);
-
-// An authorized GET of an item list, decoded and converted item by item on the worker pool; items
-// that convert to nothing are dropped, the rest keep the server's order.
+// getPage into a list: items that convert to nothing are dropped, the rest keep the server's order.
 template <typename T>
 using ItemConversion = std::optional<T> (*)(const Wire::Item &);
 template <typename T>
 QCoro::Task<std::vector<T>> getConverted(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query,
-                                         ItemConversion<T> convert, CancelToken token);
+                                         ItemConversion<T> convert, CancelToken token)
+{
+    return getPage<std::vector<T>>(
+        std::move(client), std::move(encodedPath), std::move(query),
+        [convert](std::vector<T> &values, Wire::Item &&item) {
+            if (auto value = convert(item))
+                values.push_back(std::move(*value));
+        },
+        std::move(token));
+}
 
 // An authorized GET of an item list whose totalRecordCount is the answer (0 when absent).
 QCoro::Task<int64_t> getCount(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);

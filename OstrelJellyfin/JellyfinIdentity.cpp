@@ -1,11 +1,15 @@
-// The server's id and the play-on key kept in the user's display preferences "ostrel-player".
-#include "OstrelJellyfin/JellyfinOperations.h"
+// Server identity: the server's name and id, and the play-on key kept in the user's display
+// preferences "ostrel-player".
+#include "OstrelJellyfin/JellyfinRequests.h"
+#include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlatform/system/Log.h"
 
 #include <nlohmann/json.hpp>
 
-namespace ostrel::jellyfin {
+namespace ostrel {
+
+using namespace jellyfin;
 
 namespace {
 
@@ -43,22 +47,36 @@ std::optional<SharedPlayerKey> keyIn(const Document &document)
     return SharedPlayerKey::fromBase64(stored->get_ref<const std::string &>());
 }
 
-} // namespace
-
-QCoro::Task<std::optional<std::string>> serverID(JellyfinClientPtr client, CancelToken token)
-{
-    const Wire::PublicInfo info = co_await getPublicInfo(std::move(client), std::move(token));
-    co_return presentText(info.id);
-}
-
-QCoro::Task<std::optional<SharedPlayerKey>> remotePlayerKey(JellyfinClientPtr client, CancelToken token)
+QCoro::Task<std::optional<SharedPlayerKey>> storedKey(JellyfinClientPtr client, CancelToken token)
 {
     const Document document = co_await displayPreferences(client, token);
     co_return keyIn(document);
 }
 
-QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(JellyfinClientPtr client, CancelToken token)
+} // namespace
+
+QCoro::Task<std::optional<std::string>> JellyfinServer::serverName(CancelToken token)
 {
+    const JellyfinClientPtr client = m_client;
+    const Wire::PublicInfo info = co_await getPublicInfo(client, std::move(token));
+    co_return presentText(info.serverName);
+}
+
+QCoro::Task<std::optional<std::string>> JellyfinServer::serverID(CancelToken token)
+{
+    const JellyfinClientPtr client = m_client;
+    const Wire::PublicInfo info = co_await getPublicInfo(client, std::move(token));
+    co_return presentText(info.id);
+}
+
+QCoro::Task<std::optional<SharedPlayerKey>> JellyfinServer::remotePlayerKey(CancelToken token)
+{
+    return storedKey(m_client, std::move(token));
+}
+
+QCoro::Task<SharedPlayerKey> JellyfinServer::storeRemotePlayerKey(CancelToken token)
+{
+    const JellyfinClientPtr client = m_client;
     const std::string userID = client->requireUserID();
     Document document = co_await displayPreferences(client, token);
     Document prefs = Document::object();
@@ -76,7 +94,7 @@ QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(JellyfinClientPtr client, Canc
         client->makeRequest("POST", preferencesPath, preferencesQuery(userID), QByteArray::fromStdString(body), true);
     co_await sendChecked(client, std::move(request), token);
     // Whatever the server holds after the write is the key (the last writer wins).
-    std::optional<SharedPlayerKey> held = co_await remotePlayerKey(client, token);
+    std::optional<SharedPlayerKey> held = co_await storedKey(client, token);
     if (!held) {
         log::debug("jellyfin", "the server did not keep the play-on key");
         throw ServerError::other();
@@ -84,4 +102,4 @@ QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(JellyfinClientPtr client, Canc
     co_return std::move(*held);
 }
 
-} // namespace ostrel::jellyfin
+} // namespace ostrel

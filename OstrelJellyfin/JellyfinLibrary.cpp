@@ -1,66 +1,39 @@
-// The library reads of JellyfinServer that send one request, or several one after another.
+// The library's overview: the folder tree, the counts beside the categories, the genre list and the
+// child counts of items.
+#include "OstrelCore/library/MainGenre.h"
 #include "OstrelJellyfin/AlbumKinds.h"
-#include "OstrelJellyfin/JellyfinOperations.h"
-#include "OstrelJellyfin/ServerDate.h"
-#include "OstrelJellyfin/WireDecode.h"
+#include "OstrelJellyfin/JellyfinRequests.h"
+#include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireMapping.h"
-#include "OstrelPlatform/async/RunOnWorker.h"
+#include "OstrelServer/ParallelQueries.h"
 
-#include <algorithm>
-#include <unordered_map>
+#include <map>
+#include <set>
 
-namespace ostrel::jellyfin {
+namespace ostrel {
+
+using namespace jellyfin;
 
 namespace {
 
-const QByteArray itemsPath = "/Items";
-
-struct SortItems {
-    const char *sortBy;
-    const char *sortOrder;
+// One of the user's libraries whose collection type is "music".
+struct MusicView {
+    std::string id;
+    std::optional<MusicFolder> folder; // none when the view has no name
 };
 
-SortItems albumSortItems(AlbumSort sort)
+QCoro::Task<std::vector<MusicView>> musicViews(JellyfinClientPtr client, CancelToken token)
 {
-    switch (sort) {
-    case AlbumSort::name:
-        return {"SortName", "Ascending"};
-    case AlbumSort::artist:
-        return {"AlbumArtist,SortName", "Ascending,Ascending"};
-    case AlbumSort::year:
-        return {"ProductionYear,SortName", "Descending,Ascending"};
-    case AlbumSort::dateAdded:
-        return {"DateCreated,SortName", "Descending,Ascending"};
-    }
-    return {"SortName", "Ascending"};
-}
-
-// The shared album list query (albums, scope tracks).
-struct AlbumQuery {
-    AlbumSort sort = AlbumSort::name;
-    std::optional<std::vector<ItemID>> genres;
-    std::optional<std::string> albumArtist;
-    std::optional<int64_t> limit;
-    bool classificationFields = false;
-};
-
-QueryItems albumItemsQuery(const std::string &userID, const AlbumQuery &query)
-{
-    const SortItems sort = albumSortItems(query.sort);
-    QueryItems items{item("userId", userID),
-                     item("includeItemTypes", "MusicAlbum"),
-                     item("recursive", "true"),
-                     item("sortBy", sort.sortBy),
-                     item("sortOrder", sort.sortOrder),
-                     item("fields", query.classificationFields ? "DateCreated,SortName,Genres,ProviderIds"
-                                                               : "DateCreated,SortName")};
-    if (query.genres)
-        items.push_back(item("genreIds", joinedIDs(*query.genres)));
-    if (query.albumArtist)
-        items.push_back(item("albumArtistIds", *query.albumArtist));
-    if (query.limit)
-        items.push_back(item("limit", std::to_string(*query.limit)));
-    return items;
+    const std::string userID = client->requireUserID();
+    auto keepMusic = [](std::vector<MusicView> &views, Wire::Item &&view) {
+        if (view.collectionType && *view.collectionType == "music")
+            views.push_back(MusicView{view.id, makeMusicFolder(view)});
+    };
+    // Built before the co_await: GCC 12 mishandles literals and initializer lists inside one.
+    QByteArray path = "/UserViews";
+    QueryItems query{item("userId", userID)};
+    co_return co_await getPage<std::vector<MusicView>>(client, std::move(path), std::move(query), std::move(keepMusic),
+                                                       token);
 }
 
 QCoro::Task<FolderContents> folderItems(JellyfinClientPtr client, std::string folderID, CancelToken token)
@@ -72,285 +45,191 @@ QCoro::Task<FolderContents> folderItems(JellyfinClientPtr client, std::string fo
                      item("sortOrder", "Ascending"),
                      item("fields", "MediaSources,SortName"),
                      item("enableUserData", "true")};
-    QByteArray body = co_await getBody(client, itemsPath, std::move(query), token);
-    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
-    auto job = [body = std::move(body)] {
-        FolderContents contents;
-        Wire::forEachItem(body, [&](Wire::Item &&item) {
-            if (item.type && *item.type == "Audio") {
-                if (auto track = makeTrack(item))
-                    contents.tracks.push_back(std::move(*track));
-            } else if (item.isFolder.value_or(false)) {
-                if (auto folder = makeMusicFolder(item))
-                    contents.folders.push_back(std::move(*folder));
-            }
-        });
-        return contents;
+    auto sortIn = [](FolderContents &contents, Wire::Item &&item) {
+        if (item.type && *item.type == "Audio") {
+            if (auto track = makeTrack(item))
+                contents.tracks.push_back(std::move(*track));
+        } else if (item.isFolder.value_or(false)) {
+            if (auto folder = makeMusicFolder(item))
+                contents.folders.push_back(std::move(*folder));
+        }
     };
-    co_return co_await decodeOnWorker(std::move(job), token);
+    co_return co_await getPage<FolderContents>(client, itemsPath, std::move(query), std::move(sortIn), token);
+}
+
+// What the all-albums answer tells: compilations, soundtracks and distinct main genres.
+struct AlbumFigures {
+    int64_t compilations = 0;
+    int64_t soundtracks = 0;
+    std::set<MainGenre> mainGenres;
+};
+
+QCoro::Task<AlbumFigures> albumFigures(JellyfinClientPtr client, QueryItems query, CancelToken token)
+{
+    auto count = [](AlbumFigures &figures, Wire::Item &&item) {
+        figures.compilations += isCompilation(item) ? 1 : 0;
+        figures.soundtracks += isSoundtrackItem(item) ? 1 : 0;
+        if (item.genres)
+            for (const std::string &genre : *item.genres)
+                for (MainGenre main : classify(genre))
+                    figures.mainGenres.insert(main);
+    };
+    co_return co_await getPage<AlbumFigures>(client, itemsPath, std::move(query), std::move(count), token);
+}
+
+// The folders figure: the direct children of the one music library, else the number of libraries.
+QCoro::Task<int64_t> folderCount(JellyfinClientPtr client, std::string userID, CancelToken token)
+{
+    const std::vector<MusicView> views = co_await musicViews(client, token);
+    if (views.size() != 1)
+        co_return int64_t(views.size());
+    QueryItems query{item("userId", userID), item("parentId", views.front().id), item("limit", "0")};
+    co_return co_await getCount(client, itemsPath, std::move(query), token);
+}
+
+QCoro::Task<int64_t> countOf(JellyfinClientPtr client, QByteArray path, QueryItems query, CancelToken token)
+{
+    query.push_back(item("limit", "0"));
+    co_return co_await getCount(std::move(client), std::move(path), std::move(query), std::move(token));
 }
 
 } // namespace
 
-QCoro::Task<std::vector<Artist>> albumArtists(JellyfinClientPtr client, std::optional<std::vector<ItemID>> genres,
-                                              CancelToken token)
+QCoro::Task<FolderContents> JellyfinServer::folderContents(std::optional<ItemID> folder, CancelToken token)
 {
-    const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID), item("sortBy", "SortName"), item("sortOrder", "Ascending"),
-                     item("fields", "Genres,ItemCounts,SortName")};
-    if (genres)
-        query.push_back(item("genreIds", joinedIDs(*genres)));
-    co_return co_await getConverted<Artist>(client, "/Artists/AlbumArtists", std::move(query), &makeArtist, token);
-}
-
-QCoro::Task<std::vector<Album>> albums(JellyfinClientPtr client, AlbumSort sort, std::optional<AlbumFilter> filter,
-                                       CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    const auto kind = filter ? std::optional(filter->kind()) : std::nullopt;
-    AlbumQuery albumQuery;
-    albumQuery.sort = sort;
-    if (kind == AlbumFilter::Kind::genre)
-        albumQuery.genres = std::get<AlbumFilter::Genre>(filter->value)._0;
-    albumQuery.classificationFields = kind == AlbumFilter::Kind::compilations || kind == AlbumFilter::Kind::soundtracks;
-    QByteArray body = co_await getBody(client, itemsPath, albumItemsQuery(userID, albumQuery), token);
-    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
-    auto job = [body = std::move(body), kind] {
-        std::vector<Album> albums;
-        Wire::forEachItem(body, [&](Wire::Item &&item) {
-            const bool kept = kind == AlbumFilter::Kind::compilations  ? isCompilation(item)
-                              : kind == AlbumFilter::Kind::soundtracks ? isSoundtrackItem(item)
-                                                                       : true;
-            if (!kept)
-                return;
-            if (auto album = makeAlbum(item))
-                albums.push_back(std::move(*album));
-        });
-        return albums;
-    };
-    co_return co_await decodeOnWorker(std::move(job), token);
-}
-
-QCoro::Task<std::vector<Wire::Item>> musicViews(JellyfinClientPtr client, CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID)};
-    Wire::Items views = co_await getItems(client, "/UserViews", std::move(query), token);
-    std::vector<Wire::Item> music;
-    for (Wire::Item &view : views.items)
-        if (view.collectionType && *view.collectionType == "music")
-            music.push_back(std::move(view));
-    co_return music;
-}
-
-QCoro::Task<FolderContents> folderContents(JellyfinClientPtr client, std::optional<ItemID> folder, CancelToken token)
-{
+    const JellyfinClientPtr client = m_client;
     client->requireUserID();
     if (folder)
         co_return co_await folderItems(client, folder->rawValue, token);
-    std::vector<Wire::Item> views = co_await musicViews(client, token);
+    std::vector<MusicView> views = co_await musicViews(client, token);
     if (views.size() == 1)
         co_return co_await folderItems(client, views.front().id, token);
     FolderContents libraries;
-    for (const Wire::Item &view : views)
-        if (auto folderValue = makeMusicFolder(view))
-            libraries.folders.push_back(std::move(*folderValue));
+    for (MusicView &view : views)
+        if (view.folder)
+            libraries.folders.push_back(std::move(*view.folder));
     co_return libraries;
 }
 
-QCoro::Task<std::vector<Track>> albumTracks(JellyfinClientPtr client, ItemID album, CancelToken token)
+QCoro::Task<LibraryCounts> JellyfinServer::libraryCounts(CancelToken token)
 {
+    const JellyfinClientPtr client = m_client;
     const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID),
-                     item("parentId", album.rawValue),
-                     item("includeItemTypes", "Audio"),
-                     item("sortBy", "ParentIndexNumber,IndexNumber,SortName"),
-                     item("sortOrder", "Ascending"),
-                     item("fields", "MediaSources,Genres"),
-                     item("enableUserData", "true")};
-    co_return co_await getConverted<Track>(client, itemsPath, std::move(query), &makeTrack, token);
-}
-
-QCoro::Task<std::vector<Album>> searchAlbums(JellyfinClientPtr client, std::string text, int64_t limit,
-                                             CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID), item("searchTerm", text), item("includeItemTypes", "MusicAlbum"),
-                     item("recursive", "true"), item("limit", std::to_string(limit))};
-    co_return co_await getConverted<Album>(client, itemsPath, std::move(query), &makeAlbum, token);
-}
-
-QCoro::Task<std::vector<Playlist>> playlists(JellyfinClientPtr client, CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    QueryItems query{item("includeItemTypes", "Playlist"), item("recursive", "true"),
-                     item("fields", "ChildCount,DateCreated"), item("sortBy", "SortName"),
-                     item("sortOrder", "Ascending")};
-    const QByteArray path = endpointPath({"Users", pathSegment(userID).constData(), "Items"});
-    co_return co_await getConverted<Playlist>(client, path, std::move(query), &makePlaylist, token);
-}
-
-QCoro::Task<std::vector<PlaylistEntry>> playlistEntries(JellyfinClientPtr client, ItemID playlist, CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID), item("fields", "MediaSources,Genres"), item("enableUserData", "true")};
-    const QByteArray path = endpointPath({"Playlists", rawPathSegment(playlist).constData(), "Items"});
-    co_return co_await getConverted<PlaylistEntry>(client, path, std::move(query), &makePlaylistEntry, token);
-}
-
-QCoro::Task<std::vector<Track>> scopeTracks(JellyfinClientPtr client, LibraryScope scope, LibraryPlayOrder order,
-                                            int64_t limit, CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    const QueryItems trackItems{item("userId", userID), item("includeItemTypes", "Audio"), item("recursive", "true"),
-                                item("fields", "MediaSources")};
-    const auto *genreScope = std::get_if<LibraryScope::Genre>(&scope.value);
-    const auto *artistScope = std::get_if<LibraryScope::Artist>(&scope.value);
-
-    if (order.kind() == LibraryPlayOrder::Kind::shuffled) {
-        QueryItems query = trackItems;
-        if (genreScope)
-            query.push_back(item("genreIds", joinedIDs(genreScope->_0)));
-        if (artistScope)
-            query.push_back(item("artistIds", artistScope->_0.rawValue));
-        query.push_back(item("sortBy", "Random"));
-        query.push_back(item("limit", std::to_string(limit)));
-        co_return co_await getConverted<Track>(client, itemsPath, std::move(query), &makeTrack, token);
-    }
-
-    // Album by album: the scope's albums in the sort, then their tracks in batches of eight albums,
-    // one batch after another, until enough tracks are gathered.
-    AlbumQuery albumQuery;
-    albumQuery.sort = std::get<LibraryPlayOrder::Sorted>(order.value)._0;
-    if (genreScope)
-        albumQuery.genres = genreScope->_0;
-    if (artistScope)
-        albumQuery.albumArtist = artistScope->_0.rawValue;
-    albumQuery.limit = limit;
-    const Wire::Items albumList = co_await getItems(client, itemsPath, albumItemsQuery(userID, albumQuery), token);
-
-    constexpr size_t batchSize = 8;
-    std::vector<Track> gathered;
-    for (size_t start = 0; start < albumList.items.size(); start += batchSize) {
-        if (int64_t(gathered.size()) >= limit)
-            break;
-        const size_t end = std::min(start + batchSize, albumList.items.size());
-        std::unordered_map<std::string, size_t> positions; // album id -> its first position in the batch
-        std::vector<ItemID> batchIDs;
-        for (size_t i = start; i < end; ++i) {
-            positions.emplace(albumList.items[i].id, i - start);
-            batchIDs.push_back(ItemID::jellyfin(albumList.items[i].id));
-        }
-        QueryItems query = trackItems;
-        query.push_back(item("albumIds", joinedIDs(batchIDs)));
-        query.push_back(item("sortBy", "ParentIndexNumber,IndexNumber,SortName"));
-        query.push_back(item("sortOrder", "Ascending"));
-        std::vector<Track> tracks =
-            co_await getConverted<Track>(client, itemsPath, std::move(query), &makeTrack, token);
-        // Group by the album's position in the batch, keeping the server's order within each album.
-        std::vector<std::vector<Track>> groups(end - start);
-        for (Track &track : tracks) {
-            if (!track.albumID)
-                continue;
-            const auto position = positions.find(track.albumID->rawValue);
-            if (position != positions.end())
-                groups[position->second].push_back(std::move(track));
-        }
-        for (auto &group : groups)
-            for (Track &track : group)
-                gathered.push_back(std::move(track));
-    }
-    if (int64_t(gathered.size()) > limit)
-        gathered.resize(size_t(std::max<int64_t>(limit, 0)));
-    co_return gathered;
-}
-
-QCoro::Task<std::vector<Track>> poolTracks(JellyfinClientPtr client, TrackPool pool, PoolOrder order, int64_t limit,
-                                           CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID),         item("includeItemTypes", "Audio"),
-                     item("recursive", "true"),      item("fields", "MediaSources,Genres"),
-                     item("enableUserData", "true"), item("limit", std::to_string(limit))};
-    if (const auto *decade = std::get_if<TrackPool::DecadeCase>(&pool.value)) {
-        std::string years;
-        for (int64_t offset = 0; offset < 10; ++offset) {
-            if (offset > 0)
-                years += ',';
-            years += std::to_string(decade->_0.start + offset);
-        }
-        query.push_back(item("years", years));
-    } else if (const auto *artist = std::get_if<TrackPool::Artist>(&pool.value)) {
-        query.push_back(item("artistIds", artist->_0.rawValue));
-    } else if (pool.kind() == TrackPool::Kind::favourites) {
-        query.push_back(item("isFavorite", "true"));
-    }
-    if (order == PoolOrder::mostPlayed) {
-        query.push_back(item("sortBy", "PlayCount,SortName"));
-        query.push_back(item("sortOrder", "Descending,Ascending"));
-    } else {
-        query.push_back(item("sortBy", "Random"));
-    }
-    co_return co_await getConverted<Track>(client, itemsPath, std::move(query), &makeTrack, token);
-}
-
-QCoro::Task<std::vector<Album>> recentlyAddedAlbums(JellyfinClientPtr client, int64_t limit, CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID),
-                     item("includeItemTypes", "MusicAlbum"),
-                     item("recursive", "true"),
-                     item("sortBy", "DateCreated,SortName"),
-                     item("sortOrder", "Descending,Ascending"),
-                     item("fields", "DateCreated,SortName"),
-                     item("limit", std::to_string(limit))};
-    co_return co_await getConverted<Album>(client, itemsPath, std::move(query), &makeAlbum, token);
-}
-
-QCoro::Task<std::vector<Album>> albumReleaseDates(JellyfinClientPtr client, CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    constexpr ItemConversion<Album> withReleaseDate = [](const Wire::Item &item) -> std::optional<Album> {
-        auto album = makeAlbum(item);
-        if (album)
-            album->releaseDate = parseServerDate(item.premiereDate);
-        return album;
-    };
-    QueryItems query{item("userId", userID), item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
-                     item("fields", "PremiereDate"), item("enableUserData", "false")};
-    co_return co_await getConverted<Album>(client, itemsPath, std::move(query), withReleaseDate, token);
-}
-
-QCoro::Task<std::vector<Track>> recentlyPlayedTracks(JellyfinClientPtr client, int64_t limit, CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    QueryItems query{item("userId", userID),         item("includeItemTypes", "Audio"),
-                     item("recursive", "true"),      item("filters", "IsPlayed"),
-                     item("sortBy", "DatePlayed"),   item("sortOrder", "Descending"),
-                     item("enableUserData", "true"), item("limit", std::to_string(limit))};
-    co_return co_await getConverted<Track>(client, itemsPath, std::move(query), &makeTrack, token);
-}
-
-QCoro::Task<std::map<ItemID, int64_t>> childCounts(JellyfinClientPtr client, std::vector<ItemID> items,
-                                                   CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    std::map<ItemID, int64_t> counts;
-    if (items.empty())
-        co_return counts;
-    QueryItems query{item("userId", userID), item("ids", joinedIDs(items)), item("fields", "ChildCount"),
-                     item("enableUserData", "false")};
-    const Wire::Items answer = co_await getItems(client, itemsPath, std::move(query), token);
-    for (const Wire::Item &answerItem : answer.items)
-        if (answerItem.childCount)
-            counts.emplace(ItemID::jellyfin(answerItem.id), *answerItem.childCount); // the first value stays
+    const QueryItem user = item("userId", userID);
+    const QueryItem favourite = item("isFavorite", "true");
+    // Started in this order...
+    auto albumList = childOutcome(albumFigures(client,
+                                               {user, item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
+                                                item("fields", "Genres,ProviderIds"), item("enableImages", "false"),
+                                                item("enableUserData", "false")},
+                                               token));
+    auto folders = childOutcome(folderCount(client, userID, token));
+    auto artists = childOutcome(countOf(client, "/Artists/AlbumArtists", {user}, token));
+    auto albums = childOutcome(
+        countOf(client, itemsPath, {user, item("includeItemTypes", "MusicAlbum"), item("recursive", "true")}, token));
+    auto playlistCount = childOutcome(
+        countOf(client, itemsPath, {user, item("includeItemTypes", "Playlist"), item("recursive", "true")}, token));
+    auto favouriteArtists = childOutcome(countOf(client, "/Artists", {user, favourite}, token));
+    auto favouriteAlbums = childOutcome(
+        countOf(client, itemsPath, {user, favourite, item("includeItemTypes", "MusicAlbum"), item("recursive", "true")},
+                token));
+    auto favouriteTracks = childOutcome(countOf(
+        client, itemsPath, {user, favourite, item("includeItemTypes", "Audio"), item("recursive", "true")}, token));
+    // ...and awaited, and their failures listed, in this one.
+    auto artistsOutcome = co_await std::move(artists);
+    auto albumsOutcome = co_await std::move(albums);
+    auto playlistsOutcome = co_await std::move(playlistCount);
+    auto favouriteArtistsOutcome = co_await std::move(favouriteArtists);
+    auto favouriteAlbumsOutcome = co_await std::move(favouriteAlbums);
+    auto favouriteTracksOutcome = co_await std::move(favouriteTracks);
+    auto foldersOutcome = co_await std::move(folders);
+    auto albumListOutcome = co_await std::move(albumList);
+    throwPickedError({failureOf(artistsOutcome), failureOf(albumsOutcome), failureOf(playlistsOutcome),
+                      failureOf(favouriteArtistsOutcome), failureOf(favouriteAlbumsOutcome),
+                      failureOf(favouriteTracksOutcome), failureOf(foldersOutcome), failureOf(albumListOutcome)});
+    const AlbumFigures &figures = valueOf(albumListOutcome);
+    LibraryCounts counts;
+    counts.artists = valueOf(artistsOutcome);
+    counts.albums = valueOf(albumsOutcome);
+    counts.compilations = figures.compilations;
+    counts.soundtracks = figures.soundtracks;
+    counts.playlists = valueOf(playlistsOutcome);
+    counts.genres = int64_t(figures.mainGenres.size());
+    counts.folders = valueOf(foldersOutcome);
+    counts.favourites =
+        valueOf(favouriteArtistsOutcome) + valueOf(favouriteAlbumsOutcome) + valueOf(favouriteTracksOutcome);
     co_return counts;
 }
 
-QCoro::Task<std::optional<std::string>> serverName(JellyfinClientPtr client, CancelToken token)
+QCoro::Task<std::vector<Genre>> JellyfinServer::genres(CancelToken token)
 {
-    const Wire::PublicInfo info = co_await getPublicInfo(std::move(client), std::move(token));
-    co_return presentText(info.serverName);
+    const JellyfinClientPtr client = m_client;
+    const std::string userID = client->requireUserID();
+    QueryItems listQuery{item("userId", userID), item("includeItemTypes", "MusicAlbum"), item("sortBy", "SortName"),
+                         item("sortOrder", "Ascending"), item("fields", "ItemCounts")};
+    auto named = [](std::vector<ServerGenre> &genres, Wire::Item &&genre) {
+        if (hasText(genre.name))
+            genres.push_back(ServerGenre{ItemID::jellyfin(genre.id), *genre.name, genre.albumCount.value_or(0)});
+    };
+    const std::vector<ServerGenre> serverGenres = co_await getPage<std::vector<ServerGenre>>(
+        client, "/MusicGenres", std::move(listQuery), std::move(named), token);
+
+    // Group the server genres by the main genres their names classify into, in the server's order.
+    std::map<MainGenre, std::vector<ServerGenre>> groups;
+    for (const ServerGenre &serverGenre : serverGenres)
+        for (MainGenre main : classify(serverGenre.name))
+            groups[main].push_back(serverGenre);
+
+    // One album count per group, all at once; each outcome is held by its main genre.
+    std::vector<std::pair<MainGenre, QCoro::Task<ChildOutcome<int64_t>>>> children;
+    for (const auto &[main, members] : groups) {
+        std::vector<ItemID> ids;
+        for (const ServerGenre &member : members)
+            ids.push_back(member.id);
+        QueryItems query{item("userId", userID), item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
+                         item("genreIds", joinedIDs(ids)), item("limit", "0")};
+        children.emplace_back(main, childOutcome(getCount(client, itemsPath, std::move(query), token)));
+    }
+    std::map<MainGenre, ChildOutcome<int64_t>> counts;
+    std::vector<std::optional<ServerError>> failures;
+    for (auto &[main, child] : children) {
+        ChildOutcome<int64_t> outcome = co_await std::move(child);
+        failures.push_back(failureOf(outcome));
+        counts.emplace(main, std::move(outcome));
+    }
+    throwPickedError(failures);
+
+    std::vector<Genre> result;
+    for (MainGenre main : allCases<MainGenre>()) {
+        const auto group = groups.find(main);
+        if (group == groups.end())
+            continue;
+        const std::optional<ServerGenre> chosen = representative(main, group->second);
+        const int64_t albumCount = std::get<0>(counts.at(main));
+        if (!chosen || albumCount <= 0)
+            continue;
+        std::vector<ItemID> members;
+        for (const ServerGenre &member : group->second)
+            members.push_back(member.id);
+        result.push_back(Genre::make(chosen->id, std::string(title(main)), albumCount, std::move(members)));
+    }
+    co_return result;
 }
 
-} // namespace ostrel::jellyfin
+QCoro::Task<std::map<ItemID, int64_t>> JellyfinServer::childCounts(std::vector<ItemID> items, CancelToken token)
+{
+    const JellyfinClientPtr client = m_client;
+    const std::string userID = client->requireUserID();
+    if (items.empty())
+        co_return std::map<ItemID, int64_t>{};
+    QueryItems query{item("userId", userID), item("ids", joinedIDs(items)), item("fields", "ChildCount"),
+                     item("enableUserData", "false")};
+    auto countIn = [](std::map<ItemID, int64_t> &counts, Wire::Item &&answerItem) {
+        if (answerItem.childCount)
+            counts.emplace(ItemID::jellyfin(answerItem.id), *answerItem.childCount); // the first value stays
+    };
+    co_return co_await getPage<std::map<ItemID, int64_t>>(client, itemsPath, std::move(query), std::move(countIn),
+                                                          token);
+}
+
+} // namespace ostrel

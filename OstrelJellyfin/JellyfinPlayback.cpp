@@ -1,7 +1,7 @@
-// Playback plans, download requests and the universal audio request of JellyfinServer.
+// Playback: playback plans, download requests and the universal audio request behind both.
 #include "OstrelCore/json/UuidText.h"
-#include "OstrelJellyfin/JellyfinOperations.h"
-#include "OstrelJellyfin/JellyfinPlaybackOperations.h"
+#include "OstrelJellyfin/JellyfinPlaybackRules.h"
+#include "OstrelJellyfin/JellyfinRequests.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/JellyfinStaticSource.h"
 #include "OstrelJellyfin/JellyfinTranscodeSource.h"
@@ -62,8 +62,13 @@ UniversalRequest universalRequest(const JellyfinClient &client, const Track &tra
     return UniversalRequest{std::move(request), std::move(delivered), std::move(decision)};
 }
 
-QCoro::Task<PlaybackPlan> playbackPlan(JellyfinClientPtr client, Track track, Quality quality, CancelToken token)
+} // namespace jellyfin
+
+using namespace jellyfin;
+
+QCoro::Task<PlaybackPlan> JellyfinServer::playbackPlan(Track track, Quality quality, CancelToken token)
 {
+    const JellyfinClientPtr client = m_client;
     const std::string userID = client->requireUserID();
     const std::string sessionID = uuidText(QUuid::createUuid());
     UniversalRequest universal = universalRequest(*client, track, quality, PlaybackDevice::phone, userID, sessionID);
@@ -84,28 +89,16 @@ QCoro::Task<PlaybackPlan> playbackPlan(JellyfinClientPtr client, Track track, Qu
     co_return plan;
 }
 
-QCoro::Task<DownloadRequest> downloadRequest(JellyfinClientPtr client, Track track, Quality quality,
-                                             PlaybackDevice device, CancelToken)
+QCoro::Task<DownloadRequest> JellyfinServer::downloadRequest(Track track, Quality quality, PlaybackDevice device,
+                                                             CancelToken)
 {
+    const JellyfinClientPtr client = m_client;
     const std::string userID = client->requireUserID();
     UniversalRequest universal = universalRequest(*client, track, quality, device, userID, std::nullopt);
     std::optional<std::string> containerHint = "mp4";
     if (universal.delivery.kind() == Delivery::Kind::asStored)
         containerHint = track.format ? track.format->container : std::nullopt;
     co_return DownloadRequest{std::move(universal.request), std::move(universal.delivered), std::move(containerHint)};
-}
-
-} // namespace jellyfin
-
-QCoro::Task<PlaybackPlan> JellyfinServer::playbackPlan(Track track, Quality quality, CancelToken token)
-{
-    return jellyfin::playbackPlan(m_client, std::move(track), quality, std::move(token));
-}
-
-QCoro::Task<DownloadRequest> JellyfinServer::downloadRequest(Track track, Quality quality, PlaybackDevice device,
-                                                             CancelToken token)
-{
-    return jellyfin::downloadRequest(m_client, std::move(track), quality, device, std::move(token));
 }
 
 } // namespace ostrel

@@ -1,6 +1,6 @@
-// Session reports (start, progress, stopped), the last played date and marking a play.
-#include "OstrelJellyfin/JellyfinOperations.h"
-#include "OstrelJellyfin/JellyfinPlaybackOperations.h"
+// Play reports: session reports (start, progress, stopped), the last played date and marking a play.
+#include "OstrelJellyfin/JellyfinPlaybackRules.h"
+#include "OstrelJellyfin/JellyfinRequests.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/ServerDate.h"
 #include "OstrelJellyfin/WireDecode.h"
@@ -56,6 +56,8 @@ std::optional<std::string> playedDateText(Date date)
     return utc.toUTC().toString(Qt::ISODate).toStdString();
 }
 
+namespace {
+
 QCoro::Task<void> reportPlayback(JellyfinClientPtr client, SessionReportKind kind, PlaybackPlan plan,
                                  double positionSeconds, bool paused, CancelToken token)
 {
@@ -72,42 +74,9 @@ QCoro::Task<void> reportPlayback(JellyfinClientPtr client, SessionReportKind kin
     co_await sendChecked(std::move(client), std::move(request), std::move(token));
 }
 
-QCoro::Task<std::optional<Date>> lastPlayedDate(JellyfinClientPtr client, ItemID itemID, CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    // Built before the co_await: GCC 12 mishandles initializer lists inside a co_await expression.
-    QByteArray path = endpointPath({"UserItems", rawPathSegment(itemID).constData(), "UserData"});
-    QueryItems query{item("userId", userID)};
-    const QByteArray body = co_await getBody(client, std::move(path), std::move(query), std::move(token));
-    const Wire::UserData userData = Wire::decodeUserData(body);
-    co_return parseServerDate(userData.lastPlayedDate);
-}
-
-QCoro::Task<void> markPlayed(JellyfinClientPtr client, ItemID itemID, Date date, CancelToken token)
-{
-    const std::string userID = client->requireUserID();
-    const std::optional<std::string> played = playedDateText(date);
-    if (!played) {
-        log::debug("jellyfin", "a play without a usable date is not marked");
-        throw ServerError::other();
-    }
-    HttpRequest request =
-        client->makeRequest("POST", endpointPath({"UserPlayedItems", rawPathSegment(itemID).constData()}),
-                            {item("userId", userID), item("datePlayed", *played)}, std::nullopt, true);
-    co_await sendChecked(std::move(client), std::move(request), std::move(token));
-}
+} // namespace
 
 } // namespace jellyfin
-
-QCoro::Task<std::optional<Date>> JellyfinServer::lastPlayedDate(ItemID item, CancelToken token)
-{
-    return jellyfin::lastPlayedDate(m_client, std::move(item), std::move(token));
-}
-
-QCoro::Task<void> JellyfinServer::markPlayed(ItemID item, Date date, CancelToken token)
-{
-    return jellyfin::markPlayed(m_client, std::move(item), date, std::move(token));
-}
 
 QCoro::Task<void> JellyfinServer::reportPlaybackStart(PlaybackPlan plan, double positionSeconds, CancelToken token)
 {
@@ -126,6 +95,35 @@ QCoro::Task<void> JellyfinServer::reportPlaybackStopped(PlaybackPlan plan, doubl
 {
     return jellyfin::reportPlayback(m_client, jellyfin::SessionReportKind::stopped, std::move(plan), positionSeconds,
                                     false, std::move(token));
+}
+
+using namespace jellyfin;
+
+QCoro::Task<std::optional<Date>> JellyfinServer::lastPlayedDate(ItemID itemID, CancelToken token)
+{
+    const JellyfinClientPtr client = m_client;
+    const std::string userID = client->requireUserID();
+    // Built before the co_await: GCC 12 mishandles initializer lists inside a co_await expression.
+    QByteArray path = endpointPath({"UserItems", rawPathSegment(itemID).constData(), "UserData"});
+    QueryItems query{item("userId", userID)};
+    const QByteArray body = co_await getBody(client, std::move(path), std::move(query), std::move(token));
+    const Wire::UserData userData = Wire::decodeUserData(body);
+    co_return parseServerDate(userData.lastPlayedDate);
+}
+
+QCoro::Task<void> JellyfinServer::markPlayed(ItemID itemID, Date date, CancelToken token)
+{
+    const JellyfinClientPtr client = m_client;
+    const std::string userID = client->requireUserID();
+    const std::optional<std::string> played = playedDateText(date);
+    if (!played) {
+        log::debug("jellyfin", "a play without a usable date is not marked");
+        throw ServerError::other();
+    }
+    HttpRequest request =
+        client->makeRequest("POST", endpointPath({"UserPlayedItems", rawPathSegment(itemID).constData()}),
+                            {item("userId", userID), item("datePlayed", *played)}, std::nullopt, true);
+    co_await sendChecked(std::move(client), std::move(request), std::move(token));
 }
 
 } // namespace ostrel

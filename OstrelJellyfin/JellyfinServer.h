@@ -2,8 +2,8 @@
 // JellyfinServer: the Jellyfin client, the one implementation of MusicServer and AccountService.
 //
 // Lifecycle: immutable after construction and safe to share; creating it sends nothing. The app
-// makes one from the signed-in Account for a session, and one from the typed address alone (no
-// token, no user id) for the sign-in steps. Dropping it while operations run is safe: each running
+// makes one from the signed-in Account for a session (JellyfinServerOptions::forAccount), and one
+// from the typed address alone (no token, no user id) for the sign-in steps. Dropping it while operations run is safe: each running
 // operation holds the client state it needs (JellyfinClient.h).
 // Thread: operations are called, and complete, on a thread that runs a Qt event loop (the main
 // thread in the app); large answers are decoded and converted on the worker pool in between.
@@ -14,8 +14,8 @@
 //
 // Requests: every request goes through makeRequest (address with the path prefix kept, query items
 // percent-encoded in the order given, ids encoded as single path segments, "Accept", the MediaBrowser
-// "Authorization" header, 60 s time-out) and send (any loader failure is ServerError::unreachable);
-// the status rule is ServerError::fromStatus; answers are read by WireDecode.h (ServerError::other
+// "Authorization" header, 60 s time-out) and send (a transport failure is ServerError::unreachable,
+// a cancellation CancellationError); the status rule is ServerError::fromStatus; answers are read by WireDecode.h (ServerError::other
 // when they do not read).
 //
 // Printing never shows the token, the user id or the address: description() is
@@ -34,10 +34,7 @@ namespace ostrel {
 
 class JellyfinServer final : public MusicServer, public AccountService {
 public:
-    JellyfinServer(QUrl serverURL, std::optional<std::string> token, std::optional<std::string> userID,
-                   std::string deviceID, std::string deviceName, std::string appVersion, JellyfinLoaders loaders = {});
-    JellyfinServer(const Account &account, std::string deviceID, std::string deviceName, std::string appVersion,
-                   JellyfinLoaders loaders = {});
+    explicit JellyfinServer(JellyfinServerOptions options);
 
     const QUrl &serverURL() const { return m_client->serverURL; }
     const std::optional<std::string> &userID() const { return m_client->userID; }
@@ -49,7 +46,14 @@ public:
                             std::optional<QByteArray> body, bool authorized) const;
     QCoro::Task<JellyfinAnswer> send(HttpRequest request, CancelToken token = {}) const;
 
-    // MusicServer
+    // The operations, each defined in the file of its subject (JellyfinAlbums.cpp, JellyfinArtists.cpp,
+    // JellyfinPlaylists.cpp, JellyfinFavourites.cpp, JellyfinSearch.cpp, JellyfinLibrary.cpp,
+    // JellyfinTracks.cpp, JellyfinPlayback.cpp, JellyfinReports.cpp, JellyfinMixes.cpp,
+    // JellyfinIdentity.cpp, JellyfinSignIn.cpp; artwork here). Each one that is a coroutine copies
+    // m_client into the task before its first suspension and touches nothing else of this object,
+    // so the object may be dropped while the task runs.
+
+    // LibraryReads
     QCoro::Task<std::vector<Artist>> albumArtists(CancelToken token = {}) override;
     QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
                                            CancelToken token = {}) override;
@@ -62,7 +66,11 @@ public:
     QCoro::Task<bool> hasFavourites(CancelToken token = {}) override;
     QCoro::Task<ArtistDetail> artistDetail(ItemID artist, CancelToken token = {}) override;
     QCoro::Task<AlbumDetail> albumDetail(ItemID album, CancelToken token = {}) override;
+    QCoro::Task<std::vector<Track>> albumTracks(ItemID album, CancelToken token = {}) override;
+    QCoro::Task<std::vector<Playlist>> playlists(CancelToken token = {}) override;
+    QCoro::Task<std::vector<PlaylistEntry>> playlistEntries(ItemID playlist, CancelToken token = {}) override;
     QCoro::Task<SearchResults> search(std::string query, int64_t limit, CancelToken token = {}) override;
+    QCoro::Task<std::vector<Album>> searchAlbums(std::string query, int64_t limit, CancelToken token = {}) override;
     QCoro::Task<std::vector<Track>> scopeTracks(LibraryScope scope, LibraryPlayOrder order, int64_t limit,
                                                 CancelToken token = {}) override;
     QCoro::Task<std::vector<Track>> poolTracks(TrackPool pool, PoolOrder order, int64_t limit,
@@ -71,16 +79,10 @@ public:
     QCoro::Task<std::vector<Album>> albumReleaseDates(CancelToken token = {}) override;
     QCoro::Task<std::vector<Track>> recentlyPlayedTracks(int64_t limit, CancelToken token = {}) override;
     QCoro::Task<std::map<ItemID, int64_t>> childCounts(std::vector<ItemID> items, CancelToken token = {}) override;
-    QCoro::Task<std::optional<std::string>> serverName(CancelToken token = {}) override;
-    QCoro::Task<std::vector<Album>> searchAlbums(std::string query, int64_t limit, CancelToken token = {}) override;
-    QCoro::Task<std::vector<Track>> albumTracks(ItemID album, CancelToken token = {}) override;
-    QCoro::Task<PlaybackPlan> playbackPlan(Track track, Quality quality, CancelToken token = {}) override;
-    QCoro::Task<DownloadRequest> downloadRequest(Track track, Quality quality, PlaybackDevice device,
-                                                 CancelToken token = {}) override;
-    QCoro::Task<std::vector<Playlist>> playlists(CancelToken token = {}) override;
-    QCoro::Task<std::vector<PlaylistEntry>> playlistEntries(ItemID playlist, CancelToken token = {}) override;
-    QCoro::Task<std::vector<Track>> instantMix(MixSeed seed, int64_t limit, CancelToken token = {}) override;
-    QCoro::Task<std::optional<Lyrics>> lyrics(ItemID track, CancelToken token = {}) override;
+    std::optional<QUrl> artworkRequest(const ItemID &item, const std::optional<std::string> &tag,
+                                       int64_t maxWidth) const override;
+
+    // LibraryEdits
     QCoro::Task<Playlist> createPlaylist(std::string name, std::vector<Track> tracks, CancelToken token = {}) override;
     QCoro::Task<void> addToPlaylist(ItemID playlist, std::vector<ItemID> items, CancelToken token = {}) override;
     QCoro::Task<void> removeFromPlaylist(ItemID playlist, std::vector<std::string> entryIDs,
@@ -90,14 +92,26 @@ public:
     QCoro::Task<void> renamePlaylist(ItemID playlist, std::string name, CancelToken token = {}) override;
     QCoro::Task<void> deleteItem(ItemID item, CancelToken token = {}) override;
     QCoro::Task<void> setFavourite(ItemID item, bool favourite, CancelToken token = {}) override;
-    std::optional<QUrl> artworkRequest(const ItemID &item, const std::optional<std::string> &tag,
-                                       int64_t maxWidth) const override;
-    QCoro::Task<std::optional<Date>> lastPlayedDate(ItemID item, CancelToken token = {}) override;
-    QCoro::Task<void> markPlayed(ItemID item, Date date, CancelToken token = {}) override;
+
+    // AudioDelivery
+    QCoro::Task<PlaybackPlan> playbackPlan(Track track, Quality quality, CancelToken token = {}) override;
+    QCoro::Task<DownloadRequest> downloadRequest(Track track, Quality quality, PlaybackDevice device,
+                                                 CancelToken token = {}) override;
+
+    // PlayReports
     QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double positionSeconds, CancelToken token = {}) override;
     QCoro::Task<void> reportPlaybackProgress(PlaybackPlan plan, double positionSeconds, bool paused,
                                              CancelToken token = {}) override;
     QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double positionSeconds, CancelToken token = {}) override;
+    QCoro::Task<std::optional<Date>> lastPlayedDate(ItemID item, CancelToken token = {}) override;
+    QCoro::Task<void> markPlayed(ItemID item, Date date, CancelToken token = {}) override;
+
+    // MixesAndLyrics
+    QCoro::Task<std::vector<Track>> instantMix(MixSeed seed, int64_t limit, CancelToken token = {}) override;
+    QCoro::Task<std::optional<Lyrics>> lyrics(ItemID track, CancelToken token = {}) override;
+
+    // ServerIdentity
+    QCoro::Task<std::optional<std::string>> serverName(CancelToken token = {}) override;
     QCoro::Task<std::optional<std::string>> serverID(CancelToken token = {}) override;
     QCoro::Task<std::optional<SharedPlayerKey>> remotePlayerKey(CancelToken token = {}) override;
     QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(CancelToken token = {}) override;

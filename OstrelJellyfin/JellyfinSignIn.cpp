@@ -1,14 +1,17 @@
-// The sign-in operations of JellyfinServer (AccountService). They run on a client made from the
+// Sign-in: the operations of AccountService. They run on a client made from the
 // typed address alone; only sign-out sends a token.
 #include "OstrelCore/values/ServerVersion.h"
-#include "OstrelJellyfin/JellyfinOperations.h"
+#include "OstrelJellyfin/JellyfinRequests.h"
+#include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlatform/system/Log.h"
 
 #include <nlohmann/json.hpp>
 
-namespace ostrel::jellyfin {
+namespace ostrel {
+
+using namespace jellyfin;
 
 namespace {
 
@@ -60,9 +63,10 @@ Account accountFrom(const JellyfinClient &client, const QByteArray &body)
 
 } // namespace
 
-QCoro::Task<ServerInfo> serverInfo(JellyfinClientPtr client, CancelToken token)
+QCoro::Task<ServerInfo> JellyfinServer::serverInfo(CancelToken token)
 {
-    const Wire::PublicInfo info = co_await getPublicInfo(std::move(client), std::move(token));
+    const JellyfinClientPtr client = m_client;
+    const Wire::PublicInfo info = co_await getPublicInfo(client, std::move(token));
     const std::optional<ServerVersion> version = info.version ? ServerVersion::parse(*info.version) : std::nullopt;
     if (!version)
         throw ServerError::other();
@@ -71,10 +75,11 @@ QCoro::Task<ServerInfo> serverInfo(JellyfinClientPtr client, CancelToken token)
     co_return ServerInfo{presentText(info.serverName), *version};
 }
 
-QCoro::Task<QuickConnectSession> startQuickConnect(JellyfinClientPtr client, CancelToken token)
+QCoro::Task<QuickConnectSession> JellyfinServer::startQuickConnect(CancelToken token)
 {
+    const JellyfinClientPtr client = m_client;
     HttpRequest request = client->makeRequest("POST", "/QuickConnect/Initiate", {}, std::nullopt, false);
-    const JellyfinAnswer answer = co_await send(client, std::move(request), token);
+    const JellyfinAnswer answer = co_await jellyfin::send(client, std::move(request), token);
     if (auto error = quickConnectError(answer.status))
         throw *error;
     const Wire::QuickConnect state = Wire::decodeQuickConnect(answer.body);
@@ -83,38 +88,40 @@ QCoro::Task<QuickConnectSession> startQuickConnect(JellyfinClientPtr client, Can
     co_return QuickConnectSession{*state.code, *state.secret};
 }
 
-QCoro::Task<std::optional<Account>> pollQuickConnect(JellyfinClientPtr client, QuickConnectSession session,
-                                                     CancelToken token)
+QCoro::Task<std::optional<Account>> JellyfinServer::pollQuickConnect(QuickConnectSession session, CancelToken token)
 {
+    const JellyfinClientPtr client = m_client;
     HttpRequest poll =
         client->makeRequest("GET", "/QuickConnect/Connect", {item("secret", session.secret)}, std::nullopt, false);
-    const JellyfinAnswer state = co_await send(client, std::move(poll), token);
+    const JellyfinAnswer state = co_await jellyfin::send(client, std::move(poll), token);
     if (auto error = quickConnectError(state.status))
         throw *error;
     if (Wire::decodeQuickConnect(state.body).authenticated != true)
         co_return std::nullopt; // not approved yet: the caller polls again later
     HttpRequest authenticate = client->makeRequest("POST", "/Users/AuthenticateWithQuickConnect", {},
                                                    stringObject({{"Secret", &session.secret}}), false);
-    const JellyfinAnswer answer = co_await send(client, std::move(authenticate), token);
+    const JellyfinAnswer answer = co_await jellyfin::send(client, std::move(authenticate), token);
     if (auto error = signInError(answer.status))
         throw *error;
     co_return accountFrom(*client, answer.body);
 }
 
-QCoro::Task<Account> signIn(JellyfinClientPtr client, std::string userName, std::string password, CancelToken token)
+QCoro::Task<Account> JellyfinServer::signIn(std::string userName, std::string password, CancelToken token)
 {
+    const JellyfinClientPtr client = m_client;
     HttpRequest request = client->makeRequest("POST", "/Users/AuthenticateByName", {},
                                               stringObject({{"Username", &userName}, {"Pw", &password}}), false);
-    const JellyfinAnswer answer = co_await send(client, std::move(request), token);
+    const JellyfinAnswer answer = co_await jellyfin::send(client, std::move(request), token);
     if (auto error = signInError(answer.status))
         throw *error;
     co_return accountFrom(*client, answer.body);
 }
 
-QCoro::Task<void> signOut(JellyfinClientPtr client, CancelToken token)
+QCoro::Task<void> JellyfinServer::signOut(CancelToken token)
 {
+    const JellyfinClientPtr client = m_client;
     HttpRequest request = client->makeRequest("POST", "/Sessions/Logout", {}, std::nullopt, true);
     co_await sendChecked(client, std::move(request), token);
 }
 
-} // namespace ostrel::jellyfin
+} // namespace ostrel

@@ -24,9 +24,55 @@ struct ReadFailure {
     throw ReadFailure{reason};
 }
 
+// Whether a JSON number is written by the grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isNumberText(std::string_view text)
+{
+    size_t at = 0;
+    auto digits = [&] {
+        const size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at > start;
+    };
+    if (at < text.size() && text[at] == '-')
+        ++at;
+    if (at < text.size() && text[at] == '0')
+        ++at;
+    else if (!digits())
+        return false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        if (!digits())
+            return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        if (!digits())
+            return false;
+    }
+    return at == text.size();
+}
+
+// A number value's text, checked against the grammar: a malformed number fails the body.
+std::string_view numberText(od::value &value)
+{
+    std::string_view text = value.raw_json_token();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (!isNumberText(text))
+        fail("malformed number");
+    return text;
+}
+
 bool isNull(od::value &value)
 {
-    return value.type() == od::json_type::null;
+    if (value.type() != od::json_type::null)
+        return false;
+    if (!value.is_null())
+        fail("malformed null");
+    return true;
 }
 
 std::string readString(od::value &value)
@@ -36,32 +82,47 @@ std::string readString(od::value &value)
     return std::string(std::string_view(value.get_string()));
 }
 
-int64_t readInteger(od::value &value)
+// An integer member. A well-formed number beyond the 64-bit range, or too large for a double to hold
+// exactly as written, is out of range: none, so an optional member reads as absent. A number with a
+// fraction part that is not zero is of the wrong kind and fails the body.
+std::optional<int64_t> readInteger(od::value &value)
 {
     if (value.type() != od::json_type::number)
         fail("expected an integer");
-    switch (od::number_type(value.get_number_type())) {
+    numberText(value);
+    simdjson::ondemand::number_type type;
+    if (value.get_number_type().get(type) != simdjson::SUCCESS)
+        return std::nullopt; // beyond what the number reader holds
+    switch (type) {
     case od::number_type::signed_integer:
         return int64_t(value.get_int64());
     case od::number_type::unsigned_integer:
-        fail("integer out of range");
+        return std::nullopt; // above the largest int64_t
     case od::number_type::floating_point_number: {
-        const double number = value.get_double();
+        double number = 0;
+        if (value.get_double().get(number) != simdjson::SUCCESS || !std::isfinite(number))
+            return std::nullopt;
         // An integral number written with a fraction part (2.0) reads; 1.5 does not.
-        const bool integral = std::isfinite(number) && std::trunc(number) == number;
-        if (!integral || number < -9223372036854775808.0 || number >= 9223372036854775808.0)
+        if (std::trunc(number) != number)
             fail("expected an integer");
+        if (number < -9223372036854775808.0 || number >= 9223372036854775808.0)
+            return std::nullopt;
         return int64_t(number);
     }
     }
     fail("expected an integer");
 }
 
-double readDouble(od::value &value)
+// A real-number member; none when the number is beyond the range of a double.
+std::optional<double> readDouble(od::value &value)
 {
     if (value.type() != od::json_type::number)
         fail("expected a number");
-    return double(value.get_double());
+    numberText(value);
+    double number = 0;
+    if (value.get_double().get(number) != simdjson::SUCCESS || !std::isfinite(number))
+        return std::nullopt;
+    return number;
 }
 
 bool readBool(od::value &value)
@@ -109,14 +170,50 @@ void readOptional(od::value &value, std::optional<T> &out, Reader reader)
         out = reader(value);
 }
 
-// Walks an object's members, handing each (key, value) to onField.
+// Reads a value only to check that it is JSON: a member the record does not declare must still be
+// well formed (simdjson's on-demand reader would otherwise pass over it unchecked).
+void skipChecked(od::value &value)
+{
+    switch (od::json_type(value.type())) {
+    case od::json_type::object:
+        for (auto field : value.get_object()) {
+            std::string_view(field.unescaped_key());
+            od::value member = field.value();
+            skipChecked(member);
+        }
+        return;
+    case od::json_type::array:
+        for (auto element : value.get_array()) {
+            od::value member = element.value();
+            skipChecked(member);
+        }
+        return;
+    case od::json_type::string:
+        std::string_view(value.get_string());
+        return;
+    case od::json_type::number:
+        numberText(value);
+        return;
+    case od::json_type::boolean:
+        bool(value.get_bool());
+        return;
+    case od::json_type::null:
+        isNull(value);
+        return;
+    }
+    fail("not a JSON value");
+}
+
+// Walks an object's members, handing each (key, value) to onField, which returns whether it read the
+// value; a value it leaves is checked by skipChecked.
 template <typename OnField>
 void forEachField(od::object object, OnField onField)
 {
     for (auto field : object) {
         const std::string_view key = field.unescaped_key();
         od::value value = field.value();
-        onField(key, value);
+        if (!onField(key, value))
+            skipChecked(value);
     }
 }
 
@@ -130,6 +227,9 @@ NamedItem readNamedItem(od::value &in)
             readOptional(v, out.id, readString);
         else if (wireKeyMatches(key, "name"))
             readOptional(v, out.name, readString);
+        else
+            return false;
+        return true;
     });
     return out;
 }
@@ -140,6 +240,9 @@ ImageTags readImageTags(od::value &in)
     forEachField(readObject(in), [&](std::string_view key, od::value &v) {
         if (wireKeyMatches(key, "primary"))
             readOptional(v, out.primary, readString);
+        else
+            return false;
+        return true;
     });
     return out;
 }
@@ -150,6 +253,9 @@ ProviderIds readProviderIds(od::value &in)
     forEachField(readObject(in), [&](std::string_view key, od::value &v) {
         if (wireKeyMatches(key, "musicBrainzAlbumArtist"))
             readOptional(v, out.musicBrainzAlbumArtist, readString);
+        else
+            return false;
+        return true;
     });
     return out;
 }
@@ -168,6 +274,9 @@ MediaStream readMediaStream(od::value &in)
             readOptional(v, out.bitDepth, readInteger);
         else if (wireKeyMatches(key, "sampleRate"))
             readOptional(v, out.sampleRate, readInteger);
+        else
+            return false;
+        return true;
     });
     return out;
 }
@@ -184,6 +293,9 @@ MediaSource readMediaSource(od::value &in)
             readOptional(v, out.runTimeTicks, readInteger);
         else if (wireKeyMatches(key, "mediaStreams"))
             readOptional(v, out.mediaStreams, [](od::value &a) { return readArray(a, readMediaStream); });
+        else
+            return false;
+        return true;
     });
     return out;
 }
@@ -198,6 +310,9 @@ UserData readUserDataObject(od::value &in)
             readOptional(v, out.playCount, readInteger);
         else if (wireKeyMatches(key, "isFavorite"))
             readOptional(v, out.isFavorite, readBool);
+        else
+            return false;
+        return true;
     });
     return out;
 }
@@ -208,7 +323,7 @@ Item readItem(od::value &in)
     bool hasID = false;
     forEachField(readObject(in), [&](std::string_view key, od::value &v) {
         if (key.empty())
-            return;
+            return false;
         switch (key[0] | 0x20) { // the first letter, lower-cased: narrows the comparisons
         case 'a':
             if (wireKeyMatches(key, "album"))
@@ -227,21 +342,29 @@ Item readItem(od::value &in)
                 readOptional(v, out.albumPrimaryImageTag, readString);
             else if (wireKeyMatches(key, "albumCount"))
                 readOptional(v, out.albumCount, readInteger);
-            break;
+            else
+                return false;
+            return true;
         case 'c':
             if (wireKeyMatches(key, "childCount"))
                 readOptional(v, out.childCount, readInteger);
             else if (wireKeyMatches(key, "collectionType"))
                 readOptional(v, out.collectionType, readString);
-            break;
+            else
+                return false;
+            return true;
         case 'd':
             if (wireKeyMatches(key, "dateCreated"))
                 readOptional(v, out.dateCreated, readString);
-            break;
+            else
+                return false;
+            return true;
         case 'g':
             if (wireKeyMatches(key, "genres"))
                 readOptional(v, out.genres, strings);
-            break;
+            else
+                return false;
+            return true;
         case 'i':
             if (wireKeyMatches(key, "id")) {
                 out.id = readRequiredString(v, "item without id");
@@ -252,18 +375,23 @@ Item readItem(od::value &in)
                 readOptional(v, out.imageTags, readImageTags);
             } else if (wireKeyMatches(key, "isFolder")) {
                 readOptional(v, out.isFolder, readBool);
-            }
-            break;
+            } else
+                return false;
+            return true;
         case 'm':
             if (wireKeyMatches(key, "mediaSources"))
                 readOptional(v, out.mediaSources, [](od::value &a) { return readArray(a, readMediaSource); });
-            break;
+            else
+                return false;
+            return true;
         case 'n':
             if (wireKeyMatches(key, "name"))
                 readOptional(v, out.name, readString);
             else if (wireKeyMatches(key, "normalizationGain"))
                 readOptional(v, out.normalizationGain, readDouble);
-            break;
+            else
+                return false;
+            return true;
         case 'p':
             if (wireKeyMatches(key, "productionYear"))
                 readOptional(v, out.productionYear, readInteger);
@@ -275,25 +403,35 @@ Item readItem(od::value &in)
                 readOptional(v, out.providerIds, readProviderIds);
             else if (wireKeyMatches(key, "premiereDate"))
                 readOptional(v, out.premiereDate, readString);
-            break;
+            else
+                return false;
+            return true;
         case 'r':
             if (wireKeyMatches(key, "runTimeTicks"))
                 readOptional(v, out.runTimeTicks, readInteger);
-            break;
+            else
+                return false;
+            return true;
         case 's':
             if (wireKeyMatches(key, "sortName"))
                 readOptional(v, out.sortName, readString);
-            break;
+            else
+                return false;
+            return true;
         case 't':
             if (wireKeyMatches(key, "type"))
                 readOptional(v, out.type, readString);
-            break;
+            else
+                return false;
+            return true;
         case 'u':
             if (wireKeyMatches(key, "userData"))
                 readOptional(v, out.userData, readUserDataObject);
-            break;
+            else
+                return false;
+            return true;
         default:
-            break;
+            return false;
         }
     });
     if (!hasID)
@@ -498,7 +636,11 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
                         return 0;
                     });
                 } else {
-                    page.value(); // a member the page does not declare
+                    // A member the page does not declare: checked, not kept.
+                    reader.read(page.value(), [](od::value &v) {
+                        skipChecked(v);
+                        return 0;
+                    });
                 }
             } while (page.take(','));
             page.expect('}');
@@ -530,6 +672,9 @@ PublicInfo decodePublicInfo(const QByteArray &body)
                 readOptional(v, out.version, readString);
             else if (wireKeyMatches(key, "id"))
                 readOptional(v, out.id, readString);
+            else
+                return false;
+            return true;
         });
         return out;
     });
@@ -546,6 +691,9 @@ QuickConnect decodeQuickConnect(const QByteArray &body)
                 readOptional(v, out.secret, readString);
             else if (wireKeyMatches(key, "authenticated"))
                 readOptional(v, out.authenticated, readBool);
+            else
+                return false;
+            return true;
         });
         return out;
     });
@@ -571,12 +719,17 @@ AuthResult decodeAuthResult(const QByteArray &body)
                     } else if (wireKeyMatches(userKey, "name")) {
                         out.user.name = readRequiredString(u, "user without name");
                         hasName = true;
+                    } else {
+                        return false;
                     }
+                    return true;
                 });
                 if (!hasID || !hasName)
                     fail("incomplete user");
                 hasUser = true;
-            }
+            } else
+                return false;
+            return true;
         });
         if (!hasToken || !hasUser)
             fail("incomplete sign-in result");
@@ -603,11 +756,16 @@ LyricsResponse decodeLyrics(const QByteArray &body)
                                 readOptional(l, line.text, readString);
                             else if (wireKeyMatches(lineKey, "start"))
                                 readOptional(l, line.start, readInteger);
+                            else
+                                return false;
+                            return true;
                         });
                         return line;
                     });
                 });
-            }
+            } else
+                return false;
+            return true;
         });
         return out;
     });
@@ -622,7 +780,9 @@ PlaylistCreated decodePlaylistCreated(const QByteArray &body)
             if (wireKeyMatches(key, "id")) {
                 out.id = readRequiredString(v, "no id");
                 hasID = true;
-            }
+            } else
+                return false;
+            return true;
         });
         if (!hasID)
             fail("no id");

@@ -6,10 +6,12 @@
 //   user id); sign-out runs on the signed-in account's object. Operations keep no state between
 //   calls: a Quick Connect attempt lives entirely in the QuickConnectSession the caller holds.
 // - Thread: call from a thread that runs a Qt event loop; each task completes on that thread.
-// - Errors: every operation fails only with ServerError. unreachable: no answer (transport, time-out,
+// - Errors: every operation fails only with ServerError (or, cancelled, CancellationError). unreachable: no answer (transport, time-out,
 //   an address that cannot form a URL, status 500 and above); tooOld: a server below 10.9.0;
 //   notFound: Quick Connect switched off; unauthorized: wrong user name or password; refused: the
 //   server does not let this account sign in now; other: anything unexpected. Nothing is retried.
+// - Cancellation: cancelling `token` aborts the operation's request; it then ends with
+//   CancellationError, as MusicServer's operations do.
 // - The password and the Quick Connect secret are never logged.
 #include "OstrelCore/values/Account.h"
 #include "OstrelPlatform/async/Cancellation.h"

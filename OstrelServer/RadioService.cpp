@@ -65,7 +65,7 @@ struct IndexedMix {
     MixOutcome outcome;
 };
 
-QCoro::Task<IndexedMix> mixChild(std::shared_ptr<MusicServer> server, MixSeed seed, int64_t limit, std::size_t index,
+QCoro::Task<IndexedMix> mixChild(std::shared_ptr<MixesAndLyrics> server, MixSeed seed, int64_t limit, std::size_t index,
                                  CancelToken token)
 {
     // The awaited value goes through a local: GCC 12 frees it twice when a co_await sits inside the
@@ -228,7 +228,7 @@ std::optional<ServerError> firstError(const std::vector<MixOutcome> &outcomes)
     return pickServerError(failures);
 }
 
-QCoro::Task<std::vector<MixOutcome>> parallelMixes(std::shared_ptr<MusicServer> server, std::vector<MixSeed> seeds,
+QCoro::Task<std::vector<MixOutcome>> parallelMixes(std::shared_ptr<MixesAndLyrics> server, std::vector<MixSeed> seeds,
                                                    int64_t limit, CancelToken token)
 {
     std::vector<MixOutcome> outcomes(seeds.size(), MixOutcome(std::vector<Track>{}));

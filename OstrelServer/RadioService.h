@@ -81,7 +81,7 @@ struct RadioService {
 
 // One instant mix per seed, all at once; each outcome in its seed's place.
 using MixOutcome = ChildOutcome<std::vector<Track>>;
-QCoro::Task<std::vector<MixOutcome>> parallelMixes(std::shared_ptr<MusicServer> server, std::vector<MixSeed> seeds,
+QCoro::Task<std::vector<MixOutcome>> parallelMixes(std::shared_ptr<MixesAndLyrics> server, std::vector<MixSeed> seeds,
                                                    int64_t limit, CancelToken token);
 
 // The error a request with several queries reports (pickServerError over the outcomes in order):

@@ -1,9 +1,17 @@
-// Reading a generated 20 000-album answer of the Jellyfin server into albums, as an album list read
-// does it: simdjson on-demand into each Wire::Item, converted at once. Reports the body size and the
-// peak of heap memory allocated on top of the body while reading ("peakOverBody": (body + peak) / body).
+// Reading generated answers of the Jellyfin server, with the peak of heap memory allocated on top of
+// the answer's body while reading ("peakOverBody": (body + peak) / body):
+// - a 20 000-album answer read into albums as an album list read does it (simdjson on-demand into
+//   each Wire::Item, converted at once);
+// - the album page and search run whole through JellyfinServer, against a loader that answers every
+//   request with the same page of tracks (a server that ignores what it was asked, as a hostile one
+//   may): 20 000 realistic tracks, and 200 000 tracks of an id and a name only. The body is shared
+//   between the answers, so it counts once; every value, record and parser buffer counts.
+#include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
+#include "tests/support/AwaitBlocking.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -109,6 +117,116 @@ std::vector<ostrel::Album> readAlbums(const QByteArray &body)
     return albums;
 }
 
+// A track as Jellyfin 10.9 lists it for an album page.
+std::string trackJSON(int i)
+{
+    const std::string n = std::to_string(i);
+    char id[33];
+    std::snprintf(id, sizeof id, "%08x%08x%08x%08x", i * 2654435761u, i * 40503u + 7, i ^ 0x5bd1e995, i * 97u);
+    return std::string(R"({"Name":"Track )") + n + R"( – Live","ServerId":"6b1f2c0e9d8a4e3fa1b2c3d4e5f60718","Id":")" +
+           id + R"(","DateCreated":"2023-04-11T09:15:41.1234567Z","SortName":"track )" + n +
+           R"(","PremiereDate":"2019-05-03T00:00:00.0000000Z","MediaSources":[{"Protocol":"File","Id":")" + id +
+           R"(","Path":"/music/Artist/Album/)" + n +
+           R"(.flac","Type":"Default","Container":"flac","Size":31457280,"Name":"track","IsRemote":false,"RunTimeTicks":2450000000,"Bitrate":975612,"MediaStreams":[{"Codec":"flac","Type":"Audio","BitRate":975612,"BitDepth":16,"SampleRate":44100,"Channels":2}]}],"RunTimeTicks":2450000000,"ProductionYear":2019,"IndexNumber":)" +
+           std::to_string(1 + i % 14) +
+           R"(,"ParentIndexNumber":1,"IsFolder":false,"Type":"Audio","Genres":["Rock"],"UserData":{"PlaybackPositionTicks":0,"PlayCount":3,"IsFavorite":false,"Played":true,"Key":"k"},"Artists":["Artist"],"ArtistItems":[{"Name":"Artist","Id":")" +
+           id + R"("}],"Album":"Album","AlbumId":")" + id +
+           R"(","AlbumPrimaryImageTag":"3f2e1d0c9b8a7f6e5d4c3b2a1f0e9d8c","AlbumArtist":"Artist","AlbumArtists":[{"Name":"Artist","Id":")" +
+           id + R"("}],"ImageTags":{},"LocationType":"FileSystem","MediaType":"Audio","NormalizationGain":-7.25})";
+}
+
+// A track of an id and a name only.
+std::string bareTrackJSON(int i)
+{
+    char id[33];
+    std::snprintf(id, sizeof id, "%032x", i);
+    return std::string(R"({"Id":")") + id + R"(","Name":"t)" + std::to_string(i % 1000) + R"("})";
+}
+
+QByteArray page(int count, std::string (*item)(int))
+{
+    std::string body = R"({"Items":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            body += ',';
+        body += item(i);
+    }
+    body += R"(],"TotalRecordCount":)" + std::to_string(count) + "}";
+    return QByteArray::fromStdString(body);
+}
+
+// Answers every request with one page.
+class PageLoader final : public ostrel::HttpLoading {
+public:
+    explicit PageLoader(QByteArray body) : m_body(std::move(body)) {}
+    QCoro::Task<ostrel::HttpResponse> send(ostrel::HttpRequest, ostrel::CancelToken) override
+    {
+        co_return ostrel::HttpResponse{200, {}, m_body};
+    }
+    std::unique_ptr<ostrel::HttpStream> open(ostrel::HttpRequest, ostrel::CancelToken) override { return nullptr; }
+
+private:
+    QByteArray m_body;
+};
+
+// Runs operation on a server whose every answer is body; the counters of its peak.
+template <typename Operation>
+void runThroughServer(benchmark::State &state, const QByteArray &body, Operation operation)
+{
+    auto loader = std::make_shared<PageLoader>(body);
+    ostrel::JellyfinServer server({.serverURL = QUrl("http://127.0.0.1:8096"),
+                                   .token = "tok",
+                                   .userID = "0f1e2d3c4b5a49687766554433221100",
+                                   .deviceID = "bench",
+                                   .deviceName = "bench",
+                                   .appVersion = "1",
+                                   .loaders = {loader, loader, loader, loader}});
+    long long peakOverBody = 0;
+    size_t count = 0;
+    for (auto _ : state) {
+        const long long before = liveBytes.load();
+        peakBytes = before;
+        count = ostrel::test::awaitBlocking(operation(server));
+        peakOverBody = std::max(peakOverBody, peakBytes.load() - before);
+    }
+    state.counters["bodyMB"] = double(body.size()) / 1e6;
+    state.counters["peakExtraMB"] = double(peakOverBody) / 1e6;
+    state.counters["peakOverBody"] = double(body.size() + peakOverBody) / double(body.size());
+    state.counters["values"] = double(count);
+}
+
+QCoro::Task<size_t> albumPage(ostrel::JellyfinServer &server)
+{
+    const ostrel::AlbumDetail detail = co_await server.albumDetail(ostrel::ItemID::jellyfin("a"));
+    co_return detail.tracks.size() + 1;
+}
+
+QCoro::Task<size_t> searchPage(ostrel::JellyfinServer &server)
+{
+    const ostrel::SearchResults results = co_await server.search("track", 12);
+    co_return results.artists.size() + results.albums.size() + results.tracks.size() + results.playlists.size();
+}
+
+void albumPageOf20000Tracks(benchmark::State &state)
+{
+    runThroughServer(state, page(20000, trackJSON), albumPage);
+}
+
+void albumPageOf200000BareTracks(benchmark::State &state)
+{
+    runThroughServer(state, page(200000, bareTrackJSON), albumPage);
+}
+
+void searchAnsweredWith20000Tracks(benchmark::State &state)
+{
+    runThroughServer(state, page(20000, trackJSON), searchPage);
+}
+
+void searchAnsweredWith200000BareTracks(benchmark::State &state)
+{
+    runThroughServer(state, page(200000, bareTrackJSON), searchPage);
+}
+
 void decodeAndMap20000Albums(benchmark::State &state)
 {
     const QByteArray body = generatedAnswer(20000);
@@ -133,4 +251,18 @@ void decodeAndMap20000Albums(benchmark::State &state)
 } // namespace
 
 BENCHMARK(decodeAndMap20000Albums)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(albumPageOf20000Tracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(albumPageOf200000BareTracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchAnsweredWith20000Tracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchAnsweredWith200000BareTracks)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // the operations resume on an event loop
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -54,7 +54,12 @@ TEST(JellyfinAudioThreads, sourcesReadOnTheThreadThatCallsThem)
     FakeJellyfin fake;
     const QByteArray file = patternBytes(70'000);
     fake.serveFile("/Audio/t1/universal", file, "audio/flac");
-    JellyfinServer server(QUrl(fake.baseUrl()), "tok", "u1", "device-1", "Desk", "1.0");
+    JellyfinServer server({.serverURL = QUrl(fake.baseUrl()),
+                           .token = "tok",
+                           .userID = "u1",
+                           .deviceID = "device-1",
+                           .deviceName = "Desk",
+                           .appVersion = "1.0"});
 
     Track stored;
     stored.id = ItemID::jellyfin("t1");

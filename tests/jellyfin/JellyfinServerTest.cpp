@@ -33,8 +33,16 @@ struct Session {
     JellyfinServer signedOut;
 
     Session()
-        : server(QUrl(fake.baseUrl() + "/jf/"), "tok123", userID, "device-1", "Desk", "1.2.0"),
-          signedOut(QUrl(fake.baseUrl() + "/jf"), std::nullopt, std::nullopt, "device-1", "Desk", "1.2.0")
+        : server({.serverURL = QUrl(fake.baseUrl() + "/jf/"),
+                  .token = "tok123",
+                  .userID = userID,
+                  .deviceID = "device-1",
+                  .deviceName = "Desk",
+                  .appVersion = "1.2.0"}),
+          signedOut({.serverURL = QUrl(fake.baseUrl() + "/jf"),
+                     .deviceID = "device-1",
+                     .deviceName = "Desk",
+                     .appVersion = "1.2.0"})
     {}
 
     void route(const std::string &method, const std::string &path, Response response)
@@ -303,14 +311,39 @@ TEST(JellyfinParallel, searchWaitsForEveryChildAndPicksOneError)
             EXPECT_EQ(results.tracks.size(), 3u);
             EXPECT_EQ(results.playlists.size(), 2u);
             const auto sent = session.requests("GET", "/Artists/AlbumArtists").back();
-            EXPECT_EQ(sent.query,
-                      (std::vector<FakeJellyfin::QueryItem>{
-                          {"userId", userID}, {"searchTerm", "aurora"}, {"limit", "12"}, {"recursive", "true"}}));
+            EXPECT_EQ(sent.query, (std::vector<FakeJellyfin::QueryItem>{
+                                      {"userId", userID}, {"searchTerm", "aurora"}, {"limit", "12"}}));
         }
     }
-    Session blank;
-    EXPECT_TRUE(run(blank.server.search(" \t ", 12)).isEmpty());
-    EXPECT_EQ(blank.fake.requestCount(), 0u);
+}
+
+// Blanks of any script and tabs are no search: four empty lists, nothing sent. A line break, or a
+// blank around a word, is text and goes to the server as typed.
+TEST(JellyfinParallel, aSearchOfBlanksSendsNothing)
+{
+    struct Case {
+        const char *query;
+        bool sent;
+    } cases[] = {
+        {"", false},
+        {" \t ", false},
+        {"\u00a0\u00a0", false},               // no-break spaces
+        {"\u3000", false},                     // ideographic space
+        {"\u2003\t\u202f\u205f\u1680", false}, // em space, narrow no-break, medium mathematical, ogham
+        {"\n", true},
+        {"\u2028", true}, // a line separator is a line break
+        {"\u00a0aurora\u00a0", true},
+    };
+    for (const Case &c : cases) {
+        Session session;
+        session.route("GET", "/Artists/AlbumArtists", Response::json(itemsJSON({})));
+        session.route("GET", "/Items", Response::json(itemsJSON({})));
+        EXPECT_TRUE(run(session.server.search(c.query, 12)).isEmpty()) << c.query;
+        EXPECT_EQ(session.fake.requestCount(), c.sent ? 4u : 0u) << c.query;
+        if (c.sent) {
+            EXPECT_EQ(session.requests("GET", "/Artists/AlbumArtists").back().queryValue("searchTerm"), c.query);
+        }
+    }
 }
 
 TEST(JellyfinParallel, favouritesAndTheirPresence)
@@ -491,7 +524,12 @@ TEST(JellyfinTransport, aServerThatIsGoneIsUnreachable)
         FakeJellyfin gone;
         address = gone.baseUrl();
     }
-    JellyfinServer server(QUrl(address), "tok", userID, "device-1", "Desk", "1.2.0");
+    JellyfinServer server({.serverURL = QUrl(address),
+                           .token = "tok",
+                           .userID = userID,
+                           .deviceID = "device-1",
+                           .deviceName = "Desk",
+                           .appVersion = "1.2.0"});
     EXPECT_EQ(failureOf(server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::unreachable);
     EXPECT_EQ(failureOf(server.serverInfo()), ServerError::Kind::unreachable);
     EXPECT_EQ(failureOf(server.search("x", 3)), ServerError::Kind::unreachable);

@@ -1,7 +1,7 @@
 // The playback side of the Jellyfin client through a recording loader: the universal request and
 // the plan chosen per quality, download requests, session report bodies byte for byte, user data,
 // instant mixes, lyrics and new playlists.
-#include "OstrelJellyfin/JellyfinPlaybackOperations.h"
+#include "OstrelJellyfin/JellyfinPlaybackRules.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/JellyfinStaticSource.h"
 #include "OstrelJellyfin/JellyfinTranscodeSource.h"
@@ -26,20 +26,19 @@ const std::string userID = "0f1e2d3c4b5a49687766554433221100";
 
 struct Client {
     std::shared_ptr<RecordingHttpLoader> loader = std::make_shared<RecordingHttpLoader>();
-    JellyfinServer server{QUrl("http://127.0.0.1:8096/jf/"),
-                          "tok",
-                          userID,
-                          "device-1",
-                          "Desk",
-                          "1.0",
-                          JellyfinLoaders{loader, loader, loader, loader}};
-    JellyfinServer signedOut{QUrl("http://127.0.0.1:8096/jf/"),
-                             "tok",
-                             std::nullopt,
-                             "device-1",
-                             "Desk",
-                             "1.0",
-                             JellyfinLoaders{loader, loader, loader, loader}};
+    JellyfinServer server{{.serverURL = QUrl("http://127.0.0.1:8096/jf/"),
+                           .token = "tok",
+                           .userID = userID,
+                           .deviceID = "device-1",
+                           .deviceName = "Desk",
+                           .appVersion = "1.0",
+                           .loaders = {loader, loader, loader, loader}}};
+    JellyfinServer signedOut{{.serverURL = QUrl("http://127.0.0.1:8096/jf/"),
+                              .token = "tok",
+                              .deviceID = "device-1",
+                              .deviceName = "Desk",
+                              .appVersion = "1.0",
+                              .loaders = {loader, loader, loader, loader}}};
 
     Client()
     {

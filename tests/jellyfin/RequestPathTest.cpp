@@ -22,8 +22,13 @@ struct Client {
 
     explicit Client(const char *url = "https://media.example.org/jf/", std::optional<std::string> token = "tok123",
                     std::optional<std::string> user = userID, std::string deviceName = "Desk")
-        : server(QUrl(url), std::move(token), std::move(user), "device-1", std::move(deviceName), "1.2.0",
-                 JellyfinLoaders{loader, loader, loader, loader})
+        : server({.serverURL = QUrl(url),
+                  .token = std::move(token),
+                  .userID = std::move(user),
+                  .deviceID = "device-1",
+                  .deviceName = std::move(deviceName),
+                  .appVersion = "1.2.0",
+                  .loaders = {loader, loader, loader, loader}})
     {
         loader->answer(200, R"({"Items":[],"TotalRecordCount":0})");
     }
@@ -31,6 +36,24 @@ struct Client {
     std::string lastURL() const { return loader->lastRequest().url.toEncoded().toStdString(); }
     Query lastQuery() const { return RecordingHttpLoader::queryOf(loader->lastRequest()); }
 };
+
+// Every path the operations below send to waits until released.
+void holdEveryPath(RecordingHttpLoader &loader)
+{
+    for (const char *method : {"GET", "POST", "DELETE"})
+        for (const char *path :
+             {"/jf/Items", "/jf/Artists/AlbumArtists", "/jf/Artists", "/jf/UserViews", "/jf/MusicGenres",
+              "/jf/Playlists/a/Items", "/jf/UserItems/a/UserData", "/jf/UserPlayedItems/a", "/jf/Audio/a/Lyrics",
+              "/jf/Users/AuthenticateByName", "/jf/System/Info/Public", "/jf/DisplayPreferences/ostrel-player",
+              "/jf/UserFavoriteItems/a", "/jf/Songs/a/InstantMix", "/jf/Sessions/Playing"})
+            loader.hold(method, path);
+}
+
+template <typename T>
+QCoro::Task<void> dropValue(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
 
 std::string urlOf(const char *base, const char *path, const QueryItems &query = {})
 {
@@ -193,14 +216,208 @@ TEST(RequestPath, statusTableAndTransportFailures)
         client.loader->fail(kind);
         EXPECT_EQ(failureOf(client.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::unreachable);
     }
-    Client cancelled;
-    CancelSource source;
-    source.cancel();
-    EXPECT_EQ(failureOf(cancelled.server.albumTracks(ItemID::jellyfin("a"), source.token())),
-              ServerError::Kind::unreachable);
     Client undecodable;
     undecodable.loader->answer(200, "<html>proxy error</html>");
     EXPECT_EQ(failureOf(undecodable.server.albumTracks(ItemID::jellyfin("a"))), ServerError::Kind::other);
+}
+
+// A cancelled operation ends with CancellationError, never with a ServerError or a value: cancelled
+// before it sends, and cancelled while its requests (one, several in parallel, a write, a sign-in)
+// wait for their answers.
+TEST(RequestPath, aCancelledOperationEndsWithCancellationError)
+{
+    const ItemID id = ItemID::jellyfin("a");
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<void>(JellyfinServer &, CancelToken)>>>
+        operations{
+            {"albumTracks", [&](JellyfinServer &s, CancelToken t) { return dropValue(s.albumTracks(id, t)); }},
+            {"search", [](JellyfinServer &s, CancelToken t) { return dropValue(s.search("aurora", 12, t)); }},
+            {"libraryCounts", [](JellyfinServer &s, CancelToken t) { return dropValue(s.libraryCounts(t)); }},
+            {"albumDetail", [&](JellyfinServer &s, CancelToken t) { return dropValue(s.albumDetail(id, t)); }},
+            {"addToPlaylist", [&](JellyfinServer &s, CancelToken t) { return s.addToPlaylist(id, {id}, t); }},
+            {"lastPlayedDate", [&](JellyfinServer &s, CancelToken t) { return dropValue(s.lastPlayedDate(id, t)); }},
+            {"lyrics", [&](JellyfinServer &s, CancelToken t) { return dropValue(s.lyrics(id, t)); }},
+            {"signIn", [](JellyfinServer &s, CancelToken t) { return dropValue(s.signIn("ana", "pw", t)); }},
+            {"serverInfo", [](JellyfinServer &s, CancelToken t) { return dropValue(s.serverInfo(t)); }},
+        };
+    auto endsCancelled = [](QCoro::Task<void> task) {
+        try {
+            test::run(std::move(task));
+        } catch (const CancellationError &) {
+            return std::string("cancelled");
+        } catch (const ServerError &error) {
+            return std::string(ServerError::name(error.kind()));
+        }
+        return std::string("success");
+    };
+    for (const auto &[name, operation] : operations) {
+        Client before;
+        CancelSource early;
+        early.cancel();
+        EXPECT_EQ(endsCancelled(operation(before.server, early.token())), "cancelled") << name << " cancelled first";
+        EXPECT_TRUE(before.loader->requests().empty()) << name;
+
+        Client waiting;
+        holdEveryPath(*waiting.loader);
+        CancelSource late;
+        QCoro::Task<void> task = operation(waiting.server, late.token());
+        EXPECT_GT(waiting.loader->heldCount(), 0u) << name;
+        late.cancel();
+        EXPECT_EQ(endsCancelled(std::move(task)), "cancelled") << name << " cancelled while waiting";
+    }
+}
+
+// The operations with several requests send each one with its own items in the order of their
+// Parts: search's artists without "recursive", its other lists with the item type before it; the
+// favourite lists and every favourite count with "isFavorite" right after the user.
+TEST(RequestPath, parallelReadsSendTheirQueryItemsInOrder)
+{
+    using Sent = std::pair<std::string, Query>;
+    auto sentBy = [](std::function<QCoro::Task<void>(JellyfinServer &)> operation) {
+        Client client;
+        test::run(operation(client.server));
+        std::vector<Sent> sent;
+        for (const HttpRequest &request : client.loader->requests())
+            sent.emplace_back(request.url.path().toStdString(), RecordingHttpLoader::queryOf(request));
+        return sent;
+    };
+    const std::string u = userID;
+    EXPECT_EQ(sentBy([](JellyfinServer &s) { return dropValue(s.search("aurora", 12)); }),
+              (std::vector<Sent>{
+                  {"/jf/Artists/AlbumArtists", {{"userId", u}, {"searchTerm", "aurora"}, {"limit", "12"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"searchTerm", "aurora"},
+                    {"limit", "12"},
+                    {"includeItemTypes", "MusicAlbum"},
+                    {"recursive", "true"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"searchTerm", "aurora"},
+                    {"limit", "12"},
+                    {"includeItemTypes", "Audio"},
+                    {"recursive", "true"},
+                    {"fields", "MediaSources"},
+                    {"enableUserData", "true"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"searchTerm", "aurora"},
+                    {"limit", "12"},
+                    {"includeItemTypes", "Playlist"},
+                    {"recursive", "true"},
+                    {"fields", "ChildCount,DateCreated"}}},
+              }));
+    EXPECT_EQ(sentBy([](JellyfinServer &s) { return dropValue(s.favouriteItems()); }),
+              (std::vector<Sent>{
+                  {"/jf/Artists",
+                   {{"userId", u},
+                    {"isFavorite", "true"},
+                    {"fields", "Genres,ItemCounts,SortName"},
+                    {"enableUserData", "true"},
+                    {"sortBy", "SortName"},
+                    {"sortOrder", "Ascending"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"isFavorite", "true"},
+                    {"includeItemTypes", "MusicAlbum"},
+                    {"recursive", "true"},
+                    {"fields", "DateCreated,SortName"},
+                    {"enableUserData", "true"},
+                    {"sortBy", "SortName"},
+                    {"sortOrder", "Ascending"}}},
+                  {"/jf/Items",
+                   {{"userId", u},
+                    {"isFavorite", "true"},
+                    {"includeItemTypes", "Audio"},
+                    {"recursive", "true"},
+                    {"fields", "MediaSources"},
+                    {"enableUserData", "true"},
+                    {"sortBy", "SortName"},
+                    {"sortOrder", "Ascending"}}},
+              }));
+    const std::vector<Sent> favouriteCounts{
+        {"/jf/Artists", {{"userId", u}, {"isFavorite", "true"}, {"limit", "0"}}},
+        {"/jf/Items",
+         {{"userId", u},
+          {"isFavorite", "true"},
+          {"includeItemTypes", "MusicAlbum"},
+          {"recursive", "true"},
+          {"limit", "0"}}},
+        {"/jf/Items",
+         {{"userId", u}, {"isFavorite", "true"}, {"includeItemTypes", "Audio"}, {"recursive", "true"}, {"limit", "0"}}},
+    };
+    EXPECT_EQ(sentBy([](JellyfinServer &s) { return dropValue(s.hasFavourites()); }), favouriteCounts);
+    const std::vector<Sent> counts = sentBy([](JellyfinServer &s) { return dropValue(s.libraryCounts()); });
+    ASSERT_EQ(counts.size(), 8u); // no music library: no folder count
+    EXPECT_EQ(std::vector<Sent>(counts.end() - 3, counts.end()), favouriteCounts);
+}
+
+// A server that answers a search with more than the limit costs the reading of its answer, not a
+// value per item: each list keeps the first limit items in the server's order. The items past the
+// limit are still read, so a malformed one fails the search.
+TEST(RequestPath, searchKeepsAtMostTheLimitOfEachList)
+{
+    std::string items;
+    for (int i = 0; i < 40; ++i)
+        items += (i ? "," : "") + std::string(R"({"Id":"i)") + std::to_string(i) + R"(","Name":"n)" +
+                 std::to_string(i) + R"("})";
+    Client client;
+    client.loader->answer(200, QByteArray::fromStdString(R"({"Items":[)" + items + "]}"));
+    const SearchResults results = test::run(client.server.search("n", 12));
+    for (size_t size : {results.artists.size(), results.albums.size(), results.tracks.size(), results.playlists.size()})
+        EXPECT_EQ(size, 12u);
+    EXPECT_EQ(results.tracks.front().id, ItemID::jellyfin("i0"));
+    EXPECT_EQ(results.tracks.back().id, ItemID::jellyfin("i11"));
+    EXPECT_EQ(test::run(client.server.searchAlbums("n", 3)).size(), 3u);
+    EXPECT_TRUE(test::run(client.server.search("n", 0)).isEmpty());
+
+    Client malformed;
+    malformed.loader->answer(200, QByteArray::fromStdString(R"({"Items":[)" + items + R"(,{"Id":7}]})"));
+    EXPECT_EQ(failureOf(malformed.server.search("n", 12)), ServerError::Kind::other);
+}
+
+// The server object may be dropped while its operations wait for answers: each task holds what it
+// needs, and ends as it would have (the sanitizers catch a task that reaches back into the object).
+TEST(RequestPath, operationsOutliveTheServerObject)
+{
+    const ItemID id = ItemID::jellyfin("a");
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<void>(JellyfinServer &)>>> operations{
+        {"albumDetail", [&](JellyfinServer &s) { return dropValue(s.albumDetail(id)); }},
+        {"albums", [](JellyfinServer &s) { return dropValue(s.albums(AlbumSort::year, std::nullopt)); }},
+        {"artistDetail", [&](JellyfinServer &s) { return dropValue(s.artistDetail(id)); }},
+        {"favouriteItems", [](JellyfinServer &s) { return dropValue(s.favouriteItems()); }},
+        {"search", [](JellyfinServer &s) { return dropValue(s.search("aurora", 12)); }},
+        {"libraryCounts", [](JellyfinServer &s) { return dropValue(s.libraryCounts()); }},
+        {"folderContents", [](JellyfinServer &s) { return dropValue(s.folderContents(std::nullopt)); }},
+        {"genres", [](JellyfinServer &s) { return dropValue(s.genres()); }},
+        {"scopeTracks",
+         [](JellyfinServer &s) {
+             return dropValue(s.scopeTracks(LibraryScope::all(), LibraryPlayOrder::sorted(AlbumSort::name), 20));
+         }},
+        {"playlistEntries", [&](JellyfinServer &s) { return dropValue(s.playlistEntries(id)); }},
+        {"addToPlaylist", [&](JellyfinServer &s) { return s.addToPlaylist(id, {id}); }},
+        {"setFavourite", [&](JellyfinServer &s) { return s.setFavourite(id, true); }},
+        {"markPlayed", [&](JellyfinServer &s) { return s.markPlayed(id, Date::fromUnixSeconds(1.7e9)); }},
+        {"instantMix", [&](JellyfinServer &s) { return dropValue(s.instantMix(MixSeed::track(id), 20)); }},
+        {"lyrics", [&](JellyfinServer &s) { return dropValue(s.lyrics(id)); }},
+        {"storeRemotePlayerKey", [](JellyfinServer &s) { return dropValue(s.storeRemotePlayerKey()); }},
+        {"serverName", [](JellyfinServer &s) { return dropValue(s.serverName()); }},
+        {"signIn", [](JellyfinServer &s) { return dropValue(s.signIn("ana", "pw")); }},
+    };
+    for (const auto &[name, operation] : operations) {
+        auto client = std::make_unique<Client>();
+        const std::shared_ptr<RecordingHttpLoader> loader = client->loader;
+        holdEveryPath(*loader);
+        QCoro::Task<void> task = operation(client->server);
+        EXPECT_GT(loader->heldCount(), 0u) << name;
+        client.reset();
+        loader->release();
+        try {
+            test::run(std::move(task));
+        } catch (const ServerError &) {
+            // the loader's empty page is not every operation's answer
+        }
+        SUCCEED() << name;
+    }
 }
 
 TEST(RequestPath, operationsForTheUserFailUnauthorizedWithoutSendingWhenThereIsNoUser)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 using namespace ostrel;
@@ -66,7 +67,7 @@ TEST(WireDecode, bodiesReadOrFailAsAWhole)
         {R"({"Items":[{"Id":"a"},{"Id":7}]})", false},
         {R"({"Items":[{"Id":"a","ProductionYear":2019.5}]})", false},
         {R"({"Items":[{"Id":"a","ProductionYear":"2019"}]})", false},
-        {R"({"Items":[{"Id":"a","RunTimeTicks":18446744073709551615}]})", false}, // beyond 64-bit signed
+        {R"({"Items":[{"Id":"a","RunTimeTicks":18446744073709551615}]})", true}, // out of range: absent
         {R"({"Items":[{"Id":"a","UserData":{"IsFavorite":1}}]})", false},
         {R"({"Items":[{"Id":"a","Genres":["Rock",3]}]})", false},
         {R"({"Items":[{"Id":"a"}]} trailing)", false},
@@ -76,6 +77,99 @@ TEST(WireDecode, bodiesReadOrFailAsAWhole)
     };
     for (const Case &c : cases)
         EXPECT_EQ(decodesItems(c.body), c.reads) << c.body;
+}
+
+// A body that is not JSON fails with other wherever the fault is, also in members the reader has no
+// use for: outside the item list, inside an item, inside a record it reads, and in other answers.
+TEST(WireDecode, invalidJsonInSkippedMembersFailsTheBody)
+{
+    const char *faults[] = {
+        R"({"Items":[],"Foo":tru,"TotalRecordCount":3})",
+        R"({"Items":[],"Foo":nul})",
+        R"({"Items":[],"Foo":falsy})",
+        R"({"Items":[],"Foo":01})",
+        R"({"Items":[],"Foo":1.})",
+        R"({"Items":[],"Foo":-})",
+        R"({"Items":[],"Foo":1e})",
+        R"({"Items":[],"Foo":"bad \q escape"})",
+        R"({"Items":[],"Foo":[1,tru]})",
+        R"({"Foo":{"a":nul},"Items":[]})",
+        R"({"Items":[{"Id":"a","Played":tru}]})",
+        R"({"Items":[{"Id":"a","ImageBlurHashes":{"Primary":{"x":[nul]}}}]})",
+        R"({"Items":[{"Id":"a","UserData":{"Played":fals,"PlayCount":2}}]})",
+        R"({"Items":[{"Id":"a","MediaSources":[{"Path":+1}]}]})",
+        R"({"Items":[{"Id":"a","Name":nul}]})",
+        R"({"Items":[{"Id":"a","RunTimeTicks":01}]})",
+    };
+    for (const char *body : faults)
+        EXPECT_FALSE(decodesItems(body)) << body;
+
+    // The other answers walk their bodies with the same reader.
+    auto fails = [](auto decode, const char *body) {
+        try {
+            decode(QByteArray(body));
+        } catch (const ServerError &error) {
+            return error.kind() == ServerError::Kind::other;
+        }
+        return false;
+    };
+    EXPECT_TRUE(fails(Wire::decodePublicInfo, R"({"Version":"10.9.11","LocalAddress":tru})"));
+    EXPECT_TRUE(
+        fails(Wire::decodeAuthResult, R"({"AccessToken":"t","User":{"Id":"u","Name":"n","Policy":{"x":nul}}})"));
+    EXPECT_TRUE(fails(Wire::decodeLyrics, R"({"Lyrics":[{"Text":"la","Start":0,"Style":tru}]})"));
+    EXPECT_TRUE(fails(Wire::decodeUserData, R"({"PlayCount":1,"Played":1.e5})"));
+    EXPECT_FALSE(fails(Wire::decodePublicInfo, R"({"Version":"10.9.11","LocalAddress":[true,null,-0.5e+3,"\u00e9"]})"));
+}
+
+// An optional number out of the range its field holds reads as absent, and the rest of the item and
+// of the page is kept: one odd field never fails a page.
+TEST(WireDecode, anOutOfRangeOptionalNumberReadsAsAbsent)
+{
+    struct Case {
+        const char *member;
+        std::optional<int64_t> runTimeTicks;
+        std::optional<double> normalizationGain;
+    } cases[] = {
+        {R"("RunTimeTicks":1e300)", std::nullopt, std::nullopt},
+        {R"("RunTimeTicks":-1e300)", std::nullopt, std::nullopt},
+        {R"("RunTimeTicks":18446744073709551615)", std::nullopt, std::nullopt},
+        {R"("RunTimeTicks":9223372036854775808)", std::nullopt, std::nullopt},
+        {R"("RunTimeTicks":123456789012345678901234567890)", std::nullopt, std::nullopt},
+        {R"("RunTimeTicks":9223372036854775807)", int64_t(9223372036854775807), std::nullopt},
+        {R"("RunTimeTicks":-9223372036854775808)", std::numeric_limits<int64_t>::min(), std::nullopt},
+        {R"("RunTimeTicks":2450000000)", int64_t(2450000000), std::nullopt},
+        {R"("NormalizationGain":1e400)", std::nullopt, std::nullopt},
+        {R"("NormalizationGain":-1e400)", std::nullopt, std::nullopt},
+        {R"("NormalizationGain":-7.25)", std::nullopt, -7.25},
+    };
+    for (const Case &c : cases) {
+        const std::string body = std::string(R"({"Items":[{"Id":"a","Name":"Kept",)") + c.member +
+                                 R"(},{"Id":"b"}],"TotalRecordCount":18446744073709551616})";
+        Wire::Items page;
+        try {
+            page = Wire::decodeItems(QByteArray::fromStdString(body));
+        } catch (const ServerError &) {
+            ADD_FAILURE() << "the page failed: " << c.member;
+            continue;
+        }
+        ASSERT_EQ(page.items.size(), 2u) << c.member;
+        EXPECT_EQ(page.items[0].name, "Kept") << c.member;
+        EXPECT_EQ(page.items[0].runTimeTicks, c.runTimeTicks) << c.member;
+        EXPECT_EQ(page.items[0].normalizationGain, c.normalizationGain) << c.member;
+        EXPECT_FALSE(page.totalRecordCount.has_value()) << c.member;
+    }
+    // The same rule inside nested records and other answers.
+    const Wire::Item nested = itemFrom(
+        R"({"Id":"a","MediaSources":[{"Bitrate":1e300,"RunTimeTicks":5,"MediaStreams":[{"SampleRate":1e30,"BitDepth":24}]}],"UserData":{"PlayCount":18446744073709551615,"IsFavorite":true}})");
+    EXPECT_FALSE(nested.mediaSources->front().bitrate.has_value());
+    EXPECT_EQ(nested.mediaSources->front().runTimeTicks, 5);
+    EXPECT_FALSE(nested.mediaSources->front().mediaStreams->front().sampleRate.has_value());
+    EXPECT_EQ(nested.mediaSources->front().mediaStreams->front().bitDepth, 24);
+    EXPECT_FALSE(nested.userData->playCount.has_value());
+    EXPECT_EQ(nested.userData->isFavorite, true);
+    const Wire::LyricsResponse lyrics = Wire::decodeLyrics(R"({"Lyrics":[{"Text":"la","Start":1e300}]})");
+    ASSERT_EQ(lyrics.lyrics->size(), 1u);
+    EXPECT_FALSE(lyrics.lyrics->front().start.has_value());
 }
 
 TEST(WireDecode, realisticTrackAnswerFillsEveryRecord)

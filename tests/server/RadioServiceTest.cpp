@@ -375,3 +375,25 @@ TEST(RadioService, cancellingABatchCancelsItsHeldMixes)
     EXPECT_THROW(run(radio.service.batch(RadioSource::station(Station::library), {}, cancel.token())),
                  CancellationError);
 }
+
+// The parallel mixes need only the mixes slice: a fake of that slice alone serves them, and each
+// outcome lands in its seed's place whatever order the answers come in.
+TEST(RadioService, parallelMixesNeedOnlyTheMixesSlice)
+{
+    auto mixes = std::make_shared<test::ScriptedMixesAndLyrics>();
+    mixes->answer("instantMix track:s1 20", tracks({{"a"}, {"b"}}));
+    mixes->fail("instantMix track:s2 20", ServerError::notFound());
+    mixes->answer("instantMix track:s3 20", tracks({{"c"}}));
+    mixes->hold("instantMix track:s1 20");
+    auto task = parallelMixes(mixes,
+                              {MixSeed::track(ItemID::jellyfin("s1")), MixSeed::track(ItemID::jellyfin("s2")),
+                               MixSeed::track(ItemID::jellyfin("s3"))},
+                              20, {});
+    QTimer::singleShot(0, [&] { mixes->release("instantMix track:s1 20"); });
+    std::vector<MixOutcome> outcomes = run(std::move(task));
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(ids(std::get<0>(outcomes[0])), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(std::get<1>(outcomes[1]).kind(), ServerError::Kind::notFound);
+    EXPECT_EQ(ids(std::get<0>(outcomes[2])), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(firstError(outcomes)->kind(), ServerError::Kind::notFound);
+}

@@ -1,8 +1,11 @@
 #pragma once
-// ScriptedMusicServer: a MusicServer for tests of the code above the server (radio, player, stores),
-// answering from a script keyed by the call, with answers that can be held and released in any order.
+// Scripted servers for tests of the code above the server (radio, player, stores): one fake per
+// slice of MusicServer (ScriptedLibraryReads, ScriptedLibraryEdits, ScriptedAudioDelivery,
+// ScriptedPlayReports, ScriptedMixesAndLyrics, ScriptedServerIdentity), each answering from a
+// script keyed by the call, with answers that can be held and released in any order. A test takes
+// the slice its code needs; slices put together share one script, and ScriptedMusicServer is all six.
 //
-//     auto server = std::make_shared<test::ScriptedMusicServer>();
+//     auto server = std::make_shared<test::ScriptedMusicServer>();   // or test::ScriptedMixesAndLyrics
 //     server->answer("poolTracks library random 100", pool);          // a value...
 //     server->fail("instantMix track:t1 50", ServerError::notFound()); // ...or a ServerError
 //     server->hold("instantMix track:t2 50");                         // callers wait...
@@ -26,6 +29,8 @@
 #include "OstrelPlatform/async/OneShot.h"
 #include "OstrelServer/MusicServer.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <any>
@@ -36,8 +41,11 @@
 
 namespace ostrel::test {
 
-class ScriptedMusicServer final : public MusicServer {
+// The script the slice fakes share: answers, failures, held keys and the calls so far.
+class Script {
 public:
+    virtual ~Script() = default;
+
     template <typename T>
     void answer(const std::string &key, T value)
     {
@@ -121,184 +129,7 @@ public:
         return order.kind() == LibraryPlayOrder::Kind::shuffled ? "shuffled" : "sorted";
     }
 
-    // --- MusicServer ---
-    QCoro::Task<std::vector<Artist>> albumArtists(CancelToken token = {}) override
-    {
-        return respond<std::vector<Artist>>("albumArtists", token);
-    }
-    QCoro::Task<std::vector<Album>> albums(AlbumSort, std::optional<AlbumFilter>, CancelToken token = {}) override
-    {
-        return respond<std::vector<Album>>("albums", token);
-    }
-    QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID>, CancelToken token = {}) override
-    {
-        return respond<std::vector<Artist>>("albumArtistsInGenre", token);
-    }
-    QCoro::Task<ArtistTracks> artistTracks(ItemID artist, CancelToken token = {}) override
-    {
-        return respond<ArtistTracks>("artistTracks " + text(artist), token);
-    }
-    QCoro::Task<FolderContents> folderContents(std::optional<ItemID>, CancelToken token = {}) override
-    {
-        return respond<FolderContents>("folderContents", token);
-    }
-    QCoro::Task<LibraryCounts> libraryCounts(CancelToken token = {}) override
-    {
-        return respond<LibraryCounts>("libraryCounts", token);
-    }
-    QCoro::Task<std::vector<Genre>> genres(CancelToken token = {}) override
-    {
-        return respond<std::vector<Genre>>("genres", token);
-    }
-    QCoro::Task<Favourites> favouriteItems(CancelToken token = {}) override
-    {
-        return respond<Favourites>("favouriteItems", token);
-    }
-    QCoro::Task<bool> hasFavourites(CancelToken token = {}) override { return respond<bool>("hasFavourites", token); }
-    QCoro::Task<ArtistDetail> artistDetail(ItemID artist, CancelToken token = {}) override
-    {
-        return respond<ArtistDetail>("artistDetail " + text(artist), token);
-    }
-    QCoro::Task<AlbumDetail> albumDetail(ItemID album, CancelToken token = {}) override
-    {
-        return respond<AlbumDetail>("albumDetail " + text(album), token);
-    }
-    QCoro::Task<SearchResults> search(std::string query, int64_t limit, CancelToken token = {}) override
-    {
-        return respond<SearchResults>("search " + query + " " + std::to_string(limit), token);
-    }
-    QCoro::Task<std::vector<Track>> scopeTracks(LibraryScope scope, LibraryPlayOrder order, int64_t limit,
-                                                CancelToken token = {}) override
-    {
-        return respond<std::vector<Track>>(
-            "scopeTracks " + text(scope) + " " + text(order) + " " + std::to_string(limit), token);
-    }
-    QCoro::Task<std::vector<Track>> poolTracks(TrackPool pool, PoolOrder order, int64_t limit,
-                                               CancelToken token = {}) override
-    {
-        return respond<std::vector<Track>>("poolTracks " + text(pool) + " " + text(order) + " " + std::to_string(limit),
-                                           token);
-    }
-    QCoro::Task<std::vector<Album>> recentlyAddedAlbums(int64_t limit, CancelToken token = {}) override
-    {
-        return respond<std::vector<Album>>("recentlyAddedAlbums " + std::to_string(limit), token);
-    }
-    QCoro::Task<std::vector<Album>> albumReleaseDates(CancelToken token = {}) override
-    {
-        return respond<std::vector<Album>>("albumReleaseDates", token);
-    }
-    QCoro::Task<std::vector<Track>> recentlyPlayedTracks(int64_t limit, CancelToken token = {}) override
-    {
-        return respond<std::vector<Track>>("recentlyPlayedTracks " + std::to_string(limit), token);
-    }
-    QCoro::Task<std::map<ItemID, int64_t>> childCounts(std::vector<ItemID>, CancelToken token = {}) override
-    {
-        return respond<std::map<ItemID, int64_t>>("childCounts", token);
-    }
-    QCoro::Task<std::optional<std::string>> serverName(CancelToken token = {}) override
-    {
-        return respond<std::optional<std::string>>("serverName", token);
-    }
-    QCoro::Task<std::vector<Album>> searchAlbums(std::string query, int64_t limit, CancelToken token = {}) override
-    {
-        return respond<std::vector<Album>>("searchAlbums " + query + " " + std::to_string(limit), token);
-    }
-    QCoro::Task<std::vector<Track>> albumTracks(ItemID album, CancelToken token = {}) override
-    {
-        return respond<std::vector<Track>>("albumTracks " + text(album), token);
-    }
-    QCoro::Task<PlaybackPlan> playbackPlan(Track track, Quality, CancelToken token = {}) override
-    {
-        return respond<PlaybackPlan>("playbackPlan " + text(track.id), token);
-    }
-    QCoro::Task<DownloadRequest> downloadRequest(Track track, Quality, PlaybackDevice, CancelToken token = {}) override
-    {
-        return respond<DownloadRequest>("downloadRequest " + text(track.id), token);
-    }
-    QCoro::Task<std::vector<Playlist>> playlists(CancelToken token = {}) override
-    {
-        return respond<std::vector<Playlist>>("playlists", token);
-    }
-    QCoro::Task<std::vector<PlaylistEntry>> playlistEntries(ItemID playlist, CancelToken token = {}) override
-    {
-        return respond<std::vector<PlaylistEntry>>("playlistEntries " + text(playlist), token);
-    }
-    QCoro::Task<std::vector<Track>> instantMix(MixSeed seed, int64_t limit, CancelToken token = {}) override
-    {
-        return respond<std::vector<Track>>("instantMix " + text(seed) + " " + std::to_string(limit), token);
-    }
-    QCoro::Task<std::optional<Lyrics>> lyrics(ItemID track, CancelToken token = {}) override
-    {
-        return respond<std::optional<Lyrics>>("lyrics " + text(track), token);
-    }
-    QCoro::Task<Playlist> createPlaylist(std::string name, std::vector<Track>, CancelToken token = {}) override
-    {
-        return respond<Playlist>("createPlaylist " + name, token);
-    }
-    QCoro::Task<void> addToPlaylist(ItemID playlist, std::vector<ItemID>, CancelToken token = {}) override
-    {
-        return respondVoid("addToPlaylist " + text(playlist), token);
-    }
-    QCoro::Task<void> removeFromPlaylist(ItemID playlist, std::vector<std::string>, CancelToken token = {}) override
-    {
-        return respondVoid("removeFromPlaylist " + text(playlist), token);
-    }
-    QCoro::Task<void> movePlaylistEntry(ItemID playlist, std::string, int64_t, CancelToken token = {}) override
-    {
-        return respondVoid("movePlaylistEntry " + text(playlist), token);
-    }
-    QCoro::Task<void> renamePlaylist(ItemID playlist, std::string, CancelToken token = {}) override
-    {
-        return respondVoid("renamePlaylist " + text(playlist), token);
-    }
-    QCoro::Task<void> deleteItem(ItemID item, CancelToken token = {}) override
-    {
-        return respondVoid("deleteItem " + text(item), token);
-    }
-    QCoro::Task<void> setFavourite(ItemID item, bool favourite, CancelToken token = {}) override
-    {
-        return respondVoid("setFavourite " + text(item) + (favourite ? " true" : " false"), token);
-    }
-    std::optional<QUrl> artworkRequest(const ItemID &item, const std::optional<std::string> &tag,
-                                       int64_t maxWidth) const override
-    {
-        return QUrl(QString::fromStdString("http://127.0.0.1/Items/" + item.rawValue + "/Images/Primary?tag=" +
-                                           tag.value_or("") + "&maxWidth=" + std::to_string(maxWidth)));
-    }
-    QCoro::Task<std::optional<Date>> lastPlayedDate(ItemID item, CancelToken token = {}) override
-    {
-        return respond<std::optional<Date>>("lastPlayedDate " + text(item), token);
-    }
-    QCoro::Task<void> markPlayed(ItemID item, Date, CancelToken token = {}) override
-    {
-        return respondVoid("markPlayed " + text(item), token);
-    }
-    QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double, CancelToken token = {}) override
-    {
-        return respondVoid("reportPlaybackStart " + text(plan.item), token);
-    }
-    QCoro::Task<void> reportPlaybackProgress(PlaybackPlan plan, double, bool, CancelToken token = {}) override
-    {
-        return respondVoid("reportPlaybackProgress " + text(plan.item), token);
-    }
-    QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double, CancelToken token = {}) override
-    {
-        return respondVoid("reportPlaybackStopped " + text(plan.item), token);
-    }
-    QCoro::Task<std::optional<std::string>> serverID(CancelToken token = {}) override
-    {
-        return respond<std::optional<std::string>>("serverID", token);
-    }
-    QCoro::Task<std::optional<SharedPlayerKey>> remotePlayerKey(CancelToken token = {}) override
-    {
-        return respond<std::optional<SharedPlayerKey>>("remotePlayerKey", token);
-    }
-    QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(CancelToken token = {}) override
-    {
-        return respond<SharedPlayerKey>("storeRemotePlayerKey", token);
-    }
-
-private:
+protected:
     struct Done {};
     struct State {
         std::map<std::string, std::any> answers;
@@ -350,5 +181,213 @@ private:
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
+
+class ScriptedLibraryReads : public virtual Script, public virtual LibraryReads {
+public:
+    QCoro::Task<std::vector<Artist>> albumArtists(CancelToken token = {}) override
+    {
+        return respond<std::vector<Artist>>("albumArtists", token);
+    }
+    QCoro::Task<std::vector<Album>> albums(AlbumSort, std::optional<AlbumFilter>, CancelToken token = {}) override
+    {
+        return respond<std::vector<Album>>("albums", token);
+    }
+    QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID>, CancelToken token = {}) override
+    {
+        return respond<std::vector<Artist>>("albumArtistsInGenre", token);
+    }
+    QCoro::Task<ArtistTracks> artistTracks(ItemID artist, CancelToken token = {}) override
+    {
+        return respond<ArtistTracks>("artistTracks " + text(artist), token);
+    }
+    QCoro::Task<FolderContents> folderContents(std::optional<ItemID>, CancelToken token = {}) override
+    {
+        return respond<FolderContents>("folderContents", token);
+    }
+    QCoro::Task<LibraryCounts> libraryCounts(CancelToken token = {}) override
+    {
+        return respond<LibraryCounts>("libraryCounts", token);
+    }
+    QCoro::Task<std::vector<Genre>> genres(CancelToken token = {}) override
+    {
+        return respond<std::vector<Genre>>("genres", token);
+    }
+    QCoro::Task<Favourites> favouriteItems(CancelToken token = {}) override
+    {
+        return respond<Favourites>("favouriteItems", token);
+    }
+    QCoro::Task<bool> hasFavourites(CancelToken token = {}) override { return respond<bool>("hasFavourites", token); }
+    QCoro::Task<ArtistDetail> artistDetail(ItemID artist, CancelToken token = {}) override
+    {
+        return respond<ArtistDetail>("artistDetail " + text(artist), token);
+    }
+    QCoro::Task<AlbumDetail> albumDetail(ItemID album, CancelToken token = {}) override
+    {
+        return respond<AlbumDetail>("albumDetail " + text(album), token);
+    }
+    QCoro::Task<std::vector<Track>> albumTracks(ItemID album, CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>("albumTracks " + text(album), token);
+    }
+    QCoro::Task<std::vector<Playlist>> playlists(CancelToken token = {}) override
+    {
+        return respond<std::vector<Playlist>>("playlists", token);
+    }
+    QCoro::Task<std::vector<PlaylistEntry>> playlistEntries(ItemID playlist, CancelToken token = {}) override
+    {
+        return respond<std::vector<PlaylistEntry>>("playlistEntries " + text(playlist), token);
+    }
+    QCoro::Task<SearchResults> search(std::string query, int64_t limit, CancelToken token = {}) override
+    {
+        return respond<SearchResults>("search " + query + " " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::vector<Album>> searchAlbums(std::string query, int64_t limit, CancelToken token = {}) override
+    {
+        return respond<std::vector<Album>>("searchAlbums " + query + " " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::vector<Track>> scopeTracks(LibraryScope scope, LibraryPlayOrder order, int64_t limit,
+                                                CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>(
+            "scopeTracks " + text(scope) + " " + text(order) + " " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::vector<Track>> poolTracks(TrackPool pool, PoolOrder order, int64_t limit,
+                                               CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>("poolTracks " + text(pool) + " " + text(order) + " " + std::to_string(limit),
+                                           token);
+    }
+    QCoro::Task<std::vector<Album>> recentlyAddedAlbums(int64_t limit, CancelToken token = {}) override
+    {
+        return respond<std::vector<Album>>("recentlyAddedAlbums " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::vector<Album>> albumReleaseDates(CancelToken token = {}) override
+    {
+        return respond<std::vector<Album>>("albumReleaseDates", token);
+    }
+    QCoro::Task<std::vector<Track>> recentlyPlayedTracks(int64_t limit, CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>("recentlyPlayedTracks " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::map<ItemID, int64_t>> childCounts(std::vector<ItemID>, CancelToken token = {}) override
+    {
+        return respond<std::map<ItemID, int64_t>>("childCounts", token);
+    }
+    std::optional<QUrl> artworkRequest(const ItemID &item, const std::optional<std::string> &tag,
+                                       int64_t maxWidth) const override
+    {
+        return QUrl(QString::fromStdString("http://127.0.0.1/Items/" + item.rawValue + "/Images/Primary?tag=" +
+                                           tag.value_or("") + "&maxWidth=" + std::to_string(maxWidth)));
+    }
+};
+
+class ScriptedLibraryEdits : public virtual Script, public virtual LibraryEdits {
+public:
+    QCoro::Task<Playlist> createPlaylist(std::string name, std::vector<Track>, CancelToken token = {}) override
+    {
+        return respond<Playlist>("createPlaylist " + name, token);
+    }
+    QCoro::Task<void> addToPlaylist(ItemID playlist, std::vector<ItemID>, CancelToken token = {}) override
+    {
+        return respondVoid("addToPlaylist " + text(playlist), token);
+    }
+    QCoro::Task<void> removeFromPlaylist(ItemID playlist, std::vector<std::string>, CancelToken token = {}) override
+    {
+        return respondVoid("removeFromPlaylist " + text(playlist), token);
+    }
+    QCoro::Task<void> movePlaylistEntry(ItemID playlist, std::string, int64_t, CancelToken token = {}) override
+    {
+        return respondVoid("movePlaylistEntry " + text(playlist), token);
+    }
+    QCoro::Task<void> renamePlaylist(ItemID playlist, std::string, CancelToken token = {}) override
+    {
+        return respondVoid("renamePlaylist " + text(playlist), token);
+    }
+    QCoro::Task<void> deleteItem(ItemID item, CancelToken token = {}) override
+    {
+        return respondVoid("deleteItem " + text(item), token);
+    }
+    QCoro::Task<void> setFavourite(ItemID item, bool favourite, CancelToken token = {}) override
+    {
+        return respondVoid("setFavourite " + text(item) + (favourite ? " true" : " false"), token);
+    }
+};
+
+class ScriptedAudioDelivery : public virtual Script, public virtual AudioDelivery {
+public:
+    QCoro::Task<PlaybackPlan> playbackPlan(Track track, Quality, CancelToken token = {}) override
+    {
+        return respond<PlaybackPlan>("playbackPlan " + text(track.id), token);
+    }
+    QCoro::Task<DownloadRequest> downloadRequest(Track track, Quality, PlaybackDevice, CancelToken token = {}) override
+    {
+        return respond<DownloadRequest>("downloadRequest " + text(track.id), token);
+    }
+};
+
+class ScriptedPlayReports : public virtual Script, public virtual PlayReports {
+public:
+    QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double, CancelToken token = {}) override
+    {
+        return respondVoid("reportPlaybackStart " + text(plan.item), token);
+    }
+    QCoro::Task<void> reportPlaybackProgress(PlaybackPlan plan, double, bool, CancelToken token = {}) override
+    {
+        return respondVoid("reportPlaybackProgress " + text(plan.item), token);
+    }
+    QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double, CancelToken token = {}) override
+    {
+        return respondVoid("reportPlaybackStopped " + text(plan.item), token);
+    }
+    QCoro::Task<std::optional<Date>> lastPlayedDate(ItemID item, CancelToken token = {}) override
+    {
+        return respond<std::optional<Date>>("lastPlayedDate " + text(item), token);
+    }
+    QCoro::Task<void> markPlayed(ItemID item, Date, CancelToken token = {}) override
+    {
+        return respondVoid("markPlayed " + text(item), token);
+    }
+};
+
+class ScriptedMixesAndLyrics : public virtual Script, public virtual MixesAndLyrics {
+public:
+    QCoro::Task<std::vector<Track>> instantMix(MixSeed seed, int64_t limit, CancelToken token = {}) override
+    {
+        return respond<std::vector<Track>>("instantMix " + text(seed) + " " + std::to_string(limit), token);
+    }
+    QCoro::Task<std::optional<Lyrics>> lyrics(ItemID track, CancelToken token = {}) override
+    {
+        return respond<std::optional<Lyrics>>("lyrics " + text(track), token);
+    }
+};
+
+class ScriptedServerIdentity : public virtual Script, public virtual ServerIdentity {
+public:
+    QCoro::Task<std::optional<std::string>> serverName(CancelToken token = {}) override
+    {
+        return respond<std::optional<std::string>>("serverName", token);
+    }
+    QCoro::Task<std::optional<std::string>> serverID(CancelToken token = {}) override
+    {
+        return respond<std::optional<std::string>>("serverID", token);
+    }
+    QCoro::Task<std::optional<SharedPlayerKey>> remotePlayerKey(CancelToken token = {}) override
+    {
+        return respond<std::optional<SharedPlayerKey>>("remotePlayerKey", token);
+    }
+    QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(CancelToken token = {}) override
+    {
+        return respond<SharedPlayerKey>("storeRemotePlayerKey", token);
+    }
+};
+
+// Every slice: a whole MusicServer.
+class ScriptedMusicServer final : public MusicServer,
+                                  public ScriptedLibraryReads,
+                                  public ScriptedLibraryEdits,
+                                  public ScriptedAudioDelivery,
+                                  public ScriptedPlayReports,
+                                  public ScriptedMixesAndLyrics,
+                                  public ScriptedServerIdentity {};
 
 } // namespace ostrel::test

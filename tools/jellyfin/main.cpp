@@ -198,13 +198,16 @@ int main(int argc, char **argv)
     const QUrl serverURL(QString::fromStdString(options.server));
     std::unique_ptr<JellyfinServer> server;
     if (command == "info" || command == "signin") {
-        server = std::make_unique<JellyfinServer>(serverURL, std::nullopt, std::nullopt, deviceID, deviceName,
-                                                  OSTREL_VERSION);
+        server = std::make_unique<JellyfinServer>(JellyfinServerOptions{
+            .serverURL = serverURL, .deviceID = deviceID, .deviceName = deviceName, .appVersion = OSTREL_VERSION});
     } else {
         if (!options.accountFile)
             usage(command + " needs --account FILE");
-        server =
-            std::make_unique<JellyfinServer>(readAccount(*options.accountFile), deviceID, deviceName, OSTREL_VERSION);
+        JellyfinServerOptions signedIn = JellyfinServerOptions::forAccount(readAccount(*options.accountFile));
+        signedIn.deviceID = deviceID;
+        signedIn.deviceName = deviceName;
+        signedIn.appVersion = OSTREL_VERSION;
+        server = std::make_unique<JellyfinServer>(std::move(signedIn));
     }
     JellyfinServer &s = *server;
     auto item = [](const std::string &raw) { return ItemID::jellyfin(raw); };

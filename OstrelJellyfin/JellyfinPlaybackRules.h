@@ -1,8 +1,7 @@
 #pragma once
-// The playback side of JellyfinServer as free coroutines over the shared client state (like
-// JellyfinOperations.h): playback plans and download requests over the universal audio endpoint,
-// session reports and user data, instant mixes, lyrics and new playlists; with the pure rules they
-// use, exposed for tests. Internal to OstrelJellyfin; callers use MusicServer.
+// The pure rules behind JellyfinServer's playback side: the universal audio request of playback plans
+// and downloads, session reports and played dates, instant-mix endpoints and lyrics. Exposed for
+// tests; internal to OstrelJellyfin, callers use MusicServer.
 #include "OstrelCore/playback/Quality.h"
 #include "OstrelCore/values/Lyrics.h"
 #include "OstrelJellyfin/JellyfinClient.h"
@@ -37,10 +36,6 @@ std::chrono::milliseconds transcodeTimeout(std::optional<double> durationSeconds
 // The idle time-out of a stored file's reads and length probe.
 inline constexpr std::chrono::milliseconds storedFileTimeout{10000};
 
-QCoro::Task<PlaybackPlan> playbackPlan(JellyfinClientPtr client, Track track, Quality quality, CancelToken token);
-QCoro::Task<DownloadRequest> downloadRequest(JellyfinClientPtr client, Track track, Quality quality,
-                                             PlaybackDevice device, CancelToken token);
-
 // --- Session reports and user data (JellyfinReports.cpp) ---------------------------------------------
 
 enum class SessionReportKind { start, progress, stopped };
@@ -54,12 +49,7 @@ std::string sessionReportBody(const PlaybackPlan &plan, double positionSeconds, 
 // The date as "2024-03-05T18:20:00Z" (UTC, no fraction); none for a date QDateTime cannot hold.
 std::optional<std::string> playedDateText(Date date);
 
-QCoro::Task<void> reportPlayback(JellyfinClientPtr client, SessionReportKind kind, PlaybackPlan plan,
-                                 double positionSeconds, bool paused, CancelToken token);
-QCoro::Task<std::optional<Date>> lastPlayedDate(JellyfinClientPtr client, ItemID item, CancelToken token);
-QCoro::Task<void> markPlayed(JellyfinClientPtr client, ItemID item, Date date, CancelToken token);
-
-// --- Instant mixes, lyrics and new playlists (JellyfinMixes.cpp) -------------------------------------
+// --- Instant mixes and lyrics (JellyfinMixes.cpp) -------------------------------------
 
 // The path and extra query item of a seed's instant mix.
 struct InstantMixEndpoint {
@@ -68,12 +58,7 @@ struct InstantMixEndpoint {
 };
 InstantMixEndpoint instantMixEndpoint(const MixSeed &seed);
 // The lyrics of an answer: lines with a text (start ticks as seconds), none when no line holds more
-// than blanks and tabs.
+// than blanks (of any script) and tabs.
 std::optional<Lyrics> makeLyrics(const Wire::LyricsResponse &response);
-
-QCoro::Task<std::vector<Track>> instantMix(JellyfinClientPtr client, MixSeed seed, int64_t limit, CancelToken token);
-QCoro::Task<std::optional<Lyrics>> lyrics(JellyfinClientPtr client, ItemID track, CancelToken token);
-QCoro::Task<Playlist> createPlaylist(JellyfinClientPtr client, std::string name, std::vector<Track> tracks,
-                                     CancelToken token);
 
 } // namespace ostrel::jellyfin
