@@ -71,8 +71,8 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
     const SeekResult seek = packets->seek(target);
     int64_t skipSource = seek.skip;
 
-    buffer.setDiagnostic(AudioItemDiagnostic{info.codec, sourceRate, int64_t(info.asbd.mChannelsPerFrame),
-                                             info.primingFrames, info.remainderFrames, 0});
+    buffer.setDiagnostic(AudioItemDiagnostic{info.codec, sourceRate, int64_t(info.config.channels), info.primingFrames,
+                                             info.remainderFrames, 0});
     const int64_t base = pass.isStream ? 0 : seek.reached;
     auto totalFor = [&](const StreamInfo &current) -> std::optional<int64_t> {
         if (!current.realFrames)
@@ -87,7 +87,18 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
     // frames only when it reads that fragment, so its first length is never the last.
     bool reachedKnownEnd = false;
     for (;;) {
-        std::optional<PacketBatch> batch = packets->nextBatch();
+        std::optional<PacketBatch> batch;
+        try {
+            batch = packets->nextBatch();
+        } catch (const AudioReadError &error) {
+            if (!reachedKnownEnd)
+                throw;
+            // Every playable frame was written: damaged data after them cannot fail the item. The
+            // reader's own errors (an unreachable server, a stop) still count: a stream that learns its
+            // length late may have more to play.
+            log::debug("audio", "deck: the data after the playable end did not read: " + error.message());
+            break;
+        }
         if (!batch)
             break;
         checkStop(stop);
@@ -130,6 +141,8 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
             writeFrames(resampler->process(std::move(pcm)), pass.skipOut, buffer);
         }
     }
+    if (emitted == 0 && pass.start == 0 && !reachedKnownEnd)
+        throw AudioReadError::malformed("no playable frames");
     writeFrames(resampler->flush(), pass.skipOut, buffer);
 }
 
