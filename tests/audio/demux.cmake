@@ -8,11 +8,14 @@ ostrel_add_test(NAME audioDemuxTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/FileStreamPacketSourceTest.cpp
     LIBS OstrelAudio)
 
-# A libFuzzer target for the MP4 parser, built with clang when it is installed (libFuzzer needs it; the
-# rest of the project may be built with g++), and run for a bounded time as a test.
+# Two libFuzzer targets, built with clang when it is installed (libFuzzer needs it; the rest of the
+# project may be built with g++), and each run for a bounded time as a test: the MP4 parser alone, and
+# the whole decode path (sniffing, both packet sources, the decoder) over any bytes. Their corpus is
+# seeded with small files made by ffmpeg at run time and the crafted seeds in fuzz/seeds.
 if(OSTREL_CLANGXX)
     set(mp4_fuzz_sources
         ${PROJECT_SOURCE_DIR}/OstrelAudio/io/AudioReadError.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/PacketSource.cpp
         ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4Box.cpp
         ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4Movie.cpp
         ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4PacketSource.cpp
@@ -31,6 +34,43 @@ if(OSTREL_CLANGXX)
         COMMAND_EXPAND_LISTS VERBATIM)
     add_custom_target(audioMP4ParseFuzzer ALL DEPENDS ${mp4_fuzzer})
     add_test(NAME audioMP4ParseFuzz
-        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fuzz/run-mp4-fuzzer.sh ${mp4_fuzzer} ${CMAKE_CURRENT_BINARY_DIR}/mp4-fuzz-corpus 60)
+        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fuzz/run-fuzzer.sh ${mp4_fuzzer} ${CMAKE_CURRENT_BINARY_DIR}/mp4-fuzz-corpus 60
+            ${CMAKE_CURRENT_LIST_DIR}/fuzz/seeds)
     set_tests_properties(audioMP4ParseFuzz PROPERTIES LABELS audio TIMEOUT 300)
+
+    set(decode_fuzz_sources
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/io/AudioReadError.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/io/AudioContainer.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/PacketSource.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/OpenedPacketSource.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4Box.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4Movie.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP4PacketSource.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/ADTSHeader.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/MP3InfoTag.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/FileStreamParser.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/FileStreamPacketSource.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/decode/FFmpegHandles.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/decode/TrackDecoder.cpp
+        ${PROJECT_SOURCE_DIR}/OstrelPlatform/system/Log.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/fuzz/DecodeFuzzer.cpp)
+    set(decode_fuzzer ${CMAKE_CURRENT_BINARY_DIR}/decode-fuzzer)
+    file(GLOB decode_fuzz_headers ${PROJECT_SOURCE_DIR}/OstrelAudio/demux/*.h ${PROJECT_SOURCE_DIR}/OstrelAudio/decode/*.h
+        ${PROJECT_SOURCE_DIR}/OstrelAudio/io/*.h)
+    add_custom_command(OUTPUT ${decode_fuzzer}
+        COMMAND ${OSTREL_CLANGXX} -std=c++20 -g -O1 -fPIC -Wall -Wextra
+            -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+            -I${PROJECT_SOURCE_DIR}
+            "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
+            "-I$<JOIN:$<TARGET_PROPERTY:PkgConfig::FFMPEG,INTERFACE_INCLUDE_DIRECTORIES>,;-I>"
+            ${decode_fuzz_sources} $<TARGET_FILE:Qt6::Core>
+            "$<TARGET_PROPERTY:PkgConfig::FFMPEG,INTERFACE_LINK_LIBRARIES>" -o ${decode_fuzzer}
+        DEPENDS ${decode_fuzz_sources} ${decode_fuzz_headers}
+        COMMENT "Building the decode fuzzer with clang"
+        COMMAND_EXPAND_LISTS VERBATIM)
+    add_custom_target(audioDecodeFuzzer ALL DEPENDS ${decode_fuzzer})
+    add_test(NAME audioDecodeFuzz
+        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/fuzz/run-fuzzer.sh ${decode_fuzzer}
+            ${CMAKE_CURRENT_BINARY_DIR}/decode-fuzz-corpus 60 ${CMAKE_CURRENT_LIST_DIR}/fuzz/seeds)
+    set_tests_properties(audioDecodeFuzz PROPERTIES LABELS audio TIMEOUT 300)
 endif()
