@@ -310,15 +310,27 @@ void TrackDecoder::openCodec(const CodecConfig &config)
 
 std::vector<float> TrackDecoder::decode(const PacketBatch &batch)
 {
+    std::vector<float> out;
+    decode(batch, out);
+    return out;
+}
+
+void TrackDecoder::decode(const PacketBatch &batch, std::vector<float> &out)
+{
     if (m_rawPCM) {
         std::vector<float> samples = m_rawPCM->decode(batch.data, batch.frames);
         m_decodedFrames += int64_t(samples.size()) / m_rawPCM->channels;
-        return stereoFold(std::move(samples), m_rawPCM->channels);
+        std::vector<float> folded = stereoFold(std::move(samples), m_rawPCM->channels);
+        if (out.empty())
+            out = std::move(folded);
+        else
+            out.insert(out.end(), folded.begin(), folded.end());
+        return;
     }
     if (!m_context || batch.packetCount < 1)
-        return {};
+        return;
 
-    std::vector<float> out; // grows by what the decoder returns, never by what the batch claims
+    // `out` grows by what the decoder returns, never by what the batch claims.
     if (batch.descriptions.empty()) {
         sendPacket(batch.data.constData(), batch.data.size(), out);
     } else {
@@ -330,7 +342,6 @@ std::vector<float> TrackDecoder::decode(const PacketBatch &batch)
             sendPacket(batch.data.constData() + start, size, out);
         }
     }
-    return out;
 }
 
 void TrackDecoder::sendPacket(const char *bytes, int64_t size, std::vector<float> &out)

@@ -63,6 +63,8 @@ public:
 
     // Interleaved stereo at sampleRate(); adds the frames decoded to decodedFrames().
     std::vector<float> decode(const PacketBatch &batch);
+    // The same, appended to `out`: a caller that reuses one vector lets its storage be reused.
+    void decode(const PacketBatch &batch, std::vector<float> &out);
 
     double sampleRate() const { return m_sampleRate; }
     int64_t decodedFrames() const { return m_decodedFrames; }

@@ -178,7 +178,10 @@ PacketBatch MP4PacketSource::buildBatch()
             batch.descriptions.push_back({base + (sample.offset - run.start), 0, sample.size});
             batch.frames += isAAC ? int64_t(m_info.config.frameSize) : int64_t(sample.frames);
         }
-        batch.data.append(bytes);
+        if (batch.data.isEmpty())
+            batch.data = bytes; // one run (the usual batch): shared, not copied
+        else
+            batch.data.append(bytes);
     };
     ++index;
     while (true) {
