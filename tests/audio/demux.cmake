@@ -7,6 +7,13 @@ ostrel_add_test(NAME audioDemuxTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/MP4PacketSourceTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FileStreamPacketSourceTest.cpp
     LIBS OstrelAudio)
+# ostrel-decode and ostrel-mp4info from the command line: --help, errors in words, exit statuses.
+ostrel_add_test(NAME audioDecodeToolsTest LABEL audio
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/DemuxSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/DecodeToolsTest.cpp
+    LIBS OstrelAudio)
+add_dependencies(audioDecodeToolsTest ostrel-decode ostrel-mp4info)
 
 # Two libFuzzer targets, built with clang when it is installed (libFuzzer needs it; the rest of the
 # project may be built with g++), and each run for a bounded time as a test: the MP4 parser alone, and
