@@ -155,33 +155,16 @@ TEST_F(FileStreamFixtures, describesEachFormat)
     };
     const QByteArray aacLC44100Stereo = bytes({0x12, 0x10});            // AAC LC, 44.1 kHz, two channels
     const QByteArray streamInfoStart = bytes({0x12, 0x00, 0x12, 0x00}); // block sizes 4608
+    // Both MP3s: LAME's 576 frames of delay, the decoder's 529, and 800 frames of padding.
+    const auto mp3Row = [](const char *file) {
+        return Case{file, AudioContainer::mp3, "mp3",      AV_CODEC_ID_MP3, -1, 1152,
+                    0,    576 + 529,           sineFrames, 800 - 529,       {}, 0};
+    };
     const Case cases[] = {
         {"sine.flac", AudioContainer::flac, "flac", AV_CODEC_ID_FLAC, 16, 4608, 0, 0, sineFrames, 0, streamInfoStart,
          34},
-        {"sine-cbr.mp3",
-         AudioContainer::mp3,
-         "mp3",
-         AV_CODEC_ID_MP3,
-         -1,
-         1152,
-         0,
-         576 + 529,
-         sineFrames,
-         800 - 529,
-         {},
-         0},
-        {"cover.mp3",
-         AudioContainer::mp3,
-         "mp3",
-         AV_CODEC_ID_MP3,
-         -1,
-         1152,
-         0,
-         576 + 529,
-         sineFrames,
-         800 - 529,
-         {},
-         0},
+        mp3Row("sine-cbr.mp3"),
+        mp3Row("cover.mp3"),
         {"cover.flac", AudioContainer::flac, "flac", AV_CODEC_ID_FLAC, 16, 4608, 0, 0, sineFrames, 0, streamInfoStart,
          34},
         {"sine.aac", AudioContainer::adts, "aac", AV_CODEC_ID_AAC, -1, 1024, 0, 0, std::nullopt, std::nullopt,
