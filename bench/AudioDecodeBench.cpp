@@ -1,8 +1,11 @@
 // Decode and resample five minutes of 44.1 kHz stereo to 48 kHz, per codec, through the deck loader
 // exactly as the engine plays a local file (read-ahead cache on the audio network thread, packet
 // source, decoder, soxr at very-high quality, deck buffer drained as the mixer would). The decode
-// itself runs on one thread; the counter "realtime" is seconds of audio per second of wall time.
-// Target: at least 200x real time.
+// itself runs on one thread; the counter "realtime" is seconds of audio per second of wall time, and
+// "cpuSeconds" the whole process's processor time (every thread, user and system) per pass, the figure
+// to hold against `ffmpeg -threads 1 -i FILE -af aresample=resampler=soxr:precision=28 -ar 48000 -f null -`
+// on the same file (its user + system time). Target: at least 200x real time, and no more processor
+// time than that ffmpeg command. OSTREL_BENCH_INPUTS names a folder to keep the inputs in between runs.
 #include "OstrelAudio/decode/DeckLoader.h"
 #include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelCore/playback/LocalFileSource.h"
@@ -14,8 +17,13 @@
 #include <QUrl>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 using namespace ostrel;
@@ -25,10 +33,24 @@ namespace {
 constexpr int seconds = 300;
 constexpr int64_t outputRate = 48000;
 
-QTemporaryDir &inputs()
+// The folder the inputs are made in: OSTREL_BENCH_INPUTS when set, else a temporary one.
+QDir inputs()
 {
-    static QTemporaryDir dir;
-    return dir;
+    static QTemporaryDir temporary;
+    if (const char *kept = std::getenv("OSTREL_BENCH_INPUTS"); kept && *kept) {
+        QDir().mkpath(QString::fromLocal8Bit(kept));
+        return QDir(QString::fromLocal8Bit(kept));
+    }
+    return QDir(temporary.path());
+}
+
+// Processor time of the whole process so far, every thread, user and system.
+double processSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Makes FILE from five minutes of pink noise under a tone, unless it is there already.
@@ -65,9 +87,16 @@ void decodeFile(benchmark::State &state, const QString &path)
 {
     AudioNetworkThread network;
     int64_t frames = 0;
+    const double cpuBefore = processSeconds();
     for (auto _ : state) {
         auto source = std::make_shared<LocalFileSource>(QUrl::fromLocalFile(path));
-        auto buffer = std::make_shared<DeckBuffer>(0, DeckBuffer::capacityFor(0, outputRate));
+        // The reader sleeps until the buffer changes, as the mixer sleeps until its next period.
+        std::mutex changeLock;
+        std::condition_variable changed;
+        auto buffer = std::make_shared<DeckBuffer>(0, DeckBuffer::capacityFor(0, outputRate), [&] {
+            std::lock_guard lock(changeLock);
+            changed.notify_all();
+        });
         DeckLoader loader(DeckLoadContext{source, buffer, outputRate, network.context(), nullptr});
         frames = 0;
         std::vector<float> samples; // reused from take to take, as the mixer does
@@ -76,10 +105,13 @@ void decodeFile(benchmark::State &state, const QString &path)
             frames += int64_t(samples.size() / 2);
             if (!samples.empty())
                 continue;
+            std::unique_lock lock(changeLock);
             const DeckBuffer::Snapshot snapshot = buffer->snapshot();
-            if (snapshot.buffered == 0 && (snapshot.eof || snapshot.failure))
+            if (snapshot.buffered > 0)
+                continue;
+            if (snapshot.eof || snapshot.failure)
                 break;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            changed.wait_for(lock, std::chrono::milliseconds(50));
         }
         if (buffer->snapshot().failure)
             state.SkipWithError("the file failed to decode");
@@ -87,6 +119,7 @@ void decodeFile(benchmark::State &state, const QString &path)
     state.counters["realtime"] =
         benchmark::Counter(double(seconds) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["frames"] = double(frames);
+    state.counters["cpuSeconds"] = (processSeconds() - cpuBefore) / double(state.iterations());
 }
 
 void BM_decodeFLAC(benchmark::State &state)

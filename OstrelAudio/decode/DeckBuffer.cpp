@@ -36,6 +36,19 @@ void DeckBuffer::append(std::vector<float> samples)
     changed();
 }
 
+std::vector<float> DeckBuffer::spareBlock()
+{
+    std::vector<float> block;
+    {
+        std::lock_guard lock(m_stateLock);
+        if (!m_state.spare.empty()) {
+            block = std::move(m_state.spare.back());
+            m_state.spare.pop_back();
+        }
+    }
+    return block;
+}
+
 void DeckBuffer::waitForSpace(std::stop_token stop)
 {
     std::unique_lock lock(m_stateLock);
@@ -110,6 +123,8 @@ void DeckBuffer::take(int64_t maxFrames, std::vector<float> &result)
             remaining -= fromBlock;
             m_state.headOffset += fromBlock;
             if (m_state.headOffset == blockFrames) {
+                if (m_state.spare.size() < spareLimit)
+                    m_state.spare.push_back(std::move(block));
                 m_state.chunks.pop_front();
                 m_state.headOffset = 0;
             }

@@ -53,6 +53,11 @@ public:
 
     // Adds the samples as one block; an empty list does nothing (and calls no onChange).
     void append(std::vector<float> samples);
+    // A vector for the next block: a block the reader has used up, old samples still in it, when there
+    // is one (the buffer keeps up to spareLimit of them), else an empty one. A writer that overwrites
+    // and sizes these stops allocating, zeroing and faulting fresh pages in once the first few went round.
+    std::vector<float> spareBlock();
+    static constexpr size_t spareLimit = 4;
     // Blocks while buffered >= capacity, unless the buffer is cancelled or stop is requested.
     void waitForSpace(std::stop_token stop = {});
     void finish();
@@ -78,7 +83,8 @@ public:
 private:
     struct State {
         std::deque<std::vector<float>> chunks;
-        int64_t headOffset = 0; // frames of chunks.front() already taken
+        std::vector<std::vector<float>> spare; // used-up blocks kept for spareBlock()
+        int64_t headOffset = 0;                // frames of chunks.front() already taken
         int64_t buffered = 0;
         int64_t nextFrame = 0;
         bool eof = false;

@@ -71,8 +71,8 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
     const SeekResult seek = packets->seek(target);
     int64_t skipSource = seek.skip;
 
-    buffer.setDiagnostic(AudioItemDiagnostic{info.codec, sourceRate, int64_t(info.asbd.mChannelsPerFrame),
-                                             info.primingFrames, info.remainderFrames, 0});
+    buffer.setDiagnostic(AudioItemDiagnostic{info.codec, sourceRate, int64_t(info.config.channels), info.primingFrames,
+                                             info.remainderFrames, 0});
     const int64_t base = pass.isStream ? 0 : seek.reached;
     auto totalFor = [&](const StreamInfo &current) -> std::optional<int64_t> {
         if (!current.realFrames)
@@ -86,8 +86,20 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
     // the source learned a longer length with its next batch: a fragmented stream adds each fragment's
     // frames only when it reads that fragment, so its first length is never the last.
     bool reachedKnownEnd = false;
+    std::vector<float> decoded;
     for (;;) {
-        std::optional<PacketBatch> batch = packets->nextBatch();
+        std::optional<PacketBatch> batch;
+        try {
+            batch = packets->nextBatch();
+        } catch (const AudioReadError &error) {
+            if (!reachedKnownEnd)
+                throw;
+            // Every playable frame was written: damaged data after them cannot fail the item. The
+            // reader's own errors (an unreachable server, a stop) still count: a stream that learns its
+            // length late may have more to play.
+            log::debug("audio", "deck: the data after the playable end did not read: " + error.message());
+            break;
+        }
         if (!batch)
             break;
         checkStop(stop);
@@ -98,25 +110,29 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
                 break;
             reachedKnownEnd = false;
         }
-        std::vector<float> pcm = decoder.decode(*batch);
+        // With a converter the decoded samples are copied out, so their vector is kept for the next
+        // batch; without one they go into the buffer as they are, and a spare block takes their place.
+        if (!resampler->hasConverter() || decoded.capacity() == 0)
+            decoded = buffer.spareBlock();
+        decoded.clear();
+        decoder.decode(*batch, decoded);
         buffer.setDecodedFrames(decoder.decodedFrames());
-        if (resampler->framesIn() == 0 && decoder.sampleRate() != sourceRate && !pcm.empty()) {
+        if (resampler->framesIn() == 0 && decoder.sampleRate() != sourceRate && !decoded.empty()) {
             // The decoder learned its real rate from its first frames (implicit SBR).
             sourceRate = decoder.sampleRate();
             resampler = std::make_unique<Resampler>(outputRate, sourceRate);
         }
 
-        int64_t frames = int64_t(pcm.size() / 2);
+        int64_t frames = int64_t(decoded.size() / 2);
+        int64_t from = 0; // frames dropped at the front
         if (skipSource > 0) {
-            const int64_t drop = std::min(frames, skipSource);
-            pcm.erase(pcm.begin(), pcm.begin() + drop * 2);
-            skipSource -= drop;
-            frames -= drop;
+            from = std::min(frames, skipSource);
+            skipSource -= from;
+            frames -= from;
         }
         if (fresh.realFrames) {
             const int64_t remaining = std::max<int64_t>(0, *fresh.realFrames - base - emitted);
             if (frames >= remaining) {
-                pcm.resize(size_t(remaining * 2));
                 frames = remaining;
                 reachedKnownEnd = true;
             }
@@ -124,12 +140,22 @@ void decodePass(Pass &pass, DeckBuffer &buffer, int64_t outputRate, const std::s
         buffer.setTotalFrames(totalFor(fresh));
         emitted += frames;
 
-        if (!pcm.empty()) {
+        if (frames > 0) {
             buffer.waitForSpace(stop);
             checkStop(stop);
-            writeFrames(resampler->process(std::move(pcm)), pass.skipOut, buffer);
+            if (resampler->hasConverter()) {
+                std::vector<float> out = buffer.spareBlock();
+                resampler->process(decoded.data() + from * 2, frames, out);
+                writeFrames(std::move(out), pass.skipOut, buffer);
+            } else {
+                decoded.resize(size_t((from + frames) * 2));
+                decoded.erase(decoded.begin(), decoded.begin() + from * 2);
+                writeFrames(resampler->process(std::move(decoded)), pass.skipOut, buffer);
+            }
         }
     }
+    if (emitted == 0 && pass.start == 0 && !reachedKnownEnd)
+        throw AudioReadError::malformed("no playable frames");
     writeFrames(resampler->flush(), pass.skipOut, buffer);
 }
 

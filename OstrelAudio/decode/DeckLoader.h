@@ -13,6 +13,11 @@
 // audio; after the third retry without progress the next such failure is final. Every other error
 // fails the deck at once.
 //
+// Once every playable frame of a known length was written, the one batch read past it decides only
+// whether the length grew: when that read finds damaged data (AudioReadError, such as a truncated
+// packet after the playable end) the item ends normally; the reader's own errors count as anywhere. An attempt from the item's first frame that decodes no playable frame at all fails
+// with AudioReadError::malformed("no playable frames").
+//
 // Ending: DeckBuffer::finish() when the item ended, DeckBuffer::fail(error) when it failed, and
 // neither when the deck was dropped (the thread's stop was requested). A reader closed under a read
 // (ReadAbandoned) or a cancellation that did not come from the stop is a failure, never mistaken for

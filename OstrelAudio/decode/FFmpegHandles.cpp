@@ -1,12 +1,50 @@
 #include "OstrelAudio/decode/FFmpegHandles.h"
 
+#include "OstrelPlatform/system/Log.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
+#include <cstdarg>
+#include <mutex>
+#include <string>
+
 namespace ostrel::ffmpeg {
+
+namespace {
+
+// A line longer than this is written in parts.
+constexpr size_t longestLine = 4096;
+
+void writeLogLine(void *object, int level, const char *format, va_list arguments)
+{
+    if (level > av_log_get_level() || !log::debugEnabled())
+        return;
+    thread_local std::string pending;
+    thread_local int printPrefix = 1;
+    char piece[1024];
+    av_log_format_line2(object, level, format, arguments, piece, int(sizeof piece), &printPrefix);
+    pending += piece;
+    const bool ended = !pending.empty() && pending.back() == '\n';
+    if (!ended && pending.size() < longestLine)
+        return;
+    if (ended)
+        pending.pop_back();
+    log::debug("ffmpeg", pending);
+    pending.clear();
+}
+
+} // namespace
+
+void routeLogThroughOurs()
+{
+    static std::once_flag routed;
+    std::call_once(routed, [] { av_log_set_callback(&writeLogLine); });
+}
 
 void CodecContextDeleter::operator()(AVCodecContext *context) const
 {

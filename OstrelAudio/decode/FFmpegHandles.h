@@ -45,4 +45,10 @@ struct BufferDeleter {
 };
 using BufferPtr = std::unique_ptr<uint8_t, BufferDeleter>;
 
+// Sends FFmpeg's own log lines ("[flac @ 0x…] Could not find codec parameters") through ours
+// (OstrelPlatform/system/Log.h), area "ffmpeg", at debug level whatever FFmpeg's level, instead of
+// standard error. Done once per process; every user of libavformat or libavcodec in the engine calls it
+// before its first FFmpeg call. Lines FFmpeg writes in pieces are joined per thread.
+void routeLogThroughOurs();
+
 } // namespace ostrel::ffmpeg

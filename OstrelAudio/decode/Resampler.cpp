@@ -53,7 +53,12 @@ void Resampler::convert(const float *input, int64_t frames, std::vector<float> &
     int64_t capacity = expected + (input ? marginFrames : flushMarginFrames);
     int64_t produced = 0;
     int64_t consumed = 0;
-    out.resize(size_t(capacity * channels));
+    // `out` may hold old samples: they are overwritten, never read, so it is only ever grown.
+    const auto room = [&out](int64_t frames) {
+        if (out.size() < size_t(frames * channels))
+            out.resize(size_t(frames * channels));
+    };
+    room(capacity);
     for (;;) {
         size_t used = 0;
         size_t made = 0;
@@ -71,7 +76,7 @@ void Resampler::convert(const float *input, int64_t frames, std::vector<float> &
         const bool outputFull = produced == capacity;
         if (outputFull) {
             capacity += marginFrames;
-            out.resize(size_t(capacity * channels));
+            room(capacity);
             continue;
         }
         if (!input && made == 0)
@@ -99,6 +104,22 @@ std::vector<float> Resampler::process(std::vector<float> samples)
     convert(samples.data(), frames, out);
     m_framesOut += int64_t(out.size() / 2);
     return out;
+}
+
+void Resampler::process(const float *samples, int64_t frames, std::vector<float> &out)
+{
+    if (frames < 1) {
+        out.clear();
+        return;
+    }
+    m_framesIn += frames;
+    if (!m_converter) {
+        out.assign(samples, samples + frames * 2);
+        m_framesOut += frames;
+        return;
+    }
+    convert(samples, frames, out);
+    m_framesOut += int64_t(out.size() / 2);
 }
 
 std::vector<float> Resampler::flush()

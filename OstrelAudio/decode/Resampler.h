@@ -24,6 +24,9 @@ public:
     // Interleaved stereo at the input rate in, interleaved stereo at the output rate out. Fewer than
     // 2 samples give nothing.
     std::vector<float> process(std::vector<float> samples);
+    // The same for `frames` frames at `samples`, written to `out` (replacing its contents, reusing its
+    // storage without clearing it first). Without a converter process() above passes samples uncopied.
+    void process(const float *samples, int64_t frames, std::vector<float> &out);
     // Drains the filter and pads or trims so that the frames answered by process() and flush()
     // together are exactly round(ratio × frames handed to process()). Padding repeats the last
     // frame (a silent frame when nothing is there to repeat).

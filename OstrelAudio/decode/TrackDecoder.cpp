@@ -1,5 +1,6 @@
 #include "OstrelAudio/decode/TrackDecoder.h"
 
+#include "OstrelAudio/demux/ADTSHeader.h"
 #include "OstrelAudio/io/AudioReadError.h"
 
 extern "C" {
@@ -15,9 +16,6 @@ extern "C" {
 namespace ostrel {
 
 namespace {
-
-constexpr uint32_t audioFormatMPEGLayer2 = fourCC(".mp2");
-constexpr uint32_t audioFormatMPEGLayer1 = fourCC(".mp1");
 
 std::string status(int code)
 {
@@ -102,60 +100,6 @@ void copyFrame(const AVFrame &frame, int channels, float *dest)
     }
 }
 
-// Reads an expandable descriptor length (1 to 4 bytes, 7 bits each).
-bool readDescriptorLength(const QByteArray &bytes, qsizetype &at, qsizetype &length)
-{
-    length = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (at >= bytes.size())
-            return false;
-        const uint8_t byte = uint8_t(bytes[at++]);
-        length = (length << 7) | (byte & 0x7F);
-        if (!(byte & 0x80))
-            return true;
-    }
-    return true;
-}
-
-// Looks for tag 5 inside the descriptors of [from, to), descending into tags 3 and 4.
-std::optional<QByteArray> findSpecificInfo(const QByteArray &bytes, qsizetype from, qsizetype to, int depth)
-{
-    qsizetype at = from;
-    while (at + 2 <= to && depth < 4) {
-        const uint8_t tag = uint8_t(bytes[at++]);
-        qsizetype length = 0;
-        if (!readDescriptorLength(bytes, at, length))
-            return std::nullopt;
-        const qsizetype end = std::min<qsizetype>(at + length, to);
-        if (tag == 0x05)
-            return bytes.mid(at, end - at);
-        if (tag == 0x03) {
-            // ES_Descriptor: ES_ID (2), flags (1), then optional fields chosen by the flags.
-            qsizetype body = at + 3;
-            if (body > end)
-                return std::nullopt;
-            const uint8_t flags = uint8_t(bytes[at + 2]);
-            if (flags & 0x80)
-                body += 2; // dependsOn_ES_ID
-            if (flags & 0x40) {
-                if (body >= end)
-                    return std::nullopt;
-                body += 1 + uint8_t(bytes[body]); // URL
-            }
-            if (flags & 0x20)
-                body += 2; // OCR_ES_Id
-            if (auto found = findSpecificInfo(bytes, body, end, depth + 1))
-                return found;
-        } else if (tag == 0x04) {
-            // DecoderConfigDescriptor: 13 fixed bytes, then its descriptors.
-            if (auto found = findSpecificInfo(bytes, at + 13, end, depth + 1))
-                return found;
-        }
-        at = end;
-    }
-    return std::nullopt;
-}
-
 // Reads bits most significant first; reads past the end answer 0 and set `overrun`.
 struct BitReader {
     const QByteArray &bytes;
@@ -219,22 +163,31 @@ std::optional<int> aacOutputRate(const QByteArray &config)
     return outputRate;
 }
 
-std::optional<RawPCM> RawPCM::from(const AudioStreamBasicDescription &d)
+std::optional<RawPCM> RawPCM::from(const CodecConfig &config)
 {
-    if (d.mFormatID != audioFormatLinearPCM || d.mChannelsPerFrame == 0)
+    struct Layout {
+        AVCodecID codec;
+        int bytesPerSample;
+        bool isFloat;
+        bool bigEndian;
+    };
+    static constexpr Layout layouts[] = {
+        {AV_CODEC_ID_PCM_S16LE, 2, false, false}, {AV_CODEC_ID_PCM_S16BE, 2, false, true},
+        {AV_CODEC_ID_PCM_S24LE, 3, false, false}, {AV_CODEC_ID_PCM_S24BE, 3, false, true},
+        {AV_CODEC_ID_PCM_S32LE, 4, false, false}, {AV_CODEC_ID_PCM_S32BE, 4, false, true},
+        {AV_CODEC_ID_PCM_F32LE, 4, true, false},  {AV_CODEC_ID_PCM_F32BE, 4, true, true},
+        {AV_CODEC_ID_PCM_F64LE, 8, true, false},  {AV_CODEC_ID_PCM_F64BE, 8, true, true},
+    };
+    if (config.channels < 1)
         return std::nullopt;
-    if (d.mFormatFlags & linearPCMIsNonInterleaved)
-        return std::nullopt;
-    const uint32_t bits = d.mBitsPerChannel;
-    if (bits % 8 != 0 || d.mBytesPerFrame != d.mChannelsPerFrame * bits / 8)
-        return std::nullopt;
-    const bool isFloat = d.mFormatFlags & linearPCMIsFloat;
-    const bool isSigned = d.mFormatFlags & linearPCMIsSignedInteger;
-    const bool supported =
-        isFloat ? (bits == 32 || bits == 64) : (isSigned && (bits == 16 || bits == 24 || bits == 32));
-    if (!supported)
-        return std::nullopt;
-    return RawPCM{int(bits / 8), int(d.mChannelsPerFrame), isFloat, bool(d.mFormatFlags & linearPCMIsBigEndian)};
+    for (const Layout &layout : layouts) {
+        if (layout.codec != config.codecID)
+            continue;
+        if (config.blockAlign != config.channels * layout.bytesPerSample)
+            return std::nullopt;
+        return RawPCM{layout.bytesPerSample, config.channels, layout.isFloat, layout.bigEndian};
+    }
+    return std::nullopt;
 }
 
 std::vector<float> RawPCM::decode(const QByteArray &bytes, int64_t frames) const
@@ -288,74 +241,26 @@ std::vector<float> stereoFold(std::vector<float> samples, int channels)
     return out;
 }
 
-std::optional<QByteArray> audioSpecificConfig(const QByteArray &esDescriptor)
-{
-    return findSpecificInfo(esDescriptor, 0, esDescriptor.size(), 0);
-}
-
 TrackDecoder::TrackDecoder(const StreamInfo &info)
 {
-    const AudioStreamBasicDescription &asbd = info.asbd;
-    m_rawPCM = RawPCM::from(asbd);
-    m_sampleRate = asbd.mSampleRate;
+    ffmpeg::routeLogThroughOurs();
+    const CodecConfig &config = info.config;
+    m_rawPCM = RawPCM::from(config);
+    m_sampleRate = config.sampleRate;
     if (m_rawPCM)
-        return; // read directly: no codec, the cookie is not used
-    openCodec(info);
+        return; // read directly: no codec, the extradata is not used
+    openCodec(config);
 }
 
 TrackDecoder::~TrackDecoder() = default;
 
-void TrackDecoder::openCodec(const StreamInfo &info)
+void TrackDecoder::openCodec(const CodecConfig &config)
 {
-    const AudioStreamBasicDescription &asbd = info.asbd;
-    AVCodecID codecID = AV_CODEC_ID_NONE;
-    std::optional<QByteArray> extradata;
-    switch (asbd.mFormatID) {
-    case audioFormatMPEG4AAC:
-        codecID = AV_CODEC_ID_AAC;
-        if (info.cookie)
-            extradata = audioSpecificConfig(*info.cookie).value_or(*info.cookie);
-        break;
-    case audioFormatAppleLossless:
-        codecID = AV_CODEC_ID_ALAC;
-        if (info.cookie) {
-            extradata = *info.cookie;
-            if (extradata->size() == 24) // the bare ALAC specific config: give it its atom header
-                extradata = QByteArray::fromRawData("\0\0\0\x24"
-                                                    "alac"
-                                                    "\0\0\0\0",
-                                                    12) +
-                            *extradata;
-        }
-        break;
-    case audioFormatFLAC:
-        codecID = AV_CODEC_ID_FLAC;
-        extradata = info.cookie;
-        break;
-    case audioFormatMPEGLayer3:
-        codecID = AV_CODEC_ID_MP3;
-        break;
-    case audioFormatMPEGLayer2:
-        codecID = AV_CODEC_ID_MP2;
-        break;
-    case audioFormatMPEGLayer1:
-        codecID = AV_CODEC_ID_MP1;
-        break;
-    case audioFormatLinearPCM: {
-        const bool isFloat = asbd.mFormatFlags & linearPCMIsFloat;
-        const bool isSigned = asbd.mFormatFlags & linearPCMIsSignedInteger;
-        const bool interleaved = !(asbd.mFormatFlags & linearPCMIsNonInterleaved);
-        if (!isFloat && interleaved && asbd.mBitsPerChannel == 8)
-            codecID = isSigned ? AV_CODEC_ID_PCM_S8 : AV_CODEC_ID_PCM_U8;
-        else if (!isFloat && !isSigned && interleaved && asbd.mBitsPerChannel == 16)
-            codecID = (asbd.mFormatFlags & linearPCMIsBigEndian) ? AV_CODEC_ID_PCM_U16BE : AV_CODEC_ID_PCM_U16LE;
-        break;
-    }
-    default:
-        break;
-    }
-
-    const AVCodec *codec = codecID == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(codecID);
+    const AVCodecID codecID = config.codecID;
+    const bool known = codecID == AV_CODEC_ID_AAC || codecID == AV_CODEC_ID_ALAC || codecID == AV_CODEC_ID_FLAC ||
+                       codecID == AV_CODEC_ID_MP3 || codecID == AV_CODEC_ID_MP2 || codecID == AV_CODEC_ID_MP1 ||
+                       CodecConfig::isPCMCodec(codecID);
+    const AVCodec *codec = known ? avcodec_find_decoder(codecID) : nullptr;
     if (!codec)
         throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR_DECODER_NOT_FOUND));
     m_context.reset(avcodec_alloc_context3(codec));
@@ -364,30 +269,37 @@ void TrackDecoder::openCodec(const StreamInfo &info)
     if (!m_context || !m_frame || !m_packet)
         throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR(ENOMEM)));
 
+    QByteArray extradata = config.extradata;
+    if (codecID == AV_CODEC_ID_ALAC && extradata.size() == 24) // the bare ALAC specific config: give it its atom header
+        extradata.prepend(QByteArray::fromRawData("\0\0\0\x24"
+                                                  "alac"
+                                                  "\0\0\0\0",
+                                                  12));
+
     AVCodecContext *context = m_context.get();
-    context->sample_rate = int(asbd.mSampleRate);
-    av_channel_layout_default(&context->ch_layout, asbd.mChannelsPerFrame == 0 ? 1 : int(asbd.mChannelsPerFrame));
+    context->sample_rate = config.sampleRate;
+    av_channel_layout_default(&context->ch_layout, std::max(config.channels, 1));
     context->thread_count = 1; // one decode thread per item; no frame delay
-    if (asbd.mFormatID == audioFormatLinearPCM)
-        context->block_align = int(asbd.mBytesPerFrame);
-    if (extradata && !extradata->isEmpty()) {
+    context->block_align = config.blockAlign;
+    context->bits_per_coded_sample = config.isLinearPCM() ? config.bitsPerSample : 0;
+    if (!extradata.isEmpty()) {
         context->extradata =
-            static_cast<uint8_t *>(av_mallocz(size_t(extradata->size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+            static_cast<uint8_t *>(av_mallocz(size_t(extradata.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!context->extradata)
             throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR(ENOMEM)));
-        std::memcpy(context->extradata, extradata->constData(), size_t(extradata->size()));
-        context->extradata_size = int(extradata->size());
+        std::memcpy(context->extradata, extradata.constData(), size_t(extradata.size()));
+        context->extradata_size = int(extradata.size());
     }
     const int opened = avcodec_open2(context, codec, nullptr);
     if (opened < 0) {
-        if (extradata)
+        if (!extradata.isEmpty())
             throw AudioReadError::malformed("the decoder rejected the codec's cookie " + status(opened));
         throw AudioReadError::unsupported("no decoder for this codec " + status(opened));
     }
-    if (asbd.mFormatID == audioFormatMPEG4AAC) {
+    if (codecID == AV_CODEC_ID_AAC) {
         // libavcodec names the core rate until its first frame; an SBR config names the output rate.
-        const std::optional<int> configured = extradata ? aacOutputRate(*extradata) : std::nullopt;
-        double rate = asbd.mSampleRate > 0 ? asbd.mSampleRate : 0;
+        const std::optional<int> configured = extradata.isEmpty() ? std::nullopt : aacOutputRate(extradata);
+        double rate = std::max(config.sampleRate, 0);
         if (configured)
             rate = std::max(rate, double(*configured));
         m_sampleRate = rate > 0 ? rate : double(context->sample_rate);
@@ -398,16 +310,27 @@ void TrackDecoder::openCodec(const StreamInfo &info)
 
 std::vector<float> TrackDecoder::decode(const PacketBatch &batch)
 {
+    std::vector<float> out;
+    decode(batch, out);
+    return out;
+}
+
+void TrackDecoder::decode(const PacketBatch &batch, std::vector<float> &out)
+{
     if (m_rawPCM) {
         std::vector<float> samples = m_rawPCM->decode(batch.data, batch.frames);
         m_decodedFrames += int64_t(samples.size()) / m_rawPCM->channels;
-        return stereoFold(std::move(samples), m_rawPCM->channels);
+        std::vector<float> folded = stereoFold(std::move(samples), m_rawPCM->channels);
+        if (out.empty())
+            out = std::move(folded);
+        else
+            out.insert(out.end(), folded.begin(), folded.end());
+        return;
     }
     if (!m_context || batch.packetCount < 1)
-        return {};
+        return;
 
-    std::vector<float> out;
-    out.reserve(size_t(std::max<int64_t>(batch.frames, 0) * 2));
+    // `out` grows by what the decoder returns, never by what the batch claims.
     if (batch.descriptions.empty()) {
         sendPacket(batch.data.constData(), batch.data.size(), out);
     } else {
@@ -419,7 +342,6 @@ std::vector<float> TrackDecoder::decode(const PacketBatch &batch)
             sendPacket(batch.data.constData() + start, size, out);
         }
     }
-    return out;
 }
 
 void TrackDecoder::sendPacket(const char *bytes, int64_t size, std::vector<float> &out)

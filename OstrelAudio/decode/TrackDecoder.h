@@ -3,12 +3,9 @@
 // interleaved channels (left, right), at the decoder's output rate.
 //
 // Linear PCM that the engine reads itself (RawPCM: interleaved signed 16/24/32-bit integer or
-// 32/64-bit float) is converted directly; everything else goes through libavcodec:
-//   "aac "  the AudioSpecificConfig dug out of the cookie's ES_Descriptor is the extradata
-//   "alac"  the cookie (the 36-byte "alac" atom) is the extradata
-//   "flac"  the cookie (the STREAMINFO body) is the extradata
-//   ".mp3"  (also ".mp2", ".mp1") no extradata
-//   "lpcm"  8-bit and unsigned PCM through libavcodec's PCM decoders
+// 32/64-bit float) is converted directly; everything else goes through libavcodec, set up from the
+// source's CodecConfig (PacketSource.h) as it stands: AAC, ALAC, FLAC, MPEG layers 1 to 3, and the other
+// linear PCM layouts (8-bit, unsigned) through libavcodec's PCM decoders. Any other codec has no decoder.
 // More than two channels are folded to the first two (nothing is mixed down); mono is doubled.
 //
 // sampleRate() is the rate of the decoded output. For AAC it is the higher of the stream's rate and
@@ -22,7 +19,7 @@
 //
 // Errors: AudioReadError::unsupported("no decoder for this codec (status)") when no decoder can be
 // opened, AudioReadError::malformed("the decoder rejected the codec's cookie (status)") when the
-// codec refuses its configuration, AudioReadError::malformed("decode failed (status)") when a packet
+// codec refuses its extradata, AudioReadError::malformed("decode failed (status)") when a packet
 // fails to decode. The status is libavcodec's error code in decimal.
 #include "OstrelAudio/decode/FFmpegHandles.h"
 #include "OstrelAudio/demux/PacketSource.h"
@@ -41,8 +38,8 @@ struct RawPCM {
     bool bigEndian = false;
 
     // Present for interleaved signed 16/24/32-bit integer or 32/64-bit float PCM whose bytes per
-    // frame match its channels and bits; none for anything else (8-bit, unsigned, non-interleaved).
-    static std::optional<RawPCM> from(const AudioStreamBasicDescription &description);
+    // frame (blockAlign) match its channels and width; none for anything else (8-bit, unsigned, planar).
+    static std::optional<RawPCM> from(const CodecConfig &config);
     // min(bytes / bytesPerSample, frames × channels) samples, with the source's channel count.
     std::vector<float> decode(const QByteArray &bytes, int64_t frames) const;
 
@@ -57,10 +54,6 @@ std::vector<float> stereoFold(std::vector<float> samples, int channels);
 // else the core rate. None when the config is cut short or names no rate.
 std::optional<int> aacOutputRate(const QByteArray &config);
 
-// The AudioSpecificConfig inside an MPEG-4 ES_Descriptor (the esds box's body after version and
-// flags): the body of its DecoderSpecificInfo (tag 5). None when the descriptors hold none.
-std::optional<QByteArray> audioSpecificConfig(const QByteArray &esDescriptor);
-
 class TrackDecoder {
 public:
     explicit TrackDecoder(const StreamInfo &info);
@@ -70,13 +63,15 @@ public:
 
     // Interleaved stereo at sampleRate(); adds the frames decoded to decodedFrames().
     std::vector<float> decode(const PacketBatch &batch);
+    // The same, appended to `out`: a caller that reuses one vector lets its storage be reused.
+    void decode(const PacketBatch &batch, std::vector<float> &out);
 
     double sampleRate() const { return m_sampleRate; }
     int64_t decodedFrames() const { return m_decodedFrames; }
     bool usesRawPCM() const { return m_rawPCM.has_value(); }
 
 private:
-    void openCodec(const StreamInfo &info);
+    void openCodec(const CodecConfig &config);
     void sendPacket(const char *bytes, int64_t size, std::vector<float> &out);
     void receiveFrames(std::vector<float> &out);
 

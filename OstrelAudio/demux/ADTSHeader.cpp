@@ -1,16 +1,6 @@
 #include "OstrelAudio/demux/ADTSHeader.h"
 
-#include "OstrelAudio/demux/PacketSource.h"
-
 namespace ostrel {
-
-namespace {
-QByteArray descriptor(uint8_t tag, const QByteArray &body)
-{
-    // Bodies here stay under 128 bytes: the one-byte length form.
-    return QByteArray(1, char(tag)) + QByteArray(1, char(body.size())) + body;
-}
-} // namespace
 
 std::optional<ADTSHeader> ADTSHeader::parse(const QByteArray &bytes)
 {
@@ -35,20 +25,6 @@ QByteArray ADTSHeader::audioSpecificConfig() const
 {
     const uint32_t bits = (objectType << 11) | (sampleRateIndex << 7) | (channelConfiguration << 3);
     return QByteArray(1, char(bits >> 8)) + QByteArray(1, char(bits & 0xFF));
-}
-
-QByteArray ADTSHeader::esDescriptorFor(const QByteArray &audioSpecificConfig)
-{
-    QByteArray decoderConfig;
-    decoderConfig += char(0x40);          // objectTypeIndication: MPEG-4 audio
-    decoderConfig += char(0x15);          // streamType 5 (audio) << 2 | reserved bit
-    decoderConfig += QByteArray(3, '\0'); // bufferSizeDB
-    decoderConfig += QByteArray(8, '\0'); // maxBitrate, avgBitrate
-    decoderConfig += descriptor(0x05, audioSpecificConfig.left(100));
-    QByteArray es = QByteArray(3, '\0'); // ES_ID, flags
-    es += descriptor(0x04, decoderConfig);
-    es += descriptor(0x06, QByteArray(1, char(0x02))); // SLConfigDescriptor, predefined 2
-    return descriptor(0x03, es);
 }
 
 } // namespace ostrel

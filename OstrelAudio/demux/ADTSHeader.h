@@ -1,14 +1,20 @@
 #pragma once
 // ADTSHeader: the fixed header in front of every ADTS AAC frame, and what the decoder needs from it.
 //
-// The file-stream source hands ADTS frames to the decoder without their header, with the codec
-// configuration as an MPEG-4 ES_Descriptor (the form MP4 files keep in their esds box), so that AAC from
-// ADTS and AAC from MP4 reach the decoder alike.
+// The file-stream source hands ADTS frames to the decoder without their header, with the AudioSpecificConfig
+// as extradata (the config MP4 files keep in their esds box), so that AAC from ADTS and AAC from MP4 reach
+// the decoder alike.
 #include <QByteArray>
+#include <array>
 #include <cstdint>
 #include <optional>
 
 namespace ostrel {
+
+// MPEG-4 audio sampling frequencies by samplingFrequencyIndex, as ADTS headers and AudioSpecificConfig
+// name them (index 15 spells the rate out; 13 and 14 are reserved).
+inline constexpr std::array<uint32_t, 13> mpeg4SampleRates{96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                                           22050, 16000, 12000, 11025, 8000,  7350};
 
 struct ADTSHeader {
     uint32_t objectType = 0; // MPEG-4 audio object type: the ADTS profile + 1 (2 = AAC LC)
@@ -21,12 +27,8 @@ struct ADTSHeader {
     // The header at the start of `bytes`; nothing when they do not start with a valid one.
     static std::optional<ADTSHeader> parse(const QByteArray &bytes);
 
-    // The two-byte AudioSpecificConfig of this stream.
+    // The two-byte AudioSpecificConfig of this stream: the decoder's extradata.
     QByteArray audioSpecificConfig() const;
-    // The ES_Descriptor (tag 0x03) holding that config, as the esds box holds it after version and flags.
-    QByteArray esDescriptor() const { return esDescriptorFor(audioSpecificConfig()); }
-    // The ES_Descriptor holding any AudioSpecificConfig of fewer than 100 bytes.
-    static QByteArray esDescriptorFor(const QByteArray &audioSpecificConfig);
 };
 
 } // namespace ostrel

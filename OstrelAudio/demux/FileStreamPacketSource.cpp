@@ -17,9 +17,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr uint32_t formatIDMPEGLayer1 = fourCC(".mp1");
-constexpr uint32_t formatIDMPEGLayer2 = fourCC(".mp2");
-
 std::string demuxerFor(AudioContainer container)
 {
     switch (container) {
@@ -38,42 +35,6 @@ std::string demuxerFor(AudioContainer container)
         break;
     }
     return {};
-}
-
-// Linear PCM layouts: bits per sample and format flags, or nothing for other codecs.
-std::optional<std::pair<uint32_t, uint32_t>> linearPCMLayout(AVCodecID codec)
-{
-    constexpr uint32_t sint = linearPCMIsSignedInteger | linearPCMIsPacked;
-    constexpr uint32_t flt = linearPCMIsFloat | linearPCMIsPacked;
-    constexpr uint32_t be = linearPCMIsBigEndian;
-    switch (codec) {
-    case AV_CODEC_ID_PCM_U8:
-        return std::pair{8u, uint32_t(linearPCMIsPacked)};
-    case AV_CODEC_ID_PCM_S8:
-        return std::pair{8u, sint};
-    case AV_CODEC_ID_PCM_S16LE:
-        return std::pair{16u, sint};
-    case AV_CODEC_ID_PCM_S16BE:
-        return std::pair{16u, sint | be};
-    case AV_CODEC_ID_PCM_S24LE:
-        return std::pair{24u, sint};
-    case AV_CODEC_ID_PCM_S24BE:
-        return std::pair{24u, sint | be};
-    case AV_CODEC_ID_PCM_S32LE:
-        return std::pair{32u, sint};
-    case AV_CODEC_ID_PCM_S32BE:
-        return std::pair{32u, sint | be};
-    case AV_CODEC_ID_PCM_F32LE:
-        return std::pair{32u, flt};
-    case AV_CODEC_ID_PCM_F32BE:
-        return std::pair{32u, flt | be};
-    case AV_CODEC_ID_PCM_F64LE:
-        return std::pair{64u, flt};
-    case AV_CODEC_ID_PCM_F64BE:
-        return std::pair{64u, flt | be};
-    default:
-        return std::nullopt;
-    }
 }
 
 // The first MPEG audio frame and its Info tag, past any ID3v2 tags at the start of the file: from the
@@ -98,17 +59,29 @@ std::optional<MP3InfoTag> readMP3InfoTag(ByteReading &reader, const QByteArray &
     return tag;
 }
 
-std::string codecName(uint32_t formatID, AudioContainer container)
+std::string codecName(const CodecConfig &config, AudioContainer container)
 {
-    if (formatID == audioFormatMPEGLayer3)
+    switch (config.codecID) {
+    case AV_CODEC_ID_MP3:
         return "mp3";
-    if (formatID == audioFormatMPEG4AAC)
+    case AV_CODEC_ID_AAC:
         return "aac";
-    if (formatID == audioFormatFLAC)
+    case AV_CODEC_ID_FLAC:
         return "flac";
-    if (formatID == audioFormatLinearPCM)
-        return container == AudioContainer::aiff ? "aiff" : "wav";
-    return std::to_string(formatID);
+    default:
+        if (config.isLinearPCM())
+            return container == AudioContainer::aiff ? "aiff" : "wav";
+        return avcodec_get_name(config.codecID);
+    }
+}
+
+// How many packets before the one holding a seek's target the landing is. An MPEG layer 3 frame takes
+// part of its data from up to 511 bytes before it (the bit reservoir), as much as eleven small frames
+// back: the decoder is given those before the target, so that the target decodes as it does in a
+// whole-file decode. Every other codec needs one packet to fill its overlap.
+int64_t packetsBeforeTarget(AVCodecID codec)
+{
+    return codec == AV_CODEC_ID_MP3 ? 12 : 1;
 }
 
 // Cuts linear PCM bytes to whole frames; the bytes of an incomplete last frame go to `carry`. Answers the
@@ -145,10 +118,11 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
     const FileStreamParser &parser = *source->m_parser;
     const AVCodecParameters &parameters = parser.codecParameters();
 
-    AudioStreamBasicDescription asbd;
-    asbd.mSampleRate = parameters.sample_rate;
-    asbd.mChannelsPerFrame = uint32_t(std::max(parameters.ch_layout.nb_channels, 0));
-    std::optional<QByteArray> cookie;
+    CodecConfig config;
+    config.codecID = parameters.codec_id;
+    config.sampleRate = parameters.sample_rate;
+    config.channels = std::max(parameters.ch_layout.nb_channels, 0);
+    config.bitsPerSample = parameters.bits_per_raw_sample;
     struct PacketTable {
         int64_t validFrames;
         int64_t priming;
@@ -158,44 +132,35 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
 
     switch (parameters.codec_id) {
     case AV_CODEC_ID_AAC: {
-        asbd.mFormatID = audioFormatMPEG4AAC;
-        asbd.mFramesPerPacket = 1024;
-        asbd.mFormatFlags = mpeg4ObjectAACLowComplexity;
+        config.frameSize = 1024;
         if (const auto header = ADTSHeader::parse(parser.firstPacketBytes())) {
             source->m_stripsADTSHeaders = true;
-            asbd.mFormatFlags = header->objectType;
-            asbd.mSampleRate = header->sampleRate;
+            config.sampleRate = int(header->sampleRate);
             if (header->channelConfiguration != 0)
-                asbd.mChannelsPerFrame = header->channelConfiguration;
-            cookie = header->esDescriptor();
-        } else if (const QByteArray config = parser.extradata(); !config.isEmpty()) {
-            asbd.mFormatFlags = uint8_t(config.at(0)) >> 3;
-            cookie = ADTSHeader::esDescriptorFor(config);
+                config.channels = int(header->channelConfiguration);
+            config.extradata = header->audioSpecificConfig();
+        } else {
+            config.extradata = parser.extradata();
         }
         break;
     }
     case AV_CODEC_ID_MP3:
     case AV_CODEC_ID_MP2:
     case AV_CODEC_ID_MP1: {
-        asbd.mFormatID = parameters.codec_id == AV_CODEC_ID_MP3   ? audioFormatMPEGLayer3
-                         : parameters.codec_id == AV_CODEC_ID_MP2 ? formatIDMPEGLayer2
-                                                                  : formatIDMPEGLayer1;
-        asbd.mFramesPerPacket = parameters.frame_size > 0 ? uint32_t(parameters.frame_size) : 1152;
+        config.frameSize = parameters.frame_size > 0 ? parameters.frame_size : 1152;
         if (const auto tag = readMP3InfoTag(*source->m_reader, parser.headBytes())) {
-            asbd.mFramesPerPacket = tag->header.samplesPerFrame;
+            config.frameSize = int(tag->header.samplesPerFrame);
             if (const auto gapless = tag->gapless())
                 packetTable = PacketTable{gapless->validFrames, gapless->priming, gapless->remainder};
         }
         break;
     }
     case AV_CODEC_ID_FLAC: {
-        asbd.mFormatID = audioFormatFLAC;
-        asbd.mFormatFlags = appleLosslessBitDepthFlags(parameters.bits_per_raw_sample);
         const QByteArray streamInfo = flacStreamInfo(parser.extradata());
         if (!streamInfo.isEmpty()) {
-            cookie = streamInfo;
+            config.extradata = streamInfo;
             const auto *b = reinterpret_cast<const uint8_t *>(streamInfo.constData());
-            asbd.mFramesPerPacket = (uint32_t(b[2]) << 8) | b[3]; // maximum block size
+            config.frameSize = (int(b[2]) << 8) | b[3]; // maximum block size
             const int64_t totalSamples = (int64_t(b[13] & 0x0F) << 32) | (int64_t(b[14]) << 24) |
                                          (int64_t(b[15]) << 16) | (int64_t(b[16]) << 8) | int64_t(b[17]);
             if (totalSamples > 0)
@@ -204,25 +169,20 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
         break;
     }
     case AV_CODEC_ID_ALAC:
-        asbd.mFormatID = audioFormatAppleLossless;
-        asbd.mFramesPerPacket = parameters.frame_size > 0 ? uint32_t(parameters.frame_size) : 4096;
-        asbd.mFormatFlags = appleLosslessBitDepthFlags(parameters.bits_per_raw_sample);
-        if (const QByteArray config = parser.extradata(); !config.isEmpty())
-            cookie = config;
+        config.frameSize = parameters.frame_size > 0 ? parameters.frame_size : 4096;
+        config.extradata = parser.extradata();
         break;
     default:
-        if (const auto layout = linearPCMLayout(parameters.codec_id)) {
-            asbd.mFormatID = audioFormatLinearPCM;
-            asbd.mBitsPerChannel = layout->first;
-            asbd.mFormatFlags = layout->second;
-            asbd.mBytesPerFrame = layout->first / 8 * asbd.mChannelsPerFrame;
-            asbd.mBytesPerPacket = asbd.mBytesPerFrame;
-            asbd.mFramesPerPacket = 1;
+        if (CodecConfig::isPCMCodec(parameters.codec_id)) {
+            const int bits = av_get_bits_per_sample(parameters.codec_id);
+            config.bitsPerSample = bits;
+            config.blockAlign = bits / 8 * config.channels;
+            config.frameSize = 1;
         }
         break;
     }
 
-    if (!(asbd.mSampleRate > 0) || asbd.mChannelsPerFrame == 0)
+    if (config.sampleRate <= 0 || config.channels == 0)
         throw AudioReadError::malformed("no audio format");
 
     StreamInfo &info = source->m_info;
@@ -230,16 +190,16 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
         info.primingFrames = packetTable->priming;
         info.realFrames = packetTable->validFrames;
         info.remainderFrames = packetTable->remainder;
-    } else if (asbd.mFormatID == audioFormatLinearPCM) {
+    } else if (config.isLinearPCM()) {
         if (const auto frames = parser.durationFrames()) {
-            info.realFrames = std::max<int64_t>(*frames * std::max<uint32_t>(asbd.mFramesPerPacket, 1), 1);
-            if (asbd.mBytesPerPacket != 0 && *frames <= std::numeric_limits<int64_t>::max() / asbd.mBytesPerPacket)
-                source->m_byteCount = *frames * asbd.mBytesPerPacket;
+            info.realFrames = std::max<int64_t>(*frames, 1);
+            if (*frames <= std::numeric_limits<int64_t>::max() / config.blockAlign)
+                source->m_byteCount = *frames * config.blockAlign;
         }
     }
-    info.codec = codecName(asbd.mFormatID, container);
-    info.asbd = asbd;
-    info.cookie = cookie;
+    info.codec = codecName(config, container);
+    info.config = std::move(config);
+    requirePlayable(info);
     return source;
 }
 
@@ -247,17 +207,17 @@ SeekResult FileStreamPacketSource::seek(int64_t toFrame)
 {
     if (toFrame < 1)
         return {m_info.primingFrames, 0};
-    const AudioStreamBasicDescription &asbd = m_info.asbd;
-    if (asbd.mFormatID == audioFormatLinearPCM && asbd.mBytesPerPacket != 0) {
-        const __int128 start = __int128(m_dataOffset) + __int128(toFrame) * asbd.mBytesPerPacket;
+    const CodecConfig &config = m_info.config;
+    if (config.isLinearPCM()) {
+        const __int128 start = __int128(m_dataOffset) + __int128(toFrame) * config.blockAlign;
         const int64_t end = m_byteCount ? m_dataOffset + *m_byteCount : std::numeric_limits<int64_t>::max();
         m_rawPCM = RawPCMRange{int64_t(std::min<__int128>(start, end)), end};
         m_carry.clear();
         return {0, toFrame};
     }
-    const int64_t fpp = std::max<int64_t>(asbd.mFramesPerPacket, 1);
+    const int64_t fpp = std::max<int64_t>(config.frameSize, 1);
     const int64_t target = toFrame + m_info.primingFrames;
-    const int64_t packet = std::max<int64_t>(target / fpp - 1, 0);
+    const int64_t packet = std::max<int64_t>(target / fpp - packetsBeforeTarget(config.codecID), 0);
     const auto landing = m_parser->seek(packet * fpp);
     if (!landing)
         throw AudioReadError::unsupported("this file cannot seek");
@@ -278,7 +238,7 @@ std::optional<PacketBatch> FileStreamPacketSource::nextBatch()
 std::optional<PacketBatch> FileStreamPacketSource::nextRawBatch()
 {
     RawPCMRange &raw = *m_rawPCM;
-    const int64_t bytesPerFrame = m_info.asbd.mBytesPerPacket;
+    const int64_t bytesPerFrame = m_info.config.blockAlign;
     while (raw.position < raw.end) {
         const QByteArray bytes = m_reader->read(raw.position, std::min(raw.end - raw.position, readSize));
         if (bytes.isEmpty())
@@ -294,8 +254,8 @@ std::optional<PacketBatch> FileStreamPacketSource::nextRawBatch()
 
 std::optional<PacketBatch> FileStreamPacketSource::nextParsedBatch()
 {
-    const AudioStreamBasicDescription &asbd = m_info.asbd;
-    const bool constantPackets = asbd.mFormatID == audioFormatLinearPCM && asbd.mBytesPerPacket != 0;
+    const CodecConfig &config = m_info.config;
+    const bool constantPackets = config.isLinearPCM();
     PacketBatch batch;
     if (constantPackets)
         batch.data = m_carry;
@@ -314,14 +274,16 @@ std::optional<PacketBatch> FileStreamPacketSource::nextParsedBatch()
             if (const auto header = ADTSHeader::parse(bytes); header && header->headerLength < uint32_t(bytes.size()))
                 bytes.remove(0, qsizetype(header->headerLength));
         }
-        const auto frames = uint32_t(std::clamp<int64_t>(packet->frames, 0, std::numeric_limits<uint32_t>::max()));
+        if (packet->frames > maxPacketFrames)
+            throw AudioReadError::malformed("packet too long");
+        const auto frames = uint32_t(std::max<int64_t>(packet->frames, 0));
         batch.descriptions.push_back({int64_t(batch.data.size()), frames, uint32_t(bytes.size())});
-        batch.frames += frames != 0 ? int64_t(frames) : int64_t(asbd.mFramesPerPacket);
+        batch.frames += frames != 0 ? int64_t(frames) : int64_t(config.frameSize);
         batch.data += bytes;
         ++batch.packetCount;
     }
     if (constantPackets) {
-        const int64_t whole = keepWholeFrames(batch.data, m_carry, asbd.mBytesPerPacket);
+        const int64_t whole = keepWholeFrames(batch.data, m_carry, config.blockAlign);
         batch.packetCount = whole;
         batch.frames = whole;
     }

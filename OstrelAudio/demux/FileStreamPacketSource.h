@@ -4,19 +4,22 @@
 // FileStreamParser (libavformat over our byte reader); this source turns what it learns into the
 // StreamInfo, batches its packets, and positions it for seeks.
 //
-// What the decoder receives, by format (see PacketSource.h for the cookies):
-//   FLAC: whole frames; cookie = STREAMINFO; realFrames = STREAMINFO's total samples when stated.
+// What the decoder receives, by format (see CodecConfig in PacketSource.h for the extradata):
+//   FLAC: whole frames; extradata = STREAMINFO; realFrames = STREAMINFO's total samples when stated.
 //   MP3: whole frames; the Xing/Info frame is not a packet; priming, realFrames and remainder come from
 //        the LAME extension of the Info tag (MP3InfoTag.h) when it is there.
-//   ADTS AAC: raw AAC frames without their ADTS header; cookie = an ES_Descriptor built from the first
-//        header; no realFrames (the length is unknown).
+//   ADTS AAC: raw AAC frames without their ADTS header; extradata = the AudioSpecificConfig built from the
+//        first header; no realFrames (the length is unknown).
 //   WAV, AIFF (linear PCM): whole frames, no descriptions; realFrames from the data chunk's size. A seek
 //        to a frame above 0 switches to reading the sample bytes directly from the data offset.
 // FFmpeg's FLAC demuxer emits the last frame of a file itself, so no frame boundary needs to be fed
 // after the data.
 //
-// Seeks land one packet before the packet that holds the target. Where the container gives no exact
-// table (MP3, ADTS), the landing is estimated: realFrames and remainderFrames become absent.
+// Seeks land exactly, one packet before the packet that holds the target (twelve for MP3, whose frames
+// take data from the frames before them): FLAC and linear PCM through
+// their own tables, MP3 and ADTS by counting the frames of every packet from the first (their headers
+// state no position), so the gapless values stay. Only a stream whose packets state no length in frames
+// lands on an estimate, and then realFrames and remainderFrames become absent.
 //
 // Threads and errors: see PacketSource.h. Failures are AudioReadError; the reader's errors pass through.
 #include "OstrelAudio/demux/PacketSource.h"

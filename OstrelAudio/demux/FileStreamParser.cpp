@@ -1,5 +1,6 @@
 #include "OstrelAudio/demux/FileStreamParser.h"
 
+#include "OstrelAudio/demux/PacketSource.h"
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/io/ByteReading.h"
 
@@ -28,6 +29,7 @@ std::string statusText(int status)
 FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const std::string &demuxer)
     : m_reader(std::move(reader))
 {
+    ffmpeg::routeLogThroughOurs();
     m_packet.reset(av_packet_alloc());
     ffmpeg::BufferPtr buffer(static_cast<uint8_t *>(av_malloc(ioBufferSize)));
     if (!m_packet || !buffer)
@@ -90,6 +92,7 @@ FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const st
         if (m_lastTime != AV_NOPTS_VALUE)
             m_firstTime = m_lastTime;
         m_pending->startFrame = 0;
+        m_nextFrame = 0;
     }
 }
 
@@ -119,8 +122,12 @@ std::optional<int64_t> FileStreamParser::durationFrames() const
 bool FileStreamParser::seeksExactly() const
 {
     const AVCodecID codec = codecParameters().codec_id;
-    const bool linearPCM = codec >= AV_CODEC_ID_PCM_S16LE && codec < AV_CODEC_ID_ADPCM_IMA_QT;
-    return codec == AV_CODEC_ID_FLAC || linearPCM;
+    return codec == AV_CODEC_ID_FLAC || CodecConfig::isPCMCodec(codec);
+}
+
+int64_t FileStreamParser::framesOf(const Packet &packet) const
+{
+    return packet.frames > 0 ? packet.frames : std::max(codecParameters().frame_size, 0);
 }
 
 int64_t FileStreamParser::toFrames(int64_t streamTime) const
@@ -137,12 +144,18 @@ int64_t FileStreamParser::toStreamTime(int64_t frames) const
 
 std::optional<FileStreamParser::Packet> FileStreamParser::nextPacket()
 {
-    if (m_pending) {
-        auto packet = std::move(m_pending);
-        m_pending.reset();
-        return packet;
+    std::optional<Packet> packet = std::move(m_pending);
+    m_pending.reset();
+    if (!packet)
+        packet = readPacket();
+    if (packet && m_nextFrame) {
+        const int64_t frames = framesOf(*packet);
+        if (frames > 0)
+            *m_nextFrame += frames;
+        else
+            m_nextFrame.reset();
     }
-    return readPacket();
+    return packet;
 }
 
 std::optional<FileStreamParser::Packet> FileStreamParser::readPacket()
@@ -160,6 +173,10 @@ std::optional<FileStreamParser::Packet> FileStreamParser::readPacket()
             av_packet_unref(packet);
             continue;
         }
+        if (packet->size > maxPacketBytes) {
+            av_packet_unref(packet);
+            throw AudioReadError::malformed("packet too large");
+        }
         Packet result;
         result.bytes = QByteArray(reinterpret_cast<const char *>(packet->data), packet->size);
         result.position = packet->pos;
@@ -174,8 +191,13 @@ std::optional<FileStreamParser::Packet> FileStreamParser::readPacket()
 
 std::optional<FileStreamParser::Landing> FileStreamParser::seek(int64_t frame)
 {
+    if (!seeksExactly()) {
+        if (auto landing = seekByCounting(frame))
+            return landing;
+    }
     const auto seekTo = [&](int64_t time) {
         m_pending.reset();
+        m_nextFrame.reset();
         const int status = av_seek_frame(m_format.get(), m_streamIndex, time, AVSEEK_FLAG_BACKWARD);
         rethrowReaderError();
         return status >= 0;
@@ -190,11 +212,43 @@ std::optional<FileStreamParser::Landing> FileStreamParser::seek(int64_t frame)
         if (!seekTo(m_firstTime))
             return std::nullopt;
         m_pending = readPacket();
+        m_nextFrame = 0;
         return Landing{0, false};
     }
     if (!m_pending->startFrame)
         return Landing{frame, true};
+    if (seeksExactly())
+        m_nextFrame = *m_pending->startFrame;
     return Landing{*m_pending->startFrame, !seeksExactly()};
+}
+
+std::optional<FileStreamParser::Landing> FileStreamParser::seekByCounting(int64_t frame)
+{
+    if (!m_nextFrame || *m_nextFrame > frame) {
+        // Back to the first packet, by its byte offset: the one point whose frame is known.
+        m_pending.reset();
+        m_nextFrame.reset();
+        const int status = av_seek_frame(m_format.get(), m_streamIndex, m_dataOffset, AVSEEK_FLAG_BYTE);
+        rethrowReaderError();
+        if (status < 0)
+            return std::nullopt;
+        m_nextFrame = 0;
+    }
+    for (;;) {
+        if (!m_pending)
+            m_pending = readPacket();
+        if (!m_pending)
+            return Landing{*m_nextFrame, false}; // the target lies past the end
+        const int64_t frames = framesOf(*m_pending);
+        if (frames <= 0) {
+            m_nextFrame.reset();
+            return std::nullopt; // a packet of unknown length: no count
+        }
+        if (*m_nextFrame + frames > frame)
+            return Landing{*m_nextFrame, false};
+        *m_nextFrame += frames;
+        m_pending.reset();
+    }
 }
 
 int FileStreamParser::readCallback(void *opaque, uint8_t *buffer, int size)

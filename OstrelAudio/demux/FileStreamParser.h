@@ -68,12 +68,17 @@ public:
     // position), rather than worked out from a byte offset.
     bool seeksExactly() const;
 
-    // The next packet, or nothing at the end. Throws malformed("AudioFileStream parse <status>") or the
-    // reader's error.
+    // The next packet, or nothing at the end. Throws malformed("AudioFileStream parse <status>"),
+    // malformed("packet too large") for a packet of more than maxPacketBytes, or the reader's error.
     std::optional<Packet> nextPacket();
 
     // Positions the demuxer so that the next packet starts at or before `frame` (counted from the first
-    // packet's first frame). Nothing when the demuxer cannot seek.
+    // packet's first frame). Nothing when the demuxer cannot seek. FLAC and linear PCM land through the
+    // demuxer's own seek. The others (MP3, ADTS: their frames state no position) land exactly by
+    // counting the frames of each packet from a known point: the packet about to be handed out when
+    // the count from the first packet is still known and not past `frame`, else the first packet,
+    // reached again by its byte offset. Only when a packet's length in frames is unknown does the seek
+    // fall back to the demuxer's estimate.
     std::optional<Landing> seek(int64_t frame);
 
 private:
@@ -81,6 +86,9 @@ private:
     static int64_t seekCallback(void *opaque, int64_t offset, int whence);
     void rethrowReaderError();
     std::optional<Packet> readPacket();
+    std::optional<Landing> seekByCounting(int64_t frame);
+    // A packet's length in frames: its own, else the codec's frame size; 0 when neither is known.
+    int64_t framesOf(const Packet &packet) const;
     int64_t toFrames(int64_t streamTime) const;
     int64_t toStreamTime(int64_t frames) const;
 
@@ -99,8 +107,9 @@ private:
     QByteArray m_head;      // the bytes read from offset 0 on, up to headLimit
     bool m_sawEnd = false;  // the reader gave an empty read
     std::exception_ptr m_readerError;
-    std::optional<Packet> m_pending; // a packet read ahead (the first one, or the one after a seek)
-    int64_t m_lastTime = 0;          // stream time of the last packet read (AV_NOPTS_VALUE when unknown)
+    std::optional<Packet> m_pending;    // a packet read ahead (the first one, or the one after a seek)
+    int64_t m_lastTime = 0;             // stream time of the last packet read (AV_NOPTS_VALUE when unknown)
+    std::optional<int64_t> m_nextFrame; // the exact first frame of the next packet handed out, when known
 };
 
 } // namespace ostrel

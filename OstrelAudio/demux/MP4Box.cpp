@@ -49,7 +49,10 @@ void MP4Box::forEachChild(const QByteArray &bytes, int64_t from, int64_t to,
     const int64_t arrayLength = bytes.size();
     to = std::min<int64_t>(to, arrayLength);
     int64_t off = std::max<int64_t>(from, 0);
+    int64_t visited = 0;
     while (off + 8 <= to && off + 8 <= arrayLength) {
+        if (++visited > maxChildren)
+            throw AudioReadError::malformed("too many boxes");
         const uint32_t size32 = readUInt32BE(bytes, off);
         int64_t end = 0;
         int64_t header = 8;

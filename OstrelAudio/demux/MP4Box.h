@@ -5,7 +5,9 @@
 // Nothing is walked recursively on its own: each parser asks for exactly the path it needs by calling
 // MP4Box::first or MP4Box::children on the range from a parent's payloadStart (plus the fixed fields of a
 // full box or sample entry) to the parent's end. Every stop of the walk is silent: a truncated or damaged
-// tail of a range simply holds no more boxes.
+// tail of a range simply holds no more boxes. The one exception bounds the work: a range of more than
+// MP4Box::maxChildren boxes throws AudioReadError::malformed("too many boxes") when the walk reaches the
+// box after them (no real moov holds a thousandth of that).
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
@@ -34,6 +36,9 @@ struct MP4Box {
     int64_t start = 0;        // offset of the first header byte
     int64_t end = 0;          // offset just past the box
     int64_t payloadStart = 0; // start plus the header length, 8 or 16
+
+    // The most boxes one walk of a range visits.
+    static constexpr int64_t maxChildren = int64_t(1) << 16;
 
     int64_t payloadSize() const { return end - payloadStart; }
 

@@ -82,14 +82,23 @@ std::optional<MP4Box> firstChild(const QByteArray &bytes, const MP4Box &parent, 
 }
 
 // Duration in media units → frames at the sample rate, stored in 32 bits.
+// One sample never claims more than maxPacketFrames ("sample duration too long").
 uint32_t durationToFrames(uint32_t duration, uint32_t mediaTimescale, uint32_t rate)
 {
-    if (mediaTimescale == 0 || mediaTimescale == rate)
-        return duration;
-    const __int128 frames = scaleRounded(int64_t(duration), rate, mediaTimescale);
-    if (frames > std::numeric_limits<uint32_t>::max())
+    const __int128 frames = (mediaTimescale == 0 || mediaTimescale == rate)
+                                ? __int128(duration)
+                                : scaleRounded(int64_t(duration), rate, mediaTimescale);
+    if (frames > maxPacketFrames)
         throw AudioReadError::malformed("sample duration too long");
     return uint32_t(frames);
+}
+
+// One sample never holds more than maxPacketBytes ("sample too large").
+uint32_t checkedSampleSize(uint32_t size)
+{
+    if (size > maxPacketBytes)
+        throw AudioReadError::malformed("sample too large");
+    return size;
 }
 
 int64_t checkedFrames(__int128 frames)
@@ -279,7 +288,7 @@ std::vector<MP4Sample> sampleTable(const QByteArray &bytes, const MP4Box &stbl, 
         const uint32_t samplesPerChunk = haveRule ? latestSamplesPerChunk : 1;
         int64_t offset = chunkOffsets[chunk];
         for (uint32_t k = 0; k < samplesPerChunk && j < count; ++k, ++j) {
-            const uint32_t size = sampleSize(j);
+            const uint32_t size = checkedSampleSize(sampleSize(j));
             samples.push_back({offset, size, durationToFrames(durations[j], mediaTimescale, rate)});
             offset += size;
         }
@@ -314,6 +323,60 @@ void parseTrack(const QByteArray &bytes, const MP4Box &trak, MP4Movie &movie)
     movie.samples = sampleTable(bytes, *stbl, movie.mediaTimescale, rate);
     if (movie.asbd.mFramesPerPacket == 0)
         movie.asbd.mFramesPerPacket = movie.samples.empty() ? 1024 : movie.samples.front().frames;
+}
+
+// Reads an expandable descriptor length (1 to 4 bytes, 7 bits each).
+bool readDescriptorLength(const QByteArray &bytes, qsizetype &at, qsizetype &length)
+{
+    length = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (at >= bytes.size())
+            return false;
+        const uint8_t byte = uint8_t(bytes[at++]);
+        length = (length << 7) | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return true;
+    }
+    return true;
+}
+
+// Looks for tag 5 inside the descriptors of [from, to), descending into tags 3 and 4.
+std::optional<QByteArray> findSpecificInfo(const QByteArray &bytes, qsizetype from, qsizetype to, int depth)
+{
+    qsizetype at = from;
+    while (at + 2 <= to && depth < 4) {
+        const uint8_t tag = uint8_t(bytes[at++]);
+        qsizetype length = 0;
+        if (!readDescriptorLength(bytes, at, length))
+            return std::nullopt;
+        const qsizetype end = std::min<qsizetype>(at + length, to);
+        if (tag == 0x05)
+            return bytes.mid(at, end - at);
+        if (tag == 0x03) {
+            // ES_Descriptor: ES_ID (2), flags (1), then optional fields chosen by the flags.
+            qsizetype body = at + 3;
+            if (body > end)
+                return std::nullopt;
+            const uint8_t flags = uint8_t(bytes[at + 2]);
+            if (flags & 0x80)
+                body += 2; // dependsOn_ES_ID
+            if (flags & 0x40) {
+                if (body >= end)
+                    return std::nullopt;
+                body += 1 + uint8_t(bytes[body]); // URL
+            }
+            if (flags & 0x20)
+                body += 2; // OCR_ES_Id
+            if (auto found = findSpecificInfo(bytes, body, end, depth + 1))
+                return found;
+        } else if (tag == 0x04) {
+            // DecoderConfigDescriptor: 13 fixed bytes, then its descriptors.
+            if (auto found = findSpecificInfo(bytes, at + 13, end, depth + 1))
+                return found;
+        }
+        at = end;
+    }
+    return std::nullopt;
 }
 
 // A hexadecimal integer with an optional sign, the whole piece; nothing when it does not read or fit.
@@ -386,6 +449,11 @@ std::optional<ITunSMPB> ITunSMPB::find(const QByteArray &bytes, int64_t from, in
     if (!sane(record.priming) || !sane(record.remainder) || !sane(record.validFrames))
         return std::nullopt;
     return record;
+}
+
+std::optional<QByteArray> audioSpecificConfig(const QByteArray &esDescriptor)
+{
+    return findSpecificInfo(esDescriptor, 0, esDescriptor.size(), 0);
 }
 
 MP4Movie MP4Movie::parse(const QByteArray &moovBytes)
@@ -498,7 +566,8 @@ std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, in
             for (uint32_t k = 0; k < sampleCount; ++k) {
                 const int64_t record = point + int64_t(k) * recordSize;
                 const uint32_t duration = hasDuration ? run.u32(record) : defaultFrames;
-                const uint32_t size = hasSize ? run.u32(record + (hasDuration ? 4 : 0)) : defaultSize;
+                const uint32_t size =
+                    checkedSampleSize(hasSize ? run.u32(record + (hasDuration ? 4 : 0)) : defaultSize);
                 samples.push_back({dataPosition, size, durationToFrames(duration, mediaTimescale, rate)});
                 dataPosition += size;
             }
@@ -534,12 +603,30 @@ StreamInfo MP4Movie::playableRange(const std::vector<MP4Sample> &sampleList, boo
 
     StreamInfo info;
     info.codec = codec == "alac" ? "alac" : "aac";
-    info.asbd = asbd;
-    info.cookie = cookie;
+    info.config = codecConfig();
     info.primingFrames = priming;
     info.realFrames = realFrames;
     info.remainderFrames = remainder;
     return info;
+}
+
+CodecConfig MP4Movie::codecConfig() const
+{
+    CodecConfig config;
+    config.sampleRate = int(std::min<double>(asbd.mSampleRate, std::numeric_limits<int>::max()));
+    config.channels = int(std::min<uint32_t>(asbd.mChannelsPerFrame, 255));
+    config.frameSize = int(std::min<uint32_t>(asbd.mFramesPerPacket, std::numeric_limits<int>::max()));
+    if (asbd.mFormatID == audioFormatAppleLossless) {
+        config.codecID = AV_CODEC_ID_ALAC;
+        config.extradata = cookie.value_or(QByteArray());
+        static constexpr int depths[] = {0, 16, 20, 24, 32};
+        config.bitsPerSample = asbd.mFormatFlags < 5 ? depths[asbd.mFormatFlags] : 0;
+    } else if (asbd.mFormatID == audioFormatMPEG4AAC) {
+        config.codecID = AV_CODEC_ID_AAC;
+        if (cookie)
+            config.extradata = audioSpecificConfig(*cookie).value_or(*cookie);
+    }
+    return config;
 }
 
 int64_t MP4Movie::mediaToFrames(int64_t value) const

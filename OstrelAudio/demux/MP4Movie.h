@@ -12,8 +12,10 @@
 //
 // Bounds: every fixed field is checked against its box's end before it is read, and a box too short for
 // its fixed fields fails with "short " and the box type. Table counts are capped by the bytes of the table
-// that holds them. A sample list never grows past maxSampleCount ("too many samples"), a converted
-// duration that does not fit 32 bits fails ("sample duration too long"), chunk and data offsets beyond
+// that holds them. A sample list never grows past maxSampleCount ("too many samples"), one sample whose
+// duration comes to more than maxPacketFrames fails ("sample duration too long"), one of more than
+// maxPacketBytes fails ("sample too large"), a walk of one box's children stops being
+// read after MP4Box::maxChildren boxes ("too many boxes"), chunk and data offsets beyond
 // 2^62 fail ("bad chunk offset", "bad data offset"), and edit times whose frame count passes 2^53 fail
 // ("edit out of range"). An iTunSMPB record with a negative count or one beyond 2^53 is not taken.
 // All failures are AudioReadError::malformed, except "mp4 codec <type>" (unsupported).
@@ -26,6 +28,57 @@
 #include <vector>
 
 namespace ostrel {
+
+// A four-character code as the MP4 sample entries name formats: fourCC("alac").
+constexpr uint32_t fourCC(const char (&code)[5])
+{
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+           uint32_t(uint8_t(code[3]));
+}
+
+// Format identifiers of MP4AudioFormat::mFormatID.
+inline constexpr uint32_t audioFormatMPEG4AAC = fourCC("aac ");
+inline constexpr uint32_t audioFormatAppleLossless = fourCC("alac");
+
+// The Apple Lossless flags of a source bit depth (16 → 1, 20 → 2, 24 → 3, 32 → 4), 0 for any other depth.
+constexpr uint32_t appleLosslessBitDepthFlags(int bits)
+{
+    switch (bits) {
+    case 16:
+        return 1;
+    case 20:
+        return 2;
+    case 24:
+        return 3;
+    case 32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// MPEG-4 audio object types (mFormatFlags when mFormatID is audioFormatMPEG4AAC).
+inline constexpr uint32_t mpeg4ObjectAACLowComplexity = 2;
+
+// The stream description of a sample entry, in the shape the MP4 sample entries publish it. It stays
+// inside the MP4 demuxer: playableRange turns it and the cookie into the decoder's CodecConfig. For these
+// coded formats mFramesPerPacket is the frames of a full packet (1024 for AAC, frameLength for ALAC).
+struct AudioStreamBasicDescription {
+    double mSampleRate = 0;
+    uint32_t mFormatID = 0;
+    uint32_t mFormatFlags = 0;
+    uint32_t mBytesPerPacket = 0;
+    uint32_t mFramesPerPacket = 0;
+    uint32_t mBytesPerFrame = 0;
+    uint32_t mChannelsPerFrame = 0;
+    uint32_t mBitsPerChannel = 0;
+
+    friend bool operator==(const AudioStreamBasicDescription &, const AudioStreamBasicDescription &) = default;
+};
+
+// The AudioSpecificConfig inside an MPEG-4 ES_Descriptor (the esds box's body after version and
+// flags): the body of its DecoderSpecificInfo (tag 5). None when the descriptors hold none.
+std::optional<QByteArray> audioSpecificConfig(const QByteArray &esDescriptor);
 
 // One sample of the track: one coded packet.
 struct MP4Sample {
@@ -75,7 +128,11 @@ struct MP4Movie {
     std::vector<MP4Sample> fragmentSamples(const QByteArray &moofBytes, int64_t base,
                                            int64_t sampleBudget = maxSampleCount) const;
 
-    // The frame fields, codec, format and cookie of the StreamInfo for the given samples.
+    // The decoder's configuration: AAC with the AudioSpecificConfig found in the esds cookie (the cookie
+    // itself when it holds none), ALAC with the alac box as extradata.
+    CodecConfig codecConfig() const;
+
+    // The frame fields, codec and codec configuration of the StreamInfo for the given samples.
     StreamInfo playableRange(const std::vector<MP4Sample> &sampleList, bool fragmented) const;
 
     // A media time in frames at the sample rate: unchanged when mediaTimescale is 0 or equals the rate.

@@ -25,6 +25,18 @@ int64_t pastFollowingMdat(ByteReading &reader, int64_t position)
     return position;
 }
 
+// Top-level boxes other than moov and moof are stepped over unread. The walk steps over at most
+// skippedBoxAllowance of them, plus skippedBoxesPerFragment for each moof it has read (segments of
+// fragmented streams come with their own styp, sidx and mdat boxes); beyond that the data is refused.
+constexpr int64_t skippedBoxAllowance = 1024;
+constexpr int64_t skippedBoxesPerFragment = 4;
+
+void countSkippedBox(int64_t &skipped, int64_t fragments)
+{
+    if (++skipped > skippedBoxAllowance + skippedBoxesPerFragment * fragments)
+        throw AudioReadError::malformed("too many boxes");
+}
+
 int64_t saturatingAdd(int64_t a, int64_t b)
 {
     if (b > 0 && a > std::numeric_limits<int64_t>::max() - b)
@@ -44,6 +56,8 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
     bool moofSeen = false;
     bool fragmentedStream = false;
     int64_t walkPosition = 0;
+    int64_t fragments = 0;
+    int64_t skipped = 0;
     const auto reachedLength = [&] {
         const auto length = bytes.length();
         return length && position >= *length;
@@ -72,6 +86,7 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
                 movie->fragmentSamples(readWholeBox(bytes, position, header->size), position, budget);
             samples.insert(samples.end(), fragment.begin(), fragment.end());
             position += header->size;
+            ++fragments;
             if (isStream) {
                 walkPosition = pastFollowingMdat(bytes, position);
                 fragmentedStream = true;
@@ -83,6 +98,7 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
         } else if (header->type == "mdat" && isStream) {
             throw AudioReadError::unsupported("a stream with its media before its header");
         } else {
+            countSkippedBox(skipped, fragments);
             position += header->size;
             if (reachedLength())
                 break;
@@ -99,6 +115,7 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
     source->m_isStream = isStream;
     source->m_fragmented = fragmentedStream || moofSeen || movie->hasMovieExtends;
     source->m_info = movie->playableRange(samples, source->m_fragmented);
+    requirePlayable(source->m_info);
     source->m_movie = std::move(*movie);
     source->m_movie.samples.clear(); // the source's own list is the one that counts
     source->m_samples = std::move(samples);
@@ -114,7 +131,7 @@ SeekResult MP4PacketSource::seek(int64_t toFrame)
         m_cursor = 0;
         return {m_info.primingFrames, 0};
     }
-    const int64_t fpp = std::max<int64_t>(m_info.asbd.mFramesPerPacket, 1);
+    const int64_t fpp = std::max<int64_t>(m_info.config.frameSize, 1);
     const int64_t target = toFrame + m_info.primingFrames;
     const int64_t lastIndex = int64_t(m_samples.size()) - 1;
     const int64_t index = std::max<int64_t>(std::min(target / fpp, lastIndex) - 1, 0);
@@ -141,7 +158,7 @@ QByteArray MP4PacketSource::readRun(int64_t offset, int64_t count)
 
 PacketBatch MP4PacketSource::buildBatch()
 {
-    const bool isAAC = m_info.asbd.mFormatID == audioFormatMPEG4AAC;
+    const bool isAAC = m_info.config.codecID == AV_CODEC_ID_AAC;
     PacketBatch batch;
     size_t index = m_cursor;
     size_t runFirst = index;
@@ -159,9 +176,12 @@ PacketBatch MP4PacketSource::buildBatch()
         for (size_t i = run.first; i < run.last; ++i) {
             const MP4Sample &sample = m_samples[i];
             batch.descriptions.push_back({base + (sample.offset - run.start), 0, sample.size});
-            batch.frames += isAAC ? int64_t(m_info.asbd.mFramesPerPacket) : int64_t(sample.frames);
+            batch.frames += isAAC ? int64_t(m_info.config.frameSize) : int64_t(sample.frames);
         }
-        batch.data.append(bytes);
+        if (batch.data.isEmpty())
+            batch.data = bytes; // one run (the usual batch): shared, not copied
+        else
+            batch.data.append(bytes);
     };
     ++index;
     while (true) {
@@ -187,6 +207,7 @@ PacketBatch MP4PacketSource::buildBatch()
 
 bool MP4PacketSource::walkMore()
 {
+    int64_t skipped = 0;
     while (true) {
         const auto header = readTopLevelBoxHeader(*m_reader, m_walkPosition, MP4Walk::fragment);
         if (!header) {
@@ -194,6 +215,7 @@ bool MP4PacketSource::walkMore()
             return false;
         }
         if (header->type != "moof") {
+            countSkippedBox(skipped, 0);
             m_walkPosition += header->size;
             continue;
         }

@@ -10,7 +10,9 @@
 //
 // Limits: a moov of 256 MiB or more fails with "moov too large", a moof of 64 MiB or more with "moof too
 // large" (while opening and while walking a stream's fragments), and a file's sample list never holds
-// more than MP4Movie::maxSampleCount samples ("too many samples"). A stream whose moov already holds the
+// more than MP4Movie::maxSampleCount samples ("too many samples"). The top-level walk steps over at most
+// 1024 boxes other than moov and moof, plus 4 for each moof read (a stream's walk: 1024 between two
+// moofs), and fails with "too many boxes" beyond. A stream whose moov already holds the
 // whole sample table ends when those samples run out.
 //
 // Threads and errors: see PacketSource.h. Failures are AudioReadError; the reader's errors pass through.

@@ -13,7 +13,7 @@
 //
 // Lifecycle, as the deck loader uses a source:
 //   1. open the source over a byte reader;
-//   2. read info() once: the decoder is built from `asbd` and `cookie`;
+//   2. read info() once: the decoder is built from its `config`;
 //   3. call seek() exactly once, also for a fresh start (frame 0). For frame 0 or less both sources move
 //      nothing and answer {primingFrames, 0}, so the loader drops the priming of the first packets;
 //   4. call nextBatch() until it answers nothing or throws.
@@ -26,110 +26,69 @@
 //
 // Errors: damaged or inconsistent data throws AudioReadError::malformed(message); data that is valid but
 // will not be handled throws AudioReadError::unsupported(message). A failed batch leaves the source where
-// it was.
+// it was. Both sources refuse, while they open (requirePlayable below), a rate outside 8 kHz to 768 kHz,
+// no channels, and a stated playable length of 0 frames; a packet beyond maxPacketBytes, or one that
+// claims more than maxPacketFrames, is malformed.
 #include <QByteArray>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
 namespace ostrel {
 
 class ByteReading;
 
-// A four-character code as the audio formats name them: fourCC("lpcm").
-constexpr uint32_t fourCC(const char (&code)[5])
-{
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
-           uint32_t(uint8_t(code[3]));
-}
+// How a source's packets are decoded, in libavcodec's own terms: the codec and the fields of its
+// context that the decoder sets before it opens it.
+//   AV_CODEC_ID_AAC   extradata = the AudioSpecificConfig (from the esds box of MP4, built from the first
+//                     header of ADTS; ADTS packets carry no header); frameSize 1024
+//   AV_CODEC_ID_ALAC  extradata = the whole 36-byte "alac" atom, header included; frameSize = frameLength
+//   AV_CODEC_ID_FLAC  extradata = the 34-byte STREAMINFO block body; frameSize = its maximum block size
+//   AV_CODEC_ID_MP3 (MP2, MP1): no extradata; frameSize 1152 or 576
+//   AV_CODEC_ID_PCM_*: no extradata; frameSize 1, blockAlign = bytes per frame, bitsPerSample the width
+struct CodecConfig {
+    AVCodecID codecID = AV_CODEC_ID_NONE;
+    QByteArray extradata;
+    int sampleRate = 0;
+    int channels = 0;
+    int frameSize = 0;     // frames of a full packet
+    int bitsPerSample = 0; // the source's bit depth (lossless) or sample width (linear PCM); 0 when unknown
+    int blockAlign = 0;    // linear PCM: bytes of one frame; else 0
 
-// Format identifiers of AudioStreamBasicDescription::mFormatID.
-inline constexpr uint32_t audioFormatLinearPCM = fourCC("lpcm");
-inline constexpr uint32_t audioFormatMPEG4AAC = fourCC("aac ");
-inline constexpr uint32_t audioFormatAppleLossless = fourCC("alac");
-inline constexpr uint32_t audioFormatMPEGLayer3 = fourCC(".mp3");
-inline constexpr uint32_t audioFormatFLAC = fourCC("flac");
+    // Whether the packets are linear PCM of a constant frame size (blockAlign bytes, one frame each).
+    bool isLinearPCM() const;
+    // Whether a codec is one of libavcodec's linear PCM codecs.
+    static bool isPCMCodec(AVCodecID codec);
 
-// Flags of linear PCM (mFormatFlags when mFormatID is audioFormatLinearPCM).
-inline constexpr uint32_t linearPCMIsFloat = 0x1;
-inline constexpr uint32_t linearPCMIsBigEndian = 0x2;
-inline constexpr uint32_t linearPCMIsSignedInteger = 0x4;
-inline constexpr uint32_t linearPCMIsPacked = 0x8;
-inline constexpr uint32_t linearPCMIsNonInterleaved = 0x20;
-
-// Source bit depth flags of Apple Lossless (mFormatFlags when mFormatID is audioFormatAppleLossless).
-inline constexpr uint32_t appleLossless16BitSourceData = 1;
-inline constexpr uint32_t appleLossless20BitSourceData = 2;
-inline constexpr uint32_t appleLossless24BitSourceData = 3;
-inline constexpr uint32_t appleLossless32BitSourceData = 4;
-
-// The Apple Lossless flags of a source bit depth (16, 20, 24 or 32), 0 for any other depth.
-constexpr uint32_t appleLosslessBitDepthFlags(int bits)
-{
-    switch (bits) {
-    case 16:
-        return appleLossless16BitSourceData;
-    case 20:
-        return appleLossless20BitSourceData;
-    case 24:
-        return appleLossless24BitSourceData;
-    case 32:
-        return appleLossless32BitSourceData;
-    default:
-        return 0;
-    }
-}
-
-// MPEG-4 audio object types (mFormatFlags when mFormatID is audioFormatMPEG4AAC).
-inline constexpr uint32_t mpeg4ObjectAACLowComplexity = 2;
-
-// MPEG-4 audio sampling frequencies by samplingFrequencyIndex, as ADTS headers and AudioSpecificConfig
-// name them (index 15 spells the rate out; 13 and 14 are reserved).
-inline constexpr std::array<uint32_t, 13> mpeg4SampleRates{96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                                           22050, 16000, 12000, 11025, 8000,  7350};
-
-// The stream description of coded input, in the shape audio APIs publish it.
-// For coded formats mBytesPerPacket, mBytesPerFrame and mBitsPerChannel are 0 and mFramesPerPacket is the
-// frames of a full packet (1024 for AAC, 1152 for MPEG layer 3, the block size for FLAC, frameLength for
-// ALAC). For linear PCM a packet is one frame: mFramesPerPacket 1, mBytesPerPacket = mBytesPerFrame.
-struct AudioStreamBasicDescription {
-    double mSampleRate = 0;
-    uint32_t mFormatID = 0;
-    uint32_t mFormatFlags = 0;
-    uint32_t mBytesPerPacket = 0;
-    uint32_t mFramesPerPacket = 0;
-    uint32_t mBytesPerFrame = 0;
-    uint32_t mChannelsPerFrame = 0;
-    uint32_t mBitsPerChannel = 0;
-
-    friend bool operator==(const AudioStreamBasicDescription &, const AudioStreamBasicDescription &) = default;
+    friend bool operator==(const CodecConfig &, const CodecConfig &) = default;
 };
+
+// The rates a source may have: 8 kHz to 768 kHz.
+inline constexpr int minSampleRate = 8000;
+inline constexpr int maxSampleRate = 768000;
+// What one packet may hold and claim: no real audio packet comes near these.
+inline constexpr int64_t maxPacketBytes = int64_t(1) << 23;  // 8 MiB
+inline constexpr int64_t maxPacketFrames = int64_t(1) << 18; // 262 144 frames, about 6 s at 44.1 kHz
 
 // Where one packet lies in a batch's data.
 struct AudioStreamPacketDescription {
     int64_t mStartOffset = 0;             // offset of the packet inside PacketBatch::data
-    uint32_t mVariableFramesInPacket = 0; // 0: the format's mFramesPerPacket
+    uint32_t mVariableFramesInPacket = 0; // 0: the config's frameSize
     uint32_t mDataByteSize = 0;
 
     friend bool operator==(const AudioStreamPacketDescription &, const AudioStreamPacketDescription &) = default;
 };
 
 // How a source's packets are decoded and which decoded frames are real audio. Every frame count is at
-// the stream's own rate (asbd.mSampleRate), never at the output rate.
-//
-// The cookie (the decoder's codec configuration) holds, by asbd.mFormatID:
-//   "aac "  the MPEG-4 ES_Descriptor (the esds box's contents after version and flags; tag 0x03), whose
-//           DecoderSpecificInfo (tag 0x05) is the AudioSpecificConfig. ADTS files get the same form,
-//           built from their first frame header; their packets carry no ADTS header.
-//   "alac"  the whole 36-byte "alac" box, header included (the ALAC specific config starts at byte 12).
-//   "flac"  the 34-byte STREAMINFO block body.
-//   ".mp3", "lpcm": no cookie.
+// the stream's own rate (config.sampleRate), never at the output rate.
 struct StreamInfo {
-    std::string codec; // for diagnostics only: "aac", "alac", "mp3", "flac", "wav", "aiff" or a number
-    AudioStreamBasicDescription asbd;
-    std::optional<QByteArray> cookie;
+    std::string codec; // for diagnostics only: "aac", "alac", "mp3", "flac", "wav", "aiff" or a codec name
+    CodecConfig config;
     int64_t primingFrames = 0;              // decoded frames at the very start that are encoder delay
     std::optional<int64_t> realFrames;      // playable frames after the priming; absent when unknown
     std::optional<int64_t> remainderFrames; // frames after the playable ones; absent when unknown
@@ -154,6 +113,10 @@ struct SeekResult {
 
     friend bool operator==(const SeekResult &, const SeekResult &) = default;
 };
+
+// Throws AudioReadError::malformed when the stream cannot be played: "sample rate N Hz is outside 8 kHz to
+// 768 kHz", "no channels", "no playable frames" (realFrames stated as 0).
+void requirePlayable(const StreamInfo &info);
 
 class PacketSource {
 public:

@@ -3,6 +3,7 @@
 #include "FakeAudioSource.h"
 
 #include "OstrelAudio/decode/DeckLoader.h"
+#include "OstrelAudio/demux/MP4PacketSource.h"
 #include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/io/ReadAheadCache.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -250,6 +252,86 @@ TEST_F(DeckLoaderTest, aLocalCopyIsTakenAtOnceInsteadOfWaiting)
     EXPECT_EQ(clock->pendingAlarms(), 0u) << "nothing waited";
     EXPECT_FALSE(failureOf(*buffer));
     EXPECT_TRUE(buffer->take(unlimited) == reference);
+}
+
+TEST_F(DeckLoaderTest, aRetryIntoAnMP3LandsExactlyAndKeepsItsGaplessLength)
+{
+    // 30 s of LAME MP3: a restart after a dropped connection seeks into the middle of the file.
+    const QByteArray mp3 =
+        files().fixtures.make("restart.mp3", stereoNoise(30, 44100), {"-c:a", "libmp3lame", "-b:a", "128k"});
+    auto whole = makeSource(mp3);
+    whole->hint = "mp3";
+    const std::vector<float> reference = decodeAll(whole, 44100);
+    const std::optional<int64_t> total = lastTotal;
+    ASSERT_TRUE(total);
+    EXPECT_EQ(int64_t(reference.size() / 2), *total);
+
+    auto source = makeSource(mp3);
+    source->hint = "mp3";
+    std::atomic<bool> broken = true; // past the first chunk, until the retry wait begins
+    source->failRead = [&](const FakeAudioSource::ReadCall &call, int) {
+        const bool fail = call.lower >= chunk && broken;
+        return fail ? std::make_exception_ptr(ServerError::unreachable()) : nullptr;
+    };
+    auto buffer = std::make_shared<DeckBuffer>(0, unlimited);
+    DeckLoader loader(DeckLoadContext{source, buffer, 44100, network.context(), clock});
+    ASSERT_TRUE(eventually([&] { return clock->pendingAlarms() == 1; }));
+    const int64_t reached = buffer->snapshot().nextFrame + buffer->snapshot().buffered;
+    EXPECT_GT(reached, 44100) << "the restart lands well inside the file";
+    broken = false;
+    clock->advance(1s);
+    ASSERT_TRUE(eventually([&] { return buffer->snapshot().eof || failureOf(*buffer); }));
+    EXPECT_FALSE(failureOf(*buffer));
+    EXPECT_EQ(buffer->snapshot().totalFrames, total) << "the length stays known after the restart";
+    const std::vector<float> resumed = buffer->take(unlimited);
+    ASSERT_EQ(resumed.size(), reference.size()) << "no padding played, no frame lost or doubled";
+    // Past the few packets the decoder needs to settle after the restart, the audio is the same.
+    const size_t settled = size_t(reached + 4096) * 2;
+    float worst = 0;
+    for (size_t i = settled; i < resumed.size(); ++i)
+        worst = std::max(worst, std::abs(resumed[i] - reference[i]));
+    EXPECT_LT(worst, 1e-6f);
+}
+
+TEST_F(DeckLoaderTest, dataThatDoesNotReadAfterThePlayableEndEndsTheItemNormally)
+{
+    // 10 s of ALAC whose edit list plays only its first 100 ms; the file is cut in the batch after the
+    // one that reaches them, while it still claims its whole length: the read past the playable end fails.
+    QByteArray file = files().noise44;
+    const qsizetype elst = file.indexOf("elst");
+    ASSERT_GT(elst, 0);
+    file.replace(elst + 12, 4, be32(100)); // 100 ms: the movie timescale of ffmpeg's files is 1000
+    const int64_t cut = [&] {
+        auto packets = MP4PacketSource::open(std::make_shared<MemoryByteReader>(file));
+        EXPECT_EQ(packets->info().realFrames, 4410);
+        // Inside the second batch (a batch holds 64 touching packets); the first plays the 100 ms.
+        return packets->samples()[MP4PacketSource::batchPacketLimit + 5].offset + 100;
+    }();
+    auto source = std::make_shared<FakeAudioSource>(file.left(qsizetype(cut)), int64_t(file.size()));
+    source->hint = "m4a";
+    sources.push_back(source);
+    const std::vector<float> out = decodeAll(source, 44100);
+    EXPECT_EQ(out.size(), 4410u * 2);
+    EXPECT_EQ(lastTotal, 4410);
+}
+
+TEST_F(DeckLoaderTest, aSourceWithoutOnePlayableFrameFails)
+{
+    // A FLAC header that states its length, and no frame after it.
+    const QByteArray flac = files().fixtures.make("header.flac", sineSource(44100), {"-c:a", "flac"});
+    const qsizetype firstFrame = flac.indexOf(QByteArray::fromHex("fff8"), 42);
+    ASSERT_GT(firstFrame, 0);
+    auto source = makeSource(flac.left(firstFrame));
+    source->hint = "flac";
+    auto buffer = std::make_shared<DeckBuffer>(0, unlimited);
+    DeckLoader loader(DeckLoadContext{source, buffer, 44100, network.context(), clock});
+    ASSERT_TRUE(eventually([&] { return buffer->snapshot().eof || failureOf(*buffer); }));
+    ASSERT_TRUE(failedWith<AudioReadError>(*buffer)) << "a finished item with no frames";
+    try {
+        std::rethrow_exception(failureOf(*buffer));
+    } catch (const AudioReadError &error) {
+        EXPECT_EQ(error, AudioReadError::malformed("no playable frames")) << error.what();
+    }
 }
 
 TEST_F(DeckLoaderTest, errorsOtherThanUnreachableFailTheDeckOnTheFirstAttempt)

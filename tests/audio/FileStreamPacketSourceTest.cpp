@@ -75,7 +75,8 @@ protected:
         fixtures->make("sine.flac", sine, {"-c:a", "flac"});
         fixtures->make("sine-cbr.mp3", sine, {"-c:a", "libmp3lame", "-b:a", "128k"});
         fixtures->make("sine-vbr.mp3", sine, {"-c:a", "libmp3lame", "-q:a", "4"});
-        fixtures->make("sine.aac", sine, {"-c:a", "aac", "-f", "adts"});
+        // Without noise substitution, whose noise differs from decode to decode.
+        fixtures->make("sine.aac", sine, {"-c:a", "aac", "-aac_pns", "0", "-f", "adts"});
         fixtures->make("sine.wav", sine, {"-c:a", "pcm_s16le"});
         fixtures->make("sine.aiff", sine, {"-c:a", "pcm_s16be"});
         fixtures->make("sine-24.wav", sine, {"-c:a", "pcm_s24le"});
@@ -142,44 +143,88 @@ TEST_F(FileStreamFixtures, describesEachFormat)
         const char *file;
         AudioContainer container;
         const char *codec;
-        uint32_t formatID;
-        uint32_t formatFlags;
-        uint32_t framesPerPacket;
-        uint32_t bytesPerPacket;
+        AVCodecID codecID;
+        int bitsPerSample; // -1: not looked at
+        int frameSize;
+        int blockAlign;
         int64_t priming;
         std::optional<int64_t> realFrames;
         std::optional<int64_t> remainder;
-        int cookieSize;
+        QByteArray extradata; // its first bytes (a prefix of the whole)
+        int extradataSize;
+    };
+    const QByteArray aacLC44100Stereo = bytes({0x12, 0x10});            // AAC LC, 44.1 kHz, two channels
+    const QByteArray streamInfoStart = bytes({0x12, 0x00, 0x12, 0x00}); // block sizes 4608
+    // Both MP3s: LAME's 576 frames of delay, the decoder's 529, and 800 frames of padding.
+    const auto mp3Row = [](const char *file) {
+        return Case{file, AudioContainer::mp3, "mp3",      AV_CODEC_ID_MP3, -1, 1152,
+                    0,    576 + 529,           sineFrames, 800 - 529,       {}, 0};
     };
     const Case cases[] = {
-        {"sine.flac", AudioContainer::flac, "flac", audioFormatFLAC, 1, 4608, 0, 0, sineFrames, 0, 34},
-        {"sine-cbr.mp3", AudioContainer::mp3, "mp3", audioFormatMPEGLayer3, 0, 1152, 0, 576 + 529, sineFrames,
-         800 - 529, 0},
-        {"cover.mp3", AudioContainer::mp3, "mp3", audioFormatMPEGLayer3, 0, 1152, 0, 576 + 529, sineFrames, 800 - 529,
+        {"sine.flac", AudioContainer::flac, "flac", AV_CODEC_ID_FLAC, 16, 4608, 0, 0, sineFrames, 0, streamInfoStart,
+         34},
+        mp3Row("sine-cbr.mp3"),
+        mp3Row("cover.mp3"),
+        {"cover.flac", AudioContainer::flac, "flac", AV_CODEC_ID_FLAC, 16, 4608, 0, 0, sineFrames, 0, streamInfoStart,
+         34},
+        {"sine.aac", AudioContainer::adts, "aac", AV_CODEC_ID_AAC, -1, 1024, 0, 0, std::nullopt, std::nullopt,
+         aacLC44100Stereo, 2},
+        {"sine.wav", AudioContainer::wav, "wav", AV_CODEC_ID_PCM_S16LE, 16, 1, 4, 0, sineFrames, std::nullopt, {}, 0},
+        {"sine.aiff",
+         AudioContainer::aiff,
+         "aiff",
+         AV_CODEC_ID_PCM_S16BE,
+         16,
+         1,
+         4,
+         0,
+         sineFrames,
+         std::nullopt,
+         {},
          0},
-        {"cover.flac", AudioContainer::flac, "flac", audioFormatFLAC, 1, 4608, 0, 0, sineFrames, 0, 34},
-        {"sine.aac", AudioContainer::adts, "aac", audioFormatMPEG4AAC, 2, 1024, 0, 0, std::nullopt, std::nullopt, 27},
-        {"sine.wav", AudioContainer::wav, "wav", audioFormatLinearPCM, 0xC, 1, 4, 0, sineFrames, std::nullopt, 0},
-        {"sine.aiff", AudioContainer::aiff, "aiff", audioFormatLinearPCM, 0xE, 1, 4, 0, sineFrames, std::nullopt, 0},
-        {"sine-24.wav", AudioContainer::wav, "wav", audioFormatLinearPCM, 0xC, 1, 6, 0, sineFrames, std::nullopt, 0},
+        {"sine-24.wav",
+         AudioContainer::wav,
+         "wav",
+         AV_CODEC_ID_PCM_S24LE,
+         24,
+         1,
+         6,
+         0,
+         sineFrames,
+         std::nullopt,
+         {},
+         0},
         // Data the sniffing did not recognise is probed without a hint.
-        {"sine.wav", AudioContainer::unknown, "wav", audioFormatLinearPCM, 0xC, 1, 4, 0, sineFrames, std::nullopt, 0},
+        {"sine.wav",
+         AudioContainer::unknown,
+         "wav",
+         AV_CODEC_ID_PCM_S16LE,
+         16,
+         1,
+         4,
+         0,
+         sineFrames,
+         std::nullopt,
+         {},
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         const auto source = openFixture(c.file, c.container);
         const StreamInfo &info = source->info();
         EXPECT_EQ(info.codec, c.codec);
-        EXPECT_EQ(info.asbd.mFormatID, c.formatID);
-        EXPECT_EQ(info.asbd.mFormatFlags, c.formatFlags);
-        EXPECT_EQ(info.asbd.mSampleRate, 44100.0);
-        EXPECT_EQ(info.asbd.mChannelsPerFrame, 2u);
-        EXPECT_EQ(info.asbd.mFramesPerPacket, c.framesPerPacket);
-        EXPECT_EQ(info.asbd.mBytesPerPacket, c.bytesPerPacket);
+        EXPECT_EQ(info.config.codecID, c.codecID);
+        if (c.bitsPerSample >= 0)
+            EXPECT_EQ(info.config.bitsPerSample, c.bitsPerSample);
+        EXPECT_EQ(info.config.sampleRate, 44100);
+        EXPECT_EQ(info.config.channels, 2);
+        EXPECT_EQ(info.config.frameSize, c.frameSize);
+        EXPECT_EQ(info.config.blockAlign, c.blockAlign);
         EXPECT_EQ(info.primingFrames, c.priming);
         EXPECT_EQ(info.realFrames, c.realFrames);
         EXPECT_EQ(info.remainderFrames, c.remainder);
-        EXPECT_EQ(info.cookie ? info.cookie->size() : 0, c.cookieSize);
+        EXPECT_EQ(info.config.extradata.size(), c.extradataSize);
+        EXPECT_TRUE(info.config.extradata.startsWith(c.extradata)) << info.config.extradata.toHex().toStdString();
     }
 }
 
@@ -228,8 +273,7 @@ TEST_F(FileStreamFixtures, readsAStreamForwardOnly)
         const auto container = sniffContainer(bytesOf(name).left(16), std::nullopt);
         auto fromFile = openFixture(name, container);
         auto fromStream = FileStreamPacketSource::open(std::make_shared<ForwardOnlyReader>(bytesOf(name)), container);
-        EXPECT_EQ(fromStream->info().asbd, fromFile->info().asbd);
-        EXPECT_EQ(fromStream->info().cookie, fromFile->info().cookie);
+        EXPECT_EQ(fromStream->info().config, fromFile->info().config);
         EXPECT_EQ(fromStream->info().primingFrames, fromFile->info().primingFrames);
         if (container != AudioContainer::wav) { // libavformat states a WAV's length only when it can seek
             EXPECT_EQ(fromStream->info().realFrames, fromFile->info().realFrames);
@@ -303,19 +347,58 @@ TEST_F(FileStreamFixtures, seeksExactlyInFlac)
     }
 }
 
-TEST_F(FileStreamFixtures, forgetsTheLengthAfterAnEstimatedSeek)
+// The rest of a source decoded from where it stands: interleaved stereo.
+std::vector<float> decodeRest(PacketSource &source)
 {
-    for (const char *name : {"sine-vbr.mp3", "sine-cbr.mp3", "sine.aac"}) {
-        SCOPED_TRACE(name);
-        auto source = openFixture(name, QString(name).endsWith("aac") ? AudioContainer::adts : AudioContainer::mp3);
-        const SeekResult result = source->seek(44100);
-        EXPECT_EQ(result.reached, 44100);
-        EXPECT_GE(result.skip, 0);
-        EXPECT_FALSE(source->info().realFrames);
-        EXPECT_FALSE(source->info().remainderFrames);
-        const Drained rest = drain(*source, false);
-        // Roughly the second half of the file is left.
-        EXPECT_NEAR(double(rest.frames - result.skip), double(sineFrames - 44100), 4 * 1152.0);
+    TrackDecoder decoder(source.info());
+    std::vector<float> out;
+    while (const auto batch = source.nextBatch()) {
+        const std::vector<float> samples = decoder.decode(*batch);
+        out.insert(out.end(), samples.begin(), samples.end());
+    }
+    return out;
+}
+
+TEST_F(FileStreamFixtures, seeksExactlyInMP3AndADTSByCountingFrames)
+{
+    struct Case {
+        const char *name;
+        AudioContainer container;
+    };
+    const Case cases[] = {
+        {"sine-cbr.mp3", AudioContainer::mp3},
+        {"sine-vbr.mp3", AudioContainer::mp3},
+        {"cover.mp3", AudioContainer::mp3},
+        {"sine.aac", AudioContainer::adts},
+    };
+    for (const Case &c : cases) {
+        auto whole = openFixture(c.name, c.container);
+        const StreamInfo before = whole->info();
+        whole->seek(0);
+        const std::vector<float> all = decodeRest(*whole);
+        const int64_t allFrames = int64_t(all.size() / 2);
+        const int64_t fpp = before.config.frameSize;
+        for (const int64_t frame : {int64_t(1), int64_t(10000), int64_t(44100), int64_t(95000)}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(frame));
+            auto source = openFixture(c.name, c.container);
+            const SeekResult result = source->seek(frame);
+            EXPECT_EQ(result.reached, frame);
+            EXPECT_EQ(source->info().realFrames, before.realFrames) << "an exact landing keeps the length";
+            EXPECT_EQ(source->info().remainderFrames, before.remainderFrames);
+            EXPECT_LE(result.skip, (c.container == AudioContainer::mp3 ? 13 : 2) * fpp);
+            const std::vector<float> rest = decodeRest(*source);
+            // After the skip comes stream frame priming + frame, exactly.
+            const int64_t at = before.primingFrames + frame;
+            ASSERT_EQ(int64_t(rest.size() / 2) - result.skip, allFrames - at);
+            // From the target on, the samples are those of the whole decode.
+            float worst = 0;
+            for (int64_t i = 0; i < allFrames - at; ++i) {
+                for (int channel = 0; channel < 2; ++channel)
+                    worst = std::max(worst, std::abs(rest[size_t((result.skip + i) * 2 + channel)] -
+                                                     all[size_t((at + i) * 2 + channel)]));
+            }
+            EXPECT_LT(worst, 1e-6f);
+        }
     }
 }
 
@@ -343,6 +426,18 @@ TEST_F(FileStreamFixtures, failsWithClearErrors)
         } catch (const AudioReadError &error) {
             EXPECT_EQ(error, c.error) << c.name << ": " << error.what();
         }
+    }
+    // A rate no output takes, from a damaged WAV header (the one the WAV demuxer reads as its rate).
+    QByteArray wildRate = wav;
+    const uint32_t rate = 1375775812;
+    for (int i = 0; i < 4; ++i)
+        wildRate[24 + i] = char((rate >> (8 * i)) & 0xFF);
+    try {
+        FileStreamPacketSource::open(std::make_shared<MemoryByteReader>(wildRate), AudioContainer::wav);
+        ADD_FAILURE() << "a rate of 1.4 GHz opened";
+    } catch (const AudioReadError &error) {
+        EXPECT_EQ(error, AudioReadError::malformed("sample rate 1375775812 Hz is outside 8 kHz to 768 kHz"))
+            << error.what();
     }
     // Data nothing recognises.
     QByteArray noise(200000, '\0');

@@ -332,6 +332,24 @@ TEST(MP4MovieParse, rejectsDamagedMoviesWithTheirMessage)
          }),
          AudioReadError::malformed("sample duration too long")},
         {spec([](TrackSpec &s) { s.stco = co64({~uint64_t(0)}); }), AudioReadError::malformed("bad chunk offset")},
+        // What one sample may claim: a few megabytes, a few seconds.
+        {spec([](TrackSpec &s) { s.stsz = stszConstant(9u << 20, 10); }),
+         AudioReadError::malformed("sample too large")},
+        {spec([](TrackSpec &s) {
+             s.stsz = stszTable({100, 100, 0x7FFFFFFF});
+         }),
+         AudioReadError::malformed("sample too large")},
+        {spec([](TrackSpec &s) {
+             s.stts = stts({{9, 1024}, {1, 1u << 20}});
+         }),
+         AudioReadError::malformed("sample duration too long")},
+        {spec([](TrackSpec &s) {
+             s.stts = stts({{10, 1024}});
+             s.mediaTimescale = 100; // 1,024 units of 1/100 s: 451,584 frames each
+         }),
+         AudioReadError::malformed("sample duration too long")},
+        // Boxes nobody reads are walked only so far.
+        {moov(1000, {box("free", "").repeated(70000), trak(aacTrack())}), AudioReadError::malformed("too many boxes")},
         {spec([](TrackSpec &s) {
              s.edts = box("edts", elst(1, {{1000, int64_t(1) << 62}}));
              s.mediaTimescale = 1;
@@ -414,6 +432,10 @@ TEST(MP4FragmentSamples, rejectsDamagedFragments)
         {"a tfhd without its defaults", moofWith(1, 0x000018, be32(1), {}), AudioReadError::malformed("short tfhd")},
         {"a base data offset beyond 2^62", moofWith(1, 0x000001, be64(~uint64_t(0)), {}),
          AudioReadError::malformed("bad data offset")},
+        {"a sample of 16 MiB", moofWith(1, 0, {}, fullBox("trun", 0, 0x000200, be32(1) + be32(16u << 20))),
+         AudioReadError::malformed("sample too large")},
+        {"a sample of 2^31 frames", moofWith(1, 0, {}, fullBox("trun", 0, 0x000100, be32(1) + be32(1u << 31))),
+         AudioReadError::malformed("sample duration too long")},
     };
     for (const auto &c : cases) {
         try {
@@ -488,7 +510,31 @@ TEST(MP4PlayableRange, followsTheGaplessRules)
     EXPECT_EQ(info.codec, "alac");
     EXPECT_EQ(info.realFrames, 9 * 4096 + 100);
     EXPECT_EQ(info.remainderFrames, 0);
-    EXPECT_EQ(info.cookie, movie.cookie);
+    EXPECT_EQ(info.config.codecID, AV_CODEC_ID_ALAC);
+    EXPECT_EQ(info.config.extradata, movie.cookie) << "the whole alac box";
+    EXPECT_EQ(info.config.frameSize, 4096);
+    EXPECT_EQ(info.config.bitsPerSample, 16);
+}
+
+TEST(AudioSpecificConfig, isDugOutOfTheESDescriptor)
+{
+    // ES_Descriptor(ES_ID 1, no flags){ DecoderConfigDescriptor(AAC, audio){ DecoderSpecificInfo(12 10) } SLConfig }
+    const QByteArray esds =
+        bytes({0x03, 0x19, 0x00, 0x01, 0x00,                                                             //
+               0x04, 0x11, 0x40, 0x15, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0xF4, 0x00, //
+               0x05, 0x02, 0x12, 0x10,                                                                   //
+               0x06, 0x01, 0x02});
+    EXPECT_EQ(audioSpecificConfig(esds), bytes({0x12, 0x10}));
+
+    // Lengths in the four-byte expandable form (0x80 0x80 0x80 n), as some muxers write them.
+    const QByteArray longForm = bytes({0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x02, 0x00,                               //
+                                       0x04, 0x80, 0x80, 0x80, 0x14, 0x40, 0x15, 0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+                                       0x05, 0x80, 0x80, 0x80, 0x02, 0x11, 0x90,                                     //
+                                       0x06, 0x80, 0x80, 0x80, 0x01, 0x02});
+    EXPECT_EQ(audioSpecificConfig(longForm), bytes({0x11, 0x90}));
+
+    EXPECT_FALSE(audioSpecificConfig(bytes({0x03, 0x05, 0x00, 0x01, 0x00, 0x04, 0x40})).has_value());
+    EXPECT_FALSE(audioSpecificConfig(bytes({0x03, 0xFF})).has_value()) << "a cut descriptor is no config";
 }
 
 } // namespace

@@ -22,6 +22,9 @@ struct FileSpec {
     uint32_t duration = 1024;
     std::string smpb;
     int truncateBy = 0;
+    uint32_t rate = 44100;
+    uint32_t mediaTimescale = 44100;
+    QByteArray edts;
 };
 
 QByteArray buildFile(const FileSpec &spec)
@@ -52,7 +55,9 @@ QByteArray buildFile(const FileSpec &spec)
     }
     const auto makeMoov = [&](int64_t base) {
         TrackSpec track;
-        track.sampleEntry = mp4aEntry(2, 44100, 0, esds(QByteArray::fromHex("0300")));
+        track.sampleEntry = mp4aEntry(2, spec.rate, 0, esds(QByteArray::fromHex("0300")));
+        track.mediaTimescale = spec.mediaTimescale;
+        track.edts = spec.edts;
         track.stts = stts({{uint32_t(n), spec.duration}});
         track.stsz = stszTable(spec.sizes);
         std::vector<uint32_t> offsets;
@@ -80,6 +85,15 @@ FileSpec uniform(size_t count, uint32_t size)
 {
     FileSpec spec;
     spec.sizes.assign(count, size);
+    return spec;
+}
+
+// uniform(10, 10) with a change.
+template <typename Change>
+FileSpec withSpec(Change change)
+{
+    FileSpec spec = uniform(10, 10);
+    change(spec);
     return spec;
 }
 
@@ -282,6 +296,21 @@ TEST(MP4PacketSource, refusesDamagedOrHostileFiles)
         {"a truncated moov", plain.left(plain.indexOf("mdat") - 40), false, AudioReadError::malformed("no moov")},
         {"fragments past the sample limit", fragmentedFile(2, 5'000'000), false,
          AudioReadError::malformed("too many samples")},
+        // Files that would decode "successfully" to nothing, or at a rate no output takes.
+        {"a sample rate of 0", buildFile(withSpec([](FileSpec &f) { f.rate = 0; })), false,
+         AudioReadError::malformed("sample rate 0 Hz is outside 8 kHz to 768 kHz")},
+        {"a sample rate of 4 kHz", buildFile(withSpec([](FileSpec &f) { f.rate = f.mediaTimescale = 4000; })), false,
+         AudioReadError::malformed("sample rate 4000 Hz is outside 8 kHz to 768 kHz")},
+        {"an edit that starts past the samples", buildFile(withSpec([](FileSpec &f) {
+             f.edts = box("edts", elst(0, {{100, 1 << 30}}));
+         })),
+         false, AudioReadError::malformed("no playable frames")},
+        {"a timescale that makes every sample 0 frames long",
+         buildFile(withSpec([](FileSpec &f) { f.mediaTimescale = 0x7FFFFFFF; })), false,
+         AudioReadError::malformed("no playable frames")},
+        // Boxes nobody reads are stepped over only so far: the walk costs a read each.
+        {"ten thousand free boxes before the moov", ftyp + box("free", "").repeated(10000) + plain.mid(ftyp.size()),
+         false, AudioReadError::malformed("too many boxes")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(openError(c.bytes, c.stream), c.error) << c.name;
@@ -343,9 +372,9 @@ TEST(MP4PacketSource, readsFilesMadeByFfmpegPacketForPacket)
         auto source = MP4PacketSource::open(reader);
         const StreamInfo &info = source->info();
         EXPECT_EQ(info.codec, c.codec);
-        EXPECT_EQ(info.asbd.mSampleRate, 44100.0);
-        EXPECT_EQ(info.asbd.mChannelsPerFrame, 2u);
-        EXPECT_TRUE(info.cookie);
+        EXPECT_EQ(info.config.sampleRate, 44100);
+        EXPECT_EQ(info.config.channels, 2);
+        EXPECT_FALSE(info.config.extradata.isEmpty());
         EXPECT_EQ(info.primingFrames, c.priming);
         if (c.realFrames) {
             EXPECT_EQ(info.realFrames, c.realFrames);

@@ -12,30 +12,27 @@ using namespace ostrel::test;
 
 namespace {
 
-AudioStreamBasicDescription pcm(uint32_t flags, uint32_t bits, uint32_t channels, double rate = 44100)
+// Linear PCM of a libavcodec PCM codec, its frames `width` bytes per channel.
+CodecConfig pcm(AVCodecID codec, int width, int channels, int rate = 44100)
 {
-    AudioStreamBasicDescription d;
-    d.mSampleRate = rate;
-    d.mFormatID = audioFormatLinearPCM;
-    d.mFormatFlags = flags;
-    d.mBitsPerChannel = bits;
-    d.mChannelsPerFrame = channels;
-    d.mBytesPerFrame = channels * bits / 8;
-    d.mBytesPerPacket = d.mBytesPerFrame;
-    d.mFramesPerPacket = 1;
-    return d;
+    CodecConfig config;
+    config.codecID = codec;
+    config.sampleRate = rate;
+    config.channels = channels;
+    config.frameSize = 1;
+    config.bitsPerSample = width * 8;
+    config.blockAlign = width * channels;
+    return config;
 }
 
-constexpr uint32_t signedInt = linearPCMIsSignedInteger | linearPCMIsPacked;
-
 // The stream information of a coded stereo format.
-StreamInfo coded(uint32_t formatID, uint32_t framesPerPacket, double rate = 44100)
+StreamInfo coded(AVCodecID codec, int frameSize, int rate = 44100)
 {
     StreamInfo info;
-    info.asbd.mSampleRate = rate;
-    info.asbd.mFormatID = formatID;
-    info.asbd.mChannelsPerFrame = 2;
-    info.asbd.mFramesPerPacket = framesPerPacket;
+    info.config.codecID = codec;
+    info.config.sampleRate = rate;
+    info.config.channels = 2;
+    info.config.frameSize = frameSize;
     return info;
 }
 
@@ -45,29 +42,27 @@ TEST(RawPCM, acceptsInterleavedSignedIntegerAndFloatOnly)
 {
     struct Case {
         const char *name;
-        AudioStreamBasicDescription description;
+        CodecConfig config;
         bool raw;
     };
-    AudioStreamBasicDescription mismatchedFrame = pcm(signedInt, 16, 2);
-    mismatchedFrame.mBytesPerFrame = 6;
-    AudioStreamBasicDescription notPCM = pcm(signedInt, 16, 2);
-    notPCM.mFormatID = audioFormatFLAC;
+    CodecConfig mismatchedFrame = pcm(AV_CODEC_ID_PCM_S16LE, 2, 2);
+    mismatchedFrame.blockAlign = 6;
     const Case cases[] = {
-        {"16-bit signed", pcm(signedInt, 16, 2), true},
-        {"24-bit signed big-endian", pcm(signedInt | linearPCMIsBigEndian, 24, 2), true},
-        {"32-bit signed", pcm(signedInt, 32, 1), true},
-        {"32-bit float", pcm(linearPCMIsFloat, 32, 2), true},
-        {"64-bit float", pcm(linearPCMIsFloat, 64, 2), true},
-        {"8-bit signed", pcm(signedInt, 8, 2), false},
-        {"16-bit unsigned", pcm(linearPCMIsPacked, 16, 2), false},
-        {"16-bit float", pcm(linearPCMIsFloat, 16, 2), false},
-        {"non-interleaved", pcm(signedInt | linearPCMIsNonInterleaved, 16, 2), false},
-        {"no channels", pcm(signedInt, 16, 0), false},
+        {"16-bit signed", pcm(AV_CODEC_ID_PCM_S16LE, 2, 2), true},
+        {"24-bit signed big-endian", pcm(AV_CODEC_ID_PCM_S24BE, 3, 2), true},
+        {"32-bit signed", pcm(AV_CODEC_ID_PCM_S32LE, 4, 1), true},
+        {"32-bit float", pcm(AV_CODEC_ID_PCM_F32LE, 4, 2), true},
+        {"64-bit float big-endian", pcm(AV_CODEC_ID_PCM_F64BE, 8, 2), true},
+        {"8-bit signed", pcm(AV_CODEC_ID_PCM_S8, 1, 2), false},
+        {"16-bit unsigned", pcm(AV_CODEC_ID_PCM_U16LE, 2, 2), false},
+        {"16-bit float", pcm(AV_CODEC_ID_PCM_F16LE, 2, 2), false},
+        {"planar", pcm(AV_CODEC_ID_PCM_S16LE_PLANAR, 2, 2), false},
+        {"no channels", pcm(AV_CODEC_ID_PCM_S16LE, 2, 0), false},
         {"bytes per frame do not match", mismatchedFrame, false},
-        {"not linear PCM", notPCM, false},
+        {"not linear PCM", coded(AV_CODEC_ID_FLAC, 4096).config, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(RawPCM::from(c.description).has_value(), c.raw) << c.name;
+        EXPECT_EQ(RawPCM::from(c.config).has_value(), c.raw) << c.name;
 }
 
 TEST(RawPCM, convertsEachSampleKindInItsByteOrder)
@@ -113,30 +108,9 @@ TEST(StereoFold, monoIsDoubledStereoKeptAndMoreChannelsCut)
         << "only whole frames, channels 0 and 1";
 }
 
-TEST(AudioSpecificConfig, isDugOutOfTheESDescriptor)
-{
-    // ES_Descriptor(ES_ID 1, no flags){ DecoderConfigDescriptor(AAC, audio){ DecoderSpecificInfo(12 10) } SLConfig }
-    const QByteArray esds =
-        bytes({0x03, 0x19, 0x00, 0x01, 0x00,                                                             //
-               0x04, 0x11, 0x40, 0x15, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0xF4, 0x00, //
-               0x05, 0x02, 0x12, 0x10,                                                                   //
-               0x06, 0x01, 0x02});
-    EXPECT_EQ(audioSpecificConfig(esds), bytes({0x12, 0x10}));
-
-    // Lengths in the four-byte expandable form (0x80 0x80 0x80 n), as some muxers write them.
-    const QByteArray longForm = bytes({0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x02, 0x00,                               //
-                                       0x04, 0x80, 0x80, 0x80, 0x14, 0x40, 0x15, 0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
-                                       0x05, 0x80, 0x80, 0x80, 0x02, 0x11, 0x90,                                     //
-                                       0x06, 0x80, 0x80, 0x80, 0x01, 0x02});
-    EXPECT_EQ(audioSpecificConfig(longForm), bytes({0x11, 0x90}));
-
-    EXPECT_FALSE(audioSpecificConfig(bytes({0x03, 0x05, 0x00, 0x01, 0x00, 0x04, 0x40})).has_value());
-    EXPECT_FALSE(audioSpecificConfig(bytes({0x03, 0xFF})).has_value()) << "a cut descriptor is no config";
-}
-
 TEST(TrackDecoder, anUnknownFormatHasNoDecoder)
 {
-    const StreamInfo info = coded(fourCC("zzzz"), 0);
+    const StreamInfo info = coded(AV_CODEC_ID_OPUS, 960);
     try {
         TrackDecoder decoder(info);
         FAIL() << "a decoder was made";
@@ -150,8 +124,8 @@ TEST(TrackDecoder, anUnknownFormatHasNoDecoder)
 TEST(TrackDecoder, rawPCMIsReadDirectlyAndFolded)
 {
     StreamInfo info;
-    info.asbd = pcm(signedInt, 16, 1, 8000);
-    info.cookie = QByteArray("ignored");
+    info.config = pcm(AV_CODEC_ID_PCM_S16LE, 2, 1, 8000);
+    info.config.extradata = QByteArray("ignored");
     TrackDecoder decoder(info);
     EXPECT_TRUE(decoder.usesRawPCM());
     PacketBatch batch{bytes({0x00, 0x40, 0x00, 0xC0}), {}, 2, 2};
@@ -163,7 +137,7 @@ TEST(TrackDecoder, rawPCMIsReadDirectlyAndFolded)
 TEST(TrackDecoder, eightBitPCMGoesThroughTheCodec)
 {
     StreamInfo info;
-    info.asbd = pcm(linearPCMIsPacked, 8, 2, 8000); // unsigned 8-bit
+    info.config = pcm(AV_CODEC_ID_PCM_U8, 1, 2, 8000);
     TrackDecoder decoder(info);
     EXPECT_FALSE(decoder.usesRawPCM());
     PacketBatch batch{bytes({0x80, 0xC0, 0x00, 0x80}), {}, 2, 2};
@@ -173,7 +147,7 @@ TEST(TrackDecoder, eightBitPCMGoesThroughTheCodec)
 
 TEST(TrackDecoder, aBatchWithoutPacketsGivesNothing)
 {
-    const StreamInfo info = coded(audioFormatMPEGLayer3, 1152);
+    const StreamInfo info = coded(AV_CODEC_ID_MP3, 1152);
     TrackDecoder decoder(info);
     EXPECT_TRUE(decoder.decode(PacketBatch{}).empty());
     EXPECT_EQ(decoder.decodedFrames(), 0);
@@ -181,7 +155,7 @@ TEST(TrackDecoder, aBatchWithoutPacketsGivesNothing)
 
 TEST(TrackDecoder, aDamagedPacketFailsToDecode)
 {
-    const StreamInfo info = coded(audioFormatFLAC, 4096);
+    const StreamInfo info = coded(AV_CODEC_ID_FLAC, 4096);
     TrackDecoder decoder(info);
     PacketBatch batch{QByteArray(64, '\x5A'), {{0, 0, 64}}, 1, 4096};
     try {
@@ -196,10 +170,8 @@ TEST(TrackDecoder, aDamagedPacketFailsToDecode)
 TEST(TrackDecoder, explicitHEAACDecodesAtItsExtensionRate)
 {
     // AudioSpecificConfig: object type 5 (SBR), 22,050 Hz core, stereo, 44,100 Hz extension, then AAC LC.
-    StreamInfo info = coded(audioFormatMPEG4AAC, 1024, 22050);
-    info.cookie = bytes({0x03, 0x18, 0x00, 0x01, 0x00,                                                             //
-                         0x04, 0x13, 0x40, 0x15, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0xF4, 0x00, //
-                         0x05, 0x04, 0x2B, 0x92, 0x08, 0x00});
+    StreamInfo info = coded(AV_CODEC_ID_AAC, 1024, 22050);
+    info.config.extradata = bytes({0x2B, 0x92, 0x08, 0x00});
     TrackDecoder decoder(info);
     EXPECT_EQ(decoder.sampleRate(), 44100);
 }

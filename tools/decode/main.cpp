@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
@@ -38,34 +39,77 @@ struct Options {
     QString out;
 };
 
-int usage()
+constexpr const char *usageText =
+    "usage: ostrel-decode FILE [--rate R] [--out FILE.f32]\n"
+    "       ostrel-decode --help\n"
+    "\n"
+    "Decodes FILE (MP4/M4A with AAC or ALAC, FLAC, MP3, ADTS AAC, WAV or AIFF) through the audio engine's\n"
+    "own path and prints its stream information as JSON on standard output.\n"
+    "\n"
+    "  --rate R        the output rate in Hz, a whole number from 8000 to 768000 (default: the file's own)\n"
+    "  --out FILE.f32  also write the playable audio there as interleaved stereo 32-bit float, little-endian\n"
+    "  --help          print this text and exit\n"
+    "\n"
+    "Exit status: 0 decoded, 1 the file could not be read or decoded, 2 bad usage.\n";
+
+// Bad usage: what was wrong, then where to look.
+int usageError(const std::string &problem)
 {
-    std::cerr << "usage: ostrel-decode FILE [--rate R] [--out FILE.f32]\n";
+    std::cerr << "ostrel-decode: " << problem << "\n"
+              << "try 'ostrel-decode --help'\n";
     return 2;
 }
 
-std::optional<Options> parse(const QStringList &arguments)
+struct Parsed {
+    std::optional<Options> options;
+    std::string problem; // when options is empty and help was not asked for
+    bool help = false;
+};
+
+Parsed parse(const QStringList &arguments)
 {
+    Parsed parsed;
     Options options;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (argument == "--rate" && i + 1 < arguments.size()) {
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--help" || argument == "-h") {
+            parsed.help = true;
+            return parsed;
+        }
+        if (argument == "--rate" || argument == "--out") {
+            if (!hasValue) {
+                parsed.problem = argument.toStdString() + " needs a value";
+                return parsed;
+            }
+            const QString value = arguments[++i];
+            if (argument == "--out") {
+                options.out = value;
+                continue;
+            }
             bool ok = false;
-            const qlonglong rate = arguments[++i].toLongLong(&ok);
-            if (!ok || rate < 1000 || rate > 768000)
-                return std::nullopt;
+            const qlonglong rate = value.toLongLong(&ok);
+            if (!ok || rate < minSampleRate || rate > maxSampleRate) {
+                parsed.problem = "--rate must be a whole number from 8000 to 768000, not '" + value.toStdString() + "'";
+                return parsed;
+            }
             options.rate = rate;
-        } else if (argument == "--out" && i + 1 < arguments.size()) {
-            options.out = arguments[++i];
-        } else if (options.file.isEmpty() && !argument.startsWith("--")) {
+        } else if (argument.startsWith("-") && argument != "-") {
+            parsed.problem = "unknown option " + argument.toStdString();
+            return parsed;
+        } else if (options.file.isEmpty()) {
             options.file = argument;
         } else {
-            return std::nullopt;
+            parsed.problem = "one FILE only; '" + argument.toStdString() + "' is a second one";
+            return parsed;
         }
     }
-    if (options.file.isEmpty())
-        return std::nullopt;
-    return options;
+    if (options.file.isEmpty()) {
+        parsed.problem = "no FILE given";
+        return parsed;
+    }
+    parsed.options = options;
+    return parsed;
 }
 
 // What the packet source and decoder say about the file, read the way the deck loader opens it.
@@ -98,9 +142,20 @@ nlohmann::json optionalJson(const std::optional<T> &value)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const std::optional<Options> options = parse(app.arguments());
-    if (!options)
-        return usage();
+    const Parsed parsed = parse(app.arguments());
+    if (parsed.help) {
+        std::cout << usageText;
+        return 0;
+    }
+    if (!parsed.options)
+        return usageError(parsed.problem);
+    const std::optional<Options> &options = parsed.options;
+    const std::string file = options->file.toStdString();
+    if (const QFileInfo about(options->file); !about.exists() || !about.isFile() || !about.isReadable()) {
+        const char *why = !about.exists() ? "no such file" : !about.isFile() ? "not a regular file" : "not readable";
+        std::cerr << "ostrel-decode: cannot open " << file << ": " << why << "\n";
+        return 1;
+    }
 
     AudioNetworkThread network;
     std::shared_ptr<AudioSource> source;
@@ -109,14 +164,16 @@ int main(int argc, char **argv)
         source = std::make_shared<LocalFileSource>(QUrl::fromLocalFile(options->file));
         probed = probe(source, network.context());
     } catch (...) {
-        std::cerr << "ostrel-decode: " << AudioFailure::describe(std::current_exception()) << "\n";
+        std::cerr << "ostrel-decode: cannot decode " << file << ": " << AudioFailure::describe(std::current_exception())
+                  << "\n";
         return 1;
     }
     const int64_t rate = options->rate.value_or(std::llround(probed.decoderRate));
 
     QFile out(options->out);
     if (!options->out.isEmpty() && !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::cerr << "ostrel-decode: cannot write " << options->out.toStdString() << "\n";
+        std::cerr << "ostrel-decode: cannot write " << options->out.toStdString() << ": "
+                  << out.errorString().toStdString() << "\n";
         return 1;
     }
 
@@ -148,7 +205,8 @@ int main(int argc, char **argv)
     }
     const DeckBuffer::Snapshot snapshot = buffer->snapshot();
     if (snapshot.failure) {
-        std::cerr << "ostrel-decode: " << AudioFailure::describe(snapshot.failure) << "\n";
+        std::cerr << "ostrel-decode: cannot decode " << file << ": " << AudioFailure::describe(snapshot.failure)
+                  << "\n";
         return 1;
     }
 
@@ -157,14 +215,14 @@ int main(int argc, char **argv)
         {"file", options->file.toStdString()},
         {"container", std::string(rawValue(probed.container))},
         {"codec", info.codec},
-        {"sampleRate", info.asbd.mSampleRate},
+        {"sampleRate", info.config.sampleRate},
         {"decoderSampleRate", probed.decoderRate},
-        {"channels", info.asbd.mChannelsPerFrame},
-        {"framesPerPacket", info.asbd.mFramesPerPacket},
+        {"channels", info.config.channels},
+        {"framesPerPacket", info.config.frameSize},
         {"primingFrames", info.primingFrames},
         {"realFrames", optionalJson(info.realFrames)},
         {"remainderFrames", optionalJson(info.remainderFrames)},
-        {"hasCookie", info.cookie.has_value()},
+        {"extradataBytes", info.config.extradata.size()},
         {"decodedFrames", snapshot.diagnostic ? snapshot.diagnostic->decodedFrames : 0},
         {"outputRate", rate},
         {"outputFrames", outputFrames},

@@ -1,5 +1,6 @@
 // ostrel-mp4info FILE: prints the parsed movie of an MP4 or M4A file as JSON: its tracks, the chosen
 // sound track's format, sample count and durations, and the gapless range the packet source publishes.
+// Exit status 0 when the file was read, 1 when it could not be opened or parsed, 2 on bad usage.
 #include "OstrelAudio/demux/MP4Box.h"
 #include "OstrelAudio/demux/MP4PacketSource.h"
 #include "OstrelAudio/io/AudioReadError.h"
@@ -7,11 +8,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -21,6 +24,7 @@ class FileByteReader final : public ByteReading {
 public:
     explicit FileByteReader(const QString &path) : m_file(path) {}
     bool open() { return m_file.open(QIODevice::ReadOnly); }
+    QString errorString() const { return m_file.errorString(); }
     std::optional<int64_t> length() const override { return m_file.size(); }
     QByteArray read(int64_t offset, int64_t count) override
     {
@@ -93,15 +97,16 @@ QJsonObject describe(const MP4PacketSource &source)
     int64_t sampleFrames = 0;
     for (const auto &sample : source.samples())
         sampleFrames += sample.frames;
-    const double rate = info.asbd.mSampleRate;
+    const double rate = info.config.sampleRate;
 
     QJsonObject format{{"codec", QString::fromStdString(movie.codec)},
-                       {"formatID", fourCCText(info.asbd.mFormatID)},
-                       {"formatFlags", qint64(info.asbd.mFormatFlags)},
+                       {"formatID", fourCCText(movie.asbd.mFormatID)},
+                       {"formatFlags", qint64(movie.asbd.mFormatFlags)},
                        {"sampleRate", rate},
-                       {"channels", qint64(info.asbd.mChannelsPerFrame)},
-                       {"framesPerPacket", qint64(info.asbd.mFramesPerPacket)},
-                       {"cookieBytes", info.cookie ? qint64(info.cookie->size()) : qint64(0)}};
+                       {"channels", qint64(info.config.channels)},
+                       {"framesPerPacket", qint64(info.config.frameSize)},
+                       {"cookieBytes", movie.cookie ? qint64(movie.cookie->size()) : qint64(0)},
+                       {"extradataBytes", qint64(info.config.extradata.size())}};
     QJsonObject moov{{"movieTimescale", qint64(movie.movieTimescale)},
                      {"mediaTimescale", qint64(movie.mediaTimescale)},
                      {"trackID", qint64(movie.trackID)},
@@ -132,30 +137,62 @@ QJsonObject describe(const MP4PacketSource &source)
                        {"gapless", gapless}};
 }
 
+constexpr const char *usageText =
+    "usage: ostrel-mp4info FILE\n"
+    "       ostrel-mp4info --help\n"
+    "\n"
+    "Prints the parsed movie of an MP4 or M4A file (AAC or ALAC) as JSON on standard output: every track,\n"
+    "the sound track's format, its sample count and durations, and the gapless range played.\n"
+    "\n"
+    "  --help  print this text and exit\n"
+    "\n"
+    "Exit status: 0 read, 1 the file could not be opened or parsed, 2 bad usage.\n";
+
+int usageError(const std::string &problem)
+{
+    std::fprintf(stderr, "ostrel-mp4info: %s\ntry 'ostrel-mp4info --help'\n", problem.c_str());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: ostrel-mp4info FILE\n");
-        return 2;
+    if (arguments.contains("--help") || arguments.contains("-h")) {
+        std::fputs(usageText, stdout);
+        return 0;
     }
-    auto reader = std::make_shared<FileByteReader>(arguments[1]);
-    if (!reader->open()) {
-        std::fprintf(stderr, "ostrel-mp4info: cannot open %s\n", qPrintable(arguments[1]));
+    if (arguments.size() < 2)
+        return usageError("no FILE given");
+    if (arguments[1].startsWith("-") && arguments[1] != "-")
+        return usageError("unknown option " + arguments[1].toStdString());
+    if (arguments.size() > 2)
+        return usageError("one FILE only; '" + arguments[2].toStdString() + "' is a second one");
+    const QString path = arguments[1];
+    const QFileInfo about(path);
+    auto reader = std::make_shared<FileByteReader>(path);
+    if (!about.exists() || !about.isFile() || !reader->open()) {
+        const QString why = !about.exists()   ? "no such file"
+                            : !about.isFile() ? "not a regular file"
+                                              : reader->errorString();
+        std::fprintf(stderr, "ostrel-mp4info: cannot open %s: %s\n", qPrintable(path), qPrintable(why));
         return 1;
     }
     try {
-        QJsonObject result{{"file", arguments[1]}, {"tracks", listTracks(*reader)}};
+        // The source opens first: its walk bounds the boxes stepped over, so the listing walks few.
         const auto source = MP4PacketSource::open(reader);
+        QJsonObject result{{"file", path}, {"tracks", listTracks(*reader)}};
         const QJsonObject details = describe(*source);
         for (auto it = details.begin(); it != details.end(); ++it)
             result[it.key()] = it.value();
         std::fputs(QJsonDocument(result).toJson(QJsonDocument::Indented).constData(), stdout);
+    } catch (const AudioReadError &error) {
+        std::fprintf(stderr, "ostrel-mp4info: cannot read %s: %s\n", qPrintable(path), error.message().c_str());
+        return 1;
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "ostrel-mp4info: %s\n", error.what());
+        std::fprintf(stderr, "ostrel-mp4info: cannot read %s: %s\n", qPrintable(path), error.what());
         return 1;
     }
     return 0;

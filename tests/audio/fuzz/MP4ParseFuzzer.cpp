@@ -5,35 +5,12 @@
 #include "OstrelAudio/demux/MP4PacketSource.h"
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/io/ByteReading.h"
+#include "tests/audio/fuzz/FuzzReader.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-class FuzzReader final : public ostrel::ByteReading {
-public:
-    FuzzReader(QByteArray bytes, bool stream) : m_bytes(std::move(bytes)), m_stream(stream) {}
-    std::optional<int64_t> length() const override
-    {
-        if (m_stream)
-            return std::nullopt;
-        return m_bytes.size();
-    }
-    QByteArray read(int64_t offset, int64_t count) override
-    {
-        if (offset < 0 || count <= 0 || offset >= m_bytes.size())
-            return {};
-        return m_bytes.mid(qsizetype(offset), qsizetype(std::min<int64_t>(count, m_bytes.size() - offset)));
-    }
-    void close() override {}
-
-private:
-    QByteArray m_bytes;
-    bool m_stream;
-};
-
-} // namespace
+using ostrel::fuzz::FuzzReader;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

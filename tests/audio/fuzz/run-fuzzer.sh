@@ -1,10 +1,13 @@
 #!/bin/sh
-# Runs the MP4 parser fuzzer for a bounded time over a corpus seeded with small files made by ffmpeg.
-# usage: run-mp4-fuzzer.sh FUZZER CORPUS_DIR [SECONDS]
+# Runs a fuzzer for a bounded time over a corpus seeded with small files made by ffmpeg (one per
+# container and codec the engine reads) and the crafted seeds of SEEDS_DIR (an MP4 whose chunk offsets
+# are 64-bit, an M4A with an iTunSMPB record).
+# usage: run-fuzzer.sh FUZZER CORPUS_DIR [SECONDS] [SEEDS_DIR]
 set -e
 fuzzer="$1"
 corpus="$2"
 seconds="${3:-60}"
+crafted="$4"
 mkdir -p "$corpus/seeds" "$corpus/found" "$corpus/artifacts"
 seed() {
     name="$1"
@@ -18,5 +21,13 @@ seed aac.m4a -c:a aac -b:a 16k
 seed aac-faststart.m4a -c:a aac -b:a 16k -movflags +faststart
 seed alac.m4a -c:a alac
 seed aac-fragmented.mp4 -c:a aac -b:a 16k -movflags frag_keyframe+empty_moov -frag_duration 100000
+seed sine.flac -c:a flac
+seed sine.mp3 -c:a libmp3lame -b:a 32k
+seed sine.aac -c:a aac -b:a 16k -f adts
+seed sine.wav -c:a pcm_s16le
+seed sine.aiff -c:a pcm_s16be
+if [ -n "$crafted" ] && [ -d "$crafted" ]; then
+    cp "$crafted"/* "$corpus/seeds/"
+fi
 exec "$fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=30 -rss_limit_mb=2048 \
     -artifact_prefix="$corpus/artifacts/" "$corpus/found" "$corpus/seeds"
