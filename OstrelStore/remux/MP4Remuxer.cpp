@@ -574,7 +574,7 @@ bool isSame(const Child &child, const std::optional<Child> &first)
 
 struct Rebuilt {
     QByteArray box;
-    uint32_t timescale = 0; // of the media, from a rebuilt mdia
+    uint32_t timescale = 0; // of the media from a rebuilt mdia; of the movie from a rebuilt trak
     uint64_t duration = 0;  // in movie units, from a rebuilt trak
 };
 
@@ -645,6 +645,12 @@ Rebuilt rebuildTrack(Bytes trakBody, uint32_t movieTimescale, const Samples &sam
             presentation = uint64_t(mediaTime) > presentation ? 0 : presentation - uint64_t(mediaTime);
     }
     const unsigned __int128 mediaTimescale = media.timescale == 0 ? 1 : media.timescale;
+    // A movie timescale that cannot express the presentation exactly (milliseconds for 44.1 kHz audio)
+    // would cut or pad the last frames of every file and break gapless joins: the movie then takes the
+    // media's timescale.
+    const bool exact = ((unsigned __int128)presentation * movieTimescale) % mediaTimescale == 0;
+    if (!exact)
+        movieTimescale = uint32_t(mediaTimescale);
     const unsigned __int128 movieDuration =
         ((unsigned __int128)presentation * movieTimescale + mediaTimescale / 2) / mediaTimescale;
     if (movieDuration > UINT64_MAX)
@@ -666,6 +672,7 @@ Rebuilt rebuildTrack(Bytes trakBody, uint32_t movieTimescale, const Samples &sam
 
     Rebuilt result;
     result.duration = duration;
+    result.timescale = movieTimescale;
     result.box = makeBox("trak", rebuildChildren(trakBody, [&](const Child &child) -> std::optional<QByteArray> {
                              if (isSame(child, mdia))
                                  return media.box;
@@ -686,7 +693,10 @@ QByteArray rebuildMovie(Bytes moovBody, const Samples &samples, const Layout &la
     const uint32_t movieTimescale = timescaleOf(mvhd->body);
     const std::optional<Child> trak = firstChild(moovBody, "trak");
     const Rebuilt track = rebuildTrack(trak->body, movieTimescale, samples, layout);
-    const QByteArray newHeader = makeBox("mvhd", withDuration(mvhd->body, 16, 24, track.duration));
+    QByteArray newBody = withDuration(mvhd->body, 16, 24, track.duration);
+    if (track.timescale != movieTimescale)
+        overwriteBE(newBody, u8(newBody, 0) == 1 ? 20 : 12, track.timescale, 4);
+    const QByteArray newHeader = makeBox("mvhd", newBody);
     return makeBox("moov", rebuildChildren(moovBody, [&](const Child &child) -> std::optional<QByteArray> {
                        if (child.type == "mvex")
                            return QByteArray();

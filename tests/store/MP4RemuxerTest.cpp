@@ -275,15 +275,23 @@ TEST(MP4RemuxerDurations, setsTheMediaDurationAndShortensTheMovieByTheEncoderDel
         QByteArray edts;
         uint32_t movieDuration;
         std::optional<std::vector<uint32_t>> elst; // the elst payload after the rewrite, from its entry count
+        uint32_t movieTimescale = 1000;
     };
     const QByteArray twoEntries = elst(0, {{0, 2112}, {5, 0}});
     const std::vector<Case> cases = {
         {"no edit list", {}, 10000, std::nullopt},
-        {"one entry, empty segment", box("edts", elst(0, {{0, 2112}})), 9952, {{1, 9952, 2112, 0x00010000}}},
-        {"one entry of version 1", box("edts", elst(1, {{0, 2112}})), 9952, {{1, 0, 9952, 0, 2112, 0x00010000}}},
+        // A media time of 2205 units (50 ms) leaves 438,795 units: exactly 9950 ms.
+        {"one entry, empty segment", box("edts", elst(0, {{0, 2205}})), 9950, {{1, 9950, 2205, 0x00010000}}},
+        {"one entry of version 1", box("edts", elst(1, {{0, 2205}})), 9950, {{1, 0, 9950, 0, 2205, 0x00010000}}},
         // A non-zero segment is left alone, but its media time still shortens the presentation.
-        {"one entry with a segment", box("edts", elst(0, {{7777, 2112}})), 9952, {{1, 7777, 2112, 0x00010000}}},
+        {"one entry with a segment", box("edts", elst(0, {{7777, 2205}})), 9950, {{1, 7777, 2205, 0x00010000}}},
         {"two entries", box("edts", twoEntries), 10000, words(twoEntries.mid(12), 0)},
+        // 438,888 units are 9952.1 ms: the movie takes the media's timescale so that no frame is lost.
+        {"a length milliseconds cannot express",
+         box("edts", elst(0, {{0, 2112}})),
+         438888,
+         {{1, 438888, 2112, 0x00010000}},
+         44100},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,6 +303,7 @@ TEST(MP4RemuxerDurations, setsTheMediaDurationAndShortensTheMovieByTheEncoderDel
         EXPECT_EQ(fieldAt(out, {"moov", "trak", "mdia", "mdhd"}, 16), 441000u);
         EXPECT_EQ(fieldAt(out, {"moov", "trak", "tkhd"}, 20), c.movieDuration);
         EXPECT_EQ(fieldAt(out, {"moov", "mvhd"}, 16), c.movieDuration);
+        EXPECT_EQ(fieldAt(out, {"moov", "mvhd"}, 12), c.movieTimescale);
         if (c.elst) {
             EXPECT_EQ(words(payloadAt(out, {"moov", "trak", "edts", "elst"}), 4), *c.elst);
         }
