@@ -1,0 +1,5 @@
+# The artwork colour sampler, the artwork disk cache against the fake Jellyfin, and the kept covers.
+ostrel_add_test(NAME storeArtworkTest LABEL store
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ArtworkColorSamplerTest.cpp
+    LIBS OstrelStore)
