@@ -107,7 +107,9 @@ void ArtworkDiskCache::prune(const QString &directory, int64_t maxBytes)
 QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, QUrl url, CancelToken token)
 {
     const QString path = shared->directory + "/" + fileName(url);
-    std::optional<QByteArray> stored = co_await runOnWorker([path] { return readWholeFile(path); }, token);
+    // Lambdas are named before co_await: g++ 12 destroys a temporary lambda of a co_await expression twice.
+    auto read = [path] { return readWholeFile(path); };
+    std::optional<QByteArray> stored = co_await runOnWorker(std::move(read), token);
     if (stored)
         co_return *stored;
 
@@ -128,14 +130,13 @@ QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, 
     }
     checkCancelled(token);
     // Only an image is kept: other bytes would be served from disk for ever.
-    co_await runOnWorker(
-        [path, bytes] {
-            if (ImageCheck::isImage(bytes))
-                writeAtomically(path, bytes);
-            else
-                log::debug(logArea, "not caching bytes that are not an image");
-        },
-        token);
+    auto write = [path, bytes] {
+        if (ImageCheck::isImage(bytes))
+            writeAtomically(path, bytes);
+        else
+            log::debug(logArea, "not caching bytes that are not an image");
+    };
+    co_await runOnWorker(std::move(write), token);
     co_return bytes;
 }
 
@@ -146,8 +147,11 @@ QCoro::Task<QByteArray> ArtworkDiskCache::imageData(QUrl url, CancelToken token)
     if (!operation)
         operation = std::make_unique<SharedOperation<QByteArray>>();
     std::shared_ptr<Shared> shared = m_shared;
-    co_return co_await operation->run([shared, url](CancelToken runToken) { return fetch(shared, url, runToken); },
-                                      token);
+    SharedOperation<QByteArray>::Factory makeFetch = [shared, url](CancelToken runToken) {
+        return fetch(shared, url, runToken);
+    };
+    QByteArray bytes = co_await operation->run(std::move(makeFetch), token);
+    co_return bytes;
 }
 
 QCoro::Task<ArtworkPalette> ArtworkDiskCache::palette(QUrl url, CancelToken token)
@@ -160,8 +164,10 @@ QCoro::Task<ArtworkPalette> ArtworkDiskCache::palette(QUrl url, CancelToken toke
         operation = std::make_unique<SharedOperation<ArtworkPalette>>();
     std::shared_ptr<Shared> shared = m_shared;
     ArtworkDiskCache *self = this;
-    const ArtworkPalette result = co_await operation->run(
-        [self, shared, url](CancelToken runToken) { return loadPalette(self, shared, url, runToken); }, token);
+    SharedOperation<ArtworkPalette>::Factory makeLoad = [self, shared, url](CancelToken runToken) {
+        return loadPalette(self, shared, url, runToken);
+    };
+    const ArtworkPalette result = co_await operation->run(std::move(makeLoad), token);
     if (shared->alive)
         m_palettes.insert_or_assign(key, result);
     co_return result;
@@ -171,38 +177,37 @@ QCoro::Task<ArtworkPalette> ArtworkDiskCache::loadPalette(ArtworkDiskCache *self
                                                           QUrl url, CancelToken token)
 {
     const QString path = shared->directory + "/" + fileName(url) + ".palette";
-    std::optional<ArtworkPalette> stored = co_await runOnWorker(
-        [path]() -> std::optional<ArtworkPalette> {
-            const std::optional<QByteArray> bytes = readWholeFile(path);
-            if (!bytes)
-                return std::nullopt;
-            try {
-                return decodeJson<ArtworkPalette>(bytes->toStdString());
-            } catch (const std::exception &) {
-                return std::nullopt; // overwritten by a freshly sampled palette
-            }
-        },
-        token);
+    auto read = [path]() -> std::optional<ArtworkPalette> {
+        const std::optional<QByteArray> bytes = readWholeFile(path);
+        if (!bytes)
+            return std::nullopt;
+        try {
+            return decodeJson<ArtworkPalette>(bytes->toStdString());
+        } catch (const std::exception &) {
+            return std::nullopt; // overwritten by a freshly sampled palette
+        }
+    };
+    std::optional<ArtworkPalette> stored = co_await runOnWorker(std::move(read), token);
     if (stored)
         co_return *stored;
 
     if (!shared->alive)
         throw CancellationError();
     const QByteArray bytes = co_await self->imageData(url, token);
-    co_return co_await runOnWorker(
-        [path, bytes] {
-            const std::optional<QImage> image = ImageCheck::decode(bytes);
-            if (!image)
-                throw ArtworkError(ArtworkError::Kind::cannotDecodeContent);
-            const ArtworkPalette palette = ArtworkColorSampler::palette(*image);
-            try {
-                writeAtomically(path, QByteArray::fromStdString(encodeJson(palette)));
-            } catch (const std::exception &) {
-                log::debug(logArea, "palette not written");
-            }
-            return palette;
-        },
-        token);
+    auto sample = [path, bytes] {
+        const std::optional<QImage> image = ImageCheck::decode(bytes);
+        if (!image)
+            throw ArtworkError(ArtworkError::Kind::cannotDecodeContent);
+        const ArtworkPalette palette = ArtworkColorSampler::palette(*image);
+        try {
+            writeAtomically(path, QByteArray::fromStdString(encodeJson(palette)));
+        } catch (const std::exception &) {
+            log::debug(logArea, "palette not written");
+        }
+        return palette;
+    };
+    ArtworkPalette sampled = co_await runOnWorker(std::move(sample), token);
+    co_return sampled;
 }
 
 } // namespace ostrel

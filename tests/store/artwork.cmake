@@ -2,4 +2,7 @@
 ostrel_add_test(NAME storeArtworkTest LABEL store
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ArtworkColorSamplerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ArtworkDiskCacheTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/KeptCoversTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ImageFixtures.h
     LIBS OstrelStore)
