@@ -1,16 +1,21 @@
 // The remuxer on ffmpeg's fragmented output: our own demuxer and decoder give the same PCM before and
 // after, ffprobe reads the result, and two remuxed halves of one signal join without a gap or a jump.
 #include "OstrelStore/remux/MP4Remuxer.h"
+#include "OstrelStore/remux/RemuxPass.h"
 #include "tests/audio/DemuxSupport.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/RunEventsUntil.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace ostrel::test {
@@ -151,6 +156,105 @@ TEST(MP4RemuxerFfmpeg, twoRemuxedHalvesOfOneSignalJoinWithTheExactLengthAndNoJum
     }
     for (int64_t frame = split - 2; frame <= split + 2; ++frame)
         EXPECT_LE(stepAt(frame), largestElsewhere * 1.2f) << "a jump at frame " << frame;
+}
+
+// An offline index of a few download records over a folder, with a hook that runs when the pass asks
+// for a record's current name (so a test can rename it while the file is being rewritten).
+class FakeIndex final : public RemuxPassIndex {
+public:
+    explicit FakeIndex(QString directory) : m_directory(std::move(directory)) {}
+    QString filesDirectory() const override { return m_directory; }
+    std::vector<Download> downloads() override { return records; }
+    std::optional<std::string> currentFileName(const std::string &accountKey, const std::string &itemKey) override
+    {
+        if (beforeLookup)
+            beforeLookup(itemKey);
+        for (const Download &record : records) {
+            if (record.accountKey == accountKey && record.itemKey == itemKey)
+                return record.fileName;
+        }
+        return std::nullopt;
+    }
+    void replaceFile(const std::string &accountKey, const std::string &itemKey, const std::string &fileName,
+                     int64_t bytes) override
+    {
+        for (Download &record : records) {
+            if (record.accountKey == accountKey && record.itemKey == itemKey)
+                record.fileName = fileName;
+        }
+        replacedBytes.push_back(bytes);
+    }
+
+    std::vector<Download> records;
+    std::vector<int64_t> replacedBytes;
+    std::function<void(const std::string &)> beforeLookup;
+
+private:
+    QString m_directory;
+};
+
+int64_t runPass(const std::shared_ptr<FakeIndex> &index)
+{
+    std::optional<int64_t> count;
+    auto drive = [](std::shared_ptr<FakeIndex> index, std::optional<int64_t> *count) -> QCoro::Task<void> {
+        *count = co_await runRemuxPass(index);
+    };
+    auto task = drive(index, &count);
+    EXPECT_TRUE(runEventsUntil([&] { return count.has_value(); }));
+    return count.value_or(-1);
+}
+
+TEST(RemuxPass, rewritesFragmentedDownloadsAndKeepsEverythingElse)
+{
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    const QString folder = files.path("Downloads");
+    QDir().mkpath(folder);
+    const QStringList aac = QStringList{"-c:a", "aac", "-b:a", "96k"};
+    files.make("Downloads/fragmented.m4a", sineSource(44100), aac + fragmentedArguments);
+    files.make("Downloads/renamed.m4a", sineSource(44100), aac + fragmentedArguments);
+    files.make("Downloads/plain.m4a", sineSource(44100), aac);
+    // A fragmented file with a top-level box the remuxer does not take: it still plays, so it must stay.
+    QByteArray broken = readFile(folder + "/renamed.m4a");
+    broken += QByteArray::fromHex("0000000C") + "junk" + QByteArray(4, '\0');
+    QFile brokenFile(folder + "/broken.m4a");
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write(broken);
+    brokenFile.close();
+    const QByteArray plainBefore = readFile(folder + "/plain.m4a");
+
+    auto index = std::make_shared<FakeIndex>(folder);
+    index->records = {{"acc", "f", "fragmented.m4a"},
+                      {"acc", "p", "plain.m4a"},
+                      {"acc", "b", "broken.m4a"},
+                      {"acc", "r", "renamed.m4a"},
+                      {"acc", "u", "../outside.m4a"}};
+    index->beforeLookup = [&](const std::string &item) {
+        if (item == "r")
+            index->records[3].fileName = "other.m4a";
+    };
+    EXPECT_FALSE(remuxPassDone(folder));
+    EXPECT_EQ(runPass(index), 1);
+
+    const std::string newName = index->records[0].fileName;
+    EXPECT_TRUE(newName.ends_with(".m4a") && newName != "fragmented.m4a") << newName;
+    EXPECT_FALSE(MP4Remuxer::isFragmented(folder + "/" + QString::fromStdString(newName)));
+    ASSERT_EQ(index->replacedBytes.size(), 1u);
+    EXPECT_EQ(index->replacedBytes[0], QFileInfo(folder + "/" + QString::fromStdString(newName)).size());
+    EXPECT_EQ(index->records[1].fileName, "plain.m4a");
+    EXPECT_EQ(index->records[2].fileName, "broken.m4a");
+    EXPECT_TRUE(readFile(folder + "/plain.m4a") == plainBefore);
+    EXPECT_TRUE(readFile(folder + "/broken.m4a") == broken) << "a failed rewrite keeps the download";
+
+    QStringList expected{QString::fromStdString(newName), "broken.m4a", "plain.m4a", "renamed.m4a"};
+    expected.sort();
+    QStringList present = QDir(folder).entryList(QDir::Files);
+    present.sort();
+    EXPECT_EQ(present, expected) << "no target of a failed or superseded rewrite is left";
+
+    markRemuxPassDone(folder);
+    EXPECT_TRUE(remuxPassDone(folder));
+    EXPECT_TRUE(QFile::exists(files.path("remux-pass-v1")));
 }
 
 } // namespace
