@@ -2,3 +2,6 @@
 ostrel_add_test(NAME storeStreamCacheTest LABEL store
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/StreamCacheTest.cpp
     LIBS OstrelStore)
+ostrel_add_test(NAME storeFakeServerFilesTest LABEL store
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/FakeJellyfinFilesTest.cpp
+    LIBS OstrelPlatform)
