@@ -291,7 +291,9 @@ void readTrackFragment(Bytes traf, uint64_t moofOffset, const TrackInfo &track, 
             if (flags & 0x000001) {
                 const auto dataOffset = int32_t(u32(body, at));
                 at += 4;
-                if (dataOffset < 0 && uint64_t(-int64_t(dataOffset)) > baseOffset)
+                const bool outside = dataOffset < 0 ? uint64_t(-int64_t(dataOffset)) > baseOffset
+                                                    : baseOffset > UINT64_MAX - uint64_t(dataOffset);
+                if (outside)
                     malformed("data offset");
                 start = uint64_t(int64_t(baseOffset) + dataOffset);
             }
@@ -328,7 +330,7 @@ void readTrackFragment(Bytes traf, uint64_t moofOffset, const TrackInfo &track, 
                 }
                 if (!duration || *duration == 0 || !size)
                     malformed("a sample without a size or a duration");
-                if (start + *size > fileLength)
+                if (start > fileLength || *size > fileLength - start)
                     malformed("a sample past the end of the file");
                 samples.append(start, *size, *duration);
                 start += *size;

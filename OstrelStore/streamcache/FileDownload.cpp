@@ -43,7 +43,10 @@ QCoro::Task<int64_t> downloadToFile(HttpLoading &loader, HttpRequest request, QS
     const HttpResponseHead head = co_await stream->head();
     if (const std::optional<ServerError> error = ServerError::fromStatus(head.statusCode))
         throw *error;
-    const std::optional<int64_t> expected = contentLength(head);
+    // A body the loader decompressed has another length than the one sent.
+    const std::optional<QByteArray> encoding = head.header("Content-Encoding");
+    const bool decoded = encoding && !encoding->trimmed().isEmpty() && encoding->trimmed().toLower() != "identity";
+    const std::optional<int64_t> expected = decoded ? std::nullopt : contentLength(head);
     if (expected && *expected > limits.maxBytes)
         throw ServerError::other();
 

@@ -4,6 +4,7 @@
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelPlatform/http/HttpLoader.h"
 #include "OstrelStore/artwork/ArtworkError.h"
+#include "tests/platform/AsyncTestSupport.h"
 #include "tests/store/ImageFixtures.h"
 #include "tests/support/FakeJellyfin.h"
 #include "tests/support/RunEventsUntil.h"
@@ -17,43 +18,21 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <variant>
 
 namespace ostrel::test {
 namespace {
 
-// The outcome of one awaited call: its value or the exception it threw.
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template <typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
-{
-    try {
-        outcome->value = co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
 template <typename T>
 std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
 {
-    auto outcome = std::make_shared<Outcome<T>>();
-    capture(std::move(task), outcome);
-    return outcome;
+    return observe(std::move(task));
 }
 
 template <typename T>
 std::shared_ptr<Outcome<T>> await(QCoro::Task<T> task)
 {
-    auto outcome = start(std::move(task));
-    EXPECT_TRUE(runEventsUntil([&] { return outcome->done; }));
+    auto outcome = observe(std::move(task));
+    EXPECT_TRUE(finishes(outcome));
     return outcome;
 }
 
@@ -102,7 +81,7 @@ TEST_F(ArtworkDiskCacheTest, concurrentCallersShareOneDownloadAndLaterCallsReadT
     auto second = start(cache->imageData(url));
     ASSERT_TRUE(runEventsUntil([&] { return m_fake.heldBodyCount() == 1; }));
     m_fake.releaseHeldBodies();
-    ASSERT_TRUE(runEventsUntil([&] { return first->done && second->done; }));
+    ASSERT_TRUE(runEventsUntil([&] { return first->done.load() && second->done.load(); }));
     ASSERT_TRUE(first->value && second->value);
     EXPECT_TRUE(*first->value == png && *second->value == png)
         << first->value->size() << " " << second->value->size() << " of " << png.size();
@@ -141,10 +120,10 @@ TEST_F(ArtworkDiskCacheTest, aCancelledCallerLeavesWhileTheOtherGetsTheBytes)
     auto staying = start(cache->imageData(m_fake.url("/cover")));
     ASSERT_TRUE(runEventsUntil([&] { return m_fake.heldBodyCount() == 1; }));
     leaving.cancel();
-    ASSERT_TRUE(runEventsUntil([&] { return cancelled->done; }));
+    ASSERT_TRUE(runEventsUntil([&] { return cancelled->done.load(); }));
     EXPECT_FALSE(cancelled->value.has_value());
     m_fake.releaseHeldBodies();
-    ASSERT_TRUE(runEventsUntil([&] { return staying->done; }));
+    ASSERT_TRUE(runEventsUntil([&] { return staying->done.load(); }));
     ASSERT_TRUE(staying->value.has_value());
     EXPECT_TRUE(*staying->value == png);
 }

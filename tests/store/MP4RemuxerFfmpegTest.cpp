@@ -158,6 +158,35 @@ TEST(MP4RemuxerFfmpeg, twoRemuxedHalvesOfOneSignalJoinWithTheExactLengthAndNoJum
         EXPECT_LE(stepAt(frame), largestElsewhere * 1.2f) << "a jump at frame " << frame;
 }
 
+TEST(MP4RemuxerFfmpeg, theToolSaysWhatFailedAndExitsWithItsStatus)
+{
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    files.make("plain.m4a", sineSource(4410), {"-c:a", "aac"});
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        int status;
+        QByteArray message; // in standard error, or standard output for --help
+    };
+    const std::vector<Case> cases = {
+        {"help", {"--help"}, 0, "usage: ostrel-remux IN OUT"},
+        {"no arguments", {}, 2, "usage"},
+        {"one argument", {files.path("plain.m4a")}, 2, "usage"},
+        {"an unknown option", {"--fast", files.path("plain.m4a"), files.path("out.m4a")}, 2, "usage"},
+        {"a plain file", {files.path("plain.m4a"), files.path("out.m4a")}, 3, "not fragmented"},
+        {"a missing file", {files.path("missing.m4a"), files.path("out.m4a")}, 1, "cannot open"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished finished = runProgram(tool("ostrel-remux"), c.arguments);
+        EXPECT_EQ(finished.status, c.status);
+        EXPECT_TRUE((finished.errors + finished.output).contains(c.message))
+            << (finished.errors + finished.output).toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(files.path("out.m4a")));
+}
+
 // An offline index of a few download records over a folder, with a hook that runs when the pass asks
 // for a record's current name (so a test can rename it while the file is being rewritten).
 class FakeIndex final : public RemuxPassIndex {
