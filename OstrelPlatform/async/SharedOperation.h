@@ -138,7 +138,7 @@ private:
         if constexpr (std::is_void_v<T>)
             co_return;
         else
-            co_return *run->value;
+            co_return T(*run->value); // a copy: QCoro moves from an lvalue handed to co_return
     }
 
     std::shared_ptr<Run> m_current;

@@ -208,14 +208,21 @@ struct FakeJellyfin::State {
     mutable std::mutex lock; // guards the fields below
     std::map<std::pair<std::string, std::string>, Handler> routes;
     std::map<std::string, File> files;
+    std::map<std::string, FileOptions> fileOptions;
     Handler fallback;
+    std::size_t heldBodies = 0;
+    uint64_t releases = 0;
+    mutable std::condition_variable heldChanged;
     std::vector<Request> log;
     bool stopping = false;
     std::condition_variable stoppingChanged;
 
     void handle(const httplib::Request &raw, httplib::Response &out);
-    Response answerFile(const Request &request, const File &file) const;
+    Response answerFile(const Request &request, const File &file, const FileOptions &options) const;
     void waitFor(std::chrono::milliseconds delay);
+    // Holds a body until the next release (or the stop); false when the server stops.
+    bool hold();
+    void writePaced(const Response &response, httplib::Response &out);
 };
 
 namespace {
@@ -244,13 +251,26 @@ void writeResponse(const FakeJellyfin::Response &response, httplib::Response &ou
 
 } // namespace
 
-FakeJellyfin::Response FakeJellyfin::State::answerFile(const Request &request, const File &file) const
+FakeJellyfin::Response FakeJellyfin::State::answerFile(const Request &request, const File &file,
+                                                       const FileOptions &options) const
 {
     const auto size = static_cast<uint64_t>(file.bytes->size());
     Response response;
     response.contentType = file.contentType;
-    response.headers.emplace_back("Accept-Ranges", "bytes");
-    const RangeAnswer answer = answerRange(request.header("Range"), size);
+    response.pacing = options.pacing;
+    if (!options.ignoresRange)
+        response.headers.emplace_back("Accept-Ranges", "bytes");
+    std::optional<std::string> range = request.header("Range");
+    if (options.etag) {
+        const std::string quoted = "\"" + *options.etag + "\"";
+        response.headers.emplace_back("ETag", quoted);
+        const std::optional<std::string> ifRange = request.header("If-Range");
+        if (ifRange && trimmed(*ifRange) != quoted)
+            range.reset();
+    }
+    if (options.ignoresRange)
+        range.reset();
+    const RangeAnswer answer = answerRange(range, size);
     if (std::holds_alternative<Unsatisfiable>(answer)) {
         response.status = 416;
         response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
@@ -285,9 +305,12 @@ void FakeJellyfin::State::handle(const httplib::Request &raw, httplib::Response 
     Request request = toRequest(raw);
     Handler handler;
     std::optional<File> file;
+    FileOptions options;
     {
         std::lock_guard guard(lock);
         log.push_back(request);
+        if (const auto found = fileOptions.find(request.path); found != fileOptions.end())
+            options = found->second;
         if (const auto found = routes.find({request.method, request.path}); found != routes.end())
             handler = found->second;
         else if (const auto served = files.find(request.path);
@@ -301,14 +324,61 @@ void FakeJellyfin::State::handle(const httplib::Request &raw, httplib::Response 
     if (handler) {
         response = handler(request);
     } else if (file) {
-        response = answerFile(request, *file);
+        response = answerFile(request, *file, options);
     } else {
         response = Response::withStatus(404);
         response.body = "no route for " + request.method + " " + request.path;
         response.contentType = "text/plain";
     }
     waitFor(response.delay);
-    writeResponse(response, out);
+    if (response.pacing == BodyPacing{} || response.body.empty())
+        writeResponse(response, out);
+    else
+        writePaced(response, out);
+}
+
+bool FakeJellyfin::State::hold()
+{
+    std::unique_lock guard(lock);
+    const uint64_t releasesBefore = releases;
+    ++heldBodies;
+    heldChanged.notify_all();
+    stoppingChanged.wait(guard, [&] { return stopping || releases != releasesBefore; });
+    --heldBodies;
+    heldChanged.notify_all();
+    return !stopping;
+}
+
+void FakeJellyfin::State::writePaced(const Response &response, httplib::Response &out)
+{
+    out.status = response.status;
+    for (const auto &[name, value] : response.headers)
+        out.set_header(name, value);
+    auto body = std::make_shared<const std::string>(response.body);
+    auto held = std::make_shared<bool>(false);
+    const BodyPacing pacing = response.pacing;
+    out.set_content_provider(
+        body->size(), response.contentType.empty() ? "application/octet-stream" : response.contentType.c_str(),
+        [this, body, held, pacing](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            if (pacing.cutAfter && offset >= *pacing.cutAfter)
+                return false; // the connection closes with the body incomplete
+            if (pacing.holdAfter && offset >= *pacing.holdAfter && !*held) {
+                *held = true;
+                if (!hold())
+                    return false;
+            }
+            std::size_t count = std::min(length, body->size() - offset);
+            if (pacing.pieceBytes > 0)
+                count = std::min(count, pacing.pieceBytes);
+            for (const std::optional<std::size_t> &stop : {pacing.cutAfter, pacing.holdAfter}) {
+                if (stop && offset < *stop)
+                    count = std::min(count, *stop - offset);
+            }
+            if (!sink.write(body->data() + offset, count))
+                return false;
+            waitFor(pacing.pause);
+            return true;
+        });
 }
 
 FakeJellyfin::FakeJellyfin() : m_state(std::make_shared<State>())
@@ -410,6 +480,33 @@ void FakeJellyfin::serveFileFrom(std::string path, const QString &filePath, std:
         return;
     }
     serveFile(std::move(path), file.readAll(), std::move(contentType));
+}
+
+void FakeJellyfin::setFileOptions(std::string path, FileOptions options)
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->fileOptions[std::move(path)] = std::move(options);
+}
+
+std::size_t FakeJellyfin::heldBodyCount() const
+{
+    std::lock_guard guard(m_state->lock);
+    return m_state->heldBodies;
+}
+
+bool FakeJellyfin::waitForHeldBodies(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock guard(m_state->lock);
+    return m_state->heldChanged.wait_for(guard, timeout, [&] { return m_state->heldBodies >= count; });
+}
+
+void FakeJellyfin::releaseHeldBodies()
+{
+    {
+        std::lock_guard guard(m_state->lock);
+        ++m_state->releases;
+    }
+    m_state->stoppingChanged.notify_all();
 }
 
 std::vector<FakeJellyfin::Request> FakeJellyfin::requests() const

@@ -13,6 +13,11 @@
 //        no Range header  -> 200 with the whole file; "Accept-Ranges: bytes" always;
 //   3. the fallback handler, when one is set;
 //   4. otherwise 404 with the body "no route for <METHOD> <path>".
+// Served files may also carry an ETag and honour If-Range, or ignore Range altogether
+// (setFileOptions). Any answer's body may be paced (Response::pacing): sent in pieces with pauses,
+// cut short after some bytes while Content-Length still names the whole body, or held after some bytes
+// until the test releases it (releaseHeldBodies), which lets a test look at a download half-way
+// without depending on timing.
 // Paths match exactly and case-sensitively ("/Items/abc/Images/Primary"); use a handler for patterns.
 // A HEAD request matches routes set for "HEAD" (cpp-httplib drops the body of its answer).
 //
@@ -62,6 +67,24 @@ public:
         std::optional<std::string> header(std::string_view name) const;
     };
 
+    // How an answer's body is sent. By default: all at once.
+    struct BodyPacing {
+        std::size_t pieceBytes = 0;           // the body is written in pieces of this size (0: at once)
+        std::chrono::milliseconds pause{0};   // a pause after each piece (throttled bodies)
+        std::optional<std::size_t> cutAfter;  // the connection closes after this many body bytes
+        std::optional<std::size_t> holdAfter; // the body stops here until releaseHeldBodies()
+        bool operator==(const BodyPacing &) const = default;
+    };
+
+    // How a served file answers beyond plain byte ranges.
+    struct FileOptions {
+        // Sent as ETag ("\"<etag>\""). A request with Range and If-Range gets the range only when If-Range
+        // equals that ETag, and the whole file (200) otherwise.
+        std::optional<std::string> etag;
+        bool ignoresRange = false; // 200 with the whole file whatever Range asks, and no Accept-Ranges
+        BodyPacing pacing;
+    };
+
     struct Response {
         int status = 200;
         std::vector<std::pair<std::string, std::string>> headers;
@@ -69,6 +92,7 @@ public:
         std::string contentType = "application/json";
         // How long the fake waits before answering (the request is logged at once).
         std::chrono::milliseconds delay{0};
+        BodyPacing pacing;
 
         // 200 with a JSON body.
         static Response json(std::string body, int status = 200);
@@ -102,6 +126,16 @@ public:
     void serveFile(std::string path, QByteArray bytes, std::string contentType = "application/octet-stream");
     // Serves the file at filePath (read now); fails the calling test when it cannot be read.
     void serveFileFrom(std::string path, const QString &filePath, std::string contentType = "application/octet-stream");
+
+    // Changes how the file at path answers (kept when the file is served again).
+    void setFileOptions(std::string path, FileOptions options);
+
+    // How many bodies are held at their holdAfter point now.
+    std::size_t heldBodyCount() const;
+    // Blocks until at least count bodies are held, or the timeout passes; true when they are.
+    bool waitForHeldBodies(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    // Lets every held body go on; a body is held at most once.
+    void releaseHeldBodies();
 
     // The request log, oldest first.
     std::vector<Request> requests() const;

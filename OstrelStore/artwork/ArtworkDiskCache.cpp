@@ -1,0 +1,213 @@
+#include "OstrelStore/artwork/ArtworkDiskCache.h"
+
+#include "OstrelCore/json/Json.h"
+#include "OstrelPlatform/async/OwnerGuard.h"
+#include "OstrelPlatform/async/RunOnWorker.h"
+#include "OstrelPlatform/http/HttpLoader.h"
+#include "OstrelPlatform/system/AppPaths.h"
+#include "OstrelPlatform/system/Log.h"
+#include "OstrelStore/artwork/ArtworkColorSampler.h"
+#include "OstrelStore/artwork/ArtworkError.h"
+#include "OstrelStore/artwork/ImageCheck.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::string_view logArea = "artwork";
+
+std::optional<QByteArray> readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+void writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        log::debug(logArea, "cannot write " + path.toStdString());
+}
+
+} // namespace
+
+struct ArtworkDiskCache::Shared {
+    QString directory;
+    std::shared_ptr<HttpLoading> loader;
+    std::size_t *downloads = nullptr; // the owner's counter; touched on the main thread only
+    bool alive = true;
+};
+
+ArtworkDiskCache &ArtworkDiskCache::shared()
+{
+    static ArtworkDiskCache cache{Setup{}};
+    return cache;
+}
+
+ArtworkDiskCache::ArtworkDiskCache(Setup setup) : m_shared(std::make_shared<Shared>())
+{
+    m_directory =
+        setup.directory.isEmpty() ? AppPaths::fromEnvironment().artworkCacheDir() : QDir::cleanPath(setup.directory);
+    QDir().mkpath(m_directory);
+    m_shared->directory = m_directory;
+    m_shared->loader = setup.loader ? std::move(setup.loader) : std::make_shared<HttpLoader>();
+    m_shared->downloads = &m_downloads;
+    if (setup.pruneAtStart) {
+        QThreadPool::globalInstance()->start(
+            [directory = m_directory, maxBytes = setup.maxDiskBytes] { prune(directory, maxBytes); });
+    }
+}
+
+ArtworkDiskCache::~ArtworkDiskCache()
+{
+    m_shared->alive = false;
+    for (auto &[url, operation] : m_fetching)
+        operation->cancel();
+    for (auto &[url, operation] : m_sampling)
+        operation->cancel();
+}
+
+QString ArtworkDiskCache::fileName(const QUrl &url)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(url.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex()) + ".img";
+}
+
+void ArtworkDiskCache::prune(const QString &directory, int64_t maxBytes)
+{
+    QFileInfoList files = QDir(directory).entryInfoList({"*.img", "*.palette"}, QDir::Files | QDir::NoSymLinks);
+    int64_t total = 0;
+    for (const QFileInfo &file : files)
+        total += file.size();
+    if (total <= maxBytes)
+        return;
+    std::stable_sort(files.begin(), files.end(),
+                     [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
+    for (const QFileInfo &file : files) {
+        if (total <= maxBytes)
+            break;
+        if (QFile::remove(file.filePath()))
+            total -= file.size();
+    }
+}
+
+QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, QUrl url, CancelToken token)
+{
+    const QString path = shared->directory + "/" + fileName(url);
+    // Lambdas are named before co_await: g++ 12 destroys a temporary lambda of a co_await expression twice.
+    auto read = [path] { return readWholeFile(path); };
+    std::optional<QByteArray> stored = co_await runOnWorker(std::move(read), token);
+    if (stored)
+        co_return *stored;
+
+    if (shared->alive)
+        ++*shared->downloads;
+    HttpRequest request;
+    request.url = url;
+    request.idleTimeout = std::chrono::seconds(30);
+    std::unique_ptr<HttpStream> stream = shared->loader->open(std::move(request), token);
+    const HttpResponseHead head = co_await stream->head();
+    if (head.statusCode < 200 || head.statusCode > 299)
+        throw ArtworkError(ArtworkError::Kind::badServerResponse);
+    QByteArray bytes;
+    while (std::optional<QByteArray> chunk = co_await stream->nextChunk()) {
+        if (bytes.size() + chunk->size() > maxImageBytes)
+            throw ArtworkError(ArtworkError::Kind::badServerResponse);
+        bytes += *chunk;
+    }
+    checkCancelled(token);
+    // Only an image is kept: other bytes would be served from disk for ever.
+    auto write = [path, bytes] {
+        if (ImageCheck::isImage(bytes))
+            writeAtomically(path, bytes);
+        else
+            log::debug(logArea, "not caching bytes that are not an image");
+    };
+    co_await runOnWorker(std::move(write), token);
+    co_return bytes;
+}
+
+QCoro::Task<QByteArray> ArtworkDiskCache::imageData(QUrl url, CancelToken token)
+{
+    const QString key = url.toString(QUrl::FullyEncoded);
+    std::unique_ptr<SharedOperation<QByteArray>> &operation = m_fetching[key];
+    if (!operation)
+        operation = std::make_unique<SharedOperation<QByteArray>>();
+    std::shared_ptr<Shared> shared = m_shared;
+    SharedOperation<QByteArray>::Factory makeFetch = [shared, url](CancelToken runToken) {
+        return fetch(shared, url, runToken);
+    };
+    QByteArray bytes = co_await operation->run(std::move(makeFetch), token);
+    co_return bytes;
+}
+
+QCoro::Task<ArtworkPalette> ArtworkDiskCache::palette(QUrl url, CancelToken token)
+{
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (const auto known = m_palettes.find(key); known != m_palettes.end())
+        co_return known->second;
+    std::unique_ptr<SharedOperation<ArtworkPalette>> &operation = m_sampling[key];
+    if (!operation)
+        operation = std::make_unique<SharedOperation<ArtworkPalette>>();
+    std::shared_ptr<Shared> shared = m_shared;
+    ArtworkDiskCache *self = this;
+    SharedOperation<ArtworkPalette>::Factory makeLoad = [self, shared, url](CancelToken runToken) {
+        return loadPalette(self, shared, url, runToken);
+    };
+    const ArtworkPalette result = co_await operation->run(std::move(makeLoad), token);
+    if (shared->alive)
+        m_palettes.insert_or_assign(key, result);
+    co_return result;
+}
+
+QCoro::Task<ArtworkPalette> ArtworkDiskCache::loadPalette(ArtworkDiskCache *self, std::shared_ptr<Shared> shared,
+                                                          QUrl url, CancelToken token)
+{
+    const QString path = shared->directory + "/" + fileName(url) + ".palette";
+    auto read = [path]() -> std::optional<ArtworkPalette> {
+        const std::optional<QByteArray> bytes = readWholeFile(path);
+        if (!bytes)
+            return std::nullopt;
+        try {
+            return decodeJson<ArtworkPalette>(bytes->toStdString());
+        } catch (const std::exception &) {
+            return std::nullopt; // overwritten by a freshly sampled palette
+        }
+    };
+    std::optional<ArtworkPalette> stored = co_await runOnWorker(std::move(read), token);
+    if (stored)
+        co_return *stored;
+
+    if (!shared->alive)
+        throw CancellationError();
+    const QByteArray bytes = co_await self->imageData(url, token);
+    auto sample = [path, bytes] {
+        const std::optional<QImage> image = ImageCheck::decode(bytes);
+        if (!image)
+            throw ArtworkError(ArtworkError::Kind::cannotDecodeContent);
+        const ArtworkPalette palette = ArtworkColorSampler::palette(*image);
+        try {
+            writeAtomically(path, QByteArray::fromStdString(encodeJson(palette)));
+        } catch (const std::exception &) {
+            log::debug(logArea, "palette not written");
+        }
+        return palette;
+    };
+    ArtworkPalette sampled = co_await runOnWorker(std::move(sample), token);
+    co_return sampled;
+}
+
+} // namespace ostrel

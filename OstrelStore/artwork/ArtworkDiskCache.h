@@ -1,0 +1,89 @@
+#pragma once
+// ArtworkDiskCache: cover images and their colour palettes on disk, so that every screen, the colour wash
+// and the now-playing panel share one copy of each cover.
+//
+// For an artwork URL (an opaque key: two URLs for one cover are two entries) it answers the image's bytes
+// and its ArtworkPalette. Per URL at most one download and one palette computation run at a time; every
+// caller that asks meanwhile joins it. A caller that is cancelled leaves; the download goes on while
+// another caller waits, and is cancelled when the last one leaves.
+//
+// On disk, in directory ($XDG_CACHE_HOME/ostrel/OstrelArtwork): "<sha256 of the URL, lower-case hex>.img"
+// holding the body as downloaded, and the same name plus ".palette" holding the palette's JSON. Only bytes
+// that decode as a whole image of a sane size are written (ImageCheck.h); other bytes are handed to the
+// caller once and never cached. Downloads are limited to maxImageBytes. Files are written atomically.
+// The system never empties this folder on Linux, so at construction the oldest files (by modification
+// time) beyond maxDiskBytes are deleted, on the worker pool.
+//
+// Threads: used on the main thread. Reading and writing files, checking and decoding images and sampling
+// colours run on the worker pool. Palettes found are kept in memory for the life of the object.
+#include "OstrelPlatform/async/Cancellation.h"
+#include "OstrelPlatform/async/SharedOperation.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#ifndef Q_MOC_RUN
+#include "OstrelCore/library/ArtworkPalette.h"
+#endif
+
+namespace ostrel {
+
+class HttpLoading;
+
+class ArtworkDiskCache {
+public:
+    static constexpr int64_t defaultMaxDiskBytes = int64_t(256) << 20; // 256 MiB
+    static constexpr int64_t maxImageBytes = int64_t(20) << 20;        // 20 MiB per cover
+
+    struct Setup {
+        QString directory;                   // empty: AppPaths::fromEnvironment().artworkCacheDir()
+        std::shared_ptr<HttpLoading> loader; // none: a loader of the cache's own, on the calling thread
+        int64_t maxDiskBytes = defaultMaxDiskBytes;
+        bool pruneAtStart = true;
+    };
+
+    // The one cache of the process, made on first use on the main thread.
+    static ArtworkDiskCache &shared();
+
+    explicit ArtworkDiskCache(Setup setup);
+    ~ArtworkDiskCache();
+    ArtworkDiskCache(const ArtworkDiskCache &) = delete;
+    ArtworkDiskCache &operator=(const ArtworkDiskCache &) = delete;
+
+    // The image bytes: from the image file, else downloaded (and written when they are an image).
+    // Throws ArtworkError::badServerResponse, HttpTransportError, or CancellationError.
+    QCoro::Task<QByteArray> imageData(QUrl url, CancelToken token = {});
+    // The palette of the URL's image: remembered, else from the palette file, else sampled and stored.
+    // Throws what imageData throws, and ArtworkError::cannotDecodeContent.
+    QCoro::Task<ArtworkPalette> palette(QUrl url, CancelToken token = {});
+
+    const QString &directory() const { return m_directory; }
+    // "<64 lower-case hex digits>.img" from the URL's full text.
+    static QString fileName(const QUrl &url);
+    // Deletes the oldest files of directory until the rest take at most maxBytes. Blocking.
+    static void prune(const QString &directory, int64_t maxBytes);
+    // How many downloads ran (for tests and diagnostics).
+    std::size_t downloadCount() const { return m_downloads; }
+
+private:
+    struct Shared;
+    static QCoro::Task<QByteArray> fetch(std::shared_ptr<Shared> shared, QUrl url, CancelToken token);
+    // The body of a sampling run; self is alive while shared->alive holds (checked after each await).
+    static QCoro::Task<ArtworkPalette> loadPalette(ArtworkDiskCache *self, std::shared_ptr<Shared> shared, QUrl url,
+                                                   CancelToken token);
+
+    QString m_directory;
+    std::shared_ptr<Shared> m_shared;
+    std::unordered_map<QString, ArtworkPalette> m_palettes;
+    std::unordered_map<QString, std::unique_ptr<SharedOperation<QByteArray>>> m_fetching;
+    std::unordered_map<QString, std::unique_ptr<SharedOperation<ArtworkPalette>>> m_sampling;
+    std::size_t m_downloads = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,12 @@
+# The MP4 remuxer: hand-made fragmented files, and ffmpeg's fragmented output played through our decoder.
+ostrel_add_test(NAME storeRemuxTest LABEL store
+    SOURCES
+        ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MP4RemuxerTest.cpp
+    LIBS OstrelStore)
+ostrel_add_test(NAME storeRemuxFfmpegTest LABEL store
+    SOURCES
+        ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MP4RemuxerFfmpegTest.cpp
+    LIBS OstrelStore)
+add_dependencies(storeRemuxFfmpegTest ostrel-remux ostrel-decode ostrel-play)
