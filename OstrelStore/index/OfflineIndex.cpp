@@ -107,6 +107,8 @@ void OfflineIndex::openStore(const std::string &path)
         const auto check = m_db->queryText("PRAGMA quick_check");
         if (check != "ok")
             setAside("it is damaged (" + check.value_or("no answer") + ")");
+        // Checked before anything is written: a foreign file must be kept aside exactly as it was.
+        const bool fresh = checkSchema();
         if (!m_memoryOnly) {
             const auto journal = m_db->queryText("PRAGMA journal_mode=WAL");
             if (journal != "wal")
@@ -114,7 +116,11 @@ void OfflineIndex::openStore(const std::string &path)
                                         path + " cannot use a write-ahead log (" + journal.value_or("") + ")");
         }
         m_db->exec("PRAGMA synchronous=FULL");
-        createOrCheckSchema();
+        if (fresh)
+            m_db->transaction([&] {
+                m_db->exec(schemaSql);
+                m_db->exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+            });
     } catch (const SqliteError &error) {
         if (error.isDamagedFile())
             setAside(error.what());
@@ -123,20 +129,17 @@ void OfflineIndex::openStore(const std::string &path)
     }
 }
 
-void OfflineIndex::createOrCheckSchema()
+bool OfflineIndex::checkSchema()
 {
     const int64_t version = m_db->queryInteger("PRAGMA user_version");
     const int64_t tables = m_db->queryInteger(tableCountSql);
     if (version == schemaVersion && tables == tableCount)
-        return;
+        return false;
     const int64_t anyTables = m_db->queryInteger("SELECT count(*) FROM sqlite_schema");
     if (version != 0 || anyTables != 0)
         setAside("it is not an offline index of this version (schema " + std::to_string(version) + ", " +
                  std::to_string(tables) + " of " + std::to_string(tableCount) + " tables)");
-    m_db->transaction([&] {
-        m_db->exec(schemaSql);
-        m_db->exec("PRAGMA user_version = " + std::to_string(schemaVersion));
-    });
+    return true;
 }
 
 void OfflineIndex::setAside(const std::string &why)

@@ -132,7 +132,8 @@ private:
     };
 
     void openStore(const std::string &path);
-    void createOrCheckSchema();
+    // True for a new, empty store (the schema is still to be made); a foreign one is set aside.
+    bool checkSchema();
     [[noreturn]] void setAside(const std::string &why);
     // Runs fn in one transaction; a failure is logged and thrown as saveFailed.
     void write(const char *operation, const std::function<void()> &fn);

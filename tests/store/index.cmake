@@ -1,0 +1,4 @@
+# The offline index on real SQLite files: records, files, failed writes, bad files.
+ostrel_add_test(NAME storeIndexTest LABEL store
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/OfflineIndexTest.cpp
+    LIBS OstrelStore)
