@@ -2,3 +2,7 @@
 ostrel_add_test(NAME storeIndexTest LABEL store
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/OfflineIndexTest.cpp
     LIBS OstrelStore)
+# A writer process killed with SIGKILL hundreds of times; the index must stay whole.
+ostrel_add_test(NAME storeIndexCrashTest LABEL store
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/OfflineIndexCrashTest.cpp
+    LIBS OstrelStore)
