@@ -140,16 +140,22 @@ QCoro::Task<void> OutboxStore::send()
             refreshPendingCount();
             break;
         }
+        // Named, not temporaries: g++ 12 destroys temporaries of a co_await expression twice.
+        const PlayOutbox::FetchLastPlayed fetchLastPlayed = [server](ItemID item) {
+            return server->lastPlayedDate(std::move(item));
+        };
+        const PlayOutbox::MarkPlayed markPlayed = [server](ItemID item, Date date) {
+            return server->markPlayed(std::move(item), date);
+        };
+        const PlayOutbox::ReportOutcome outcome = [self](PlayReport report, PlayOutbox::Outcome) {
+            if (self)
+                self->recordOutcome(report);
+            return finished();
+        };
         PlayOutbox::Run run;
         try {
-            run = co_await PlayOutbox::run(
-                std::move(batch), [server](ItemID item) { return server->lastPlayedDate(std::move(item)); },
-                [server](ItemID item, Date date) { return server->markPlayed(std::move(item), date); },
-                [self](PlayReport report, PlayOutbox::Outcome) {
-                    if (self)
-                        self->recordOutcome(report);
-                    return finished();
-                });
+            auto running = PlayOutbox::run(std::move(batch), fetchLastPlayed, markPlayed, outcome);
+            run = co_await std::move(running);
         } catch (const std::exception &error) {
             log::warning(area, std::string("a send pass ended early: ") + error.what());
             if (!guard.isAlive())

@@ -48,14 +48,17 @@ std::vector<DownloadCollection> collectionsOf(int64_t g)
             index.recordDownload(sampleDownload(itemName(g), "f" + std::to_string(g) + ".flac", g % 1000, double(g)),
                                  accountA);
             if (g % 3 == 0)
-                index.removeDownloads({ItemID::jellyfin(itemName(g + 3)), ItemID::jellyfin(itemName(g + 7))},
-                                      accountA);
+                index.removeDownloads({ItemID::jellyfin(itemName(g + 3)), ItemID::jellyfin(itemName(g + 7))}, accountA);
             const auto report = PlayReport::make(ItemID::jellyfin(itemName(g)), Date{double(g)});
             index.addReport(report, true, accountA);
             index.releaseReports(report.id, accountA);
             index.deleteReports({report.id}, accountA);
-            HistoryEntry entry{HistorySubject::album(ItemID::jellyfin(itemName(g))), std::nullopt, std::nullopt,
-                               std::nullopt, std::nullopt, Date{double(g)}};
+            HistoryEntry entry{HistorySubject::album(ItemID::jellyfin(itemName(g))),
+                               std::nullopt,
+                               std::nullopt,
+                               std::nullopt,
+                               std::nullopt,
+                               Date{double(g)}};
             index.saveHistory(ListeningHistory::make({entry}), accountA);
         }
     } catch (...) {
