@@ -6,3 +6,8 @@ ostrel_add_test(NAME storeIndexTest LABEL store
 ostrel_add_test(NAME storeIndexCrashTest LABEL store
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/OfflineIndexCrashTest.cpp
     LIBS OstrelStore)
+# The ostrel-offline tool over a real index.
+ostrel_add_test(NAME storeOfflineToolTest LABEL store
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/OfflineToolTest.cpp
+    LIBS OstrelStore)
+add_dependencies(storeOfflineToolTest ostrel-offline)

@@ -2,3 +2,6 @@
 ostrel_add_test(NAME storeOutboxTest LABEL store
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/OutboxStoreTest.cpp
     LIBS OstrelStore)
+ostrel_add_test(NAME storeHistoryTest LABEL store
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HistoryAndNetworkTest.cpp
+    LIBS OstrelStore)
