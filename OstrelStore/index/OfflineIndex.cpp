@@ -196,6 +196,17 @@ void OfflineIndex::replaceAll(const char *operation, const char *deleteSql, cons
     });
 }
 
+void OfflineIndex::skipped(const char *operation, const JsonError &error)
+{
+    log::debug(area, std::string("a record of ") + operation + " does not decode and is skipped: " + error.describe());
+}
+
+OfflineIndexError OfflineIndex::encodingFailed(const char *operation, const JsonError &error)
+{
+    return OfflineIndexError(OfflineIndexError::Kind::coderInvalidValue,
+                             std::string(operation) + ": a value cannot be encoded: " + error.describe());
+}
+
 std::optional<QString> OfflineIndex::fileLocation(std::string_view fileName) const
 {
     return joinSafePathComponent(m_filesDirectory, fileName);

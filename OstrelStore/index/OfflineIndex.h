@@ -45,6 +45,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -143,6 +144,46 @@ private:
     // every parameter of row i.
     void replaceAll(const char *operation, const char *deleteSql, const std::string &accountKey, const char *insertSql,
                     std::size_t rowCount, const std::function<void(SqliteStatement &, std::size_t)> &bindRow);
+    // The payloads in the first column of sql (bound to the account key) decoded as T, at most limit of
+    // them; a payload that does not decode is skipped (and logged), a failed read gives what was read.
+    template <typename T>
+    std::vector<T> readPayloads(const char *operation, const char *sql, const std::string &accountKey,
+                                std::size_t limit = SIZE_MAX) const
+    {
+        std::vector<T> result;
+        read(operation, [&] {
+            auto rows = m_db->prepare(sql);
+            rows.bind(1, accountKey);
+            while (result.size() < limit && rows.step()) {
+                try {
+                    result.push_back(decodeJson<T>(rows.blob(0)));
+                } catch (const JsonError &error) {
+                    skipped(operation, error);
+                }
+            }
+        });
+        return result;
+    }
+    // The JSON of the value; throws coderInvalidValue when it cannot be encoded.
+    template <typename T>
+    static std::string encodePayload(const T &value, const char *operation)
+    {
+        try {
+            return encodeJson(value);
+        } catch (const JsonError &error) {
+            throw encodingFailed(operation, error);
+        }
+    }
+    template <typename T>
+    static std::vector<std::string> encodePayloads(const std::vector<T> &values, const char *operation)
+    {
+        std::vector<std::string> payloads;
+        for (const auto &value : values)
+            payloads.push_back(encodePayload(value, operation));
+        return payloads;
+    }
+    static void skipped(const char *operation, const JsonError &error);
+    static OfflineIndexError encodingFailed(const char *operation, const JsonError &error);
     // Deletes the file of a record that was forgotten; an unsafe name is left alone.
     void deleteFile(const std::string &fileName) const;
     std::optional<DownloadedTrack> decodeDownload(const SqliteStatement &row) const;

@@ -11,12 +11,6 @@ constexpr std::string_view area = "index";
 
 constexpr const char *downloadColumns = "trackData, deliveredData, fileName, bytes, addedAt";
 
-OfflineIndexError encodingFailed(const char *operation, const JsonError &error)
-{
-    return OfflineIndexError(OfflineIndexError::Kind::coderInvalidValue,
-                             std::string(operation) + ": a value cannot be encoded: " + error.describe());
-}
-
 } // namespace
 
 std::optional<DownloadedTrack> OfflineIndex::decodeDownload(const SqliteStatement &row) const
@@ -167,31 +161,14 @@ int64_t OfflineIndex::usedBytes(const std::string &accountKey)
 
 std::vector<DownloadCollection> OfflineIndex::collections(const std::string &accountKey) const
 {
-    std::vector<DownloadCollection> result;
-    read("the collections", [&] {
-        auto rows =
-            m_db->prepare("SELECT collectionData FROM CollectionRecord WHERE accountKey = ? ORDER BY position, rowid");
-        rows.bind(1, accountKey);
-        while (rows.step()) {
-            try {
-                result.push_back(decodeJson<DownloadCollection>(rows.blob(0)));
-            } catch (const JsonError &error) {
-                log::debug(area, "a collection record does not decode and is skipped: " + error.describe());
-            }
-        }
-    });
-    return result;
+    return readPayloads<DownloadCollection>(
+        "the collections", "SELECT collectionData FROM CollectionRecord WHERE accountKey = ? ORDER BY position, rowid",
+        accountKey);
 }
 
 void OfflineIndex::saveCollections(const std::vector<DownloadCollection> &list, const std::string &accountKey)
 {
-    std::vector<std::string> payloads;
-    try {
-        for (const auto &collection : list)
-            payloads.push_back(encodeJson(collection));
-    } catch (const JsonError &error) {
-        throw encodingFailed("the collections", error);
-    }
+    const auto payloads = encodePayloads(list, "the collections");
     replaceAll("the collections", "DELETE FROM CollectionRecord WHERE accountKey = ?", accountKey,
                "INSERT INTO CollectionRecord (accountKey, kind, itemKey, position, collectionData) "
                "VALUES (?, ?, ?, ?, ?)",
@@ -207,31 +184,14 @@ void OfflineIndex::saveCollections(const std::vector<DownloadCollection> &list, 
 
 std::vector<PlaylistContents> OfflineIndex::playlists(const std::string &accountKey) const
 {
-    std::vector<PlaylistContents> result;
-    read("the playlists", [&] {
-        auto rows =
-            m_db->prepare("SELECT contentsData FROM PlaylistRecord WHERE accountKey = ? ORDER BY position, rowid");
-        rows.bind(1, accountKey);
-        while (rows.step()) {
-            try {
-                result.push_back(decodeJson<PlaylistContents>(rows.blob(0)));
-            } catch (const JsonError &error) {
-                log::debug(area, "a playlist record does not decode and is skipped: " + error.describe());
-            }
-        }
-    });
-    return result;
+    return readPayloads<PlaylistContents>(
+        "the playlists", "SELECT contentsData FROM PlaylistRecord WHERE accountKey = ? ORDER BY position, rowid",
+        accountKey);
 }
 
 void OfflineIndex::savePlaylists(const std::vector<PlaylistContents> &list, const std::string &accountKey)
 {
-    std::vector<std::string> payloads;
-    try {
-        for (const auto &contents : list)
-            payloads.push_back(encodeJson(contents));
-    } catch (const JsonError &error) {
-        throw encodingFailed("the playlists", error);
-    }
+    const auto payloads = encodePayloads(list, "the playlists");
     replaceAll("the playlists", "DELETE FROM PlaylistRecord WHERE accountKey = ?", accountKey,
                "INSERT INTO PlaylistRecord (accountKey, playlistKey, position, contentsData) VALUES (?, ?, ?, ?)",
                list.size(), [&](SqliteStatement &insert, std::size_t i) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 namespace ostrel {
 
@@ -30,10 +29,43 @@ SqliteDatabase openReadOnly(const QString &baseFolder)
     }
 }
 
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
 bool isSecretName(std::string name)
 {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    name = lowerCase(std::move(name));
     return name == "token" || name == "accesstoken" || name == "api_key" || name == "apikey" || name == "password";
+}
+
+// A URL's api_key (or api_token) query value, wherever it stands in the text, becomes "<redacted>".
+std::string redactQueryKeys(const std::string &text)
+{
+    const std::string lower = lowerCase(text);
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t found = std::string::npos;
+        std::size_t nameLength = 0;
+        for (const std::string name : {"api_key=", "apikey=", "api_token="}) {
+            const auto position = lower.find(name, at);
+            if (position < found) {
+                found = position;
+                nameLength = name.size();
+            }
+        }
+        if (found == std::string::npos)
+            break;
+        const std::size_t valueStart = found + nameLength;
+        const std::size_t valueEnd = text.find_first_of("&# \t\n\"", valueStart);
+        out += text.substr(copied, valueStart - copied) + "<redacted>";
+        copied = at = valueEnd == std::string::npos ? text.size() : valueEnd;
+    }
+    return out + text.substr(copied);
 }
 
 Json payload(const std::string &bytes)
@@ -63,7 +95,6 @@ OfflineIndexDump::OfflineIndexDump(const QString &baseFolder) : m_db(openReadOnl
 
 Json OfflineIndexDump::redacted(Json value)
 {
-    static const std::regex apiKey(R"(((?:api_key|ApiKey|api_token)=)[^&#\s"]*)", std::regex::icase);
     if (value.is_object()) {
         for (auto &[name, member] : value.items()) {
             if (isSecretName(name))
@@ -75,7 +106,7 @@ Json OfflineIndexDump::redacted(Json value)
         for (auto &element : value)
             element = redacted(std::move(element));
     } else if (value.is_string()) {
-        value = std::regex_replace(value.get<std::string>(), apiKey, "$1<redacted>");
+        value = redactQueryKeys(value.get<std::string>());
     }
     return value;
 }

@@ -10,40 +10,18 @@ namespace {
 
 constexpr std::string_view area = "index";
 
-template <typename T>
-std::string encodeForStore(const T &value, const char *operation)
-{
-    try {
-        return encodeJson(value);
-    } catch (const JsonError &error) {
-        throw OfflineIndexError(OfflineIndexError::Kind::coderInvalidValue,
-                                std::string(operation) + ": a value cannot be encoded: " + error.describe());
-    }
-}
-
 } // namespace
 
 std::vector<PlayReport> OfflineIndex::reports(const std::string &accountKey) const
 {
-    std::vector<PlayReport> result;
-    read("the play reports", [&] {
-        auto rows = m_db->prepare(
-            "SELECT reportData FROM ReportRecord WHERE accountKey = ? AND held = 0 ORDER BY playedAt, rowid");
-        rows.bind(1, accountKey);
-        while (rows.step()) {
-            try {
-                result.push_back(decodeJson<PlayReport>(rows.blob(0)));
-            } catch (const JsonError &error) {
-                log::debug(area, "a play report does not decode and is skipped: " + error.describe());
-            }
-        }
-    });
-    return result;
+    return readPayloads<PlayReport>(
+        "the play reports",
+        "SELECT reportData FROM ReportRecord WHERE accountKey = ? AND held = 0 ORDER BY playedAt, rowid", accountKey);
 }
 
 void OfflineIndex::addReport(const PlayReport &report, bool held, const std::string &accountKey)
 {
-    const std::string payload = encodeForStore(report, "a play report");
+    const std::string payload = encodePayload(report, "a play report");
     write("a play report", [&] {
         auto insert = m_db->prepare(
             "INSERT INTO ReportRecord (accountKey, reportID, reportData, playedAt, held) VALUES (?, ?, ?, ?, ?)");
@@ -105,24 +83,15 @@ void OfflineIndex::deleteReports(const std::set<QUuid> &ids, const std::string &
 
 ListeningHistory OfflineIndex::history(const std::string &accountKey) const
 {
-    std::optional<ListeningHistory> result;
-    read("the listening history", [&] {
-        auto rows = m_db->prepare("SELECT historyData FROM HistoryRecord WHERE accountKey = ? ORDER BY rowid");
-        rows.bind(1, accountKey);
-        while (!result && rows.step()) {
-            try {
-                result = decodeJson<ListeningHistory>(rows.blob(0));
-            } catch (const JsonError &error) {
-                log::debug(area, "a listening history does not decode and is skipped: " + error.describe());
-            }
-        }
-    });
-    return result ? std::move(*result) : ListeningHistory::make({});
+    auto found = readPayloads<ListeningHistory>(
+        "the listening history", "SELECT historyData FROM HistoryRecord WHERE accountKey = ? ORDER BY rowid",
+        accountKey, 1);
+    return found.empty() ? ListeningHistory::make({}) : std::move(found.front());
 }
 
 void OfflineIndex::saveHistory(const ListeningHistory &history, const std::string &accountKey)
 {
-    const std::string payload = encodeForStore(history, "the listening history");
+    const std::string payload = encodePayload(history, "the listening history");
     replaceAll("the listening history", "DELETE FROM HistoryRecord WHERE accountKey = ?", accountKey,
                "INSERT INTO HistoryRecord (accountKey, historyData) VALUES (?, ?)", 1,
                [&](SqliteStatement &insert, std::size_t) { insert.bind(1, accountKey).bindBlob(2, payload); });
@@ -130,24 +99,16 @@ void OfflineIndex::saveHistory(const ListeningHistory &history, const std::strin
 
 std::optional<HomeSnapshot> OfflineIndex::homeSnapshot(const std::string &accountKey) const
 {
-    std::optional<HomeSnapshot> result;
-    read("the home snapshot", [&] {
-        auto rows = m_db->prepare("SELECT snapshotData FROM HomeRecord WHERE accountKey = ? ORDER BY rowid");
-        rows.bind(1, accountKey);
-        while (!result && rows.step()) {
-            try {
-                result = decodeJson<HomeSnapshot>(rows.blob(0));
-            } catch (const JsonError &error) {
-                log::debug(area, "a home snapshot does not decode and is skipped: " + error.describe());
-            }
-        }
-    });
-    return result;
+    auto found = readPayloads<HomeSnapshot>(
+        "the home snapshot", "SELECT snapshotData FROM HomeRecord WHERE accountKey = ? ORDER BY rowid", accountKey, 1);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
 }
 
 void OfflineIndex::saveHomeSnapshot(const HomeSnapshot &snapshot, const std::string &accountKey)
 {
-    const std::string payload = encodeForStore(snapshot, "the home snapshot");
+    const std::string payload = encodePayload(snapshot, "the home snapshot");
     replaceAll("the home snapshot", "DELETE FROM HomeRecord WHERE accountKey = ?", accountKey,
                "INSERT INTO HomeRecord (accountKey, snapshotData) VALUES (?, ?)", 1,
                [&](SqliteStatement &insert, std::size_t) { insert.bind(1, accountKey).bindBlob(2, payload); });
