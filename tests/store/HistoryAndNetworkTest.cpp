@@ -14,16 +14,6 @@ namespace {
 const Account account{QUrl("https://music.example.org"), std::nullopt, "user-a", "Ann", "t"};
 const Account other{QUrl("https://music.example.org"), std::nullopt, "user-b", "Bob", "t"};
 
-HistoryEntry albumEntry(const std::string &raw, double date)
-{
-    return HistoryEntry{HistorySubject::album(ItemID::jellyfin(raw)),
-                        "Album " + raw,
-                        std::nullopt,
-                        std::nullopt,
-                        std::nullopt,
-                        Date{date}};
-}
-
 class HistoryStoresTest : public ::testing::Test {
 public:
     QString base() const { return m_dir.path() + "/Ostrel"; }

@@ -79,16 +79,6 @@ PlaylistContents playlistContents(const std::string &raw, std::optional<Artwork>
     return PlaylistContents{playlist, {PlaylistEntry{"e1", sampleTrack(raw + "-t")}}};
 }
 
-HistoryEntry historyEntry(const std::string &album, double date)
-{
-    return HistoryEntry{HistorySubject::album(ItemID::jellyfin(album)),
-                        "Album " + album,
-                        std::nullopt,
-                        std::nullopt,
-                        std::nullopt,
-                        Date{date}};
-}
-
 } // namespace
 
 // ---- opening -----------------------------------------------------------------------------------
@@ -503,12 +493,12 @@ TEST_F(OfflineIndexTest, historyAndHomeSnapshotKeepOneRecordPerAccount)
     EXPECT_EQ(index().history(accountA), ListeningHistory::make({}));
     EXPECT_FALSE(index().homeSnapshot(accountA).has_value());
 
-    const auto history = ListeningHistory::make({historyEntry("x", 5)});
+    const auto history = ListeningHistory::make({albumEntry("x", 5)});
     HomeSnapshot snapshot;
     snapshot.serverName = "Home server";
-    index().saveHistory(ListeningHistory::make({historyEntry("old", 1)}), accountA);
+    index().saveHistory(ListeningHistory::make({albumEntry("old", 1)}), accountA);
     index().saveHistory(history, accountA);
-    index().saveHistory(ListeningHistory::make({historyEntry("b", 1)}), accountB);
+    index().saveHistory(ListeningHistory::make({albumEntry("b", 1)}), accountB);
     index().saveHomeSnapshot(HomeSnapshot{}, accountA);
     index().saveHomeSnapshot(snapshot, accountA);
     EXPECT_EQ(index().history(accountA), history);

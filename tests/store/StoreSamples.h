@@ -31,6 +31,16 @@ inline DownloadedTrack sampleDownload(const std::string &raw, std::string fileNa
                            Date{addedAt}};
 }
 
+inline HistoryEntry albumEntry(const std::string &raw, double date)
+{
+    return HistoryEntry{HistorySubject::album(ItemID::jellyfin(raw)),
+                        "Album " + raw,
+                        std::nullopt,
+                        std::nullopt,
+                        std::nullopt,
+                        Date{date}};
+}
+
 inline const std::string accountA = "https://music.example.org#user-a";
 inline const std::string accountB = "https://music.example.org#user-b";
 
