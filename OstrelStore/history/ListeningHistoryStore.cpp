@@ -8,7 +8,7 @@ ListeningHistoryStore::ListeningHistoryStore(const Account &account, OfflineInde
     m_history = m_index.history(m_accountKey);
 }
 
-void ListeningHistoryStore::record(const HistoryEntry &entry)
+void ListeningHistoryStore::record(HistoryEntry entry)
 {
     apply(m_history.recording(entry));
 }

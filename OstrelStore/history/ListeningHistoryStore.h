@@ -25,7 +25,7 @@ public:
     const ListeningHistory &history() const { return m_history; }
 
     // Merges the entry; stores and tells observers only when the history changed.
-    void record(const HistoryEntry &entry);
+    void record(HistoryEntry entry);
     // Merges playlists started on a companion device, the same way; an empty list does nothing.
     void recordPlaylistStarts(const std::vector<PlaylistStart> &starts);
 

@@ -6,7 +6,7 @@ void NetworkMonitor::update(bool isOnline, NetworkKind kind)
 {
     if (isOnline != m_isOnline) {
         m_isOnline = isOnline;
-        emit isOnlineChanged(isOnline);
+        emit isOnlineChanged();
     }
     if (kind != m_kind) {
         m_kind = kind;

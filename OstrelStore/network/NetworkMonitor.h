@@ -32,7 +32,7 @@ public:
     void update(bool isOnline, NetworkKind kind = NetworkKind::wifi);
 
 signals:
-    void isOnlineChanged(bool isOnline);
+    void isOnlineChanged();
     void kindChanged();
 
 private:

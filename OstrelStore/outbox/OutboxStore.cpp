@@ -30,7 +30,8 @@ OutboxStore::OutboxStore(const Account &account, OfflineIndex &index, std::share
     refreshPendingCount();
     // The watcher: the current value first, then each change; a turn from offline to online sends.
     watch(network.isOnline());
-    m_watcher = connect(&network, &NetworkMonitor::isOnlineChanged, this, &OutboxStore::watch);
+    m_watcher =
+        connect(&network, &NetworkMonitor::isOnlineChanged, this, [this, &network] { watch(network.isOnline()); });
 }
 
 OutboxStore::~OutboxStore() = default;
@@ -76,7 +77,7 @@ PlayReport OutboxStore::hold(ItemID item, Date playedAt)
     return report;
 }
 
-void OutboxStore::drop(const QUuid &id)
+void OutboxStore::drop(QUuid id)
 {
     try {
         m_index.deleteReports({id}, m_accountKey);
@@ -85,7 +86,7 @@ void OutboxStore::drop(const QUuid &id)
     }
 }
 
-void OutboxStore::release(const PlayReport &report)
+void OutboxStore::release(PlayReport report)
 {
     try {
         if (!m_index.releaseReports(report.id, m_accountKey))

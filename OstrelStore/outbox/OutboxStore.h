@@ -68,9 +68,9 @@ public:
     // Stores a new held report of the play and returns it.
     PlayReport hold(ItemID item, Date playedAt);
     // Deletes the stored report with that id.
-    void drop(const QUuid &id);
+    void drop(QUuid id);
     // Makes the report sendable (storing it anew when its hold was never stored).
-    void release(const PlayReport &report);
+    void release(PlayReport report);
     // One send pass, coalesced with a running one.
     QCoro::Task<void> send();
     // Stops watching the network; a running pass reports nothing more.
