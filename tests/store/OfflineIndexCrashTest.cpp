@@ -90,6 +90,7 @@ void expectConsistent(const QString &base)
     // At most the one report in flight is left (held or released), and it decodes.
     EXPECT_LE(raw.count("ReportRecord"), 1);
     EXPECT_EQ(static_cast<int64_t>(index.reports(accountA).size()), raw.count("ReportRecord WHERE held = 0"));
+    raw.db().exec("DELETE FROM ReportRecord"); // so that the next round's leftover stands alone
     EXPECT_LE(raw.count("HistoryRecord"), 1);
     if (raw.count("HistoryRecord") == 1)
         EXPECT_EQ(index.history(accountA).entries.size(), 1u);
