@@ -1,0 +1,110 @@
+#pragma once
+// OutboxStore: the plays of one account that the server has not been told about yet, delivered when
+// it can be. Every report is written to the offline index before anything is sent, so plays survive a
+// crash, a quit or a long time offline; sending goes oldest first (PlayOutbox::run: the later of the
+// server's last-played date and the play's own time) and deletes each report the server answered for.
+//
+// Two kinds of play come from the player: a play of a downloaded or cached file is queued at once
+// (enqueue, then send); a streamed play is reported by the player itself, and the outbox only keeps a
+// held copy while that start report is in flight (hold), deletes it when the report got through (drop)
+// and makes it sendable when it did not (release). Held copies left by a crash become sendable when
+// the next store of the account is made.
+//
+// There is no timer: a pass runs when asked (send) and when the network turns from offline to online.
+// A send asked during a pass adds one more cycle at its end. A pass that stops on a server error hands
+// the error to onServerError and leaves that report and the later ones for the next pass.
+//
+// A report the index fails to store is kept in memory (unsaved, sent from there, written again at the
+// start of each pass) and hasUnsavedReports says so until the index has taken it.
+//
+// After stop() the watcher is gone and a pass still running reports nothing more: no error goes to
+// onServerError and onServerReached is not called (its outcomes are still written to the index).
+// Thread: the main thread.
+// moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
+#ifndef Q_MOC_RUN
+#include "OstrelCore/playback/PlayReport.h"
+#include "OstrelCore/values/Account.h"
+#include "OstrelCore/values/ServerError.h"
+#include "OstrelPlatform/async/TaskScope.h"
+#include "OstrelServer/MusicServer.h"
+#include "OstrelStore/index/OfflineIndex.h"
+#include "OstrelStore/network/NetworkMonitor.h"
+#endif
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ostrel {
+
+class OutboxStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qint64 pendingCount READ pendingCount NOTIFY pendingCountChanged)
+    Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
+    Q_PROPERTY(bool hasUnsavedReports READ hasUnsavedReports NOTIFY hasUnsavedReportsChanged)
+
+public:
+    using ServerErrorHandler = std::function<void(const ServerError &)>;
+
+    // Releases the account's reports held by an earlier store, counts the pending ones and starts
+    // watching the network. The index and the monitor outlive the store.
+    OutboxStore(const Account &account, OfflineIndex &index, std::shared_ptr<MusicServer> server,
+                NetworkMonitor &network, ServerErrorHandler onServerError, QObject *parent = nullptr);
+    ~OutboxStore() override;
+
+    // The reports waiting to be sent: the account's stored reports that are not held, plus unsaved.
+    int64_t pendingCount() const { return m_pendingCount; }
+    bool isSending() const { return m_isSending; }
+    bool hasUnsavedReports() const { return m_hasUnsavedReports; }
+    // Called after each report the server answered for, while the store is not stopped.
+    std::function<void()> onServerReached;
+
+    // Queues a new pending report of the play.
+    void enqueue(ItemID item, Date playedAt);
+    // Stores a new held report of the play and returns it.
+    PlayReport hold(ItemID item, Date playedAt);
+    // Deletes the stored report with that id.
+    void drop(QUuid id);
+    // Makes the report sendable (storing it anew when its hold was never stored).
+    void release(PlayReport report);
+    // One send pass, coalesced with a running one.
+    QCoro::Task<void> send();
+    // Stops watching the network; a running pass reports nothing more.
+    void stop();
+
+    const std::string &accountKey() const { return m_accountKey; }
+
+signals:
+    void pendingCountChanged();
+    void isSendingChanged();
+    void hasUnsavedReportsChanged();
+
+private:
+    void watch(bool online);
+    void store(const PlayReport &report, bool held);
+    void retryUnsaved();
+    void refreshPendingCount();
+    void recordOutcome(const PlayReport &report);
+    void setSending(bool sending);
+    void setHasUnsavedReports(bool value);
+
+    std::string m_accountKey;
+    OfflineIndex &m_index;
+    std::shared_ptr<MusicServer> m_server;
+    ServerErrorHandler m_onServerError;
+    QMetaObject::Connection m_watcher;
+    bool m_lastOnline = true;
+    bool m_stopped = false;
+    bool m_sendAgain = false;
+    std::vector<PlayReport> m_unsaved;
+    int64_t m_pendingCount = 0;
+    bool m_isSending = false;
+    bool m_hasUnsavedReports = false;
+    TaskScope m_tasks; // the watcher's passes; last, so they are cancelled first
+};
+
+} // namespace ostrel

@@ -1,0 +1,303 @@
+// The outbox over a real index file and a scripted server: order, outcomes, coalesced passes, held
+// reports, failing index writes, the network watcher, stop, and a restart after the process was killed.
+#include "StoreSamples.h"
+
+#include "OstrelStore/outbox/OutboxStore.h"
+#include "tests/support/AwaitBlocking.h"
+#include "tests/support/RunEventsUntil.h"
+#include "tests/support/ScriptedMusicServer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdlib>
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+namespace {
+
+const Account account{QUrl("https://music.example.org"), std::nullopt, "user-a", "Ann", "secret-token"};
+
+class OutboxStoreTest : public ::testing::Test {
+public:
+    QString base() const { return m_dir.path() + "/Ostrel"; }
+
+    std::unique_ptr<OutboxStore> makeStore()
+    {
+        auto store = std::make_unique<OutboxStore>(account, m_index, m_server, m_network,
+                                                   [this](const ServerError &error) { m_errors.push_back(error); });
+        store->onServerReached = [this] { ++m_reached; };
+        return store;
+    }
+    // Lets the server answer for the item: no earlier play, marking succeeds.
+    void serverKnows(const std::string &raw)
+    {
+        m_server->answer("lastPlayedDate " + raw, std::optional<Date>{});
+        m_server->succeed("markPlayed " + raw);
+    }
+    std::vector<std::string> markedItems() const
+    {
+        std::vector<std::string> marked;
+        for (const auto &call : m_server->calls())
+            if (call.starts_with("markPlayed "))
+                marked.push_back(call.substr(11));
+        return marked;
+    }
+    // Starts a pass that stays open while the server holds key.
+    void startHeldPass(OutboxStore &store, const std::string &key)
+    {
+        m_server->hold(key);
+        m_tasks.start(store.send());
+        ASSERT_TRUE(runEventsUntil([&] { return m_server->waitingCount(key) == 1; }));
+    }
+
+    QTemporaryDir m_dir;
+    OfflineIndex m_index{base()};
+    std::shared_ptr<ScriptedMusicServer> m_server = std::make_shared<ScriptedMusicServer>();
+    NetworkMonitor m_network;
+    std::vector<ServerError> m_errors;
+    int m_reached = 0;
+    TaskScope m_tasks;
+};
+
+} // namespace
+
+TEST_F(OutboxStoreTest, reportsAreSentOldestFirstAndDeletedOnceAnswered)
+{
+    auto store = makeStore();
+    store->enqueue(ItemID::jellyfin("ten"), Date{1000});
+    store->enqueue(ItemID::jellyfin("nine"), Date{900});
+    store->enqueue(ItemID::jellyfin("half"), Date{930});
+    EXPECT_EQ(store->pendingCount(), 3);
+    for (const auto *raw : {"ten", "nine", "half"})
+        serverKnows(raw);
+
+    awaitBlocking(store->send());
+    EXPECT_EQ(markedItems(), (std::vector<std::string>{"nine", "half", "ten"}));
+    EXPECT_EQ(store->pendingCount(), 0);
+    EXPECT_TRUE(m_index.reports(account.key()).empty());
+    EXPECT_EQ(m_reached, 3);
+    EXPECT_FALSE(store->isSending());
+}
+
+TEST_F(OutboxStoreTest, anUnknownItemIsDroppedAndAServerFailureStopsThePass)
+{
+    struct Case {
+        const char *name;
+        ServerError secondFails;
+        std::vector<std::string> marked;
+        std::size_t left;
+        std::vector<ServerError> errors;
+    };
+    const std::vector<Case> cases = {
+        {"notFound: dropped, the third still sent", ServerError::notFound(), {"a", "c"}, 0, {}},
+        {"unreachable: the pass stops", ServerError::unreachable(), {"a"}, 2, {ServerError::unreachable()}},
+        {"unauthorized: the pass stops", ServerError::unauthorized(), {"a"}, 2, {ServerError::unauthorized()}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server = std::make_shared<ScriptedMusicServer>();
+        m_errors.clear();
+        for (const auto &report : m_index.reports(account.key()))
+            m_index.deleteReports({report.id}, account.key());
+        auto store = makeStore();
+        store->enqueue(ItemID::jellyfin("a"), Date{1});
+        store->enqueue(ItemID::jellyfin("b"), Date{2});
+        store->enqueue(ItemID::jellyfin("c"), Date{3});
+        serverKnows("a");
+        serverKnows("c");
+        m_server->fail("lastPlayedDate b", c.secondFails);
+
+        awaitBlocking(store->send());
+        EXPECT_EQ(markedItems(), c.marked);
+        EXPECT_EQ(m_index.reports(account.key()).size(), c.left);
+        EXPECT_EQ(store->pendingCount(), int64_t(c.left));
+        EXPECT_EQ(m_errors, c.errors);
+        EXPECT_FALSE(store->isSending());
+    }
+}
+
+TEST_F(OutboxStoreTest, sendsAskedDuringAPassAddOneMoreCycle)
+{
+    auto store = makeStore();
+    serverKnows("a");
+    serverKnows("b");
+    store->enqueue(ItemID::jellyfin("a"), Date{1});
+    startHeldPass(*store, "markPlayed a");
+    EXPECT_TRUE(store->isSending());
+    store->enqueue(ItemID::jellyfin("b"), Date{2});
+    for (int i = 0; i < 3; ++i)
+        awaitBlocking(store->send()); // each returns at once
+    m_server->release("markPlayed a");
+    ASSERT_TRUE(runEventsUntil([&] { return !store->isSending(); }));
+    EXPECT_EQ(markedItems(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(m_server->callCountWithPrefix("lastPlayedDate "), 2u);
+    EXPECT_EQ(store->pendingCount(), 0);
+}
+
+TEST_F(OutboxStoreTest, heldReportsAreNeitherSentNorCountedUntilReleased)
+{
+    auto store = makeStore();
+    serverKnows("streamed");
+    serverKnows("dropped");
+    const auto held = store->hold(ItemID::jellyfin("streamed"), Date{5});
+    const auto confirmed = store->hold(ItemID::jellyfin("dropped"), Date{6});
+    store->drop(confirmed.id);
+    EXPECT_EQ(store->pendingCount(), 0);
+    awaitBlocking(store->send());
+    EXPECT_TRUE(markedItems().empty());
+
+    store->release(held);
+    EXPECT_EQ(store->pendingCount(), 1);
+    awaitBlocking(store->send());
+    EXPECT_EQ(markedItems(), std::vector<std::string>{"streamed"});
+    EXPECT_TRUE(m_index.reports(account.key()).empty());
+}
+
+TEST_F(OutboxStoreTest, aNewStoreMakesReportsHeldByAnEarlierOneSendable)
+{
+    m_index.addReport(PlayReport::make(ItemID::jellyfin("left"), Date{1}), true, account.key());
+    auto store = makeStore();
+    EXPECT_EQ(store->pendingCount(), 1);
+}
+
+TEST_F(OutboxStoreTest, aReportTheIndexCannotStoreIsSentFromMemory)
+{
+    StoreSabotage sabotage(base() + "/Offline.store");
+    sabotage.failOn("INSERT", "ReportRecord");
+    auto store = makeStore();
+    serverKnows("a");
+    store->enqueue(ItemID::jellyfin("a"), Date{1});
+    EXPECT_EQ(store->pendingCount(), 1);
+    EXPECT_TRUE(store->hasUnsavedReports());
+
+    awaitBlocking(store->send());
+    EXPECT_EQ(markedItems(), std::vector<std::string>{"a"});
+    EXPECT_EQ(store->pendingCount(), 0);
+    sabotage.stopFailing("INSERT", "ReportRecord");
+    awaitBlocking(store->send());
+    EXPECT_FALSE(store->hasUnsavedReports());
+    EXPECT_EQ(m_server->callCount("markPlayed a"), 1u);
+}
+
+TEST_F(OutboxStoreTest, theNetworkComingBackSendsOnceAndGoingOfflineSendsNothing)
+{
+    m_network.update(false);
+    auto store = makeStore(); // made offline: sends when the network returns
+    serverKnows("a");
+    store->enqueue(ItemID::jellyfin("a"), Date{1});
+    m_network.update(true);
+    ASSERT_TRUE(runEventsUntil([&] { return store->pendingCount() == 0 && !store->isSending(); }));
+    EXPECT_EQ(m_server->callCount("markPlayed a"), 1u);
+
+    serverKnows("b");
+    store->enqueue(ItemID::jellyfin("b"), Date{2});
+    m_network.update(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_server->callCount("markPlayed b"), 0u);
+    m_network.update(true);
+    m_network.update(true);
+    ASSERT_TRUE(runEventsUntil([&] { return store->pendingCount() == 0 && !store->isSending(); }));
+    EXPECT_EQ(m_server->callCount("lastPlayedDate b"), 1u);
+
+    store->stop();
+    store->enqueue(ItemID::jellyfin("b"), Date{3});
+    m_network.update(false);
+    m_network.update(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_server->callCount("lastPlayedDate b"), 1u);
+}
+
+TEST_F(OutboxStoreTest, aPassStillRunningAfterStopReportsNothing)
+{
+    auto store = makeStore();
+    serverKnows("a");
+    m_server->answer("lastPlayedDate b", std::optional<Date>{});
+    m_server->fail("markPlayed b", ServerError::unauthorized());
+    store->enqueue(ItemID::jellyfin("a"), Date{1});
+    store->enqueue(ItemID::jellyfin("b"), Date{2});
+    startHeldPass(*store, "markPlayed a");
+    store->stop();
+    m_server->release("markPlayed a");
+    ASSERT_TRUE(runEventsUntil([&] { return !store->isSending(); }));
+    EXPECT_TRUE(m_errors.empty()) << "an unauthorized from the old token reached the owner";
+    EXPECT_EQ(m_reached, 0);
+    EXPECT_EQ(m_index.reports(account.key()).size(), 1u) << "the confirmed report is still deleted";
+}
+
+// ---- across a restart ----------------------------------------------------------------------------
+
+// The first life of the outbox, run in a child process: four plays are queued while the server is
+// down, then the server comes back and the child is killed while the first report is being marked.
+TEST(OutboxRestartChild, DISABLED_queueWhileTheServerIsDownThenDieInFlight)
+{
+    const QString base = qEnvironmentVariable("OSTREL_OUTBOX_CHILD_BASE");
+    ASSERT_FALSE(base.isEmpty());
+    OfflineIndex index(base);
+    NetworkMonitor network;
+    auto down = std::make_shared<ScriptedMusicServer>();
+    for (const auto *raw : {"p1", "p2", "p3", "p4"})
+        down->fail(std::string("lastPlayedDate ") + raw, ServerError::unreachable());
+    {
+        OutboxStore store(account, index, down, network, [](const ServerError &) {});
+        for (const auto &[raw, at] :
+             std::vector<std::pair<std::string, double>>{{"p3", 30}, {"p1", 10}, {"p4", 40}, {"p2", 20}}) {
+            store.enqueue(ItemID::jellyfin(raw), Date{at});
+            awaitBlocking(store.send());
+        }
+        EXPECT_EQ(store.pendingCount(), 4);
+    }
+    auto up = std::make_shared<ScriptedMusicServer>();
+    up->answer("lastPlayedDate p1", std::optional<Date>{});
+    up->hold("markPlayed p1");
+    OutboxStore store(account, index, up, network, [](const ServerError &) {});
+    TaskScope tasks;
+    tasks.start(store.send());
+    ASSERT_TRUE(runEventsUntil([&] { return up->waitingCount("markPlayed p1") == 1; }));
+    std::fputs("in-flight\n", stdout);
+    std::fflush(stdout);
+    runEventsUntil([] { return false; }, std::chrono::minutes(5)); // killed here
+}
+
+TEST_F(OutboxStoreTest, reportsQueuedBeforeTheProcessWasKilledAreSentInPlayOrderAfterARestart)
+{
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OSTREL_OUTBOX_CHILD_BASE", base());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=OutboxRestartChild.DISABLED_queueWhileTheServerIsDownThenDieInFlight"});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            child.waitForReadyRead(50);
+            output += child.readAllStandardOutput();
+            return output.contains("in-flight") || child.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(120)));
+    ASSERT_TRUE(output.contains("in-flight")) << output.toStdString() << child.readAllStandardError().toStdString();
+    child.kill(); // SIGKILL
+    ASSERT_TRUE(child.waitForFinished());
+
+    // The restart, online.
+    OfflineIndex reopened(base());
+    for (const auto *raw : {"p1", "p2", "p3", "p4"})
+        serverKnows(raw);
+    OutboxStore store(account, reopened, m_server, m_network, [this](const ServerError &e) { m_errors.push_back(e); });
+    EXPECT_EQ(store.pendingCount(), 4);
+    awaitBlocking(store.send());
+    EXPECT_EQ(markedItems(), (std::vector<std::string>{"p1", "p2", "p3", "p4"}));
+    EXPECT_TRUE(reopened.reports(account.key()).empty());
+    EXPECT_TRUE(m_errors.empty());
+
+    // Offline and online again: one pass sends the new play once and nothing old again.
+    serverKnows("p5");
+    store.enqueue(ItemID::jellyfin("p5"), Date{50});
+    m_network.update(false);
+    m_network.update(true);
+    ASSERT_TRUE(runEventsUntil([&] { return store.pendingCount() == 0 && !store.isSending(); }));
+    EXPECT_EQ(markedItems(), (std::vector<std::string>{"p1", "p2", "p3", "p4", "p5"}));
+}
