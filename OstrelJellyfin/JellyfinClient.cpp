@@ -12,6 +12,27 @@
 
 namespace ostrel {
 
+JellyfinRequestLimits limitsFor(JellyfinRequestKind kind)
+{
+    switch (kind) {
+    case JellyfinRequestKind::anonymous:
+        // Public information is a few hundred bytes and a sign-in answer (user, policy, session) a few
+        // kilobytes; 1 MiB leaves a wide margin. Whoever waits at the sign-in screen gets an answer
+        // within 30 s, even from a server that sends one byte every few seconds.
+        return {qint64(1) << 20, std::chrono::seconds(30), true};
+    case JellyfinRequestKind::list:
+        // The largest answers are whole-library item lists: about 1-2 KB of JSON per item with the
+        // fields we ask for, so 512 MiB holds some 300 000 items, beyond the largest libraries seen,
+        // while bounding what one answer may take (the decoders need about twice the body). Ten
+        // minutes lets such an answer arrive at under 1 MB/s.
+        return {qint64(512) << 20, std::chrono::minutes(10), false};
+    case JellyfinRequestKind::action:
+        // Answers to reports and edits are empty or one small object (a new playlist's id).
+        return {qint64(4) << 20, std::chrono::seconds(60), false};
+    }
+    return {HttpRequest::defaultMaximumBodyBytes, std::chrono::seconds(60), true};
+}
+
 QUrl JellyfinClient::makeURL(const QByteArray &encodedPath, const QueryItems &query) const
 {
     if (!serverURL.isValid() || serverURL.scheme().isEmpty() || serverURL.host().isEmpty())
@@ -47,6 +68,13 @@ HttpRequest JellyfinClient::makeRequest(QByteArray method, const QByteArray &enc
     request.method = std::move(method);
     request.url = makeURL(encodedPath, query);
     request.idleTimeout = requestTimeout;
+    const JellyfinRequestKind kind = !authorized               ? JellyfinRequestKind::anonymous
+                                     : request.method == "GET" ? JellyfinRequestKind::list
+                                                               : JellyfinRequestKind::action;
+    const JellyfinRequestLimits limits = limitsFor(kind);
+    request.maximumBodyBytes = limits.maximumBodyBytes;
+    request.deadline = limits.deadline;
+    request.sameServerRedirectsOnly = limits.sameServerRedirectsOnly;
     const bool sendsToken = authorized && token.has_value();
     if (sendsToken && !isSendableToken(*token)) {
         log::warning("jellyfin", "the access token holds characters a header cannot carry; request not sent");
@@ -78,22 +106,27 @@ namespace jellyfin {
 QCoro::Task<JellyfinAnswer> send(JellyfinClientPtr client, HttpRequest request, CancelToken token)
 {
     std::shared_ptr<HttpLoading> loader = client->loaders.loader;
-    bool failed = false;
+    // The server's address only: the path and query may name what the user is doing.
+    const std::string server =
+        request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+            .toStdString();
+    std::optional<ServerError> failure;
     HttpResponse response;
     try {
         response = co_await loader->send(std::move(request), token);
     } catch (const HttpTransportError &error) {
-        log::debug("jellyfin", std::string("request failed: ") + toString(error.kind()));
-        failed = true;
+        log::debug("jellyfin", "request to " + server + " failed (" + toString(error.kind()) + "): " + error.what());
+        failure =
+            error.kind() == HttpTransportError::Kind::tooLarge ? ServerError::other() : ServerError::unreachable();
     } catch (const CancellationError &) {
         log::debug("jellyfin", "request cancelled");
-        failed = true;
+        failure = ServerError::unreachable();
     } catch (const std::exception &error) {
-        log::debug("jellyfin", std::string("request failed: ") + error.what());
-        failed = true;
+        log::debug("jellyfin", "request to " + server + " failed: " + error.what());
+        failure = ServerError::unreachable();
     }
-    if (failed)
-        throw ServerError::unreachable();
+    if (failure)
+        throw *failure;
     co_return JellyfinAnswer{response.statusCode, std::move(response.body)};
 }
 

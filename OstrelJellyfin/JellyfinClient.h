@@ -40,6 +40,24 @@ struct JellyfinAnswer {
     QByteArray body;
 };
 
+// What a request is for, which sets how long its answer may take and how large it may be.
+enum class JellyfinRequestKind {
+    anonymous, // sent without the token: the address probe, sign-in, Quick Connect
+    list,      // an authorized GET: item pages, details, lyrics, preferences
+    action,    // an authorized POST or DELETE: reports, favourites, playlist edits, sign-out
+};
+
+// The limits of one kind of request.
+struct JellyfinRequestLimits {
+    qint64 maximumBodyBytes;
+    std::chrono::milliseconds deadline;
+    bool sameServerRedirectsOnly;
+};
+
+// anonymous: 1 MiB, 30 s, redirects kept to the server (a sign-in answer is a few kilobytes);
+// list: 512 MiB, 10 min (see the definition for why); action: 4 MiB, 60 s.
+JellyfinRequestLimits limitsFor(JellyfinRequestKind kind);
+
 struct JellyfinClient {
     static constexpr std::chrono::milliseconds requestTimeout{60000};
 
@@ -58,8 +76,10 @@ struct JellyfinClient {
     QUrl makeURL(const QByteArray &encodedPath, const QueryItems &query) const;
 
     // A request with "Accept: application/json", the Authorization header (the token only when
-    // authorized and held), the 60 s time-out, and with a body "Content-Type: application/json"
-    // (a POST or DELETE without a body says "Content-Length: 0").
+    // authorized and held), the 60 s idle time-out, and with a body "Content-Type: application/json"
+    // (a POST or DELETE without a body says "Content-Length: 0"). Its deadline, body limit and
+    // redirect rule are those of its kind: anonymous unless authorized, else list for a GET and
+    // action for any other method.
     // encodedPath is built with endpointPath()/pathSegment(). Throws ServerError::unreachable when no
     // address can be formed, and ServerError::other when the token held cannot be written into the
     // header (a control character or a double quote in it): it is never sent broken.
@@ -74,8 +94,10 @@ using JellyfinClientPtr = std::shared_ptr<const JellyfinClient>;
 
 namespace jellyfin {
 
-// Sends request through the client's loader. Every loader failure (transport, time-out,
-// cancellation) becomes ServerError::unreachable; the status is not judged here.
+// Sends request through the client's loader. An answer past the request's body limit is
+// ServerError::other; every other loader failure (transport, time-out, a refused redirect,
+// cancellation) becomes ServerError::unreachable, logged with its cause and the server's address;
+// the status is not judged here.
 QCoro::Task<JellyfinAnswer> send(JellyfinClientPtr client, HttpRequest request, CancelToken token);
 
 // send, then the status rule (ServerError::fromStatus): a failing status is thrown.

@@ -6,7 +6,9 @@
 #include "OstrelPlatform/http/HttpLoader.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
+#include "tests/support/HostileServer.h"
 #include "tests/support/RecordingHttpLoader.h"
+#include "tests/support/RunEventsUntil.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QTimer>
@@ -203,6 +205,26 @@ TEST(JellyfinStaticSource, probeReadsTheTotalOrTheContentLength)
         {"404", 404, {}, {}, ServerError::Kind::notFound},
         {"500", 500, {}, {}, ServerError::Kind::unreachable},
         {"302", 302, {}, {}, ServerError::Kind::other},
+        {"206 total of the largest file believed",
+         206,
+         {{"Content-Range", "bytes 0-0/17179869184"}},
+         JellyfinStaticSource::maximumFileBytes,
+         {}},
+        {"206 total one byte past the largest file believed",
+         206,
+         {{"Content-Range", "bytes 0-0/17179869185"}},
+         {},
+         ServerError::Kind::other},
+        {"206 total of 2^63-1",
+         206,
+         {{"Content-Range", "bytes 0-0/9223372036854775807"}},
+         {},
+         ServerError::Kind::other},
+        {"200 Content-Length of 2^63-1",
+         200,
+         {{"Content-Length", "9223372036854775807"}},
+         {},
+         ServerError::Kind::other},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,6 +303,29 @@ TEST(JellyfinStaticSource, refusesANegativeLengthAndDescribesItselfWithoutTheReq
     EXPECT_TRUE(loader->requests().empty());
 }
 
+// A server that ignores the range and never stops sending costs at most the file's length in memory,
+// and one that ignores the range of the probe is not read past its head.
+TEST(JellyfinStaticSource, anAnswerLongerThanTheFileFailsAndTheProbeReadsOnlyTheHead)
+{
+    test::HostileServer hostile;
+    hostile.endlessBody("/Audio/t1/universal", "audio/flac");
+    HttpRequest request;
+    request.url = hostile.url("/Audio/t1/universal");
+    auto loader = std::make_shared<HttpLoader>();
+    JellyfinStaticSource source(request, 1 << 20, "flac", loader);
+    EXPECT_EQ(failureOf(source.read(0, 4096, {})), ServerError::Kind::other);
+    ASSERT_TRUE(test::runEventsUntil([&] { return hostile.clientGone(); }));
+
+    Served served;
+    const QByteArray big = patternBytes(4 << 20);
+    served.fake.route("GET", "/Audio/big/universal", Response{200, {}, big.toStdString(), "audio/flac"});
+    EXPECT_EQ(run(JellyfinStaticSource::probeLength(requestFor(served.fake, "/Audio/big/universal"), served.loader)),
+              big.size());
+
+    EXPECT_THROW(JellyfinStaticSource(request, JellyfinStaticSource::maximumFileBytes + 1, "flac", loader),
+                 ServerError);
+}
+
 TEST(JellyfinTranscodeSource, restartsAtATimeWithStartTimeTicks)
 {
     HttpRequest base;
@@ -340,6 +385,25 @@ TEST(JellyfinTranscodeSource, streamsInChunksOf65536Bytes)
         EXPECT_EQ(failure.kind(), ServerError::Kind::notFound);
     } catch (...) {
         ADD_FAILURE() << "a failing status ended the stream with another error";
+    }
+}
+
+// The transcode asks for the whole stream; a part of something (206) is not what it asked for.
+TEST(JellyfinTranscodeSource, aPartialAnswerToARequestWithoutRangeIsRefused)
+{
+    FakeJellyfin fake;
+    fake.route("GET", "/Audio/t1/universal",
+               Response{206, {{"Content-Range", "bytes 0-99/1000"}}, patternBytes(100).toStdString(), "audio/mp4"});
+    JellyfinTranscodeSource source(requestFor(fake, "/Audio/t1/universal"), std::make_shared<HttpLoader>());
+    std::exception_ptr error;
+    EXPECT_TRUE(run(collect(source.stream(0, {}), &error)).empty());
+    ASSERT_TRUE(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerError &failure) {
+        EXPECT_EQ(failure.kind(), ServerError::Kind::other);
+    } catch (...) {
+        ADD_FAILURE() << "a partial answer ended the stream with another error";
     }
 }
 
