@@ -6,6 +6,7 @@
 #include "OstrelCore/values/Playlist.h"
 #include "OstrelCore/values/PlaylistEntry.h"
 #include "OstrelCore/values/Track.h"
+#include "OstrelJellyfin/JellyfinStaticSource.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelPlatform/async/RunOnWorker.h"
 #include "OstrelPlatform/system/Log.h"
@@ -19,18 +20,26 @@ JellyfinRequestLimits limitsFor(JellyfinRequestKind kind)
         // Public information is a few hundred bytes and a sign-in answer (user, policy, session) a few
         // kilobytes; 1 MiB leaves a wide margin. Whoever waits at the sign-in screen gets an answer
         // within 30 s, even from a server that sends one byte every few seconds.
-        return {qint64(1) << 20, std::chrono::seconds(30), true};
+        return {qint64(1) << 20, std::chrono::seconds(30), {}, true};
     case JellyfinRequestKind::list:
         // The largest answers are whole-library item lists: about 1-2 KB of JSON per item with the
         // fields we ask for, so 512 MiB holds some 300 000 items, beyond the largest libraries seen,
         // while bounding what one answer may take (the decoders need about twice the body). Ten
         // minutes lets such an answer arrive at under 1 MB/s.
-        return {qint64(512) << 20, std::chrono::minutes(10), false};
+        return {qint64(512) << 20, std::chrono::minutes(10), {}, false};
     case JellyfinRequestKind::action:
         // Answers to reports and edits are empty or one small object (a new playlist's id).
-        return {qint64(4) << 20, std::chrono::seconds(60), false};
+        return {qint64(4) << 20, std::chrono::seconds(60), {}, false};
+    case JellyfinRequestKind::media:
+        // A whole audio file may take long on a slow link, but never at a trickle: 32 KiB/s is a
+        // 256 kbit/s stream, below which no stored file plays anyway. Streams read at the listener's
+        // pace (JellyfinTranscodeSource) lift the minimum.
+        return {JellyfinStaticSource::maximumFileBytes,
+                std::chrono::milliseconds::zero(),
+                {32 * 1024, std::chrono::seconds(30)},
+                false};
     }
-    return {HttpRequest::defaultMaximumBodyBytes, std::chrono::seconds(60), true};
+    return {HttpRequest::defaultMaximumBodyBytes, std::chrono::seconds(60), {}, true};
 }
 
 QUrl JellyfinClient::makeURL(const QByteArray &encodedPath, const QueryItems &query) const
@@ -68,12 +77,16 @@ HttpRequest JellyfinClient::makeRequest(QByteArray method, const QByteArray &enc
     request.method = std::move(method);
     request.url = makeURL(encodedPath, query);
     request.idleTimeout = requestTimeout;
-    const JellyfinRequestKind kind = !authorized               ? JellyfinRequestKind::anonymous
-                                     : request.method == "GET" ? JellyfinRequestKind::list
-                                                               : JellyfinRequestKind::action;
+    const bool isGet = request.method == "GET";
+    const bool isAudio = isGet && encodedPath.startsWith("/Audio/");
+    const JellyfinRequestKind kind = !authorized ? JellyfinRequestKind::anonymous
+                                     : isAudio   ? JellyfinRequestKind::media
+                                     : isGet     ? JellyfinRequestKind::list
+                                                 : JellyfinRequestKind::action;
     const JellyfinRequestLimits limits = limitsFor(kind);
     request.maximumBodyBytes = limits.maximumBodyBytes;
     request.deadline = limits.deadline;
+    request.minimumRate = limits.minimumRate;
     request.sameServerRedirectsOnly = limits.sameServerRedirectsOnly;
     const bool sendsToken = authorized && token.has_value();
     if (sendsToken && !isSendableToken(*token)) {

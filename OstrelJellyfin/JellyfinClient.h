@@ -45,17 +45,20 @@ enum class JellyfinRequestKind {
     anonymous, // sent without the token: the address probe, sign-in, Quick Connect
     list,      // an authorized GET: item pages, details, lyrics, preferences
     action,    // an authorized POST or DELETE: reports, favourites, playlist edits, sign-out
+    media,     // an authorized GET of audio bytes (/Audio/...): playback, downloads
 };
 
 // The limits of one kind of request.
 struct JellyfinRequestLimits {
     qint64 maximumBodyBytes;
     std::chrono::milliseconds deadline;
+    HttpRequest::MinimumRate minimumRate;
     bool sameServerRedirectsOnly;
 };
 
 // anonymous: 1 MiB, 30 s, redirects kept to the server (a sign-in answer is a few kilobytes);
-// list: 512 MiB, 10 min (see the definition for why); action: 4 MiB, 60 s.
+// list: 512 MiB, 10 min; action: 4 MiB, 60 s; media: the largest audio file, no deadline but at
+// least 32 KiB/s after the first 30 s (a file's time grows with its length). The definition says why.
 JellyfinRequestLimits limitsFor(JellyfinRequestKind kind);
 
 struct JellyfinClient {
@@ -77,9 +80,9 @@ struct JellyfinClient {
 
     // A request with "Accept: application/json", the Authorization header (the token only when
     // authorized and held), the 60 s idle time-out, and with a body "Content-Type: application/json"
-    // (a POST or DELETE without a body says "Content-Length: 0"). Its deadline, body limit and
-    // redirect rule are those of its kind: anonymous unless authorized, else list for a GET and
-    // action for any other method.
+    // (a POST or DELETE without a body says "Content-Length: 0"). Its deadline, minimum rate, body
+    // limit and redirect rule are those of its kind: anonymous unless authorized, else media for a
+    // GET under /Audio/, list for another GET and action for any other method.
     // encodedPath is built with endpointPath()/pathSegment(). Throws ServerError::unreachable when no
     // address can be formed, and ServerError::other when the token held cannot be written into the
     // header (a control character or a double quote in it): it is never sent broken.

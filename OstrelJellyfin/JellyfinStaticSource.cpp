@@ -74,16 +74,12 @@ QCoro::Task<HttpResponse> sendOrUnreachable(std::shared_ptr<HttpLoading> loader,
     co_return response;
 }
 
-// The limits of one range read: the answer may be the whole file (a server that ignores ranges), so
-// it may be as long as the file, and it must keep moving at a rate any network that can play the
-// file at all reaches (32 KiB/s is a 256 kbit/s stream), after a first half minute for slow starts.
-// The overall deadline of the base request does not apply: the whole file may take long, but never
-// at a trickle.
+// A range read's answer may be the whole file (a server that ignores ranges), so it may be as long as
+// the file and no longer. Its time limits are the base request's (JellyfinClient gives audio requests
+// a minimum rate rather than a deadline).
 void limitRead(HttpRequest &request, int64_t length)
 {
     request.maximumBodyBytes = std::max<int64_t>(length, 1);
-    request.deadline = std::chrono::milliseconds::zero();
-    request.minimumRate = {32 * 1024, std::chrono::seconds(30)};
 }
 
 // The read itself, over copies of what it needs, so it never touches the source after a suspension.

@@ -6,7 +6,7 @@
 // Reads (read(lower, upper)):
 //   - the range is clamped to 0..length; an empty range answers empty bytes without a request;
 //   - the request is the base request with "Range: bytes=start-(end-1)" (the last byte, inclusive),
-//     its answer at most length bytes and arriving at 32 KiB/s or more after its first 30 s;
+//     its answer at most length bytes;
 //   - 206 must be the range asked for (size end - start, and a "Content-Range" naming start..end-1
 //     when one is given), else ServerError::unreachable; 200 (the server ignored the range) is sliced,
 //     or empty when it is too short; 416 answers empty bytes; other statuses follow

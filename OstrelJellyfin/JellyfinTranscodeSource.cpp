@@ -92,9 +92,11 @@ JellyfinTranscodeSource::JellyfinTranscodeSource(HttpRequest base, std::shared_p
 HttpRequest JellyfinTranscodeSource::requestAt(double startSeconds) const
 {
     HttpRequest request = m_base;
-    // The stream is read at the listener's pace, for as long as the item plays: no overall deadline.
-    // A stall is bounded by the idle time-out (a reader that stops taking bytes included).
+    // The stream is read at the listener's pace, for as long as the item plays: no overall deadline
+    // and no minimum rate. A stall is bounded by the idle time-out (a reader that stops taking bytes
+    // included).
     request.deadline = std::chrono::milliseconds::zero();
+    request.minimumRate = {};
     if (startSeconds > 0 && request.url.isValid()) {
         const long long ticks = std::llround(startSeconds * Wire::ticksPerSecond);
         QByteArray query = request.url.query(QUrl::FullyEncoded).toUtf8();

@@ -156,7 +156,9 @@ public:
         for (;;) {
             transfer->checkUsable();
             QNetworkReply *reply = transfer->m_reply;
-            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            // A HEAD answer announces the length of a body it does not carry.
+            const QVariant announced =
+                transfer->m_request.method == "HEAD" ? QVariant() : reply->header(QNetworkRequest::ContentLengthHeader);
             const bool tooLong =
                 reply->bytesAvailable() > limit || (announced.isValid() && announced.toLongLong() > limit);
             if (tooLong) {

@@ -1,6 +1,7 @@
 // The Jellyfin audio sources: range reads and the length probe against the fake Jellyfin server
 // (206, 200, 416, wrong partial answers, a 65 537-byte item read in two ranges), the probe's header
 // rules through a recording loader, cancellation, and the transcoded stream.
+#include "OstrelJellyfin/JellyfinClient.h"
 #include "OstrelJellyfin/JellyfinStaticSource.h"
 #include "OstrelJellyfin/JellyfinTranscodeSource.h"
 #include "OstrelPlatform/http/HttpLoader.h"
@@ -51,6 +52,20 @@ struct Served {
         return ranges;
     }
 };
+
+// The case of the ServerError a stream ended with; none for no error or another one.
+std::optional<ServerError::Kind> serverErrorKind(const std::exception_ptr &error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerError &failure) {
+        return failure.kind();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 // Collects a stream's chunks; the failure it ended with, if any, goes to error.
 QCoro::Task<std::vector<QByteArray>> collect(QCoro::AsyncGenerator<QByteArray> generator, std::exception_ptr *error)
@@ -326,6 +341,61 @@ TEST(JellyfinStaticSource, anAnswerLongerThanTheFileFailsAndTheProbeReadsOnlyThe
                  ServerError);
 }
 
+// Every request the client composes carries the limits of its kind; the audio sources then adjust
+// what their reads need (a range read's body to the file's length, a stream read at the listener's
+// pace without a minimum rate).
+TEST(JellyfinRequestLimits, eachKindOfRequestCarriesItsLimits)
+{
+    using namespace std::chrono_literals;
+    JellyfinClient client;
+    client.serverURL = QUrl("http://127.0.0.1:9/jf");
+    client.token = "tok";
+    struct Case {
+        const char *name;
+        QByteArray method;
+        QByteArray path;
+        std::optional<QByteArray> body;
+        bool authorized;
+        qint64 maximumBodyBytes;
+        std::chrono::milliseconds deadline;
+        int64_t minimumBytesPerSecond;
+        bool sameServerOnly;
+    };
+    const std::vector<Case> cases{
+        {"address probe", "GET", "/System/Info/Public", {}, false, 1 << 20, 30s, 0, true},
+        {"sign-in", "POST", "/Users/AuthenticateByName", QByteArray("{}"), false, 1 << 20, 30s, 0, true},
+        {"Quick Connect poll", "GET", "/QuickConnect/Connect", {}, false, 1 << 20, 30s, 0, true},
+        {"item page", "GET", "/Items", {}, true, qint64(512) << 20, 10min, 0, false},
+        {"play report", "POST", "/Sessions/Playing", QByteArray("{}"), true, 4 << 20, 60s, 0, false},
+        {"audio file",
+         "GET",
+         "/Audio/t1/universal",
+         {},
+         true,
+         JellyfinStaticSource::maximumFileBytes,
+         0ms,
+         32 * 1024,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpRequest request = client.makeRequest(c.method, c.path, {}, c.body, c.authorized);
+        EXPECT_EQ(request.maximumBodyBytes, c.maximumBodyBytes);
+        EXPECT_EQ(request.deadline, c.deadline);
+        EXPECT_EQ(request.minimumRate.bytesPerSecond, c.minimumBytesPerSecond);
+        EXPECT_EQ(request.sameServerRedirectsOnly, c.sameServerOnly);
+    }
+
+    const HttpRequest audio = client.makeRequest("GET", "/Audio/t1/universal", {}, std::nullopt, true);
+    auto loader = std::make_shared<test::RecordingHttpLoader>();
+    loader->answer(206, QByteArray(100, 'a'));
+    JellyfinStaticSource stored(audio, 5000, "flac", loader);
+    EXPECT_EQ(run(stored.read(0, 100, {})).size(), 100);
+    EXPECT_EQ(loader->lastRequest().maximumBodyBytes, 5000);
+    EXPECT_EQ(loader->lastRequest().minimumRate.bytesPerSecond, 32 * 1024);
+    EXPECT_EQ(JellyfinTranscodeSource(audio, loader).requestAt(0).minimumRate.bytesPerSecond, 0);
+}
+
 TEST(JellyfinTranscodeSource, restartsAtATimeWithStartTimeTicks)
 {
     HttpRequest base;
@@ -378,14 +448,7 @@ TEST(JellyfinTranscodeSource, streamsInChunksOf65536Bytes)
 
     JellyfinTranscodeSource gone(requestFor(fake, "/Audio/gone/universal"), loader);
     EXPECT_TRUE(run(collect(gone.stream(0, {}), &error)).empty());
-    ASSERT_TRUE(error);
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServerError &failure) {
-        EXPECT_EQ(failure.kind(), ServerError::Kind::notFound);
-    } catch (...) {
-        ADD_FAILURE() << "a failing status ended the stream with another error";
-    }
+    EXPECT_EQ(serverErrorKind(error), ServerError::Kind::notFound);
 }
 
 // The transcode asks for the whole stream; a part of something (206) is not what it asked for.
@@ -397,14 +460,7 @@ TEST(JellyfinTranscodeSource, aPartialAnswerToARequestWithoutRangeIsRefused)
     JellyfinTranscodeSource source(requestFor(fake, "/Audio/t1/universal"), std::make_shared<HttpLoader>());
     std::exception_ptr error;
     EXPECT_TRUE(run(collect(source.stream(0, {}), &error)).empty());
-    ASSERT_TRUE(error);
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServerError &failure) {
-        EXPECT_EQ(failure.kind(), ServerError::Kind::other);
-    } catch (...) {
-        ADD_FAILURE() << "a partial answer ended the stream with another error";
-    }
+    EXPECT_EQ(serverErrorKind(error), ServerError::Kind::other);
 }
 
 TEST(JellyfinTranscodeSource, aCancelledStreamEndsAsCancelledAndRangeReadsAreRefused)
