@@ -152,19 +152,12 @@ public:
     {
         if (!transfer->m_headResolved)
             co_await head(transfer);
-        const qint64 limit = transfer->m_request.maximumBodyBytes;
         for (;;) {
             transfer->checkUsable();
             QNetworkReply *reply = transfer->m_reply;
-            // A HEAD answer announces the length of a body it does not carry.
-            const QVariant announced =
-                transfer->m_request.method == "HEAD" ? QVariant() : reply->header(QNetworkRequest::ContentLengthHeader);
-            const bool tooLong =
-                reply->bytesAvailable() > limit || (announced.isValid() && announced.toLongLong() > limit);
-            if (tooLong) {
+            if (transfer->bodyTooLong()) {
                 transfer->dropReply();
-                throw HttpTransportError(HttpTransportError::Kind::tooLarge,
-                                         "the answer is longer than the " + std::to_string(limit) + " bytes allowed");
+                throw transfer->tooLargeError();
             }
             if (reply->isFinished()) {
                 transfer->throwIfFailed();
@@ -175,16 +168,37 @@ public:
     }
 
 private:
-    // The transfer ran out of time: the reply is aborted and the awaiting side reports a time-out
-    // with this message.
-    void failInTime(std::string message)
+    // The transfer broke a limit: the reply is aborted and the awaiting side reports error.
+    void stop(HttpTransportError error)
     {
         QNetworkReply *reply = m_reply.data();
-        if (!reply || reply->isFinished())
+        if (!reply || reply->isFinished() || m_stoppedBy)
             return;
-        m_timeLimitMessage = std::move(message);
+        m_stoppedBy = std::move(error);
         reply->abort();
         notify();
+    }
+
+    void failInTime(std::string message) { stop(HttpTransportError(HttpTransportError::Kind::timedOut, message)); }
+
+    // Whether the body read whole (send) is longer than allowed, or announced so. A HEAD answer
+    // announces the length of a body it does not carry.
+    bool bodyTooLong() const
+    {
+        const QNetworkReply *reply = m_reply.data();
+        if (!reply || m_streaming)
+            return false;
+        const qint64 limit = m_request.maximumBodyBytes;
+        const QVariant announced =
+            m_request.method == "HEAD" ? QVariant() : reply->header(QNetworkRequest::ContentLengthHeader);
+        return reply->bytesAvailable() > limit || (announced.isValid() && announced.toLongLong() > limit);
+    }
+
+    HttpTransportError tooLargeError() const
+    {
+        return HttpTransportError(HttpTransportError::Kind::tooLarge, "the answer is longer than the " +
+                                                                          std::to_string(m_request.maximumBodyBytes) +
+                                                                          " bytes allowed");
     }
 
     void checkRate()
@@ -233,6 +247,14 @@ private:
             QObject::connect(reply, &QNetworkReply::finished, notify),
             QObject::connect(reply, &QObject::destroyed, notify),
         };
+        if (!m_streaming) {
+            // Checked as each piece arrives, not when the reader next resumes: a fast endless answer
+            // must not outgrow the limit while resumptions wait in the event queue.
+            m_connections.push_back(QObject::connect(reply, &QNetworkReply::readyRead, [weak] {
+                if (auto transfer = weak.lock(); transfer && transfer->bodyTooLong())
+                    transfer->stop(transfer->tooLargeError());
+            }));
+        }
         if (m_rateTimer) {
             const qint64 before = m_received; // bytes of earlier replies (redirect pages) still count
             m_connections.push_back(
@@ -320,10 +342,10 @@ private:
         if (code == QNetworkReply::OperationCanceledError) // Qt's words for its transfer time-out
             message = "nothing arrived for " + std::to_string(m_request.idleTimeout.count()) + " ms";
         using Kind = HttpTransportError::Kind;
-        if (m_timeLimitMessage) {
-            const std::string reason = *m_timeLimitMessage;
+        if (m_stoppedBy) {
+            const HttpTransportError error = *m_stoppedBy;
             dropReply();
-            throw HttpTransportError(Kind::timedOut, reason);
+            throw error;
         }
         Kind kind = Kind::other;
         switch (code) {
@@ -369,7 +391,7 @@ private:
     std::shared_ptr<detail::Wakeup> m_waiting;
     int m_redirects = 0;
     bool m_headResolved = false;                   // the final answer's status arrived (no redirect left to follow)
-    std::optional<std::string> m_timeLimitMessage; // set when the deadline or the minimum rate failed it
+    std::optional<HttpTransportError> m_stoppedBy; // the limit (deadline, rate, body) that ended it
     QElapsedTimer m_started;
     qint64 m_received = 0;                   // body bytes so far, redirect pages included
     std::unique_ptr<QTimer> m_deadlineTimer; // only with a deadline

@@ -20,6 +20,11 @@ std::optional<int64_t> availableBytes(const QString &folder)
     return static_cast<int64_t>(std::min<unsigned __int128>(bytes, std::numeric_limits<int64_t>::max()));
 }
 
+bool fitsInFreeSpace(int64_t claimedBytes, int64_t availableBytes)
+{
+    return claimedBytes >= 0 && claimedBytes <= availableBytes - freeSpaceReserveBytes;
+}
+
 void ensureRoomFor(const QString &filePath, int64_t claimedBytes)
 {
     if (claimedBytes < 0)
@@ -27,8 +32,7 @@ void ensureRoomFor(const QString &filePath, int64_t claimedBytes)
     const std::optional<int64_t> available = availableBytes(QFileInfo(filePath).absolutePath());
     if (!available)
         return;
-    const bool fits = claimedBytes <= *available - freeSpaceReserveBytes;
-    if (!fits)
+    if (!fitsInFreeSpace(claimedBytes, *available))
         throw FileWriteError(filePath, "not enough free space for " + std::to_string(claimedBytes) + " bytes (" +
                                            std::to_string(*available) + " bytes free)");
 }

@@ -17,6 +17,9 @@ inline constexpr int64_t freeSpaceReserveBytes = int64_t(256) << 20;
 // cannot be told (the folder does not exist, statvfs fails).
 std::optional<int64_t> availableBytes(const QString &folder);
 
+// Whether a file of claimedBytes fits in availableBytes with freeSpaceReserveBytes left over.
+bool fitsInFreeSpace(int64_t claimedBytes, int64_t availableBytes);
+
 // Throws FileWriteError naming filePath when a file of claimedBytes does not fit in its folder with
 // freeSpaceReserveBytes left over (or claimedBytes is negative). When the free space cannot be told,
 // the write goes ahead and fails where the disk does.

@@ -96,34 +96,38 @@ TEST(AtomicFile, failuresNameTheFileAndTheCause)
 
 TEST(FreeSpace, aClaimedLengthMustFitWithTheReserveLeft)
 {
+    constexpr int64_t free = int64_t(10) << 30;
+    struct Case {
+        const char *name;
+        int64_t claimed;
+        int64_t available;
+        bool fits;
+    };
+    const std::vector<Case> cases{
+        {"nothing", 0, free, true},
+        {"all but the reserve", free - freeSpaceReserveBytes, free, true},
+        {"one byte into the reserve", free - freeSpaceReserveBytes + 1, free, false},
+        {"what a hostile server claims", std::numeric_limits<int64_t>::max(), free, false},
+        {"a negative length", -1, free, false},
+        {"nothing on a disk already inside the reserve", 0, freeSpaceReserveBytes - 1, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fitsInFreeSpace(c.claimed, c.available), c.fits) << c.name;
+}
+
+TEST(FreeSpace, aFileThatCannotFitIsRefusedBeforeItIsCreated)
+{
     QTemporaryDir folder;
     const QString path = folder.filePath("track.flac");
     const std::optional<int64_t> available = availableBytes(folder.path());
     ASSERT_TRUE(available.has_value());
     EXPECT_GT(*available, 0);
-
-    struct Case {
-        const char *name;
-        int64_t claimed;
-        bool fits;
-    };
-    const std::vector<Case> cases{
-        {"nothing", 0, *available > freeSpaceReserveBytes},
-        {"all but the reserve", *available - freeSpaceReserveBytes, *available > freeSpaceReserveBytes},
-        {"one byte into the reserve", *available - freeSpaceReserveBytes + 1, false},
-        {"what a hostile server claims", std::numeric_limits<int64_t>::max(), false},
-        {"a negative length", -1, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string message = failureOf([&] { ensureRoomFor(path, c.claimed); });
-        EXPECT_EQ(message.empty(), c.fits) << message;
-        if (!c.fits)
-            EXPECT_EQ(message.rfind("cannot write " + path.toStdString() + ": ", 0), 0u) << message;
-    }
-    EXPECT_FALSE(failureOf([&] {
-                     AtomicFile file(path, {.permissions = 0644, .expectedBytes = std::numeric_limits<int64_t>::max()});
-                 }).empty());
-    EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(availableBytes(folder.filePath("missing")).has_value());
+
+    for (const int64_t claimed : {std::numeric_limits<int64_t>::max(), int64_t(-1)}) {
+        const std::string message =
+            failureOf([&] { AtomicFile file(path, {.permissions = 0644, .expectedBytes = claimed}); });
+        EXPECT_EQ(message.rfind("cannot write " + path.toStdString() + ": ", 0), 0u) << message;
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing was created";
 }

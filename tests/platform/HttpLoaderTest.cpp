@@ -469,7 +469,7 @@ TEST(HttpLoader, aBodyPastItsLimitFailsAsTooLarge)
         qint64 limit;
     };
     const std::vector<Case> cases{
-        {"endless chunked answer", hostile.url("/System/Info/Public"), 1 << 20},
+        {"endless chunked answer", hostile.url("/System/Info/Public"), 100 * 1024},
         {"announced length above the limit", fake.url("/Items"), 4096},
     };
     HttpLoader loader;
@@ -478,7 +478,7 @@ TEST(HttpLoader, aBodyPastItsLimitFailsAsTooLarge)
         HttpRequest request = get(c.url);
         request.maximumBodyBytes = c.limit;
         auto response = observe(loader.send(request, {}));
-        ASSERT_TRUE(finishes(response));
+        ASSERT_TRUE(finishes(response, 60s)); // a loaded sanitizer build moves local bytes slowly
         ASSERT_TRUE(response->error);
         EXPECT_EQ(transportKind(response->error), HttpTransportError::Kind::tooLarge);
     }

@@ -77,10 +77,12 @@ void HostileServer::endlessBody(const std::string &path, const std::string &cont
     State *state = m_state.get();
     m_state->server.Get(path, [state, contentType](const httplib::Request &, httplib::Response &response) {
         response.set_chunked_content_provider(contentType, [state](std::size_t, httplib::DataSink &sink) {
+            // 64 KiB a millisecond at most: endless, yet leaving the client's threads the processor.
             const std::string piece(64 * 1024, ' ');
-            while (!state->isStopping())
+            do {
                 if (!state->write(sink, piece.data(), piece.size()))
                     return false;
+            } while (state->pause(std::chrono::milliseconds(1)));
             return false;
         });
     });

@@ -26,7 +26,8 @@ public:
     // "http://127.0.0.1:<port>" + path.
     QUrl url(const std::string &path) const;
 
-    // GET path answers 200, chunked, 64 KiB pieces as fast as the client takes them, without end.
+    // GET path answers 200, chunked, a 64 KiB piece every millisecond (or as fast as the client takes
+    // them), without end.
     void endlessBody(const std::string &path, const std::string &contentType = "application/json");
     // GET path answers 200, chunked, one byte every interval, without end.
     void trickle(const std::string &path, std::chrono::milliseconds interval);
