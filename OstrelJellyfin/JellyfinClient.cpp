@@ -1,9 +1,39 @@
 #include "OstrelJellyfin/JellyfinClient.h"
 
+#include "OstrelJellyfin/JellyfinStaticSource.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelPlatform/system/Log.h"
 
 namespace ostrel {
+
+JellyfinRequestLimits limitsFor(JellyfinRequestKind kind)
+{
+    switch (kind) {
+    case JellyfinRequestKind::anonymous:
+        // Public information is a few hundred bytes and a sign-in answer (user, policy, session) a few
+        // kilobytes; 1 MiB leaves a wide margin. Whoever waits at the sign-in screen gets an answer
+        // within 30 s, even from a server that sends one byte every few seconds.
+        return {qint64(1) << 20, std::chrono::seconds(30), {}, true};
+    case JellyfinRequestKind::list:
+        // The largest answers are whole-library item lists: about 1-2 KB of JSON per item with the
+        // fields we ask for, so 512 MiB holds some 300 000 items, beyond the largest libraries seen,
+        // while bounding what one answer may take (the decoders need about twice the body). Ten
+        // minutes lets such an answer arrive at under 1 MB/s.
+        return {qint64(512) << 20, std::chrono::minutes(10), {}, false};
+    case JellyfinRequestKind::action:
+        // Answers to reports and edits are empty or one small object (a new playlist's id).
+        return {qint64(4) << 20, std::chrono::seconds(60), {}, false};
+    case JellyfinRequestKind::media:
+        // A whole audio file may take long on a slow link, but never at a trickle: 32 KiB/s is a
+        // 256 kbit/s stream, below which no stored file plays anyway. Streams read at the listener's
+        // pace (JellyfinTranscodeSource) lift the minimum.
+        return {JellyfinStaticSource::maximumFileBytes,
+                std::chrono::milliseconds::zero(),
+                {32 * 1024, std::chrono::seconds(30)},
+                false};
+    }
+    return {HttpRequest::defaultMaximumBodyBytes, std::chrono::seconds(60), {}, true};
+}
 
 QUrl JellyfinClient::makeURL(const QByteArray &encodedPath, const QueryItems &query) const
 {
@@ -40,6 +70,17 @@ HttpRequest JellyfinClient::makeRequest(QByteArray method, const QByteArray &enc
     request.method = std::move(method);
     request.url = makeURL(encodedPath, query);
     request.idleTimeout = requestTimeout;
+    const bool isGet = request.method == "GET";
+    const bool isAudio = isGet && encodedPath.startsWith("/Audio/");
+    const JellyfinRequestKind kind = !authorized ? JellyfinRequestKind::anonymous
+                                     : isAudio   ? JellyfinRequestKind::media
+                                     : isGet     ? JellyfinRequestKind::list
+                                                 : JellyfinRequestKind::action;
+    const JellyfinRequestLimits limits = limitsFor(kind);
+    request.maximumBodyBytes = limits.maximumBodyBytes;
+    request.deadline = limits.deadline;
+    request.minimumRate = limits.minimumRate;
+    request.sameServerRedirectsOnly = limits.sameServerRedirectsOnly;
     const bool sendsToken = authorized && token.has_value();
     if (sendsToken && !isSendableToken(*token)) {
         log::warning("jellyfin", "the access token holds characters a header cannot carry; request not sent");
@@ -71,22 +112,27 @@ namespace jellyfin {
 QCoro::Task<JellyfinAnswer> send(JellyfinClientPtr client, HttpRequest request, CancelToken token)
 {
     std::shared_ptr<HttpLoading> loader = client->loaders.loader;
-    bool failed = false;
+    // The server's address only: the path and query may name what the user is doing.
+    const std::string server =
+        request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+            .toStdString();
+    std::optional<ServerError> failure;
     HttpResponse response;
     try {
         response = co_await loader->send(std::move(request), token);
     } catch (const HttpTransportError &error) {
-        log::debug("jellyfin", std::string("request failed: ") + toString(error.kind()));
-        failed = true;
+        log::debug("jellyfin", "request to " + server + " failed (" + toString(error.kind()) + "): " + error.what());
+        failure =
+            error.kind() == HttpTransportError::Kind::tooLarge ? ServerError::other() : ServerError::unreachable();
     } catch (const CancellationError &) {
         log::debug("jellyfin", "request cancelled");
         throw;
     } catch (const std::exception &error) {
-        log::debug("jellyfin", std::string("request failed: ") + error.what());
-        failed = true;
+        log::debug("jellyfin", "request to " + server + " failed: " + error.what());
+        failure = ServerError::unreachable();
     }
-    if (failed)
-        throw ServerError::unreachable();
+    if (failure)
+        throw *failure;
     co_return JellyfinAnswer{response.statusCode, std::move(response.body)};
 }
 

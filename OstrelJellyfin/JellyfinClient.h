@@ -43,6 +43,27 @@ struct JellyfinAnswer {
     QByteArray body;
 };
 
+// What a request is for, which sets how long its answer may take and how large it may be.
+enum class JellyfinRequestKind {
+    anonymous, // sent without the token: the address probe, sign-in, Quick Connect
+    list,      // an authorized GET: item pages, details, lyrics, preferences
+    action,    // an authorized POST or DELETE: reports, favourites, playlist edits, sign-out
+    media,     // an authorized GET of audio bytes (/Audio/...): playback, downloads
+};
+
+// The limits of one kind of request.
+struct JellyfinRequestLimits {
+    qint64 maximumBodyBytes;
+    std::chrono::milliseconds deadline;
+    HttpRequest::MinimumRate minimumRate;
+    bool sameServerRedirectsOnly;
+};
+
+// anonymous: 1 MiB, 30 s, redirects kept to the server (a sign-in answer is a few kilobytes);
+// list: 512 MiB, 10 min; action: 4 MiB, 60 s; media: the largest audio file, no deadline but at
+// least 32 KiB/s after the first 30 s (a file's time grows with its length). The definition says why.
+JellyfinRequestLimits limitsFor(JellyfinRequestKind kind);
+
 // What a JellyfinServer is made from, fixed for its lifetime. The sign-in steps use an address
 // alone (no token, no user id); a signed-in session takes the three from its Account (forAccount).
 struct JellyfinServerOptions {
@@ -68,8 +89,10 @@ struct JellyfinClient : JellyfinServerOptions {
     QUrl makeURL(const QByteArray &encodedPath, const QueryItems &query) const;
 
     // A request with "Accept: application/json", the Authorization header (the token only when
-    // authorized and held), the 60 s time-out, and with a body "Content-Type: application/json"
-    // (a POST or DELETE without a body says "Content-Length: 0").
+    // authorized and held), the 60 s idle time-out, and with a body "Content-Type: application/json"
+    // (a POST or DELETE without a body says "Content-Length: 0"). Its deadline, minimum rate, body
+    // limit and redirect rule are those of its kind: anonymous unless authorized, else media for a
+    // GET under /Audio/, list for another GET and action for any other method.
     // encodedPath is built with endpointPath()/pathSegment(). Throws ServerError::unreachable when no
     // address can be formed, and ServerError::other when the token held cannot be written into the
     // header (a control character or a double quote in it): it is never sent broken.
@@ -84,9 +107,10 @@ using JellyfinClientPtr = std::shared_ptr<const JellyfinClient>;
 
 namespace jellyfin {
 
-// Sends request through the client's loader. Every loader failure (transport, time-out) becomes
-// ServerError::unreachable; a cancellation ends it with CancellationError. The status is not judged
-// here.
+// Sends request through the client's loader. An answer past the request's body limit is
+// ServerError::other; every other loader failure (transport, time-out, a refused redirect) becomes
+// ServerError::unreachable, logged with its cause and the server's address; a cancellation ends it
+// with CancellationError. The status is not judged here.
 QCoro::Task<JellyfinAnswer> send(JellyfinClientPtr client, HttpRequest request, CancelToken token);
 
 // send, then the status rule (ServerError::fromStatus): a failing status is thrown.

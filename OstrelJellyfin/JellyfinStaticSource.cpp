@@ -49,23 +49,37 @@ void setHeader(HttpRequest &request, const QByteArray &name, QByteArray value)
 }
 
 // Sends the request; a failed transfer is an unreachable server, unless the token was cancelled (a
-// skip cancels probes and reads: that is no unreachable server). what names the request in the log.
+// skip cancels probes and reads: that is no unreachable server) or the answer was longer than the
+// file (other). what names the request in the log.
 QCoro::Task<HttpResponse> sendOrUnreachable(std::shared_ptr<HttpLoading> loader, HttpRequest request, CancelToken token,
                                             const char *what)
 {
     HttpResponse response;
     bool failed = false;
+    bool tooLarge = false;
     try {
         response = co_await loader->send(std::move(request), token);
+    } catch (const HttpTransportError &error) {
+        log::debug("jellyfin", std::string(what) + " failed: " + error.what());
+        failed = true;
+        tooLarge = error.kind() == HttpTransportError::Kind::tooLarge;
     } catch (const std::exception &error) {
         log::debug("jellyfin", std::string(what) + " failed: " + error.what());
         failed = true;
     }
     if (failed) {
         checkCancelled(token);
-        throw ServerError::unreachable();
+        throw tooLarge ? ServerError::other() : ServerError::unreachable();
     }
     co_return response;
+}
+
+// A range read's answer may be the whole file (a server that ignores ranges), so it may be as long as
+// the file and no longer. Its time limits are the base request's (JellyfinClient gives audio requests
+// a minimum rate rather than a deadline).
+void limitRead(HttpRequest &request, int64_t length)
+{
+    request.maximumBodyBytes = std::max<int64_t>(length, 1);
 }
 
 // The read itself, over copies of what it needs, so it never touches the source after a suspension.
@@ -80,6 +94,7 @@ QCoro::Task<QByteArray> readRange(HttpRequest request, int64_t length, std::shar
         co_return QByteArray();
 
     setHeader(request, "Range", "bytes=" + QByteArray::number(start) + '-' + QByteArray::number(end - 1));
+    limitRead(request, length);
     HttpResponse response = co_await sendOrUnreachable(std::move(loader), std::move(request), token, "range read");
 
     switch (response.statusCode) {
@@ -134,8 +149,8 @@ JellyfinStaticSource::JellyfinStaticSource(HttpRequest base, int64_t length, std
                                            std::shared_ptr<HttpLoading> loader)
     : m_base(std::move(base)), m_length(length), m_containerHint(std::move(containerHint)), m_loader(std::move(loader))
 {
-    if (m_length < 0) {
-        log::debug("jellyfin", "a negative file length is refused");
+    if (m_length < 0 || m_length > maximumFileBytes) {
+        log::debug("jellyfin", "a file length of " + std::to_string(m_length) + " is refused");
         throw ServerError::other();
     }
 }
@@ -144,22 +159,42 @@ QCoro::Task<int64_t> JellyfinStaticSource::probeLength(HttpRequest request, std:
                                                        CancelToken token)
 {
     setHeader(request, "Range", "bytes=0-0");
-    HttpResponse response = co_await sendOrUnreachable(std::move(loader), std::move(request), token, "length probe");
-    if (auto error = ServerError::fromStatus(response.statusCode))
+    // Only the head is read: a server that ignores the range would send the whole file, which the
+    // probe does not need. Closing the stream aborts the rest.
+    request.deadline = probeDeadline;
+    HttpResponseHead head;
+    bool failed = false;
+    try {
+        std::unique_ptr<HttpStream> stream = loader->open(std::move(request), token);
+        head = co_await stream->head();
+    } catch (const std::exception &error) {
+        log::debug("jellyfin", std::string("length probe failed: ") + error.what());
+        failed = true;
+    }
+    if (failed) {
+        checkCancelled(token);
+        throw ServerError::unreachable();
+    }
+    if (auto error = ServerError::fromStatus(head.statusCode))
         throw *error;
 
     std::optional<int64_t> length;
-    if (response.statusCode == 206) {
-        if (const auto contentRange = response.header("Content-Range")) {
+    if (head.statusCode == 206) {
+        if (const auto contentRange = head.header("Content-Range")) {
             const auto parts = pieces(*contentRange, '/');
             if (!parts.empty())
                 length = parseDecimal(parts.back());
         }
-    } else if (const auto contentLength = response.header("Content-Length")) {
+    } else if (const auto contentLength = head.header("Content-Length")) {
         length = parseDecimal(*contentLength);
     }
     if (!length || *length < 0) {
         log::debug("jellyfin", "the length probe gave no usable length");
+        throw ServerError::other();
+    }
+    if (*length > maximumFileBytes) {
+        log::warning("jellyfin", "the server claims an audio file of " + std::to_string(*length) +
+                                     " bytes, more than the " + std::to_string(maximumFileBytes) + " allowed");
         throw ServerError::other();
     }
     co_return *length;

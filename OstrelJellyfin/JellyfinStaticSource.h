@@ -5,13 +5,15 @@
 //
 // Reads (read(lower, upper)):
 //   - the range is clamped to 0..length; an empty range answers empty bytes without a request;
-//   - the request is the base request with "Range: bytes=start-(end-1)" (the last byte, inclusive);
+//   - the request is the base request with "Range: bytes=start-(end-1)" (the last byte, inclusive),
+//     its answer at most length bytes;
 //   - 206 must be the range asked for (size end - start, and a "Content-Range" naming start..end-1
 //     when one is given), else ServerError::unreachable; 200 (the server ignored the range) is sliced,
 //     or empty when it is too short; 416 answers empty bytes; other statuses follow
 //     ServerError::fromStatus (other for an unexpected 2xx);
-//   - a cancelled token gives CancellationError, before sending and when the transfer fails; any
-//     other transport failure is ServerError::unreachable.
+//   - a cancelled token gives CancellationError, before sending and when the transfer fails; an
+//     answer longer than the file is ServerError::other; any other transport failure is
+//     ServerError::unreachable.
 // stream() ends at once; close() has nothing to release; localCopy() is none.
 // After the first 200 answer to a range read, answeredWholeFile() is true (WholeFileAnswers), so the
 // engine's read-ahead cache downloads the file once instead of once per chunk.
@@ -31,15 +33,23 @@ namespace ostrel {
 
 class JellyfinStaticSource final : public AudioSource, public WholeFileAnswers {
 public:
-    // Throws ServerError::other for a negative length (no file has one; such a source could only
-    // answer nonsense ranges).
+    // The longest audio file believed: 16 GiB, about four hours of uncompressed 24-bit 192 kHz
+    // stereo, beyond any real album-length file. A server claiming more (a broken proxy, a hostile
+    // server answering "bytes 0-0/9223372036854775807") would have the reader fill memory or disk.
+    static constexpr int64_t maximumFileBytes = int64_t(16) << 30;
+    // How long the length probe may take as a whole.
+    static constexpr std::chrono::milliseconds probeDeadline{30000};
+
+    // Throws ServerError::other for a negative length or one above maximumFileBytes (no file has
+    // one; such a source could only answer nonsense ranges).
     JellyfinStaticSource(HttpRequest base, int64_t length, std::optional<std::string> containerHint,
                          std::shared_ptr<HttpLoading> loader);
 
-    // The total size of the resource, from a one-byte request ("Range: bytes=0-0"): the total of a
-    // 206's "Content-Range", else a 2xx's "Content-Length". Throws ServerError (a status error; other
-    // when no usable, non-negative length is given, a total of "*" included; unreachable for a
-    // transport failure) or CancellationError when token is cancelled.
+    // The total size of the resource, from a one-byte request ("Range: bytes=0-0") of which only the
+    // head is read (within probeDeadline): the total of a 206's "Content-Range", else a 2xx's
+    // "Content-Length". Throws ServerError (a status error; other when no usable, non-negative length
+    // is given, a total of "*" included, or one above maximumFileBytes; unreachable for a transport
+    // failure) or CancellationError when token is cancelled.
     static QCoro::Task<int64_t> probeLength(HttpRequest request, std::shared_ptr<HttpLoading> loader,
                                             CancelToken token = {});
 

@@ -34,6 +34,7 @@ QCoro::AsyncGenerator<QByteArray> transcodedStream(HttpRequest request, std::sha
                                                    CancelToken token)
 {
     checkCancelled(token);
+    const bool askedRange = findHttpHeader(request.headers, "Range").has_value();
     std::unique_ptr<HttpStream> body = loader->open(std::move(request), token);
     QByteArray pending;
     bool headRead = false;
@@ -47,6 +48,11 @@ QCoro::AsyncGenerator<QByteArray> transcodedStream(HttpRequest request, std::sha
                 const HttpResponseHead head = co_await body->head();
                 if (auto error = ServerError::fromStatus(head.statusCode))
                     throw *error;
+                if (head.statusCode == 206 && !askedRange) {
+                    // A part of something, when the whole was asked for: not the stream to play.
+                    log::debug("jellyfin", "a partial answer to a transcode request that asked for no range");
+                    throw ServerError::other();
+                }
             }
             piece = co_await body->nextChunk();
         } catch (...) {
@@ -86,6 +92,11 @@ JellyfinTranscodeSource::JellyfinTranscodeSource(HttpRequest base, std::shared_p
 HttpRequest JellyfinTranscodeSource::requestAt(double startSeconds) const
 {
     HttpRequest request = m_base;
+    // The stream is read at the listener's pace, for as long as the item plays: no overall deadline
+    // and no minimum rate. A stall is bounded by the idle time-out (a reader that stops taking bytes
+    // included).
+    request.deadline = std::chrono::milliseconds::zero();
+    request.minimumRate = {};
     if (startSeconds > 0 && request.url.isValid()) {
         const long long ticks = std::llround(startSeconds * Wire::ticksPerSecond);
         QByteArray query = request.url.query(QUrl::FullyEncoded).toUtf8();

@@ -5,7 +5,9 @@
 // stream(seconds): the base request, with "startTimeTicks" = round(seconds * 10 000 000) appended to
 // its query when seconds > 0 (items already there keep their order). The body arrives in chunks of
 // exactly 65 536 bytes (the last one shorter; an empty body gives no chunk). A failing status ends the
-// stream with ServerError::fromStatus's error; a cancelled token ends it with CancellationError; any
+// stream with ServerError::fromStatus's error, a 206 answer (a part, when no range was asked) with
+// ServerError::other; the request has no overall deadline or minimum rate, as it is read at the
+// listener's pace; a cancelled token ends it with CancellationError; any
 // other transport failure with ServerError::unreachable. Destroying the generator aborts the transfer.
 // Each call opens its own request. read() always fails with ServerError::other and sends nothing.
 //

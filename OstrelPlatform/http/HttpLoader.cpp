@@ -4,12 +4,14 @@
 #include "OstrelPlatform/http/HttpRedirect.h"
 #include "OstrelPlatform/system/Log.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 namespace ostrel {
 
@@ -34,6 +36,8 @@ const char *toString(HttpTransportError::Kind kind) noexcept
         return "tls";
     case HttpTransportError::Kind::redirect:
         return "redirect";
+    case HttpTransportError::Kind::tooLarge:
+        return "tooLarge";
     case HttpTransportError::Kind::other:
         return "other";
     }
@@ -44,6 +48,7 @@ namespace {
 
 constexpr int maximumRedirects = 10;
 constexpr qint64 streamReadAheadBytes = 1 << 20;
+constexpr std::chrono::milliseconds rateCheckInterval{1000};
 
 // One request through its redirects, driven by the coroutine that awaits it (on the loader's thread).
 class Transfer : public std::enable_shared_from_this<Transfer> {
@@ -69,8 +74,28 @@ public:
                     },
                     Qt::QueuedConnection);
         });
-        if (!m_token.isCancelled())
-            startReply();
+        if (m_token.isCancelled())
+            return;
+        m_started.start();
+        if (m_request.deadline > std::chrono::milliseconds::zero()) {
+            m_deadlineTimer = std::make_unique<QTimer>();
+            m_deadlineTimer->setSingleShot(true);
+            QObject::connect(m_deadlineTimer.get(), &QTimer::timeout, m_deadlineTimer.get(), [weak] {
+                if (auto transfer = weak.lock())
+                    transfer->failInTime("no complete answer within " +
+                                         std::to_string(transfer->m_request.deadline.count()) + " ms");
+            });
+            m_deadlineTimer->start(m_request.deadline);
+        }
+        if (m_request.minimumRate.bytesPerSecond > 0) {
+            m_rateTimer = std::make_unique<QTimer>();
+            QObject::connect(m_rateTimer.get(), &QTimer::timeout, m_rateTimer.get(), [weak] {
+                if (auto transfer = weak.lock())
+                    transfer->checkRate();
+            });
+            m_rateTimer->start(std::min<std::chrono::milliseconds>(m_request.minimumRate.after, rateCheckInterval));
+        }
+        startReply();
     }
 
     // Status and headers of the final answer, following redirects.
@@ -122,7 +147,7 @@ public:
         }
     }
 
-    // The whole body.
+    // The whole body, at most the request's maximumBodyBytes.
     static QCoro::Task<QByteArray> body(std::shared_ptr<Transfer> transfer)
     {
         if (!transfer->m_headResolved)
@@ -130,6 +155,10 @@ public:
         for (;;) {
             transfer->checkUsable();
             QNetworkReply *reply = transfer->m_reply;
+            if (transfer->bodyTooLong()) {
+                transfer->dropReply();
+                throw transfer->tooLargeError();
+            }
             if (reply->isFinished()) {
                 transfer->throwIfFailed();
                 co_return reply->readAll();
@@ -139,6 +168,50 @@ public:
     }
 
 private:
+    // The transfer broke a limit: the reply is aborted and the awaiting side reports error.
+    void stop(HttpTransportError error)
+    {
+        QNetworkReply *reply = m_reply.data();
+        if (!reply || reply->isFinished() || m_stoppedBy)
+            return;
+        m_stoppedBy = std::move(error);
+        reply->abort();
+        notify();
+    }
+
+    void failInTime(std::string message) { stop(HttpTransportError(HttpTransportError::Kind::timedOut, message)); }
+
+    // Whether the body read whole (send) is longer than allowed, or announced so. A HEAD answer
+    // announces the length of a body it does not carry.
+    bool bodyTooLong() const
+    {
+        const QNetworkReply *reply = m_reply.data();
+        if (!reply || m_streaming)
+            return false;
+        const qint64 limit = m_request.maximumBodyBytes;
+        const QVariant announced =
+            m_request.method == "HEAD" ? QVariant() : reply->header(QNetworkRequest::ContentLengthHeader);
+        return reply->bytesAvailable() > limit || (announced.isValid() && announced.toLongLong() > limit);
+    }
+
+    HttpTransportError tooLargeError() const
+    {
+        return HttpTransportError(HttpTransportError::Kind::tooLarge, "the answer is longer than the " +
+                                                                          std::to_string(m_request.maximumBodyBytes) +
+                                                                          " bytes allowed");
+    }
+
+    void checkRate()
+    {
+        const qint64 elapsedMs = m_started.elapsed();
+        const auto &minimum = m_request.minimumRate;
+        if (elapsedMs < minimum.after.count())
+            return;
+        const bool tooSlow = m_received * 1000 < minimum.bytesPerSecond * elapsedMs;
+        if (tooSlow)
+            failInTime("slower than " + std::to_string(minimum.bytesPerSecond) + " bytes per second");
+    }
+
     void startReply()
     {
         if (!m_manager)
@@ -174,6 +247,22 @@ private:
             QObject::connect(reply, &QNetworkReply::finished, notify),
             QObject::connect(reply, &QObject::destroyed, notify),
         };
+        if (!m_streaming) {
+            // Checked as each piece arrives, not when the reader next resumes: a fast endless answer
+            // must not outgrow the limit while resumptions wait in the event queue.
+            m_connections.push_back(QObject::connect(reply, &QNetworkReply::readyRead, [weak] {
+                if (auto transfer = weak.lock(); transfer && transfer->bodyTooLong())
+                    transfer->stop(transfer->tooLargeError());
+            }));
+        }
+        if (m_rateTimer) {
+            const qint64 before = m_received; // bytes of earlier replies (redirect pages) still count
+            m_connections.push_back(
+                QObject::connect(reply, &QNetworkReply::downloadProgress, [weak, before](qint64 bytes, qint64) {
+                    if (auto transfer = weak.lock())
+                        transfer->m_received = before + bytes;
+                }));
+        }
     }
 
     // Aborts and releases the current reply (when the transfer ends, is cancelled or redirected).
@@ -249,8 +338,15 @@ private:
     {
         QNetworkReply *reply = m_reply;
         const QNetworkReply::NetworkError code = reply->error();
-        const std::string message = reply->errorString().toStdString();
+        std::string message = reply->errorString().toStdString();
+        if (code == QNetworkReply::OperationCanceledError) // Qt's words for its transfer time-out
+            message = "nothing arrived for " + std::to_string(m_request.idleTimeout.count()) + " ms";
         using Kind = HttpTransportError::Kind;
+        if (m_stoppedBy) {
+            const HttpTransportError error = *m_stoppedBy;
+            dropReply();
+            throw error;
+        }
         Kind kind = Kind::other;
         switch (code) {
         case QNetworkReply::OperationCanceledError: // Qt's transfer time-out aborts the reply
@@ -294,7 +390,12 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
     std::shared_ptr<detail::Wakeup> m_waiting;
     int m_redirects = 0;
-    bool m_headResolved = false; // the final answer's status arrived (no redirect left to follow)
+    bool m_headResolved = false;                   // the final answer's status arrived (no redirect left to follow)
+    std::optional<HttpTransportError> m_stoppedBy; // the limit (deadline, rate, body) that ended it
+    QElapsedTimer m_started;
+    qint64 m_received = 0;                   // body bytes so far, redirect pages included
+    std::unique_ptr<QTimer> m_deadlineTimer; // only with a deadline
+    std::unique_ptr<QTimer> m_rateTimer;     // only with a minimum rate
     CancelRegistration m_cancelRegistration;
 };
 

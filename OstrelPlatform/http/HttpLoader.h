@@ -14,6 +14,10 @@
 // - request.idleTimeout becomes Qt's transfer time-out: no byte moving for that long fails with
 //   HttpTransportError::Kind::timedOut. A streaming reader that stops reading for that long also
 //   times out (the reply reads ahead at most 1 MiB while nobody takes it).
+// - request.deadline bounds the whole transfer (timedOut), request.maximumBodyBytes what send() holds
+//   (tooLarge, checked as the body arrives and against an announced Content-Length).
+// - A redirect to another server is refused for a request with a body or marked
+//   sameServerRedirectsOnly (HttpRedirect.h).
 // - Cancelling the token aborts the QNetworkReply and ends the await with CancellationError.
 // - Destroying the loader aborts its transfers; their awaits end with CancellationError.
 #include "OstrelPlatform/http/HttpLoading.h"

@@ -27,12 +27,35 @@ using HttpHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
 std::optional<QByteArray> findHttpHeader(const HttpHeaders &headers, QByteArrayView name);
 
 struct HttpRequest {
+    // The body limit of a request that sets none. Every answer read whole is held in memory, so each
+    // has a limit; 16 MiB is far above any answer of a JSON endpoint that is not a list of items,
+    // which set their own (see JellyfinClient).
+    static constexpr qint64 defaultMaximumBodyBytes = qint64(16) << 20;
+
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
     std::optional<QByteArray> body;
     // The transfer is aborted (HttpTransportError::Kind::timedOut) when no byte moves for this long.
     std::chrono::milliseconds idleTimeout{60000};
+    // The whole transfer, redirects and body included, must end within this, or it fails with
+    // HttpTransportError::Kind::timedOut: a server that sends one byte now and then never trips the
+    // idle time-out. For a stream (HttpLoading::open) it counts until the last byte. Zero: no deadline.
+    std::chrono::milliseconds deadline{0};
+    // Once `after` has passed, the transfer fails with HttpTransportError::Kind::timedOut whenever
+    // fewer than bytesPerSecond per second (on average since the start) have arrived: the limit of
+    // a transfer whose length varies, such as a range read that the server answers with the whole
+    // file. bytesPerSecond 0: no minimum. Not for streams read at a listener's pace.
+    struct MinimumRate {
+        int64_t bytesPerSecond = 0;
+        std::chrono::milliseconds after{30000};
+    } minimumRate;
+    // send() fails with HttpTransportError::Kind::tooLarge once the body grows past this (or when the
+    // answer announces a longer Content-Length). Streams are read piece by piece and ignore it.
+    qint64 maximumBodyBytes = defaultMaximumBodyBytes;
+    // A redirect to another server (HttpRedirect.h) fails with HttpTransportError::Kind::redirect
+    // instead of being followed. Always the case for a request with a body.
+    bool sameServerRedirectsOnly = false;
 };
 
 // Status and header fields of a response, in arrival order.
@@ -59,7 +82,8 @@ public:
         connectionFailed, // refused, reset or closed early
         hostNotFound,     // name resolution failed
         tls,              // handshake or certificate failure
-        redirect,         // too many redirects, or one to a less safe scheme
+        redirect,         // too many redirects, one to a less safe scheme, or one to another server refused
+        tooLarge,         // the body is longer than the request's maximumBodyBytes
         other,
     };
 

@@ -57,6 +57,12 @@ std::optional<HttpRequest> followRedirect(const HttpRequest &current, int status
     if (current.url.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
         throw HttpTransportError(HttpTransportError::Kind::redirect, "redirect from https to http refused");
 
+    const bool toAnotherServer = !sameServer(current.url, target);
+    if (toAnotherServer && (current.body || current.sameServerRedirectsOnly))
+        throw HttpTransportError(HttpTransportError::Kind::redirect, "refused a " + std::to_string(statusCode) +
+                                                                         " redirect to another server (" +
+                                                                         shownLocation(target) + ")");
+
     HttpRequest next = current;
     next.url = target;
 
@@ -70,7 +76,7 @@ std::optional<HttpRequest> followRedirect(const HttpRequest &current, int status
             return sameName(field.first, "Content-Type") || sameName(field.first, "Content-Length");
         });
     }
-    if (!sameServer(current.url, target))
+    if (toAnotherServer)
         std::erase_if(next.headers, [](const auto &field) { return isCredentialField(field.first); });
     return next;
 }

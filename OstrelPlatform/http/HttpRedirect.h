@@ -9,6 +9,10 @@
 // - When the target host differs (or the port differs other than http:80 -> https:443 on the same
 //   host), the credential fields are dropped: Authorization, Cookie, X-Emby-Token,
 //   X-Emby-Authorization and X-MediaBrowser-Token. A token is never handed to another server.
+// - A redirect to another server is refused (HttpTransportError::Kind::redirect, the message naming
+//   the status and the target without its query) for a request with a body and for one marked
+//   sameServerRedirectsOnly (sign-in, Quick Connect): a password or a sign-in answer never comes from,
+//   or goes to, a server the user did not name.
 #include "OstrelPlatform/http/HttpLoading.h"
 
 #include <optional>

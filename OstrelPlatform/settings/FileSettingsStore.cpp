@@ -1,17 +1,25 @@
 #include "OstrelPlatform/settings/FileSettingsStore.h"
 
+#include "OstrelPlatform/system/AtomicFile.h"
+#include "OstrelPlatform/system/FileDescriptor.h"
 #include "OstrelPlatform/system/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -148,6 +156,33 @@ std::string describe(const QString &path)
     return path.toStdString();
 }
 
+// The deepest nesting of arrays and objects in text read as JSON (brackets inside strings skipped),
+// found without recursion; malformed text is left for the parser to refuse.
+int jsonNestingDepth(QByteArrayView text)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 } // namespace
 
 FileSettingsStore::FileSettingsStore(QString filePath) : FileSettingsStore(std::move(filePath), Options{}) {}
@@ -170,25 +205,60 @@ FileSettingsStore::~FileSettingsStore()
 
 void FileSettingsStore::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists()) {
+    const QByteArray path = QFile::encodeName(m_filePath);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores the flag.
+    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid() && errno == ENOENT) {
         m_loadState = LoadState::missing;
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        log::warning(logArea, "cannot read " + describe(m_filePath) + " (" + file.errorString().toStdString() +
-                                  "); starting empty, the file is kept until the next change");
+    auto startCorrupt = [this](const std::string &why, bool keepCopy) {
+        log::warning(logArea,
+                     describe(m_filePath) + " " + why + "; starting empty, the file is kept until the next change");
         m_loadState = LoadState::corrupt;
-        m_keepCorruptCopy = true;
+        m_keepCorruptCopy = keepCopy;
+    };
+    struct stat info {};
+    if (!fd.isValid() || ::fstat(fd.get(), &info) != 0) {
+        startCorrupt(std::string("cannot be read (") + std::strerror(errno) + ")", true);
         return;
     }
-    const QByteArray bytes = file.readAll();
+    if (!S_ISREG(info.st_mode)) {
+        // A FIFO or a device (a link to /dev/zero) would never end: neither read nor copied aside.
+        startCorrupt("is not a regular file", false);
+        return;
+    }
+    if (info.st_size > maximumFileBytes) {
+        startCorrupt("is larger than the " + std::to_string(maximumFileBytes) + " bytes a settings file may be", true);
+        return;
+    }
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(info.st_size) + 1); // one more: a file that grew meanwhile shows it
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            startCorrupt(std::string("cannot be read (") + std::strerror(errno) + ")", true);
+            return;
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    if (filled > info.st_size) {
+        startCorrupt("changed while it was read", true);
+        return;
+    }
+    bytes.truncate(filled);
+    if (jsonNestingDepth(bytes) > maximumNestingDepth) {
+        startCorrupt("is nested deeper than " + std::to_string(maximumNestingDepth) + " levels", true);
+        return;
+    }
     const Json document = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded() || !document.is_object()) {
-        log::warning(logArea, describe(m_filePath) + " is not a settings file; starting empty, the file is kept "
-                                                     "until the next change");
-        m_loadState = LoadState::corrupt;
-        m_keepCorruptCopy = true;
+        startCorrupt("is not a settings file", true);
         return;
     }
     for (const auto &[key, member] : document.items()) {
@@ -303,14 +373,11 @@ bool FileSettingsStore::flush()
     }
 
     const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    QSaveFile file(m_filePath);
-    const bool written =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) && file.commit();
-    if (!written) {
-        log::warning(logArea, "cannot save " + describe(m_filePath) + " (" + file.errorString().toStdString() +
-                                  "); the previous file is unchanged, the next change tries again");
-        file.cancelWriting();
+    try {
+        writeFileAtomically(m_filePath, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    } catch (const FileWriteError &error) {
+        log::warning(logArea,
+                     std::string(error.what()) + "; the previous file is unchanged, the next change tries again");
         return false;
     }
 

@@ -15,14 +15,17 @@
 // not valid UTF-8 is written with U+FFFD in place of each bad sequence.
 //
 // Loading: a missing file is an empty store. A file that is not a JSON object (corrupt, truncated,
-// unreadable) reads as empty, is logged, and is left untouched until the first write; that first write
-// first copies it aside (to the same path with ".corrupt" appended, replacing an older copy). A single
+// unreadable, larger than maximumFileBytes, nested deeper than maximumNestingDepth) reads as empty, is
+// logged, and is left untouched until the first write; that first write first copies it aside (to the
+// same path with ".corrupt" appended, replacing an older copy). Only a regular file is read (a link to
+// one is followed): a FIFO or a device reads as empty at once and is not copied, and the first write
+// replaces it. A single
 // member that cannot be read (unknown kind, wrong JSON type) is invisible to readers but written back
 // unchanged, so no value is lost because this version cannot read it.
 //
 // Saving: changes are coalesced and written after saveDelay on the thread that created the store (it
 // needs an event loop there), or at once by flush(), and always by the destructor. Each save writes the
-// whole file to a temporary file and renames it over the old one (QSaveFile), so an interrupted or
+// whole file to a temporary file and renames it over the old one (AtomicFile), so an interrupted or
 // failed save leaves the previous file intact; a failed save is logged and retried by the next write or
 // flush.
 //
@@ -51,6 +54,14 @@ public:
         loaded,  // the file was read
         corrupt, // the file could not be read as settings: an empty store, file kept until the first write
     };
+
+    // The largest settings file read: 8 MiB. Real files hold a few kilobytes (the largest values are
+    // column layouts and small lists); anything near this is not ours.
+    static constexpr int64_t maximumFileBytes = int64_t(8) << 20;
+    // The deepest nesting of JSON arrays and objects read: 64, which is 31 levels of arrays or
+    // dictionaries inside one another, far beyond any value we store (a handful), and well within
+    // what the recursive decoding and copying of members can take.
+    static constexpr int maximumNestingDepth = 64;
 
     struct Options {
         // How long changes gather before they are written.

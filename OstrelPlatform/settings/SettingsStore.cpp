@@ -28,7 +28,10 @@ std::optional<int64_t> SettingsStore::intValue(std::string_view key) const
 
 std::optional<double> SettingsStore::doubleValue(std::string_view key) const
 {
-    return typed<double>(value(key), &SettingsValue::asDouble);
+    const std::optional<SettingsValue> stored = value(key);
+    if (stored && stored->isInt()) // a whole number written where a real one is read ("fadeSeconds": 8)
+        return static_cast<double>(*stored->asInt());
+    return typed<double>(stored, &SettingsValue::asDouble);
 }
 
 std::optional<std::string> SettingsStore::stringValue(std::string_view key) const

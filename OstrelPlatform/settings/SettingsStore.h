@@ -1,7 +1,8 @@
 #pragma once
 // A typed key-value store for user settings, one per suite (the application group's suite is
 // "group.dev.tolvane.ostrel"). Values keep their kind (SettingsValue); a key stored with one kind reads
-// as missing through the typed reader of another kind (an int is not a double, a bool is not an int).
+// as missing through the typed reader of another kind (a bool is not an int, a double is not an int),
+// with one exception: a whole number reads as a real number through doubleValue.
 //
 // Threads: every member may be called from any thread. Reads take a short lock and never wait for
 // disk. Observers are called on the thread that made the change, after the change is visible to
@@ -39,7 +40,8 @@ public:
 
     bool contains(std::string_view key) const { return value(key).has_value(); }
 
-    // Typed reads: none when the key is missing or holds another kind.
+    // Typed reads: none when the key is missing or holds another kind, except that doubleValue reads a
+    // whole number as that number (8 reads as 8.0).
     std::optional<bool> boolValue(std::string_view key) const;
     std::optional<int64_t> intValue(std::string_view key) const;
     std::optional<double> doubleValue(std::string_view key) const;

@@ -28,6 +28,9 @@ public:
     int get() const noexcept { return m_fd; }
     bool isValid() const noexcept { return m_fd >= 0; }
 
+    // Gives up ownership without closing; returns the descriptor.
+    [[nodiscard]] int release() noexcept { return std::exchange(m_fd, -1); }
+
     // Closes the descriptor now (if any).
     void reset() noexcept
     {

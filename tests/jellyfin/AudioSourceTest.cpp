@@ -1,12 +1,15 @@
 // The Jellyfin audio sources: range reads and the length probe against the fake Jellyfin server
 // (206, 200, 416, wrong partial answers, a 65 537-byte item read in two ranges), the probe's header
 // rules through a recording loader, cancellation, and the transcoded stream.
+#include "OstrelJellyfin/JellyfinClient.h"
 #include "OstrelJellyfin/JellyfinStaticSource.h"
 #include "OstrelJellyfin/JellyfinTranscodeSource.h"
 #include "OstrelPlatform/http/HttpLoader.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
+#include "tests/support/HostileServer.h"
 #include "tests/support/RecordingHttpLoader.h"
+#include "tests/support/RunEventsUntil.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QTimer>
@@ -49,6 +52,20 @@ struct Served {
         return ranges;
     }
 };
+
+// The case of the ServerError a stream ended with; none for no error or another one.
+std::optional<ServerError::Kind> serverErrorKind(const std::exception_ptr &error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerError &failure) {
+        return failure.kind();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 // Collects a stream's chunks; the failure it ended with, if any, goes to error.
 QCoro::Task<std::vector<QByteArray>> collect(QCoro::AsyncGenerator<QByteArray> generator, std::exception_ptr *error)
@@ -203,6 +220,26 @@ TEST(JellyfinStaticSource, probeReadsTheTotalOrTheContentLength)
         {"404", 404, {}, {}, ServerError::Kind::notFound},
         {"500", 500, {}, {}, ServerError::Kind::unreachable},
         {"302", 302, {}, {}, ServerError::Kind::other},
+        {"206 total of the largest file believed",
+         206,
+         {{"Content-Range", "bytes 0-0/17179869184"}},
+         JellyfinStaticSource::maximumFileBytes,
+         {}},
+        {"206 total one byte past the largest file believed",
+         206,
+         {{"Content-Range", "bytes 0-0/17179869185"}},
+         {},
+         ServerError::Kind::other},
+        {"206 total of 2^63-1",
+         206,
+         {{"Content-Range", "bytes 0-0/9223372036854775807"}},
+         {},
+         ServerError::Kind::other},
+        {"200 Content-Length of 2^63-1",
+         200,
+         {{"Content-Length", "9223372036854775807"}},
+         {},
+         ServerError::Kind::other},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,6 +318,84 @@ TEST(JellyfinStaticSource, refusesANegativeLengthAndDescribesItselfWithoutTheReq
     EXPECT_TRUE(loader->requests().empty());
 }
 
+// A server that ignores the range and never stops sending costs at most the file's length in memory,
+// and one that ignores the range of the probe is not read past its head.
+TEST(JellyfinStaticSource, anAnswerLongerThanTheFileFailsAndTheProbeReadsOnlyTheHead)
+{
+    test::HostileServer hostile;
+    hostile.endlessBody("/Audio/t1/universal", "audio/flac");
+    HttpRequest request;
+    request.url = hostile.url("/Audio/t1/universal");
+    auto loader = std::make_shared<HttpLoader>();
+    JellyfinStaticSource source(request, 1 << 20, "flac", loader);
+    EXPECT_EQ(failureOf(source.read(0, 4096, {})), ServerError::Kind::other);
+    ASSERT_TRUE(test::runEventsUntil([&] { return hostile.clientGone(); }));
+
+    Served served;
+    const QByteArray big = patternBytes(4 << 20);
+    served.fake.route("GET", "/Audio/big/universal", Response{200, {}, big.toStdString(), "audio/flac"});
+    EXPECT_EQ(run(JellyfinStaticSource::probeLength(requestFor(served.fake, "/Audio/big/universal"), served.loader)),
+              big.size());
+
+    EXPECT_THROW(JellyfinStaticSource(request, JellyfinStaticSource::maximumFileBytes + 1, "flac", loader),
+                 ServerError);
+}
+
+// Every request the client composes carries the limits of its kind; the audio sources then adjust
+// what their reads need (a range read's body to the file's length, a stream read at the listener's
+// pace without a minimum rate).
+TEST(JellyfinRequestLimits, eachKindOfRequestCarriesItsLimits)
+{
+    using namespace std::chrono_literals;
+    JellyfinClient client;
+    client.serverURL = QUrl("http://127.0.0.1:9/jf");
+    client.token = "tok";
+    struct Case {
+        const char *name;
+        QByteArray method;
+        QByteArray path;
+        std::optional<QByteArray> body;
+        bool authorized;
+        qint64 maximumBodyBytes;
+        std::chrono::milliseconds deadline;
+        int64_t minimumBytesPerSecond;
+        bool sameServerOnly;
+    };
+    const std::vector<Case> cases{
+        {"address probe", "GET", "/System/Info/Public", {}, false, 1 << 20, 30s, 0, true},
+        {"sign-in", "POST", "/Users/AuthenticateByName", QByteArray("{}"), false, 1 << 20, 30s, 0, true},
+        {"Quick Connect poll", "GET", "/QuickConnect/Connect", {}, false, 1 << 20, 30s, 0, true},
+        {"item page", "GET", "/Items", {}, true, qint64(512) << 20, 10min, 0, false},
+        {"play report", "POST", "/Sessions/Playing", QByteArray("{}"), true, 4 << 20, 60s, 0, false},
+        {"audio file",
+         "GET",
+         "/Audio/t1/universal",
+         {},
+         true,
+         JellyfinStaticSource::maximumFileBytes,
+         0ms,
+         32 * 1024,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpRequest request = client.makeRequest(c.method, c.path, {}, c.body, c.authorized);
+        EXPECT_EQ(request.maximumBodyBytes, c.maximumBodyBytes);
+        EXPECT_EQ(request.deadline, c.deadline);
+        EXPECT_EQ(request.minimumRate.bytesPerSecond, c.minimumBytesPerSecond);
+        EXPECT_EQ(request.sameServerRedirectsOnly, c.sameServerOnly);
+    }
+
+    const HttpRequest audio = client.makeRequest("GET", "/Audio/t1/universal", {}, std::nullopt, true);
+    auto loader = std::make_shared<test::RecordingHttpLoader>();
+    loader->answer(206, QByteArray(100, 'a'));
+    JellyfinStaticSource stored(audio, 5000, "flac", loader);
+    EXPECT_EQ(run(stored.read(0, 100, {})).size(), 100);
+    EXPECT_EQ(loader->lastRequest().maximumBodyBytes, 5000);
+    EXPECT_EQ(loader->lastRequest().minimumRate.bytesPerSecond, 32 * 1024);
+    EXPECT_EQ(JellyfinTranscodeSource(audio, loader).requestAt(0).minimumRate.bytesPerSecond, 0);
+}
+
 TEST(JellyfinTranscodeSource, restartsAtATimeWithStartTimeTicks)
 {
     HttpRequest base;
@@ -333,14 +448,19 @@ TEST(JellyfinTranscodeSource, streamsInChunksOf65536Bytes)
 
     JellyfinTranscodeSource gone(requestFor(fake, "/Audio/gone/universal"), loader);
     EXPECT_TRUE(run(collect(gone.stream(0, {}), &error)).empty());
-    ASSERT_TRUE(error);
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServerError &failure) {
-        EXPECT_EQ(failure.kind(), ServerError::Kind::notFound);
-    } catch (...) {
-        ADD_FAILURE() << "a failing status ended the stream with another error";
-    }
+    EXPECT_EQ(serverErrorKind(error), ServerError::Kind::notFound);
+}
+
+// The transcode asks for the whole stream; a part of something (206) is not what it asked for.
+TEST(JellyfinTranscodeSource, aPartialAnswerToARequestWithoutRangeIsRefused)
+{
+    FakeJellyfin fake;
+    fake.route("GET", "/Audio/t1/universal",
+               Response{206, {{"Content-Range", "bytes 0-99/1000"}}, patternBytes(100).toStdString(), "audio/mp4"});
+    JellyfinTranscodeSource source(requestFor(fake, "/Audio/t1/universal"), std::make_shared<HttpLoader>());
+    std::exception_ptr error;
+    EXPECT_TRUE(run(collect(source.stream(0, {}), &error)).empty());
+    EXPECT_EQ(serverErrorKind(error), ServerError::Kind::other);
 }
 
 TEST(JellyfinTranscodeSource, aCancelledStreamEndsAsCancelledAndRangeReadsAreRefused)

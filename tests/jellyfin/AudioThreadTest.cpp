@@ -6,6 +6,7 @@
 #include "tests/support/FakeJellyfin.h"
 
 #include <QCoro/QCoroAsyncGenerator>
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 
@@ -84,4 +85,18 @@ TEST(JellyfinAudioThreads, sourcesReadOnTheThreadThatCallsThem)
     }
     network.quit();
     network.wait();
+}
+
+// Each thread's loader goes in order before the process ends: the main thread's while the application
+// object still exists, a worker's with its thread. Otherwise LeakSanitizer now and then reports the
+// main thread's loader and its network access manager as leaked, and the run fails.
+TEST(JellyfinAudioThreads, everyThreadsLoaderIsDestroyedInOrderAtExit)
+{
+    QProcess process;
+    process.start(QStringLiteral(OSTREL_THREAD_LOADER_EXIT), {});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray out = process.readAllStandardOutput();
+    EXPECT_EQ(out, "main: with the application\nworker: with its thread\n")
+        << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0);
 }

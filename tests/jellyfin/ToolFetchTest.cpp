@@ -5,10 +5,13 @@
 #include "OstrelCore/values/Account.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
+#include "tests/support/HostileServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -60,9 +63,15 @@ struct Tool {
 
     ToolRun run(const QStringList &arguments, const QByteArray &input = {})
     {
+        return runBare(QStringList{"--server", fake.baseUrl() + "/jf", "--account", accountFile} + arguments, input);
+    }
+
+    // The tool with exactly these arguments.
+    static ToolRun runBare(const QStringList &arguments, const QByteArray &input = {})
+    {
         const QString program = qEnvironmentVariable("OSTREL_BINARY_DIR") + "/bin/ostrel-jellyfin";
         QProcess process;
-        process.start(program, QStringList{"--server", fake.baseUrl() + "/jf", "--account", accountFile} + arguments);
+        process.start(program, arguments);
         process.write(input);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
@@ -122,7 +131,7 @@ TEST(OstrelJellyfinTool, planPrintsThePlanAndFailuresPrintTheirCase)
     tool.fake.route("POST", "/jf/Sessions/Playing", Response::withStatus(500));
     const ToolRun report = tool.run({"report", "start", QString::fromStdString(trackID), "--position", "3"});
     EXPECT_EQ(report.exitCode, 1);
-    EXPECT_EQ(report.err.trimmed(), "unreachable");
+    EXPECT_TRUE(report.err.trimmed().endsWith("(unreachable)")) << report.err.toStdString();
 }
 
 TEST(OstrelJellyfinTool, listCommandsPrintOneLinePerValueAndDetailCommandsOneObject)
@@ -160,6 +169,167 @@ TEST(OstrelJellyfinTool, signinSavesTheTokenPrivatelyAndPrintsItRedacted)
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_FALSE(result.out.contains("secret-token-1")) << result.out.toStdString();
     EXPECT_EQ(nlohmann::json::parse(result.out.toStdString())["token"], "<redacted>");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decodeJson<Account>(file.readAll().toStdString()).token, "secret-token-1");
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+TEST(OstrelJellyfinTool, helpListsEveryCommandAndTheValuesOfEachOption)
+{
+    const ToolRun help = Tool::runBare({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    for (const char *word : {"info",
+                             "signin",
+                             "artists",
+                             "albums",
+                             "album",
+                             "artist",
+                             "genres",
+                             "folders",
+                             "favourites",
+                             "search",
+                             "playlists",
+                             "playlist",
+                             "plan",
+                             "fetch",
+                             "lyrics",
+                             "instant-mix",
+                             "radio",
+                             "report",
+                             "mark-played",
+                             "--save",
+                             "--out",
+                             "--limit",
+                             "--position",
+                             "original|high|medium|low",
+                             "track|album|artist|playlist|genre",
+                             "name|artist|year|dateAdded",
+                             "library|deepCuts|favourites"})
+        EXPECT_TRUE(help.out.contains(word)) << word;
+}
+
+// Errors say which tool, which address or file, and why, and a usage error is told from a failure.
+TEST(OstrelJellyfinTool, errorsNameTheToolTheAddressOrFileAndTheCause)
+{
+    Tool tool;
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    } // nothing listens there now
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
+    const QString missingAccount = tool.dir.filePath("missing.json");
+
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        std::string error; // the first line of standard error
+    };
+    const std::vector<Case> cases{
+        {"refused connection",
+         {"--server", closed, "info"},
+         1,
+         "ostrel-jellyfin: cannot reach " + closed.toStdString() + ": connection refused (unreachable)"},
+        {"unknown command", {"--account", tool.accountFile, "bogus"}, 2, "ostrel-jellyfin: unknown command bogus"},
+        {"unreadable account file",
+         {"--account", missingAccount, "artists"},
+         2,
+         "ostrel-jellyfin: cannot read " + missingAccount.toStdString() + ": No such file or directory"},
+        {"another server than the account's",
+         {"--server", closed, "--account", tool.accountFile, "artists"},
+         2,
+         "ostrel-jellyfin: --server " + closed.toStdString() + " is not the server of " +
+             tool.accountFile.toStdString() + " (" + tool.fake.baseUrl().toStdString() +
+             "/jf); commands use the account's server"},
+        {"unknown quality",
+         {"--account", tool.accountFile, "plan", "x", "--quality", "best"},
+         2,
+         "ostrel-jellyfin: unknown quality best (original|high|medium|low)"},
+        {"no command", {"--server", closed}, 2, "ostrel-jellyfin: no command"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun result = Tool::runBare(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err.split('\n').front().toStdString(), c.error);
+    }
+
+    const ToolRun note = tool.run({"info"});
+    EXPECT_TRUE(note.err.contains("info uses --server")) << "says which of --server and --account is used";
+}
+
+// Answers no real server gives, as a broken proxy or a hostile server may: each ends at once with a
+// clear error, and nothing is sent where it must not go.
+TEST(OstrelJellyfinTool, hostileAnswersEndInAClearErrorWithinTheLimits)
+{
+    Tool tool;
+    test::HostileServer hostile;
+    hostile.endlessBody("/System/Info/Public");
+    const ToolRun endless = Tool::runBare({"--server", hostile.url("").toString(), "info"});
+    EXPECT_EQ(endless.exitCode, 1);
+    EXPECT_TRUE(endless.err.contains("the answer is longer than the 1048576 bytes allowed (other)"))
+        << endless.err.toStdString();
+
+    // A password is never posted to a server the user did not name, and that server's answer is
+    // never taken for a sign-in.
+    FakeJellyfin elsewhere;
+    elsewhere.route("POST", "/Users/AuthenticateByName",
+                    Response::json(R"({"AccessToken":"stolen","User":{"Id":"u","Name":"ana"}})"));
+    for (int status : {302, 307}) {
+        SCOPED_TRACE(status);
+        Response moved = Response::withStatus(status);
+        moved.headers = {{"Location", elsewhere.url("/Users/AuthenticateByName").toString().toStdString()}};
+        tool.fake.route("POST", "/jf/Users/AuthenticateByName", moved);
+        const ToolRun signin = Tool::runBare({"--server", tool.fake.baseUrl() + "/jf", "signin", "ana"}, "pw\n");
+        EXPECT_EQ(signin.exitCode, 1);
+        EXPECT_TRUE(signin.err.contains("redirect to another server")) << signin.err.toStdString();
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+
+    // A file claiming 2^63-1 bytes is refused after the probe, before anything is written.
+    const std::string audioPath = "/jf/Audio/" + trackID + "/universal";
+    tool.fake.route("GET", audioPath,
+                    Response{206, {{"Content-Range", "bytes 0-0/9223372036854775807"}}, "a", "audio/flac"});
+    const QString out = tool.dir.filePath("huge.flac");
+    const ToolRun fetch = tool.run({"fetch", QString::fromStdString(trackID), "--out", out});
+    EXPECT_EQ(fetch.exitCode, 1);
+    EXPECT_TRUE(fetch.err.trimmed().endsWith("gave an answer that cannot be used (other)")) << fetch.err.toStdString();
+    EXPECT_EQ(tool.fake.requests("GET", audioPath).size(), 1u) << "only the length probe";
+    EXPECT_FALSE(QFile::exists(out));
+
+    // A transcode answered with a part of something, when the whole stream was asked for.
+    tool.fake.route("GET", audioPath,
+                    Response{206, {{"Content-Range", "bytes 0-99/1000"}}, std::string(100, 'a'), "audio/mp4"});
+    const ToolRun transcode = tool.run({"fetch", QString::fromStdString(trackID), "--quality", "low", "--out", out});
+    EXPECT_EQ(transcode.exitCode, 1);
+    EXPECT_TRUE(transcode.err.trimmed().endsWith("(other)")) << transcode.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+// The saved account holds the token: it is written through a fresh temporary file, so a link planted
+// at a name the tool might use is never written through.
+TEST(OstrelJellyfinTool, signinSaveNeverWritesThroughAPlantedLink)
+{
+    Tool tool;
+    const nlohmann::json auth{{"AccessToken", "secret-token-1"}, {"User", {{"Id", userID}, {"Name", "ana"}}}};
+    tool.fake.route("POST", "/jf/Users/AuthenticateByName", Response::json(auth.dump()));
+    const QString victim = tool.dir.filePath("victim");
+    QFile victimFile(victim);
+    ASSERT_TRUE(victimFile.open(QIODevice::WriteOnly));
+    victimFile.write("precious");
+    victimFile.close();
+    const QString saved = tool.dir.filePath("signed-in.json");
+    for (const char *suffix : {".partial", ".tmp", ".new"})
+        ASSERT_TRUE(QFile::link(victim, saved + suffix));
+
+    const ToolRun result =
+        Tool::runBare({"--server", tool.fake.baseUrl() + "/jf", "signin", "ana", "--save", saved}, "pw\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    ASSERT_TRUE(victimFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victimFile.readAll(), "precious");
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(decodeJson<Account>(file.readAll().toStdString()).token, "secret-token-1");

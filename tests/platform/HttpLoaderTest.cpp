@@ -4,6 +4,7 @@
 #include "OstrelPlatform/async/Post.h"
 #include "tests/platform/AsyncTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
+#include "tests/support/HostileServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -451,4 +452,106 @@ TEST(HttpLoader, worksOnTheThreadItWasMovedTo)
     }
     networkThread.quit();
     networkThread.wait();
+}
+
+// An answer read whole is held in memory: past its limit it fails instead of growing for ever, both
+// when the answer announces its length and when it never ends.
+TEST(HttpLoader, aBodyPastItsLimitFailsAsTooLarge)
+{
+    HostileServer hostile;
+    hostile.endlessBody("/System/Info/Public");
+    FakeJellyfin fake;
+    fake.route("GET", "/Items", FakeJellyfin::Response::json(std::string(5000, ' ') + "{}"));
+
+    struct Case {
+        const char *name;
+        QUrl url;
+        qint64 limit;
+    };
+    const std::vector<Case> cases{
+        {"endless chunked answer", hostile.url("/System/Info/Public"), 100 * 1024},
+        {"announced length above the limit", fake.url("/Items"), 4096},
+    };
+    HttpLoader loader;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = get(c.url);
+        request.maximumBodyBytes = c.limit;
+        auto response = observe(loader.send(request, {}));
+        ASSERT_TRUE(finishes(response, 60s)); // a loaded sanitizer build moves local bytes slowly
+        ASSERT_TRUE(response->error);
+        EXPECT_EQ(transportKind(response->error), HttpTransportError::Kind::tooLarge);
+    }
+    ASSERT_TRUE(runEventsUntil([&] { return hostile.clientGone(); })) << "the endless answer was not aborted";
+
+    HttpRequest within = get(fake.url("/Items"));
+    within.maximumBodyBytes = 5002;
+    EXPECT_EQ(QCoro::waitFor(loader.send(within, {})).body.size(), 5002);
+}
+
+// One byte now and then keeps the idle time-out from firing; an overall deadline or a minimum rate
+// ends such a transfer, buffered or streamed, while a transfer that ends in time is answered as usual.
+TEST(HttpLoader, aDeadlineOrAMinimumRateEndsATransferThatTricklesForEver)
+{
+    HostileServer hostile;
+    hostile.trickle("/Users/AuthenticateByName", 20ms);
+    FakeJellyfin fake;
+    fake.route("GET", "/System/Info", FakeJellyfin::Response::json("{}"));
+
+    struct Case {
+        const char *name;
+        std::chrono::milliseconds deadline;
+        HttpRequest::MinimumRate minimumRate;
+    };
+    const std::vector<Case> cases{
+        {"deadline", 400ms, {}},
+        {"minimum rate", 0ms, {64 * 1024, 300ms}},
+    };
+    HttpLoader loader;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = get(hostile.url("/Users/AuthenticateByName"));
+        request.deadline = c.deadline;
+        request.minimumRate = c.minimumRate;
+        auto response = observe(loader.send(request, {}));
+        ASSERT_TRUE(finishes(response));
+        ASSERT_TRUE(response->error);
+        EXPECT_EQ(transportKind(response->error), HttpTransportError::Kind::timedOut);
+
+        std::shared_ptr<HttpStream> stream = loader.open(request, {});
+        auto pieces = observe(readAll(stream));
+        ASSERT_TRUE(finishes(pieces));
+        ASSERT_TRUE(pieces->error);
+        EXPECT_EQ(transportKind(pieces->error), HttpTransportError::Kind::timedOut);
+
+        HttpRequest quick = get(fake.url("/System/Info"));
+        quick.deadline = c.deadline;
+        quick.minimumRate = c.minimumRate;
+        EXPECT_EQ(QCoro::waitFor(loader.send(quick, {})).statusCode, 200);
+    }
+}
+
+// A password must never be posted to a server the user did not name: the redirect is refused
+// before anything reaches the other server.
+TEST(HttpLoader, aPostIsNeverRedirectedToAnotherServer)
+{
+    FakeJellyfin named;
+    FakeJellyfin other;
+    other.route("POST", "/Users/AuthenticateByName", FakeJellyfin::Response::json(R"({"AccessToken":"x"})"));
+    for (int status : {302, 307, 308}) {
+        SCOPED_TRACE(status);
+        FakeJellyfin::Response moved = FakeJellyfin::Response::withStatus(status);
+        moved.headers = {{"Location", other.url("/Users/AuthenticateByName").toString().toStdString()}};
+        named.route("POST", "/Users/AuthenticateByName", moved);
+        HttpLoader loader;
+        HttpRequest request;
+        request.method = "POST";
+        request.url = named.url("/Users/AuthenticateByName");
+        request.body = QByteArray(R"({"Username":"ana","Pw":"secret"})");
+        auto response = observe(loader.send(request, {}));
+        ASSERT_TRUE(finishes(response));
+        ASSERT_TRUE(response->error);
+        EXPECT_EQ(transportKind(response->error), HttpTransportError::Kind::redirect);
+    }
+    EXPECT_EQ(other.requestCount(), 0u);
 }

@@ -120,3 +120,43 @@ TEST(HttpRedirect, aRefusedLocationIsShownWithoutItsCredentials)
             EXPECT_EQ(message.find(secret), std::string::npos) << secret << " in " << message;
     }
 }
+
+// A password posted to the server the user named must never be posted to another one, and a sign-in
+// answer must come from that server: a request with a body, or one kept to its server, refuses a
+// redirect elsewhere and says which one it refused.
+TEST(HttpRedirect, requestsWithABodyOrKeptToTheirServerRefuseAnotherServer)
+{
+    struct Case {
+        const char *name;
+        const char *method;
+        bool sameServerOnly;
+        int status;
+        const char *location;
+        bool followed;
+    };
+    const std::vector<Case> cases{
+        {"sign-in body, 307 elsewhere", "POST", false, 307, "http://evil.example/Users/AuthenticateByName", false},
+        {"sign-in body, 302 elsewhere", "POST", false, 302, "http://evil.example/ok", false},
+        {"body, 308 to another port", "POST", false, 308, "http://music.local:9000/b", false},
+        {"kept GET, 302 elsewhere", "GET", true, 302, "http://evil.example/QuickConnect/Connect", false},
+        {"body, same server", "POST", false, 307, "/Users/AuthenticateByName", true},
+        {"kept GET, same server", "GET", true, 302, "/QuickConnect/Connect", true},
+        {"body, default-port upgrade", "POST", false, 307, "https://music.local/b", true},
+        {"plain GET elsewhere", "GET", false, 302, "http://cdn.example/b", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = withCredentials(c.method, "http://music.local/a");
+        request.sameServerRedirectsOnly = c.sameServerOnly;
+        try {
+            const auto next = followRedirect(request, c.status, c.location);
+            EXPECT_TRUE(c.followed) << "followed to " << next->url.toString().toStdString();
+        } catch (const HttpTransportError &error) {
+            EXPECT_FALSE(c.followed) << error.what();
+            EXPECT_EQ(error.kind(), HttpTransportError::Kind::redirect);
+            const std::string message = error.what();
+            EXPECT_NE(message.find(std::to_string(c.status) + " redirect"), std::string::npos) << message;
+            EXPECT_NE(message.find(QUrl(c.location).host().toStdString()), std::string::npos) << message;
+        }
+    }
+}

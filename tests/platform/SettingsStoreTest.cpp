@@ -5,7 +5,9 @@
 #include "tests/platform/AsyncTestSupport.h"
 #include "tests/platform/SettingsSamples.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace ostrel;
@@ -116,11 +119,33 @@ TYPED_TEST(SettingsStoreContract, aKeyReadWithAnotherKindReadsAsMissing)
 
     for (const auto &[key, value] : settingsSamples()) {
         EXPECT_EQ(store->value(key), value) << key;
-        for (const TypedReader &reader : typedReaders())
-            EXPECT_EQ(reader.reads(*store, key), reader.kind == value.kind()) << key << " through " << reader.name;
+        for (const TypedReader &reader : typedReaders()) {
+            // The one crossing: a whole number asked for as a real number.
+            const bool wholeAsReal = reader.kind == SettingsValue::Kind::real && value.isInt();
+            EXPECT_EQ(reader.reads(*store, key), reader.kind == value.kind() || wholeAsReal)
+                << key << " through " << reader.name;
+        }
     }
     EXPECT_FALSE(store->value("missing"));
     EXPECT_FALSE(store->intValue("missing"));
+}
+
+TYPED_TEST(SettingsStoreContract, aWholeNumberReadsAsTheRealNumberItIs)
+{
+    auto store = this->makeStore();
+    const std::vector<std::pair<int64_t, double>> cases{
+        {8, 8.0}, {0, 0.0}, {-3, -3.0}, {int64_t(1) << 53, 9007199254740992.0}};
+    for (const auto &[stored, read] : cases) {
+        store->setInt("fadeSeconds", stored);
+        EXPECT_EQ(store->doubleValue("fadeSeconds"), read) << stored;
+        EXPECT_EQ(store->intValue("fadeSeconds"), stored) << "still a whole number for intValue";
+    }
+    store->setDouble("volume", 0.5);
+    EXPECT_FALSE(store->intValue("volume")) << "a real number never reads as a whole one";
+    store->setBool("gapless", true);
+    EXPECT_FALSE(store->doubleValue("gapless"));
+    store->setString("fade", "8");
+    EXPECT_FALSE(store->doubleValue("fade"));
 }
 
 TYPED_TEST(SettingsStoreContract, setReplacesAnyKindAndRemoveForgets)
@@ -262,6 +287,92 @@ TEST_F(FileSettingsStoreTest, aCorruptFileReadsAsEmptyAndIsKeptUntilTheNextWrite
         EXPECT_EQ(reopened.keys(), std::vector<std::string>{"gapless"});
         EXPECT_EQ(readAll(path() + QStringLiteral(".corrupt")), corrupt) << "the unreadable file is kept aside";
     }
+}
+
+// A settings file is ours to read, but anything may sit at its path: a file nested deep enough to
+// exhaust the stack of a recursive reader, one far too large, a FIFO that never ends an open or a
+// read, a link to /dev/zero. Each reads as an empty store at once; regular files are kept aside as
+// ".corrupt" at the first write, the others are never read to be copied.
+TEST_F(FileSettingsStoreTest, hostileFilesReadAsEmptyWithoutHangingOrCrashing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> plant;
+        bool keptAside;
+    };
+    const std::vector<Case> cases{
+        {"nested 20 000 deep",
+         [](const QString &path) {
+             writeAll(path, "{\"a\":{\"array\":" + QByteArray(20000, '[') + QByteArray(20000, ']') + "}}");
+         },
+         true},
+        {"nested one level past the limit",
+         [](const QString &path) {
+             const int depth = FileSettingsStore::maximumNestingDepth + 1;
+             writeAll(path, QByteArray(depth, '[') + QByteArray(depth, ']'));
+         },
+         true},
+        {"larger than the limit",
+         [](const QString &path) {
+             writeAll(path, "{\"a\":{\"string\":\"" + QByteArray(FileSettingsStore::maximumFileBytes, 'x') + "\"}}");
+         },
+         true},
+        {"a FIFO", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         false},
+        {"a link to /dev/zero", [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(folder.filePath(QStringLiteral("ostrel")));
+        QFile::remove(path());
+        QFile::remove(path() + QStringLiteral(".corrupt"));
+        c.plant(path());
+        {
+            FileSettingsStore store(path());
+            EXPECT_EQ(store.loadState(), FileSettingsStore::LoadState::corrupt);
+            EXPECT_TRUE(store.keys().empty());
+            store.setBool("gapless", true);
+            ASSERT_TRUE(store.flush());
+        }
+        EXPECT_EQ(QFile::exists(path() + QStringLiteral(".corrupt")), c.keptAside);
+        FileSettingsStore reopened(path());
+        EXPECT_EQ(reopened.loadState(), FileSettingsStore::LoadState::loaded);
+        EXPECT_EQ(reopened.boolValue("gapless"), true);
+    }
+
+    // Nesting within the limit still reads.
+    const int depth = FileSettingsStore::maximumNestingDepth / 2 - 1;
+    QByteArray nested = "{\"deep\":";
+    for (int i = 0; i < depth; ++i)
+        nested += "{\"array\":[";
+    nested += "{\"int\":1}";
+    for (int i = 0; i < depth; ++i)
+        nested += "]}";
+    nested += "}";
+    writeAll(path(), nested);
+    FileSettingsStore store(path());
+    EXPECT_EQ(store.loadState(), FileSettingsStore::LoadState::loaded);
+    EXPECT_TRUE(store.arrayValue("deep"));
+}
+
+// Settings are saved through a fresh temporary file: a link planted where a temporary could be
+// looked for is never written through, and a link at the settings path is replaced, not followed.
+TEST_F(FileSettingsStoreTest, savingNeverWritesThroughAPlantedLink)
+{
+    QDir().mkpath(folder.filePath(QStringLiteral("ostrel")));
+    const QString victim = folder.filePath(QStringLiteral("victim"));
+    writeAll(victim, "precious");
+    for (const char *suffix : {".partial", ".tmp", ".new"})
+        ASSERT_TRUE(QFile::link(victim, path() + QString::fromLatin1(suffix)));
+    ASSERT_TRUE(QFile::link(victim, path()));
+    {
+        FileSettingsStore store(path());
+        store.setString("remoteName", "Kitchen");
+        ASSERT_TRUE(store.flush());
+    }
+    EXPECT_EQ(readAll(victim), "precious");
+    EXPECT_FALSE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(FileSettingsStore(path()).stringValue("remoteName"), "Kitchen");
 }
 
 TEST_F(FileSettingsStoreTest, unreadableMembersAreHiddenButWrittenBack)

@@ -16,6 +16,7 @@ ostrel_add_test(NAME platformTextTest LABEL platform
 
 ostrel_add_test(NAME platformPathsTest LABEL platform
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SafePathTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppPathsTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/AtomicFileTest.cpp
     LIBS OstrelPlatform)
 
 ostrel_add_test(NAME fakeJellyfinTest LABEL platform

@@ -5,8 +5,13 @@
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelServer/RadioService.h"
 
+#include "OstrelPlatform/system/AtomicFile.h"
+
 #include <QCoro/QCoroAsyncGenerator>
-#include <QSaveFile>
+
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +23,29 @@ namespace {
 
 // Bytes asked for by each range read of fetch.
 constexpr int64_t fetchRangeBytes = 1 << 20;
+
+const std::vector<std::string> &commandNames()
+{
+    static const std::vector<std::string> commands{"plan",  "fetch",  "lyrics",     "instant-mix",
+                                                   "radio", "report", "mark-played"};
+    return commands;
+}
+
+std::string kindNames()
+{
+    std::string names;
+    for (const auto &name : MixSeed::caseNames)
+        names += (names.empty() ? "" : "|") + std::string(name);
+    return names;
+}
+
+// How long fetch waits for a transcoded stream: a minute to start, then twice the track's length, so a
+// server that sends a byte now and then cannot hold the tool for ever.
+std::chrono::milliseconds streamDeadline(const Track &track)
+{
+    const double seconds = track.duration && *track.duration > 0 ? std::min(*track.duration, 86400.0) : 3600.0;
+    return std::chrono::milliseconds(60000 + std::llround(seconds * 2000.0));
+}
 
 struct Arguments {
     std::vector<std::string> positional;
@@ -95,15 +123,28 @@ QCoro::Task<Track> fetchTrack(JellyfinServer &server, ItemID id)
     throw ServerError::notFound();
 }
 
-QCoro::Task<PlaybackPlan> planFor(JellyfinServer &server, ItemID id, Quality quality)
+struct Fetched {
+    Track track;
+    PlaybackPlan plan;
+};
+
+QCoro::Task<Fetched> trackAndPlan(JellyfinServer &server, ItemID id, Quality quality)
 {
-    const Track track = co_await fetchTrack(server, id);
+    Track track = co_await fetchTrack(server, id);
     PlaybackPlan plan = co_await server.playbackPlan(track, quality);
-    co_return plan;
+    co_return Fetched{std::move(track), std::move(plan)};
 }
 
-// Reads the whole item through its source, in ranges or as a stream, into file.
-QCoro::Task<int64_t> copySource(std::shared_ptr<AudioSource> source, QSaveFile *file)
+QCoro::Task<PlaybackPlan> planFor(JellyfinServer &server, ItemID id, Quality quality)
+{
+    Fetched fetched = co_await trackAndPlan(server, id, quality);
+    co_return std::move(fetched.plan);
+}
+
+// Reads the whole item through its source, in ranges or as a stream, into file; a stream is cancelled
+// at its deadline.
+QCoro::Task<int64_t> copySource(std::shared_ptr<AudioSource> source, AtomicFile *file,
+                                std::chrono::milliseconds deadline)
 {
     int64_t copied = 0;
     if (const auto length = source->access().length()) {
@@ -116,12 +157,22 @@ QCoro::Task<int64_t> copySource(std::shared_ptr<AudioSource> source, QSaveFile *
         }
         co_return copied;
     }
-    auto stream = source->stream(0, {});
-    auto it = co_await stream.begin();
-    while (it != stream.end()) {
-        file->write(*it);
-        copied += (*it).size();
-        co_await ++it;
+    CancelSource expiry;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&expiry] { expiry.cancel(); });
+    timer.start(deadline);
+    auto stream = source->stream(0, expiry.token());
+    try {
+        auto it = co_await stream.begin();
+        while (it != stream.end()) {
+            file->write(*it);
+            copied += (*it).size();
+            co_await ++it;
+        }
+    } catch (const CancellationError &) {
+        throw std::runtime_error("the transcoded stream did not end within " + std::to_string(deadline.count() / 1000) +
+                                 " s");
     }
     co_return copied;
 }
@@ -134,21 +185,34 @@ void printTracks(const std::vector<Track> &tracks)
 
 } // namespace
 
+bool isPlaybackCommand(const std::string &command)
+{
+    const auto &commands = commandNames();
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
 const char *playbackUsage()
 {
-    return "       ostrel-jellyfin --server URL --account FILE plan TRACK_ID [--quality Q] |\n"
+    return "       ostrel-jellyfin --account FILE plan TRACK_ID [--quality Q] |\n"
            "                       fetch TRACK_ID [--quality Q] --out FILE | lyrics TRACK_ID |\n"
            "                       instant-mix ID [--kind KIND] [--limit N] | radio STATION |\n"
            "                       report start|progress|stop TRACK_ID [--position S] | mark-played ID\n";
+}
+
+std::string playbackOptions()
+{
+    return "  --quality Q      " + rawValueNames<Quality>() + " (default original)\n" +
+           "  --out FILE       where fetch writes the item\n" + "  --kind KIND      " + kindNames() +
+           " (default track)\n" + "  --limit N        how many tracks instant-mix asks for (default 50)\n" +
+           "  --position S     the position a report gives, in seconds (default 0)\n" + "  STATION          " +
+           rawValueNames<Station>() + "\n";
 }
 
 std::optional<std::function<QCoro::Task<void>()>> playbackCommand(JellyfinServer &server, const std::string &command,
                                                                   const std::vector<std::string> &args,
                                                                   const std::function<void(const std::string &)> &usage)
 {
-    static const std::vector<std::string> commands{"plan",  "fetch",  "lyrics",     "instant-mix",
-                                                   "radio", "report", "mark-played"};
-    if (std::find(commands.begin(), commands.end(), command) == commands.end())
+    if (!isPlaybackCommand(command))
         return std::nullopt;
     const Arguments parsed = parseArguments(args, usage);
     auto positional = [&](std::size_t index, const char *what) {
@@ -160,7 +224,7 @@ std::optional<std::function<QCoro::Task<void>()>> playbackCommand(JellyfinServer
     if (parsed.quality) {
         const auto named = fromRawValue<Quality>(*parsed.quality);
         if (!named)
-            usage("unknown quality " + *parsed.quality);
+            usage("unknown quality " + *parsed.quality + " (" + rawValueNames<Quality>() + ")");
         quality = *named;
     }
     JellyfinServer *s = &server;
@@ -178,13 +242,13 @@ std::optional<std::function<QCoro::Task<void>()>> playbackCommand(JellyfinServer
             usage("fetch needs --out FILE");
         const QString out = QString::fromStdString(*parsed.out);
         return [s, id, quality, out]() -> QCoro::Task<void> {
-            const PlaybackPlan plan = co_await planFor(*s, id, quality);
-            QSaveFile file(out);
-            if (!file.open(QIODevice::WriteOnly))
-                throw std::runtime_error("cannot write " + out.toStdString());
-            const int64_t bytes = co_await copySource(plan.source, &file);
-            if (!file.commit())
-                throw std::runtime_error("cannot write " + out.toStdString());
+            const Fetched fetched = co_await trackAndPlan(*s, id, quality);
+            const PlaybackPlan &plan = fetched.plan;
+            // A stored file's length is what the server claims (at most the largest audio file
+            // believed): it must fit on disk before a byte is written.
+            AtomicFile file(out, {.permissions = 0644, .expectedBytes = plan.source->access().length()});
+            const int64_t bytes = co_await copySource(plan.source, &file, streamDeadline(fetched.track));
+            file.commit();
             std::cout << nlohmann::json{{"bytes", bytes}, {"method", std::string(rawValue(plan.method))}}.dump()
                       << "\n";
         };
@@ -203,7 +267,7 @@ std::optional<std::function<QCoro::Task<void>()>> playbackCommand(JellyfinServer
             const auto &names = MixSeed::caseNames;
             const auto found = std::find(names.begin(), names.end(), *parsed.kind);
             if (found == names.end())
-                usage("unknown kind " + *parsed.kind);
+                usage("unknown kind " + *parsed.kind + " (" + kindNames() + ")");
             kind = MixSeed::Kind(found - names.begin());
         }
         int64_t limit = 50;
@@ -224,7 +288,7 @@ std::optional<std::function<QCoro::Task<void>()>> playbackCommand(JellyfinServer
         const std::string name = positional(0, "a station");
         const auto station = fromRawValue<Station>(name);
         if (!station)
-            usage("unknown station " + name + " (library, deepCuts, favourites)");
+            usage("unknown station " + name + " (" + rawValueNames<Station>() + ")");
         return [s, station = *station]() -> QCoro::Task<void> {
             // The server outlives the call; the service only borrows it.
             const RadioService radio(std::shared_ptr<MusicServer>(s, [](MusicServer *) {}));

@@ -2,28 +2,35 @@
 //
 //   ostrel-jellyfin --server URL info
 //   ostrel-jellyfin --server URL signin USER [--save FILE]     (password read from standard input)
-//   ostrel-jellyfin --server URL --account FILE COMMAND [ARGS]
+//   ostrel-jellyfin --account FILE COMMAND [ARGS]
 //     artists | albums [--sort name|artist|year|dateAdded] | album ID | artist ID | genres
 //     folders [ID] | favourites | search TEXT | playlists | playlist ID
 //     plan | fetch | lyrics | instant-mix | radio | report | mark-played   (PlaybackCommands.h)
+//   ostrel-jellyfin --help
 //
 // Results go to standard output as the JSON form of the domain value, one value per line. A failure
-// prints the ServerError case ("unreachable", "unauthorized", ...) on standard error and exits with 1;
-// a usage error exits with 2. The account file holds the access token: it is written with mode 0600;
-// signin prints the account with the token redacted.
+// prints "ostrel-jellyfin: " and what failed in words, with the address or file and the cause, ending
+// with the ServerError case in parentheses ("... connection refused (unreachable)"), and exits with 1;
+// a usage error exits with 2. Commands that use an account take the server from the account file: a
+// --server that names another one is refused; info and signin use --server and say that an --account
+// given with them is not read. The account file holds the access token: it is written
+// with mode 0600 through a fresh temporary file; signin prints the account with the token redacted.
 #include "OstrelCore/json/Json.h"
 #include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelPlatform/system/AtomicFile.h"
+#include "tools/jellyfin/NotingLoader.h"
 #include "tools/jellyfin/PlaybackCommands.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -39,22 +46,39 @@ using namespace ostrel;
 namespace {
 
 struct Options {
-    std::string server;
+    std::optional<std::string> server;
     std::optional<std::string> accountFile;
     std::optional<std::string> saveFile;
     std::optional<std::string> sort;
+    bool help = false;
     std::vector<std::string> words; // the command and its arguments
 };
 
+const std::vector<std::string> &libraryCommands()
+{
+    static const std::vector<std::string> commands{"artists", "albums", "album",     "artist",   "genres",
+                                                   "folders", "search", "playlists", "playlist", "favourites"};
+    return commands;
+}
+
+std::string usageText()
+{
+    return "usage: ostrel-jellyfin --server URL info\n"
+           "       ostrel-jellyfin --server URL signin USER [--save FILE]   (password on standard input)\n"
+           "       ostrel-jellyfin --account FILE artists | albums [--sort SORT] | album ID | artist ID |\n"
+           "                       genres | folders [ID] | favourites | search TEXT | playlists | playlist ID\n" +
+           std::string(tool::playbackUsage()) +
+           "       ostrel-jellyfin --help\n"
+           "options:\n"
+           "  --server URL     the server's address (info, signin); other commands use the account's\n"
+           "  --account FILE   an account saved by signin --save\n"
+           "  --sort SORT      " +
+           tool::rawValueNames<AlbumSort>() + " (default name)\n" + tool::playbackOptions();
+}
+
 [[noreturn]] void usage(const std::string &problem)
 {
-    std::cerr << "ostrel-jellyfin: " << problem << "\n"
-              << "usage: ostrel-jellyfin --server URL info\n"
-              << "       ostrel-jellyfin --server URL signin USER [--save FILE]\n"
-              << "       ostrel-jellyfin --server URL --account FILE artists | albums [--sort NAME] | album ID |\n"
-              << "                       artist ID | genres | folders [ID] | favourites | search TEXT |\n"
-              << "                       playlists | playlist ID\n"
-              << tool::playbackUsage();
+    std::cerr << "ostrel-jellyfin: " << problem << "\n" << usageText();
     std::exit(2);
 }
 
@@ -68,7 +92,9 @@ Options parse(const QStringList &arguments)
                 usage(argument + " needs a value");
             return arguments[++i].toStdString();
         };
-        if (argument == "--server")
+        if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument == "--server")
             options.server = value();
         else if (argument == "--account")
             options.accountFile = value();
@@ -79,10 +105,26 @@ Options parse(const QStringList &arguments)
         else
             options.words.push_back(argument);
     }
-    if (options.server.empty())
-        usage("--server URL is required");
+    if (options.help) {
+        std::cout << usageText();
+        std::exit(0);
+    }
     if (options.words.empty())
         usage("no command");
+    const std::string &command = options.words.front();
+    const bool anonymous = command == "info" || command == "signin";
+    const auto &library = libraryCommands();
+    const bool known = anonymous || std::find(library.begin(), library.end(), command) != library.end() ||
+                       tool::isPlaybackCommand(command);
+    if (!known)
+        usage("unknown command " + command);
+    if (anonymous && !options.server)
+        usage(command + " needs --server URL");
+    if (anonymous && options.accountFile)
+        std::cerr << "ostrel-jellyfin: " << command << " uses --server " << *options.server << "; the account file "
+                  << *options.accountFile << " is not read\n";
+    if (!anonymous && !options.accountFile)
+        usage(command + " needs --account FILE");
     return options;
 }
 
@@ -107,39 +149,55 @@ std::string readPassword()
     return password;
 }
 
-// Writes text to path readable by the owner only (a new file beside it, then renamed over it).
-bool writePrivateFile(const std::string &path, const std::string &text)
-{
-    const std::string temporary = path + ".partial";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool written = ::fchmod(fd, 0600) == 0;
-    for (size_t done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        written = n > 0;
-        done += written ? size_t(n) : 0;
-    }
-    written = ::fsync(fd) == 0 && written;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 Account readAccount(const std::string &path)
 {
     std::ifstream in(path);
-    if (!in)
-        usage("cannot read " + path);
+    if (!in) {
+        std::cerr << "ostrel-jellyfin: cannot read " << path << ": " << std::strerror(errno) << "\n";
+        std::exit(2);
+    }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
         return decodeJson<Account>(text);
     } catch (const std::exception &error) {
-        usage(path + " is not an account: " + error.what());
+        std::cerr << "ostrel-jellyfin: " << path << " is not an account: " << error.what() << "\n";
+        std::exit(2);
     }
+}
+
+// The same server: equal once a trailing "/" is dropped.
+bool sameServer(const QUrl &a, const QUrl &b)
+{
+    return a.adjusted(QUrl::StripTrailingSlash) == b.adjusted(QUrl::StripTrailingSlash);
+}
+
+// What failed, in words: the address, the cause, and the ServerError case for scripts.
+std::string describeFailure(const ServerError &error, const QUrl &server,
+                            const std::optional<tool::NotingLoader::Failure> &transport)
+{
+    const std::string address =
+        transport
+            ? transport->address
+            : server.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toStdString();
+    const std::string cause = transport ? ": " + transport->cause : "";
+    const std::string kind = " (" + std::string(error.name()) + ")";
+    switch (error.kind()) {
+    case ServerError::Kind::unreachable:
+        if (transport)
+            return "cannot reach " + address + cause + kind;
+        return address + " failed to answer (a server error, status 500 or above)" + kind;
+    case ServerError::Kind::unauthorized:
+        return address + " did not accept the account's token: sign in again" + kind;
+    case ServerError::Kind::notFound:
+        return address + " has no such item" + kind;
+    case ServerError::Kind::tooOld:
+        return address + " runs a Jellyfin older than 10.9" + kind;
+    case ServerError::Kind::refused:
+        return address + " refused the sign-in: wrong user name or password" + kind;
+    case ServerError::Kind::other:
+        break;
+    }
+    return address + " gave an answer that cannot be used" + cause + kind;
 }
 
 // The answer of a list command, one JSON line per value. The answer is awaited into a local first:
@@ -176,7 +234,7 @@ AlbumSort sortNamed(const std::optional<std::string> &name)
         return AlbumSort::name;
     if (auto sort = fromRawValue<AlbumSort>(*name))
         return *sort;
-    usage("unknown sort " + *name);
+    usage("unknown sort " + *name + " (" + tool::rawValueNames<AlbumSort>() + ")");
 }
 
 } // namespace
@@ -195,18 +253,26 @@ int main(int argc, char **argv)
 
     const std::string deviceName = QSysInfo::machineHostName().toStdString();
     const std::string deviceID = "ostrel-jellyfin-" + QSysInfo::machineUniqueId().toHex().toStdString();
-    const QUrl serverURL(QString::fromStdString(options.server));
+    auto loader = std::make_shared<tool::NotingLoader>();
+    const JellyfinLoaders loaders{loader, loader, loader, loader};
     std::unique_ptr<JellyfinServer> server;
     if (command == "info" || command == "signin") {
-        server = std::make_unique<JellyfinServer>(JellyfinServerOptions{
-            .serverURL = serverURL, .deviceID = deviceID, .deviceName = deviceName, .appVersion = OSTREL_VERSION});
+        const QUrl serverURL(QString::fromStdString(*options.server));
+        server = std::make_unique<JellyfinServer>(JellyfinServerOptions{.serverURL = serverURL,
+                                                                        .deviceID = deviceID,
+                                                                        .deviceName = deviceName,
+                                                                        .appVersion = OSTREL_VERSION,
+                                                                        .loaders = loaders});
     } else {
-        if (!options.accountFile)
-            usage(command + " needs --account FILE");
-        JellyfinServerOptions signedIn = JellyfinServerOptions::forAccount(readAccount(*options.accountFile));
+        const Account account = readAccount(*options.accountFile);
+        if (options.server && !sameServer(QUrl(QString::fromStdString(*options.server)), account.serverURL))
+            usage("--server " + *options.server + " is not the server of " + *options.accountFile + " (" +
+                  account.serverURL.toDisplayString().toStdString() + "); commands use the account's server");
+        JellyfinServerOptions signedIn = JellyfinServerOptions::forAccount(account);
         signedIn.deviceID = deviceID;
         signedIn.deviceName = deviceName;
         signedIn.appVersion = OSTREL_VERSION;
+        signedIn.loaders = loaders;
         server = std::make_unique<JellyfinServer>(std::move(signedIn));
     }
     JellyfinServer &s = *server;
@@ -225,9 +291,15 @@ int main(int argc, char **argv)
         const std::string user = argument(0, "a user name");
         work = [&, user]() -> QCoro::Task<void> {
             const Account account = co_await s.signIn(user, readPassword());
-            if (options.saveFile && !writePrivateFile(*options.saveFile, encodeJson(account) + "\n")) {
-                std::cerr << "ostrel-jellyfin: cannot write " << *options.saveFile << "\n";
-                std::exit(1);
+            if (options.saveFile) {
+                const std::string text = encodeJson(account) + "\n";
+                try {
+                    writeFileAtomically(QString::fromStdString(*options.saveFile),
+                                        QByteArrayView(text.data(), qsizetype(text.size())), 0600);
+                } catch (const FileWriteError &error) {
+                    std::cerr << "ostrel-jellyfin: " << error.what() << "\n";
+                    std::exit(1);
+                }
             }
             // The token goes only to the private file, never to the terminal or a pipe.
             Account shown = account;
@@ -273,9 +345,9 @@ int main(int argc, char **argv)
     try {
         std::rethrow_exception(failure);
     } catch (const ServerError &error) {
-        std::cerr << error.name() << "\n";
+        std::cerr << "ostrel-jellyfin: " << describeFailure(error, s.serverURL(), loader->lastFailure()) << "\n";
     } catch (const std::exception &error) {
-        std::cerr << "other: " << error.what() << "\n";
+        std::cerr << "ostrel-jellyfin: " << error.what() << "\n";
     }
     return 1;
 }
