@@ -65,6 +65,18 @@ public:
         return found == m_state->waiting.end() ? 0 : found->second.size();
     }
 
+    // One play report as sent: "start", "progress" or "stop", with what the server would read of it.
+    struct Report {
+        std::string kind;
+        std::string item;
+        std::string session;
+        double position = 0;
+        bool paused = false;
+        bool operator==(const Report &) const = default;
+    };
+    // Every play report so far, oldest first (answered or not).
+    const std::vector<Report> &reports() const { return m_state->reports; }
+
     // Every call so far, oldest first, as its key.
     const std::vector<std::string> &calls() const { return m_state->calls; }
     std::size_t callCount(const std::string &key) const
@@ -273,16 +285,20 @@ public:
     {
         return respondVoid("markPlayed " + text(item), token);
     }
-    QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double, CancelToken token = {}) override
+    QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double position, CancelToken token = {}) override
     {
+        m_state->reports.push_back({"start", plan.item.rawValue, plan.sessionID, position, false});
         return respondVoid("reportPlaybackStart " + text(plan.item), token);
     }
-    QCoro::Task<void> reportPlaybackProgress(PlaybackPlan plan, double, bool, CancelToken token = {}) override
+    QCoro::Task<void> reportPlaybackProgress(PlaybackPlan plan, double position, bool paused,
+                                             CancelToken token = {}) override
     {
+        m_state->reports.push_back({"progress", plan.item.rawValue, plan.sessionID, position, paused});
         return respondVoid("reportPlaybackProgress " + text(plan.item), token);
     }
-    QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double, CancelToken token = {}) override
+    QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double position, CancelToken token = {}) override
     {
+        m_state->reports.push_back({"stop", plan.item.rawValue, plan.sessionID, position, false});
         return respondVoid("reportPlaybackStopped " + text(plan.item), token);
     }
     QCoro::Task<std::optional<std::string>> serverID(CancelToken token = {}) override
@@ -306,6 +322,7 @@ private:
         std::set<std::string> held;
         std::map<std::string, std::vector<OneShot<bool>::Sender>> waiting;
         std::vector<std::string> calls;
+        std::vector<Report> reports;
     };
 
     template <typename T>
