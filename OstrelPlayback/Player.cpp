@@ -246,36 +246,6 @@ std::function<void(ServerError)> Player::signOutWhileAlive() const
     };
 }
 
-// --- transport ---------------------------------------------------------------------------------------
-
-void Player::pause()
-{
-    if (m_isDead)
-        return;
-    m_services.engine->pause();
-}
-
-void Player::resume()
-{
-    if (m_isDead)
-        return;
-    m_services.engine->play();
-}
-
-void Player::seek(double seconds)
-{
-    if (m_isDead || !m_currentIndex)
-        return;
-    const double target = std::max(0.0, seconds);
-    const auto current = currentEntry();
-    m_pendingSeek = PendingSeek{target, m_services.clock(), current ? std::optional(current->id) : std::nullopt};
-    ++m_seekCount;
-    Q_EMIT seekCountChanged();
-    m_lastPosition = target;
-    m_services.engine->seek(target);
-    reportProgress(!isPlaying());
-}
-
 // --- teardown ----------------------------------------------------------------------------------------
 
 void Player::shutdown()

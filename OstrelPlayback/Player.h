@@ -135,6 +135,12 @@ public:
         std::shared_ptr<const Clock> tickClock;
         // Called with unauthorized; the application signs the user out.
         std::function<void(ServerError)> onServerError;
+        // Told of each play report as it goes to the server ("start", "progress" or "stop", the plan,
+        // the position and the paused flag); for developer tools. May be empty.
+        std::function<void(const std::string &kind, const PlaybackPlan &plan, double position, bool paused)>
+            reportObserver;
+        // Told of each engine event before the Player handles it; for developer tools. May be empty.
+        std::function<void(const AudioEngineEvent &)> eventObserver;
     };
 
     explicit Player(Services services, QObject *parent = nullptr);
@@ -172,6 +178,8 @@ public:
     // The entry whose item started last here; its play has been counted (here or before a hand-over).
     const std::optional<QUuid> &countedEntry() const { return m_countedEntry; }
     bool isDead() const { return m_isDead; }
+    // Report and outbox-send tasks not finished yet (they outlive shutdown).
+    size_t reportsInFlight() const { return m_reports.activeCount(); }
     int64_t revision() const { return m_revision; }
     int64_t epoch() const { return m_epoch; }
 
@@ -198,10 +206,19 @@ public:
                            bool recordsHistory = true);
     // Stops output and keeps the position.
     void pause();
-    // Continues output.
+    // Continues output; after the engine ran out, goes on with the next entry when there is one.
     void resume();
     // Moves the current item to the position; the shown position follows at once.
     void seek(double seconds);
+    // The next entry (wrapping with repeat all, or the first autoplay suggestion).
+    void next();
+    // Restarts the current entry past 3 s or at the first one, else goes to the previous entry.
+    void previous();
+    // Plays the queue entry at the index: at once when the engine window holds it, else once resolved.
+    void jump(int64_t index);
+    // The index of the entry a jump is resolving, else the current index.
+    std::optional<int64_t> targetIndex() const;
+    bool hasNext() const;
     // Ends the Player for good.
     void shutdown();
 
@@ -293,6 +310,7 @@ private:
     void followStartedSlot(const Slot &slot);
     void markEngineRanOutIfOver();
     void onEngineState();
+    QCoro::Task<void> resolveJump(int64_t index);
     void onOnline();
     void onStreamCacheRevision();
     void tick();
@@ -332,6 +350,7 @@ private:
     std::optional<QUuid> m_countedEntry;
     int64_t m_revision = 0;
     int64_t m_epoch = 0;
+    int64_t m_jumpID = 0;
     bool m_isDead = false;
     std::vector<Slot> m_window;
     std::vector<Slot> m_departed;

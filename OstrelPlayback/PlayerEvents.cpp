@@ -20,11 +20,20 @@ namespace ostrel {
 namespace {
 
 using SignOut = std::function<void(ServerError)>;
+using Observer = std::function<void(const std::string &, const PlaybackPlan &, double, bool)>;
+
+void tell(const Observer &observer, const char *kind, const PlaybackPlan &plan, double position, bool paused)
+{
+    if (observer)
+        observer(kind, plan, position, paused);
+}
 
 QCoro::Task<void> sendStartReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan,
-                                  std::shared_ptr<ReportOutbox> outbox, PlayReport report, SignOut signOut)
+                                  std::shared_ptr<ReportOutbox> outbox, PlayReport report, SignOut signOut,
+                                  Observer observer)
 {
     co_await nextTurn();
+    tell(observer, "start", plan, 0, false);
     try {
         co_await server->reportPlaybackStart(plan, 0);
         outbox->drop(report.id);
@@ -39,9 +48,10 @@ QCoro::Task<void> sendStartReport(std::shared_ptr<MusicServer> server, PlaybackP
 }
 
 QCoro::Task<void> sendProgressReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan, double position,
-                                     bool paused, SignOut signOut)
+                                     bool paused, SignOut signOut, Observer observer)
 {
     co_await nextTurn();
+    tell(observer, "progress", plan, position, paused);
     try {
         co_await server->reportPlaybackProgress(plan, position, paused);
     } catch (const ServerError &error) {
@@ -53,9 +63,10 @@ QCoro::Task<void> sendProgressReport(std::shared_ptr<MusicServer> server, Playba
 }
 
 QCoro::Task<void> sendStopReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan, double position,
-                                 SignOut signOut)
+                                 SignOut signOut, Observer observer)
 {
     co_await nextTurn();
+    tell(observer, "stop", plan, position, false);
     try {
         co_await server->reportPlaybackStopped(plan, position);
     } catch (const ServerError &error) {
@@ -103,7 +114,8 @@ void Player::tick()
     if (m_isDead || !m_active || !m_active->plan || !isPlaying())
         return;
     m_lastPosition = m_services.engine->audibleSeconds();
-    m_reports.start(sendProgressReport(m_services.server, *m_active->plan, m_lastPosition, false, signOutWhileAlive()));
+    m_reports.start(sendProgressReport(m_services.server, *m_active->plan, m_lastPosition, false, signOutWhileAlive(),
+                                       m_services.reportObserver));
 }
 
 void Player::onEngineState()
@@ -119,6 +131,8 @@ void Player::onEngineState()
 
 void Player::handleEngineEvent(const AudioEngineEvent &event)
 {
+    if (m_services.eventObserver)
+        m_services.eventObserver(event);
     if (m_isDead)
         return;
     switch (event.kind()) {
@@ -276,8 +290,8 @@ void Player::itemStarted(const Slot &slot)
         return;
     if (slot.plan) {
         PlayReport report = m_services.outbox->hold(slot.track.id, now);
-        m_reports.start(
-            sendStartReport(m_services.server, *slot.plan, m_services.outbox, std::move(report), signOutWhileAlive()));
+        m_reports.start(sendStartReport(m_services.server, *slot.plan, m_services.outbox, std::move(report),
+                                        signOutWhileAlive(), m_services.reportObserver));
     } else {
         m_services.outbox->enqueue(slot.track.id, now);
         m_reports.start(sendOutbox(m_services.outbox));
@@ -300,7 +314,8 @@ void Player::finishActive(std::optional<double> position)
         const double engine = current == std::optional(item.token) ? m_services.engine->audibleSeconds() : 0;
         reported = std::max(m_lastPosition, engine);
     }
-    m_reports.start(sendStopReport(m_services.server, *item.plan, reported, signOutWhileAlive()));
+    m_reports.start(
+        sendStopReport(m_services.server, *item.plan, reported, signOutWhileAlive(), m_services.reportObserver));
 }
 
 void Player::reportProgress(bool paused)
@@ -309,7 +324,8 @@ void Player::reportProgress(bool paused)
         return;
     const double position = m_services.engine->audibleSeconds();
     m_lastPosition = position;
-    m_reports.start(sendProgressReport(m_services.server, *m_active->plan, position, paused, signOutWhileAlive()));
+    m_reports.start(sendProgressReport(m_services.server, *m_active->plan, position, paused, signOutWhileAlive(),
+                                       m_services.reportObserver));
 }
 
 } // namespace ostrel
