@@ -238,6 +238,9 @@ public:
     void refreshUpcoming();
     void updateCacheWindow();
     std::vector<QueueEntry> playOrder() const;
+    // The play order without copying it: its length and its entry at an index below that length.
+    size_t playOrderCount() const;
+    const QueueEntry &playOrderAt(size_t index) const;
     std::vector<QueueEntry> upcomingEntries(int64_t index, int64_t limit) const;
     std::optional<double> itemGain(const Track &track) const;
     TrackTransition transition(const Track &from, const Track &to, bool sameEntry) const;

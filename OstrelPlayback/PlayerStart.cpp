@@ -52,7 +52,10 @@ QCoro::Task<void> Player::play(std::vector<Track> tracks, std::optional<int64_t>
         start = std::clamp<int64_t>(startIndex.value_or(0), 0, last);
     }
 
-    Playable answer = co_await findPlayable(entries, start, revision);
+    // Only the five entries from the start are tried: the search gets those, not a copy of the list.
+    const auto from = entries.begin() + start;
+    std::vector<QueueEntry> candidates(from, from + std::min<ptrdiff_t>(5, entries.end() - from));
+    Playable answer = co_await findPlayable(std::move(candidates), 0, revision);
     if (!self)
         co_return;
     switch (answer.kind) {

@@ -20,12 +20,21 @@ std::vector<QueueEntry> Player::playOrder() const
     return order;
 }
 
+size_t Player::playOrderCount() const
+{
+    return m_queue.size() + (autoplayActive() ? m_autoplayUpcoming.size() : 0);
+}
+
+const QueueEntry &Player::playOrderAt(size_t index) const
+{
+    return index < m_queue.size() ? m_queue[index] : m_autoplayUpcoming[index - m_queue.size()];
+}
+
 std::vector<QueueEntry> Player::upcomingEntries(int64_t index, int64_t limit) const
 {
-    const auto order = playOrder();
     std::vector<QueueEntry> entries;
-    for (const int64_t position : ostrel::upcoming(index, int64_t(order.size()), m_repeatMode, limit))
-        entries.push_back(order[size_t(position)]);
+    for (const int64_t position : ostrel::upcoming(index, int64_t(playOrderCount()), m_repeatMode, limit))
+        entries.push_back(playOrderAt(size_t(position)));
     return entries;
 }
 
@@ -51,12 +60,13 @@ TrackTransition Player::transitionAfter(size_t index, const std::vector<Slot> &s
     const Slot &slot = slotList[index];
     if (index + 1 < slotList.size())
         return transition(slot.track, slotList[index + 1].track, slot.entryID == slotList[index + 1].entryID);
-    const auto order = playOrder();
-    const auto found =
-        std::find_if(order.begin(), order.end(), [&](const QueueEntry &e) { return e.id == slot.entryID; });
-    if (found == order.end())
+    std::optional<size_t> at;
+    for (size_t i = 0, count = playOrderCount(); i < count && !at; ++i)
+        if (playOrderAt(i).id == slot.entryID)
+            at = i;
+    if (!at)
         return TrackTransition::gapless();
-    const auto next = upcomingEntries(int64_t(found - order.begin()), 1);
+    const auto next = upcomingEntries(int64_t(*at), 1);
     if (next.empty())
         return TrackTransition::gapless();
     return transition(slot.track, next.front().track, next.front().id == slot.entryID);
@@ -76,6 +86,7 @@ void Player::removeEntries(const std::vector<QUuid> &ids)
     };
     const auto current = currentEntry();
     std::vector<QueueEntry> kept;
+    kept.reserve(m_queue.size());
     std::copy_if(m_queue.begin(), m_queue.end(), std::back_inserter(kept),
                  [&](const QueueEntry &e) { return !listed(e); });
     setQueue(std::move(kept));
@@ -247,17 +258,30 @@ void Player::updateCacheWindow()
 {
     if (!m_currentIndex || !m_services.streamCache)
         return;
-    const auto entries = playOrder();
+    // Only the tracks the targets can name are handed over, in an order that gives the same targets:
+    // the previous entry, the current one and its upcoming ones, read with repeat off from position
+    // 1 (0 without a previous entry). A queue of thousands is then never copied.
+    const int64_t current = *m_currentIndex;
+    const int64_t count = int64_t(playOrderCount());
     std::vector<Track> tracks;
-    tracks.reserve(entries.size());
-    for (const auto &entry : entries)
-        tracks.push_back(entry.track);
+    int64_t position = 0;
+    std::vector<int64_t> next;
+    if (current < count) {
+        if (current > 0) {
+            tracks.push_back(playOrderAt(size_t(current - 1)).track);
+            position = 1;
+        }
+        tracks.push_back(playOrderAt(size_t(current)).track);
+        next = ostrel::upcoming(current, count, m_repeatMode, m_settings.cacheAhead);
+        for (const int64_t at : next)
+            tracks.push_back(playOrderAt(size_t(at)).track);
+    }
     std::unordered_set<ItemID> held;
     if (m_services.downloads)
         for (const auto &download : m_services.downloads->downloads())
             held.insert(download.track.id);
-    auto targets = CacheTarget::prefetchTargets(tracks, m_currentIndex, m_repeatMode, m_settings.cacheAhead,
-                                                streamQuality(), held);
+    auto targets =
+        CacheTarget::prefetchTargets(tracks, position, RepeatMode::off, int64_t(next.size()), streamQuality(), held);
     std::vector<CacheKey> pinned;
     for (const auto *slotList : {&m_window, &m_departed})
         for (const Slot &slot : *slotList)
