@@ -9,7 +9,8 @@
 
 namespace ostrel {
 
-Player::Player(Services services, QObject *parent) : QObject(parent), m_services(std::move(services))
+Player::Player(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_radio(m_services.server, 50, 30, 100)
 {
     if (!m_services.tickClock)
         m_services.tickClock = std::make_shared<SteadyClock>();

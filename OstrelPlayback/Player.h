@@ -39,6 +39,7 @@
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelServer/MusicServer.h"
 #include "OstrelServer/PlaybackPlan.h"
+#include "OstrelServer/RadioService.h"
 #include "OstrelStore/ports/DownloadLookup.h"
 #include "OstrelStore/ports/HistoryRecorder.h"
 #include "OstrelStore/ports/NetworkStatus.h"
@@ -204,6 +205,8 @@ public:
     QCoro::Task<void> play(std::vector<Track> tracks, std::optional<int64_t> startIndex = std::nullopt,
                            bool shuffled = false, std::optional<PlayContext> context = std::nullopt,
                            bool recordsHistory = true);
+    // Starts a radio: its first batch becomes the queue, which later batches extend.
+    QCoro::Task<void> startRadio(RadioSource source, PlayContext context, bool recordsHistory = true);
     // Stops output and keeps the position.
     void pause();
     // Continues output; after the engine ran out, goes on with the next entry when there is one.
@@ -235,6 +238,8 @@ public:
     QCoro::Task<Playable> findPlayable(std::vector<QueueEntry> entries, int64_t startIndex, int64_t revision);
     void startSlot(Slot slot, int64_t index, bool play, double seconds);
     void noteSkipped(int64_t count);
+    // The notice when no entry could be had: unreachable, or could not play.
+    void noteNothingPlayable(const std::optional<ServerError> &error);
     void refreshUpcoming();
     void updateCacheWindow();
     std::vector<QueueEntry> playOrder() const;
@@ -300,6 +305,9 @@ private:
     QString formatBadgeText() const { return m_formatBadge ? QString::fromStdString(m_formatBadge->text) : QString(); }
 
     void applySettings(const PlaybackSettings &previous);
+    // What play and startRadio do with the first playable entry found (or not).
+    void actOn(Playable answer, std::vector<QueueEntry> entries, std::optional<std::vector<QUuid>> shuffleOrigin,
+               std::optional<RadioSource> radio, std::optional<PlayContext> context, bool recordsHistory);
     void adoptFound(Playable found, std::vector<QueueEntry> entries, std::optional<std::vector<QUuid>> shuffleOrigin,
                     std::optional<PlayContext> context, bool recordsHistory);
     Slot downloadSlot(const QueueEntry &entry, const DownloadedTrack &download) const;
@@ -328,6 +336,7 @@ private:
 
     // Immutable after construction.
     Services m_services;
+    RadioService m_radio;
     // False from shutdown on; report tasks hold it to decide whether they may still sign out.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 

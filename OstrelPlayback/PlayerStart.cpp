@@ -19,6 +19,12 @@ void Player::noteSkipped(int64_t count)
         setNotice("Skipped " + std::to_string(count) + " tracks that could not be fetched.");
 }
 
+void Player::noteNothingPlayable(const std::optional<ServerError> &error)
+{
+    const bool unreachable = error && *error == ServerError::Kind::unreachable;
+    setNotice(unreachable ? unreachableNotice : couldNotPlayNotice);
+}
+
 QCoro::Task<void> Player::play(std::vector<Track> tracks, std::optional<int64_t> startIndex, bool shuffled,
                                std::optional<PlayContext> context, bool recordsHistory)
 {
@@ -58,6 +64,56 @@ QCoro::Task<void> Player::play(std::vector<Track> tracks, std::optional<int64_t>
     Playable answer = co_await findPlayable(std::move(candidates), 0, revision);
     if (!self)
         co_return;
+    actOn(std::move(answer), std::move(entries), std::move(shuffleOrigin), std::nullopt, std::move(context),
+          recordsHistory);
+    if (m_revision == revision)
+        setIsLoading(false);
+}
+
+QCoro::Task<void> Player::startRadio(RadioSource source, PlayContext context, bool recordsHistory)
+{
+    if (m_isDead)
+        co_return;
+    QPointer<Player> self(this);
+    setNotice(std::nullopt);
+    const int64_t revision = ++m_revision;
+    setIsLoading(true);
+    const RadioService radio = m_radio;
+    std::vector<Track> batch;
+    std::optional<ServerError> failure;
+    try {
+        batch = co_await radio.batch(source, {});
+    } catch (const ServerError &error) {
+        failure = error;
+    }
+    if (!self)
+        co_return;
+    const bool current = !m_isDead && m_revision == revision;
+    if (current && failure) {
+        if (*failure == ServerError::Kind::unauthorized)
+            signOutWhileAlive()(*failure);
+        else
+            noteNothingPlayable(failure);
+    } else if (current && batch.empty()) {
+        setNotice(noMoreSimilarNotice);
+    } else if (current) {
+        std::vector<QueueEntry> entries;
+        entries.reserve(batch.size());
+        for (auto &track : batch)
+            entries.push_back(QueueEntry{QUuid::createUuid(), std::move(track), false});
+        std::vector<QueueEntry> candidates(entries.begin(), entries.begin() + std::min<ptrdiff_t>(5, entries.size()));
+        Playable answer = co_await findPlayable(std::move(candidates), 0, revision);
+        if (!self)
+            co_return;
+        actOn(std::move(answer), std::move(entries), std::nullopt, source, std::move(context), recordsHistory);
+    }
+    if (m_revision == revision)
+        setIsLoading(false);
+}
+
+void Player::actOn(Playable answer, std::vector<QueueEntry> entries, std::optional<std::vector<QUuid>> shuffleOrigin,
+                   std::optional<RadioSource> radio, std::optional<PlayContext> context, bool recordsHistory)
+{
     switch (answer.kind) {
     case Playable::Kind::superseded:
         break;
@@ -65,16 +121,13 @@ QCoro::Task<void> Player::play(std::vector<Track> tracks, std::optional<int64_t>
         signOutWhileAlive()(ServerError::unauthorized());
         break;
     case Playable::Kind::none:
-        setNotice(answer.error && *answer.error == ServerError::Kind::unreachable ? unreachableNotice
-                                                                                  : couldNotPlayNotice);
+        noteNothingPlayable(answer.error);
         break;
     case Playable::Kind::found:
-        m_radioSource.reset();
+        m_radioSource = std::move(radio);
         adoptFound(std::move(answer), std::move(entries), std::move(shuffleOrigin), std::move(context), recordsHistory);
         break;
     }
-    if (m_revision == revision)
-        setIsLoading(false);
 }
 
 void Player::adoptFound(Playable found, std::vector<QueueEntry> entries,

@@ -163,8 +163,7 @@ QCoro::Task<void> Player::resolveJump(int64_t index)
         break;
     }
     case Playable::Kind::none:
-        setNotice(answer.error && *answer.error == ServerError::Kind::unreachable ? unreachableNotice
-                                                                                  : couldNotPlayNotice);
+        noteNothingPlayable(answer.error);
         break;
     case Playable::Kind::unauthorized:
         signOutWhileAlive()(ServerError::unauthorized());

@@ -44,25 +44,6 @@ Outcome runTool(const char *name, const QStringList &arguments, const QByteArray
     return outcome;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray wavData(const QString &path)
-{
-    const QByteArray bytes = readFile(path);
-    for (qsizetype at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, bytes.constData() + at + 4, 4);
-        if (bytes.mid(at, 4) == "data")
-            return bytes.mid(at + 8, qsizetype(size));
-        at += 8 + qsizetype(size) + qsizetype(size % 2);
-    }
-    return {};
-}
-
 constexpr const char *albumID = "0123456789abcdef0123456789abcdef";
 
 // Three tracks of one album, the way the server lists them.

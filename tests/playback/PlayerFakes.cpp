@@ -29,8 +29,12 @@ QCoro::Task<> RecordingSource::close()
 Track track(int n, double duration)
 {
     Track track;
-    track.id = ItemID::jellyfin("t" + std::to_string(n));
-    track.title = "Track " + std::to_string(n);
+    // Appended, not "t" + text: GCC 12 warns (-Wrestrict) about the inlined insert of the latter.
+    std::string id = "t";
+    id += std::to_string(n);
+    track.id = ItemID::jellyfin(id);
+    track.title = "Track ";
+    track.title += std::to_string(n);
     track.albumID = ItemID::jellyfin("a");
     track.indexNumber = n;
     track.duration = duration;

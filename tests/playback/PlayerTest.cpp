@@ -79,6 +79,15 @@ protected:
         awaitBlocking(player->play(std::move(tracks), start, false, PlayContext{"Album"}, true));
     }
 
+    // A Player playing a streamed album of n tracks, with its first planning pass done.
+    void startAlbum(int n)
+    {
+        serve(album(n));
+        makePlayer();
+        play(album(n));
+        settle();
+    }
+
     // Lets the planning pass (and every task it starts) run.
     void settle()
     {
@@ -343,14 +352,30 @@ TEST_F(PlayerTest, playRecordsTheContextInTheHistoryAndLoadsOneGaplessItem)
     EXPECT_EQ(engine->commands().front(), "load " + player->window().front().token.rawValue + " 0 play 0");
 }
 
+TEST_F(PlayerTest, aRadioStartsItsFirstBatchAndAnEmptyOneKeepsWhatPlays)
+{
+    startAlbum(2);
+    const auto radio = RadioSource::seed(MixSeed::album(ItemID::jellyfin("al")));
+    server->answer("instantMix album:al 50", std::vector<Track>{});
+    awaitBlocking(player->startRadio(radio, PlayContext{"Radio"}, false));
+    EXPECT_EQ(player->notice(), std::optional<std::string>(Player::noMoreSimilarNotice));
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_FALSE(player->isRadio());
+
+    serve({track(8), track(9)});
+    server->answer("instantMix album:al 50", std::vector<Track>{track(8), track(9)});
+    awaitBlocking(player->startRadio(radio, PlayContext{"Radio"}, false));
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t8", "t9"}));
+    EXPECT_TRUE(player->isRadio());
+    EXPECT_FALSE(player->notice());
+    EXPECT_FALSE(player->isLoading());
+}
+
 // --- engine window -----------------------------------------------------------------------------------
 
 TEST_F(PlayerTest, thePlanningPassHandsTheNextTwoEntriesToTheEngine)
 {
-    serve(album(5));
-    makePlayer();
-    play(album(5));
-    settle();
+    startAlbum(5);
     EXPECT_EQ(windowIDs(), (std::vector<std::string>{"t1", "t2", "t3"}));
     ASSERT_EQ(engine->items().size(), 3u);
     EXPECT_EQ(engine->items()[1].token, player->window()[1].token);
@@ -360,10 +385,7 @@ TEST_F(PlayerTest, thePlanningPassHandsTheNextTwoEntriesToTheEngine)
 
 TEST_F(PlayerTest, repeatOneKeepsASecondSlotOfTheSameEntry)
 {
-    serve(album(1));
-    makePlayer();
-    play(album(1));
-    settle();
+    startAlbum(1);
     // Repeat off on a one-entry queue: no upcoming items.
     EXPECT_EQ(windowIDs(), (std::vector<std::string>{"t1"}));
     EXPECT_EQ(engine->commands().back(), "replaceUpcoming - gapless");
@@ -436,10 +458,7 @@ TEST_F(PlayerTest, levellingRaisesTheTrackGainByFourDecibelsAndNeverAboveZero)
 
 TEST_F(PlayerTest, aSettingsChangeResendsGainsAndTransitionsOfTheWindowAndSavesThem)
 {
-    serve(album(3));
-    makePlayer();
-    play(album(3));
-    settle();
+    startAlbum(3);
     engine->clearCommands();
     PlaybackSettings settings = player->settings();
     settings.levelling = false;
@@ -493,10 +512,7 @@ TEST_F(PlayerTest, theCacheWindowIsTheCurrentTheNextAndThePreviousTrackLeavingOu
 
 TEST_F(PlayerTest, theKeyOfTheItemJustPlayedStaysPinnedUntilTheNextRetire)
 {
-    serve(album(3));
-    makePlayer();
-    play(album(3));
-    settle();
+    startAlbum(3);
     emitAndSettle([&] { engine->emitStarted(player->window()[0].token); });
     const auto first = player->window()[0].cacheKey;
     emitAndSettle([&] { engine->emitStarted(player->window()[1].token); });
@@ -509,10 +525,7 @@ TEST_F(PlayerTest, theKeyOfTheItemJustPlayedStaysPinnedUntilTheNextRetire)
 
 TEST_F(PlayerTest, aStreamedAlbumReportsStartAndStopInOrderWithItsSessions)
 {
-    serve(album(2));
-    makePlayer();
-    play(album(2));
-    settle();
+    startAlbum(2);
     const auto first = player->window()[0].token;
     const auto second = player->window()[1].token;
     emitAndSettle([&] { engine->emitStarted(first); });
@@ -577,10 +590,7 @@ TEST_F(PlayerTest, aFailedStartReportReleasesTheHeldReportAndUnauthorizedKeepsIt
 
 TEST_F(PlayerTest, pauseAndResumeEachSendOneProgressReportAndWaitingSendsNone)
 {
-    serve(album(1));
-    makePlayer();
-    play(album(1));
-    settle();
+    startAlbum(1);
     emitAndSettle([&] { engine->emitStarted(player->window()[0].token); });
     engine->setState(AudioEngineState::playing);
     engine->setState(AudioEngineState::waiting);
@@ -599,10 +609,7 @@ TEST_F(PlayerTest, pauseAndResumeEachSendOneProgressReportAndWaitingSendsNone)
 
 TEST_F(PlayerTest, theTickerReportsProgressEveryTenSecondsWhilePlaying)
 {
-    serve(album(1));
-    makePlayer();
-    play(album(1));
-    settle();
+    startAlbum(1);
     engine->setState(AudioEngineState::playing);
     emitAndSettle([&] { engine->emitStarted(player->window()[0].token); });
     engine->setAudibleSeconds(10);
@@ -613,10 +620,7 @@ TEST_F(PlayerTest, theTickerReportsProgressEveryTenSecondsWhilePlaying)
 
 TEST_F(PlayerTest, anEntryCountedElsewhereIsNotReportedOnceAndThenAgain)
 {
-    serve(album(1));
-    makePlayer();
-    play(album(1));
-    settle();
+    startAlbum(1);
     const auto entry = player->queue()[0].id;
     player->setAlreadyCountedEntry(entry);
     emitAndSettle([&] { engine->emitStarted(player->window()[0].token); });
@@ -630,10 +634,7 @@ TEST_F(PlayerTest, anEntryCountedElsewhereIsNotReportedOnceAndThenAgain)
 
 TEST_F(PlayerTest, aStaleAlreadyCountedMarkIsClearedByTheNextStart)
 {
-    serve(album(2));
-    makePlayer();
-    play(album(2));
-    settle();
+    startAlbum(2);
     const auto second = player->queue()[1].id;
     player->setAlreadyCountedEntry(second);
     // The first entry starts: the mark for the second must not survive to suppress a real play later.
@@ -649,10 +650,7 @@ TEST_F(PlayerTest, aStaleAlreadyCountedMarkIsClearedByTheNextStart)
 
 TEST_F(PlayerTest, aFailureArrivingAfterTheNextStartStillGivesTheSkipNotice)
 {
-    serve(album(3));
-    makePlayer();
-    play(album(3));
-    settle();
+    startAlbum(3);
     const auto first = player->window()[0].token;
     const auto second = player->window()[1].token;
     emitAndSettle([&] { engine->emitStarted(first); });
@@ -689,10 +687,7 @@ TEST_F(PlayerTest, anUpcomingEntryThatFailsInTheEngineLeavesTheQueueUnlessTheSer
 
 TEST_F(PlayerTest, whenTheLastSlotFailsTheEngineQueueIsMarkedOver)
 {
-    serve(album(2));
-    makePlayer();
-    play(album(2));
-    settle();
+    startAlbum(2);
     const auto first = player->window()[0].token;
     const auto second = player->window()[1].token;
     emitAndSettle([&] { engine->emitStarted(first); });
@@ -704,10 +699,7 @@ TEST_F(PlayerTest, whenTheLastSlotFailsTheEngineQueueIsMarkedOver)
 
 TEST_F(PlayerTest, onlyItemsThisPlayerHandedOutSignTheUserOut)
 {
-    serve(album(1));
-    makePlayer();
-    play(album(1));
-    settle();
+    startAlbum(1);
     emitAndSettle([&] {
         engine->emitFailed(AudioItemToken{"previous-account"}, AudioFailure::source(ServerError::Kind::unauthorized));
     });
@@ -719,10 +711,7 @@ TEST_F(PlayerTest, onlyItemsThisPlayerHandedOutSignTheUserOut)
 
 TEST_F(PlayerTest, theEngineStartingAnEntryFurtherOnMovesItNextToTheCurrentOne)
 {
-    serve(album(4));
-    makePlayer();
-    play(album(4));
-    settle();
+    startAlbum(4);
     emitAndSettle([&] { engine->emitStarted(player->window()[0].token); });
     const int64_t revision = player->queueRevision();
     player->handleEngineEvent(AudioEngineEvent::itemStarted(AudioItemToken{"unknown"}));
@@ -765,10 +754,7 @@ TEST_F(PlayerTest, shutdownSendsTheStopReportStopsEverythingAndSignsNobodyOutLat
 
 TEST_F(PlayerTest, assigningAnEqualQueueRaisesOnlyTheRevision)
 {
-    serve(album(3));
-    makePlayer();
-    play(album(3));
-    settle();
+    startAlbum(3);
     int queueSignals = 0;
     int revisionSignals = 0;
     QObject::connect(player.get(), &Player::queueChanged, [&] { ++queueSignals; });

@@ -34,6 +34,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -157,7 +159,7 @@ std::optional<Account> readAccount(const std::string &path, std::string *why)
 {
     std::ifstream in(path);
     if (!in) {
-        *why = "cannot open " + path;
+        *why = "cannot open " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -346,7 +348,8 @@ int main(int argc, char **argv)
     if (options.stateDir) {
         stateDir = *options.stateDir;
         if (!QDir().mkpath(stateDir)) {
-            std::cerr << "ostrel-player: cannot create " << stateDir.toStdString() << "\n";
+            std::cerr << "ostrel-player: cannot create " << stateDir.toStdString() << ": " << std::strerror(errno)
+                      << "\n";
             return 1;
         }
     } else {
