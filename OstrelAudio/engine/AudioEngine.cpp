@@ -18,7 +18,8 @@ namespace ostrel {
 AudioEngine::AudioEngine() : AudioEngine(Options{}) {}
 
 AudioEngine::AudioEngine(Options options, QObject *parent)
-    : QObject(parent), m_network(std::make_unique<AudioNetworkThread>()), m_reaper(std::make_unique<QThreadPool>())
+    : AudioEngineControl(parent), m_network(std::make_unique<AudioNetworkThread>()),
+      m_reaper(std::make_unique<QThreadPool>())
 {
     m_reaper->setObjectName(QStringLiteral("app.ostrel.audio.reaper"));
     m_engineThread = std::make_unique<QThread>();

@@ -19,9 +19,7 @@
 //
 // Events: events() ends the previous stream (its reader's loop ends) and returns a new unbounded
 // stream; events produced before the first call are dropped.
-#include "OstrelAudio/engine/AudioEngineEvent.h"
-#include "OstrelAudio/engine/AudioItem.h"
-#include "OstrelAudio/engine/AudioItemDiagnostic.h"
+#include "OstrelAudio/engine/AudioEngineControl.h"
 #include "OstrelAudio/engine/EngineCoreOutput.h"
 #include "OstrelAudio/output/OutputRenderer.h"
 #include "OstrelPlatform/async/AsyncQueue.h"
@@ -42,7 +40,7 @@ namespace ostrel {
 class AudioNetworkThread;
 class EngineCore;
 
-class AudioEngine : public QObject {
+class AudioEngine : public AudioEngineControl {
     Q_OBJECT
 public:
     struct Options {
@@ -54,7 +52,6 @@ public:
         // The output rate to start at when the device is not followed (44100 when none).
         std::optional<double> initialRate;
     };
-    using EventStream = std::shared_ptr<AsyncQueue<AudioEngineEvent>>;
 
     // The engine of the application: PulseAudio output following the default device.
     AudioEngine();
@@ -62,40 +59,35 @@ public:
     ~AudioEngine() override;
 
     // --- published values ---
-    AudioEngineState state() const { return m_state; }
-    const std::optional<AudioItemToken> &currentToken() const { return m_currentToken; }
-    double audibleSeconds() const { return m_audibleSeconds; }
-    const std::unordered_map<AudioItemToken, AudioItemDiagnostic> &diagnostics() const { return m_diagnostics; }
-    std::optional<double> outputRate() const { return m_outputRate; }
-    double volume() const { return m_volume; }
+    AudioEngineState state() const override { return m_state; }
+    const std::optional<AudioItemToken> &currentToken() const override { return m_currentToken; }
+    double audibleSeconds() const override { return m_audibleSeconds; }
+    const std::unordered_map<AudioItemToken, AudioItemDiagnostic> &diagnostics() const override
+    {
+        return m_diagnostics;
+    }
+    std::optional<double> outputRate() const override { return m_outputRate; }
+    double volume() const override { return m_volume; }
     // Non-finite gives 1; clamped into [0, 1]; the core always takes the final value.
-    void setVolume(double volume);
+    void setVolume(double volume) override;
 
-    EventStream events();
+    EventStream events() override;
 
     // --- commands ---
-    void load(std::vector<AudioItem> items, int64_t startIndex, bool play, double seconds);
-    void replaceUpcoming(std::vector<AudioItem> items, TrackTransition currentTransition);
+    void load(std::vector<AudioItem> items, int64_t startIndex, bool play, double seconds) override;
+    void replaceUpcoming(std::vector<AudioItem> items, TrackTransition currentTransition) override;
     // True when the source of that queued item (after the current one, not yet decoding) was replaced.
-    QCoro::Task<bool> swapSource(std::shared_ptr<AudioSource> source, AudioItemToken token);
-    void setGain(std::optional<double> gainDecibels, AudioItemToken token);
-    void setTransition(TrackTransition transition, AudioItemToken token);
-    void play();
-    void pause();
-    void seek(double seconds);
-    void jump(AudioItemToken token);
-    void stop();
+    QCoro::Task<bool> swapSource(std::shared_ptr<AudioSource> source, AudioItemToken token) override;
+    void setGain(std::optional<double> gainDecibels, AudioItemToken token) override;
+    void setTransition(TrackTransition transition, AudioItemToken token) override;
+    void play() override;
+    void pause() override;
+    void seek(double seconds) override;
+    void jump(AudioItemToken token) override;
+    void stop() override;
 
     // Applies one core output (main thread; the core's outputs arrive through it).
     void apply(const EngineCoreOutput &output);
-
-Q_SIGNALS:
-    void stateChanged();
-    void currentTokenChanged();
-    void audibleSecondsChanged();
-    void diagnosticsChanged();
-    void outputRateChanged();
-    void volumeChanged();
 
 private:
     // Queues fn(core) on the engine thread.

@@ -46,29 +46,6 @@ Outcome runTool(const char *name, const QStringList &arguments, int timeoutMs = 
     return outcome;
 }
 
-// The data chunk of a WAV file.
-QByteArray wavData(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    for (qsizetype at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, bytes.constData() + at + 4, 4);
-        if (bytes.mid(at, 4) == "data")
-            return bytes.mid(at + 8, qsizetype(size));
-        at += 8 + qsizetype(size) + qsizetype(size % 2);
-    }
-    return {};
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString eventLine(const char *event, const QString &file, int token)
 {
     return QString(R"({"event":"%1","file":"%2","token":"%3"})").arg(event, file).arg(token);

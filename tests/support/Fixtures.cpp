@@ -3,6 +3,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace ostrel::test {
 
 namespace {
@@ -36,6 +39,25 @@ QByteArray readFixture(const QString &relative)
         return {};
     }
     return file.readAll();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray wavData(const QString &path)
+{
+    const QByteArray bytes = readFile(path);
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.constData() + at + 4, 4);
+        if (bytes.mid(at, 4) == "data")
+            return bytes.mid(at + 8, qsizetype(size));
+        at += 8 + qsizetype(size) + qsizetype(size % 2);
+    }
+    return {};
 }
 
 } // namespace ostrel::test

@@ -12,5 +12,9 @@ QString fixturePath(const QString &relative);
 QString binaryDir();
 // Reads a fixture's bytes; fails the calling test (ADD_FAILURE) when it cannot be read.
 QByteArray readFixture(const QString &relative);
+// The bytes of a file; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+// The data chunk of a WAV file (what the file sink wrote); empty when there is none.
+QByteArray wavData(const QString &path);
 
 } // namespace ostrel::test

@@ -75,6 +75,18 @@ public:
 
     // Every call so far, oldest first, as its key.
     const std::vector<std::string> &calls() const { return m_state->calls; }
+
+    // One play report as sent: "start", "progress" or "stop", with what the server would read of it.
+    struct Report {
+        std::string kind;
+        std::string item;
+        std::string session;
+        double position = 0;
+        bool paused = false;
+        bool operator==(const Report &) const = default;
+    };
+    // Every play report so far, oldest first (answered or not).
+    const std::vector<Report> &reports() const { return m_state->reports; }
     std::size_t callCount(const std::string &key) const
     {
         return static_cast<std::size_t>(std::count(m_state->calls.begin(), m_state->calls.end(), key));
@@ -137,6 +149,7 @@ protected:
         std::set<std::string> held;
         std::map<std::string, std::vector<OneShot<bool>::Sender>> waiting;
         std::vector<std::string> calls;
+        std::vector<Report> reports;
     };
 
     template <typename T>
@@ -327,16 +340,20 @@ public:
 
 class ScriptedPlayReports : public virtual Script, public virtual PlayReports {
 public:
-    QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double, CancelToken token = {}) override
+    QCoro::Task<void> reportPlaybackStart(PlaybackPlan plan, double position, CancelToken token = {}) override
     {
+        m_state->reports.push_back({"start", plan.item.rawValue, plan.sessionID, position, false});
         return respondVoid("reportPlaybackStart " + text(plan.item), token);
     }
-    QCoro::Task<void> reportPlaybackProgress(PlaybackPlan plan, double, bool, CancelToken token = {}) override
+    QCoro::Task<void> reportPlaybackProgress(PlaybackPlan plan, double position, bool paused,
+                                             CancelToken token = {}) override
     {
+        m_state->reports.push_back({"progress", plan.item.rawValue, plan.sessionID, position, paused});
         return respondVoid("reportPlaybackProgress " + text(plan.item), token);
     }
-    QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double, CancelToken token = {}) override
+    QCoro::Task<void> reportPlaybackStopped(PlaybackPlan plan, double position, CancelToken token = {}) override
     {
+        m_state->reports.push_back({"stop", plan.item.rawValue, plan.sessionID, position, false});
         return respondVoid("reportPlaybackStopped " + text(plan.item), token);
     }
     QCoro::Task<std::optional<Date>> lastPlayedDate(ItemID item, CancelToken token = {}) override

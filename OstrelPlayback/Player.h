@@ -1,0 +1,391 @@
+#pragma once
+// Player: the playback controller of one signed-in account. It owns the queue, the engine window (the
+// slots handed to the audio engine: the current item and up to two upcoming ones), the play-report
+// bookkeeping and the stream-cache window; screens read its properties and call its operations.
+//
+// Lifecycle
+//   - Made by the composition root for one account, after the engine and the stores; shutdown() ends
+//     it for good before the account's services are replaced. A dead Player ignores every operation
+//     (settings are still saved), every late answer and every engine event.
+//   - Construction takes the engine's event stream (asking for it finishes the stream handed out
+//     before) and starts the long-lived work: the engine-event loop, the 10-second progress ticker,
+//     and observers of the engine state, the network's online state and the stream cache's revision.
+//   - Destroying the Player cancels its tasks; report tasks already started still go out (they hold
+//     copies of what they need, not the Player).
+//
+// Threads: main thread only. Every coroutine re-checks the Player and its guard after each await:
+// `revision` (what is to be played), `epoch` (the plan of the upcoming slots) and `isDead`.
+//
+// Observation: each observed value has a change signal, emitted only when the value changes; every
+// assignment of the queue also raises queueRevision (and always signals it).
+//
+// Sign-out: onServerError is called with unauthorized only while the Player is alive, and for an
+// engine failure only when the failed item was handed out by this Player (a late failure of the
+// previous account's items signs nobody out).
+// Qt's headers first: moc reads the standard library's C++20 headers only after them.
+#include <QObject>
+
+#include "OstrelAudio/engine/AudioEngineControl.h"
+#include "OstrelCore/home/PlayContext.h"
+#include "OstrelCore/home/RadioSource.h"
+#include "OstrelCore/library/FormatBadge.h"
+#include "OstrelCore/playback/CacheKey.h"
+#include "OstrelCore/playback/PlaybackSettings.h"
+#include "OstrelCore/playback/RepeatMode.h"
+#include "OstrelCore/values/ServerError.h"
+#include "OstrelCore/values/Track.h"
+#include "OstrelPlatform/async/Cancellation.h"
+#include "OstrelPlatform/async/Clock.h"
+#include "OstrelPlatform/async/TaskScope.h"
+#include "OstrelServer/MusicServer.h"
+#include "OstrelServer/PlaybackPlan.h"
+#include "OstrelServer/RadioService.h"
+#include "OstrelStore/ports/DownloadLookup.h"
+#include "OstrelStore/ports/HistoryRecorder.h"
+#include "OstrelStore/ports/NetworkStatus.h"
+#include "OstrelStore/ports/ReportOutbox.h"
+#include "OstrelStore/ports/StreamCacheControl.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace ostrel {
+
+class SettingsStore;
+
+// One position in the queue: a fresh id for every entry the Player makes, the track, and whether
+// autoplay suggested it.
+struct QueueEntry {
+    QUuid id{};
+    Track track{};
+    bool isAutoplay = false;
+
+    bool operator==(const QueueEntry &) const = default;
+};
+
+// Where an item's bytes come from. asStored and transcode are the streamed kinds.
+enum class PlayerSourceKind { download, cache, asStored, transcode };
+
+class Player : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qint64 queueRevision READ queueRevision NOTIFY queueRevisionChanged)
+    Q_PROPERTY(int currentIndex READ currentIndexOrMinusOne NOTIFY currentIndexChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
+    Q_PROPERTY(bool shuffle READ shuffle NOTIFY shuffleChanged)
+    Q_PROPERTY(QString playingFrom READ playingFromText NOTIFY playingFromChanged)
+    Q_PROPERTY(QString formatBadge READ formatBadgeText NOTIFY formatBadgeChanged)
+    Q_PROPERTY(bool engineQueueEnded READ engineQueueEnded NOTIFY engineQueueEndedChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(bool isWaiting READ isWaiting NOTIFY isPlayingChanged)
+
+public:
+    // One queue entry resolved for the engine.
+    struct Slot {
+        AudioItemToken token;
+        QUuid entryID;
+        Track track;
+        PlayerSourceKind kind = PlayerSourceKind::download;
+        AudioFormat delivered;
+        std::optional<AudioFormat> stored;
+        bool isTranscode = false;
+        std::shared_ptr<AudioSource> source;
+        std::optional<PlaybackPlan> plan; // exactly for the streamed kinds
+        std::optional<CacheKey> cacheKey; // all kinds but download
+    };
+    // The outcome of resolving one entry.
+    using SlotResult = std::variant<Slot, ServerError>;
+
+    // The answer of findPlayable.
+    struct Playable {
+        enum class Kind { found, none, unauthorized, superseded };
+        Kind kind = Kind::none;
+        std::optional<Slot> slot;         // found
+        std::vector<QUuid> skipped;       // found: entries tried before that failed (not unreachable)
+        int64_t passedOver = 0;           // found: entries tried before that were unreachable
+        std::optional<ServerError> error; // none: the first error met
+    };
+
+    // The item whose play is being reported.
+    struct ActiveItem {
+        AudioItemToken token;
+        std::optional<PlaybackPlan> plan; // none: no progress or stop report
+        Track track;
+    };
+
+    struct Services {
+        std::shared_ptr<AudioEngineControl> engine;
+        std::shared_ptr<MusicServer> server;
+        std::shared_ptr<DownloadLookup> downloads;
+        std::shared_ptr<StreamCacheControl> streamCache;
+        std::shared_ptr<ReportOutbox> outbox;
+        std::shared_ptr<HistoryRecorder> history;
+        std::shared_ptr<NetworkStatus> network;
+        std::shared_ptr<SettingsStore> defaults;
+        // The current date (history entries, report dates).
+        std::function<Date()> clock;
+        // The rhythm of the progress ticker; a steady clock when none.
+        std::shared_ptr<const Clock> tickClock;
+        // Called with unauthorized; the application signs the user out.
+        std::function<void(ServerError)> onServerError;
+        // Told of each play report as it goes to the server ("start", "progress" or "stop", the plan,
+        // the position and the paused flag); for developer tools. May be empty.
+        std::function<void(const std::string &kind, const PlaybackPlan &plan, double position, bool paused)>
+            reportObserver;
+        // Told of each engine event before the Player handles it; for developer tools. May be empty.
+        std::function<void(const AudioEngineEvent &)> eventObserver;
+    };
+
+    explicit Player(Services services, QObject *parent = nullptr);
+    ~Player() override;
+
+    // --- observed state ---
+    const std::vector<QueueEntry> &queue() const { return m_queue; }
+    qint64 queueRevision() const { return m_queueRevision; }
+    std::optional<int64_t> currentIndex() const { return m_currentIndex; }
+    const std::vector<QueueEntry> &autoplayUpcoming() const { return m_autoplayUpcoming; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<std::string> &notice() const { return m_notice; }
+    bool shuffle() const { return m_shuffle; }
+    RepeatMode repeatMode() const { return m_repeatMode; }
+    const std::optional<std::string> &playingFrom() const { return m_playingFrom; }
+    const std::optional<HistorySubject> &playingSubject() const { return m_playingSubject; }
+    const std::optional<FormatBadge> &formatBadge() const { return m_formatBadge; }
+    const std::optional<Quality> &qualityOverride() const { return m_qualityOverride; }
+    void setQualityOverride(std::optional<Quality> quality);
+    const PlaybackSettings &settings() const { return m_settings; }
+    // Stores the settings, saves them and applies them to the engine window.
+    void setSettings(PlaybackSettings settings);
+    bool engineQueueEnded() const { return m_engineQueueEnded; }
+    int64_t seekCount() const { return m_seekCount; }
+
+    // --- plain state read by other parts of the application ---
+    const std::optional<PlayContext> &playContext() const { return m_playContext; }
+    const std::optional<std::vector<QUuid>> &shuffleOrigin() const { return m_shuffleOrigin; }
+    const std::vector<Slot> &window() const { return m_window; }
+    const std::vector<Slot> &departed() const { return m_departed; }
+    const std::optional<ActiveItem> &active() const { return m_active; }
+    const std::optional<QUuid> &alreadyCountedEntry() const { return m_alreadyCountedEntry; }
+    // Sets the entry whose next start is not counted again (a play counted elsewhere).
+    void setAlreadyCountedEntry(std::optional<QUuid> entry) { m_alreadyCountedEntry = std::move(entry); }
+    // The entry whose item started last here; its play has been counted (here or before a hand-over).
+    const std::optional<QUuid> &countedEntry() const { return m_countedEntry; }
+    bool isDead() const { return m_isDead; }
+    // Report and outbox-send tasks not finished yet (they outlive shutdown).
+    size_t reportsInFlight() const { return m_reports.activeCount(); }
+    int64_t revision() const { return m_revision; }
+    int64_t epoch() const { return m_epoch; }
+
+    // --- derived values ---
+    std::optional<QueueEntry> currentEntry() const { return entryAt(m_currentIndex.value_or(-1)); }
+    std::optional<Track> currentTrack() const;
+    std::optional<QueueEntry> entryAt(int64_t index) const;
+    std::vector<QueueEntry> upcoming() const;
+    bool isPlaying() const;
+    bool isWaiting() const;
+    // Seconds into the current track.
+    double position();
+    double volume() const;
+    void setVolume(double volume);
+    bool autoplayActive() const;
+    bool isRadio() const { return m_radioSource.has_value(); }
+    // The quality asked for when streaming or looking in the stream cache.
+    Quality streamQuality() const;
+
+    // --- operations ---
+    // Replaces the queue with the tracks and starts the first playable one from startIndex (clamped).
+    QCoro::Task<void> play(std::vector<Track> tracks, std::optional<int64_t> startIndex = std::nullopt,
+                           bool shuffled = false, std::optional<PlayContext> context = std::nullopt,
+                           bool recordsHistory = true);
+    // Starts a radio: its first batch becomes the queue, which later batches extend.
+    QCoro::Task<void> startRadio(RadioSource source, PlayContext context, bool recordsHistory = true);
+    // Stops output and keeps the position.
+    void pause();
+    // Continues output; after the engine ran out, goes on with the next entry when there is one.
+    void resume();
+    // Moves the current item to the position; the shown position follows at once.
+    void seek(double seconds);
+    // The next entry (wrapping with repeat all, or the first autoplay suggestion).
+    void next();
+    // Restarts the current entry past 3 s or at the first one, else goes to the previous entry.
+    void previous();
+    // Plays the queue entry at the index: at once when the engine window holds it, else once resolved.
+    void jump(int64_t index);
+    // The index of the entry a jump is resolving, else the current index.
+    std::optional<int64_t> targetIndex() const;
+    bool hasNext() const;
+    // Ends the Player for good.
+    void shutdown();
+
+    // Moves autoplay suggestions 0...n into the queue; the queue index of the one that was at n.
+    int64_t promoteAutoplay(int64_t n);
+
+    // --- the building blocks, public for the tools and tests that drive them ---
+    // Resolves each entry to a slot or a server error, in entry order.
+    QCoro::Task<std::vector<SlotResult>> makeSlot(std::vector<QueueEntry> entries);
+    // A cache slot for the entry when the stream cache holds its file at the stream quality.
+    std::optional<Slot> cachedSlot(const QueueEntry &entry, std::optional<AudioItemToken> token = std::nullopt) const;
+    // Closes the sources of the slots that hold a plan, one after another.
+    static QCoro::Task<void> releaseSlots(std::vector<Slot> slotList);
+    QCoro::Task<Playable> findPlayable(std::vector<QueueEntry> entries, int64_t startIndex, int64_t revision);
+    void startSlot(Slot slot, int64_t index, bool play, double seconds);
+    void noteSkipped(int64_t count);
+    // The notice when no entry could be had: unreachable, or could not play.
+    void noteNothingPlayable(const std::optional<ServerError> &error);
+    void refreshUpcoming();
+    void updateCacheWindow();
+    std::vector<QueueEntry> playOrder() const;
+    // The play order without copying it: its length and its entry at an index below that length.
+    size_t playOrderCount() const;
+    const QueueEntry &playOrderAt(size_t index) const;
+    std::vector<QueueEntry> upcomingEntries(int64_t index, int64_t limit) const;
+    std::optional<double> itemGain(const Track &track) const;
+    TrackTransition transition(const Track &from, const Track &to, bool sameEntry) const;
+    TrackTransition transitionAfter(size_t index, const std::vector<Slot> &slotList) const;
+    AudioItem audioItem(const Slot &slot, TrackTransition transition) const;
+    void removeEntries(const std::vector<QUuid> &ids);
+    void retireSlots(size_t n);
+    void handleEngineEvent(const AudioEngineEvent &event);
+    void finishActive(std::optional<double> position);
+    void reportProgress(bool paused);
+
+    // The texts the user sees.
+    static constexpr const char *unreachableNotice = "Can't reach your Jellyfin server.";
+    static constexpr const char *couldNotPlayNotice = "Couldn't play that.";
+    static constexpr const char *noMoreSimilarNotice = "No more similar tracks.";
+
+Q_SIGNALS:
+    void queueChanged();
+    void queueRevisionChanged();
+    void currentIndexChanged();
+    void autoplayUpcomingChanged();
+    void isLoadingChanged();
+    void noticeChanged();
+    void shuffleChanged();
+    void repeatModeChanged();
+    void playingFromChanged();
+    void playingSubjectChanged();
+    void formatBadgeChanged();
+    void qualityOverrideChanged();
+    void settingsChanged();
+    void engineQueueEndedChanged();
+    void seekCountChanged();
+    void isPlayingChanged();
+
+private:
+    struct PendingSeek {
+        double target = 0;
+        Date at;
+        std::optional<QUuid> entry;
+    };
+
+    // Setters of observed values: store, and signal only a change (the queue always raises its revision).
+    void setQueue(std::vector<QueueEntry> queue);
+    void setCurrentIndex(std::optional<int64_t> index);
+    void setAutoplayUpcoming(std::vector<QueueEntry> entries);
+    void setIsLoading(bool loading);
+    void setNotice(std::optional<std::string> notice);
+    void setShuffle(bool shuffle);
+    void setPlayingFrom(std::optional<std::string> title);
+    void setPlayingSubject(std::optional<HistorySubject> subject);
+    void setFormatBadge(std::optional<FormatBadge> badge);
+    void setEngineQueueEnded(bool ended);
+
+    int currentIndexOrMinusOne() const { return m_currentIndex ? int(*m_currentIndex) : -1; }
+    QString noticeText() const { return m_notice ? QString::fromStdString(*m_notice) : QString(); }
+    QString playingFromText() const { return m_playingFrom ? QString::fromStdString(*m_playingFrom) : QString(); }
+    QString formatBadgeText() const { return m_formatBadge ? QString::fromStdString(m_formatBadge->text) : QString(); }
+
+    void applySettings(const PlaybackSettings &previous);
+    // What play and startRadio do with the first playable entry found (or not).
+    void actOn(Playable answer, std::vector<QueueEntry> entries, std::optional<std::vector<QUuid>> shuffleOrigin,
+               std::optional<RadioSource> radio, std::optional<PlayContext> context, bool recordsHistory);
+    void adoptFound(Playable found, std::vector<QueueEntry> entries, std::optional<std::vector<QUuid>> shuffleOrigin,
+                    std::optional<PlayContext> context, bool recordsHistory);
+    Slot downloadSlot(const QueueEntry &entry, const DownloadedTrack &download) const;
+    Slot planSlot(const QueueEntry &entry, PlaybackPlan plan, Quality quality) const;
+    QCoro::Task<void> planUpcoming(CancelToken token);
+    QCoro::Task<void> swapInCachedFiles();
+    void startSwap();
+    void itemStarted(const Slot &slot);
+    void itemEnded(const AudioItemToken &token);
+    void itemFailed(const AudioItemToken &token, const AudioFailure &failure);
+    void followStartedSlot(const Slot &slot);
+    void markEngineRanOutIfOver();
+    void onEngineState();
+    QCoro::Task<void> resolveJump(int64_t index);
+    void onOnline();
+    void onStreamCacheRevision();
+    void tick();
+    // onServerError, while this Player is alive.
+    std::function<void(ServerError)> signOutWhileAlive() const;
+    static AudioItemToken newToken();
+    std::optional<int64_t> indexOfEntry(const QUuid &id) const;
+
+    static QCoro::Task<void> eventLoop(QPointer<Player> self, AudioEngineControl::EventStream stream,
+                                       CancelToken token);
+    static QCoro::Task<void> tickerLoop(QPointer<Player> self, std::shared_ptr<const Clock> clock, CancelToken token);
+
+    // Immutable after construction.
+    Services m_services;
+    RadioService m_radio;
+    // False from shutdown on; report tasks hold it to decide whether they may still sign out.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    // Observed.
+    std::vector<QueueEntry> m_queue;
+    qint64 m_queueRevision = 0;
+    std::optional<int64_t> m_currentIndex;
+    std::vector<QueueEntry> m_autoplayUpcoming;
+    bool m_isLoading = false;
+    std::optional<std::string> m_notice;
+    bool m_shuffle = false;
+    RepeatMode m_repeatMode = RepeatMode::off;
+    std::optional<std::string> m_playingFrom;
+    std::optional<HistorySubject> m_playingSubject;
+    std::optional<FormatBadge> m_formatBadge;
+    std::optional<Quality> m_qualityOverride;
+    PlaybackSettings m_settings;
+    bool m_engineQueueEnded = false;
+    int64_t m_seekCount = 0;
+
+    // Plain state.
+    std::optional<QUuid> m_alreadyCountedEntry;
+    std::optional<QUuid> m_countedEntry;
+    int64_t m_revision = 0;
+    int64_t m_epoch = 0;
+    int64_t m_jumpID = 0;
+    bool m_isDead = false;
+    std::vector<Slot> m_window;
+    std::vector<Slot> m_departed;
+    // Tokens of the window whose item ended or failed in the engine (cleared when a slot starts).
+    std::unordered_set<AudioItemToken> m_finishedTokens;
+    // Every token this Player handed to the engine.
+    std::unordered_set<AudioItemToken> m_handedOut;
+    std::optional<QUuid> m_pendingEntry;
+    std::optional<PlayContext> m_playContext;
+    std::optional<ActiveItem> m_active;
+    double m_lastPosition = 0;
+    std::optional<bool> m_reportedPaused;
+    std::optional<RadioSource> m_radioSource;
+    bool m_noMoreSimilar = false;
+    std::optional<std::vector<QUuid>> m_shuffleOrigin;
+    std::optional<PendingSeek> m_pendingSeek;
+    bool m_swapRunning = false;
+    bool m_swapAgain = false;
+
+    // Declared last: cancelled first when the Player goes away.
+    std::unique_ptr<CancelSource> m_refresh; // the planning pass in flight
+    TaskScope m_reports;                     // report and outbox-send tasks; never cancelled by shutdown
+    TaskScope m_tasks;                       // the long-lived loops, planning and swap passes
+};
+
+} // namespace ostrel

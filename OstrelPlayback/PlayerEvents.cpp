@@ -1,0 +1,331 @@
+// Player: following the engine's events and reporting every play. A streamed item is reported to the
+// server's playback session (start at 0, progress every 10 s and at each pause or resume, stop) with
+// a held outbox record as a safety net until the start is confirmed; a downloaded or cached item is
+// queued in the outbox, which marks it played on the server when it can.
+//
+// The engine's own order is tolerated: Ended of the previous item comes before Started of the next;
+// load and jump give no Ended for the item left; a failing upcoming item's Failed may come after the
+// Started of the item behind it (its slot has then moved to `departed`); an item that fails before
+// anything was mixed gives no Ended.
+#include "OstrelCore/link/QueueHandoff.h"
+#include "OstrelPlatform/system/Log.h"
+#include "OstrelPlayback/NextTurn.h"
+#include "OstrelPlayback/Player.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace ostrel {
+
+namespace {
+
+using SignOut = std::function<void(ServerError)>;
+using Observer = std::function<void(const std::string &, const PlaybackPlan &, double, bool)>;
+
+void tell(const Observer &observer, const char *kind, const PlaybackPlan &plan, double position, bool paused)
+{
+    if (observer)
+        observer(kind, plan, position, paused);
+}
+
+QCoro::Task<void> sendStartReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan,
+                                  std::shared_ptr<ReportOutbox> outbox, PlayReport report, SignOut signOut,
+                                  Observer observer)
+{
+    co_await nextTurn();
+    tell(observer, "start", plan, 0, false);
+    try {
+        co_await server->reportPlaybackStart(plan, 0);
+        outbox->drop(report.id);
+    } catch (const ServerError &error) {
+        if (error == ServerError::Kind::unauthorized) {
+            signOut(error); // the report stays held; the next outbox of the account releases it
+        } else {
+            log::debug("player", "start report failed; the outbox marks the play later");
+            outbox->release(report);
+        }
+    }
+}
+
+QCoro::Task<void> sendProgressReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan, double position,
+                                     bool paused, SignOut signOut, Observer observer)
+{
+    co_await nextTurn();
+    tell(observer, "progress", plan, position, paused);
+    try {
+        co_await server->reportPlaybackProgress(plan, position, paused);
+    } catch (const ServerError &error) {
+        if (error == ServerError::Kind::unauthorized)
+            signOut(error);
+        else
+            log::debug("player", "progress report failed");
+    }
+}
+
+QCoro::Task<void> sendStopReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan, double position,
+                                 SignOut signOut, Observer observer)
+{
+    co_await nextTurn();
+    tell(observer, "stop", plan, position, false);
+    try {
+        co_await server->reportPlaybackStopped(plan, position);
+    } catch (const ServerError &error) {
+        if (error == ServerError::Kind::unauthorized)
+            signOut(error);
+        else
+            log::debug("player", "stop report failed");
+    }
+}
+
+QCoro::Task<void> sendOutbox(std::shared_ptr<ReportOutbox> outbox)
+{
+    co_await nextTurn();
+    co_await outbox->send();
+}
+
+} // namespace
+
+QCoro::Task<void> Player::eventLoop(QPointer<Player> self, AudioEngineControl::EventStream stream, CancelToken token)
+{
+    while (true) {
+        auto event = co_await stream->pop(token);
+        if (!event || !self)
+            co_return;
+        self->handleEngineEvent(*event);
+    }
+}
+
+QCoro::Task<void> Player::tickerLoop(QPointer<Player> self, std::shared_ptr<const Clock> clock, CancelToken token)
+{
+    while (!token.isCancelled()) {
+        try {
+            co_await sleepFor(*clock, std::chrono::seconds(10), token);
+        } catch (const CancellationError &) {
+            // A sleep cut short still runs the step once; a dead Player ignores it.
+        }
+        if (!self)
+            co_return;
+        self->tick();
+    }
+}
+
+void Player::tick()
+{
+    if (m_isDead || !m_active || !m_active->plan || !isPlaying())
+        return;
+    m_lastPosition = m_services.engine->audibleSeconds();
+    m_reports.start(sendProgressReport(m_services.server, *m_active->plan, m_lastPosition, false, signOutWhileAlive(),
+                                       m_services.reportObserver));
+}
+
+void Player::onEngineState()
+{
+    Q_EMIT isPlayingChanged();
+    if (m_isDead)
+        return;
+    const bool paused = m_services.engine->state() == AudioEngineState::paused;
+    if (m_reportedPaused && *m_reportedPaused != paused)
+        reportProgress(paused);
+    m_reportedPaused = paused;
+}
+
+void Player::handleEngineEvent(const AudioEngineEvent &event)
+{
+    if (m_services.eventObserver)
+        m_services.eventObserver(event);
+    if (m_isDead)
+        return;
+    switch (event.kind()) {
+    case AudioEngineEvent::Kind::itemStarted: {
+        const auto found = std::find_if(m_window.begin(), m_window.end(),
+                                        [&](const Slot &slot) { return slot.token == event.token(); });
+        if (found == m_window.end())
+            return;
+        retireSlots(size_t(found - m_window.begin()));
+        setEngineQueueEnded(false);
+        const Slot started = m_window.front();
+        followStartedSlot(started);
+        finishActive(std::nullopt);
+        itemStarted(started);
+        setFormatBadge(FormatBadge::forPlayback(started.delivered, started.stored, started.isTranscode));
+        refreshUpcoming();
+        break;
+    }
+    case AudioEngineEvent::Kind::itemEnded:
+        itemEnded(event.token());
+        break;
+    case AudioEngineEvent::Kind::itemFailed:
+        itemFailed(event.token(), std::get<AudioEngineEvent::ItemFailed>(event.value()).failure);
+        break;
+    }
+}
+
+void Player::itemEnded(const AudioItemToken &token)
+{
+    const auto found =
+        std::find_if(m_window.begin(), m_window.end(), [&](const Slot &slot) { return slot.token == token; });
+    if (found == m_window.end())
+        return;
+    if (m_active && m_active->token == token)
+        finishActive(found->track.duration ? *found->track.duration : m_lastPosition);
+    m_finishedTokens.insert(token);
+    markEngineRanOutIfOver();
+}
+
+// The engine's queue is over when every slot of the window has ended or failed (the last one ended,
+// or the last one failed after the others ended): play() would then do nothing in the engine.
+void Player::markEngineRanOutIfOver()
+{
+    const bool over = !m_window.empty() && std::all_of(m_window.begin(), m_window.end(), [&](const Slot &slot) {
+        return m_finishedTokens.contains(slot.token);
+    });
+    if (!over)
+        return;
+    setEngineQueueEnded(true);
+    if (m_noMoreSimilar && (m_radioSource || autoplayActive()))
+        setNotice(noMoreSimilarNotice);
+}
+
+void Player::itemFailed(const AudioItemToken &token, const AudioFailure &failure)
+{
+    const auto sameToken = [&](const Slot &slot) { return slot.token == token; };
+    // Its Failed may arrive after the next item's Started moved the slot to `departed`.
+    std::optional<Slot> slot;
+    bool inWindow = false;
+    if (auto found = std::find_if(m_window.begin(), m_window.end(), sameToken); found != m_window.end()) {
+        slot = *found;
+        inWindow = true;
+    } else if (auto gone = std::find_if(m_departed.begin(), m_departed.end(), sameToken); gone != m_departed.end()) {
+        slot = *gone;
+    }
+    if (slot)
+        setNotice("Skipped " + slot->track.title + ", which could not be played.");
+    const bool unauthorized = failure.kind() == AudioFailure::Kind::source &&
+                              failure.serverError() == std::optional(ServerError::Kind::unauthorized);
+    // Only items this Player handed out may sign the user out.
+    if (unauthorized && m_handedOut.contains(token))
+        signOutWhileAlive()(ServerError::unauthorized());
+    if (!slot)
+        return;
+    if (inWindow) {
+        m_finishedTokens.insert(token);
+        markEngineRanOutIfOver();
+    }
+    // An entry after the current one that failed for any reason but an unreachable server leaves the
+    // queue, as entries whose source cannot be fetched do; otherwise every planning pass would hand it
+    // to the engine again.
+    const bool unreachable = failure.kind() == AudioFailure::Kind::source &&
+                             failure.serverError() == std::optional(ServerError::Kind::unreachable);
+    const auto index = indexOfEntry(slot->entryID);
+    const bool afterCurrent = index && m_currentIndex && *index > *m_currentIndex;
+    const bool isSuggestion = std::any_of(m_autoplayUpcoming.begin(), m_autoplayUpcoming.end(),
+                                          [&](const QueueEntry &e) { return e.id == slot->entryID; });
+    if (!unreachable && (afterCurrent || isSuggestion)) {
+        removeEntries({slot->entryID});
+        refreshUpcoming();
+    }
+}
+
+void Player::followStartedSlot(const Slot &slot)
+{
+    const std::optional<int64_t> current = m_currentIndex;
+    if (!indexOfEntry(slot.entryID)) {
+        const auto suggestion = std::find_if(m_autoplayUpcoming.begin(), m_autoplayUpcoming.end(),
+                                             [&](const QueueEntry &e) { return e.id == slot.entryID; });
+        if (suggestion != m_autoplayUpcoming.end()) {
+            promoteAutoplay(int64_t(suggestion - m_autoplayUpcoming.begin()));
+        } else {
+            auto queue = m_queue;
+            queue.push_back(QueueEntry{slot.entryID, slot.track, false});
+            setQueue(std::move(queue));
+        }
+    }
+    int64_t k = *indexOfEntry(slot.entryID);
+    const int64_t last = int64_t(m_queue.size()) - 1;
+    const bool wrapsToStart = k == 0 && m_repeatMode == RepeatMode::all && current == last;
+    if (current && k != *current && k != *current + 1 && !wrapsToStart) {
+        auto queue = m_queue;
+        QueueEntry moved = queue[size_t(k)];
+        queue.erase(queue.begin() + k);
+        setQueue(queue);
+        const int64_t at = k > *current ? *current + 1 : *current;
+        queue.insert(queue.begin() + at, std::move(moved));
+        setQueue(std::move(queue));
+        k = at;
+    }
+    setCurrentIndex(k);
+}
+
+int64_t Player::promoteAutoplay(int64_t n)
+{
+    n = std::min<int64_t>(n, int64_t(m_autoplayUpcoming.size()) - 1);
+    if (n < 0)
+        return int64_t(m_queue.size()) - 1;
+    auto queue = m_queue;
+    for (int64_t i = 0; i <= n; ++i) {
+        QueueEntry entry = m_autoplayUpcoming[size_t(i)];
+        entry.isAutoplay = false;
+        queue.push_back(std::move(entry));
+    }
+    setQueue(std::move(queue));
+    setAutoplayUpcoming({m_autoplayUpcoming.begin() + n + 1, m_autoplayUpcoming.end()});
+    return int64_t(m_queue.size()) - 1;
+}
+
+void Player::itemStarted(const Slot &slot)
+{
+    m_active = ActiveItem{slot.token, slot.plan, slot.track};
+    m_lastPosition = 0;
+    // Whatever happens below, this start is the entry's counted play, and the mark of an entry
+    // counted elsewhere is used up.
+    const bool counted = shouldCountPlay(slot.entryID, m_alreadyCountedEntry);
+    m_alreadyCountedEntry.reset();
+    m_countedEntry = slot.entryID;
+    if (!counted) {
+        m_active->plan.reset();
+        return;
+    }
+    const Date now = m_services.clock();
+    if (!m_services.outbox)
+        return;
+    if (slot.plan) {
+        PlayReport report = m_services.outbox->hold(slot.track.id, now);
+        m_reports.start(sendStartReport(m_services.server, *slot.plan, m_services.outbox, std::move(report),
+                                        signOutWhileAlive(), m_services.reportObserver));
+    } else {
+        m_services.outbox->enqueue(slot.track.id, now);
+        m_reports.start(sendOutbox(m_services.outbox));
+    }
+}
+
+void Player::finishActive(std::optional<double> position)
+{
+    if (!m_active)
+        return;
+    const ActiveItem item = std::move(*m_active);
+    m_active.reset();
+    if (!item.plan)
+        return;
+    double reported = 0;
+    if (position) {
+        reported = *position;
+    } else {
+        const auto &current = m_services.engine->currentToken();
+        const double engine = current == std::optional(item.token) ? m_services.engine->audibleSeconds() : 0;
+        reported = std::max(m_lastPosition, engine);
+    }
+    m_reports.start(
+        sendStopReport(m_services.server, *item.plan, reported, signOutWhileAlive(), m_services.reportObserver));
+}
+
+void Player::reportProgress(bool paused)
+{
+    if (!m_active || !m_active->plan)
+        return;
+    const double position = m_services.engine->audibleSeconds();
+    m_lastPosition = position;
+    m_reports.start(sendProgressReport(m_services.server, *m_active->plan, position, paused, signOutWhileAlive(),
+                                       m_services.reportObserver));
+}
+
+} // namespace ostrel

@@ -1,0 +1,176 @@
+// Player: transport. Pause, resume and seek act on the engine; next, previous and jumps move in the
+// queue, at once when the engine window already holds the target entry (the engine jumps to its
+// item), else after resolving the entry's source as playback starts do.
+#include "OstrelPlayback/Player.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+std::optional<int64_t> Player::targetIndex() const
+{
+    if (m_pendingEntry)
+        if (auto index = indexOfEntry(*m_pendingEntry))
+            return index;
+    return m_currentIndex;
+}
+
+bool Player::hasNext() const
+{
+    const auto target = targetIndex();
+    if (target && *target + 1 < int64_t(m_queue.size()))
+        return true;
+    return m_repeatMode == RepeatMode::all || (autoplayActive() && !m_autoplayUpcoming.empty());
+}
+
+void Player::pause()
+{
+    if (m_isDead)
+        return;
+    m_services.engine->pause();
+}
+
+void Player::resume()
+{
+    if (m_isDead)
+        return;
+    setNotice(std::nullopt);
+    if (!m_engineQueueEnded) {
+        m_services.engine->play();
+        return;
+    }
+    if (!m_pendingEntry && hasNext())
+        next();
+}
+
+void Player::seek(double seconds)
+{
+    if (m_isDead || !m_currentIndex)
+        return;
+    const double target = std::max(0.0, seconds);
+    const auto current = currentEntry();
+    m_pendingSeek = PendingSeek{target, m_services.clock(), current ? std::optional(current->id) : std::nullopt};
+    ++m_seekCount;
+    Q_EMIT seekCountChanged();
+    m_services.engine->seek(target);
+    m_lastPosition = target;
+    reportProgress(!isPlaying());
+}
+
+void Player::next()
+{
+    if (m_isDead)
+        return;
+    const auto target = targetIndex();
+    if (!target)
+        return;
+    int64_t n = *target + 1;
+    if (n >= int64_t(m_queue.size())) {
+        if (m_repeatMode == RepeatMode::all)
+            n = 0;
+        else if (!autoplayActive() || m_autoplayUpcoming.empty())
+            return;
+        else
+            n = promoteAutoplay(0);
+    }
+    jump(n);
+}
+
+void Player::previous()
+{
+    if (m_isDead)
+        return;
+    const auto target = targetIndex();
+    if (!target)
+        return;
+    const std::optional<AudioItemToken> windowToken =
+        m_window.empty() ? std::nullopt : std::optional(m_window.front().token);
+    const bool onCurrentSlot = !m_pendingEntry && windowToken == m_services.engine->currentToken();
+    if (onCurrentSlot && (position() > 3.0 || *target == 0)) {
+        seek(0);
+        return;
+    }
+    if (*target > 0)
+        jump(*target - 1);
+}
+
+void Player::jump(int64_t index)
+{
+    if (m_isDead || index < 0 || index >= int64_t(m_queue.size()))
+        return;
+    setNotice(std::nullopt);
+    m_lastPosition = m_services.engine->audibleSeconds();
+    const QUuid target = m_queue[size_t(index)].id;
+    const auto found = std::find_if(m_window.begin() + (m_window.empty() ? 0 : 1), m_window.end(),
+                                    [&](const Slot &slot) { return slot.entryID == target; });
+    if (found != m_window.end()) {
+        retireSlots(size_t(found - m_window.begin()));
+        m_pendingEntry.reset();
+        ++m_jumpID;
+        setEngineQueueEnded(false);
+        setCurrentIndex(index);
+        const Slot &slot = m_window.front();
+        setFormatBadge(FormatBadge::forPlayback(slot.delivered, slot.stored, slot.isTranscode));
+        m_services.engine->jump(slot.token);
+        m_services.engine->play();
+        m_pendingSeek = PendingSeek{0, m_services.clock(), target};
+        refreshUpcoming();
+        return;
+    }
+    m_pendingEntry = target;
+    m_tasks.start(resolveJump(index));
+}
+
+QCoro::Task<void> Player::resolveJump(int64_t index)
+{
+    if (m_isDead || index >= int64_t(m_queue.size()))
+        co_return;
+    QPointer<Player> self(this);
+    const int64_t revision = ++m_revision;
+    const int64_t jumpID = m_jumpID;
+    Playable answer = co_await findPlayable(m_queue, index, revision);
+    if (!self)
+        co_return;
+    if (m_revision == revision)
+        m_pendingEntry.reset();
+    if (m_jumpID != jumpID) {
+        if (answer.slot) {
+            std::vector<Slot> unwanted{*answer.slot};
+            co_await releaseSlots(std::move(unwanted));
+        }
+        co_return;
+    }
+    switch (answer.kind) {
+    case Playable::Kind::found: {
+        Slot slot = std::move(*answer.slot);
+        const QUuid entry = slot.entryID;
+        if (indexOfEntry(entry)) {
+            auto queue = m_queue;
+            std::erase_if(queue, [&](const QueueEntry &e) {
+                return std::find(answer.skipped.begin(), answer.skipped.end(), e.id) != answer.skipped.end();
+            });
+            setQueue(std::move(queue));
+            noteSkipped(int64_t(answer.skipped.size()));
+            if (answer.passedOver > 0)
+                setNotice(unreachableNotice);
+        }
+        if (const auto at = indexOfEntry(entry)) {
+            startSlot(std::move(slot), *at, true, 0);
+        } else {
+            std::vector<Slot> unwanted{std::move(slot)};
+            co_await releaseSlots(std::move(unwanted));
+        }
+        break;
+    }
+    case Playable::Kind::none:
+        noteNothingPlayable(answer.error);
+        break;
+    case Playable::Kind::unauthorized:
+        signOutWhileAlive()(ServerError::unauthorized());
+        break;
+    case Playable::Kind::superseded:
+        break;
+    }
+}
+
+} // namespace ostrel

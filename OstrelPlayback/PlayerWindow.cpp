@@ -1,0 +1,308 @@
+// Player: the engine window (the current slot and up to two upcoming ones, one with repeat one), the
+// planning pass that fills it, the swaps of streamed items to stream-cache files, and the
+// stream-cache window (what to fetch ahead and which keys to keep).
+#include "OstrelCore/playback/CacheTarget.h"
+#include "OstrelPlatform/system/Log.h"
+#include "OstrelPlayback/NextTurn.h"
+#include "OstrelPlayback/Player.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ostrel {
+
+std::vector<QueueEntry> Player::playOrder() const
+{
+    if (!autoplayActive() || m_autoplayUpcoming.empty())
+        return m_queue;
+    std::vector<QueueEntry> order = m_queue;
+    order.insert(order.end(), m_autoplayUpcoming.begin(), m_autoplayUpcoming.end());
+    return order;
+}
+
+size_t Player::playOrderCount() const
+{
+    return m_queue.size() + (autoplayActive() ? m_autoplayUpcoming.size() : 0);
+}
+
+const QueueEntry &Player::playOrderAt(size_t index) const
+{
+    return index < m_queue.size() ? m_queue[index] : m_autoplayUpcoming[index - m_queue.size()];
+}
+
+std::vector<QueueEntry> Player::upcomingEntries(int64_t index, int64_t limit) const
+{
+    std::vector<QueueEntry> entries;
+    for (const int64_t position : ostrel::upcoming(index, int64_t(playOrderCount()), m_repeatMode, limit))
+        entries.push_back(playOrderAt(size_t(position)));
+    return entries;
+}
+
+std::optional<double> Player::itemGain(const Track &track) const
+{
+    if (!m_settings.levelling)
+        return std::nullopt;
+    return levellingGain(track.gainDB);
+}
+
+TrackTransition Player::transition(const Track &from, const Track &to, bool sameEntry) const
+{
+    if (sameEntry)
+        return TrackTransition::gapless();
+    return TrackTransition::between(from, to, m_settings.sweetFades, m_settings.gaplessWithinAlbums,
+                                    m_settings.fadeSeconds);
+}
+
+TrackTransition Player::transitionAfter(size_t index, const std::vector<Slot> &slotList) const
+{
+    if (index >= slotList.size())
+        return TrackTransition::gapless();
+    const Slot &slot = slotList[index];
+    if (index + 1 < slotList.size())
+        return transition(slot.track, slotList[index + 1].track, slot.entryID == slotList[index + 1].entryID);
+    std::optional<size_t> at;
+    for (size_t i = 0, count = playOrderCount(); i < count && !at; ++i)
+        if (playOrderAt(i).id == slot.entryID)
+            at = i;
+    if (!at)
+        return TrackTransition::gapless();
+    const auto next = upcomingEntries(int64_t(*at), 1);
+    if (next.empty())
+        return TrackTransition::gapless();
+    return transition(slot.track, next.front().track, next.front().id == slot.entryID);
+}
+
+AudioItem Player::audioItem(const Slot &slot, TrackTransition transition) const
+{
+    return AudioItem{slot.token, slot.source, itemGain(slot.track), transition};
+}
+
+void Player::removeEntries(const std::vector<QUuid> &ids)
+{
+    if (ids.empty())
+        return;
+    const auto listed = [&](const QueueEntry &entry) {
+        return std::find(ids.begin(), ids.end(), entry.id) != ids.end();
+    };
+    const auto current = currentEntry();
+    std::vector<QueueEntry> kept;
+    kept.reserve(m_queue.size());
+    std::copy_if(m_queue.begin(), m_queue.end(), std::back_inserter(kept),
+                 [&](const QueueEntry &e) { return !listed(e); });
+    setQueue(std::move(kept));
+    std::vector<QueueEntry> suggestions;
+    std::copy_if(m_autoplayUpcoming.begin(), m_autoplayUpcoming.end(), std::back_inserter(suggestions),
+                 [&](const QueueEntry &e) { return !listed(e); });
+    setAutoplayUpcoming(std::move(suggestions));
+    setCurrentIndex(current ? indexOfEntry(current->id) : std::nullopt);
+}
+
+void Player::retireSlots(size_t n)
+{
+    if (n == 0)
+        return;
+    n = std::min(n, m_window.size());
+    m_departed.assign(m_window.begin(), m_window.begin() + ptrdiff_t(n));
+    m_window.erase(m_window.begin(), m_window.begin() + ptrdiff_t(n));
+}
+
+void Player::refreshUpcoming()
+{
+    if (m_isDead)
+        return;
+    updateCacheWindow();
+    ++m_epoch;
+    if (m_refresh)
+        m_refresh->cancel();
+    m_refresh = std::make_unique<CancelSource>(m_tasks.token());
+    m_tasks.start(planUpcoming(m_refresh->token()));
+}
+
+QCoro::Task<void> Player::planUpcoming(CancelToken token)
+{
+    QPointer<Player> self(this);
+    // Started as a task of its own: it runs after the caller's turn.
+    co_await nextTurn();
+    if (!self || m_isDead || token.isCancelled() || m_window.empty() || !m_currentIndex)
+        co_return;
+    const Slot current = m_window.front();
+    const int64_t startEpoch = m_epoch;
+    const size_t wanted = m_repeatMode == RepeatMode::one ? 1 : 2;
+    const auto candidates = upcomingEntries(*m_currentIndex, int64_t(wanted) + 4);
+    std::vector<Slot> spare(m_window.begin() + 1, m_window.end());
+    std::vector<Slot> chosen;
+    std::vector<QUuid> skipped;
+    std::vector<Slot> made;
+    bool unreachable = false;
+    size_t offset = 0;
+    const auto stillWanted = [&] { return self && !m_isDead && !token.isCancelled() && m_epoch == startEpoch; };
+
+    while (chosen.size() < wanted && offset < candidates.size()) {
+        const size_t count = std::min(wanted - chosen.size(), candidates.size() - offset);
+        std::vector<QueueEntry> batch(candidates.begin() + ptrdiff_t(offset),
+                                      candidates.begin() + ptrdiff_t(offset + count));
+        offset += count;
+        std::vector<std::optional<SlotResult>> results(batch.size());
+        std::vector<QueueEntry> missing;
+        std::vector<size_t> missingAt;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const auto reused =
+                std::find_if(spare.begin(), spare.end(), [&](const Slot &slot) { return slot.entryID == batch[i].id; });
+            if (reused != spare.end()) {
+                results[i] = *reused;
+                spare.erase(reused);
+            } else {
+                missing.push_back(batch[i]);
+                missingAt.push_back(i);
+            }
+        }
+        if (!missing.empty()) {
+            auto resolved = co_await makeSlot(missing);
+            for (size_t k = 0; k < resolved.size(); ++k) {
+                if (const auto *slot = std::get_if<Slot>(&resolved[k]))
+                    made.push_back(*slot);
+                results[missingAt[k]] = std::move(resolved[k]);
+            }
+            if (!stillWanted()) {
+                co_await releaseSlots(std::move(made));
+                co_return;
+            }
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (auto *slot = std::get_if<Slot>(&*results[i])) {
+                chosen.push_back(std::move(*slot));
+                continue;
+            }
+            const ServerError error = std::get<ServerError>(*results[i]);
+            if (error == ServerError::Kind::unauthorized) {
+                const auto signOut = signOutWhileAlive();
+                co_await releaseSlots(std::move(made));
+                signOut(ServerError::unauthorized());
+                co_return;
+            }
+            if (error == ServerError::Kind::unreachable)
+                unreachable = true;
+            else
+                skipped.push_back(batch[i].id);
+        }
+    }
+
+    if (!skipped.empty()) {
+        removeEntries(skipped);
+        noteSkipped(int64_t(skipped.size()));
+    }
+    if (unreachable)
+        setNotice(unreachableNotice);
+
+    std::vector<Slot> window{current};
+    for (Slot &slot : chosen) {
+        const auto held =
+            std::find_if(m_window.begin(), m_window.end(), [&](const Slot &s) { return s.token == slot.token; });
+        window.push_back(held != m_window.end() ? *held : std::move(slot));
+    }
+    m_window = std::move(window);
+    std::vector<AudioItem> items;
+    for (size_t k = 1; k < m_window.size(); ++k) {
+        items.push_back(audioItem(m_window[k], transitionAfter(k, m_window)));
+        m_handedOut.insert(m_window[k].token);
+    }
+    m_services.engine->replaceUpcoming(std::move(items), transitionAfter(0, m_window));
+}
+
+void Player::startSwap()
+{
+    if (m_swapRunning) {
+        m_swapAgain = true; // runs once more after the pass in flight
+        return;
+    }
+    m_swapRunning = true;
+    m_tasks.start(swapInCachedFiles());
+}
+
+QCoro::Task<void> Player::swapInCachedFiles()
+{
+    QPointer<Player> self(this);
+    const CancelToken token = m_tasks.token();
+    co_await nextTurn();
+    do {
+        if (!self || token.isCancelled())
+            co_return;
+        m_swapAgain = false;
+        const std::vector<Slot> snapshot = m_window;
+        for (size_t i = 1; i < snapshot.size(); ++i) {
+            const Slot &slot = snapshot[i];
+            if (slot.kind == PlayerSourceKind::download || slot.kind == PlayerSourceKind::cache)
+                continue;
+            if (m_isDead)
+                break;
+            auto cached = cachedSlot(QueueEntry{slot.entryID, slot.track, false}, slot.token);
+            if (!cached)
+                continue;
+            const bool swapped = co_await m_services.engine->swapSource(cached->source, slot.token);
+            if (!self || token.isCancelled())
+                co_return;
+            if (m_isDead)
+                break;
+            if (!swapped)
+                continue;
+            const auto held =
+                std::find_if(m_window.begin(), m_window.end(), [&](const Slot &s) { return s.token == slot.token; });
+            if (held != m_window.end())
+                *held = std::move(*cached);
+        }
+    } while (m_swapAgain && !m_isDead);
+    m_swapRunning = false;
+}
+
+void Player::updateCacheWindow()
+{
+    if (!m_currentIndex || !m_services.streamCache)
+        return;
+    // Only the tracks the targets can name are handed over, in an order that gives the same targets:
+    // the previous entry, the current one and its upcoming ones, read with repeat off from position
+    // 1 (0 without a previous entry). A queue of thousands is then never copied.
+    const int64_t current = *m_currentIndex;
+    const int64_t count = int64_t(playOrderCount());
+    std::vector<Track> tracks;
+    int64_t position = 0;
+    std::vector<int64_t> next;
+    if (current < count) {
+        if (current > 0) {
+            tracks.push_back(playOrderAt(size_t(current - 1)).track);
+            position = 1;
+        }
+        tracks.push_back(playOrderAt(size_t(current)).track);
+        next = ostrel::upcoming(current, count, m_repeatMode, m_settings.cacheAhead);
+        for (const int64_t at : next)
+            tracks.push_back(playOrderAt(size_t(at)).track);
+    }
+    std::unordered_set<ItemID> held;
+    if (m_services.downloads)
+        for (const auto &download : m_services.downloads->downloads())
+            held.insert(download.track.id);
+    auto targets =
+        CacheTarget::prefetchTargets(tracks, position, RepeatMode::off, int64_t(next.size()), streamQuality(), held);
+    std::vector<CacheKey> pinned;
+    for (const auto *slotList : {&m_window, &m_departed})
+        for (const Slot &slot : *slotList)
+            if (slot.cacheKey && std::find(pinned.begin(), pinned.end(), *slot.cacheKey) == pinned.end())
+                pinned.push_back(*slot.cacheKey);
+    m_services.streamCache->setWindow(std::move(targets), std::move(pinned));
+}
+
+void Player::onOnline()
+{
+    if (m_isDead || !m_services.network || !m_services.network->isOnline() || !m_currentIndex)
+        return;
+    refreshUpcoming();
+}
+
+void Player::onStreamCacheRevision()
+{
+    if (m_isDead || !m_currentIndex)
+        return;
+    refreshUpcoming();
+    startSwap();
+}
+
+} // namespace ostrel

@@ -1,0 +1,18 @@
+#pragma once
+// ArtworkImages: what the player asks of the artwork disk cache for the now-playing information: the
+// image bytes of an artwork address, from the cache's file when it has one, else downloaded and kept.
+// Concurrent calls for one address share one fetch. Call from the main thread; fails with the
+// download's error (no network, an HTTP status outside 2xx, bytes that are not an image).
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QUrl>
+
+namespace ostrel {
+
+class ArtworkImages {
+public:
+    virtual ~ArtworkImages() = default;
+    virtual QCoro::Task<QByteArray> imageData(QUrl url) = 0;
+};
+
+} // namespace ostrel

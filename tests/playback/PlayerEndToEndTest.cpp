@@ -1,0 +1,220 @@
+// ostrel-player end to end against the fake Jellyfin: an album of ffmpeg-made FLAC tracks, served as
+// the server's stored files with byte ranges, played through the Player and the real engine into the
+// WAV file sink, with the play reports the server receives.
+#include "tests/audio/DemuxSupport.h"
+#include "tests/support/FakeJellyfin.h"
+#include "tests/support/Fixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace ostrel::test {
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::vector<QJsonObject> lines;
+    std::string errors;
+};
+
+Outcome runTool(const char *name, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(binaryDir() + "/bin/" + name, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << name << " did not finish";
+        return {};
+    }
+    Outcome outcome;
+    outcome.status = process.exitCode();
+    outcome.errors = process.readAllStandardError().toStdString();
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            outcome.lines.push_back(QJsonDocument::fromJson(line).object());
+    return outcome;
+}
+
+constexpr const char *albumID = "0123456789abcdef0123456789abcdef";
+
+// Three tracks of one album, the way the server lists them.
+QByteArray albumItems(const std::vector<std::pair<std::string, int64_t>> &tracks)
+{
+    QJsonArray items;
+    int number = 1;
+    for (const auto &[id, frames] : tracks) {
+        const qint64 ticks = qint64(double(frames) / 44100.0 * 1e7 + 0.5);
+        QJsonObject stream{
+            {"Type", "Audio"}, {"Codec", "flac"}, {"SampleRate", 44100}, {"BitDepth", 16}, {"Channels", 2}};
+        QJsonObject source{{"Container", "flac"}, {"RunTimeTicks", ticks}, {"MediaStreams", QJsonArray{stream}}};
+        items.append(QJsonObject{{"Id", QString::fromStdString(id)},
+                                 {"Name", QString("Track %1").arg(number)},
+                                 {"Type", "Audio"},
+                                 {"AlbumId", albumID},
+                                 {"Album", "Sines"},
+                                 {"IndexNumber", number},
+                                 {"ParentIndexNumber", 1},
+                                 {"RunTimeTicks", ticks},
+                                 {"Container", "flac"},
+                                 {"MediaSources", QJsonArray{source}}});
+        ++number;
+    }
+    return QJsonDocument(QJsonObject{{"Items", items}, {"TotalRecordCount", int(items.size())}}).toJson();
+}
+
+class PlayerEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.available());
+        const std::vector<int64_t> lengths{44100 + 1234, 30000, 50000};
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            const std::string id = "f" + std::string(31, char('0' + i));
+            const QString name = QString::fromStdString(id) + ".flac";
+            files.make(name, sineSource(lengths[i]), {"-c:a", "flac"});
+            tracks.emplace_back(id, lengths[i]);
+            server.serveFileFrom("/Audio/" + id + "/universal", files.path(name));
+        }
+        server.route("GET", "/Items", FakeJellyfin::Response::json(albumItems(tracks).toStdString()));
+        for (const char *path : {"/Sessions/Playing", "/Sessions/Playing/Progress", "/Sessions/Playing/Stopped"})
+            server.route("POST", path, FakeJellyfin::Response::withStatus(204));
+        QFile account(files.path("account.json"));
+        ASSERT_TRUE(account.open(QIODevice::WriteOnly));
+        account.write(QJsonDocument(QJsonObject{{"serverURL", server.baseUrl()},
+                                                {"userID", "4f0a4f0a4f0a4f0a4f0a4f0a4f0a4f0a"},
+                                                {"userName", "tester"},
+                                                {"token", "secret-token-value"}})
+                          .toJson());
+    }
+
+    QStringList arguments(const QStringList &extra) const
+    {
+        return QStringList{"--server", server.baseUrl(),    "--account", files.path("account.json"),
+                           "--state",  files.path("state"), "--rate",    "44100"} +
+               extra;
+    }
+
+    // The start and stop reports the server received: (path, item, session, position ticks).
+    std::vector<std::tuple<std::string, std::string, std::string, qint64>> sessionReports() const
+    {
+        std::vector<std::tuple<std::string, std::string, std::string, qint64>> reports;
+        for (const auto &request : server.requests()) {
+            if (request.method != "POST" || !request.path.starts_with("/Sessions/Playing") ||
+                request.path == "/Sessions/Playing/Progress")
+                continue;
+            const auto body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+            reports.emplace_back(request.path, body["ItemId"].toString().toStdString(),
+                                 body["PlaySessionId"].toString().toStdString(),
+                                 qint64(body["PositionTicks"].toDouble()));
+        }
+        return reports;
+    }
+
+    FfmpegFixtures files;
+    FakeJellyfin server;
+    std::vector<std::pair<std::string, int64_t>> tracks;
+};
+
+TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
+{
+    const QString out = files.path("out.wav");
+    const Outcome played = runTool("ostrel-player", arguments({"--out", out, "--exit-at-end", "play-album", albumID}));
+    ASSERT_EQ(played.status, 0) << played.errors;
+
+    QByteArray expected;
+    for (const auto &[id, frames] : tracks) {
+        const QString decoded = files.path(QString::fromStdString(id) + ".f32");
+        ASSERT_EQ(runTool("ostrel-decode",
+                          {files.path(QString::fromStdString(id) + ".flac"), "--rate", "44100", "--out", decoded})
+                      .status,
+                  0);
+        expected += readFile(decoded);
+    }
+    const QByteArray data = wavData(out);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(data.size(), expected.size());
+    EXPECT_TRUE(data == expected) << "the WAV differs from the tracks' frames joined";
+
+    // Each item: a start at 0 in its own session, then a stop at its length, before the next start.
+    const auto reports = sessionReports();
+    ASSERT_EQ(reports.size(), 6u);
+    std::set<std::string> sessions;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const auto &[startPath, startItem, startSession, startTicks] = reports[2 * i];
+        const auto &[stopPath, stopItem, stopSession, stopTicks] = reports[2 * i + 1];
+        EXPECT_EQ(startPath, "/Sessions/Playing");
+        EXPECT_EQ(stopPath, "/Sessions/Playing/Stopped");
+        EXPECT_EQ(startItem, tracks[i].first);
+        EXPECT_EQ(stopItem, tracks[i].first);
+        EXPECT_EQ(startTicks, 0);
+        EXPECT_EQ(stopTicks, qint64(double(tracks[i].second) / 44100.0 * 1e7 + 0.5));
+        EXPECT_EQ(startSession, stopSession);
+        sessions.insert(startSession);
+    }
+    EXPECT_EQ(sessions.size(), tracks.size());
+
+    // The tool's own lines: reports and engine events, and never the token.
+    int starts = 0;
+    for (const auto &line : played.lines) {
+        if (line["type"] == "engine" && line["event"] == "started")
+            ++starts;
+        EXPECT_FALSE(QJsonDocument(line).toJson().contains("secret-token-value"));
+    }
+    EXPECT_EQ(starts, 3);
+    EXPECT_EQ(played.errors.find("secret-token-value"), std::string::npos);
+}
+
+TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)
+{
+    // Slowed to real time by the sound server when there is one; into a file otherwise, with a long
+    // first track so that the quit comes while it plays.
+    QProcess process;
+    process.start(binaryDir() + "/bin/ostrel-player",
+                  arguments({"--out", files.path("quit.wav"), "play-album", albumID}));
+    QByteArray output;
+    const auto started = [&] { return output.contains(R"("event":"started")"); };
+    while (!started() && process.waitForReadyRead(30000))
+        output += process.readAllStandardOutput();
+    ASSERT_TRUE(started()) << output.toStdString();
+    process.write("state\nquit\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    output += process.readAllStandardOutput();
+    EXPECT_TRUE(output.contains(R"("type":"state")"));
+    const auto reports = sessionReports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(std::get<0>(reports.back()), "/Sessions/Playing/Stopped");
+    EXPECT_EQ(std::get<1>(reports.back()), tracks[0].first);
+    EXPECT_LT(std::get<3>(reports.back()), qint64(double(tracks[0].second) / 44100.0 * 1e7));
+}
+
+TEST_F(PlayerEndToEndTest, badUsageIsRefusedWithStatusTwo)
+{
+    for (const QStringList &bad : std::vector<QStringList>{
+             {},
+             arguments({"dance"}),
+             arguments({"play-album"}),
+             arguments({"--quality", "best", "idle"}),
+             arguments({"--rate", "fast", "idle"}),
+             arguments({"play-playlist", "p", "--shuffle"}),
+         })
+        EXPECT_EQ(runTool("ostrel-player", bad).status, 2) << bad.join(' ').toStdString();
+    EXPECT_EQ(runTool("ostrel-player", {"--help"}).status, 0);
+    const Outcome missing =
+        runTool("ostrel-player", {"--server", server.baseUrl(), "--account", files.path("none.json"), "idle"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.errors.find("cannot open"), std::string::npos);
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,0 +1,504 @@
+// ostrel-player: the Player with the real audio engine and a Jellyfin server, driven from the command
+// line and standard input.
+//
+//   ostrel-player --server URL --account FILE [--out FILE.wav] [--rate HZ] [--state DIR]
+//                 [--quality original|high|medium|low] [--exit-at-end] COMMAND [ARGS]
+//   COMMAND: play-album ID [--start N] [--shuffle] | play-playlist ID | play-tracks ID... | idle
+//
+// Without --out it plays through the sound server; with it, into a WAV file as fast as the engine
+// mixes. --state DIR holds its settings (a temporary folder when absent). One JSON line per event on
+// standard output:
+//   {"type":"state", ...the observed values that changed in one turn of the event loop...}
+//   {"type":"engine","event":"started"|"ended"|"failed","token":T[,"failure":F]}
+//   {"type":"report","kind":"start"|"progress"|"stop","item":ID,"session":S,"position":P,"paused":B}
+//   {"type":"outbox","step":"hold"|"drop"|"release"|"enqueue"|"send"|"sent"[,"item":ID]}
+//   {"type":"error","message":...}
+// Commands on standard input, one per line: pause, resume, next, previous, seek SECONDS, state, quit.
+// --exit-at-end ends the program when the engine's queue is over and the last reports went out.
+// The account's token is never printed. Exit status: 0, 1 on failure, 2 on bad usage.
+#include "OstrelAudio/engine/AudioEngine.h"
+#include "OstrelAudio/output/WavFileSink.h"
+#include "OstrelCore/json/Json.h"
+#include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelPlatform/settings/FileSettingsStore.h"
+#include "OstrelPlayback/Player.h"
+#include "tools/player/MemoryStores.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace ostrel;
+
+namespace {
+
+constexpr const char *usageText =
+    "usage: ostrel-player --server URL --account FILE [--out FILE.wav] [--rate HZ] [--state DIR]\n"
+    "                     [--quality original|high|medium|low] [--exit-at-end] COMMAND [ARGS]\n"
+    "COMMAND: play-album ID [--start N] [--shuffle] | play-playlist ID | play-tracks ID... | idle\n"
+    "standard input: pause | resume | next | previous | seek SECONDS | state | quit\n";
+
+struct Options {
+    std::string server;
+    std::string accountFile;
+    std::optional<QString> out;
+    std::optional<int64_t> rate;
+    std::optional<QString> stateDir;
+    std::optional<Quality> quality;
+    bool exitAtEnd = false;
+    std::string command;
+    std::vector<std::string> ids;
+    std::optional<int64_t> start;
+    bool shuffle = false;
+};
+
+[[noreturn]] void usage(const std::string &problem)
+{
+    if (!problem.empty())
+        std::cerr << "ostrel-player: " << problem << "\n";
+    std::cerr << usageText;
+    std::exit(2);
+}
+
+std::optional<int64_t> wholeNumber(const std::string &text)
+{
+    try {
+        size_t used = 0;
+        const long long value = std::stoll(text, &used);
+        if (used == text.size())
+            return value;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+Options parse(int argc, char **argv)
+{
+    Options options;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size())
+                usage(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::cout << usageText;
+            std::exit(0);
+        } else if (arg == "--server") {
+            options.server = value();
+        } else if (arg == "--account") {
+            options.accountFile = value();
+        } else if (arg == "--out") {
+            options.out = QString::fromStdString(value());
+        } else if (arg == "--rate") {
+            const std::string text = value();
+            options.rate = wholeNumber(text);
+            if (!options.rate || *options.rate < 8000 || *options.rate > 384000)
+                usage("--rate takes a rate in Hz from 8000 to 384000, not " + text);
+        } else if (arg == "--state") {
+            options.stateDir = QString::fromStdString(value());
+        } else if (arg == "--quality") {
+            const std::string text = value();
+            options.quality = fromRawValue<Quality>(text);
+            if (!options.quality)
+                usage("--quality takes original, high, medium or low, not " + text);
+        } else if (arg == "--exit-at-end") {
+            options.exitAtEnd = true;
+        } else if (arg == "--start") {
+            const std::string text = value();
+            options.start = wholeNumber(text);
+            if (!options.start)
+                usage("--start takes a whole number, not " + text);
+        } else if (arg == "--shuffle") {
+            options.shuffle = true;
+        } else if (arg.starts_with("--")) {
+            usage("unknown option " + arg);
+        } else if (options.command.empty()) {
+            options.command = arg;
+        } else {
+            options.ids.push_back(arg);
+        }
+    }
+    if (options.server.empty())
+        usage("--server URL is required");
+    if (options.accountFile.empty())
+        usage("--account FILE is required");
+    static const std::set<std::string> commands{"play-album", "play-playlist", "play-tracks", "idle"};
+    if (!commands.contains(options.command))
+        usage(options.command.empty() ? "a command is required" : "unknown command " + options.command);
+    if ((options.command == "play-album" || options.command == "play-playlist") && options.ids.size() != 1)
+        usage(options.command + " takes one ID");
+    if (options.command == "play-tracks" && options.ids.empty())
+        usage("play-tracks takes at least one ID");
+    if (options.command == "idle" && !options.ids.empty())
+        usage("idle takes no arguments");
+    if ((options.start || options.shuffle) && options.command != "play-album")
+        usage("--start and --shuffle go with play-album");
+    return options;
+}
+
+std::optional<Account> readAccount(const std::string &path, std::string *why)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *why = "cannot open " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        return decodeJson<Account>(text);
+    } catch (const std::exception &error) {
+        *why = path + " is not an account: " + error.what();
+        return std::nullopt;
+    }
+}
+
+void printLine(const nlohmann::json &line)
+{
+    std::cout << line.dump() << std::endl;
+}
+
+std::string failureText(const AudioFailure &failure)
+{
+    if (failure.kind() == AudioFailure::Kind::decode)
+        return "decode";
+    if (const auto kind = failure.serverError())
+        return "source:" + std::string(ServerError::name(*kind));
+    return "source";
+}
+
+// Coalesces the Player's observed changes into one "state" line per turn of the event loop.
+class StatePrinter : public QObject {
+public:
+    explicit StatePrinter(Player *player) : m_player(player)
+    {
+        m_flush.setSingleShot(true);
+        m_flush.setInterval(0);
+        connect(&m_flush, &QTimer::timeout, this, &StatePrinter::flush);
+        watch(&Player::queueChanged, "queue");
+        watch(&Player::queueRevisionChanged, "queueRevision");
+        watch(&Player::currentIndexChanged, "currentIndex");
+        watch(&Player::isLoadingChanged, "isLoading");
+        watch(&Player::noticeChanged, "notice");
+        watch(&Player::shuffleChanged, "shuffle");
+        watch(&Player::playingFromChanged, "playingFrom");
+        watch(&Player::formatBadgeChanged, "formatBadge");
+        watch(&Player::engineQueueEndedChanged, "engineQueueEnded");
+        watch(&Player::isPlayingChanged, "isPlaying");
+        watch(&Player::seekCountChanged, "seekCount");
+    }
+
+    // Every observed value at once.
+    void printAll()
+    {
+        m_changed = {"queue",       "queueRevision", "currentIndex",     "isLoading", "notice",    "shuffle",
+                     "playingFrom", "formatBadge",   "engineQueueEnded", "isPlaying", "seekCount", "position"};
+        flush();
+    }
+
+private:
+    template <typename Signal>
+    void watch(Signal signal, const char *name)
+    {
+        connect(m_player, signal, this, [this, name] {
+            m_changed.insert(name);
+            m_flush.start();
+        });
+    }
+
+    void flush()
+    {
+        if (m_changed.empty())
+            return;
+        nlohmann::json line{{"type", "state"}};
+        for (const auto &name : m_changed) {
+            if (name == "queue") {
+                nlohmann::json ids = nlohmann::json::array();
+                for (const auto &entry : m_player->queue())
+                    ids.push_back(entry.track.id.rawValue);
+                line["queue"] = ids;
+            } else if (name == "queueRevision") {
+                line[name] = m_player->queueRevision();
+            } else if (name == "currentIndex") {
+                line[name] = m_player->currentIndex() ? nlohmann::json(*m_player->currentIndex()) : nullptr;
+            } else if (name == "isLoading") {
+                line[name] = m_player->isLoading();
+            } else if (name == "notice") {
+                line[name] = m_player->notice() ? nlohmann::json(*m_player->notice()) : nullptr;
+            } else if (name == "shuffle") {
+                line[name] = m_player->shuffle();
+            } else if (name == "playingFrom") {
+                line[name] = m_player->playingFrom() ? nlohmann::json(*m_player->playingFrom()) : nullptr;
+            } else if (name == "formatBadge") {
+                line[name] = m_player->formatBadge() ? nlohmann::json(m_player->formatBadge()->text) : nullptr;
+            } else if (name == "engineQueueEnded") {
+                line[name] = m_player->engineQueueEnded();
+            } else if (name == "isPlaying") {
+                line[name] = m_player->isPlaying();
+            } else if (name == "seekCount") {
+                line[name] = m_player->seekCount();
+            } else if (name == "position") {
+                line[name] = m_player->position();
+            }
+        }
+        m_changed.clear();
+        printLine(line);
+    }
+
+    Player *m_player;
+    QTimer m_flush;
+    std::set<std::string> m_changed;
+};
+
+// The tracks the command names.
+QCoro::Task<std::vector<Track>> tracksFor(std::shared_ptr<MusicServer> server, Options options)
+{
+    if (options.command == "play-album")
+        co_return co_await server->albumTracks(ItemID::jellyfin(options.ids.front()));
+    if (options.command == "play-playlist") {
+        const auto entries = co_await server->playlistEntries(ItemID::jellyfin(options.ids.front()));
+        std::vector<Track> tracks;
+        for (const auto &entry : entries)
+            tracks.push_back(entry.track);
+        co_return tracks;
+    }
+    std::vector<Track> tracks;
+    for (const auto &id : options.ids) {
+        Track track;
+        track.id = ItemID::jellyfin(id);
+        track.title = id;
+        tracks.push_back(std::move(track));
+    }
+    co_return tracks;
+}
+
+QCoro::Task<void> start(Player *player, std::shared_ptr<MusicServer> server, Options options, int *status)
+{
+    if (options.command == "idle")
+        co_return;
+    QPointer<Player> guard(player);
+    std::vector<Track> tracks;
+    try {
+        tracks = co_await tracksFor(server, options);
+    } catch (const ServerError &error) {
+        printLine({{"type", "error"}, {"message", "cannot fetch the tracks: " + std::string(error.what())}});
+        *status = 1;
+        QCoreApplication::quit();
+        co_return;
+    }
+    if (!guard)
+        co_return;
+    if (tracks.empty()) {
+        printLine({{"type", "error"}, {"message", "nothing to play"}});
+        *status = 1;
+        QCoreApplication::quit();
+        co_return;
+    }
+    std::optional<PlayContext> context;
+    if (options.command == "play-album")
+        context = PlayContext{tracks.front().albumTitle.value_or("Album"),
+                              HistorySubject::album(ItemID::jellyfin(options.ids.front()))};
+    co_await player->play(std::move(tracks), options.start, options.shuffle, context, true);
+    if (guard && player->window().empty() && options.exitAtEnd) {
+        // Nothing could be played.
+        *status = 1;
+        QCoreApplication::quit();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const Options options = parse(argc, argv);
+
+    std::string why;
+    const auto account = readAccount(options.accountFile, &why);
+    if (!account) {
+        std::cerr << "ostrel-player: " << why << "\n";
+        return 1;
+    }
+    const QUrl serverURL(QString::fromStdString(options.server));
+    if (!serverURL.isValid() || (serverURL.scheme() != "http" && serverURL.scheme() != "https")) {
+        std::cerr << "ostrel-player: " << options.server << " is not an http or https address\n";
+        return 2;
+    }
+
+    std::optional<QTemporaryDir> temporary;
+    QString stateDir;
+    if (options.stateDir) {
+        stateDir = *options.stateDir;
+        if (!QDir().mkpath(stateDir)) {
+            std::cerr << "ostrel-player: cannot create " << stateDir.toStdString() << ": " << std::strerror(errno)
+                      << "\n";
+            return 1;
+        }
+    } else {
+        temporary.emplace();
+        if (!temporary->isValid()) {
+            std::cerr << "ostrel-player: cannot create a temporary folder\n";
+            return 1;
+        }
+        stateDir = temporary->path();
+    }
+
+    const std::string deviceID = "ostrel-player-" + QSysInfo::machineUniqueId().toHex().toStdString();
+    auto server = std::make_shared<JellyfinServer>(serverURL, account->token, account->userID, deviceID,
+                                                   QSysInfo::machineHostName().toStdString(), OSTREL_VERSION);
+
+    AudioEngine::Options engineOptions;
+    engineOptions.followOutputDevice = !options.out && !options.rate;
+    engineOptions.initialRate = double(options.rate.value_or(44100));
+    if (options.out) {
+        const QString out = *options.out;
+        engineOptions.makeRenderer = [out](int64_t rate) -> std::unique_ptr<OutputRenderer> {
+            return std::make_unique<WavFileSink>(out, int(rate));
+        };
+    }
+
+    int status = 0;
+    {
+        auto engine = std::make_shared<AudioEngine>(std::move(engineOptions));
+        auto outbox = std::make_shared<tool::MemoryOutbox>(
+            server, [](const std::string &step, const std::optional<ItemID> &item) {
+                nlohmann::json line{{"type", "outbox"}, {"step", step}};
+                if (item)
+                    line["item"] = item->rawValue;
+                printLine(line);
+            });
+        auto settings = std::make_shared<FileSettingsStore>(QDir(stateDir).filePath("defaults.json"));
+
+        Player::Services services;
+        services.engine = engine;
+        services.server = server;
+        services.downloads = std::make_shared<tool::NoDownloads>();
+        services.streamCache = std::make_shared<tool::NoStreamCache>();
+        services.outbox = outbox;
+        services.history = std::make_shared<tool::MemoryHistory>();
+        services.network = std::make_shared<tool::AlwaysOnline>();
+        services.defaults = settings;
+        services.onServerError = [&status](ServerError error) {
+            printLine({{"type", "error"}, {"message", "signed out: " + std::string(error.what())}});
+            status = 1;
+            QCoreApplication::quit();
+        };
+        services.reportObserver = [](const std::string &kind, const PlaybackPlan &plan, double position, bool paused) {
+            printLine({{"type", "report"},
+                       {"kind", kind},
+                       {"item", plan.item.rawValue},
+                       {"session", plan.sessionID},
+                       {"position", position},
+                       {"paused", paused}});
+        };
+        services.eventObserver = [](const AudioEngineEvent &event) {
+            static const char *names[] = {"started", "ended", "failed"};
+            nlohmann::json line{
+                {"type", "engine"}, {"event", names[int(event.kind())]}, {"token", event.token().rawValue}};
+            if (const auto *failed = std::get_if<AudioEngineEvent::ItemFailed>(&event.value()))
+                line["failure"] = failureText(failed->failure);
+            printLine(line);
+        };
+
+        Player player(std::move(services));
+        if (options.quality)
+            player.setQualityOverride(options.quality);
+        StatePrinter printer(&player);
+
+        // Quit once the reports and outbox sends in flight are done (bounded: at most 10 s more).
+        bool quitting = false;
+        auto finish = [&] {
+            if (quitting)
+                return;
+            quitting = true;
+            player.shutdown();
+            auto *poll = new QTimer(&app);
+            auto waited = std::make_shared<int>(0);
+            QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
+                if ((player.reportsInFlight() == 0 && !outbox->isSending()) || ++*waited > 200) {
+                    poll->stop();
+                    app.quit();
+                }
+            });
+            poll->start(50);
+        };
+        if (options.exitAtEnd) {
+            QObject::connect(&player, &Player::engineQueueEndedChanged, &app, [&] {
+                if (player.engineQueueEnded())
+                    finish();
+            });
+        }
+
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        std::string pending;
+        QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+            char buffer[4096];
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (count <= 0) {
+                input.setEnabled(false); // end of input: keep playing
+                return;
+            }
+            pending.append(buffer, size_t(count));
+            if (pending.size() > 65536)
+                pending.clear(); // no command is that long
+            size_t end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                const auto space = line.find(' ');
+                const std::string word = line.substr(0, space);
+                const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+                if (word == "pause") {
+                    player.pause();
+                } else if (word == "resume") {
+                    player.resume();
+                } else if (word == "next") {
+                    player.next();
+                } else if (word == "previous") {
+                    player.previous();
+                } else if (word == "seek") {
+                    try {
+                        size_t used = 0;
+                        const double seconds = std::stod(rest, &used);
+                        if (used != rest.size() || !std::isfinite(seconds))
+                            throw std::invalid_argument("not a number");
+                        player.seek(seconds);
+                    } catch (const std::exception &) {
+                        printLine({{"type", "error"}, {"message", "seek takes a number of seconds"}});
+                    }
+                } else if (word == "state") {
+                    printer.printAll();
+                } else if (word == "quit") {
+                    finish();
+                } else if (!word.empty()) {
+                    printLine({{"type", "error"},
+                               {"message", "unknown command " + word +
+                                               " (pause, resume, next, previous, seek SECONDS, state, quit)"}});
+                }
+            }
+        });
+
+        QCoro::Task<void> starting = start(&player, server, options, &status);
+        app.exec();
+        player.shutdown();
+    } // the engine's destruction closes the output (the WAV header is completed there)
+    return status;
+}
