@@ -69,6 +69,16 @@ void OutputRenderer::postFailure()
     });
 }
 
+void OutputRenderer::postUnavailable(std::string reason)
+{
+    post([this, reason = std::move(reason)] {
+        if (m_onUnavailable) {
+            auto onUnavailable = m_onUnavailable;
+            onUnavailable(reason);
+        }
+    });
+}
+
 void OutputRenderer::stop()
 {
     stopRequestingData();

@@ -57,7 +57,8 @@ PulseOutputSink::PulseOutputSink(int sampleRate)
     m_connection = std::make_unique<PulseConnection>(
         "Ostrel", "ostrel-output",
         PulseConnection::Callbacks{[this](pa_context *context) { connectionReady(context); },
-                                   [this] { connectionLost(); }});
+                                   [this] { connectionLost(); },
+                                   [this](const std::string &why) { connectionUnreachable(why); }});
     m_connection->start();
 }
 
@@ -73,6 +74,7 @@ PulseOutputSink::~PulseOutputSink()
 
 void PulseOutputSink::connectionReady(pa_context *)
 {
+    m_outageReported = false;
     restartStreamAt(m_lastPlayhead);
 }
 
@@ -83,6 +85,16 @@ void PulseOutputSink::connectionLost()
     m_rebuild.reset();
     m_stream.reset();
     log::info("audio", "output: the sound server went away; playing on once it is back");
+    m_outageReported = true;
+    postUnavailable("the sound server went away");
+}
+
+void PulseOutputSink::connectionUnreachable(const std::string &why)
+{
+    if (m_outageReported)
+        return;
+    m_outageReported = true;
+    postUnavailable("no sound server answers: " + why);
 }
 
 void PulseOutputSink::restartStreamAt(int64_t frame)

@@ -79,6 +79,7 @@ private:
     // Sound-server lock held:
     void connectionReady(pa_context *context);
     void connectionLost();
+    void connectionUnreachable(const std::string &why);
     void makeStream();
     void restartStreamAt(int64_t frame);
     void fill(std::size_t maxBytes);
@@ -117,6 +118,7 @@ private:
     mutable int64_t m_lastPlayhead = 0;
     pulse::TimeEventPtr m_rebuild;
     int m_streamsMade = 0;
+    bool m_outageReported = false; // the renderer's owner was told the server cannot be reached
 };
 
 } // namespace ostrel
