@@ -10,8 +10,10 @@ at 44100 Hz with ffmpeg (or takes --file), and plays it in turn with
     ostrel-play FILE            (our engine, from DIR/bin; use a Release build for the figures)
 For each it reads the daemon's CPU time from /proc/PID/stat before and after, and the player's own CPU
 time from its resource usage, and prints one line per player with the median over the runs:
-    player  wall s  server CPU s  client CPU s  client % of one core
+    player  wall s  server CPU s  client CPU s  client %  start-up CPU s  playing %
 The daemon's CPU while idle over the same time is printed too and subtracted from the server figures.
+"start-up CPU s" is the client's CPU for a one-second file (starting and stopping cost most of it);
+"playing %" is the client's CPU per second of playback beyond that, in % of one core.
 
 Options:
   --build DIR   the build folder holding bin/ostrel-play (default: build-release)
@@ -107,31 +109,40 @@ def main():
             fail(f"{tool} is not installed")
 
     with tempfile.TemporaryDirectory(prefix="output-cost-") as folder:
-        path = options.file
-        if not path:
-            path = os.path.join(folder, "tone.flac")
+        def tone(name, seconds):
+            made = os.path.join(folder, name)
             subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
-                            f"sine=frequency=440:sample_rate=44100:duration={options.seconds}",
-                            "-ac", "2", "-c:a", "flac", path], check=True)
+                            f"sine=frequency=440:sample_rate=44100:duration={seconds}",
+                            "-ac", "2", "-c:a", "flac", made], check=True)
+            return made
+
+        path = options.file or tone("tone.flac", options.seconds)
+        short = tone("short.flac", 1)
         daemon, server = start_daemon(folder)
         try:
             players = {
-                "ffmpeg -f pulse": ["ffmpeg", "-loglevel", "error", "-nostdin", "-i", path, "-f", "pulse", "bench"],
-                "ostrel-play": [player, path],
+                "ffmpeg -f pulse": lambda file: ["ffmpeg", "-loglevel", "error", "-nostdin", "-i", file, "-f", "pulse",
+                                                 "bench"],
+                "ostrel-play": lambda file: [player, file],
             }
             # The daemon's own cost with no stream, over as long as one play.
             idle_before = cpu_seconds(daemon.pid)
             time.sleep(options.seconds)
             idle = cpu_seconds(daemon.pid) - idle_before
             print(f"daemon idle over {options.seconds} s: {idle:.3f} s CPU")
-            print(f"{'player':<16} {'wall s':>7} {'server CPU s':>13} {'client CPU s':>13} {'client %':>9}")
+            print(f"{'player':<16} {'wall s':>7} {'server CPU s':>13} {'client CPU s':>13} {'client %':>9} "
+                  f"{'start-up CPU s':>15} {'playing %':>10}")
             for name, command in players.items():
-                runs = [play(command, daemon, server) for _ in range(options.runs)]
+                runs = [play(command(path), daemon, server) for _ in range(options.runs)]
+                starts = [play(command(short), daemon, server) for _ in range(options.runs)]
                 wall = statistics.median(run[0] for run in runs)
                 server_cpu = statistics.median(run[1] for run in runs) - idle * wall / options.seconds
                 client_cpu = statistics.median(run[2] for run in runs)
-                print(f"{name:<16} {wall:7.2f} {server_cpu:13.3f} {client_cpu:13.3f} "
-                      f"{100 * client_cpu / wall:8.2f}%")
+                start_wall = statistics.median(run[0] for run in starts)
+                start_cpu = statistics.median(run[2] for run in starts)
+                playing = max(client_cpu - start_cpu, 0) / max(wall - start_wall, 1e-3)
+                print(f"{name:<16} {wall:7.2f} {server_cpu:13.3f} {client_cpu:13.3f} {100 * client_cpu / wall:8.2f}% "
+                      f"{start_cpu:15.3f} {100 * playing:9.2f}%")
         finally:
             daemon.terminate()
             daemon.wait()

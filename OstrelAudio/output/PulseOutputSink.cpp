@@ -26,7 +26,7 @@ constexpr auto streamRebuildDelay = std::chrono::milliseconds(200);
 constexpr auto minimumRequest = std::chrono::milliseconds(100);
 // A stream starts (and starts again after running dry) once this much is written.
 constexpr auto startThreshold = std::chrono::milliseconds(50);
-constexpr auto wakeCheckInterval = std::chrono::milliseconds(50);
+constexpr auto wakeCheckInterval = std::chrono::milliseconds(200);
 // Timing is asked for this often until the server reports the stream playing, then at the slower pace:
 // the playhead is moved on locally between reports.
 constexpr auto startingTimingInterval = std::chrono::milliseconds(40);

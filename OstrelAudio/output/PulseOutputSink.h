@@ -16,7 +16,7 @@
 //     the queue into the server's buffer (volume applied): no allocation, and the queue's lock is held
 //     for one copy. (Only when it hands over the last queued frames of a starved stream does it ask
 //     the server to start playing them, which is one small request.) Room for more data is looked for
-//     every 50 ms on the renderer's thread while data is requested.
+//     every 200 ms on the renderer's thread while data is requested (the queue runs 45 s ahead).
 //   - The playhead is the stream's played position as the server's timing reports it (read index less
 //     the sink's latency, asked for every 500 ms (every 40 ms until it plays) and moved on by the time
 //     since the report), mapped back to our frames: the stream's first frame is the frame it was
