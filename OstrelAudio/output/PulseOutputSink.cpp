@@ -199,7 +199,6 @@ void PulseOutputSink::onUnderflow(pa_stream *stream, void *self)
     auto *sink = static_cast<PulseOutputSink *>(self);
     if (stream == sink->m_stream.get()) {
         sink->m_underflowed = true;
-        sink->m_timing.playing = false; // the last report is stale until the stream plays again
     }
 }
 
@@ -283,9 +282,12 @@ int64_t PulseOutputSink::playheadLocked() const
     if (!m_streamReady)
         return m_lastPlayhead;
     int64_t played = 0;
-    if (m_underflowed) {
+    const bool timed = m_running && m_timing.valid && m_timing.playing;
+    if (m_underflowed && !timed) {
         played = m_streamWritten; // the server played everything it was given
-    } else if (m_running && m_timing.valid && m_timing.playing) {
+    } else if (timed) {
+        // Also after an underflow: the server ran out of audio to hand its device, which still plays
+        // what it holds; the clamp below stops the clock at the last frame written.
         // The position at the last timing report, moved on by the time since it was current.
         const pa_usec_t usec = m_timing.playedUsec + pa_timeval_age(&m_timing.stamp);
         played = std::llround(static_cast<double>(usec) * sampleRate() / 1e6);
