@@ -145,12 +145,12 @@ QCoro::Task<bool> AudioEngine::swapSource(std::shared_ptr<AudioSource> source, A
 
 void AudioEngine::setGain(std::optional<double> gainDecibels, AudioItemToken token)
 {
-    onCore([gainDecibels, token = std::move(token)](EngineCore &core) { core.setGain(token, gainDecibels); });
+    onCore([gainDecibels, token = std::move(token)](EngineCore &core) { core.setGain(gainDecibels, token); });
 }
 
 void AudioEngine::setTransition(TrackTransition transition, AudioItemToken token)
 {
-    onCore([transition, token = std::move(token)](EngineCore &core) { core.setTransition(token, transition); });
+    onCore([transition, token = std::move(token)](EngineCore &core) { core.setTransition(transition, token); });
 }
 
 void AudioEngine::play()
@@ -213,6 +213,8 @@ void AudioEngine::apply(const EngineCoreOutput &output)
                     m_outputRate = value.rate;
                     Q_EMIT outputRateChanged();
                 }
+            } else if constexpr (std::is_same_v<T, EngineCoreOutput::OutputFailed>) {
+                write(AudioEngineEvent::outputFailed(value.reason));
             }
         },
         output.value);

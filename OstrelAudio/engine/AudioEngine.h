@@ -2,7 +2,7 @@
 // AudioEngine: the only door into the audio engine. It lives on the main thread, publishes what is
 // audible now (state, current token, audible seconds, diagnostics, output rate, volume), hands every
 // command to the engine core on the audio engine thread, and turns the core's outputs back into
-// published values and one stream of item events (started, ended, failed).
+// published values and one stream of events (item started, ended, failed; output failed).
 //
 // Lifecycle and threads
 //   - One engine per process, created and used on the main thread (a QCoreApplication exists). The

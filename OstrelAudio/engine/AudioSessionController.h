@@ -38,6 +38,9 @@ public:
 
     // The default device's nominal rate when the controller was made.
     std::optional<double> initialRate() const { return m_initialRate; }
+    // Whether the sound server has answered: its first reading arrived (within the constructor's wait,
+    // or later). Owner's thread.
+    bool serverAnswered() const { return m_started; }
     // The followed device's nominal rate at the last reading applied (owner's thread).
     std::optional<double> currentRate() const { return m_tracker.deviceRate(); }
 

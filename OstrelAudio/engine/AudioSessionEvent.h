@@ -1,16 +1,19 @@
 #pragma once
 // AudioSessionEvent: what happened to the audio output, as the engine core handles it.
 //
+// Produced on Linux (by AudioSessionController, from the sound server's readings):
+//   outputRate(rate)                 the output device's nominal sample rate is now `rate` Hz
+//   routeLost                        the listener lost the route (headphones pulled, device gone)
+//
+// Produced by nothing on Linux: the sound server has no notice for them. The core still handles them
+// (its tests post them), so a future source of such notices needs no engine change:
+//   interruptionBegan                something else took the output
 //   interruptionEnded(shouldResume)  an interruption is over; resume when it says so and playback was
 //                                    wanted when it began
-//   outputRate(rate)                 the output device's nominal sample rate is now `rate` Hz
-//   interruptionBegan                something else took the output
-//   routeLost                        the listener lost the route (headphones pulled, device gone)
 //   mediaServicesReset               the sound system was reset; rebuild the output
 //   outputRateMayHaveChanged         read the rate again
 //
-// AudioSessionController produces only routeLost and outputRate. Equal when the case and the payload
-// are equal.
+// Equal when the case and the payload are equal.
 #include <variant>
 
 namespace ostrel {

@@ -1,5 +1,3 @@
-// EngineCore: set-up, commands, restarts, remixes and rebuilds. The running half (pump, clock, tick
-// and reports) is in EngineCorePump.cpp.
 #include "OstrelAudio/engine/EngineCore.h"
 
 #include "OstrelPlatform/async/Post.h"
@@ -30,7 +28,25 @@ int64_t framesAt(double seconds, int64_t sampleRate)
     return std::max<int64_t>(0, std::llround(seconds * double(sampleRate)));
 }
 
+// Audio this close after the playhead is never re-planned.
+constexpr double remixHeadRoomSeconds = 0.15;
+// Starting after a restart needs this much queued; resuming otherwise a whole second.
+constexpr double freshStartSeconds = 0.4;
+
 } // namespace
+
+void EngineCore::MixPlan::reset()
+{
+    mixer.reset();
+    timeline.spans.clear();
+    outFrame = 0;
+    flushing = false;
+    finished = false;
+    heardUpTo = 0;
+    freshStart = true;
+    failures.dropPending();
+    restartPosition.reset();
+}
 
 EngineCore::EngineCore(Config config, QObject *parent)
     : QObject(parent), m_config(std::move(config)), m_alive(std::make_shared<Alive>())
@@ -44,10 +60,10 @@ EngineCore::~EngineCore()
         std::lock_guard lock(m_alive->coreLock);
         m_alive->core = nullptr;
     }
-    m_mixer.reset(); // its destructor cancels the decks
-    if (m_renderer)
-        m_renderer->stop();
-    m_renderer.reset();
+    m_plan.mixer.reset(); // its destructor cancels the decks
+    if (m_output.renderer)
+        m_output.renderer->stop();
+    m_output.reset();
     closeDropped(m_items, {});
     m_session.reset();
 }
@@ -56,6 +72,12 @@ void EngineCore::emitOutput(EngineCoreOutput output)
 {
     if (m_config.output)
         m_config.output(std::move(output));
+}
+
+void EngineCore::emitAll(std::vector<EngineCoreOutput> outputs)
+{
+    for (EngineCoreOutput &output : outputs)
+        emitOutput(std::move(output));
 }
 
 void EngineCore::setUp()
@@ -75,54 +97,62 @@ void EngineCore::setUp()
 
 void EngineCore::setSampleRate(int64_t rate)
 {
-    if (m_announcedRate && rate == m_format.sampleRate)
+    if (m_output.announcedRate && rate == m_output.format.sampleRate)
         return;
-    m_format.sampleRate = rate;
-    m_announcedRate = true;
+    m_output.format.sampleRate = rate;
+    m_output.announcedRate = true;
     emitOutput({EngineCoreOutput::OutputRate{double(rate)}});
 }
 
 int64_t EngineCore::playhead() const
 {
-    if (!m_renderer)
+    if (!m_output.renderer)
         return 0;
-    return std::max<int64_t>(0, m_renderer->currentFrame());
+    return std::max<int64_t>(0, m_output.renderer->currentFrame());
 }
 
 void EngineCore::makeRenderer()
 {
     std::unique_ptr<OutputRenderer> renderer;
+    std::string why = "no renderer was made";
     try {
         if (m_config.makeRenderer)
-            renderer = m_config.makeRenderer(m_format.sampleRate);
+            renderer = m_config.makeRenderer(m_output.format.sampleRate);
     } catch (const std::exception &error) {
-        log::warning("audio", std::string("engine: the output cannot be opened: ") + error.what());
+        why = error.what();
     } catch (...) {
-        log::warning("audio", "engine: the output cannot be opened");
+        why = "unknown error";
     }
-    if (!renderer)
+    if (!renderer) {
+        log::warning("audio", "engine: the output cannot be opened: " + why);
+        emitOutput({EngineCoreOutput::OutputFailed{"the output cannot be opened: " + why}});
         return;
-    renderer->setVolume(m_volume);
-    m_renderer = std::move(renderer);
-    const int64_t id = ++m_rendererID;
-    m_renderer->observeTime(250ms, [this, id](int64_t) {
-        if (id != m_rendererID)
+    }
+    renderer->setVolume(m_output.volume);
+    m_output.renderer = std::move(renderer);
+    const int64_t id = ++m_output.rendererID;
+    m_output.renderer->observeTime(250ms, [this, id](int64_t) {
+        if (id != m_output.rendererID)
             return;
         tick();
         pump();
     });
     // A failed renderer is replaced by the pump.
-    m_renderer->setFailureHandler([this, id] {
-        if (id == m_rendererID)
+    m_output.renderer->setFailureHandler([this, id] {
+        if (id == m_output.rendererID)
             pump();
+    });
+    m_output.renderer->setUnavailableHandler([this, id](const std::string &reason) {
+        if (id == m_output.rendererID)
+            emitOutput({EngineCoreOutput::OutputFailed{reason}});
     });
 }
 
 void EngineCore::resetRenderer()
 {
-    m_renderer->stopRequestingData();
-    m_renderer->setRate(0, 0);
-    m_renderer->flushAll();
+    m_output.renderer->stopRequestingData();
+    m_output.renderer->setRate(0, 0);
+    m_output.renderer->flushAll();
 }
 
 void EngineCore::makeMixer(MixPosition position, int64_t outFrame)
@@ -132,7 +162,7 @@ void EngineCore::makeMixer(MixPosition position, int64_t outFrame)
     config.items = m_items;
     config.position = position;
     config.outFrame = outFrame;
-    config.format = m_format;
+    config.format = m_output.format;
     config.onChange = [alive] {
         if (auto strong = alive.lock()) {
             std::lock_guard lock(strong->coreLock);
@@ -141,7 +171,7 @@ void EngineCore::makeMixer(MixPosition position, int64_t outFrame)
         }
     };
     config.startDeck = m_config.startDeck;
-    m_mixer = std::make_unique<Mixer>(std::move(config));
+    m_plan.mixer = std::make_unique<Mixer>(std::move(config));
 }
 
 void EngineCore::schedulePump()
@@ -168,40 +198,33 @@ void EngineCore::pumpLater()
 
 void EngineCore::restart(MixPosition position, bool clearFailures)
 {
-    m_mixer.reset();
-    if (m_renderer)
+    m_plan.reset();
+    if (m_output.renderer)
         resetRenderer();
-    ++m_flushID;
-    m_timeline.spans.clear();
-    m_outFrame = 0;
-    m_flushing = false;
-    m_mixFinished = false;
+    ++m_plan.flushID;
     if (clearFailures)
-        m_reportedFailures.clear();
-    m_pendingFailures.clear();
-    m_freshStart = true;
+        m_plan.failures.reset();
     if (isQueued(position.primary)) {
-        m_restartPosition = position;
+        m_plan.restartPosition = position;
         makeMixer(position, 0);
         pump();
     } else {
-        m_restartPosition.reset();
         updatePlayback();
     }
 }
 
 std::optional<int64_t> EngineCore::currentIndex() const
 {
-    if (m_restartPosition) {
-        const int64_t index = m_restartPosition->secondary.value_or(m_restartPosition->primary);
+    if (const std::optional<MixPosition> &restart = m_plan.restartPosition) {
+        const int64_t index = restart->secondary.value_or(restart->primary);
         if (isQueued(index))
             return index;
         return std::nullopt;
     }
-    if (m_audibleIndex)
-        return m_audibleIndex;
-    if (m_mixer)
-        return m_mixer->position().primary;
+    if (m_audible.index)
+        return m_audible.index;
+    if (m_plan.mixer)
+        return m_plan.mixer->position().primary;
     return std::nullopt;
 }
 
@@ -209,98 +232,64 @@ MixPosition EngineCore::skipFinishedItem(MixPosition position) const
 {
     if (position.secondary || !isQueued(position.primary))
         return position;
-    const auto total = m_totals.find(m_items[size_t(position.primary)].token);
-    if (total != m_totals.end() && position.primaryFrame >= total->second)
+    const std::optional<int64_t> total = m_decks.total(m_items[size_t(position.primary)].token);
+    if (total && position.primaryFrame >= *total)
         return MixPosition::plain(position.primary + 1, 0);
     return position;
 }
 
-void EngineCore::remix(int64_t from, bool nothingEnqueued, bool transitionChanged, bool afterAutomaticFlush)
+void EngineCore::remix(const RemixRequest &request)
 {
-    if (!m_renderer || !m_mixer)
+    if (!m_output.renderer || !m_plan.mixer)
         return;
-    const int64_t now = playhead();
-    const int64_t headRoom = afterAutomaticFlush ? 0 : now + int64_t(double(m_format.sampleRate) * 0.15);
-    if (nothingEnqueued) {
-        m_mixFinished = false;
-        m_queueOver = false;
-        m_mixer->replaceItems(m_items, transitionChanged);
+    const RemixCut cut = cutForRemix({
+        .request = request,
+        .playhead = playhead(),
+        .outFrame = m_plan.outFrame,
+        .headRoomFrames = int64_t(double(m_output.format.sampleRate) * remixHeadRoomSeconds),
+        .timeline = &m_plan.timeline,
+    });
+    m_plan.finished = false;
+    m_playback.queueOver = false;
+    if (!cut.flushFrom) {
+        m_plan.mixer->replaceItems(m_items, cut.dropFade);
         pump();
         return;
     }
-    const int64_t target = std::max(from, headRoom);
-    int64_t cut = std::min(m_outFrame, target);
-    bool dropFade = false;
-    if (transitionChanged) {
-        if (target >= m_outFrame) {
-            dropFade = true;
-        } else if (const std::optional<int64_t> fadeBegan = m_timeline.fadeStart(cut); !fadeBegan) {
-            dropFade = true;
-        } else if (*fadeBegan >= now) {
-            cut = *fadeBegan; // the whole crossfade is mixed again
-            dropFade = true;
-        }
-        // A crossfade already audible stays as planned.
-    }
-    m_mixFinished = false;
-    m_queueOver = false;
-
-    if (cut < m_outFrame && !m_timeline.empty()) {
-        MixPosition position = m_timeline.position(cut).value_or(m_mixer->position());
-        position = skipFinishedItem(position).validated(m_items, m_mixer->items());
-        if (dropFade)
-            position = position.withoutFade();
-        m_mixer->stop();
-        m_timeline.trim(cut);
-        std::erase_if(m_pendingFailures, [cut](const PendingFailure &failure) { return failure.atFrame >= cut; });
-        m_outFrame = cut;
-        m_flushing = true;
-        const int64_t flushID = ++m_flushID;
-        m_renderer->flush(cut, [this, flushID] {
-            if (flushID != m_flushID)
-                return;
-            m_flushing = false;
-            pump();
-        });
-        makeMixer(position, cut);
+    const int64_t from = *cut.flushFrom;
+    MixPosition position = m_plan.timeline.position(from).value_or(m_plan.mixer->position());
+    position = skipFinishedItem(position).validated(m_items, m_plan.mixer->items());
+    if (cut.dropFade)
+        position = position.withoutFade();
+    m_plan.mixer->stop();
+    m_plan.timeline.trim(from);
+    m_plan.failures.dropFrom(from);
+    m_plan.outFrame = from;
+    m_plan.flushing = true;
+    const int64_t flushID = ++m_plan.flushID;
+    m_output.renderer->flush(from, [this, flushID] {
+        if (flushID != m_plan.flushID)
+            return;
+        m_plan.flushing = false;
         pump();
-        return;
-    }
-    m_mixer->replaceItems(m_items, dropFade);
+    });
+    makeMixer(position, from);
     pump();
 }
 
 void EngineCore::remixInvolving(const std::function<bool(int64_t)> &involves, bool transitionChanged,
                                 std::optional<int64_t> outgoing)
 {
-    const int64_t now = playhead();
-    std::optional<int64_t> from;
-    for (const MixSpan &span : m_timeline.spans) {
-        if (span.outEnd() <= now)
-            continue;
-        const bool affected = involves(span.start.primary) || (span.start.secondary && involves(*span.start.secondary));
-        if (affected) {
-            from = span.outStart;
-            break;
-        }
-    }
-    if (!from) {
-        remix(0, true, transitionChanged, false);
-        return;
-    }
+    RemixStartInput input{.timeline = &m_plan.timeline,
+                          .playhead = playhead(),
+                          .involves = involves,
+                          .outgoing = std::nullopt,
+                          .outgoingFadeFrames = 0};
     if (outgoing && isQueued(*outgoing)) {
-        // A join already mixed gapless, or with a shorter fade, that now fades over F frames changes
-        // the outgoing item's last F frames too: re-plan from where the new fade begins.
-        std::optional<int64_t> outgoingEnd;
-        for (const MixSpan &span : m_timeline.spans) {
-            if (span.start.primary == *outgoing)
-                outgoingEnd = span.outEnd();
-        }
-        const int64_t fade = Mixer::fadeFrames(m_items[size_t(*outgoing)], m_format.sampleRate);
-        if (outgoingEnd)
-            from = std::min(*from, *outgoingEnd - fade);
+        input.outgoing = outgoing;
+        input.outgoingFadeFrames = Mixer::fadeFrames(m_items[size_t(*outgoing)], m_output.format.sampleRate);
     }
-    remix(std::max(*from, now), false, transitionChanged, false);
+    remix({.fromFrame = remixStart(input), .transitionChanged = transitionChanged});
 }
 
 void EngineCore::closeDropped(const std::vector<AudioItem> &oldItems, const std::vector<AudioItem> &newItems)
@@ -352,14 +341,12 @@ void EngineCore::load(std::vector<AudioItem> items, int64_t startIndex, bool pla
     assertEngineThread();
     closeDropped(m_items, items);
     m_items = std::move(items);
-    m_wantsPlay = play;
-    m_queueOver = false;
-    m_audibleToken.reset();
-    m_audibleIndex.reset();
-    m_suppressEnded = true;
-    m_sentDiagnostics.clear();
-    m_totals.clear();
-    const int64_t frame = framesAt(seconds, m_format.sampleRate);
+    m_playback.wantsPlay = play;
+    m_playback.queueOver = false;
+    m_audible.reset();
+    m_audible.suppressEnded = true;
+    m_decks.reset();
+    const int64_t frame = framesAt(seconds, m_output.format.sampleRate);
     const int64_t index = m_items.empty() ? 0 : std::clamp<int64_t>(startIndex, 0, int64_t(m_items.size()) - 1);
     restart(MixPosition::plain(index, frame), true);
 }
@@ -399,7 +386,7 @@ bool EngineCore::swapSource(std::shared_ptr<AudioSource> source, const AudioItem
     const std::optional<int64_t> current = currentIndex();
     if (!current || *current >= *index)
         return false;
-    if (m_mixer && !m_mixer->replaceSource(source, *index))
+    if (m_plan.mixer && !m_plan.mixer->replaceSource(source, *index))
         return false;
     std::shared_ptr<AudioSource> old = std::exchange(m_items[size_t(*index)].source, std::move(source));
     if (old && m_config.closeSource)
@@ -407,7 +394,7 @@ bool EngineCore::swapSource(std::shared_ptr<AudioSource> source, const AudioItem
     return true;
 }
 
-void EngineCore::setGain(const AudioItemToken &token, std::optional<double> gainDecibels)
+void EngineCore::setGain(std::optional<double> gainDecibels, const AudioItemToken &token)
 {
     assertEngineThread();
     const std::optional<int64_t> index = indexOf(token);
@@ -418,7 +405,7 @@ void EngineCore::setGain(const AudioItemToken &token, std::optional<double> gain
     remixInvolving([affected](int64_t i) { return i == affected; }, false);
 }
 
-void EngineCore::setTransition(const AudioItemToken &token, TrackTransition transition)
+void EngineCore::setTransition(TrackTransition transition, const AudioItemToken &token)
 {
     assertEngineThread();
     const std::optional<int64_t> index = indexOf(token);
@@ -432,24 +419,24 @@ void EngineCore::setTransition(const AudioItemToken &token, TrackTransition tran
 void EngineCore::setVolume(float volume)
 {
     assertEngineThread();
-    m_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    if (m_renderer)
-        m_renderer->setVolume(m_volume);
+    m_output.volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (m_output.renderer)
+        m_output.renderer->setVolume(m_output.volume);
 }
 
 void EngineCore::play()
 {
     assertEngineThread();
-    if (m_queueOver)
+    if (m_playback.queueOver)
         return;
-    m_wantsPlay = true;
+    m_playback.wantsPlay = true;
     updatePlayback();
 }
 
 void EngineCore::pause()
 {
     assertEngineThread();
-    m_wantsPlay = false;
+    m_playback.wantsPlay = false;
     updatePlayback();
 }
 
@@ -459,8 +446,8 @@ void EngineCore::seek(double seconds)
     const std::optional<int64_t> current = currentIndex();
     if (!current || !isQueued(*current))
         return;
-    m_queueOver = false;
-    restart(MixPosition::plain(*current, framesAt(seconds, m_format.sampleRate)), true);
+    m_playback.queueOver = false;
+    restart(MixPosition::plain(*current, framesAt(seconds, m_output.format.sampleRate)), true);
 }
 
 void EngineCore::jump(const AudioItemToken &token)
@@ -469,9 +456,9 @@ void EngineCore::jump(const AudioItemToken &token)
     const std::optional<int64_t> index = indexOf(token);
     if (!index)
         return;
-    m_queueOver = false;
-    m_suppressEnded = true;
-    m_reportedFailures.erase(token);
+    m_playback.queueOver = false;
+    m_audible.suppressEnded = true;
+    m_plan.failures.forget(token);
     restart(MixPosition::plain(*index, 0), true);
 }
 
@@ -480,19 +467,14 @@ void EngineCore::stop()
     assertEngineThread();
     closeDropped(m_items, {});
     m_items.clear();
-    m_wantsPlay = false;
-    m_mixer.reset();
-    if (m_renderer)
+    m_playback.wantsPlay = false;
+    m_playback.queueOver = false;
+    m_plan.reset();
+    if (m_output.renderer)
         resetRenderer();
-    m_timeline.spans.clear();
-    m_outFrame = 0;
-    m_audibleToken.reset();
-    m_audibleIndex.reset();
-    m_restartPosition.reset();
-    m_queueOver = false;
-    m_reportedFailures.clear();
-    m_pendingFailures.clear();
-    m_totals.clear();
+    m_plan.failures.reset();
+    m_audible.reset();
+    m_decks.reset();
     updatePlayback();
 }
 
@@ -503,16 +485,24 @@ void EngineCore::handleSessionEvent(const AudioSessionEvent &event)
     assertEngineThread();
     switch (event.kind()) {
     case AudioSessionEvent::Kind::interruptionBegan:
-        interruptionBegan();
+        m_playback.resumeAfterInterruption = m_playback.wantsPlay;
+        m_playback.wantsPlay = false;
+        updatePlayback();
         break;
-    case AudioSessionEvent::Kind::interruptionEnded:
-        interruptionEnded(std::get<AudioSessionEvent::InterruptionEnded>(event.value()).shouldResume);
+    case AudioSessionEvent::Kind::interruptionEnded: {
+        const bool shouldResume = std::get<AudioSessionEvent::InterruptionEnded>(event.value()).shouldResume;
+        if (shouldResume && m_playback.resumeAfterInterruption && !m_playback.queueOver)
+            m_playback.wantsPlay = true;
+        m_playback.resumeAfterInterruption = false;
+        updatePlayback();
         break;
+    }
     case AudioSessionEvent::Kind::routeLost:
-        routeLost();
+        m_playback.wantsPlay = false; // sound resumes only on a new play
+        updatePlayback();
         break;
     case AudioSessionEvent::Kind::mediaServicesReset:
-        mediaServicesReset();
+        rebuild(std::nullopt);
         break;
     case AudioSessionEvent::Kind::outputRate:
         applyOutputRate(std::get<AudioSessionEvent::OutputRate>(event.value()).rate);
@@ -526,51 +516,25 @@ void EngineCore::handleSessionEvent(const AudioSessionEvent &event)
     }
 }
 
-void EngineCore::interruptionBegan()
-{
-    m_resumeAfterInterruption = m_wantsPlay;
-    m_wantsPlay = false;
-    updatePlayback();
-}
-
-void EngineCore::interruptionEnded(bool shouldResume)
-{
-    if (shouldResume && m_resumeAfterInterruption && !m_queueOver)
-        m_wantsPlay = true;
-    m_resumeAfterInterruption = false;
-    updatePlayback();
-}
-
-void EngineCore::routeLost()
-{
-    m_wantsPlay = false;
-    updatePlayback();
-}
-
-void EngineCore::mediaServicesReset()
-{
-    rebuild(std::nullopt);
-}
-
 void EngineCore::applyOutputRate(double rate)
 {
     if (!std::isfinite(rate) || rate < 1.0)
         return;
     const int64_t newRate = SessionFormat::rate(rate);
-    if (newRate != m_format.sampleRate)
+    if (newRate != m_output.format.sampleRate)
         rebuild(newRate);
 }
 
 std::optional<MixPosition> EngineCore::currentPosition() const
 {
-    if (m_restartPosition)
-        return m_restartPosition;
-    if (m_renderer) {
-        if (const std::optional<MixPosition> atPlayhead = m_timeline.position(playhead()))
+    if (m_plan.restartPosition)
+        return m_plan.restartPosition;
+    if (m_output.renderer) {
+        if (const std::optional<MixPosition> atPlayhead = m_plan.timeline.position(playhead()))
             return skipFinishedItem(*atPlayhead);
     }
-    if (m_mixer)
-        return m_mixer->position();
+    if (m_plan.mixer)
+        return m_plan.mixer->position();
     return std::nullopt;
 }
 
@@ -578,21 +542,20 @@ void EngineCore::rebuild(std::optional<int64_t> newRate)
 {
     tick();
     std::optional<MixPosition> position = currentPosition();
-    if (m_renderer) {
-        m_renderer->stop();
+    if (m_output.renderer) {
+        m_output.renderer->stop();
         // The old renderer may be the one whose callback brought us here: it goes on the next turn.
-        std::shared_ptr<OutputRenderer> retired(std::move(m_renderer));
+        std::shared_ptr<OutputRenderer> retired(std::move(m_output.renderer));
         QTimer::singleShot(0, this, [retired] {});
     }
-    ++m_flushID;
-    const int64_t oldRate = m_format.sampleRate;
+    ++m_plan.flushID;
+    const int64_t oldRate = m_output.format.sampleRate;
     if (newRate && *newRate != oldRate) {
         const int64_t rate = *newRate;
         if (position)
             position = position->rescaled(oldRate, rate);
-        for (auto &[token, total] : m_totals)
-            total = SessionFormat::convert(total, oldRate, rate);
-        m_audibleItemFrame = SessionFormat::convert(m_audibleItemFrame, oldRate, rate);
+        m_decks.rescale(oldRate, rate);
+        m_audible.itemFrame = SessionFormat::convert(m_audible.itemFrame, oldRate, rate);
         setSampleRate(rate);
     }
     makeRenderer();
@@ -600,13 +563,174 @@ void EngineCore::rebuild(std::optional<int64_t> newRate)
         restart(*position, false);
         return;
     }
-    m_mixer.reset();
-    m_flushing = false;
-    m_timeline.spans.clear();
-    m_outFrame = 0;
-    m_pendingFailures.clear();
-    m_mixFinished = true;
-    m_restartPosition.reset();
+    m_plan.reset();
+    m_plan.finished = true;
+}
+
+// --- the running half: pump, clock and tick ---
+
+void EngineCore::pump()
+{
+    assertEngineThread();
+    OutputRenderer *renderer = m_output.renderer.get();
+    if (!renderer)
+        return;
+    if (renderer->status() == OutputRenderer::Status::failed) {
+        rebuild(std::nullopt);
+        return;
+    }
+    if (!m_plan.mixer || m_plan.flushing || m_plan.finished) {
+        if (renderer->isRequestingData())
+            renderer->stopRequestingData();
+        updatePlayback();
+        return;
+    }
+
+    const int64_t limit = playhead() + int64_t(double(m_output.format.sampleRate) * aheadSeconds);
+    bool previousStill = false; // the step before left outFrame unchanged
+    while (renderer->isReadyForMoreData() && m_plan.outFrame < limit) {
+        const int64_t start = m_plan.outFrame;
+        const MixStep step = m_plan.mixer->next(stepFrames);
+        bool stop = false;
+        switch (step.kind()) {
+        case MixStep::Kind::audio: {
+            const auto &audio = std::get<MixStep::Audio>(step.value);
+            renderer->enqueue(audio.samples, audio.span.outStart);
+            m_plan.timeline.append(audio.span);
+            m_plan.outFrame = audio.span.outEnd();
+            break;
+        }
+        case MixStep::Kind::failed: {
+            const auto &failed = std::get<MixStep::Failed>(step.value);
+            if (isQueued(failed.index))
+                m_plan.failures.note(m_plan.outFrame, m_items[size_t(failed.index)].token,
+                                     AudioFailure::classify(failed.error));
+            break;
+        }
+        case MixStep::Kind::waiting:
+            stop = true;
+            break;
+        case MixStep::Kind::finished:
+            m_plan.finished = true;
+            if (m_plan.outFrame == 0) {
+                // Nothing at all was mixed in this plan.
+                m_playback.queueOver = true;
+                m_playback.wantsPlay = false;
+            }
+            stop = true;
+            break;
+        }
+        if (stop)
+            break;
+        const bool still = m_plan.outFrame == start;
+        if (still && previousStill) {
+            pumpLater(); // the mixer keeps adding nothing: back off instead of spinning
+            break;
+        }
+        previousStill = still;
+    }
+
+    emitAll(m_plan.failures.due(playhead()));
+
+    if (renderer->isReadyForMoreData()) {
+        if (renderer->isRequestingData())
+            renderer->stopRequestingData();
+    } else if (!renderer->isRequestingData()) {
+        const int64_t id = m_output.rendererID;
+        renderer->requestDataWhenReady([this, id] {
+            if (id == m_output.rendererID)
+                pump();
+        });
+    }
+    updatePlayback();
+}
+
+void EngineCore::updatePlayback()
+{
+    assertEngineThread();
+    OutputRenderer *renderer = m_output.renderer.get();
+    if (!renderer)
+        return;
+    const int64_t ahead = m_plan.outFrame - playhead();
+    const double second = double(m_output.format.sampleRate);
+    const double rate = renderer->rate();
+
+    AudioEngineState state = AudioEngineState::waiting;
+    if (!m_playback.wantsPlay) {
+        if (rate > 0)
+            renderer->setRate(0);
+        state = AudioEngineState::paused;
+    } else if (rate > 0) {
+        if (ahead > 0 || m_plan.finished) {
+            state = AudioEngineState::playing;
+        } else {
+            renderer->setRate(0, m_plan.outFrame); // starved: the clock stops at the end of the queued audio
+            state = AudioEngineState::waiting;
+        }
+    } else {
+        const int64_t threshold = int64_t(m_plan.freshStart ? second * freshStartSeconds : second);
+        const bool enough = ahead >= threshold || (m_plan.finished && ahead >= 1);
+        if (enough) {
+            renderer->setRate(1.0);
+            m_plan.freshStart = false;
+            state = AudioEngineState::playing;
+        }
+    }
+    if (state != m_playback.lastState) {
+        m_playback.lastState = state;
+        emitOutput({EngineCoreOutput::State{state}});
+        tick();
+    }
+}
+
+void EngineCore::reportHeardItems(int64_t now)
+{
+    if (const std::optional<MixSpan> span = m_plan.timeline.span(now)) {
+        // During a crossfade the incoming item counts as audible from the crossfade's first frame.
+        const bool inFade = span->start.secondary.has_value();
+        const int64_t index = inFade ? *span->start.secondary : span->start.primary;
+        const int64_t frame = inFade ? span->start.secondaryFrame : span->start.primaryFrame;
+        if (isQueued(index)) {
+            m_audible.index = index;
+            m_plan.restartPosition.reset();
+            m_audible.itemFrame = frame + (now - span->outStart);
+        }
+    }
+    // While the clock stands still no change is reported; the next tick with a running clock reports
+    // everything heard since the last report.
+    if (m_output.renderer->rate() <= 0)
+        return;
+    std::vector<AudioItemToken> heard;
+    for (const int64_t index : itemsHeard(m_plan.timeline, m_plan.heardUpTo, now)) {
+        if (isQueued(index))
+            heard.push_back(m_items[size_t(index)].token);
+    }
+    m_plan.heardUpTo = now;
+    emitAll(m_audible.moveThrough(heard));
+}
+
+void EngineCore::tick()
+{
+    assertEngineThread();
+    if (!m_output.renderer)
+        return;
+    const int64_t now = playhead();
+    reportHeardItems(now);
+    if (!m_plan.timeline.span(now) && m_plan.finished) {
+        const bool laterAudio = !m_plan.timeline.empty() && m_plan.timeline.spans.back().outEnd() > now;
+        if (!laterAudio && !m_playback.queueOver && m_audible.token) {
+            m_playback.queueOver = true;
+            m_plan.restartPosition.reset();
+            m_playback.wantsPlay = false;
+            emitOutput({EngineCoreOutput::Ended{*m_audible.token}});
+        }
+    }
+    emitAll(m_plan.failures.due(now));
+    m_plan.timeline.dropSpans(now - 2 * m_output.format.sampleRate);
+    const double seconds = double(m_audible.itemFrame) / double(m_output.format.sampleRate);
+    emitOutput({EngineCoreOutput::Position{m_audible.token, seconds}});
+    if (m_plan.mixer)
+        emitAll(m_decks.read(*m_plan.mixer, m_items));
 }
 
 } // namespace ostrel

@@ -17,17 +17,26 @@
 //
 // Running: the pump pulls 4096-frame steps from the mixer into the renderer while less than 45 s is
 // queued ahead of the playhead; updatePlayback starts and stops the renderer clock from what the caller
-// wants and how much is queued; the tick (every 0.25 s while the clock runs) reports item changes,
-// the end of the queue, due failures, the position, diagnostics and item lengths. A gain or transition
-// change re-plans already queued audio (remix) from 150 ms after the playhead on; a rate change or a
-// failed renderer rebuilds the renderer and carries on from the listening position.
+// wants and how much is queued; the tick (every 0.25 s while the clock runs) reports every item the
+// playhead crossed since the last tick (ended of the item left, started and ended of each item heard
+// in between, started of the one under the playhead), the end of the queue, due failures, the
+// position, diagnostics and item lengths. A gain or transition change re-plans already queued audio
+// (remix, cut where RemixCut.h decides) from 150 ms after the playhead on; a rate change or a failed
+// renderer rebuilds the renderer and carries on from the listening position.
+//
+// State comes in small groups, each with one reset: the output (renderer, rate, volume), the mix plan
+// (mixer, timeline, what is queued, failures waiting for the playhead), the playback intent, and the
+// reports (ItemReports.h: the audible item, failures, deck lengths and diagnostics).
 //
 // Without a renderer (creation failed) commands still update the items, but nothing is mixed, no clock
-// runs and no state or position is sent; the next rebuild tries again.
+// runs and no state or position is sent; the owner is told (outputFailed) and the next rebuild tries
+// again. A renderer that cannot reach its output for now (no sound server) is reported the same way.
 #include "OstrelAudio/engine/AudioItem.h"
 #include "OstrelAudio/engine/AudioSessionController.h"
 #include "OstrelAudio/engine/AudioSessionEvent.h"
 #include "OstrelAudio/engine/EngineCoreOutput.h"
+#include "OstrelAudio/engine/ItemReports.h"
+#include "OstrelAudio/engine/RemixCut.h"
 #include "OstrelAudio/mix/Mixer.h"
 #include "OstrelAudio/mix/SessionFormat.h"
 #include "OstrelAudio/mix/Timeline.h"
@@ -40,9 +49,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace ostrel {
@@ -80,8 +86,8 @@ public:
     void load(std::vector<AudioItem> items, int64_t startIndex, bool play, double seconds);
     void replaceUpcoming(std::vector<AudioItem> items, TrackTransition currentTransition);
     bool swapSource(std::shared_ptr<AudioSource> source, const AudioItemToken &token);
-    void setGain(const AudioItemToken &token, std::optional<double> gainDecibels);
-    void setTransition(const AudioItemToken &token, TrackTransition transition);
+    void setGain(std::optional<double> gainDecibels, const AudioItemToken &token);
+    void setTransition(TrackTransition transition, const AudioItemToken &token);
     void setVolume(float volume);
     void play();
     void pause();
@@ -91,10 +97,6 @@ public:
 
     // --- output-device events ---
     void handleSessionEvent(const AudioSessionEvent &event);
-    void interruptionBegan();
-    void interruptionEnded(bool shouldResume);
-    void routeLost();
-    void mediaServicesReset();
     void applyOutputRate(double rate);
 
     // --- the running half ---
@@ -103,25 +105,59 @@ public:
     void tick();
 
     // --- read-only views (engine thread; for tests and tools) ---
-    int64_t sampleRate() const { return m_format.sampleRate; }
-    OutputRenderer *renderer() const { return m_renderer.get(); }
+    int64_t sampleRate() const { return m_output.format.sampleRate; }
+    OutputRenderer *renderer() const { return m_output.renderer.get(); }
     const std::vector<AudioItem> &items() const { return m_items; }
-    const Timeline &timeline() const { return m_timeline; }
-    int64_t outFrame() const { return m_outFrame; }
-    bool wantsPlay() const { return m_wantsPlay; }
-    bool queueOver() const { return m_queueOver; }
-    AudioEngineState lastState() const { return m_lastState; }
-    const Mixer *mixer() const { return m_mixer.get(); }
+    const Timeline &timeline() const { return m_plan.timeline; }
+    int64_t outFrame() const { return m_plan.outFrame; }
+    bool wantsPlay() const { return m_playback.wantsPlay; }
+    bool queueOver() const { return m_playback.queueOver; }
+    AudioEngineState lastState() const { return m_playback.lastState; }
+    const Mixer *mixer() const { return m_plan.mixer.get(); }
 
 private:
-    struct PendingFailure {
-        int64_t atFrame = 0;
-        AudioItemToken token;
-        AudioFailure reason;
-    };
     struct Alive; // lets decode threads post to the core only while it exists
 
+    // The output: the renderer and what every renderer is made with.
+    struct Output {
+        std::unique_ptr<OutputRenderer> renderer;
+        int64_t rendererID = 0; // generation of the current renderer
+        SessionFormat format;   // the output rate; every frame count of the core is at this rate
+        bool announcedRate = false;
+        float volume = 1.0f;
+        // Forgets the renderer (its late callbacks carry an older generation); keeps rate and volume.
+        void reset() { renderer.reset(); }
+    };
+
+    // The mix plan: from a restart or a remix to the next one. Frames are output frames of the current
+    // renderer.
+    struct MixPlan {
+        std::unique_ptr<Mixer> mixer;
+        Timeline timeline;       // one span per chunk handed to the renderer
+        int64_t outFrame = 0;    // mixed audio is enqueued up to here
+        bool flushing = false;   // a partial flush of the renderer is in progress
+        bool finished = false;   // the mixer has reported that no item is left
+        int64_t flushID = 0;     // generation of the plan; never reset
+        int64_t heardUpTo = 0;   // the playhead at the last tick that reported item changes
+        bool freshStart = true;  // the next clock start follows a restart (shorter threshold)
+        FailureReports failures; // reported tokens survive reset(); failures waiting do not
+        // Where the plan started, until the playhead reaches mixed audio.
+        std::optional<MixPosition> restartPosition;
+
+        // An empty plan (the mixer, whose destructor cancels its decks, is dropped first).
+        void reset();
+    };
+
+    // What the caller wants.
+    struct Playback {
+        bool wantsPlay = false;
+        bool queueOver = false; // the last item has been heard to its end
+        bool resumeAfterInterruption = false;
+        AudioEngineState lastState = AudioEngineState::paused;
+    };
+
     void emitOutput(EngineCoreOutput output);
+    void emitAll(std::vector<EngineCoreOutput> outputs);
     // Debug builds check that the engine thread is the caller.
     void assertEngineThread() const { Q_ASSERT(QThread::currentThread() == thread()); }
     int64_t playhead() const;
@@ -134,7 +170,7 @@ private:
     std::optional<int64_t> currentIndex() const;
     // Whether index names an item of the queue.
     bool isQueued(int64_t index) const { return index >= 0 && index < int64_t(m_items.size()); }
-    void remix(int64_t from, bool nothingEnqueued, bool transitionChanged, bool afterAutomaticFlush);
+    void remix(const RemixRequest &request);
     // Remixes from the first queued span that involves an item matching `involves` (never before the
     // playhead). With a changed transition out of item `outgoing`, from the start of its new fade
     // when that comes earlier.
@@ -147,9 +183,8 @@ private:
     std::optional<int64_t> indexOf(const AudioItemToken &token) const;
     void rebuild(std::optional<int64_t> newRate);
     std::optional<MixPosition> currentPosition() const;
-    void reportDueFailures();
-    // One look at each deck: sends its diagnostic when it changed and keeps its item's length.
-    void readDecks();
+    // Reports the items the playhead crossed since the last report, and finds the audible one.
+    void reportHeardItems(int64_t now);
     void schedulePump();
     void pumpLater();
 
@@ -159,32 +194,12 @@ private:
 
     // Engine thread only.
     std::unique_ptr<AudioSessionController> m_session;
-    std::unique_ptr<OutputRenderer> m_renderer;
-    float m_volume = 1.0f;
-    SessionFormat m_format;
-    int64_t m_rendererID = 0;
-    int64_t m_flushID = 0;
+    Output m_output;
     std::vector<AudioItem> m_items;
-    std::unique_ptr<Mixer> m_mixer;
-    Timeline m_timeline;
-    int64_t m_outFrame = 0;
-    bool m_wantsPlay = false;
-    bool m_flushing = false;
-    bool m_mixFinished = false;
-    bool m_queueOver = false;
-    std::unordered_set<AudioItemToken> m_reportedFailures;
-    std::vector<PendingFailure> m_pendingFailures;
-    std::unordered_map<AudioItemToken, int64_t> m_totals;
-    bool m_announcedRate = false;
-    bool m_resumeAfterInterruption = false;
-    bool m_freshStart = true;
-    std::optional<AudioItemToken> m_audibleToken;
-    std::optional<int64_t> m_audibleIndex;
-    std::optional<MixPosition> m_restartPosition;
-    int64_t m_audibleItemFrame = 0;
-    bool m_suppressEnded = false;
-    AudioEngineState m_lastState = AudioEngineState::paused;
-    std::unordered_map<AudioItemToken, AudioItemDiagnostic> m_sentDiagnostics;
+    MixPlan m_plan;
+    Playback m_playback;
+    AudibleItem m_audible;
+    DeckReports m_decks;
     bool m_delayedPumpQueued = false;
 };
 

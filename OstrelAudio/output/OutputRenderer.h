@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 #include <QObject>
 
@@ -111,13 +112,21 @@ public:
     // called once on the renderer's thread when the status turns to failed.
     virtual Status status() const = 0;
     void setFailureHandler(std::function<void()> onFailure) { m_onFailure = std::move(onFailure); }
+    // onUnavailable (optional) is called on the renderer's thread when the output cannot be reached for
+    // now (no sound server answers), with the reason in words; the renderer keeps trying and plays once
+    // it can. Once per outage.
+    void setUnavailableHandler(std::function<void(const std::string &reason)> onUnavailable)
+    {
+        m_onUnavailable = std::move(onUnavailable);
+    }
 
 protected:
     explicit OutputRenderer(int sampleRate); // throws AudioReadError for an unusable rate
 
     // For the sinks. Thread-safe: post to the renderer's thread.
-    void postReadyWakeUp(); // calls the data wake-up when still requested and ready
-    void postFailure();     // calls the failure handler once
+    void postReadyWakeUp();                   // calls the data wake-up when still requested and ready
+    void postFailure();                       // calls the failure handler once
+    void postUnavailable(std::string reason); // calls the unavailable handler
     void post(std::function<void()> fn);
 
     // Renderer's thread only.
@@ -128,6 +137,9 @@ protected:
     virtual void timeObserverChanged() {}
     // Called after a data request was made or ended (a sink that watches for room arms a timer).
     virtual void dataRequestChanged() {}
+    // Called after the volume changed (a sink that hands audio on ahead of the playhead hands it on
+    // again at the new volume).
+    virtual void volumeChanged() {}
 
     // Volume as the device thread reads it.
     float volumeForDevice() const;
@@ -143,6 +155,7 @@ private:
     std::chrono::milliseconds m_timeInterval{250};
     std::function<void()> m_onFailure;
     bool m_failureReported = false;
+    std::function<void(const std::string &)> m_onUnavailable;
 
     // Read from other threads.
     std::atomic<float> m_volume{1.0f};

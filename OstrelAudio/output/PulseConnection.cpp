@@ -106,9 +106,11 @@ void PulseConnection::connect()
     }
     pa_context_set_state_callback(m_context.get(), &PulseConnection::onContextState, this);
     if (pa_context_connect(m_context.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        log::debug("audio",
-                   std::string("sound server: connecting failed: ") + pa_strerror(pa_context_errno(m_context.get())));
+        const std::string why = pa_strerror(pa_context_errno(m_context.get()));
+        log::debug("audio", "sound server: connecting failed: " + why);
         m_context.reset();
+        if (m_callbacks.unreachable)
+            m_callbacks.unreachable(why);
         scheduleRetry();
     }
 }
@@ -166,9 +168,12 @@ void PulseConnection::onContextState(pa_context *context, void *self)
     case PA_CONTEXT_TERMINATED: {
         const bool wasReady = connection->m_ready;
         connection->m_ready = false;
-        log::debug("audio", std::string("sound server: connection ended: ") + pa_strerror(pa_context_errno(context)));
+        const std::string why = pa_strerror(pa_context_errno(context));
+        log::debug("audio", "sound server: connection ended: " + why);
         if (wasReady && connection->m_callbacks.lost)
             connection->m_callbacks.lost();
+        if (!wasReady && connection->m_callbacks.unreachable)
+            connection->m_callbacks.unreachable(why);
         // The context cannot be freed inside its own callback: the retry replaces it.
         connection->scheduleRetry();
         connection->signal();

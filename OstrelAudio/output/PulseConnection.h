@@ -5,10 +5,10 @@
 // Lifecycle: start() begins the first connection attempt and starts the loop thread, returning at once;
 // the owner calls it once its own state is ready for the callbacks. When the context fails (the
 // server went away or restarted) `lost` runs, and a new context is tried every second until one is
-// ready, when `ready` runs again. The destructor stops the loop thread first, so no callback runs
+// ready, when `ready` runs again. Each attempt that fails before it is ready calls `unreachable`. The destructor stops the loop thread first, so no callback runs
 // during or after destruction; owners destroy their own libpulse objects after calling stop().
 //
-// Threads: `ready` and `lost` run on the loop thread with the loop lock held. Any other thread that
+// Threads: `ready`, `lost` and `unreachable` run on the loop thread with the loop lock held. Any other thread that
 // touches the context, or anything made from it, holds Lock for a short while.
 #include "OstrelAudio/output/PulseHandles.h"
 
@@ -23,6 +23,8 @@ public:
     struct Callbacks {
         std::function<void(pa_context *)> ready; // a context is ready (again)
         std::function<void()> lost;              // the ready context failed
+        // A connection attempt failed before the context was ready (no server answers), with why.
+        std::function<void(const std::string &why)> unreachable;
     };
 
     PulseConnection(std::string clientName, std::string threadName, Callbacks callbacks);

@@ -87,8 +87,12 @@ TEST_F(AudioEngineTest, coreOutputsBecomePublishedValuesAndEvents)
     EXPECT_EQ(engine->state(), AudioEngineState::playing);
     engine->apply({EngineCoreOutput::Ended{AudioItemToken{"a"}}});
     engine->apply({EngineCoreOutput::Failed{AudioItemToken{"b"}, AudioFailure::decode()}});
+    engine->apply({EngineCoreOutput::OutputFailed{"no sound server answers: Connection refused"}});
     EXPECT_EQ(events->tryPop(), AudioEngineEvent::itemEnded(AudioItemToken{"a"}));
     EXPECT_EQ(events->tryPop(), AudioEngineEvent::itemFailed(AudioItemToken{"b"}, AudioFailure::decode()));
+    const std::optional<AudioEngineEvent> outputFailed = events->tryPop();
+    EXPECT_EQ(outputFailed, AudioEngineEvent::outputFailed("no sound server answers: Connection refused"));
+    EXPECT_EQ(outputFailed->token(), AudioItemToken{}) << "an output failure names no item";
     EXPECT_FALSE(events->tryPop());
 
     // A diagnostic always notifies, even when equal; a position equal to the last notifies nothing.

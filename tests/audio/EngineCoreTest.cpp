@@ -94,20 +94,20 @@ TEST(EngineCoreTest, aGainChangeRemixesOnlyFrom150MillisecondsAfterThePlayhead)
     EXPECT_EQ(sim.core->outFrame(), 20 * R); // everything is mixed ahead
 
     // The upcoming item: remixed from its first span, well ahead.
-    sim.core->setGain(AudioItemToken{"b"}, -6.0);
+    sim.core->setGain(-6.0, AudioItemToken{"b"});
     sim.drain();
     ASSERT_EQ(sim.sink().flushes().size(), 1u);
     EXPECT_EQ(sim.sink().flushes()[0], 10 * R);
 
     // The audible item: never re-planned within 150 ms of the playhead.
     const int64_t playhead = sim.sink().currentFrame();
-    sim.core->setGain(AudioItemToken{"a"}, -6.0);
+    sim.core->setGain(-6.0, AudioItemToken{"a"});
     sim.drain();
     ASSERT_EQ(sim.sink().flushes().size(), 2u);
     const int64_t cut = sim.sink().flushes()[1];
     EXPECT_EQ(cut, playhead + int64_t(R * 0.15));
     // The same value again changes nothing.
-    sim.core->setGain(AudioItemToken{"a"}, -6.0);
+    sim.core->setGain(-6.0, AudioItemToken{"a"});
     sim.drain();
     EXPECT_EQ(sim.sink().flushes().size(), 2u);
 
@@ -128,7 +128,7 @@ TEST(EngineCoreTest, aTransitionChangeReplansACrossfadeNotYetBegun)
     sim.drain();
     sim.advance(500ms);
     EXPECT_EQ(sim.core->outFrame(), 6 * R);
-    sim.core->setTransition(AudioItemToken{"a"}, TrackTransition::fade(1.0));
+    sim.core->setTransition(TrackTransition::fade(1.0), AudioItemToken{"a"});
     sim.drain();
     // The planned crossfade is flushed from its first frame and mixed again, 1 s long.
     ASSERT_EQ(sim.sink().flushes().size(), 1u);
@@ -149,7 +149,7 @@ TEST(EngineCoreTest, aGaplessJoinAlreadyMixedBecomesTheNewCrossfade)
     sim.drain();
     sim.advance(500ms);
     EXPECT_EQ(sim.core->outFrame(), 8 * R);
-    sim.core->setTransition(AudioItemToken{"a"}, TrackTransition::fade(1.0));
+    sim.core->setTransition(TrackTransition::fade(1.0), AudioItemToken{"a"});
     sim.drain();
     ASSERT_EQ(sim.sink().flushes().size(), 1u);
     EXPECT_EQ(sim.sink().flushes()[0], 3 * R); // a's last second is mixed again
@@ -223,7 +223,7 @@ TEST(EngineCoreTest, aReportedFailureIsNotReportedAgainAfterARemixButAgainAfterA
     sim.drain();
     sim.advance(1500ms);
     EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started c", "failed b"}));
-    sim.core->setGain(AudioItemToken{"c"}, -3.0); // remixes c, meets nothing of b again
+    sim.core->setGain(-3.0, AudioItemToken{"c"}); // remixes c, meets nothing of b again
     sim.drain();
     sim.advance(500ms);
     EXPECT_EQ(sim.events().size(), 4u);
@@ -480,6 +480,73 @@ TEST(EngineCoreTest, stopEmptiesTheQueueAndSilencesTheOutput)
     EXPECT_EQ(sim.core->lastState(), AudioEngineState::paused);
     ASSERT_EQ(sim.closed.size(), 1u);
     EXPECT_EQ(sim.closed[0], a.source);
+}
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+TEST(EngineCoreTest, everyItemTheClockCrossedBetweenTwoTicksIsReportedInQueueOrder)
+{
+    // A 40 ms item lies wholly between two ticks (0.25 s apart, at 1.0 s and 1.25 s here); so does a
+    // short last item.
+    struct Case {
+        const char *name;
+        std::vector<std::pair<std::string, int64_t>> items; // token, frames
+        Strings events;
+    };
+    const std::vector<Case> cases = {
+        {"a short item between two others",
+         {{"a", R + R / 10}, {"b", R / 25}, {"c", R}},
+         {"started a", "ended a", "started b", "ended b", "started c", "ended c"}},
+        {"two short items in a row",
+         {{"a", R + R / 10}, {"b", R / 25}, {"c", R / 25}, {"d", R}},
+         {"started a", "ended a", "started b", "ended b", "started c", "ended c", "started d", "ended d"}},
+        {"a short last item", {{"a", R + R / 10}, {"b", R / 25}}, {"started a", "ended a", "started b", "ended b"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSimulation sim(R);
+        std::vector<AudioItem> items;
+        for (const auto &[token, frames] : c.items) {
+            sim.decks.scripts[token] = {.frames = frames};
+            items.push_back(scriptedItem(token));
+        }
+        sim.core->load(std::move(items), 0, true, 0);
+        sim.drain();
+        sim.advance(4s);
+        EXPECT_EQ(sim.events(), c.events);
+        // The changes one tick finds are sent together.
+        const int64_t endedA = sim.find("ended a");
+        ASSERT_GE(endedA, 0);
+        EXPECT_EQ(sim.find("started b"), endedA + 1);
+        EXPECT_EQ(sim.find("ended b"), endedA + 2);
+        EXPECT_TRUE(sim.core->queueOver());
+    }
+}
+
+TEST(EngineCoreTest, anOutputThatCannotOpenTellsTheOwnerWhy)
+{
+    std::vector<EngineCoreOutput> outputs;
+    EngineCore::Config config;
+    config.output = [&outputs](EngineCoreOutput output) { outputs.push_back(std::move(output)); };
+    config.makeRenderer = [](int64_t) -> std::unique_ptr<OutputRenderer> {
+        throw std::runtime_error("cannot open /no/such/dir/x.wav: No such file or directory");
+    };
+    config.initialRate = double(R);
+    EngineCore core(std::move(config));
+    core.setUp();
+    core.load({}, 0, true, 0);
+    std::vector<std::string> failures;
+    for (const EngineCoreOutput &output : outputs) {
+        if (const auto *failed = std::get_if<EngineCoreOutput::OutputFailed>(&output.value))
+            failures.push_back(failed->reason);
+    }
+    EXPECT_EQ(failures, (Strings{"the output cannot be opened: cannot open /no/such/dir/x.wav: No such file or "
+                                 "directory"}));
+    EXPECT_EQ(core.renderer(), nullptr);
 }
 
 } // namespace

@@ -73,8 +73,10 @@ std::string EngineSimulation::describe(const EngineCoreOutput &output)
                 return "failed " + value.token.rawValue;
             } else if constexpr (std::is_same_v<T, EngineCoreOutput::Diagnostic>) {
                 return "diagnostic " + value.token.rawValue;
-            } else {
+            } else if constexpr (std::is_same_v<T, EngineCoreOutput::OutputRate>) {
                 return "outputRate " + std::to_string(int64_t(value.rate));
+            } else {
+                return "outputFailed " + value.reason;
             }
         },
         output.value);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace ostrel::test {
 namespace {
@@ -24,11 +25,18 @@ QString toolPath(const char *name)
 struct Outcome {
     int status = -1;
     QStringList lines; // standard output, one JSON line per event
+    QString errors;    // standard error
 };
 
-Outcome runTool(const char *name, const QStringList &arguments, int timeoutMs = 60000)
+// Runs the tool; `environment` adds to (or replaces in) the test's own environment.
+Outcome runTool(const char *name, const QStringList &arguments, int timeoutMs = 60000,
+                const std::map<QString, QString> &environment = {})
 {
     QProcess process;
+    QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const auto &[key, value] : environment)
+        processEnvironment.insert(key, value);
+    process.setProcessEnvironment(processEnvironment);
     process.start(toolPath(name), arguments);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -36,8 +44,9 @@ Outcome runTool(const char *name, const QStringList &arguments, int timeoutMs = 
         ADD_FAILURE() << name << " did not finish";
         return {};
     }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << process.readAllStandardError().toStdString();
     Outcome outcome;
+    outcome.errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << outcome.errors.toStdString();
     outcome.status = process.exitCode();
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
         if (!line.isEmpty())
@@ -138,6 +147,125 @@ TEST(OstrelPlayTest, aFileThatCannotBeDecodedIsReportedAndTheRestPlays)
         << played.lines.join("\n").toStdString();
     EXPECT_TRUE(played.lines.contains(eventLine("itemEnded", files.path("a.flac"), 2)));
     EXPECT_EQ(wavData(files.path("out.wav")).size(), 22050 * 8);
+}
+
+TEST(OstrelPlayTest, aFileShorterThanATickIsStartedAndEndedInQueueOrder)
+{
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    files.make("a.flac", sineSource(44100 + 4410), {"-c:a", "flac"});
+    files.make("b.flac", sineSource(1764), {"-c:a", "flac"}); // 40 ms
+    files.make("c.flac", sineSource(44100), {"-c:a", "flac"});
+    const Outcome played = runTool("ostrel-play", {"--out", files.path("out.wav"), files.path("a.flac"),
+                                                   files.path("b.flac"), files.path("c.flac")});
+    EXPECT_EQ(played.status, 0) << played.errors.toStdString();
+    QStringList expected;
+    for (int token = 1; token <= 3; ++token) {
+        const QString file = files.path(QString("abc")[token - 1] + QString(".flac"));
+        expected << eventLine("itemStarted", file, token) << eventLine("itemEnded", file, token);
+    }
+    EXPECT_EQ(played.lines, expected);
+    EXPECT_EQ(wavData(files.path("out.wav")).size(), (44100 + 4410 + 1764 + 44100) * 8);
+}
+
+TEST(OstrelPlayTest, theToolsSayWhatFailedInWordsAndExitNonZero)
+{
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    files.make("a.flac", sineSource(4410), {"-c:a", "flac"});
+    const QString a = files.path("a.flac");
+    const std::map<QString, QString> noServer{{"PULSE_SERVER", "unix:" + files.path("no-such-socket")}};
+    struct Case {
+        const char *name;
+        const char *tool;
+        QStringList arguments;
+        std::map<QString, QString> environment;
+        int status;
+        QString error; // a part of standard error
+    };
+    const std::vector<Case> cases = {
+        {"an output file that cannot be opened",
+         "ostrel-play",
+         {"--out", "/no/such/dir/x.wav", a},
+         {},
+         3,
+         "ostrel-play: the output cannot be opened: the file sink cannot open /no/such/dir/x.wav"},
+        {"no sound server to play to", "ostrel-play", {a}, noServer, 3, "ostrel-play: no sound server answers"},
+        {"no sound server to watch",
+         "ostrel-outputs",
+         {"--seconds", "1"},
+         noServer,
+         1,
+         "ostrel-outputs: no sound server answers at unix:"},
+        {"a file that does not exist",
+         "ostrel-play",
+         {files.path("none.flac")},
+         {},
+         1,
+         "ostrel-play: cannot open " + files.path("none.flac") + ": No such file or directory"},
+        {"an unknown option", "ostrel-play", {"--bogus", a}, {}, 2, "ostrel-play: unknown option --bogus"},
+        {"a fade out of range",
+         "ostrel-play",
+         {"--fade", "-1", a},
+         {},
+         2,
+         "ostrel-play: --fade wants seconds, more than 0 and at most 60, not \"-1\""},
+        {"a rate that is no number",
+         "ostrel-play",
+         {"--rate", "fast", a},
+         {},
+         2,
+         "ostrel-play: --rate wants a whole number of Hz from 1000 to 192000, not \"fast\""},
+        {"an option without its value", "ostrel-play", {a, "--gain"}, {}, 2, "ostrel-play: --gain needs a value"},
+        {"two transitions",
+         "ostrel-play",
+         {"--gapless", "--fade", "1", a},
+         {},
+         2,
+         "ostrel-play: give one of --fade and --gapless, once"},
+        {"nothing to play", "ostrel-play", {}, {}, 2, "ostrel-play: no file to play"},
+        {"an unknown option to watch",
+         "ostrel-outputs",
+         {"--forever"},
+         {},
+         2,
+         "ostrel-outputs: unknown option --forever"},
+        {"seconds out of range",
+         "ostrel-outputs",
+         {"--seconds", "0"},
+         {},
+         2,
+         "ostrel-outputs: --seconds wants a whole number from 1 to 86400, not \"0\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = runTool(c.tool, c.arguments, 30000, c.environment);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_TRUE(outcome.errors.contains(c.error)) << outcome.errors.toStdString();
+    }
+}
+
+TEST(OstrelPlayTest, theToolsAnswerHelpWithEveryOptionAndItsValues)
+{
+    struct Case {
+        const char *tool;
+        QStringList mentions;
+    };
+    const std::vector<Case> cases = {
+        {"ostrel-play",
+         {"--out FILE.wav", "--rate R", "1000 to 192000", "--fade S", "at most 60", "--gapless", "--gain DB",
+          "-60 to 60", "--help", "Exit status"}},
+        {"ostrel-outputs", {"--seconds N", "1 to 86400", "--help", "Route kinds", "Exit status"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        const Outcome outcome = runTool(c.tool, {"--help"});
+        EXPECT_EQ(outcome.status, 0);
+        const QString text = outcome.lines.join("\n");
+        EXPECT_TRUE(text.startsWith(QString("usage: ") + c.tool)) << text.toStdString();
+        for (const QString &mention : c.mentions)
+            EXPECT_TRUE(text.contains(mention)) << mention.toStdString();
+    }
 }
 
 // One play of the files while parec records the null sink's monitor: the left channel as heard.

@@ -10,6 +10,7 @@ ostrel_add_test(NAME audioEngineCoreTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/ScriptedDecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineSimulation.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineCoreTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EngineRulesTest.cpp
     LIBS OstrelAudio)
 ostrel_add_test(NAME audioOstrelPlayTest LABEL audio
     SOURCES

@@ -1,12 +1,5 @@
-// ostrel-outputs [--seconds N]
-//
-// Watches the sound server's output the way the engine and the player do and prints what they would
-// be told, one JSON line each, until interrupted (or for N seconds):
-//     {"initialRate":44100}
-//     {"route":{"kind":"usb","name":"Desk","title":"USB · Desk"}}     (or {"route":null}: no route)
-//     {"session":"outputRate","rate":48000}
-//     {"session":"routeLost"}
-// Exit status 0, or 2 on bad usage.
+// ostrel-outputs: prints what the engine and the player are told about the sound server's output;
+// see usageText below.
 #include "OstrelAudio/device/AudioOutputRoute.h"
 #include "OstrelAudio/device/OutputRouteObserver.h"
 #include "OstrelAudio/engine/AudioSessionController.h"
@@ -20,6 +13,32 @@
 using namespace ostrel;
 
 namespace {
+
+constexpr const char *usageText = R"(usage: ostrel-outputs [--seconds N]
+       ostrel-outputs --help
+
+Watches the sound server's output the way the engine and the player do and prints what they would
+be told, one JSON line each, until interrupted (or for N seconds):
+    {"initialRate":44100}                                           (null: no default output device)
+    {"route":{"kind":"usb","name":"Desk","title":"USB · Desk"}}     (or {"route":null}: no route)
+    {"session":"outputRate","rate":48000}
+    {"session":"routeLost"}
+Route kinds: builtIn, headphones, bluetooth, airPlay, hdmi, usb, other.
+
+Options:
+  --seconds N  stop after N seconds, a whole number from 1 to 86400 (default: run until interrupted)
+  --help       print this text
+
+Exit status: 0, 1 when no sound server answers, 2 on bad usage.
+)";
+
+constexpr int usageStatus = 2;
+
+int usageError(const std::string &why)
+{
+    std::cerr << "ostrel-outputs: " << why << "\n(ostrel-outputs --help tells how to use it)\n";
+    return usageStatus;
+}
 
 void print(const nlohmann::json &line)
 {
@@ -62,19 +81,33 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     int seconds = 0;
-    if (arguments.size() == 3 && arguments[1] == "--seconds") {
-        bool ok = false;
-        seconds = arguments[2].toInt(&ok);
-        if (!ok || seconds < 1) {
-            std::cerr << "usage: ostrel-outputs [--seconds N]\n";
-            return 2;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << usageText;
+            return 0;
         }
-    } else if (arguments.size() != 1) {
-        std::cerr << "usage: ostrel-outputs [--seconds N]\n";
-        return 2;
+        if (argument != "--seconds")
+            return usageError(argument.startsWith("-") ? "unknown option " + argument.toStdString()
+                                                       : "unexpected argument " + argument.toStdString());
+        if (i + 1 >= arguments.size())
+            return usageError("--seconds needs a value");
+        bool ok = false;
+        const QString value = arguments[++i];
+        seconds = value.toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 86400)
+            return usageError("--seconds wants a whole number from 1 to 86400, not \"" + value.toStdString() + "\"");
     }
 
     AudioSessionController controller([](const AudioSessionEvent &event) { print(sessionLine(event)); });
+    if (!controller.serverAnswered()) {
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        std::cerr << "ostrel-outputs: no sound server answers"
+                  << (server.isEmpty() ? std::string(" (the user's default server)")
+                                       : " at " + server.toStdString() + " (PULSE_SERVER)")
+                  << "\n";
+        return 1;
+    }
     print({{"initialRate",
             controller.initialRate() ? nlohmann::json(*controller.initialRate()) : nlohmann::json(nullptr)}});
     auto observer = AudioOutputRoute::observe([](const std::optional<OutputRoute> &route) { print(routeLine(route)); });

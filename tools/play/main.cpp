@@ -1,19 +1,5 @@
-// ostrel-play [--out FILE.wav] [--rate R] [--fade S | --gapless] [--gain DB] FILE...
-//
-// Plays the files, in order, through the real audio engine (facade, core, mixer, decks and an output
-// renderer): to the default PulseAudio output, or with --out through the WAV file sink (stereo 32-bit
-// float at the output rate, written as fast as the engine mixes). Prints each engine event as one JSON
-// line on standard output:
-//     {"event":"itemStarted","token":"1","file":"a.flac"}
-//     {"event":"itemFailed","token":"2","file":"b.mp3","failure":"decode"}
-// and exits once every file has ended or failed.
-//
-//   --rate R     the output rate (default: the output device's rate; 44100 for a file)
-//   --fade S     crossfade S seconds between files
-//   --gapless    join files without a gap (the default)
-//   --gain DB    level correction applied to every file
-//
-// Exit status 0 when every file played, 1 when one failed, 2 on bad usage.
+// ostrel-play: plays files through the real audio engine (facade, core, mixer, decks and an output
+// renderer) and prints each engine event as one JSON line; see usageText below.
 #include "OstrelAudio/engine/AudioEngine.h"
 #include "OstrelAudio/output/WavFileSink.h"
 #include "OstrelCore/playback/LocalFileSource.h"
@@ -26,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -35,56 +22,92 @@ using namespace ostrel;
 
 namespace {
 
+constexpr const char *usageText =
+    R"(usage: ostrel-play [--out FILE.wav] [--rate R] [--fade S | --gapless] [--gain DB] FILE...
+       ostrel-play --help
+
+Plays the files, in order, through the audio engine: to the sound server's default output, or with
+--out into a WAV file (stereo 32-bit float at the output rate, written as fast as the engine mixes).
+Prints each engine event as one JSON line on standard output:
+    {"event":"itemStarted","file":"a.flac","token":"1"}
+    {"event":"itemEnded","file":"a.flac","token":"1"}
+    {"event":"itemFailed","failure":"decode","file":"b.mp3","token":"2"}   (failure: decode or source)
+and exits once every file has ended or failed.
+
+Options:
+  --out FILE.wav  write to this WAV file instead of the sound server
+  --rate R        the output rate in Hz, 1000 to 192000 (default: the output device's rate; 44100
+                  for a file)
+  --fade S        crossfade S seconds between files, more than 0 and at most 60
+  --gapless       join files without a gap (the default)
+  --gain DB       level correction in decibels applied to every file, -60 to 60
+  --help          print this text
+
+Exit status: 0 when every file played, 1 when a file failed, 2 on bad usage, 3 when the output cannot
+be opened or no sound server answers.
+)";
+
+constexpr int usageStatus = 2;
+constexpr int outputStatus = 3;
+// With nothing heard for this long (no event, no movement of the playhead), playback has stalled.
+constexpr auto stallLimit = std::chrono::seconds(30);
+
 struct Options {
     QString out;
     std::optional<int64_t> rate;
     TrackTransition transition = TrackTransition::gapless();
     std::optional<double> gainDecibels;
     QStringList files;
+    bool help = false;
 };
 
-int usage()
-{
-    std::cerr << "usage: ostrel-play [--out FILE.wav] [--rate R] [--fade S | --gapless] [--gain DB] FILE...\n";
-    return 2;
-}
-
-std::optional<Options> parse(const QStringList &arguments)
+// The options, or the reason they are wrong.
+std::variant<Options, std::string> parse(const QStringList &arguments)
 {
     Options options;
     bool transitionGiven = false;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
+        const std::string name = argument.toStdString();
+        const bool takesValue =
+            argument == "--out" || argument == "--rate" || argument == "--fade" || argument == "--gain";
+        if (takesValue && i + 1 >= arguments.size())
+            return name + " needs a value";
+        const QString value = takesValue ? arguments[++i] : QString();
+        const std::string quoted = "\"" + value.toStdString() + "\"";
         bool ok = true;
-        if (argument == "--out" && hasValue) {
-            options.out = arguments[++i];
-        } else if (argument == "--rate" && hasValue) {
-            const qlonglong rate = arguments[++i].toLongLong(&ok);
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--out") {
+            options.out = value;
+        } else if (argument == "--rate") {
+            const qlonglong rate = value.toLongLong(&ok);
             if (!ok || rate < 1000 || rate > 192000)
-                return std::nullopt;
+                return "--rate wants a whole number of Hz from 1000 to 192000, not " + quoted;
             options.rate = rate;
-        } else if (argument == "--fade" && hasValue && !transitionGiven) {
-            const double seconds = arguments[++i].toDouble(&ok);
-            if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 60)
-                return std::nullopt;
-            options.transition = TrackTransition::fade(seconds);
+        } else if (argument == "--fade" || argument == "--gapless") {
+            if (transitionGiven)
+                return "give one of --fade and --gapless, once";
             transitionGiven = true;
-        } else if (argument == "--gapless" && !transitionGiven) {
-            transitionGiven = true;
-        } else if (argument == "--gain" && hasValue) {
-            const double gain = arguments[++i].toDouble(&ok);
+            if (argument == "--fade") {
+                const double seconds = value.toDouble(&ok);
+                if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 60)
+                    return "--fade wants seconds, more than 0 and at most 60, not " + quoted;
+                options.transition = TrackTransition::fade(seconds);
+            }
+        } else if (argument == "--gain") {
+            const double gain = value.toDouble(&ok);
             if (!ok || !std::isfinite(gain) || std::fabs(gain) > 60)
-                return std::nullopt;
+                return "--gain wants decibels from -60 to 60, not " + quoted;
             options.gainDecibels = gain;
-        } else if (argument.startsWith("--")) {
-            return std::nullopt;
+        } else if (argument.startsWith("-")) {
+            return "unknown option " + name;
         } else {
             options.files.push_back(argument);
         }
     }
-    if (options.files.isEmpty())
-        return std::nullopt;
+    if (options.files.isEmpty() && !options.help)
+        return "no file to play";
     return options;
 }
 
@@ -95,11 +118,30 @@ std::string failureText(const AudioFailure &failure)
     return "source";
 }
 
-// Prints the engine's events until every item has ended or failed, then quits the application.
-QCoro::Task<> report(AudioEngine::EventStream events, std::map<std::string, std::string> files, int *status)
+// Why a file cannot be opened, in words.
+std::string openError(const std::exception &error)
+{
+    if (const auto *filesystem = dynamic_cast<const std::filesystem::filesystem_error *>(&error))
+        return filesystem->code().message();
+    return error.what();
+}
+
+struct Outcome {
+    int status = 0;
+    bool reported = false; // the reporter has finished
+};
+
+// Prints the engine's events until every item has ended or failed, or the stream ends, then quits the
+// application: the application leaves only through here, so the reporter has finished when it does.
+QCoro::Task<> report(AudioEngine::EventStream events, std::map<std::string, std::string> files, Outcome *outcome)
 {
     std::set<std::string> done;
     while (const std::optional<AudioEngineEvent> event = co_await events->pop()) {
+        if (event->kind() == AudioEngineEvent::Kind::outputFailed) {
+            std::cerr << "ostrel-play: " << std::get<AudioEngineEvent::OutputFailed>(event->value()).reason << "\n";
+            outcome->status = outputStatus;
+            break;
+        }
         const std::string &token = event->token().rawValue;
         nlohmann::json line;
         switch (event->kind()) {
@@ -114,7 +156,9 @@ QCoro::Task<> report(AudioEngine::EventStream events, std::map<std::string, std:
             line["event"] = "itemFailed";
             line["failure"] = failureText(std::get<AudioEngineEvent::ItemFailed>(event->value()).failure);
             done.insert(token);
-            *status = 1;
+            outcome->status = std::max(outcome->status, 1);
+            break;
+        case AudioEngineEvent::Kind::outputFailed:
             break;
         }
         line["token"] = token;
@@ -123,6 +167,7 @@ QCoro::Task<> report(AudioEngine::EventStream events, std::map<std::string, std:
         if (done.size() == files.size())
             break;
     }
+    outcome->reported = true;
     QCoreApplication::quit();
 }
 
@@ -131,54 +176,77 @@ QCoro::Task<> report(AudioEngine::EventStream events, std::map<std::string, std:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const std::optional<Options> options = parse(app.arguments());
-    if (!options)
-        return usage();
+    const auto parsed = parse(app.arguments());
+    if (const auto *error = std::get_if<std::string>(&parsed)) {
+        std::cerr << "ostrel-play: " << *error << "\n(ostrel-play --help tells how to use it)\n";
+        return usageStatus;
+    }
+    const Options &options = std::get<Options>(parsed);
+    if (options.help) {
+        std::cout << usageText;
+        return 0;
+    }
 
     std::vector<AudioItem> items;
     std::map<std::string, std::string> files;
-    for (int i = 0; i < options->files.size(); ++i) {
+    for (int i = 0; i < options.files.size(); ++i) {
         AudioItem item;
         item.token = AudioItemToken{std::to_string(i + 1)};
         try {
             item.source =
-                std::make_shared<LocalFileSource>(QUrl::fromLocalFile(QFileInfo(options->files[i]).absoluteFilePath()));
+                std::make_shared<LocalFileSource>(QUrl::fromLocalFile(QFileInfo(options.files[i]).absoluteFilePath()));
         } catch (const std::exception &error) {
-            std::cerr << "ostrel-play: " << options->files[i].toStdString() << ": " << error.what() << "\n";
+            std::cerr << "ostrel-play: cannot open " << options.files[i].toStdString() << ": " << openError(error)
+                      << "\n";
             return 1;
         }
-        item.gainDecibels = options->gainDecibels;
-        item.transition = options->transition;
-        files[item.token.rawValue] = options->files[i].toStdString();
+        item.gainDecibels = options.gainDecibels;
+        item.transition = options.transition;
+        files[item.token.rawValue] = options.files[i].toStdString();
         items.push_back(std::move(item));
     }
 
     AudioEngine::Options engineOptions;
     // The sound server's output follows the default device's rate unless a rate is given; the file is
     // written at the given rate, else 44100.
-    engineOptions.followOutputDevice = options->out.isEmpty() && !options->rate;
-    engineOptions.initialRate = double(options->rate.value_or(44100));
+    engineOptions.followOutputDevice = options.out.isEmpty() && !options.rate;
+    engineOptions.initialRate = double(options.rate.value_or(44100));
     // Without --out the engine plays through its default renderer, the sound server's.
-    if (const QString out = options->out; !out.isEmpty()) {
+    if (const QString out = options.out; !out.isEmpty()) {
         engineOptions.makeRenderer = [out](int64_t rate) -> std::unique_ptr<OutputRenderer> {
             return std::make_unique<WavFileSink>(out, int(rate));
         };
     }
 
-    int status = 0;
+    Outcome outcome;
     {
         AudioEngine engine(std::move(engineOptions));
-        QCoro::Task<> reporting = report(engine.events(), files, &status);
-        // Files without any audio end nothing: the end of the queue (paused after playing) also ends.
+        const AudioEngine::EventStream events = engine.events();
+        QCoro::Task<> reporting = report(events, files, &outcome);
+        // Files without any audio end nothing: the end of the queue (paused after playing) ends the
+        // stream too, and so does a stall.
         bool played = false;
-        QObject::connect(&engine, &AudioEngine::stateChanged, &app, [&engine, &played] {
+        QObject::connect(&engine, &AudioEngine::stateChanged, &app, [&engine, &played, events] {
             if (engine.state() == AudioEngineState::playing)
                 played = true;
             else if (played && engine.state() == AudioEngineState::paused)
-                QTimer::singleShot(200, QCoreApplication::instance(), &QCoreApplication::quit);
+                QTimer::singleShot(200, QCoreApplication::instance(), [events] { events->finish(); });
         });
+        QTimer stall;
+        stall.setSingleShot(true);
+        stall.setInterval(stallLimit);
+        QObject::connect(&stall, &QTimer::timeout, &app, [&outcome, events] {
+            std::cerr << "ostrel-play: playback stalled: nothing was heard for "
+                      << std::chrono::seconds(stallLimit).count() << " s\n";
+            outcome.status = outputStatus;
+            events->finish();
+        });
+        QObject::connect(&engine, &AudioEngine::audibleSecondsChanged, &stall, qOverload<>(&QTimer::start));
+        QObject::connect(&engine, &AudioEngine::stateChanged, &stall, qOverload<>(&QTimer::start));
+        stall.start();
         engine.load(std::move(items), 0, true, 0);
-        app.exec();
+        if (!outcome.reported)
+            app.exec();
     } // the engine's destruction closes the output (the WAV header is completed there)
-    return status;
+    return outcome.status;
 }

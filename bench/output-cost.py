@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Sound-server and client CPU of ostrel-play against FFmpeg playing the same file.
+
+usage: bench/output-cost.py [--build DIR] [--seconds N] [--runs N] [--file FILE]
+       bench/output-cost.py --help
+
+Starts a private PulseAudio daemon with a null sink (nothing is heard), makes an N-second stereo FLAC
+at 44100 Hz with ffmpeg (or takes --file), and plays it in turn with
+    ffmpeg -i FILE -f pulse     (FFmpeg's own PulseAudio output, its default buffering)
+    ostrel-play FILE            (our engine, from DIR/bin; use a Release build for the figures)
+For each it reads the daemon's CPU time from /proc/PID/stat before and after, and the player's own CPU
+time from its resource usage, and prints one line per player with the median over the runs:
+    player  wall s  server CPU s  client CPU s  client %  start-up CPU s  playing %
+The daemon's CPU while idle over the same time is printed too and subtracted from the server figures.
+"start-up CPU s" is the client's CPU for a one-second file (starting and stopping cost most of it);
+"playing %" is the client's CPU per second of playback beyond that, in % of one core.
+
+Options:
+  --build DIR   the build folder holding bin/ostrel-play (default: build-release)
+  --seconds N   length of the generated file, 5 to 600 (default: 30)
+  --runs N      plays per player, 1 to 9 (default: 3)
+  --file FILE   play this file instead of a generated one
+  --help        print this text
+
+Needs pulseaudio, pactl and ffmpeg. Exit status 0, 1 when a player or the daemon fails, 2 on bad usage.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def fail(message):
+    print(f"output-cost: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time of a running process, in seconds."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # Fields 14 and 15 of the stat line (utime, stime); the split drops the first two.
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def start_daemon(folder):
+    runtime = os.path.join(folder, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    socket = os.path.join(runtime, "native")
+    log = open(os.path.join(folder, "pulse.log"), "w")
+    daemon = subprocess.Popen(
+        ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+         f"--load=module-native-protocol-unix auth-anonymous=1 socket={socket}",
+         "--load=module-null-sink sink_name=bench_null rate=44100",
+         "--load=module-always-sink"],
+        stdout=log, stderr=subprocess.STDOUT, env=dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=folder))
+    server = f"unix:{socket}"
+    for _ in range(100):
+        if subprocess.run(["pactl", "--server", server, "info"], capture_output=True).returncode == 0:
+            return daemon, server
+        time.sleep(0.1)
+    daemon.kill()
+    fail("the PulseAudio daemon did not start (see pulse.log)")
+
+
+def play(command, daemon, server):
+    """Runs one player; gives (wall seconds, server CPU seconds, client CPU seconds)."""
+    env = dict(os.environ, PULSE_SERVER=server)
+    before = cpu_seconds(daemon.pid)
+    started = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.monotonic() - started
+    after = cpu_seconds(daemon.pid)
+    if os.waitstatus_to_exitcode(status) != 0:
+        fail(f"{command[0]} failed: {process.stderr.read().decode(errors='replace').strip()}")
+    return wall, after - before, usage.ru_utime + usage.ru_stime
+
+
+def main():
+    parser = argparse.ArgumentParser(add_help=False, usage=__doc__.split("\n\n")[1])
+    parser.add_argument("--build", default="build-release")
+    parser.add_argument("--seconds", type=int, default=30)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--file")
+    parser.add_argument("--help", action="store_true")
+    options, unknown = parser.parse_known_args()
+    if options.help:
+        print(__doc__.strip())
+        return 0
+    if unknown:
+        print(f"output-cost: unknown argument {unknown[0]} (output-cost.py --help tells how to use it)",
+              file=sys.stderr)
+        return 2
+    if not 5 <= options.seconds <= 600 or not 1 <= options.runs <= 9:
+        print("output-cost: --seconds wants 5 to 600 and --runs 1 to 9", file=sys.stderr)
+        return 2
+    player = os.path.join(options.build, "bin", "ostrel-play")
+    if not os.access(player, os.X_OK):
+        fail(f"cannot run {player}: build ostrel-play there first (or give --build)")
+    for tool in ("pulseaudio", "pactl", "ffmpeg"):
+        if not shutil.which(tool):
+            fail(f"{tool} is not installed")
+
+    with tempfile.TemporaryDirectory(prefix="output-cost-") as folder:
+        def tone(name, seconds):
+            made = os.path.join(folder, name)
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                            f"sine=frequency=440:sample_rate=44100:duration={seconds}",
+                            "-ac", "2", "-c:a", "flac", made], check=True)
+            return made
+
+        path = options.file or tone("tone.flac", options.seconds)
+        short = tone("short.flac", 1)
+        daemon, server = start_daemon(folder)
+        try:
+            players = {
+                "ffmpeg -f pulse": lambda file: ["ffmpeg", "-loglevel", "error", "-nostdin", "-i", file, "-f", "pulse",
+                                                 "bench"],
+                "ostrel-play": lambda file: [player, file],
+            }
+            # The daemon's own cost with no stream, over as long as one play.
+            idle_before = cpu_seconds(daemon.pid)
+            time.sleep(options.seconds)
+            idle = cpu_seconds(daemon.pid) - idle_before
+            print(f"daemon idle over {options.seconds} s: {idle:.3f} s CPU")
+            print(f"{'player':<16} {'wall s':>7} {'server CPU s':>13} {'client CPU s':>13} {'client %':>9} "
+                  f"{'start-up CPU s':>15} {'playing %':>10}")
+            for name, command in players.items():
+                runs = [play(command(path), daemon, server) for _ in range(options.runs)]
+                starts = [play(command(short), daemon, server) for _ in range(options.runs)]
+                wall = statistics.median(run[0] for run in runs)
+                server_cpu = statistics.median(run[1] for run in runs) - idle * wall / options.seconds
+                client_cpu = statistics.median(run[2] for run in runs)
+                start_wall = statistics.median(run[0] for run in starts)
+                start_cpu = statistics.median(run[2] for run in starts)
+                playing = max(client_cpu - start_cpu, 0) / max(wall - start_wall, 1e-3)
+                print(f"{name:<16} {wall:7.2f} {server_cpu:13.3f} {client_cpu:13.3f} {100 * client_cpu / wall:8.2f}% "
+                      f"{start_cpu:15.3f} {100 * playing:9.2f}%")
+        finally:
+            daemon.terminate()
+            daemon.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
