@@ -157,6 +157,11 @@ void Player::handleEngineEvent(const AudioEngineEvent &event)
     case AudioEngineEvent::Kind::itemFailed:
         itemFailed(event.token(), std::get<AudioEngineEvent::ItemFailed>(event.value()).failure);
         break;
+    case AudioEngineEvent::Kind::outputFailed:
+        // The engine keeps trying and plays once the output opens; the queue stays as it is.
+        log::warning("player",
+                     "the output cannot play: " + std::get<AudioEngineEvent::OutputFailed>(event.value()).reason);
+        break;
     }
 }
 

@@ -4,9 +4,8 @@
 //
 // Contract: main thread only; every call answers at once from memory (no disk or network), never
 // fails, and reflects the downloads as they are at the moment of the call.
-#include "OstrelCore/values/AudioFormat.h"
-#include "OstrelCore/values/Date.h"
-#include "OstrelCore/values/Track.h"
+#include "OstrelCore/values/ItemID.h"
+#include "OstrelStore/index/DownloadedTrack.h"
 
 #include <QUrl>
 
@@ -16,27 +15,6 @@
 #include <vector>
 
 namespace ostrel {
-
-// One downloaded file of an account: the track, the format of the stored file, its name inside the
-// downloads folder, its size and when it was added.
-struct DownloadedTrack {
-    Track track{};
-    AudioFormat delivered{};
-    std::string fileName{};
-    int64_t bytes = 0;
-    Date addedAt{};
-
-    // The text after the last "." of the file name; absent when there is none or it is empty.
-    std::optional<std::string> fileExtension() const
-    {
-        const auto dot = fileName.rfind('.');
-        if (dot == std::string::npos || dot + 1 >= fileName.size())
-            return std::nullopt;
-        return fileName.substr(dot + 1);
-    }
-
-    bool operator==(const DownloadedTrack &) const = default;
-};
 
 class DownloadLookup {
 public:

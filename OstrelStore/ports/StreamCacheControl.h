@@ -19,6 +19,7 @@
 #include "OstrelCore/playback/CacheKey.h"
 #include "OstrelCore/playback/CacheTarget.h"
 #include "OstrelCore/values/AudioFormat.h"
+#include "OstrelStore/ports/CachedFile.h"
 
 #include <QUrl>
 
@@ -30,23 +31,6 @@
 #include <vector>
 
 namespace ostrel {
-
-// One finished stream-cache file as the playback side sees it.
-struct CachedFile {
-    QUrl url{};
-    AudioFormat delivered{};
-    std::optional<std::string> containerHint{};
-
-    bool operator==(const CachedFile &) const = default;
-};
-
-// The lock-guarded table of finished files.
-class CachedFileLookup {
-public:
-    virtual ~CachedFileLookup() = default;
-    // The file of the key, only when it still exists on disk. Any thread.
-    virtual std::optional<CachedFile> file(const CacheKey &key) const = 0;
-};
 
 class StreamCacheControl : public QObject {
     Q_OBJECT

@@ -8,7 +8,7 @@
 // the new map, never a map half-built. The lock is held only for that lookup or that assignment; the
 // file-existence test runs after it is released.
 #include "OstrelCore/playback/CacheKey.h"
-#include "OstrelCore/values/AudioFormat.h"
+#include "OstrelStore/ports/CachedFile.h"
 
 #include <QUrl>
 #include <memory>
@@ -19,22 +19,13 @@
 
 namespace ostrel {
 
-// One cached file as the playback side receives it.
-struct CachedFile {
-    QUrl url; // a local file URL: the cache folder joined with the record's file name
-    AudioFormat delivered;
-    std::optional<std::string> containerHint;
-
-    bool operator==(const CachedFile &) const = default;
-};
-
-class StreamCacheFiles {
+class StreamCacheFiles final : public CachedFileLookup {
 public:
     using Map = std::unordered_map<CacheKey, CachedFile>;
 
     // The key's file when the map names one and a file exists at its path; otherwise none. Never
     // changes the map (a file deleted behind the cache's back stays listed until the cache notices).
-    std::optional<CachedFile> file(const CacheKey &key) const;
+    std::optional<CachedFile> file(const CacheKey &key) const override;
 
     // Replaces the whole map.
     void publish(Map files);

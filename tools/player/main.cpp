@@ -362,8 +362,14 @@ int main(int argc, char **argv)
     }
 
     const std::string deviceID = "ostrel-player-" + QSysInfo::machineUniqueId().toHex().toStdString();
-    auto server = std::make_shared<JellyfinServer>(serverURL, account->token, account->userID, deviceID,
-                                                   QSysInfo::machineHostName().toStdString(), OSTREL_VERSION);
+    auto server = std::make_shared<JellyfinServer>(JellyfinServerOptions{
+        .serverURL = serverURL,
+        .token = account->token,
+        .userID = account->userID,
+        .deviceID = deviceID,
+        .deviceName = QSysInfo::machineHostName().toStdString(),
+        .appVersion = OSTREL_VERSION,
+    });
 
     AudioEngine::Options engineOptions;
     engineOptions.followOutputDevice = !options.out && !options.rate;
@@ -410,11 +416,14 @@ int main(int argc, char **argv)
                        {"paused", paused}});
         };
         services.eventObserver = [](const AudioEngineEvent &event) {
-            static const char *names[] = {"started", "ended", "failed"};
+            static const char *names[] = {"started", "ended", "failed", "outputFailed"};
+            static_assert(std::size(names) == std::variant_size_v<AudioEngineEvent::Value>);
             nlohmann::json line{
                 {"type", "engine"}, {"event", names[int(event.kind())]}, {"token", event.token().rawValue}};
             if (const auto *failed = std::get_if<AudioEngineEvent::ItemFailed>(&event.value()))
                 line["failure"] = failureText(failed->failure);
+            if (const auto *output = std::get_if<AudioEngineEvent::OutputFailed>(&event.value()))
+                line["reason"] = output->reason;
             printLine(line);
         };
 
