@@ -125,6 +125,21 @@ public:
     std::optional<HomeSnapshot> homeSnapshot(const std::string &accountKey) const;
     void saveHomeSnapshot(const HomeSnapshot &snapshot, const std::string &accountKey);
 
+    // --- for the remux pass (OfflineRemuxPassIndex) ---
+    struct StoredFile {
+        std::string accountKey;
+        std::string itemKey;
+        std::string fileName;
+    };
+    // Every download record of every account; none when the read fails.
+    std::vector<StoredFile> storedFiles() const;
+    // The file name of the first record of this account and item; none when there is none.
+    std::optional<std::string> storedFileName(const std::string &accountKey, const std::string &itemKey) const;
+    // Points every record of this account and item at fileName with bytes and forgets the account's
+    // cached byte total. Deletes no file. False when the save failed (logged; nothing changed).
+    bool replaceStoredFile(const std::string &accountKey, const std::string &itemKey, const std::string &fileName,
+                           int64_t bytes);
+
 private:
     struct StoredDownload {
         int64_t rowID = 0;

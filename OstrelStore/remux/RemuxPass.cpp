@@ -91,7 +91,10 @@ QCoro::Task<int64_t> runRemuxPass(std::shared_ptr<RemuxPassIndex> index, CancelT
             QFile::remove(target);
             continue;
         }
-        index->replaceFile(download.accountKey, download.itemKey, targetName, outcome.bytes);
+        if (!index->replaceFile(download.accountKey, download.itemKey, targetName, outcome.bytes)) {
+            QFile::remove(target); // the record still names the source, which keeps playing
+            continue;
+        }
         QFile::remove(*source);
         ++count;
     }

@@ -44,7 +44,8 @@ public:
     // The file name the record of this account and item has now; none when there is no such record.
     virtual std::optional<std::string> currentFileName(const std::string &accountKey, const std::string &itemKey) = 0;
     // Points the record at fileName with bytes, saves, and forgets the account's cached byte total.
-    virtual void replaceFile(const std::string &accountKey, const std::string &itemKey, const std::string &fileName,
+    // False when the save failed: the record still names its old file, which must then stay.
+    virtual bool replaceFile(const std::string &accountKey, const std::string &itemKey, const std::string &fileName,
                              int64_t bytes) = 0;
 };
 

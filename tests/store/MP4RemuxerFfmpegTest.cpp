@@ -1,8 +1,10 @@
 // The remuxer on ffmpeg's fragmented output: our own demuxer and decoder give the same PCM before and
 // after, ffprobe reads the result, and two remuxed halves of one signal join without a gap or a jump.
+#include "OstrelStore/index/OfflineRemuxPassIndex.h"
 #include "OstrelStore/remux/MP4Remuxer.h"
 #include "OstrelStore/remux/RemuxPass.h"
 #include "tests/audio/DemuxSupport.h"
+#include "tests/store/StoreSamples.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/RunEventsUntil.h"
 
@@ -204,7 +206,7 @@ public:
         }
         return std::nullopt;
     }
-    void replaceFile(const std::string &accountKey, const std::string &itemKey, const std::string &fileName,
+    bool replaceFile(const std::string &accountKey, const std::string &itemKey, const std::string &fileName,
                      int64_t bytes) override
     {
         for (Download &record : records) {
@@ -212,6 +214,7 @@ public:
                 record.fileName = fileName;
         }
         replacedBytes.push_back(bytes);
+        return true;
     }
 
     std::vector<Download> records;
@@ -222,10 +225,10 @@ private:
     QString m_directory;
 };
 
-int64_t runPass(const std::shared_ptr<FakeIndex> &index)
+int64_t runPass(const std::shared_ptr<RemuxPassIndex> &index)
 {
     std::optional<int64_t> count;
-    auto drive = [](std::shared_ptr<FakeIndex> index, std::optional<int64_t> *count) -> QCoro::Task<void> {
+    auto drive = [](std::shared_ptr<RemuxPassIndex> index, std::optional<int64_t> *count) -> QCoro::Task<void> {
         *count = co_await runRemuxPass(index);
     };
     auto task = drive(index, &count);
@@ -284,6 +287,53 @@ TEST(RemuxPass, rewritesFragmentedDownloadsAndKeepsEverythingElse)
     markRemuxPassDone(folder);
     EXPECT_TRUE(remuxPassDone(folder));
     EXPECT_TRUE(QFile::exists(files.path("remux-pass-v1")));
+}
+
+// The pass over the real offline index: the fragmented downloads of every account are rewritten and
+// their records point at the new files with their sizes; a rewrite whose record cannot be saved keeps
+// the old file (the record still names it) and leaves no new file behind.
+TEST(RemuxPass, rewritesTheOfflineIndexsRecordsAndKeepsTheOldFileWhenTheSaveFails)
+{
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    const QString base = files.path("index");
+    QDir().mkpath(base + "/Downloads");
+    const QStringList aac = QStringList{"-c:a", "aac", "-b:a", "96k"};
+    files.make("index/Downloads/a.m4a", sineSource(44100), aac + fragmentedArguments);
+    files.make("index/Downloads/b.m4a", sineSource(44100), aac + fragmentedArguments);
+    files.make("index/Downloads/plain.m4a", sineSource(44100), aac);
+    const QString downloads = base + "/Downloads/";
+
+    OfflineIndex index(base);
+    ASSERT_TRUE(index.recordDownload(sampleDownload("a", "a.m4a", QFileInfo(downloads + "a.m4a").size(), 1), accountA));
+    ASSERT_TRUE(index.recordDownload(sampleDownload("p", "plain.m4a", 1, 2), accountA));
+    ASSERT_TRUE(index.recordDownload(sampleDownload("b", "b.m4a", QFileInfo(downloads + "b.m4a").size(), 3), accountB));
+    EXPECT_EQ(index.usedBytes(accountA), QFileInfo(downloads + "a.m4a").size() + 1);
+
+    EXPECT_EQ(runPass(std::make_shared<OfflineRemuxPassIndex>(index)), 2);
+    for (const auto &[account, item] : {std::pair{accountA, "a"}, std::pair{accountB, "b"}}) {
+        const auto record = index.download(ItemID::jellyfin(item), account);
+        ASSERT_TRUE(record.has_value()) << item;
+        const QString path = downloads + QString::fromStdString(record->fileName);
+        EXPECT_NE(record->fileName, std::string(item) + ".m4a");
+        EXPECT_EQ(record->bytes, QFileInfo(path).size()) << item;
+        EXPECT_FALSE(MP4Remuxer::isFragmented(path)) << item;
+        EXPECT_FALSE(QFile::exists(downloads + item + ".m4a")) << "the rewritten file replaces the old one";
+    }
+    EXPECT_EQ(index.download(ItemID::jellyfin("p"), accountA)->fileName, "plain.m4a");
+    EXPECT_EQ(index.usedBytes(accountA), index.download(ItemID::jellyfin("a"), accountA)->bytes + 1)
+        << "the byte total is counted again from the new sizes";
+
+    // A save that fails: the record and its file stay as they were, and no new file is left.
+    files.make("index/Downloads/c.m4a", sineSource(44100), aac + fragmentedArguments);
+    ASSERT_TRUE(index.recordDownload(sampleDownload("c", "c.m4a", 5, 4), accountA));
+    StoreSabotage sabotage(base + "/" + OfflineIndex::storeFileName);
+    sabotage.failOn("UPDATE", "DownloadRecord");
+    const QStringList before = QDir(downloads).entryList(QDir::Files);
+    EXPECT_EQ(runPass(std::make_shared<OfflineRemuxPassIndex>(index)), 0);
+    EXPECT_EQ(index.download(ItemID::jellyfin("c"), accountA)->fileName, "c.m4a");
+    EXPECT_TRUE(MP4Remuxer::isFragmented(downloads + "c.m4a"));
+    EXPECT_EQ(QDir(downloads).entryList(QDir::Files), before);
 }
 
 } // namespace
