@@ -36,6 +36,7 @@
 #include "OstrelCore/values/Track.h"
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelPlatform/async/Clock.h"
+#include "OstrelPlatform/async/OneShot.h"
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelServer/MusicServer.h"
 #include "OstrelServer/PlaybackPlan.h"
@@ -255,6 +256,8 @@ public:
     void retireSlots(size_t n);
     void handleEngineEvent(const AudioEngineEvent &event);
     void finishActive(std::optional<double> position);
+    // Starts a session report (start, progress, stop) after the one made before it has finished.
+    void startReport(std::function<QCoro::Task<void>()> make);
     void reportProgress(bool paused);
 
     // The texts the user sees.
@@ -383,9 +386,10 @@ private:
     bool m_swapAgain = false;
 
     // Declared last: cancelled first when the Player goes away.
-    std::unique_ptr<CancelSource> m_refresh; // the planning pass in flight
-    TaskScope m_reports;                     // report and outbox-send tasks; never cancelled by shutdown
-    TaskScope m_tasks;                       // the long-lived loops, planning and swap passes
+    std::unique_ptr<CancelSource> m_refresh;   // the planning pass in flight
+    std::optional<OneShot<bool>> m_lastReport; // done when the last session report made has finished
+    TaskScope m_reports;                       // report and outbox-send tasks; never cancelled by shutdown
+    TaskScope m_tasks;                         // the long-lived loops, planning and swap passes
 };
 
 } // namespace ostrel

@@ -77,6 +77,19 @@ QCoro::Task<void> sendStopReport(std::shared_ptr<MusicServer> server, PlaybackPl
     }
 }
 
+// Runs one session report once the report made before it has finished (answered or failed), so the
+// server receives start, progress and stop reports in the order they were made: the stop of one item
+// before the start of the next, even when both are made in one turn of the event loop.
+QCoro::Task<void> inOrder(std::optional<OneShot<bool>> previous, OneShot<bool>::Sender done,
+                          std::function<QCoro::Task<void>()> make)
+{
+    if (previous)
+        co_await previous->wait();
+    auto report = make();
+    co_await report;
+    done.send(true);
+}
+
 QCoro::Task<void> sendOutbox(std::shared_ptr<ReportOutbox> outbox)
 {
     co_await nextTurn();
@@ -114,8 +127,10 @@ void Player::tick()
     if (m_isDead || !m_active || !m_active->plan || !isPlaying())
         return;
     m_lastPosition = m_services.engine->audibleSeconds();
-    m_reports.start(sendProgressReport(m_services.server, *m_active->plan, m_lastPosition, false, signOutWhileAlive(),
-                                       m_services.reportObserver));
+    startReport([server = m_services.server, plan = *m_active->plan, position = m_lastPosition,
+                 signOut = signOutWhileAlive(), observer = m_services.reportObserver] {
+        return sendProgressReport(server, plan, position, false, signOut, observer);
+    });
 }
 
 void Player::onEngineState()
@@ -295,12 +310,21 @@ void Player::itemStarted(const Slot &slot)
         return;
     if (slot.plan) {
         PlayReport report = m_services.outbox->hold(slot.track.id, now);
-        m_reports.start(sendStartReport(m_services.server, *slot.plan, m_services.outbox, std::move(report),
-                                        signOutWhileAlive(), m_services.reportObserver));
+        startReport([server = m_services.server, plan = *slot.plan, outbox = m_services.outbox,
+                     report = std::move(report), signOut = signOutWhileAlive(), observer = m_services.reportObserver] {
+            return sendStartReport(server, plan, outbox, report, signOut, observer);
+        });
     } else {
         m_services.outbox->enqueue(slot.track.id, now);
         m_reports.start(sendOutbox(m_services.outbox));
     }
+}
+
+void Player::startReport(std::function<QCoro::Task<void>()> make)
+{
+    OneShot<bool> done(true); // a report that fails or is dropped still lets the next one go
+    auto previous = std::exchange(m_lastReport, done);
+    m_reports.start(inOrder(std::move(previous), done.sender(), std::move(make)));
 }
 
 void Player::finishActive(std::optional<double> position)
@@ -319,8 +343,9 @@ void Player::finishActive(std::optional<double> position)
         const double engine = current == std::optional(item.token) ? m_services.engine->audibleSeconds() : 0;
         reported = std::max(m_lastPosition, engine);
     }
-    m_reports.start(
-        sendStopReport(m_services.server, *item.plan, reported, signOutWhileAlive(), m_services.reportObserver));
+    startReport(
+        [server = m_services.server, plan = *item.plan, reported, signOut = signOutWhileAlive(),
+         observer = m_services.reportObserver] { return sendStopReport(server, plan, reported, signOut, observer); });
 }
 
 void Player::reportProgress(bool paused)
@@ -329,8 +354,10 @@ void Player::reportProgress(bool paused)
         return;
     const double position = m_services.engine->audibleSeconds();
     m_lastPosition = position;
-    m_reports.start(sendProgressReport(m_services.server, *m_active->plan, position, paused, signOutWhileAlive(),
-                                       m_services.reportObserver));
+    startReport([server = m_services.server, plan = *m_active->plan, position, paused, signOut = signOutWhileAlive(),
+                 observer = m_services.reportObserver] {
+        return sendProgressReport(server, plan, position, paused, signOut, observer);
+    });
 }
 
 } // namespace ostrel
