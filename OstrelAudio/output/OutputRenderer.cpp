@@ -112,9 +112,7 @@ void OutputRenderer::fireTimeObserver()
 
 void OutputRenderer::setVolume(float volume)
 {
-    const float clamped = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    if (m_volume.exchange(clamped) != clamped)
-        volumeChanged();
+    m_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
 float OutputRenderer::volume() const

@@ -22,18 +22,9 @@ namespace {
 constexpr int channels = 2;
 constexpr std::size_t bytesPerFrame = channels * sizeof(float);
 constexpr auto streamRebuildDelay = std::chrono::milliseconds(200);
-// The server asks for more audio once this much was played: about ten requests a second.
-constexpr auto minimumRequest = std::chrono::milliseconds(100);
-// A stream starts (and starts again after running dry) once this much is written.
-constexpr auto startThreshold = std::chrono::milliseconds(50);
-constexpr auto wakeCheckInterval = std::chrono::milliseconds(200);
-// Timing is asked for this often until the server reports the stream playing, then at the slower pace:
-// the playhead is moved on locally between reports.
-constexpr auto startingTimingInterval = std::chrono::milliseconds(40);
-constexpr auto timingInterval = std::chrono::milliseconds(500);
-// Audio handed on again (after a flush or a volume change) starts this long after the playhead: what
-// the sound server plays in the meantime cannot be taken back.
-constexpr auto rewriteLead = std::chrono::milliseconds(20);
+constexpr auto minimumRequest = std::chrono::milliseconds(10);
+constexpr auto wakeCheckInterval = std::chrono::milliseconds(50);
+constexpr auto timingInterval = std::chrono::milliseconds(40);
 
 // 48 seconds (45 ahead of the playhead, 2 of history, a chunk to spare), but at most 32 MiB: at rates
 // above 88.2 kHz the queue holds less and the engine waits for room instead.
@@ -145,11 +136,11 @@ void PulseOutputSink::makeStream()
     pa_buffer_attr attr;
     attr.maxlength = std::numeric_limits<uint32_t>::max();
     attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(deviceBuffer).count(), &spec));
-    attr.prebuf = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(startThreshold).count(), &spec));
+    attr.prebuf = std::numeric_limits<uint32_t>::max();
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(minimumRequest).count(), &spec));
     attr.fragsize = std::numeric_limits<uint32_t>::max();
-    // Timing is asked for on our own pace and moved on locally in between (libpulse's own
-    // interpolation runs on while a stream starts corked).
+    // Timing is asked for every 40 ms and moved on locally in between (libpulse's own interpolation
+    // runs on while a stream starts corked).
     auto flags = PA_STREAM_ADJUST_LATENCY;
     if (!m_running)
         flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
@@ -172,7 +163,7 @@ void PulseOutputSink::onStreamState(pa_stream *stream, void *self)
         pulse::release(pa_stream_cork(stream, sink->m_running ? 0 : 1, nullptr, nullptr));
         sink->fill(std::numeric_limits<std::size_t>::max());
         if (!sink->m_timingEvent)
-            sink->m_timingEvent = sink->m_connection->after(startingTimingInterval, [sink] { sink->requestTiming(); });
+            sink->m_timingEvent = sink->m_connection->after(timingInterval, [sink] { sink->requestTiming(); });
         break;
     case PA_STREAM_FAILED:
         sink->m_lastPlayhead = sink->playheadLocked();
@@ -199,6 +190,7 @@ void PulseOutputSink::onUnderflow(pa_stream *stream, void *self)
     auto *sink = static_cast<PulseOutputSink *>(self);
     if (stream == sink->m_stream.get()) {
         sink->m_underflowed = true;
+        sink->m_timing.playing = false; // the last report is stale until the stream plays again
     }
 }
 
@@ -211,25 +203,6 @@ void PulseOutputSink::fill(std::size_t maxBytes)
     if (writable == static_cast<std::size_t>(-1))
         return;
     std::size_t wanted = std::min(maxBytes, writable) / bytesPerFrame * bytesPerFrame;
-    if (m_timing.playing && m_streamWritten > 0 && playheadLocked() >= m_streamStart + m_streamWritten) {
-        // The stream has played all it was given (its underflow notice may still be on its way): the
-        // last timing report no longer moves the playhead on; a fresh one does, once it plays again.
-        m_timing.playing = false;
-        requestTiming();
-    }
-    // Audio handed on again replaces what the server holds from that frame on (it takes back what its
-    // device has not played), so the write seeks there and covers at least what was written before.
-    int64_t seekOffset = 0;
-    pa_seek_mode_t seekMode = PA_SEEK_RELATIVE;
-    if (const std::optional<int64_t> from = std::exchange(m_rewriteFrom, std::nullopt)) {
-        const int64_t writtenEnd = m_streamStart + m_streamWritten;
-        if (*from >= m_streamStart && *from < writtenEnd && m_queue.rewindTo(*from)) {
-            m_streamWritten = *from - m_streamStart;
-            seekOffset = m_streamWritten * static_cast<int64_t>(bytesPerFrame);
-            seekMode = PA_SEEK_ABSOLUTE;
-            wanted = std::max(wanted, static_cast<std::size_t>(writtenEnd - *from) * bytesPerFrame);
-        }
-    }
     bool wrote = false;
     while (wanted > 0) {
         void *data = nullptr;
@@ -243,8 +216,7 @@ void PulseOutputSink::fill(std::size_t maxBytes)
             break;
         }
         const std::size_t bytes = static_cast<std::size_t>(got.frames) * bytesPerFrame;
-        if (pa_stream_write(stream, data, bytes, nullptr, std::exchange(seekOffset, 0),
-                            std::exchange(seekMode, PA_SEEK_RELATIVE)) < 0)
+        if (pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             break;
         m_streamWritten += got.frames;
         m_underflowed = false;
@@ -256,17 +228,6 @@ void PulseOutputSink::fill(std::size_t maxBytes)
     playheadLocked();
     if (wrote)
         startIfStarved();
-}
-
-void PulseOutputSink::rewriteFrom(int64_t frame)
-{
-    m_rewriteFrom = std::max(frame, playheadLocked() + framesIn(rewriteLead));
-    fill(std::numeric_limits<std::size_t>::max());
-}
-
-int64_t PulseOutputSink::framesIn(std::chrono::milliseconds duration) const
-{
-    return static_cast<int64_t>(sampleRate()) * duration.count() / 1000;
 }
 
 void PulseOutputSink::startIfStarved()
@@ -282,12 +243,9 @@ int64_t PulseOutputSink::playheadLocked() const
     if (!m_streamReady)
         return m_lastPlayhead;
     int64_t played = 0;
-    const bool timed = m_running && m_timing.valid && m_timing.playing;
-    if (m_underflowed && !timed) {
+    if (m_underflowed) {
         played = m_streamWritten; // the server played everything it was given
-    } else if (timed) {
-        // Also after an underflow: the server ran out of audio to hand its device, which still plays
-        // what it holds; the clamp below stops the clock at the last frame written.
+    } else if (m_running && m_timing.valid && m_timing.playing) {
         // The position at the last timing report, moved on by the time since it was current.
         const pa_usec_t usec = m_timing.playedUsec + pa_timeval_age(&m_timing.stamp);
         played = std::llround(static_cast<double>(usec) * sampleRate() / 1e6);
@@ -321,9 +279,8 @@ void PulseOutputSink::requestTiming()
 {
     if (m_streamReady && m_running) // a corked stream's clock stands still: nothing to ask
         pulse::release(pa_stream_update_timing_info(m_stream.get(), nullptr, nullptr));
-    const bool starting = m_running && !(m_timing.valid && m_timing.playing);
     if (m_timingEvent)
-        m_connection->rearm(m_timingEvent.get(), starting ? startingTimingInterval : timingInterval);
+        m_connection->rearm(m_timingEvent.get(), timingInterval);
 }
 
 // --- Renderer's thread --------------------------------------------------------------------------------
@@ -347,16 +304,8 @@ void PulseOutputSink::flush(int64_t fromFrame, std::function<void()> completion)
 {
     {
         PulseConnection::Lock lock(*m_connection);
-        const int64_t handedUpTo = m_queue.readFrame();
-        const bool replaceable =
-            m_streamReady && fromFrame > playheadLocked() + framesIn(rewriteLead) && fromFrame > m_streamStart;
-        if (fromFrame >= handedUpTo) {
+        if (fromFrame >= m_queue.readFrame()) {
             m_queue.truncate(fromFrame); // only our queue: the server's buffer is untouched
-        } else if (replaceable) {
-            // The server holds audio past the cut: hand the last frame before it on again, which ends
-            // the server's audio at the cut; what comes next follows from there.
-            m_queue.truncate(fromFrame);
-            rewriteFrom(fromFrame - 1);
         } else {
             const int64_t start = std::min(playheadLocked(), fromFrame);
             m_queue.truncate(fromFrame);
@@ -418,13 +367,6 @@ int64_t PulseOutputSink::currentFrame() const
 {
     PulseConnection::Lock lock(*m_connection);
     return playheadLocked();
-}
-
-void PulseOutputSink::volumeChanged()
-{
-    PulseConnection::Lock lock(*m_connection);
-    if (m_streamReady)
-        rewriteFrom(playheadLocked());
 }
 
 void PulseOutputSink::timeObserverChanged()

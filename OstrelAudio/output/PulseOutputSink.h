@@ -5,26 +5,22 @@
 //
 // How it plays
 //   - Chunks go into the renderer's own frame queue (48 seconds, at most 32 MiB, preallocated). The
-//     server's stream holds up to a second (deviceBuffer) and asks for more every 100 ms, so the
-//     server wakes up for us about ten times a second. Whatever must be heard at once does not wait
-//     for that second to play out: a flush from a frame the server already holds hands the last
-//     frame before the cut on again at its place in the stream (the server drops what it holds
-//     after it, and takes back what its device has not played yet), and a volume change hands the
-//     queued audio on again, at the new volume, from 20 ms after the playhead. Rate 0 corks the
-//     stream, which the server also applies at once.
+//     server's stream keeps only a small device buffer (80 ms target latency), so a flush from a
+//     frame the engine may still re-plan (150 ms and more ahead of the playhead) only shortens our
+//     queue and never touches audio already handed to the server.
 //   - The stream's write callback, on the sound-server thread, only copies already-mixed frames from
 //     the queue into the server's buffer (volume applied): no allocation, and the queue's lock is held
 //     for one copy. (Only when it hands over the last queued frames of a starved stream does it ask
 //     the server to start playing them, which is one small request.) Room for more data is looked for
-//     every 200 ms on the renderer's thread while data is requested (the queue runs 45 s ahead).
+//     every 50 ms on the renderer's thread while data is requested.
 //   - The playhead is the stream's played position as the server's timing reports it (read index less
-//     the sink's latency, asked for every 500 ms (every 40 ms until it plays) and moved on by the time
-//     since the report), mapped back to our frames: the stream's first frame is the frame it was
-//     started at, and frames handed on again take the place of those they replace. After an underflow everything written counts as played; while corked,
+//     the sink's latency, asked for every 40 ms and moved on by the time since the report), mapped back
+//     to our frames: the stream's first frame is the frame it was started at, and a stream only ever
+//     gets consecutive frames. After an underflow everything written counts as played; while corked,
 //     or before the server starts passing the stream on, the playhead stands still.
 //   - Rate 0 corks the stream (what the server holds stays and plays on uncork); moving the clock to
-//     another frame, a flush that reaches within 20 ms of the playhead, and flushAll while the server
-//     holds unplayed audio replace the stream, which starts at the new frame.
+//     another frame, a flush that reaches into audio already handed over, and flushAll while the
+//     server holds unplayed audio replace the stream, which starts at the new frame.
 //
 // Failures
 //   - The stream fails (its sink was removed, the server killed it): a new stream is made 200 ms later
@@ -43,17 +39,14 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <sys/time.h>
 
 namespace ostrel {
 
 class PulseOutputSink final : public OutputRenderer {
 public:
-    // The stream's target latency (server-side buffering, the device buffer). Large, so the server
-    // wakes up seldom; pause, seek, volume and re-planned audio are heard at once all the same, as
-    // the server takes back what it holds (see "How it plays").
-    static constexpr std::chrono::milliseconds deviceBuffer{1000};
+    // The stream's target latency (server-side buffering, the device buffer).
+    static constexpr std::chrono::milliseconds deviceBuffer{80};
 
     explicit PulseOutputSink(int sampleRate);
     ~PulseOutputSink() override;
@@ -81,7 +74,6 @@ public:
 protected:
     void timeObserverChanged() override;
     void dataRequestChanged() override;
-    void volumeChanged() override;
 
 private:
     // Sound-server lock held:
@@ -91,9 +83,6 @@ private:
     void makeStream();
     void restartStreamAt(int64_t frame);
     void fill(std::size_t maxBytes);
-    // Hands the queued audio on again from frame (at least a little after the playhead) on.
-    void rewriteFrom(int64_t frame);
-    int64_t framesIn(std::chrono::milliseconds duration) const;
     int64_t playheadLocked() const;
     void startIfStarved();
     static void onStreamState(pa_stream *stream, void *self);
@@ -115,10 +104,9 @@ private:
     // Guarded by the sound-server loop lock.
     pulse::StreamPtr m_stream;
     bool m_streamReady = false;
-    int64_t m_streamStart = 0;            // our frame at the stream's first frame
-    int64_t m_streamWritten = 0;          // frames written into the stream
-    bool m_underflowed = false;           // the server played everything written so far
-    std::optional<int64_t> m_rewriteFrom; // the next write replaces the server's audio from this frame
+    int64_t m_streamStart = 0;   // our frame at the stream's first frame
+    int64_t m_streamWritten = 0; // frames written into the stream
+    bool m_underflowed = false;  // the server played everything written so far
     struct Timing {
         bool valid = false;
         bool playing = false;     // the server passes the stream's data on to the device
@@ -126,7 +114,7 @@ private:
         struct timeval stamp {};  // when that was
     };
     Timing m_timing;
-    pulse::TimeEventPtr m_timingEvent; // asks for timing while a stream exists
+    pulse::TimeEventPtr m_timingEvent; // asks for timing every 40 ms while a stream exists
     mutable int64_t m_lastPlayhead = 0;
     pulse::TimeEventPtr m_rebuild;
     int m_streamsMade = 0;

@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 using namespace ostrel;
@@ -94,61 +93,6 @@ TEST_F(PulseOutputSinkTest, playsAToneThatTheMonitorHearsWhileThePlayheadAdvance
     EXPECT_GT(loudestWindowRms(heard), 0.3) << "a 0.5 sine has an RMS of 0.35";
 }
 
-TEST_F(PulseOutputSinkTest, aVolumeChangeAndAFlushOfAudioTheServerHoldsAreHeardAtOnce)
-{
-    // The server holds up to a second of our audio; what changes must still be heard within 100 ms of
-    // the playhead. Measured in stream frames on the monitor: from the tone's first frame to the
-    // first 10 ms of silence.
-    struct Case {
-        const char *name;
-        std::function<void(PulseOutputSink &, int64_t playhead)> change;
-    };
-    const std::vector<Case> cases = {
-        {"the volume goes to 0", [](PulseOutputSink &sink, int64_t) { sink.setVolume(0.0f); }},
-        {"the audio from 50 ms after the playhead is flushed",
-         [](PulseOutputSink &sink, int64_t playhead) { sink.flush(playhead + rate / 20, {}); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        PulseOutputSink sink(rate);
-        ASSERT_TRUE(sink.waitStreaming(5s));
-        QProcess recorder;
-        recorder.start("parec", {"-d", "@DEFAULT_MONITOR@", "--format=float32le", "--rate=44100", "--channels=2",
-                                 "--raw", "--latency-msec=20"});
-        ASSERT_TRUE(recorder.waitForStarted());
-        runEventsUntil([] { return false; }, 300ms); // the recorder connects
-
-        enqueueInChunks(sink, tone(rate * 3), 0);
-        sink.setRate(1);
-        ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 2; }));
-        const int64_t playhead = sink.currentFrame();
-        c.change(sink, playhead);
-        runEventsUntil([] { return false; }, 1s);
-        recorder.terminate();
-        recorder.waitForFinished();
-
-        const QByteArray heard = recorder.readAllStandardOutput();
-        const auto *samples = reinterpret_cast<const float *>(heard.constData());
-        const auto frames = static_cast<int64_t>(heard.size() / 8);
-        int64_t onset = 0;
-        while (onset < frames && std::fabs(samples[onset * 2]) < 0.01f)
-            ++onset;
-        ASSERT_LT(onset, frames) << "the monitor heard the tone";
-        const int64_t window = rate / 100;
-        int64_t silence = -1;
-        for (int64_t f = onset, quiet = 0; f < frames; ++f) {
-            quiet = std::fabs(samples[f * 2]) < 1e-3f ? quiet + 1 : 0;
-            if (quiet == window) {
-                silence = f - window + 1 - onset;
-                break;
-            }
-        }
-        ASSERT_GE(silence, 0) << "the monitor heard the change";
-        EXPECT_LT(silence, playhead + rate / 10) << "heard " << (silence - playhead) * 1000 / rate << " ms after";
-        EXPECT_GT(silence, playhead - rate / 100) << "and not before it was made";
-    }
-}
-
 TEST_F(PulseOutputSinkTest, corkingStopsThePlayheadAndUncorkingResumesIt)
 {
     PulseOutputSink sink(rate);
@@ -225,39 +169,36 @@ TEST_F(PulseOutputSinkTest, movingTheClockStartsAFreshStreamAtThatFrame)
 TEST_F(PulseOutputSinkTest, whenTheServerGoesAwayThePlayheadWaitsAndPlaybackGoesOnOnceItIsBack)
 {
     // A second protocol socket of the daemon stands for the server: unloading it drops every client
-    // on it, loading it again is the server coming back. The sink's reconnection attempts must go to
-    // that socket too, so PULSE_SERVER names it for the whole test; pactl talks to the daemon itself.
-    const QString daemon = QString::fromUtf8(qgetenv("PULSE_SERVER"));
-    const auto pactl = [&daemon](QStringList arguments, QByteArray *output = nullptr) {
-        arguments.prepend("--server=" + daemon);
-        return runPactl(arguments, output);
-    };
+    // on it, loading it again is the server coming back.
     QTemporaryDir dir;
     const QString socket = dir.filePath("native");
     const QStringList load{"load-module", "module-native-protocol-unix", "auth-anonymous=1", "socket=" + socket};
     QByteArray module;
-    ASSERT_EQ(pactl(load, &module), 0);
-    ScopedEnvironment environment;
-    environment.set("PULSE_SERVER", ("unix:" + socket.toUtf8()).constData());
-    auto owned = std::make_unique<PulseOutputSink>(rate);
+    ASSERT_EQ(runPactl(load, &module), 0);
+    std::unique_ptr<PulseOutputSink> owned;
+    {
+        ScopedEnvironment environment;
+        environment.set("PULSE_SERVER", ("unix:" + socket.toUtf8()).constData());
+        owned = std::make_unique<PulseOutputSink>(rate);
+    }
     PulseOutputSink &sink = *owned;
     ASSERT_TRUE(sink.waitStreaming(5s));
 
     enqueueInChunks(sink, tone(rate * 2), 0);
     sink.setRate(1);
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 4; }));
-    ASSERT_EQ(pactl({"unload-module", QString::fromUtf8(module.trimmed())}), 0);
+    ASSERT_EQ(runPactl({"unload-module", QString::fromUtf8(module.trimmed())}), 0);
     ASSERT_TRUE(runEventsUntil([&] { return !sink.isStreaming(); }));
     const int64_t stood = sink.currentFrame();
     runEventsUntil([] { return false; }, 1500ms); // at least one reconnection attempt fails
     EXPECT_EQ(sink.currentFrame(), stood) << "nothing plays while the server is away";
 
-    ASSERT_EQ(pactl(load, &module), 0);
+    ASSERT_EQ(runPactl(load, &module), 0);
     ASSERT_TRUE(runEventsUntil([&] { return sink.isStreaming(); }));
     EXPECT_EQ(sink.streamsMade(), 2);
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate * 2; })) << sink.currentFrame();
     EXPECT_GE(sink.rate(), 1.0);
-    pactl({"unload-module", QString::fromUtf8(module.trimmed())});
+    runPactl({"unload-module", QString::fromUtf8(module.trimmed())});
 }
 
 // --- Output device and route observation --------------------------------------------------------------
