@@ -13,8 +13,8 @@ OutputDeviceWatcher::OutputDeviceWatcher(std::string threadName, Handler onSnaps
 {
     m_connection = std::make_unique<PulseConnection>(
         "Ostrel output devices", std::move(threadName),
-        PulseConnection::Callbacks{[this](pa_context *context) { connectionReady(context); },
-                                   [this] { connectionLost(); }});
+        PulseConnection::Callbacks{
+            [this](pa_context *context) { connectionReady(context); }, [this] { connectionLost(); }, {}});
 }
 
 OutputDeviceWatcher::~OutputDeviceWatcher()

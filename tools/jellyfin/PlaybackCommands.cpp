@@ -34,8 +34,11 @@ const std::vector<std::string> &commandNames()
 std::string kindNames()
 {
     std::string names;
-    for (const auto &name : MixSeed::caseNames)
-        names += (names.empty() ? "" : "|") + std::string(name);
+    for (const auto &name : MixSeed::caseNames) {
+        if (!names.empty())
+            names += '|';
+        names += name;
+    }
     return names;
 }
 

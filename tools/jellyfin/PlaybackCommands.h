@@ -34,8 +34,11 @@ template <typename E>
 std::string rawValueNames()
 {
     std::string names;
-    for (const E value : allCases<E>())
-        names += (names.empty() ? "" : "|") + std::string(rawValue(value));
+    for (const E value : allCases<E>()) {
+        if (!names.empty())
+            names += '|';
+        names += rawValue(value);
+    }
     return names;
 }
 

@@ -74,7 +74,9 @@ std::variant<Options, std::string> parse(const QStringList &arguments)
         if (takesValue && i + 1 >= arguments.size())
             return name + " needs a value";
         const QString value = takesValue ? arguments[++i] : QString();
-        const std::string quoted = "\"" + value.toStdString() + "\"";
+        std::string quoted = "\""; // built by appending: g++ 12 warns (-Wrestrict) on "\"" + text
+        quoted += value.toStdString();
+        quoted += '"';
         bool ok = true;
         if (argument == "--help" || argument == "-h") {
             options.help = true;
