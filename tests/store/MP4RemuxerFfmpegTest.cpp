@@ -54,12 +54,6 @@ QString tool(const char *name)
     return binaryDir() + "/bin/" + name;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The PCM of a file through our own byte reader, demuxer, decoder and resampler (ostrel-decode).
 QByteArray decoded(const QString &path)
 {
@@ -74,19 +68,6 @@ std::vector<float> samplesOf(const QByteArray &bytes)
     std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
     std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
     return samples;
-}
-
-// The data chunk of a WAV file.
-QByteArray wavData(const QByteArray &bytes)
-{
-    for (qsizetype at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, bytes.constData() + at + 4, 4);
-        if (bytes.mid(at, 4) == "data")
-            return bytes.mid(at + 8, qsizetype(size));
-        at += 8 + qsizetype(size) + qsizetype(size % 2);
-    }
-    return {};
 }
 
 TEST(MP4RemuxerFfmpeg, remuxedFilesDecodeToTheSamePcmAndFfprobeReadsThem)
@@ -145,7 +126,7 @@ TEST(MP4RemuxerFfmpeg, twoRemuxedHalvesOfOneSignalJoinWithTheExactLengthAndNoJum
         runProgram(tool("ostrel-play"), {"--gapless", "--rate", "44100", "--out", wav, files.path("first-plain.m4a"),
                                          files.path("second-plain.m4a")});
     ASSERT_EQ(played.status, 0) << played.errors.toStdString();
-    const std::vector<float> joined = samplesOf(wavData(readFile(wav)));
+    const std::vector<float> joined = samplesOf(wavData(wav));
     ASSERT_EQ(int64_t(joined.size()), total * 2) << "the join adds or loses frames";
 
     // A 440 Hz sine moves at most 2π·440/44100 of its amplitude per frame; the join may not move more
