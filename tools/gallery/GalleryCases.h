@@ -1,7 +1,8 @@
 #pragma once
 // The gallery's cases: each names a component and lists its states, each state a piece of QML that
-// builds the component in that state (inside an Item that sets the scheme and scale). Later controls
-// add their cases here.
+// builds the component in that state (inside an Item that sets the scheme and scale). Each area of
+// controls keeps its cases in a file of its own (FoundationCases.cpp, …) that registers them with a
+// GalleryCaseSet at start-up.
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,13 @@ struct GalleryCase {
     std::vector<GalleryState> states;
 };
 
+// Every registered case, sorted by name.
 const std::vector<GalleryCase> &galleryCases();
+
+// A static GalleryCaseSet in a cases file adds that file's cases to the gallery.
+class GalleryCaseSet {
+public:
+    explicit GalleryCaseSet(std::vector<GalleryCase> (*make)());
+};
 
 } // namespace ostrel::gallery

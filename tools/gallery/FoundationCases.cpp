@@ -1,0 +1,128 @@
+#include "GalleryCases.h"
+
+namespace ostrel::gallery {
+
+namespace {
+
+QString swatches()
+{
+    return QStringLiteral(R"(Flow {
+    width: 640; spacing: 8; padding: 8
+    Repeater {
+        model: OstrelColor.names
+        Column {
+            required property string modelData
+            spacing: 2
+            Rectangle { width: 96; height: 40; radius: 6; color: OstrelColor[modelData]; border.color: OstrelColor.rule }
+            Text { text: modelData; font: OstrelFont.caption; color: OstrelColor.ink }
+        }
+    }
+})");
+}
+
+QString typeRamp()
+{
+    return QStringLiteral(R"(Column {
+    padding: 8; spacing: 4
+    Repeater {
+        model: ["heroTitle", "titleLarge", "pageTitle", "titleRegular", "title", "paneTitle", "lyricLine",
+                "headline", "body", "settingsValue", "subheadline", "miniPlayerTitle", "small", "captionStrong",
+                "caption", "sectionLabel", "discHeading", "toolbarTime"]
+        Text {
+            required property string modelData
+            text: modelData + " — The quick brown fox 0123456789"
+            font: OstrelFont[modelData]
+            color: OstrelColor.ink
+        }
+    }
+    DigitText { text: "12:34 / −1:11:08"; font: OstrelFont.time; color: OstrelColor.inkSecondary }
+})");
+}
+
+QString glyphs()
+{
+    return QStringLiteral(R"(Flow {
+    width: 640; spacing: 6; padding: 8
+    Repeater {
+        model: OstrelGlyph.names
+        Column {
+            required property string modelData
+            width: 100
+            OstrelSymbol { symbol: modelData; size: 24; anchors.horizontalCenter: parent.horizontalCenter }
+            Text { text: modelData; width: 100; font: OstrelFont.caption; color: OstrelColor.inkSecondary
+                   elide: Text.ElideMiddle; horizontalAlignment: Text.AlignHCenter }
+        }
+    }
+})");
+}
+
+QString wash(const QString &attributes)
+{
+    return QStringLiteral("OstrelWash { width: 320; height: 200; %1 }").arg(attributes);
+}
+
+const QString palette =
+    QStringLiteral(R"(palette: ({colours: ["#c2502e", "#e0a019", "#3f6fd0", "#b8325a", "#2f8f8a"], base: "#7a2a1e"}))");
+const QString whitePalette = QStringLiteral(R"(palette: ({colours: ["white", "#eeeeee", "#dddddd"], base: "white"}))");
+
+QString covers()
+{
+    return QStringLiteral(R"(Row {
+    padding: 8; spacing: 12
+    OstrelCover { width: 120; height: 120; artwork: ({item: "album-1", tag: "t"}); title: "Album" }
+    OstrelCover { width: 120; height: 120; artwork: null; title: "An album without a cover and a long title" }
+    OstrelArtistPhoto { width: 120; height: 120; artwork: ({item: "artist-7", tag: "t"}); name: "Artist" }
+    OstrelArtistPhoto { width: 120; height: 120; artwork: null; name: "Placeholder" }
+    OstrelSymbolPhoto { width: 120; height: 120; symbol: "music.mic" }
+    OstrelCollage { width: 120; height: 120; title: "Mix"
+        artworks: [{item: "a", tag: ""}, {item: "b", tag: ""}, {item: "c", tag: ""}, {item: "d", tag: ""}, {item: "e", tag: ""}] }
+})");
+}
+
+QString statusLine(const QString &call)
+{
+    return QStringLiteral("OstrelStatusLine { width: 480; height: 28; text: OstrelStatusText.line(%1) }").arg(call);
+}
+
+QString scrubber(const QString &attributes)
+{
+    return QStringLiteral("Item { width: 320; height: 60; OstrelScrubber { x: 12; y: 12; width: 296; %1 } }")
+        .arg(attributes);
+}
+
+std::vector<GalleryCase> foundationCases()
+{
+    return {
+        {QStringLiteral("swatches"), 660, 420, {{QStringLiteral("all"), swatches()}}},
+        {QStringLiteral("type-ramp"), 660, 560, {{QStringLiteral("all"), typeRamp()}}},
+        {QStringLiteral("glyphs"), 660, 720, {{QStringLiteral("all"), glyphs()}}},
+        {QStringLiteral("wash"),
+         320,
+         200,
+         {{QStringLiteral("no-palette"), wash({})},
+          {QStringLiteral("palette"), wash(palette)},
+          {QStringLiteral("muted"), wash(palette + QStringLiteral("; muted: true"))},
+          {QStringLiteral("white-palette"), wash(whitePalette)},
+          {QStringLiteral("two-colours"),
+           wash(QStringLiteral(R"(palette: ({colours: ["red", "blue"], base: "red"}))"))}}},
+        {QStringLiteral("covers"), 820, 140, {{QStringLiteral("all"), covers()}}},
+        {QStringLiteral("status-line"),
+         480,
+         28,
+         {{QStringLiteral("album"), statusLine(QStringLiteral("12, 2950, 2, 1"))},
+          {QStringLiteral("downloading"), statusLine(QStringLiteral("1234, 312000, undefined, 98, 5000000, 3, 12"))},
+          {QStringLiteral("downloaded"), statusLine(QStringLiteral("1, 210, 1, 1, 48000000"))}}},
+        {QStringLiteral("scrubber"),
+         320,
+         60,
+         {{QStringLiteral("playing"), scrubber(QStringLiteral("duration: 240; position: () => 75"))},
+          {QStringLiteral("no-duration"), scrubber(QStringLiteral("position: () => 75"))},
+          {QStringLiteral("long"), scrubber(QStringLiteral("duration: 7325; position: () => 3600"))}}},
+    };
+}
+
+const GalleryCaseSet foundation{foundationCases};
+
+} // namespace
+
+} // namespace ostrel::gallery
