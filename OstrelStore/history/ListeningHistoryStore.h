@@ -3,19 +3,20 @@
 // most 60), kept in the offline index and replaced as a whole after every change. The player and the
 // play-on code record an entry when a queue starts from a play context; the home page reads history().
 // A failed save is logged and otherwise ignored: the change stays in memory and reaches the index with
-// the next save that works. Thread: the main thread.
+// the next save that works. It is the player's HistoryRecorder. Thread: the main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/home/ListeningHistory.h"
 #include "OstrelCore/values/Account.h"
 #include "OstrelStore/index/OfflineIndex.h"
+#include "OstrelStore/ports/HistoryRecorder.h"
 #endif
 
 #include <QObject>
 
 namespace ostrel {
 
-class ListeningHistoryStore : public QObject {
+class ListeningHistoryStore : public QObject, public HistoryRecorder {
     Q_OBJECT
 
 public:
@@ -25,7 +26,7 @@ public:
     const ListeningHistory &history() const { return m_history; }
 
     // Merges the entry; stores and tells observers only when the history changed.
-    void record(HistoryEntry entry);
+    void record(HistoryEntry entry) override;
     // Merges playlists started on a companion device, the same way; an empty list does nothing.
     void recordPlaylistStarts(const std::vector<PlaylistStart> &starts);
 

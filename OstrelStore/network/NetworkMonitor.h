@@ -6,34 +6,25 @@
 // on the desktop: kind() never gives cellular. A change is published on the main thread; an update that
 // repeats the current value notifies no one.
 //
-// This class is the interface the consumers read and observe; SystemNetworkMonitor feeds it from the
-// system, and tests feed it by hand (update()).
+// This class is what the consumers read and observe (the player through NetworkStatus, whose change
+// signals it emits); SystemNetworkMonitor feeds it from the system, and tests feed it by hand (update()).
 // Thread: the main thread.
-// moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
-#ifndef Q_MOC_RUN
-#include "OstrelCore/playback/PlaybackSettings.h"
-#endif
-
-#include <QObject>
+#include "OstrelStore/ports/NetworkStatus.h"
 
 namespace ostrel {
 
-class NetworkMonitor : public QObject {
+class NetworkMonitor : public NetworkStatus {
     Q_OBJECT
     Q_PROPERTY(bool isOnline READ isOnline NOTIFY isOnlineChanged)
 
 public:
-    explicit NetworkMonitor(QObject *parent = nullptr) : QObject(parent) {}
+    explicit NetworkMonitor(QObject *parent = nullptr) : NetworkStatus(parent) {}
 
-    bool isOnline() const { return m_isOnline; }
-    NetworkKind kind() const { return m_kind; }
+    bool isOnline() const override { return m_isOnline; }
+    NetworkKind kind() const override { return m_kind; }
 
     // Applies one update: each value is stored, and its observers told, only when it differs.
     void update(bool isOnline, NetworkKind kind = NetworkKind::wifi);
-
-signals:
-    void isOnlineChanged();
-    void kindChanged();
 
 private:
     NetworkKind m_kind = NetworkKind::wifi;

@@ -19,7 +19,7 @@
 //
 // After stop() the watcher is gone and a pass still running reports nothing more: no error goes to
 // onServerError and onServerReached is not called (its outcomes are still written to the index).
-// Thread: the main thread.
+// It is the player's ReportOutbox. Thread: the main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/playback/PlayReport.h"
@@ -29,6 +29,7 @@
 #include "OstrelServer/MusicServer.h"
 #include "OstrelStore/index/OfflineIndex.h"
 #include "OstrelStore/network/NetworkMonitor.h"
+#include "OstrelStore/ports/ReportOutbox.h"
 #endif
 
 #include <QMetaObject>
@@ -41,7 +42,7 @@
 
 namespace ostrel {
 
-class OutboxStore : public QObject {
+class OutboxStore : public QObject, public ReportOutbox {
     Q_OBJECT
     Q_PROPERTY(qint64 pendingCount READ pendingCount NOTIFY pendingCountChanged)
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
@@ -64,15 +65,15 @@ public:
     std::function<void()> onServerReached;
 
     // Queues a new pending report of the play.
-    void enqueue(ItemID item, Date playedAt);
+    void enqueue(ItemID item, Date playedAt) override;
     // Stores a new held report of the play and returns it.
-    PlayReport hold(ItemID item, Date playedAt);
+    PlayReport hold(ItemID item, Date playedAt) override;
     // Deletes the stored report with that id.
-    void drop(QUuid id);
+    void drop(QUuid id) override;
     // Makes the report sendable (storing it anew when its hold was never stored).
-    void release(PlayReport report);
+    void release(PlayReport report) override;
     // One send pass, coalesced with a running one.
-    QCoro::Task<void> send();
+    QCoro::Task<void> send() override;
     // Stops watching the network; a running pass reports nothing more.
     void stop();
 

@@ -44,7 +44,7 @@ struct StreamCache::Shared {
 };
 
 StreamCache::StreamCache(Setup setup, QObject *parent)
-    : QObject(parent), m_shared(std::make_shared<Shared>()), m_accountKey(std::move(setup.accountKey)),
+    : StreamCacheControl(parent), m_shared(std::make_shared<Shared>()), m_accountKey(std::move(setup.accountKey)),
       m_onServerError(std::move(setup.onServerError))
 {
     m_shared->directory = QDir::cleanPath(setup.directory);
@@ -180,7 +180,7 @@ void StreamCache::cancelFetch()
     m_fetch.reset();
 }
 
-void StreamCache::setWindow(std::vector<CacheTarget> targets, std::unordered_set<CacheKey> pinned)
+void StreamCache::setWindow(std::vector<CacheTarget> targets, std::vector<CacheKey> pinned)
 {
     if (m_isStopped)
         return;
@@ -189,7 +189,7 @@ void StreamCache::setWindow(std::vector<CacheTarget> targets, std::unordered_set
     if (!sameKeys)
         m_failedThisRun.clear();
     m_window = std::move(targets);
-    m_pinned = std::move(pinned);
+    m_pinned = std::unordered_set<CacheKey>(pinned.begin(), pinned.end());
 
     std::unordered_set<CacheKey> wanted;
     for (const CacheTarget &target : m_window)

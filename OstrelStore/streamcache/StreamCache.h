@@ -20,6 +20,8 @@
 // change; an unreachable server pauses the loop until the next setWindow; unauthorized goes to
 // onServerError and stops the loop.
 //
+// It is the player's StreamCacheControl.
+//
 // Threads: everything here runs on the main thread, except files(), whose lookup any thread may call.
 // The download's bytes go to "<name>.part" and appear under their final name only when complete, so the
 // lookup never hands out a file that is still growing.
@@ -36,7 +38,8 @@
 #include "OstrelStore/streamcache/StreamCacheFiles.h"
 #endif
 
-#include <QObject>
+#include "OstrelStore/ports/StreamCacheControl.h"
+
 #include <QString>
 
 #include <chrono>
@@ -53,7 +56,7 @@ namespace ostrel {
 class HttpLoading;
 class MusicServer;
 
-class StreamCache final : public QObject {
+class StreamCache final : public StreamCacheControl {
     Q_OBJECT
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
 
@@ -99,14 +102,17 @@ public:
     ~StreamCache() override;
 
     // Incremented by one whenever the set of cached files changes.
-    int64_t revision() const { return m_revision; }
+    int64_t revision() const override { return m_revision; }
     // The lookup map; the same object for the cache's whole life.
-    const std::shared_ptr<StreamCacheFiles> &files() const { return m_files; }
+    std::shared_ptr<const CachedFileLookup> files() const override { return m_files; }
+    // The same map with its own operations (how many keys it names).
+    const std::shared_ptr<StreamCacheFiles> &fileTable() const { return m_files; }
 
-    void setWindow(std::vector<CacheTarget> targets, std::unordered_set<CacheKey> pinned);
+    // pinned: repeated keys count once.
+    void setWindow(std::vector<CacheTarget> targets, std::vector<CacheKey> pinned) override;
     // Stops for good: cancels the download in flight and forgets the window. With clearing, also deletes
     // every cached file and "index.json".
-    void stop(bool clearing);
+    void stop(bool clearing) override;
 
     bool isStopped() const { return m_isStopped; }
     // The key being downloaded, if any.
@@ -119,9 +125,6 @@ public:
     static std::chrono::milliseconds fetchTimeout(const Track &track, const AudioFormat &delivered);
     // The file name of a new download: a fresh UUID, plus "." and the hint when that is a safe name.
     static std::string newFileName(const std::optional<std::string> &containerHint);
-
-signals:
-    void revisionChanged();
 
 private:
     struct Fetched;

@@ -169,9 +169,9 @@ TEST_F(StreamCacheTest, afterEachWindowTheFolderHoldsOnlyTheWindowAndThePinnedFi
         std::vector<CacheTarget> window;
         for (const char *id : step.window)
             window.push_back(target(id));
-        std::unordered_set<CacheKey> pinned;
+        std::vector<CacheKey> pinned;
         for (const char *id : step.pinned)
-            pinned.insert(key(id));
+            pinned.push_back(key(id));
         cache->setWindow(window, pinned);
         ASSERT_TRUE(settle(*cache, cache->revision()));
         EXPECT_EQ(folder(), expectedFolder(*cache, step.held));
@@ -188,7 +188,7 @@ TEST_F(StreamCacheTest, aReaderOnAnotherThreadNeverGetsAnIncompleteFile)
     options.pacing.holdAfter = 100 * 1024;
     m_fake.setFileOptions("/Audio/slow/stream", options);
     auto cache = makeCache();
-    const std::shared_ptr<StreamCacheFiles> files = cache->files();
+    const std::shared_ptr<StreamCacheFiles> files = cache->fileTable();
 
     std::atomic<bool> done = false;
     std::atomic<int> lookups = 0;
@@ -278,7 +278,7 @@ TEST_F(StreamCacheTest, constructionKeepsOnlyTheSafeRecordsWhoseFilesExist)
     // The later of two records for one key wins; the earlier one's file is deleted as unnamed.
     EXPECT_EQ(folder(), (QStringList{"A.flac", "C.flac", "index.json"}));
     EXPECT_EQ(cache->files()->file(key("t2"))->containerHint, std::nullopt);
-    EXPECT_EQ(cache->files()->count(), 2u);
+    EXPECT_EQ(cache->fileTable()->count(), 2u);
     EXPECT_TRUE(QFile::exists(outside)) << "nothing outside the folder is touched";
     EXPECT_EQ(index().records.size(), 2u);
 
@@ -303,7 +303,7 @@ TEST_F(StreamCacheTest, aFileDeletedBehindTheCacheIsNeverHandedOutAndIsDroppedBe
     ASSERT_TRUE(file.has_value());
     QFile::remove(file->url.toLocalFile());
     EXPECT_FALSE(cache->files()->file(key("t1")).has_value());
-    EXPECT_EQ(cache->files()->count(), 1u) << "the lookup does not change the map";
+    EXPECT_EQ(cache->fileTable()->count(), 1u) << "the lookup does not change the map";
 
     cache->setWindow({target("t1"), target("t2")}, {});
     // Dropping the lost record counts once; then both are fetched again.
@@ -414,13 +414,13 @@ TEST_F(StreamCacheTest, stoppingWithClearingDeletesEverythingAndIgnoresLaterWind
     cache->stop(true);
     EXPECT_EQ(cache->revision(), 2);
     EXPECT_TRUE(folder().isEmpty());
-    EXPECT_EQ(cache->files()->count(), 0u);
+    EXPECT_EQ(cache->fileTable()->count(), 0u);
     cache->setWindow({target("t2")}, {});
     EXPECT_FALSE(cache->fetchingKey().has_value());
     EXPECT_TRUE(folder().isEmpty());
 
     auto next = makeCache();
-    EXPECT_EQ(next->files()->count(), 0u);
+    EXPECT_EQ(next->fileTable()->count(), 0u);
 }
 
 TEST(StreamCacheRules, downloadTimeoutsFollowTheTranscodeAndTheTrackLength)
