@@ -6,8 +6,8 @@
 //   COMMAND: play-album ID [--start N] [--shuffle] | play-playlist ID | play-tracks ID... | idle
 //
 // Without --out it plays through the sound server; with it, into a WAV file as fast as the engine
-// mixes. --state DIR holds its settings (a temporary folder when absent). One JSON line per event on
-// standard output:
+// mixes. --state DIR holds its offline index, stream cache and settings (a temporary folder when
+// absent; tools/player/PlayerStores.h). One JSON line per event on standard output:
 //   {"type":"state", ...the observed values that changed in one turn of the event loop...}
 //   {"type":"engine","event":"started"|"ended"|"failed","token":T[,"failure":F]}
 //   {"type":"report","kind":"start"|"progress"|"stop","item":ID,"session":S,"position":P,"paused":B}
@@ -20,9 +20,8 @@
 #include "OstrelAudio/output/WavFileSink.h"
 #include "OstrelCore/json/Json.h"
 #include "OstrelJellyfin/JellyfinServer.h"
-#include "OstrelPlatform/settings/FileSettingsStore.h"
 #include "OstrelPlayback/Player.h"
-#include "tools/player/MemoryStores.h"
+#include "tools/player/PlayerStores.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -384,29 +383,30 @@ int main(int argc, char **argv)
     int status = 0;
     {
         auto engine = std::make_shared<AudioEngine>(std::move(engineOptions));
-        auto outbox = std::make_shared<tool::MemoryOutbox>(
-            server, [](const std::string &step, const std::optional<ItemID> &item) {
-                nlohmann::json line{{"type", "outbox"}, {"step", step}};
-                if (item)
-                    line["item"] = item->rawValue;
-                printLine(line);
-            });
-        auto settings = std::make_shared<FileSettingsStore>(QDir(stateDir).filePath("defaults.json"));
-
-        Player::Services services;
-        services.engine = engine;
-        services.server = server;
-        services.downloads = std::make_shared<tool::NoDownloads>();
-        services.streamCache = std::make_shared<tool::NoStreamCache>();
-        services.outbox = outbox;
-        services.history = std::make_shared<tool::MemoryHistory>();
-        services.network = std::make_shared<tool::AlwaysOnline>();
-        services.defaults = settings;
-        services.onServerError = [&status](ServerError error) {
+        const auto signOut = [&status](const ServerError &error) {
             printLine({{"type", "error"}, {"message", "signed out: " + std::string(error.what())}});
             status = 1;
             QCoreApplication::quit();
         };
+        std::optional<tool::PlayerStores> stores;
+        try {
+            stores.emplace(stateDir, *account, server, signOut,
+                           [](const std::string &step, const std::optional<ItemID> &item) {
+                               nlohmann::json line{{"type", "outbox"}, {"step", step}};
+                               if (item)
+                                   line["item"] = item->rawValue;
+                               printLine(line);
+                           });
+        } catch (const std::exception &error) {
+            std::cerr << "ostrel-player: " << error.what() << "\n";
+            return 1;
+        }
+
+        Player::Services services;
+        services.engine = engine;
+        services.server = server;
+        stores->provide(services);
+        services.onServerError = signOut;
         services.reportObserver = [](const std::string &kind, const PlaybackPlan &plan, double position, bool paused) {
             printLine({{"type", "report"},
                        {"kind", kind},
@@ -442,7 +442,7 @@ int main(int argc, char **argv)
             auto *poll = new QTimer(&app);
             auto waited = std::make_shared<int>(0);
             QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
-                if ((player.reportsInFlight() == 0 && !outbox->isSending()) || ++*waited > 200) {
+                if ((player.reportsInFlight() == 0 && !stores->isSending()) || ++*waited > 200) {
                     poll->stop();
                     app.quit();
                 }

@@ -1,0 +1,86 @@
+#include "tools/player/PlayerStores.h"
+
+#include "OstrelPlatform/system/AppPaths.h"
+
+#include <stdexcept>
+
+namespace ostrel::tool {
+
+ObservedOutbox::ObservedOutbox(std::shared_ptr<OutboxStore> store, OutboxObserver observer)
+    : m_store(std::move(store)), m_observer(std::move(observer))
+{}
+
+PlayReport ObservedOutbox::hold(ItemID item, Date playedAt)
+{
+    m_observer("hold", item);
+    PlayReport report = m_store->hold(std::move(item), playedAt);
+    m_held.emplace(report.id, report.item);
+    return report;
+}
+
+void ObservedOutbox::drop(QUuid id)
+{
+    const auto found = m_held.find(id);
+    m_observer("drop", found != m_held.end() ? std::optional(found->second) : std::nullopt);
+    if (found != m_held.end())
+        m_held.erase(found);
+    m_store->drop(id);
+}
+
+void ObservedOutbox::release(PlayReport report)
+{
+    m_observer("release", report.item);
+    m_held.erase(report.id);
+    m_store->release(std::move(report));
+}
+
+void ObservedOutbox::enqueue(ItemID item, Date playedAt)
+{
+    m_observer("enqueue", item);
+    m_store->enqueue(std::move(item), playedAt);
+}
+
+QCoro::Task<void> ObservedOutbox::send()
+{
+    m_observer("send", std::nullopt);
+    return m_store->send();
+}
+
+PlayerStores::PlayerStores(const QString &stateDir, const Account &account, std::shared_ptr<MusicServer> server,
+                           std::function<void(const ServerError &)> onServerError, OutboxObserver observer)
+{
+    const AppPaths paths(stateDir);
+    for (const QString &folder : {paths.configDir(), paths.dataDir(), paths.cacheDir()})
+        if (!AppPaths::ensureDirectory(folder))
+            throw std::runtime_error("cannot create " + folder.toStdString());
+    m_settings = std::make_shared<FileSettingsStore>(paths.settingsFile());
+    try {
+        m_index = std::make_shared<OfflineIndex>(paths.dataDir());
+    } catch (const OfflineIndexError &error) {
+        throw std::runtime_error("cannot open the offline index in " + paths.dataDir().toStdString() + ": " +
+                                 error.what());
+    }
+    m_network = std::make_shared<SystemNetworkMonitor>();
+    m_outboxStore = std::make_shared<OutboxStore>(account, *m_index, server, *m_network, onServerError);
+    m_outboxStore->onServerReached = [observer] { observer("sent", std::nullopt); };
+    m_outbox = std::make_shared<ObservedOutbox>(m_outboxStore, std::move(observer));
+    m_history = std::make_shared<ListeningHistoryStore>(account, *m_index);
+    StreamCache::Setup cache;
+    cache.directory = paths.streamCacheDir();
+    cache.accountKey = account.key();
+    cache.server = std::move(server);
+    cache.onServerError = std::move(onServerError);
+    m_streamCache = std::make_shared<StreamCache>(std::move(cache));
+}
+
+void PlayerStores::provide(Player::Services &services) const
+{
+    services.downloads = m_downloads;
+    services.streamCache = m_streamCache;
+    services.outbox = m_outbox;
+    services.history = m_history;
+    services.network = m_network;
+    services.defaults = m_settings;
+}
+
+} // namespace ostrel::tool
