@@ -1,18 +1,19 @@
 // ostrel-player end to end against the fake Jellyfin: an album of ffmpeg-made FLAC tracks, served as
 // the server's stored files with byte ranges, played through the Player and the real engine into the
 // WAV file sink, with the play reports the server receives.
-#include "tests/audio/DemuxSupport.h"
-#include "tests/support/FakeJellyfin.h"
+#include "tests/playback/ServedAlbum.h"
 #include "tests/support/Fixtures.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <set>
 
 namespace ostrel::test {
 namespace {
@@ -44,49 +45,12 @@ Outcome runTool(const char *name, const QStringList &arguments, const QByteArray
     return outcome;
 }
 
-constexpr const char *albumID = "0123456789abcdef0123456789abcdef";
-
-// Three tracks of one album, the way the server lists them.
-QByteArray albumItems(const std::vector<std::pair<std::string, int64_t>> &tracks)
-{
-    QJsonArray items;
-    int number = 1;
-    for (const auto &[id, frames] : tracks) {
-        const qint64 ticks = qint64(double(frames) / 44100.0 * 1e7 + 0.5);
-        QJsonObject stream{
-            {"Type", "Audio"}, {"Codec", "flac"}, {"SampleRate", 44100}, {"BitDepth", 16}, {"Channels", 2}};
-        QJsonObject source{{"Container", "flac"}, {"RunTimeTicks", ticks}, {"MediaStreams", QJsonArray{stream}}};
-        items.append(QJsonObject{{"Id", QString::fromStdString(id)},
-                                 {"Name", QString("Track %1").arg(number)},
-                                 {"Type", "Audio"},
-                                 {"AlbumId", albumID},
-                                 {"Album", "Sines"},
-                                 {"IndexNumber", number},
-                                 {"ParentIndexNumber", 1},
-                                 {"RunTimeTicks", ticks},
-                                 {"Container", "flac"},
-                                 {"MediaSources", QJsonArray{source}}});
-        ++number;
-    }
-    return QJsonDocument(QJsonObject{{"Items", items}, {"TotalRecordCount", int(items.size())}}).toJson();
-}
-
 class PlayerEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(files.available());
-        const std::vector<int64_t> lengths{44100 + 1234, 30000, 50000};
-        for (size_t i = 0; i < lengths.size(); ++i) {
-            const std::string id = "f" + std::string(31, char('0' + i));
-            const QString name = QString::fromStdString(id) + ".flac";
-            files.make(name, sineSource(lengths[i]), {"-c:a", "flac"});
-            tracks.emplace_back(id, lengths[i]);
-            server.serveFileFrom("/Audio/" + id + "/universal", files.path(name));
-        }
-        server.route("GET", "/Items", FakeJellyfin::Response::json(albumItems(tracks).toStdString()));
-        for (const char *path : {"/Sessions/Playing", "/Sessions/Playing/Progress", "/Sessions/Playing/Stopped"})
-            server.route("POST", path, FakeJellyfin::Response::withStatus(204));
+        album.emplace(files, server, std::vector<int64_t>{44100 + 1234, 30000, 50000});
         QFile account(files.path("account.json"));
         ASSERT_TRUE(account.open(QIODevice::WriteOnly));
         account.write(QJsonDocument(QJsonObject{{"serverURL", server.baseUrl()},
@@ -103,40 +67,22 @@ protected:
                extra;
     }
 
-    // The start and stop reports the server received: (path, item, session, position ticks).
-    std::vector<std::tuple<std::string, std::string, std::string, qint64>> sessionReports() const
-    {
-        std::vector<std::tuple<std::string, std::string, std::string, qint64>> reports;
-        for (const auto &request : server.requests()) {
-            if (request.method != "POST" || !request.path.starts_with("/Sessions/Playing") ||
-                request.path == "/Sessions/Playing/Progress")
-                continue;
-            const auto body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
-            reports.emplace_back(request.path, body["ItemId"].toString().toStdString(),
-                                 body["PlaySessionId"].toString().toStdString(),
-                                 qint64(body["PositionTicks"].toDouble()));
-        }
-        return reports;
-    }
-
     FfmpegFixtures files;
     FakeJellyfin server;
-    std::vector<std::pair<std::string, int64_t>> tracks;
+    std::optional<ServedAlbum> album;
 };
 
 TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
 {
     const QString out = files.path("out.wav");
-    const Outcome played = runTool("ostrel-player", arguments({"--out", out, "--exit-at-end", "play-album", albumID}));
+    const Outcome played =
+        runTool("ostrel-player", arguments({"--out", out, "--exit-at-end", "play-album", ServedAlbum::albumID}));
     ASSERT_EQ(played.status, 0) << played.errors;
 
     QByteArray expected;
-    for (const auto &[id, frames] : tracks) {
-        const QString decoded = files.path(QString::fromStdString(id) + ".f32");
-        ASSERT_EQ(runTool("ostrel-decode",
-                          {files.path(QString::fromStdString(id) + ".flac"), "--rate", "44100", "--out", decoded})
-                      .status,
-                  0);
+    for (const auto &served : album->tracks()) {
+        const QString decoded = files.path(QString::fromStdString(served.id) + ".f32");
+        ASSERT_EQ(runTool("ostrel-decode", {served.path, "--rate", "44100", "--out", decoded}).status, 0);
         expected += readFile(decoded);
     }
     const QByteArray data = wavData(out);
@@ -144,23 +90,36 @@ TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
     EXPECT_EQ(data.size(), expected.size());
     EXPECT_TRUE(data == expected) << "the WAV differs from the tracks' frames joined";
 
-    // Each item: a start at 0 in its own session, then a stop at its length, before the next start.
-    const auto reports = sessionReports();
-    ASSERT_EQ(reports.size(), 6u);
+    // Each play is reported once. A streamed item: a start at 0 in its own session, then a stop at its
+    // length, before the next item's start. An item whose stream-cache copy arrived before the engine
+    // prepared it plays from that file and is marked played through the outbox instead. The first item
+    // always streams (nothing is cached before it starts).
+    const auto reports = album->sessionReports();
+    const auto marks = album->playedMarks();
+    size_t next = 0;
     std::set<std::string> sessions;
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        const auto &[startPath, startItem, startSession, startTicks] = reports[2 * i];
-        const auto &[stopPath, stopItem, stopSession, stopTicks] = reports[2 * i + 1];
-        EXPECT_EQ(startPath, "/Sessions/Playing");
-        EXPECT_EQ(stopPath, "/Sessions/Playing/Stopped");
-        EXPECT_EQ(startItem, tracks[i].first);
-        EXPECT_EQ(stopItem, tracks[i].first);
-        EXPECT_EQ(startTicks, 0);
-        EXPECT_EQ(stopTicks, qint64(double(tracks[i].second) / 44100.0 * 1e7 + 0.5));
-        EXPECT_EQ(startSession, stopSession);
-        sessions.insert(startSession);
+    for (const auto &served : album->tracks()) {
+        SCOPED_TRACE(served.id);
+        const auto marked = std::count(marks.begin(), marks.end(), served.id);
+        EXPECT_LE(marked, 1);
+        if (marked == 1)
+            continue;
+        ASSERT_LE(next + 2, reports.size());
+        const auto &start = reports[next];
+        const auto &stop = reports[next + 1];
+        next += 2;
+        EXPECT_EQ(start.path, "/Sessions/Playing");
+        EXPECT_EQ(stop.path, "/Sessions/Playing/Stopped");
+        EXPECT_EQ(start.item, served.id);
+        EXPECT_EQ(stop.item, served.id);
+        EXPECT_EQ(start.positionTicks, 0);
+        EXPECT_EQ(stop.positionTicks, ServedAlbum::ticks(served.frames));
+        EXPECT_EQ(start.session, stop.session);
+        sessions.insert(start.session);
     }
-    EXPECT_EQ(sessions.size(), tracks.size());
+    EXPECT_EQ(next, reports.size()) << "a report of an item marked played, or of no item";
+    EXPECT_EQ(sessions.size() + marks.size(), album->tracks().size());
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), album->tracks().front().id), 0);
 
     // The tool's own lines: reports and engine events, and never the token.
     int starts = 0;
@@ -179,7 +138,7 @@ TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)
     // first track so that the quit comes while it plays.
     QProcess process;
     process.start(binaryDir() + "/bin/ostrel-player",
-                  arguments({"--out", files.path("quit.wav"), "play-album", albumID}));
+                  arguments({"--out", files.path("quit.wav"), "play-album", ServedAlbum::albumID}));
     QByteArray output;
     const auto started = [&] { return output.contains(R"("event":"started")"); };
     while (!started() && process.waitForReadyRead(30000))
@@ -191,11 +150,11 @@ TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)
     EXPECT_EQ(process.exitCode(), 0);
     output += process.readAllStandardOutput();
     EXPECT_TRUE(output.contains(R"("type":"state")"));
-    const auto reports = sessionReports();
+    const auto reports = album->sessionReports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(std::get<0>(reports.back()), "/Sessions/Playing/Stopped");
-    EXPECT_EQ(std::get<1>(reports.back()), tracks[0].first);
-    EXPECT_LT(std::get<3>(reports.back()), qint64(double(tracks[0].second) / 44100.0 * 1e7));
+    EXPECT_EQ(reports.back().path, "/Sessions/Playing/Stopped");
+    EXPECT_EQ(reports.back().item, album->tracks().front().id);
+    EXPECT_LT(reports.back().positionTicks, ServedAlbum::ticks(album->tracks().front().frames));
 }
 
 TEST_F(PlayerEndToEndTest, badUsageIsRefusedWithStatusTwo)

@@ -53,12 +53,12 @@ PlaybackPlan plan(const Track &track, PlayMethod method)
     return plan;
 }
 
-QString writeFile(const QString &folder, const std::string &name)
+QString writeFile(const QString &folder, const std::string &name, const QByteArray &bytes)
 {
     const QString path = QDir(folder).filePath(QString::fromStdString(name));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        file.write("0123456789");
+        file.write(bytes);
     return path;
 }
 
@@ -110,9 +110,9 @@ void FakeStreamCache::stop(bool clearing)
     stops.push_back(clearing);
 }
 
-void FakeStreamCache::addFile(const CacheKey &key, const std::string &fileName)
+void FakeStreamCache::addFile(const CacheKey &key, const std::string &fileName, const QByteArray &bytes)
 {
-    const QString path = writeFile(m_folder, fileName);
+    const QString path = writeFile(m_folder, fileName, bytes);
     m_files->put(key, CachedFile{QUrl::fromLocalFile(path), AudioFormat::make("flac", "flac"), "flac"});
     ++m_revision;
     Q_EMIT revisionChanged();

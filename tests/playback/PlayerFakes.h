@@ -69,8 +69,8 @@ public:
     void setWindow(std::vector<CacheTarget> targets, std::vector<CacheKey> pinned) override;
     void stop(bool clearing) override;
 
-    // Writes a file for the key and raises the revision.
-    void addFile(const CacheKey &key, const std::string &fileName);
+    // Writes a file for the key (ten bytes of digits unless given) and raises the revision.
+    void addFile(const CacheKey &key, const std::string &fileName, const QByteArray &bytes = "0123456789");
     std::vector<std::vector<CacheTarget>> windows;
     std::vector<std::vector<CacheKey>> pins;
     std::vector<bool> stops;
@@ -109,7 +109,7 @@ private:
     bool m_online = true;
 };
 
-// Writes a small file and gives its path.
-QString writeFile(const QString &folder, const std::string &name);
+// Writes a file (ten bytes of digits unless given) and gives its path.
+QString writeFile(const QString &folder, const std::string &name, const QByteArray &bytes = "0123456789");
 
 } // namespace ostrel::test

@@ -2,6 +2,7 @@ ostrel_add_test(NAME playerTest LABEL player
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlayerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PlayerFakes.cpp
     LIBS OstrelPlayback)
 ostrel_add_test(NAME playerEndToEndTest LABEL player
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlayerEndToEndTest.cpp ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlayerEndToEndTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ServedAlbum.cpp
+        ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
     LIBS OstrelAudio Qt6::Core)
 add_dependencies(playerEndToEndTest ostrel-player ostrel-decode)
