@@ -667,6 +667,12 @@ void EngineCore::updatePlayback()
             renderer->setRate(0, m_plan.outFrame); // starved: the clock stops at the end of the queued audio
             state = AudioEngineState::waiting;
         }
+    } else if (m_plan.finished && ahead <= 0 && !m_playback.queueOver) {
+        // The clock stopped exactly at the end of the last queued audio before the plan knew it was
+        // the end: everything has been heard, and no running clock will tick again to report it.
+        tick();
+        if (!m_playback.wantsPlay)
+            state = AudioEngineState::paused;
     } else {
         const int64_t threshold = int64_t(m_plan.freshStart ? second * freshStartSeconds : second);
         const bool enough = ahead >= threshold || (m_plan.finished && ahead >= 1);
@@ -698,7 +704,8 @@ void EngineCore::reportHeardItems(int64_t now)
     }
     // While the clock stands still no change is reported; the next tick with a running clock reports
     // everything heard since the last report.
-    if (m_output.renderer->rate() <= 0)
+    const bool playedOut = m_plan.finished && now >= m_plan.outFrame;
+    if (m_output.renderer->rate() <= 0 && !playedOut)
         return;
     std::vector<AudioItemToken> heard;
     for (const int64_t index : itemsHeard(m_plan.timeline, m_plan.heardUpTo, now)) {

@@ -213,6 +213,31 @@ TEST(EngineCoreTest, aStarvedClockStopsAtTheLastQueuedFrameAndResumesWithASecond
     EXPECT_EQ(sim.events(), (Strings{"started a"}));
 }
 
+TEST(EngineCoreTest, aQueueThatRunsDryExactlyAtItsEndStillEnds)
+{
+    // The last deck has written all its audio but not yet said it is finished when the clock reaches
+    // the end of that audio: the clock stops there, and the end must still be reported once the deck
+    // finishes, although no running clock will tick again.
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = R, .knownLength = false, .deferred = true};
+    sim.core->load({scriptedItem("a")}, 0, true, 0);
+    sim.drain();
+    sim.decks.write("a", R, false);
+    sim.drain();
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::playing);
+    sim.advance(2s);
+    EXPECT_EQ(sim.core->lastState(), AudioEngineState::waiting);
+    EXPECT_EQ(sim.events(), (Strings{"started a"}));
+
+    sim.decks.write("a", -1, true); // nothing more: the deck finishes
+    sim.drain();
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a"}));
+    EXPECT_NE(sim.core->lastState(), AudioEngineState::waiting);
+    sim.core->play(); // the queue is over: play does not start waiting again
+    sim.drain();
+    EXPECT_NE(sim.core->lastState(), AudioEngineState::waiting);
+}
+
 TEST(EngineCoreTest, aReportedFailureIsNotReportedAgainAfterARemixButAgainAfterAJumpToIt)
 {
     EngineSimulation sim(R);
