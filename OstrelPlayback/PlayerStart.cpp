@@ -31,6 +31,19 @@ QCoro::Task<void> Player::play(std::vector<Track> tracks, std::optional<int64_t>
     if (m_isDead || tracks.empty())
         co_return;
     QPointer<Player> self(this);
+    if (isRemote()) {
+        setNotice(std::nullopt);
+        const int64_t last = int64_t(tracks.size()) - 1;
+        int64_t start = startIndex.value_or(0);
+        if (!startIndex && shuffled)
+            start = int64_t(QRandomGenerator::global()->bounded(quint64(tracks.size())));
+        start = std::clamp<int64_t>(start, 0, last);
+        const auto outcome = co_await m_services.playOn->sendAndWait(
+            {PlayerCommand::Action::Play{std::move(tracks), context, shuffled, start}});
+        if (self)
+            recordHistory(context, outcome, recordsHistory);
+        co_return;
+    }
     setNotice(std::nullopt);
     const int64_t revision = ++m_revision;
     setIsLoading(true);
@@ -75,6 +88,13 @@ QCoro::Task<void> Player::startRadio(RadioSource source, PlayContext context, bo
     if (m_isDead)
         co_return;
     QPointer<Player> self(this);
+    if (isRemote()) {
+        const auto outcome =
+            co_await m_services.playOn->sendAndWait({PlayerCommand::Action::StartRadio{std::move(source), context}});
+        if (self)
+            recordHistory(context, outcome, recordsHistory);
+        co_return;
+    }
     setNotice(std::nullopt);
     const int64_t revision = ++m_revision;
     setIsLoading(true);
@@ -145,7 +165,7 @@ void Player::adoptFound(Playable found, std::vector<QueueEntry> entries,
     m_noMoreSimilar = false;
     const bool shuffledNow = shuffleOrigin.has_value();
     m_shuffleOrigin = std::move(shuffleOrigin);
-    setShuffle(shuffledNow);
+    storeShuffle(shuffledNow);
     setPlayingFrom(context ? std::optional(context->title) : std::nullopt);
     m_playContext = context;
     setPlayingSubject(context ? context->subject : std::nullopt);
@@ -217,9 +237,24 @@ void Player::startSlot(Slot slot, int64_t index, bool play, double seconds)
     m_finishedTokens.clear();
     setFormatBadge(FormatBadge::forPlayback(slot.delivered, slot.stored, slot.isTranscode));
     m_lastPosition = seconds;
+    if (m_refill)
+        m_refill->cancel();
+    m_refill.reset();
+    m_refillID.reset();
     m_handedOut.insert(slot.token);
     m_services.engine->load({audioItem(slot, TrackTransition::gapless())}, 0, play, seconds);
+    updateNowPlayingInfo();
+    loadLyrics();
     refreshUpcoming();
+    refillIfNeeded();
+}
+
+void Player::recordHistory(const std::optional<PlayContext> &context, RemoteSendOutcome outcome, bool records)
+{
+    if (!records || outcome == RemoteSendOutcome::dropped || !context || !m_services.history)
+        return;
+    if (auto entry = context->historyEntry(m_services.clock()))
+        m_services.history->record(std::move(*entry));
 }
 
 } // namespace ostrel
