@@ -24,6 +24,7 @@ Player::Player(Services services, QObject *parent)
     QPointer<Player> self(this);
     m_tasks.start(eventLoop(self, std::move(stream), m_tasks.token()));
     connect(m_services.engine.get(), &AudioEngineControl::stateChanged, this, &Player::onEngineState);
+    connect(m_services.engine.get(), &AudioEngineControl::volumeChanged, this, &Player::volumeChanged);
     onEngineState(); // the current state first: it only records the paused flag
     m_tasks.start(tickerLoop(self, m_services.tickClock, m_tasks.token()));
     if (m_services.network)

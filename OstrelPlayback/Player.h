@@ -355,6 +355,7 @@ Q_SIGNALS:
     void systemRouteChanged();
     // The now-playing information or its state was rebuilt (emitted on every update).
     void nowPlayingChanged();
+    void volumeChanged();
 
 private:
     struct PendingSeek {
