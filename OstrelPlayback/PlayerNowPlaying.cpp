@@ -71,7 +71,9 @@ QCoro::Task<void> Player::coverTask(QPointer<Player> self, std::shared_ptr<Artwo
         const bool stillWanted = self && !token.isCancelled() && !self->m_isDead && self->currentTrack() &&
                                  self->currentTrack()->artwork == artwork;
         if (stillWanted) {
-            const bool isImage = co_await runOnWorker([bytes] { return ImageCheck::isImage(bytes); }, token);
+            // A named lambda: g++ 12 destroys a temporary one in a co_await expression twice.
+            auto check = [bytes] { return ImageCheck::isImage(bytes); };
+            const bool isImage = co_await runOnWorker(std::move(check), token);
             if (isImage)
                 file = images->imageFile(url);
         }

@@ -82,8 +82,9 @@ QCoro::Task<void> Player::addOrInsert(std::vector<Track> tracks, std::optional<P
     if (isRemote()) {
         if (m_queue.empty()) {
             setNotice(std::nullopt);
-            const auto outcome = co_await m_services.playOn->sendAndWait(
-                {PlayerCommand::Action::Play{std::move(tracks), context, false, 0}});
+            // Named: g++ 12 destroys a temporary argument of a co_await expression twice.
+            PlayerCommand::Action action{PlayerCommand::Action::Play{std::move(tracks), context, false, 0}};
+            const auto outcome = co_await m_services.playOn->sendAndWait(std::move(action));
             if (self)
                 recordHistory(context, outcome, true);
         } else if (next) {

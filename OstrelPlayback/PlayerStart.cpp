@@ -38,8 +38,9 @@ QCoro::Task<void> Player::play(std::vector<Track> tracks, std::optional<int64_t>
         if (!startIndex && shuffled)
             start = int64_t(QRandomGenerator::global()->bounded(quint64(tracks.size())));
         start = std::clamp<int64_t>(start, 0, last);
-        const auto outcome = co_await m_services.playOn->sendAndWait(
-            {PlayerCommand::Action::Play{std::move(tracks), context, shuffled, start}});
+        // Named: g++ 12 destroys a temporary argument of a co_await expression twice.
+        PlayerCommand::Action action{PlayerCommand::Action::Play{std::move(tracks), context, shuffled, start}};
+        const auto outcome = co_await m_services.playOn->sendAndWait(std::move(action));
         if (self)
             recordHistory(context, outcome, recordsHistory);
         co_return;
@@ -89,8 +90,8 @@ QCoro::Task<void> Player::startRadio(RadioSource source, PlayContext context, bo
         co_return;
     QPointer<Player> self(this);
     if (isRemote()) {
-        const auto outcome =
-            co_await m_services.playOn->sendAndWait({PlayerCommand::Action::StartRadio{std::move(source), context}});
+        PlayerCommand::Action action{PlayerCommand::Action::StartRadio{std::move(source), context}};
+        const auto outcome = co_await m_services.playOn->sendAndWait(std::move(action));
         if (self)
             recordHistory(context, outcome, recordsHistory);
         co_return;
