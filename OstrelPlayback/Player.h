@@ -387,6 +387,15 @@ private:
     QString formatBadgeText() const { return m_formatBadge ? QString::fromStdString(m_formatBadge->text) : QString(); }
 
     void applySettings(const PlaybackSettings &previous);
+    // The entries without those a search skipped.
+    static std::vector<QueueEntry> withoutSkipped(std::vector<QueueEntry> entries, const std::vector<QUuid> &skipped);
+    // The notices of a found entry: the entries skipped, or that unreachable ones were passed over.
+    void noteFound(const Playable &found);
+    // A search that found nothing: its notice, or the sign-out; nothing when superseded.
+    void noteNotFound(const Playable &answer);
+    // Places a found entry in the queue as it is now: the skipped entries leave it and the notices
+    // are set. The entry's index, or none when it has left the queue (its slot is the caller's).
+    std::optional<int64_t> placeResolved(const Playable &found);
     // What play and startRadio do with the first playable entry found (or not).
     void actOn(Playable answer, std::vector<QueueEntry> entries, std::optional<std::vector<QUuid>> shuffleOrigin,
                std::optional<RadioSource> radio, std::optional<PlayContext> context, bool recordsHistory);
@@ -410,6 +419,8 @@ private:
     QCoro::Task<void> addOrInsert(std::vector<Track> tracks, std::optional<PlayContext> context, bool next);
     // Sends the play-on move of the upcoming entries at the offsets to the destination.
     void sendMove(const std::vector<int64_t> &offsets, int64_t destination);
+    // Records the context's listening-history entry, when it has one.
+    void recordContext(const std::optional<PlayContext> &context);
     // Records the context's history entry unless the send was dropped.
     void recordHistory(const std::optional<PlayContext> &context, RemoteSendOutcome outcome, bool records);
     struct RefillAnswer {

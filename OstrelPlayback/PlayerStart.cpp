@@ -135,33 +135,50 @@ QCoro::Task<void> Player::startRadio(RadioSource source, PlayContext context, bo
 void Player::actOn(Playable answer, std::vector<QueueEntry> entries, std::optional<std::vector<QUuid>> shuffleOrigin,
                    std::optional<RadioSource> radio, std::optional<PlayContext> context, bool recordsHistory)
 {
-    switch (answer.kind) {
-    case Playable::Kind::superseded:
-        break;
-    case Playable::Kind::unauthorized:
-        signOutWhileAlive()(ServerError::unauthorized());
-        break;
-    case Playable::Kind::none:
+    if (answer.kind != Playable::Kind::found)
+        return noteNotFound(answer);
+    m_radioSource = std::move(radio);
+    adoptFound(std::move(answer), std::move(entries), std::move(shuffleOrigin), std::move(context), recordsHistory);
+}
+
+std::vector<QueueEntry> Player::withoutSkipped(std::vector<QueueEntry> entries, const std::vector<QUuid> &skipped)
+{
+    std::erase_if(entries, [&](const QueueEntry &entry) {
+        return std::find(skipped.begin(), skipped.end(), entry.id) != skipped.end();
+    });
+    return entries;
+}
+
+void Player::noteFound(const Playable &found)
+{
+    noteSkipped(int64_t(found.skipped.size()));
+    if (found.passedOver > 0)
+        setNotice(unreachableNotice);
+}
+
+void Player::noteNotFound(const Playable &answer)
+{
+    if (answer.kind == Playable::Kind::none)
         noteNothingPlayable(answer.error);
-        break;
-    case Playable::Kind::found:
-        m_radioSource = std::move(radio);
-        adoptFound(std::move(answer), std::move(entries), std::move(shuffleOrigin), std::move(context), recordsHistory);
-        break;
-    }
+    else if (answer.kind == Playable::Kind::unauthorized)
+        signOutWhileAlive()(ServerError::unauthorized());
+}
+
+std::optional<int64_t> Player::placeResolved(const Playable &found)
+{
+    if (!indexOfEntry(found.slot->entryID))
+        return std::nullopt;
+    setQueue(withoutSkipped(m_queue, found.skipped));
+    noteFound(found);
+    return indexOfEntry(found.slot->entryID);
 }
 
 void Player::adoptFound(Playable found, std::vector<QueueEntry> entries,
                         std::optional<std::vector<QUuid>> shuffleOrigin, std::optional<PlayContext> context,
                         bool recordsHistory)
 {
-    std::erase_if(entries, [&](const QueueEntry &entry) {
-        return std::find(found.skipped.begin(), found.skipped.end(), entry.id) != found.skipped.end();
-    });
-    noteSkipped(int64_t(found.skipped.size()));
-    if (found.passedOver > 0)
-        setNotice(unreachableNotice);
-    setQueue(std::move(entries));
+    noteFound(found);
+    setQueue(withoutSkipped(std::move(entries), found.skipped));
     setAutoplayUpcoming({});
     m_noMoreSimilar = false;
     const bool shuffledNow = shuffleOrigin.has_value();
@@ -170,10 +187,8 @@ void Player::adoptFound(Playable found, std::vector<QueueEntry> entries,
     setPlayingFrom(context ? std::optional(context->title) : std::nullopt);
     m_playContext = context;
     setPlayingSubject(context ? context->subject : std::nullopt);
-    if (recordsHistory && context && m_services.history) {
-        if (auto entry = context->historyEntry(m_services.clock()))
-            m_services.history->record(std::move(*entry));
-    }
+    if (recordsHistory)
+        recordContext(context);
     m_alreadyCountedEntry.reset();
     Slot slot = std::move(*found.slot);
     const int64_t index = indexOfEntry(slot.entryID).value_or(0);
@@ -250,12 +265,18 @@ void Player::startSlot(Slot slot, int64_t index, bool play, double seconds)
     refillIfNeeded();
 }
 
-void Player::recordHistory(const std::optional<PlayContext> &context, RemoteSendOutcome outcome, bool records)
+void Player::recordContext(const std::optional<PlayContext> &context)
 {
-    if (!records || outcome == RemoteSendOutcome::dropped || !context || !m_services.history)
+    if (!context || !m_services.history)
         return;
     if (auto entry = context->historyEntry(m_services.clock()))
         m_services.history->record(std::move(*entry));
+}
+
+void Player::recordHistory(const std::optional<PlayContext> &context, RemoteSendOutcome outcome, bool records)
+{
+    if (records && outcome != RemoteSendOutcome::dropped)
+        recordContext(context);
 }
 
 } // namespace ostrel

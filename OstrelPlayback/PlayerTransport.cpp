@@ -213,42 +213,15 @@ QCoro::Task<void> Player::resolveJump(int64_t index)
         }
         co_return;
     }
-    switch (answer.kind) {
-    case Playable::Kind::found: {
-        Slot slot = std::move(*answer.slot);
-        const QUuid entry = slot.entryID;
-        if (indexOfEntry(entry)) {
-            auto queue = m_queue;
-            std::erase_if(queue, [&](const QueueEntry &e) {
-                return std::find(answer.skipped.begin(), answer.skipped.end(), e.id) != answer.skipped.end();
-            });
-            setQueue(std::move(queue));
-            noteSkipped(int64_t(answer.skipped.size()));
-            if (answer.passedOver > 0)
-                setNotice(unreachableNotice);
-        }
-        if (const auto at = indexOfEntry(entry)) {
-            startSlot(std::move(slot), *at, true, 0);
-        } else {
-            std::vector<Slot> unwanted{std::move(slot)};
-            co_await releaseSlots(std::move(unwanted));
-        }
-        break;
-    }
-    case Playable::Kind::none:
-        noteNothingPlayable(answer.error);
-        break;
-    case Playable::Kind::unauthorized:
-        signOutWhileAlive()(ServerError::unauthorized());
-        break;
-    case Playable::Kind::superseded:
-        break;
+    if (answer.kind != Playable::Kind::found) {
+        noteNotFound(answer);
+    } else if (const auto at = placeResolved(answer)) {
+        startSlot(std::move(*answer.slot), *at, true, 0);
+    } else {
+        std::vector<Slot> unwanted{std::move(*answer.slot)};
+        co_await releaseSlots(std::move(unwanted));
     }
 }
-
-} // namespace ostrel
-
-namespace ostrel {
 
 // Plays the last entry again after the engine ran out. The queue may be edited (and shuffle switched)
 // while the entry resolves, so the answer is applied to the queue as it is then: the skipped entries
@@ -267,42 +240,17 @@ QCoro::Task<void> Player::replayFinished()
     Playable answer = co_await findPlayable(m_queue, *target, revision);
     if (!self)
         co_return;
-    switch (answer.kind) {
-    case Playable::Kind::found: {
-        Slot slot = std::move(*answer.slot);
-        auto queue = m_queue;
-        std::erase_if(queue, [&](const QueueEntry &e) {
-            return std::find(answer.skipped.begin(), answer.skipped.end(), e.id) != answer.skipped.end();
-        });
-        const auto at =
-            std::find_if(queue.begin(), queue.end(), [&](const QueueEntry &e) { return e.id == slot.entryID; });
-        if (at == queue.end()) {
-            std::vector<Slot> unwanted{std::move(slot)};
-            co_await releaseSlots(std::move(unwanted));
-            break;
-        }
-        const int64_t index = int64_t(at - queue.begin());
-        setQueue(std::move(queue));
-        noteSkipped(int64_t(answer.skipped.size()));
-        if (answer.passedOver > 0)
-            setNotice(unreachableNotice);
+    if (answer.kind != Playable::Kind::found) {
+        noteNotFound(answer);
+    } else if (const auto at = placeResolved(answer)) {
         setAutoplayUpcoming({});
         m_noMoreSimilar = false;
-        if (m_playContext && m_services.history)
-            if (auto entry = m_playContext->historyEntry(m_services.clock()))
-                m_services.history->record(std::move(*entry));
+        recordContext(m_playContext);
         m_alreadyCountedEntry.reset();
-        startSlot(std::move(slot), index, true, 0);
-        break;
-    }
-    case Playable::Kind::none:
-        noteNothingPlayable(answer.error);
-        break;
-    case Playable::Kind::unauthorized:
-        signOutWhileAlive()(ServerError::unauthorized());
-        break;
-    case Playable::Kind::superseded:
-        break;
+        startSlot(std::move(*answer.slot), *at, true, 0);
+    } else {
+        std::vector<Slot> unwanted{std::move(*answer.slot)};
+        co_await releaseSlots(std::move(unwanted));
     }
     if (self && m_revision == revision)
         setIsLoading(false);

@@ -113,6 +113,20 @@ protected:
             ids.push_back(slot.track.id.rawValue);
         return ids;
     }
+    // The engine plays the window's first two items through: the first starts, ends as the second
+    // starts, and the second ends.
+    void playTwoThrough()
+    {
+        const auto first = player->window()[0].token;
+        const auto second = player->window()[1].token;
+        emitAndSettle([&] { engine->emitStarted(first); });
+        emitAndSettle([&] {
+            engine->emitEnded(first);
+            engine->emitStarted(second);
+        });
+        emitAndSettle([&] { engine->emitEnded(second); });
+    }
+
     // Emits an event and waits until the Player has taken it.
     void emitAndSettle(const std::function<void()> &cause)
     {

@@ -405,14 +405,7 @@ TEST_F(PlayerTest, theKeyOfTheItemJustPlayedStaysPinnedUntilTheNextRetire)
 TEST_F(PlayerTest, aStreamedAlbumReportsStartAndStopInOrderWithItsSessions)
 {
     startAlbum(2);
-    const auto first = player->window()[0].token;
-    const auto second = player->window()[1].token;
-    emitAndSettle([&] { engine->emitStarted(first); });
-    emitAndSettle([&] {
-        engine->emitEnded(first);
-        engine->emitStarted(second);
-    });
-    emitAndSettle([&] { engine->emitEnded(second); });
+    playTwoThrough();
     ASSERT_TRUE(runEventsUntil([&] { return server->reports().size() >= 4; }));
     EXPECT_EQ(server->reports(), (std::vector<Report>{{"start", "t1", "s-t1", 0, false},
                                                       {"stop", "t1", "s-t1", 200, false},

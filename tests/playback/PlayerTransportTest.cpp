@@ -49,6 +49,16 @@ protected:
         settings.autoplay = true;
         settings.save(*defaults);
     }
+    // A Player playing the album radio whose first batch is the given tracks (served, as are others).
+    void startAlbumRadio(const std::vector<Track> &batch, int served)
+    {
+        serve(album(served));
+        server->answer("instantMix album:al 50", batch);
+        makePlayer();
+        awaitBlocking(
+            player->startRadio(RadioSource::seed(MixSeed::album(ItemID::jellyfin("al"))), PlayContext{"Radio"}, false));
+        settle();
+    }
     // Lets every task the Player started run to its next suspension.
     static void spin()
     {
@@ -111,14 +121,8 @@ TEST_F(PlayerTransportTest, aSeekToAPositionThatIsNoNumberIsIgnored)
 TEST_F(PlayerTransportTest, resumeAfterTheQueueFinishedReplaysTheLastEntryKeepingEditsMadeMeanwhile)
 {
     startAlbum(2);
-    const auto first = player->window()[0].token;
     const auto second = player->window()[1].token;
-    emitAndSettle([&] { engine->emitStarted(first); });
-    emitAndSettle([&] {
-        engine->emitEnded(first);
-        engine->emitStarted(second);
-    });
-    emitAndSettle([&] { engine->emitEnded(second); });
+    playTwoThrough();
     ASSERT_TRUE(player->hasFinished());
 
     // The last entry resolves again while the user adds a track and switches shuffle on.
@@ -332,11 +336,7 @@ TEST_F(PlayerTransportTest, repeatOnePlansTheCurrentEntryAgainAndRepeatCyclesBac
 
 TEST_F(PlayerTransportTest, aRadioAsksForOneMoreBatchOnceFiveEntriesAreLeftLeavingOutWhatItHolds)
 {
-    serve(album(9));
-    server->answer(albumRadioMix, album(7));
-    makePlayer();
-    awaitBlocking(player->startRadio(albumRadio, PlayContext{"Radio"}, false));
-    settle();
+    startAlbumRadio(album(7), 9);
     EXPECT_EQ(server->callCount(albumRadioMix), 1u); // six left: no refill yet
 
     // The next batch repeats a queued track, and one of its own.
@@ -357,22 +357,10 @@ TEST_F(PlayerTransportTest, aRadioAsksForOneMoreBatchOnceFiveEntriesAreLeftLeavi
 
 TEST_F(PlayerTransportTest, aRadioThatBringsNothingNewEndsWithNoMoreSimilarTracks)
 {
-    serve(album(3));
-    server->answer(albumRadioMix, album(2));
-    makePlayer();
-    awaitBlocking(player->startRadio(albumRadio, PlayContext{"Radio"}, false));
-    settle();
+    startAlbumRadio(album(2), 3);
     ASSERT_TRUE(runEventsUntil([&] { return player->noMoreSimilar(); }));
-    EXPECT_EQ(server->callCount(albumRadioMix), 2u);
-    const auto first = player->window()[0].token;
-    const auto second = player->window()[1].token;
-    emitAndSettle([&] { engine->emitStarted(first); });
-    emitAndSettle([&] {
-        engine->emitEnded(first);
-        engine->emitStarted(second);
-    });
-    EXPECT_EQ(server->callCount(albumRadioMix), 2u); // it stays dry
-    emitAndSettle([&] { engine->emitEnded(second); });
+    playTwoThrough();
+    EXPECT_EQ(server->callCount(albumRadioMix), 2u); // it stayed dry
     EXPECT_EQ(player->notice(), std::optional<std::string>(Player::noMoreSimilarNotice));
 
     // Adding a track lets the radio try again.
@@ -603,6 +591,50 @@ TEST_F(PlayerTransportTest, theComputerGoingToSleepPausesThisDevice)
     engine->clearCommands();
     player->pauseForSleep();
     EXPECT_EQ(engine->commands(), std::vector<std::string>{"pause"});
+}
+
+TEST_F(PlayerTransportTest, theRouteAndSleepWatchesReachThePlayerUntilShutdown)
+{
+    Player::Services::RouteHandler onRoute;
+    std::function<void()> onSleep;
+    std::weak_ptr<void> routeWatch;
+    std::weak_ptr<void> sleepWatch;
+    serve(album(1));
+    makePlayer(); // a first Player without watches: none is made
+    player.reset();
+    Player::Services services;
+    services.engine = engine;
+    services.server = server;
+    services.clock = [this] { return now; };
+    services.tickClock = ticks;
+    services.watchRoute = [&](Player::Services::RouteHandler handler) {
+        onRoute = std::move(handler);
+        auto watch = std::make_shared<int>(0);
+        routeWatch = watch;
+        return std::shared_ptr<void>(watch);
+    };
+    services.watchSleep = [&](std::function<void()> handler) {
+        onSleep = std::move(handler);
+        auto watch = std::make_shared<int>(0);
+        sleepWatch = watch;
+        return std::shared_ptr<void>(watch);
+    };
+    player = std::make_unique<Player>(std::move(services));
+    ASSERT_TRUE(onRoute && onSleep);
+    const OutputRoute headphones{OutputRoute::Kind::headphones, std::nullopt};
+    int routeSignals = 0;
+    QObject::connect(player.get(), &Player::systemRouteChanged, [&] { ++routeSignals; });
+    onRoute(headphones);
+    onRoute(headphones); // the same route: no signal
+    EXPECT_EQ(player->systemRoute(), std::optional(headphones));
+    EXPECT_EQ(routeSignals, 1);
+    play(album(1));
+    engine->clearCommands();
+    onSleep();
+    EXPECT_EQ(engine->commands(), std::vector<std::string>{"pause"});
+    player->shutdown();
+    EXPECT_TRUE(routeWatch.expired());
+    EXPECT_TRUE(sleepWatch.expired());
 }
 
 // A lock source whose answers come at once or when the test says.

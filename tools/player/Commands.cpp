@@ -46,18 +46,6 @@ std::optional<double> number(const std::string &text)
     return std::nullopt;
 }
 
-std::optional<int64_t> wholeNumber(const std::string &text)
-{
-    try {
-        size_t used = 0;
-        const long long value = std::stoll(text, &used);
-        if (used == text.size())
-            return value;
-    } catch (const std::exception &) {
-    }
-    return std::nullopt;
-}
-
 std::optional<bool> onOff(const std::string &text)
 {
     if (text == "on")
@@ -142,6 +130,18 @@ std::optional<std::string> applySetting(Player &player, const std::string &field
 }
 
 } // namespace
+
+std::optional<int64_t> wholeNumber(const std::string &text)
+{
+    try {
+        size_t used = 0;
+        const long long value = std::stoll(text, &used);
+        if (used == text.size())
+            return value;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
 
 SwitchableNetwork::SwitchableNetwork(std::shared_ptr<NetworkStatus> base) : m_base(std::move(base))
 {

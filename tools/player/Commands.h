@@ -45,6 +45,9 @@ struct RadioStart {
 };
 std::optional<RadioStart> parseRadio(const std::string &text);
 
+// The whole number the text is, exactly; none otherwise.
+std::optional<int64_t> wholeNumber(const std::string &text);
+
 // Tracks known only by their server ids (the title is the id).
 std::vector<Track> tracksFromIDs(const std::vector<std::string> &ids);
 

@@ -87,17 +87,7 @@ struct Options {
     std::exit(2);
 }
 
-std::optional<int64_t> wholeNumber(const std::string &text)
-{
-    try {
-        size_t used = 0;
-        const long long value = std::stoll(text, &used);
-        if (used == text.size())
-            return value;
-    } catch (const std::exception &) {
-    }
-    return std::nullopt;
-}
+using tool::wholeNumber;
 
 Options parse(int argc, char **argv)
 {
