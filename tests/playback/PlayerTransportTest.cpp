@@ -607,6 +607,7 @@ TEST_F(PlayerTransportTest, theRouteAndSleepWatchesReachThePlayerUntilShutdown)
     services.server = server;
     services.clock = [this] { return now; };
     services.tickClock = ticks;
+    services.defaults = defaults;
     services.watchRoute = [&](Player::Services::RouteHandler handler) {
         onRoute = std::move(handler);
         auto watch = std::make_shared<int>(0);
