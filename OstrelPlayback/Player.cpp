@@ -24,6 +24,7 @@ Player::Player(Services services, QObject *parent)
     QPointer<Player> self(this);
     m_tasks.start(eventLoop(self, std::move(stream), m_tasks.token()));
     connect(m_services.engine.get(), &AudioEngineControl::stateChanged, this, &Player::onEngineState);
+    connect(m_services.engine.get(), &AudioEngineControl::volumeChanged, this, &Player::volumeChanged);
     onEngineState(); // the current state first: it only records the paused flag
     m_tasks.start(tickerLoop(self, m_services.tickClock, m_tasks.token()));
     if (m_services.network)
@@ -31,12 +32,23 @@ Player::Player(Services services, QObject *parent)
     if (m_services.streamCache)
         connect(m_services.streamCache.get(), &StreamCacheControl::revisionChanged, this,
                 &Player::onStreamCacheRevision);
+    if (m_services.watchRoute)
+        m_routeObserver = m_services.watchRoute([self](const std::optional<OutputRoute> &route) {
+            if (self)
+                self->setSystemRoute(route);
+        });
+    if (m_services.watchSleep)
+        m_sleepObserver = m_services.watchSleep([self] {
+            if (self)
+                self->pauseForSleep();
+        });
 }
 
 Player::~Player()
 {
-    if (m_refresh)
-        m_refresh->cancel();
+    for (auto *source : {m_refresh.get(), m_refill.get(), m_lyricsFetch.get(), m_coverFetch.get()})
+        if (source)
+            source->cancel();
     m_tasks.close();
 }
 
@@ -84,7 +96,7 @@ void Player::setNotice(std::optional<std::string> notice)
     Q_EMIT noticeChanged();
 }
 
-void Player::setShuffle(bool shuffle)
+void Player::storeShuffle(bool shuffle)
 {
     if (shuffle == m_shuffle)
         return;
@@ -124,6 +136,46 @@ void Player::setEngineQueueEnded(bool ended)
     Q_EMIT engineQueueEndedChanged();
 }
 
+void Player::setRepeatMode(RepeatMode mode)
+{
+    if (mode == m_repeatMode)
+        return;
+    m_repeatMode = mode;
+    Q_EMIT repeatModeChanged();
+}
+
+void Player::setLyrics(std::optional<Lyrics> lyrics)
+{
+    if (lyrics == m_lyrics)
+        return;
+    m_lyrics = std::move(lyrics);
+    Q_EMIT lyricsChanged();
+}
+
+void Player::setIsLoadingLyrics(bool loading)
+{
+    if (loading == m_isLoadingLyrics)
+        return;
+    m_isLoadingLyrics = loading;
+    Q_EMIT isLoadingLyricsChanged();
+}
+
+void Player::setLyricsUnavailable(bool unavailable)
+{
+    if (unavailable == m_lyricsUnavailable)
+        return;
+    m_lyricsUnavailable = unavailable;
+    Q_EMIT lyricsUnavailableChanged();
+}
+
+void Player::setSystemRoute(std::optional<OutputRoute> route)
+{
+    if (route == m_systemRoute)
+        return;
+    m_systemRoute = std::move(route);
+    Q_EMIT systemRouteChanged();
+}
+
 void Player::setQualityOverride(std::optional<Quality> quality)
 {
     if (quality == m_qualityOverride)
@@ -145,7 +197,7 @@ void Player::applySettings(const PlaybackSettings &previous)
 {
     if (m_services.defaults)
         m_settings.save(*m_services.defaults);
-    if (m_isDead || !m_currentIndex)
+    if (m_isDead || isRemote() || !m_currentIndex)
         return;
     for (size_t i = 0; i < m_window.size(); ++i) {
         m_services.engine->setGain(itemGain(m_window[i].track), m_window[i].token);
@@ -160,6 +212,8 @@ void Player::applySettings(const PlaybackSettings &previous)
         setAutoplayUpcoming({});
     m_noMoreSimilar = false;
     refreshUpcoming();
+    refillIfNeeded();
+    updateNowPlayingInfo();
 }
 
 // --- derived values --------------------------------------------------------------------------------
@@ -187,18 +241,28 @@ std::vector<QueueEntry> Player::upcoming() const
 
 bool Player::isPlaying() const
 {
+    if (isRemote()) {
+        const auto &state = m_services.playOn->remoteState();
+        return state && state->isPlaying;
+    }
     const auto state = m_services.engine->state();
     return state == AudioEngineState::playing || state == AudioEngineState::waiting;
 }
 
 bool Player::isWaiting() const
 {
+    if (isRemote())
+        return false;
     return m_services.engine->state() == AudioEngineState::waiting;
 }
 
 double Player::position()
 {
-    const double base = m_services.engine->audibleSeconds();
+    double base = m_services.engine->audibleSeconds();
+    if (isRemote()) {
+        const auto &state = m_services.playOn->remoteState();
+        base = state ? state->position(m_services.clock()) : 0;
+    }
     if (!m_pendingSeek)
         return base;
     const double since = m_services.clock().seconds - m_pendingSeek->at.seconds;
@@ -217,11 +281,15 @@ double Player::volume() const
 
 void Player::setVolume(double volume)
 {
+    if (isRemote())
+        return;
     m_services.engine->setVolume(volume);
 }
 
 bool Player::autoplayActive() const
 {
+    if (isRemote())
+        return !m_autoplayUpcoming.empty() && m_repeatMode == RepeatMode::off;
     return m_settings.autoplay && !m_radioSource && m_repeatMode == RepeatMode::off;
 }
 
@@ -257,9 +325,12 @@ void Player::shutdown()
     *m_alive = false;
     ++m_revision;
     ++m_epoch;
-    if (m_refresh)
-        m_refresh->cancel();
+    for (auto *source : {m_refresh.get(), m_refill.get(), m_lyricsFetch.get(), m_coverFetch.get()})
+        if (source)
+            source->cancel();
     m_tasks.close();
+    m_routeObserver.reset();
+    m_sleepObserver.reset();
     finishActive(std::nullopt);
     m_services.engine->stop();
     if (m_services.streamCache)
@@ -269,6 +340,9 @@ void Player::shutdown()
     setAutoplayUpcoming({});
     setCurrentIndex(std::nullopt);
     m_window.clear();
+    m_nowPlaying.reset();
+    m_nowPlayingState = NowPlayingState::stopped;
+    Q_EMIT nowPlayingChanged();
 }
 
 } // namespace ostrel

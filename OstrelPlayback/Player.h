@@ -30,17 +30,23 @@
 #include "OstrelCore/home/RadioSource.h"
 #include "OstrelCore/library/FormatBadge.h"
 #include "OstrelCore/playback/CacheKey.h"
+#include "OstrelCore/playback/OutputRoute.h"
 #include "OstrelCore/playback/PlaybackSettings.h"
 #include "OstrelCore/playback/RepeatMode.h"
+#include "OstrelCore/values/Lyrics.h"
+#include "OstrelCore/values/Playlist.h"
 #include "OstrelCore/values/ServerError.h"
 #include "OstrelCore/values/Track.h"
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelPlatform/async/OneShot.h"
 #include "OstrelPlatform/async/TaskScope.h"
+#include "OstrelPlayback/NowPlaying.h"
+#include "OstrelPlayback/PlayOnTarget.h"
 #include "OstrelServer/MusicServer.h"
 #include "OstrelServer/PlaybackPlan.h"
 #include "OstrelServer/RadioService.h"
+#include "OstrelStore/ports/ArtworkImages.h"
 #include "OstrelStore/ports/DownloadLookup.h"
 #include "OstrelStore/ports/HistoryRecorder.h"
 #include "OstrelStore/ports/NetworkStatus.h"
@@ -143,6 +149,17 @@ public:
             reportObserver;
         // Told of each engine event before the Player handles it; for developer tools. May be empty.
         std::function<void(const AudioEngineEvent &)> eventObserver;
+        // Where operations go while another device plays; this device when none.
+        std::shared_ptr<PlayOnTarget> playOn;
+        // Cover images for the now-playing information; no covers when none.
+        std::shared_ptr<ArtworkImages> artwork;
+        // Starts watching the system's output route; the handler is called on this thread with each
+        // route, and the watch lasts while the returned object lives. No route when none.
+        using RouteHandler = std::function<void(const std::optional<OutputRoute> &)>;
+        std::function<std::shared_ptr<void>(RouteHandler)> watchRoute;
+        // Starts watching for the computer going to sleep; the handler pauses, and returns once
+        // paused. The watch lasts while the returned object lives. None: no watch.
+        std::function<std::shared_ptr<void>(std::function<void()>)> watchSleep;
     };
 
     explicit Player(Services services, QObject *parent = nullptr);
@@ -167,6 +184,13 @@ public:
     void setSettings(PlaybackSettings settings);
     bool engineQueueEnded() const { return m_engineQueueEnded; }
     int64_t seekCount() const { return m_seekCount; }
+    const std::optional<Lyrics> &lyrics() const { return m_lyrics; }
+    bool isLoadingLyrics() const { return m_isLoadingLyrics; }
+    bool lyricsUnavailable() const { return m_lyricsUnavailable; }
+    const std::optional<OutputRoute> &systemRoute() const { return m_systemRoute; }
+    // The now-playing information (none when nothing is current) and its playback state.
+    const std::optional<NowPlayingInfo> &nowPlaying() const { return m_nowPlaying; }
+    NowPlayingState nowPlayingState() const { return m_nowPlayingState; }
 
     // --- plain state read by other parts of the application ---
     const std::optional<PlayContext> &playContext() const { return m_playContext; }
@@ -198,6 +222,9 @@ public:
     void setVolume(double volume);
     bool autoplayActive() const;
     bool isRadio() const { return m_radioSource.has_value(); }
+    // Another device is the play target: operations send play-on actions instead of acting here.
+    bool isRemote() const { return m_services.playOn && m_services.playOn->isRemote(); }
+    bool noMoreSimilar() const { return m_noMoreSimilar; }
     // The quality asked for when streaming or looking in the stream cache.
     Quality streamQuality() const;
 
@@ -210,10 +237,15 @@ public:
     QCoro::Task<void> startRadio(RadioSource source, PlayContext context, bool recordsHistory = true);
     // Stops output and keeps the position.
     void pause();
-    // Continues output; after the engine ran out, goes on with the next entry when there is one.
+    // Continues output; after the engine ran out, goes on with the next entry when there is one, or
+    // plays the last entry again.
     void resume();
-    // Moves the current item to the position; the shown position follows at once.
+    void togglePlayPause();
+    // Moves the current item to the position; the shown position follows at once. A position that is
+    // not a finite number is ignored.
     void seek(double seconds);
+    // Plays the entry with that id (a queue entry or an autoplay suggestion).
+    void skipTo(const QUuid &entry);
     // The next entry (wrapping with repeat all, or the first autoplay suggestion).
     void next();
     // Restarts the current entry past 3 s or at the first one, else goes to the previous entry.
@@ -222,12 +254,47 @@ public:
     void jump(int64_t index);
     // The index of the entry a jump is resolving, else the current index.
     std::optional<int64_t> targetIndex() const;
+    bool hasCurrentEntry() const { return targetIndex().has_value(); }
     bool hasNext() const;
+    // The engine played out the last entry of the queue (here).
+    bool hasFinished() const;
+
+    // --- queue edits ---
+    // Appends the tracks; an empty queue plays them instead (recording the context).
+    QCoro::Task<void> addToQueue(std::vector<Track> tracks, std::optional<PlayContext> context = std::nullopt);
+    // Inserts the tracks right after the current entry; an empty queue plays them instead.
+    QCoro::Task<void> playNext(std::vector<Track> tracks, std::optional<PlayContext> context = std::nullopt);
+    // Moves the upcoming entries at the offsets (into upcoming()) to appear at the destination offset,
+    // as list views move rows: the destination is a position in the list before the move.
+    void moveUpcoming(std::vector<int64_t> offsets, int64_t destination);
+    // Removes an upcoming entry; the current entry and the ones before it stay.
+    void remove(const QUuid &entry);
+    // Removes every entry after the current one.
+    void clearUpcoming();
+    // Creates a server playlist of the queue's tracks. Throws ServerError (notFound for an empty queue).
+    QCoro::Task<Playlist> saveQueueAsPlaylist(std::string name);
+
+    // --- play modes ---
+    void setShuffle(bool on);
+    void toggleShuffle() { setShuffle(!m_shuffle); }
+    void setRepeat(RepeatMode mode);
+    void cycleRepeat();
+
+    // --- media controls ---
+    void handleMediaCommand(const MediaCommand &command);
+    // Rebuilds the now-playing information from the current state.
+    void updateNowPlayingInfo();
+    // The computer is about to sleep: pauses this device (a remote player is left playing).
+    void pauseForSleep();
+    // Fetches the lyrics of the current track unless they are present or on their way.
+    void loadLyrics();
     // Ends the Player for good.
     void shutdown();
 
     // Moves autoplay suggestions 0...n into the queue; the queue index of the one that was at n.
     int64_t promoteAutoplay(int64_t n);
+    // Starts a radio or autoplay refill when few entries are left after the current one.
+    void refillIfNeeded();
 
     // --- the building blocks, public for the tools and tests that drive them ---
     // Resolves each entry to a slot or a server error, in entry order.
@@ -282,6 +349,13 @@ Q_SIGNALS:
     void engineQueueEndedChanged();
     void seekCountChanged();
     void isPlayingChanged();
+    void lyricsChanged();
+    void isLoadingLyricsChanged();
+    void lyricsUnavailableChanged();
+    void systemRouteChanged();
+    // The now-playing information or its state was rebuilt (emitted on every update).
+    void nowPlayingChanged();
+    void volumeChanged();
 
 private:
     struct PendingSeek {
@@ -296,11 +370,16 @@ private:
     void setAutoplayUpcoming(std::vector<QueueEntry> entries);
     void setIsLoading(bool loading);
     void setNotice(std::optional<std::string> notice);
-    void setShuffle(bool shuffle);
+    void storeShuffle(bool shuffle);
     void setPlayingFrom(std::optional<std::string> title);
     void setPlayingSubject(std::optional<HistorySubject> subject);
     void setFormatBadge(std::optional<FormatBadge> badge);
     void setEngineQueueEnded(bool ended);
+    void setRepeatMode(RepeatMode mode);
+    void setLyrics(std::optional<Lyrics> lyrics);
+    void setIsLoadingLyrics(bool loading);
+    void setLyricsUnavailable(bool unavailable);
+    void setSystemRoute(std::optional<OutputRoute> route);
 
     int currentIndexOrMinusOne() const { return m_currentIndex ? int(*m_currentIndex) : -1; }
     QString noticeText() const { return m_notice ? QString::fromStdString(*m_notice) : QString(); }
@@ -308,6 +387,15 @@ private:
     QString formatBadgeText() const { return m_formatBadge ? QString::fromStdString(m_formatBadge->text) : QString(); }
 
     void applySettings(const PlaybackSettings &previous);
+    // The entries without those a search skipped.
+    static std::vector<QueueEntry> withoutSkipped(std::vector<QueueEntry> entries, const std::vector<QUuid> &skipped);
+    // The notices of a found entry: the entries skipped, or that unreachable ones were passed over.
+    void noteFound(const Playable &found);
+    // A search that found nothing: its notice, or the sign-out; nothing when superseded.
+    void noteNotFound(const Playable &answer);
+    // Places a found entry in the queue as it is now: the skipped entries leave it and the notices
+    // are set. The entry's index, or none when it has left the queue (its slot is the caller's).
+    std::optional<int64_t> placeResolved(const Playable &found);
     // What play and startRadio do with the first playable entry found (or not).
     void actOn(Playable answer, std::vector<QueueEntry> entries, std::optional<std::vector<QUuid>> shuffleOrigin,
                std::optional<RadioSource> radio, std::optional<PlayContext> context, bool recordsHistory);
@@ -325,6 +413,29 @@ private:
     void markEngineRanOutIfOver();
     void onEngineState();
     QCoro::Task<void> resolveJump(int64_t index);
+    QCoro::Task<void> replayFinished();
+    // The edits' common end: what comes next may have changed.
+    void afterQueueEdit();
+    QCoro::Task<void> addOrInsert(std::vector<Track> tracks, std::optional<PlayContext> context, bool next);
+    // Sends the play-on move of the upcoming entries at the offsets to the destination.
+    void sendMove(const std::vector<int64_t> &offsets, int64_t destination);
+    // Records the context's listening-history entry, when it has one.
+    void recordContext(const std::optional<PlayContext> &context);
+    // Records the context's history entry unless the send was dropped.
+    void recordHistory(const std::optional<PlayContext> &context, RemoteSendOutcome outcome, bool records);
+    struct RefillAnswer {
+        std::vector<Track> tracks;
+        std::optional<ServerError> failure;
+    };
+    static QCoro::Task<void> refill(QPointer<Player> self, RadioService radio, std::optional<RadioSource> source,
+                                    std::vector<Track> seeds, ItemIDSet excluding, Date now, QUuid id, int64_t revision,
+                                    CancelToken token);
+    void applyRefill(RefillAnswer answer, bool isRadio, const QUuid &id, int64_t revision);
+    static QCoro::Task<void> fetchLyrics(QPointer<Player> self, std::shared_ptr<MusicServer> server, ItemID track,
+                                         CancelToken token);
+    void fetchCover(const Artwork &artwork);
+    static QCoro::Task<void> coverTask(QPointer<Player> self, std::shared_ptr<ArtworkImages> images, QUrl url,
+                                       Artwork artwork, CancelToken token);
     void onOnline();
     void onStreamCacheRevision();
     void tick();
@@ -384,12 +495,28 @@ private:
     std::optional<PendingSeek> m_pendingSeek;
     bool m_swapRunning = false;
     bool m_swapAgain = false;
+    std::optional<Lyrics> m_lyrics;
+    bool m_isLoadingLyrics = false;
+    bool m_lyricsUnavailable = false;
+    std::optional<ItemID> m_lyricsTrack;
+    std::optional<OutputRoute> m_systemRoute;
+    std::optional<NowPlayingInfo> m_nowPlaying;
+    NowPlayingState m_nowPlayingState = NowPlayingState::stopped;
+    // The cover shown in the now-playing information: the artwork and its cached file.
+    std::optional<std::pair<Artwork, QUrl>> m_lockScreenArtwork;
+    std::optional<Artwork> m_requestedArtwork;
+    std::optional<QUuid> m_refillID;
+    std::shared_ptr<void> m_routeObserver;
+    std::shared_ptr<void> m_sleepObserver;
 
     // Declared last: cancelled first when the Player goes away.
-    std::unique_ptr<CancelSource> m_refresh;   // the planning pass in flight
-    std::optional<OneShot<bool>> m_lastReport; // done when the last session report made has finished
-    TaskScope m_reports;                       // report and outbox-send tasks; never cancelled by shutdown
-    TaskScope m_tasks;                         // the long-lived loops, planning and swap passes
+    std::unique_ptr<CancelSource> m_refresh;     // the planning pass in flight
+    std::unique_ptr<CancelSource> m_refill;      // the refill in flight
+    std::unique_ptr<CancelSource> m_lyricsFetch; // the lyrics request in flight
+    std::unique_ptr<CancelSource> m_coverFetch;  // the cover fetch in flight
+    std::optional<OneShot<bool>> m_lastReport;   // done when the last session report made has finished
+    TaskScope m_reports;                         // report and outbox-send tasks; never cancelled by shutdown
+    TaskScope m_tasks;                           // the long-lived loops, planning and swap passes
 };
 
 } // namespace ostrel

@@ -136,8 +136,9 @@ void Player::tick()
 void Player::onEngineState()
 {
     Q_EMIT isPlayingChanged();
-    if (m_isDead)
+    if (m_isDead || isRemote())
         return;
+    updateNowPlayingInfo();
     const bool paused = m_services.engine->state() == AudioEngineState::paused;
     if (m_reportedPaused && *m_reportedPaused != paused)
         reportProgress(paused);
@@ -148,7 +149,7 @@ void Player::handleEngineEvent(const AudioEngineEvent &event)
 {
     if (m_services.eventObserver)
         m_services.eventObserver(event);
-    if (m_isDead)
+    if (m_isDead || isRemote())
         return;
     switch (event.kind()) {
     case AudioEngineEvent::Kind::itemStarted: {
@@ -163,7 +164,10 @@ void Player::handleEngineEvent(const AudioEngineEvent &event)
         finishActive(std::nullopt);
         itemStarted(started);
         setFormatBadge(FormatBadge::forPlayback(started.delivered, started.stored, started.isTranscode));
+        updateNowPlayingInfo();
+        loadLyrics();
         refreshUpcoming();
+        refillIfNeeded();
         break;
     }
     case AudioEngineEvent::Kind::itemEnded:
@@ -190,6 +194,7 @@ void Player::itemEnded(const AudioItemToken &token)
         finishActive(found->track.duration ? *found->track.duration : m_lastPosition);
     m_finishedTokens.insert(token);
     markEngineRanOutIfOver();
+    updateNowPlayingInfo();
 }
 
 // The engine's queue is over when every slot of the window has ended or failed (the last one ended,

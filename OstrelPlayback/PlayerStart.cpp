@@ -31,6 +31,20 @@ QCoro::Task<void> Player::play(std::vector<Track> tracks, std::optional<int64_t>
     if (m_isDead || tracks.empty())
         co_return;
     QPointer<Player> self(this);
+    if (isRemote()) {
+        setNotice(std::nullopt);
+        const int64_t last = int64_t(tracks.size()) - 1;
+        int64_t start = startIndex.value_or(0);
+        if (!startIndex && shuffled)
+            start = int64_t(QRandomGenerator::global()->bounded(quint64(tracks.size())));
+        start = std::clamp<int64_t>(start, 0, last);
+        // Named: g++ 12 destroys a temporary argument of a co_await expression twice.
+        PlayerCommand::Action action{PlayerCommand::Action::Play{std::move(tracks), context, shuffled, start}};
+        const auto outcome = co_await m_services.playOn->sendAndWait(std::move(action));
+        if (self)
+            recordHistory(context, outcome, recordsHistory);
+        co_return;
+    }
     setNotice(std::nullopt);
     const int64_t revision = ++m_revision;
     setIsLoading(true);
@@ -75,6 +89,13 @@ QCoro::Task<void> Player::startRadio(RadioSource source, PlayContext context, bo
     if (m_isDead)
         co_return;
     QPointer<Player> self(this);
+    if (isRemote()) {
+        PlayerCommand::Action action{PlayerCommand::Action::StartRadio{std::move(source), context}};
+        const auto outcome = co_await m_services.playOn->sendAndWait(std::move(action));
+        if (self)
+            recordHistory(context, outcome, recordsHistory);
+        co_return;
+    }
     setNotice(std::nullopt);
     const int64_t revision = ++m_revision;
     setIsLoading(true);
@@ -114,45 +135,60 @@ QCoro::Task<void> Player::startRadio(RadioSource source, PlayContext context, bo
 void Player::actOn(Playable answer, std::vector<QueueEntry> entries, std::optional<std::vector<QUuid>> shuffleOrigin,
                    std::optional<RadioSource> radio, std::optional<PlayContext> context, bool recordsHistory)
 {
-    switch (answer.kind) {
-    case Playable::Kind::superseded:
-        break;
-    case Playable::Kind::unauthorized:
-        signOutWhileAlive()(ServerError::unauthorized());
-        break;
-    case Playable::Kind::none:
+    if (answer.kind != Playable::Kind::found)
+        return noteNotFound(answer);
+    m_radioSource = std::move(radio);
+    adoptFound(std::move(answer), std::move(entries), std::move(shuffleOrigin), std::move(context), recordsHistory);
+}
+
+std::vector<QueueEntry> Player::withoutSkipped(std::vector<QueueEntry> entries, const std::vector<QUuid> &skipped)
+{
+    std::erase_if(entries, [&](const QueueEntry &entry) {
+        return std::find(skipped.begin(), skipped.end(), entry.id) != skipped.end();
+    });
+    return entries;
+}
+
+void Player::noteFound(const Playable &found)
+{
+    noteSkipped(int64_t(found.skipped.size()));
+    if (found.passedOver > 0)
+        setNotice(unreachableNotice);
+}
+
+void Player::noteNotFound(const Playable &answer)
+{
+    if (answer.kind == Playable::Kind::none)
         noteNothingPlayable(answer.error);
-        break;
-    case Playable::Kind::found:
-        m_radioSource = std::move(radio);
-        adoptFound(std::move(answer), std::move(entries), std::move(shuffleOrigin), std::move(context), recordsHistory);
-        break;
-    }
+    else if (answer.kind == Playable::Kind::unauthorized)
+        signOutWhileAlive()(ServerError::unauthorized());
+}
+
+std::optional<int64_t> Player::placeResolved(const Playable &found)
+{
+    if (!indexOfEntry(found.slot->entryID))
+        return std::nullopt;
+    setQueue(withoutSkipped(m_queue, found.skipped));
+    noteFound(found);
+    return indexOfEntry(found.slot->entryID);
 }
 
 void Player::adoptFound(Playable found, std::vector<QueueEntry> entries,
                         std::optional<std::vector<QUuid>> shuffleOrigin, std::optional<PlayContext> context,
                         bool recordsHistory)
 {
-    std::erase_if(entries, [&](const QueueEntry &entry) {
-        return std::find(found.skipped.begin(), found.skipped.end(), entry.id) != found.skipped.end();
-    });
-    noteSkipped(int64_t(found.skipped.size()));
-    if (found.passedOver > 0)
-        setNotice(unreachableNotice);
-    setQueue(std::move(entries));
+    noteFound(found);
+    setQueue(withoutSkipped(std::move(entries), found.skipped));
     setAutoplayUpcoming({});
     m_noMoreSimilar = false;
     const bool shuffledNow = shuffleOrigin.has_value();
     m_shuffleOrigin = std::move(shuffleOrigin);
-    setShuffle(shuffledNow);
+    storeShuffle(shuffledNow);
     setPlayingFrom(context ? std::optional(context->title) : std::nullopt);
     m_playContext = context;
     setPlayingSubject(context ? context->subject : std::nullopt);
-    if (recordsHistory && context && m_services.history) {
-        if (auto entry = context->historyEntry(m_services.clock()))
-            m_services.history->record(std::move(*entry));
-    }
+    if (recordsHistory)
+        recordContext(context);
     m_alreadyCountedEntry.reset();
     Slot slot = std::move(*found.slot);
     const int64_t index = indexOfEntry(slot.entryID).value_or(0);
@@ -217,9 +253,30 @@ void Player::startSlot(Slot slot, int64_t index, bool play, double seconds)
     m_finishedTokens.clear();
     setFormatBadge(FormatBadge::forPlayback(slot.delivered, slot.stored, slot.isTranscode));
     m_lastPosition = seconds;
+    if (m_refill)
+        m_refill->cancel();
+    m_refill.reset();
+    m_refillID.reset();
     m_handedOut.insert(slot.token);
     m_services.engine->load({audioItem(slot, TrackTransition::gapless())}, 0, play, seconds);
+    updateNowPlayingInfo();
+    loadLyrics();
     refreshUpcoming();
+    refillIfNeeded();
+}
+
+void Player::recordContext(const std::optional<PlayContext> &context)
+{
+    if (!context || !m_services.history)
+        return;
+    if (auto entry = context->historyEntry(m_services.clock()))
+        m_services.history->record(std::move(*entry));
+}
+
+void Player::recordHistory(const std::optional<PlayContext> &context, RemoteSendOutcome outcome, bool records)
+{
+    if (records && outcome != RemoteSendOutcome::dropped)
+        recordContext(context);
 }
 
 } // namespace ostrel

@@ -1,9 +1,11 @@
 // Player: transport. Pause, resume and seek act on the engine; next, previous and jumps move in the
 // queue, at once when the engine window already holds the target entry (the engine jumps to its
-// item), else after resolving the entry's source as playback starts do.
+// item), else after resolving the entry's source as playback starts do. While another device plays,
+// each operation sends its play-on action instead.
 #include "OstrelPlayback/Player.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ostrel {
 
@@ -20,41 +22,101 @@ bool Player::hasNext() const
     const auto target = targetIndex();
     if (target && *target + 1 < int64_t(m_queue.size()))
         return true;
+    if (!target)
+        return false;
     return m_repeatMode == RepeatMode::all || (autoplayActive() && !m_autoplayUpcoming.empty());
+}
+
+bool Player::hasFinished() const
+{
+    if (isRemote() || !m_engineQueueEnded)
+        return false;
+    const auto target = targetIndex();
+    return target && *target + 1 >= int64_t(m_queue.size());
 }
 
 void Player::pause()
 {
     if (m_isDead)
         return;
+    if (isRemote()) {
+        m_services.playOn->send({PlayerCommand::Action::SetPlaying{false}});
+        return;
+    }
     m_services.engine->pause();
+    updateNowPlayingInfo();
 }
 
 void Player::resume()
 {
     if (m_isDead)
         return;
+    if (isRemote()) {
+        m_services.playOn->send({PlayerCommand::Action::SetPlaying{true}});
+        return;
+    }
     setNotice(std::nullopt);
     if (!m_engineQueueEnded) {
         m_services.engine->play();
+        updateNowPlayingInfo();
         return;
     }
-    if (!m_pendingEntry && hasNext())
+    if (m_pendingEntry)
+        return;
+    if (hasNext())
         next();
+    else if (hasFinished())
+        m_tasks.start(replayFinished());
+}
+
+void Player::togglePlayPause()
+{
+    if (m_isDead)
+        return;
+    if (isPlaying())
+        pause();
+    else
+        resume();
 }
 
 void Player::seek(double seconds)
 {
-    if (m_isDead || !m_currentIndex)
+    // A position that is no number (from a peer, a view or the media controls) would reach the
+    // shown position and the play reports.
+    if (m_isDead || !m_currentIndex || !std::isfinite(seconds))
         return;
     const double target = std::max(0.0, seconds);
     const auto current = currentEntry();
     m_pendingSeek = PendingSeek{target, m_services.clock(), current ? std::optional(current->id) : std::nullopt};
     ++m_seekCount;
     Q_EMIT seekCountChanged();
+    if (isRemote()) {
+        m_services.playOn->send({PlayerCommand::Action::Seek{target}});
+        return;
+    }
     m_services.engine->seek(target);
     m_lastPosition = target;
+    updateNowPlayingInfo();
     reportProgress(!isPlaying());
+}
+
+void Player::skipTo(const QUuid &entry)
+{
+    if (m_isDead)
+        return;
+    const auto index = indexOfEntry(entry);
+    const auto suggestion = std::find_if(m_autoplayUpcoming.begin(), m_autoplayUpcoming.end(),
+                                         [&](const QueueEntry &e) { return e.id == entry; });
+    if (!index && suggestion == m_autoplayUpcoming.end())
+        return;
+    if (isRemote()) {
+        m_services.playOn->send({PlayerCommand::Action::SkipTo{entry}});
+        return;
+    }
+    if (index)
+        jump(*index);
+    else
+        jump(promoteAutoplay(int64_t(suggestion - m_autoplayUpcoming.begin())));
 }
 
 void Player::next()
@@ -64,6 +126,11 @@ void Player::next()
     const auto target = targetIndex();
     if (!target)
         return;
+    if (isRemote()) {
+        if (hasNext())
+            m_services.playOn->send({PlayerCommand::Action::Next{}});
+        return;
+    }
     int64_t n = *target + 1;
     if (n >= int64_t(m_queue.size())) {
         if (m_repeatMode == RepeatMode::all)
@@ -83,6 +150,10 @@ void Player::previous()
     const auto target = targetIndex();
     if (!target)
         return;
+    if (isRemote()) {
+        m_services.playOn->send({PlayerCommand::Action::Previous{}});
+        return;
+    }
     const std::optional<AudioItemToken> windowToken =
         m_window.empty() ? std::nullopt : std::optional(m_window.front().token);
     const bool onCurrentSlot = !m_pendingEntry && windowToken == m_services.engine->currentToken();
@@ -114,6 +185,8 @@ void Player::jump(int64_t index)
         m_services.engine->jump(slot.token);
         m_services.engine->play();
         m_pendingSeek = PendingSeek{0, m_services.clock(), target};
+        updateNowPlayingInfo();
+        loadLyrics();
         refreshUpcoming();
         return;
     }
@@ -140,37 +213,47 @@ QCoro::Task<void> Player::resolveJump(int64_t index)
         }
         co_return;
     }
-    switch (answer.kind) {
-    case Playable::Kind::found: {
-        Slot slot = std::move(*answer.slot);
-        const QUuid entry = slot.entryID;
-        if (indexOfEntry(entry)) {
-            auto queue = m_queue;
-            std::erase_if(queue, [&](const QueueEntry &e) {
-                return std::find(answer.skipped.begin(), answer.skipped.end(), e.id) != answer.skipped.end();
-            });
-            setQueue(std::move(queue));
-            noteSkipped(int64_t(answer.skipped.size()));
-            if (answer.passedOver > 0)
-                setNotice(unreachableNotice);
-        }
-        if (const auto at = indexOfEntry(entry)) {
-            startSlot(std::move(slot), *at, true, 0);
-        } else {
-            std::vector<Slot> unwanted{std::move(slot)};
-            co_await releaseSlots(std::move(unwanted));
-        }
-        break;
+    if (answer.kind != Playable::Kind::found) {
+        noteNotFound(answer);
+    } else if (const auto at = placeResolved(answer)) {
+        startSlot(std::move(*answer.slot), *at, true, 0);
+    } else {
+        std::vector<Slot> unwanted{std::move(*answer.slot)};
+        co_await releaseSlots(std::move(unwanted));
     }
-    case Playable::Kind::none:
-        noteNothingPlayable(answer.error);
-        break;
-    case Playable::Kind::unauthorized:
-        signOutWhileAlive()(ServerError::unauthorized());
-        break;
-    case Playable::Kind::superseded:
-        break;
+}
+
+// Plays the last entry again after the engine ran out. The queue may be edited (and shuffle switched)
+// while the entry resolves, so the answer is applied to the queue as it is then: the skipped entries
+// leave it, the shuffle state stays, and the found entry is looked up by id (gone: its source is closed).
+QCoro::Task<void> Player::replayFinished()
+{
+    if (m_isDead || !hasFinished())
+        co_return;
+    const auto target = targetIndex();
+    if (!target)
+        co_return;
+    QPointer<Player> self(this);
+    setNotice(std::nullopt);
+    const int64_t revision = ++m_revision;
+    setIsLoading(true);
+    Playable answer = co_await findPlayable(m_queue, *target, revision);
+    if (!self)
+        co_return;
+    if (answer.kind != Playable::Kind::found) {
+        noteNotFound(answer);
+    } else if (const auto at = placeResolved(answer)) {
+        setAutoplayUpcoming({});
+        m_noMoreSimilar = false;
+        recordContext(m_playContext);
+        m_alreadyCountedEntry.reset();
+        startSlot(std::move(*answer.slot), *at, true, 0);
+    } else {
+        std::vector<Slot> unwanted{std::move(*answer.slot)};
+        co_await releaseSlots(std::move(unwanted));
     }
+    if (self && m_revision == revision)
+        setIsLoading(false);
 }
 
 } // namespace ostrel

@@ -108,7 +108,7 @@ void Player::retireSlots(size_t n)
 
 void Player::refreshUpcoming()
 {
-    if (m_isDead)
+    if (m_isDead || isRemote())
         return;
     updateCacheWindow();
     ++m_epoch;
@@ -292,14 +292,14 @@ void Player::updateCacheWindow()
 
 void Player::onOnline()
 {
-    if (m_isDead || !m_services.network || !m_services.network->isOnline() || !m_currentIndex)
+    if (m_isDead || isRemote() || !m_services.network || !m_services.network->isOnline() || !m_currentIndex)
         return;
     refreshUpcoming();
 }
 
 void Player::onStreamCacheRevision()
 {
-    if (m_isDead || !m_currentIndex)
+    if (m_isDead || isRemote() || !m_currentIndex)
         return;
     refreshUpcoming();
     startSwap();

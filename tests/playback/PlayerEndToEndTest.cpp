@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,135 @@ TEST_F(PlayerEndToEndTest, badUsageIsRefusedWithStatusTwo)
         runTool("ostrel-player", {"--server", server.baseUrl(), "--account", files.path("none.json"), "idle"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.errors.find("cannot open"), std::string::npos);
+}
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+// The lines of a running ostrel-player, read as they come.
+class RunningPlayer {
+public:
+    explicit RunningPlayer(const QStringList &arguments)
+    {
+        m_process.start(binaryDir() + "/bin/ostrel-player", arguments);
+    }
+    ~RunningPlayer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // Waits for a line that holds every key-value pair of `wanted`; false after 60 s or at exit.
+    std::optional<QJsonObject> waitFor(const QJsonObject &wanted)
+    {
+        const auto matches = [&](const QJsonObject &line) {
+            for (auto it = wanted.begin(); it != wanted.end(); ++it)
+                if (line.value(it.key()) != it.value())
+                    return false;
+            return true;
+        };
+        while (true) {
+            for (; m_seen < m_lines.size(); ++m_seen)
+                if (matches(m_lines[m_seen]))
+                    return m_lines[m_seen++];
+            if (!m_process.waitForReadyRead(60000))
+                return std::nullopt;
+            m_pending += m_process.readAllStandardOutput();
+            qsizetype end;
+            while ((end = m_pending.indexOf('\n')) >= 0) {
+                m_lines.push_back(QJsonDocument::fromJson(m_pending.left(end)).object());
+                m_pending.remove(0, end + 1);
+            }
+        }
+    }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QByteArray m_pending;
+    std::vector<QJsonObject> m_lines;
+    size_t m_seen = 0;
+};
+
+// playerctl for the bus name the player took; its output, trimmed.
+QString playerctl(const QString &busName, const QStringList &arguments)
+{
+    QProcess process;
+    process.start("playerctl",
+                  QStringList{"--player=" + busName.mid(QString("org.mpris.MediaPlayer2.").size())} + arguments);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "playerctl " << arguments.join(' ').toStdString() << " did not finish";
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool canRunPlayerctl()
+{
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+           !QStandardPaths::findExecutable("playerctl").isEmpty();
+}
+
+TEST_F(PlayerEndToEndTest, playerctlControlsARunningPlayerPublishedWithMpris)
+{
+    if (!canRunPlayerctl())
+        GTEST_SKIP() << "needs a session bus and playerctl (scripts/test provides both)";
+    RunningPlayer player(arguments({"--mpris", "--out", files.path("mpris.wav"), "play-album", albumID}));
+    const auto published = player.waitFor({{"type", "mpris"}});
+    ASSERT_TRUE(published);
+    const QString name = (*published)["name"].toString();
+    ASSERT_TRUE(player.waitFor({{"type", "state"}, {"engineQueueEnded", true}}));
+
+    EXPECT_EQ(playerctl(name, {"metadata", "--format", "{{title}}|{{album}}"}).toStdString(), "Track 3|Sines");
+    playerctl(name, {"loop", "Track"});
+    EXPECT_TRUE(player.waitFor({{"type", "state"}, {"repeatMode", "one"}}));
+    playerctl(name, {"loop", "None"});
+    EXPECT_TRUE(player.waitFor({{"type", "state"}, {"repeatMode", "off"}}));
+    playerctl(name, {"shuffle", "On"});
+    EXPECT_TRUE(player.waitFor({{"type", "state"}, {"shuffle", true}}));
+    playerctl(name, {"volume", "0.5"});
+    EXPECT_EQ(playerctl(name, {"volume"}).toDouble(), 0.5);
+    // Play after the end: the last track again.
+    playerctl(name, {"play"});
+    EXPECT_TRUE(player.waitFor({{"type", "engine"}, {"event", "started"}}));
+    // Quit on the root interface (playerctl has no command for it) ends the program.
+    QProcess quit;
+    quit.start("dbus-send", {"--session", "--dest=" + name, "--type=method_call", "/org/mpris/MediaPlayer2",
+                             "org.mpris.MediaPlayer2.Quit"});
+    ASSERT_TRUE(quit.waitForFinished(20000));
+    ASSERT_TRUE(player.process().waitForFinished(60000));
+    EXPECT_EQ(player.process().exitCode(), 0);
+}
+
+TEST_F(PlayerEndToEndTest, badCommandsOnStandardInputAreNamedAndChangeNothing)
+{
+    const QByteArray input = "jump x\nshuffle maybe\nrepeat twice\nset autoplay yes\nset colour red\n"
+                             "set cacheAhead 4\nquality best\nvolume 2\nonline maybe\nskip-to nope\nmove 1\n"
+                             "seek abc\nremove\ndance\nsave-playlist\nlyrics\nrepeat all\nstate\nquit\n";
+    const Outcome ran = runTool("ostrel-player", arguments({"idle"}), input);
+    ASSERT_EQ(ran.status, 0) << ran.errors;
+    std::vector<std::string> errors;
+    std::optional<QJsonObject> lyrics;
+    std::optional<QJsonObject> state;
+    for (const auto &line : ran.lines) {
+        if (line["type"] == "error")
+            errors.push_back(line["message"].toString().toStdString());
+        else if (line["type"] == "lyrics")
+            lyrics = line;
+        else if (line["type"] == "state" && line.contains("position"))
+            state = line;
+    }
+    EXPECT_EQ(errors.size(), 15u);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "cacheAhead takes 1, 3, 5 or 10, not 4"), errors.end());
+    ASSERT_TRUE(lyrics);
+    EXPECT_EQ((*lyrics)["lines"].toArray().size(), 0);
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["repeatMode"], "all");
 }
 
 } // namespace

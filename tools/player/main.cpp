@@ -2,8 +2,9 @@
 // line and standard input.
 //
 //   ostrel-player --server URL --account FILE [--out FILE.wav] [--rate HZ] [--state DIR]
-//                 [--quality original|high|medium|low] [--exit-at-end] COMMAND [ARGS]
+//                 [--quality original|high|medium|low] [--exit-at-end] [--mpris] COMMAND [ARGS]
 //   COMMAND: play-album ID [--start N] [--shuffle] | play-playlist ID | play-tracks ID... | idle
+//            | radio track:ID|artist:ID|station:NAME|decade:YEAR
 //
 // Without --out it plays through the sound server; with it, into a WAV file as fast as the engine
 // mixes. --state DIR holds its offline index, stream cache and settings (a temporary folder when
@@ -13,7 +14,9 @@
 //   {"type":"report","kind":"start"|"progress"|"stop","item":ID,"session":S,"position":P,"paused":B}
 //   {"type":"outbox","step":"hold"|"drop"|"release"|"enqueue"|"send"|"sent"[,"item":ID]}
 //   {"type":"error","message":...}
-// Commands on standard input, one per line: pause, resume, next, previous, seek SECONDS, state, quit.
+//   {"type":"lyrics",...}, {"type":"playlist","id":ID,"name":N}, {"type":"mpris","name":BUS-NAME}
+// Commands on standard input, one per line: see Commands.h (--help lists them). --mpris publishes the
+// Player as an MPRIS media player on the session bus, so playerctl and media keys control it.
 // --exit-at-end ends the program when the engine's queue is over and the last reports went out.
 // The account's token is never printed. Exit status: 0, 1 on failure, 2 on bad usage.
 #include "OstrelAudio/engine/AudioEngine.h"
@@ -21,6 +24,11 @@
 #include "OstrelCore/json/Json.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelPlayback/mpris/DiskCacheCovers.h"
+#include "OstrelPlayback/mpris/MprisService.h"
+#include "OstrelPlayback/mpris/RouteWatch.h"
+#include "OstrelPlayback/mpris/SleepWatcher.h"
+#include "tools/player/Commands.h"
 #include "tools/player/PlayerStores.h"
 
 #include <QCoreApplication>
@@ -47,11 +55,13 @@ using namespace ostrel;
 
 namespace {
 
-constexpr const char *usageText =
-    "usage: ostrel-player --server URL --account FILE [--out FILE.wav] [--rate HZ] [--state DIR]\n"
-    "                     [--quality original|high|medium|low] [--exit-at-end] COMMAND [ARGS]\n"
-    "COMMAND: play-album ID [--start N] [--shuffle] | play-playlist ID | play-tracks ID... | idle\n"
-    "standard input: pause | resume | next | previous | seek SECONDS | state | quit\n";
+const std::string usageText =
+    std::string("usage: ostrel-player --server URL --account FILE [--out FILE.wav] [--rate HZ] [--state DIR]\n"
+                "                     [--quality original|high|medium|low] [--exit-at-end] [--mpris] COMMAND\n"
+                "COMMAND: play-album ID [--start N] [--shuffle] | play-playlist ID | play-tracks ID... | idle\n"
+                "         | ") +
+    tool::radioUsage + "\n--mpris: publish the player on the session bus for playerctl and media keys\n" +
+    tool::commandUsage;
 
 struct Options {
     std::string server;
@@ -61,6 +71,7 @@ struct Options {
     std::optional<QString> stateDir;
     std::optional<Quality> quality;
     bool exitAtEnd = false;
+    bool mpris = false;
     std::string command;
     std::vector<std::string> ids;
     std::optional<int64_t> start;
@@ -75,17 +86,7 @@ struct Options {
     std::exit(2);
 }
 
-std::optional<int64_t> wholeNumber(const std::string &text)
-{
-    try {
-        size_t used = 0;
-        const long long value = std::stoll(text, &used);
-        if (used == text.size())
-            return value;
-    } catch (const std::exception &) {
-    }
-    return std::nullopt;
-}
+using tool::wholeNumber;
 
 Options parse(int argc, char **argv)
 {
@@ -128,6 +129,8 @@ Options parse(int argc, char **argv)
                 usage("--start takes a whole number, not " + text);
         } else if (arg == "--shuffle") {
             options.shuffle = true;
+        } else if (arg == "--mpris") {
+            options.mpris = true;
         } else if (arg.starts_with("--")) {
             usage("unknown option " + arg);
         } else if (options.command.empty()) {
@@ -140,7 +143,7 @@ Options parse(int argc, char **argv)
         usage("--server URL is required");
     if (options.accountFile.empty())
         usage("--account FILE is required");
-    static const std::set<std::string> commands{"play-album", "play-playlist", "play-tracks", "idle"};
+    static const std::set<std::string> commands{"play-album", "play-playlist", "play-tracks", "idle", "radio"};
     if (!commands.contains(options.command))
         usage(options.command.empty() ? "a command is required" : "unknown command " + options.command);
     if ((options.command == "play-album" || options.command == "play-playlist") && options.ids.size() != 1)
@@ -149,6 +152,8 @@ Options parse(int argc, char **argv)
         usage("play-tracks takes at least one ID");
     if (options.command == "idle" && !options.ids.empty())
         usage("idle takes no arguments");
+    if (options.command == "radio" && (options.ids.size() != 1 || !tool::parseRadio(options.ids.front())))
+        usage("radio takes one source: track:ID, artist:ID, station:NAME or decade:YEAR");
     if ((options.start || options.shuffle) && options.command != "play-album")
         usage("--start and --shuffle go with play-album");
     return options;
@@ -203,13 +208,16 @@ public:
         watch(&Player::engineQueueEndedChanged, "engineQueueEnded");
         watch(&Player::isPlayingChanged, "isPlaying");
         watch(&Player::seekCountChanged, "seekCount");
+        watch(&Player::repeatModeChanged, "repeatMode");
+        watch(&Player::autoplayUpcomingChanged, "autoplayUpcoming");
     }
 
     // Every observed value at once.
     void printAll()
     {
-        m_changed = {"queue",       "queueRevision", "currentIndex",     "isLoading", "notice",    "shuffle",
-                     "playingFrom", "formatBadge",   "engineQueueEnded", "isPlaying", "seekCount", "position"};
+        m_changed = {"queue",     "queueRevision", "currentIndex", "isLoading",        "notice",
+                     "shuffle",   "playingFrom",   "formatBadge",  "engineQueueEnded", "isPlaying",
+                     "seekCount", "position",      "repeatMode",   "autoplayUpcoming"};
         flush();
     }
 
@@ -229,11 +237,19 @@ private:
             return;
         nlohmann::json line{{"type", "state"}};
         for (const auto &name : m_changed) {
-            if (name == "queue") {
+            if (name == "queue" || name == "autoplayUpcoming") {
+                // The tracks, and the entries' ids that skip-to and remove take.
+                const auto &list = name == "queue" ? m_player->queue() : m_player->autoplayUpcoming();
                 nlohmann::json ids = nlohmann::json::array();
-                for (const auto &entry : m_player->queue())
+                nlohmann::json entries = nlohmann::json::array();
+                for (const auto &entry : list) {
                     ids.push_back(entry.track.id.rawValue);
-                line["queue"] = ids;
+                    entries.push_back(entry.id.toString(QUuid::WithoutBraces).toStdString());
+                }
+                line[name] = ids;
+                line[name == "queue" ? "entries" : "autoplayEntries"] = entries;
+            } else if (name == "repeatMode") {
+                line[name] = std::string(rawValue(m_player->repeatMode()));
             } else if (name == "queueRevision") {
                 line[name] = m_player->queueRevision();
             } else if (name == "currentIndex") {
@@ -279,14 +295,7 @@ QCoro::Task<std::vector<Track>> tracksFor(std::shared_ptr<MusicServer> server, O
             tracks.push_back(entry.track);
         co_return tracks;
     }
-    std::vector<Track> tracks;
-    for (const auto &id : options.ids) {
-        Track track;
-        track.id = ItemID::jellyfin(id);
-        track.title = id;
-        tracks.push_back(std::move(track));
-    }
-    co_return tracks;
+    co_return tool::tracksFromIDs(options.ids);
 }
 
 QCoro::Task<void> start(Player *player, std::shared_ptr<MusicServer> server, Options options, int *status)
@@ -294,6 +303,15 @@ QCoro::Task<void> start(Player *player, std::shared_ptr<MusicServer> server, Opt
     if (options.command == "idle")
         co_return;
     QPointer<Player> guard(player);
+    if (options.command == "radio") {
+        auto radio = tool::parseRadio(options.ids.front());
+        co_await player->startRadio(std::move(radio->source), std::move(radio->context), true);
+        if (guard && player->window().empty() && options.exitAtEnd) {
+            *status = 1;
+            QCoreApplication::quit();
+        }
+        co_return;
+    }
     std::vector<Track> tracks;
     try {
         tracks = co_await tracksFor(server, options);
@@ -406,6 +424,9 @@ int main(int argc, char **argv)
         services.engine = engine;
         services.server = server;
         stores->provide(services);
+        // "online on|off" on standard input overrides what the system says.
+        auto network = std::make_shared<tool::SwitchableNetwork>(services.network);
+        services.network = network;
         services.onServerError = signOut;
         services.reportObserver = [](const std::string &kind, const PlaybackPlan &plan, double position, bool paused) {
             printLine({{"type", "report"},
@@ -427,10 +448,26 @@ int main(int argc, char **argv)
             printLine(line);
         };
 
+        services.watchSleep = watchWillSleep;
+        if (!options.out)
+            services.watchRoute = watchOutputRoute;
+        ArtworkDiskCache covers({.directory = QDir(stateDir).filePath("artwork"), .pruneAtStart = false});
+        services.artwork = std::make_shared<DiskCacheCovers>(covers);
+
         Player player(std::move(services));
         if (options.quality)
             player.setQualityOverride(options.quality);
         StatePrinter printer(&player);
+        const auto printLyrics = [&] {
+            if (!player.isLoadingLyrics())
+                printLine(tool::lyricsLine(player));
+        };
+        QObject::connect(&player, &Player::isLoadingLyricsChanged, &app, printLyrics);
+        QObject::connect(&player, &Player::lyricsUnavailableChanged, &app, printLyrics);
+        QObject::connect(&player, &Player::systemRouteChanged, &app, [&] {
+            const auto &route = player.systemRoute();
+            printLine({{"type", "route"}, {"route", route ? nlohmann::json(route->title()) : nlohmann::json()}});
+        });
 
         // Quit once the reports and outbox sends in flight are done (bounded: at most 10 s more).
         bool quitting = false;
@@ -456,6 +493,27 @@ int main(int argc, char **argv)
             });
         }
 
+        TaskScope commandTasks;
+        const tool::CommandContext commands{
+            .player = &player,
+            .tasks = &commandTasks,
+            .print = printLine,
+            .printState = [&] { printer.printAll(); },
+            .quit = finish,
+            .setOnline = [&](bool online) { network->setOnline(online); },
+        };
+
+        std::unique_ptr<MprisService> mpris;
+        if (options.mpris) {
+            mpris = std::make_unique<MprisService>(&player, MprisService::Options{.onQuit = finish});
+            const auto name = mpris->publish();
+            if (!name) {
+                std::cerr << "ostrel-player: cannot publish the player on the session bus\n";
+                return 1;
+            }
+            printLine({{"type", "mpris"}, {"name", name->toStdString()}});
+        }
+
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         std::string pending;
         QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
@@ -472,36 +530,7 @@ int main(int argc, char **argv)
             while ((end = pending.find('\n')) != std::string::npos) {
                 const std::string line = pending.substr(0, end);
                 pending.erase(0, end + 1);
-                const auto space = line.find(' ');
-                const std::string word = line.substr(0, space);
-                const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-                if (word == "pause") {
-                    player.pause();
-                } else if (word == "resume") {
-                    player.resume();
-                } else if (word == "next") {
-                    player.next();
-                } else if (word == "previous") {
-                    player.previous();
-                } else if (word == "seek") {
-                    try {
-                        size_t used = 0;
-                        const double seconds = std::stod(rest, &used);
-                        if (used != rest.size() || !std::isfinite(seconds))
-                            throw std::invalid_argument("not a number");
-                        player.seek(seconds);
-                    } catch (const std::exception &) {
-                        printLine({{"type", "error"}, {"message", "seek takes a number of seconds"}});
-                    }
-                } else if (word == "state") {
-                    printer.printAll();
-                } else if (word == "quit") {
-                    finish();
-                } else if (!word.empty()) {
-                    printLine({{"type", "error"},
-                               {"message", "unknown command " + word +
-                                               " (pause, resume, next, previous, seek SECONDS, state, quit)"}});
-                }
+                tool::runCommand(line, commands);
             }
         });
 
