@@ -4,6 +4,7 @@
 #include "tests/playback/ServedAlbum.h"
 #include "tests/support/Fixtures.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -252,7 +253,7 @@ TEST_F(PlayerEndToEndTest, playerctlControlsARunningPlayerPublishedWithMpris)
 {
     if (!canRunPlayerctl())
         GTEST_SKIP() << "needs a session bus and playerctl (scripts/test provides both)";
-    RunningPlayer player(arguments({"--mpris", "--out", files.path("mpris.wav"), "play-album", albumID}));
+    RunningPlayer player(arguments({"--mpris", "--out", files.path("mpris.wav"), "play-album", ServedAlbum::albumID}));
     const auto published = player.waitFor({{"type", "mpris"}});
     ASSERT_TRUE(published);
     const QString name = (*published)["name"].toString();
