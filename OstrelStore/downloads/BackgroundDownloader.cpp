@@ -24,8 +24,8 @@ QCoro::Task<void> sleepOnBootClock(double seconds, CancelToken token)
 {
     static const BootClock clock;
     try {
-        co_await sleepFor(clock, std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)),
-                          token);
+        const auto duration = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds));
+        co_await sleepFor(clock, duration, token);
     } catch (const CancellationError &) {
         // A cancelled wait simply returns; the caller's guard decides what follows.
     }
@@ -152,7 +152,8 @@ QCoro::Task<std::vector<BackgroundDownloader::Job>> BackgroundDownloader::jobs()
     if (!m_adopted) {
         OneShot<bool> adopted(false);
         m_adoptionWaiters.push_back(adopted.sender());
-        co_await adopted.wait(m_scope.token());
+        const CancelToken token = m_scope.token();
+        co_await adopted.wait(token);
         guard.check();
     }
     std::vector<Job> result = runningJobs();
@@ -322,7 +323,9 @@ QCoro::Task<void> BackgroundDownloader::adoption(CancelToken token)
         for (const auto &file : *stored)
             named.insert(file.fileName);
         const QString folder = m_index.filesDirectory();
-        const int removed = co_await runOnWorker([folder, named] { return sweepFolder(folder, named); }, token);
+        // Named, not a temporary of the co_await expression (g++ 12 may destroy such a temporary twice).
+        const auto sweep = [folder, named] { return sweepFolder(folder, named); };
+        const int removed = co_await runOnWorker(sweep, token);
         guard.check();
         if (removed > 0)
             log::info(area, "deleted " + std::to_string(removed) + " downloaded files that no record names");

@@ -226,7 +226,8 @@ QCoro::Task<void> DownloadStore::enqueueTrack(Track track, int64_t generation)
     std::optional<DownloadRequest> request;
     std::optional<ServerError> error;
     try {
-        request = co_await m_server->downloadRequest(track, quality, PlaybackDevice::phone, m_tasks.token());
+        const CancelToken token = m_tasks.token();
+        request = co_await m_server->downloadRequest(track, quality, PlaybackDevice::phone, token);
     } catch (const ServerError &failed) {
         error = failed;
     }
@@ -378,18 +379,21 @@ QCoro::Task<DownloadCollection> DownloadStore::fetchCollection(CollectionRef ref
     const std::shared_ptr<MusicServer> server = m_server;
     switch (ref.kind()) {
     case CollectionKind::album: {
-        AlbumDetail detail = co_await server->albumDetail(ref.itemID(), token);
+        const ItemID id = ref.itemID();
+        AlbumDetail detail = co_await server->albumDetail(id, token);
         co_return DownloadCollection{CollectionRef::album(std::move(detail.album)), std::move(detail.tracks), {}};
     }
     case CollectionKind::playlist: {
-        const std::vector<PlaylistEntry> entries = co_await server->playlistEntries(ref.itemID(), token);
+        const ItemID id = ref.itemID();
+        const std::vector<PlaylistEntry> entries = co_await server->playlistEntries(id, token);
         std::vector<Track> tracks;
         for (const auto &entry : entries)
             tracks.push_back(entry.track);
         co_return DownloadCollection{std::move(ref), std::move(tracks), {}};
     }
     case CollectionKind::artist: {
-        ArtistDetail detail = co_await server->artistDetail(ref.itemID(), token);
+        const ItemID id = ref.itemID();
+        ArtistDetail detail = co_await server->artistDetail(id, token);
         std::vector<Track> tracks;
         for (const auto &album : detail.albums) {
             std::vector<Track> albumTracks = co_await server->albumTracks(album.id, token);
@@ -417,7 +421,8 @@ QCoro::Task<void> DownloadStore::download(CollectionRef ref)
     changed();
     std::optional<DownloadCollection> fetched;
     try {
-        fetched = co_await fetchCollection(ref, m_tasks.token());
+        const CancelToken token = m_tasks.token();
+        fetched = co_await fetchCollection(ref, token);
     } catch (const ServerError &error) {
         guard.check();
         if (!m_stopped) {
@@ -485,7 +490,8 @@ QCoro::Task<void> DownloadStore::sync(bool joinOnly)
         co_return; // the pass ended without suspending
     OneShot<bool> ended(false);
     m_syncWaiters.push_back(ended.sender());
-    co_await ended.wait(m_tasks.token());
+    const CancelToken token = m_tasks.token();
+    co_await ended.wait(token);
 }
 
 QCoro::Task<void> DownloadStore::runSync(CancelToken token)

@@ -518,7 +518,8 @@ QCoro::Task<std::vector<TransferTaskInfo>> TransferService::allTasks()
     Worker *worker = m_worker;
     QMetaObject::invokeMethod(
         m_worker, [worker, sender] { sender->send(worker->list()); }, Qt::QueuedConnection);
-    co_return co_await answer.wait();
+    const CancelToken never;
+    co_return co_await answer.wait(never);
 }
 
 } // namespace ostrel

@@ -213,9 +213,12 @@ int runStatus(const Options &options, const std::optional<Account> &account)
             for (const auto &track : collection.tracks)
                 if (counted.insert(track.id).second && bytes.contains(track.id))
                     total += bytes[track.id];
-            const Json line{{"collection", collection.id()},   {"title", collection.ref.title()},
-                            {"downloaded", count.held},        {"total", count.total},
-                            {"bytes", total},                  {"state", count.held == count.total ? "downloaded" : "incomplete"}};
+            const Json line{{"collection", collection.id()},
+                            {"title", collection.ref.title()},
+                            {"downloaded", count.held},
+                            {"total", count.total},
+                            {"bytes", total},
+                            {"state", count.held == count.total ? "downloaded" : "incomplete"}};
             std::printf("%s\n", line.dump().c_str());
         }
         const Json summary{{"account", key}, {"files", int64_t(downloads.size())}, {"bytes", index.usedBytes(key)}};
@@ -281,11 +284,16 @@ QCoro::Task<void> runDownload(DownloadStore &store, const Options &options, std:
             artist.id = id;
             ref = CollectionRef::artist(artist);
         } else if (kind == "playlist") {
-            for (const auto &playlist : co_await server->playlists())
+            const CancelToken never;
+            const std::vector<Playlist> playlists = co_await server->playlists(never);
+            for (const auto &playlist : playlists)
                 if (playlist.id == id)
                     ref = CollectionRef::playlist(playlist);
         } else {
-            for (const auto &track : co_await server->albumTracks(ItemID::jellyfin(*options.album)))
+            const ItemID album = ItemID::jellyfin(*options.album);
+            const CancelToken never;
+            const std::vector<Track> tracks = co_await server->albumTracks(album, never);
+            for (const auto &track : tracks)
                 if (track.id == id)
                     ref = CollectionRef::track(track);
         }
@@ -339,9 +347,9 @@ int main(int argc, char **argv)
     serverOptions.deviceID = "ostrel-offline-" + QSysInfo::machineUniqueId().toHex().toStdString();
     serverOptions.deviceName = QSysInfo::machineHostName().toStdString();
     serverOptions.appVersion = OSTREL_VERSION;
-    const HttpHeaders credentials{{"Authorization", QByteArray::fromStdString(authorizationValue(
-                                                        serverOptions.deviceName, serverOptions.deviceID,
-                                                        serverOptions.appVersion, account->token))}};
+    const HttpHeaders credentials{
+        {"Authorization", QByteArray::fromStdString(authorizationValue(serverOptions.deviceName, serverOptions.deviceID,
+                                                                       serverOptions.appVersion, account->token))}};
     const std::string accountKey = account->key();
 
     std::unique_ptr<OfflineIndex> index;
@@ -364,8 +372,7 @@ int main(int argc, char **argv)
     {
         BackgroundDownloader downloader(*index, queueOptions);
         Progress progress(::isatty(STDOUT_FILENO) != 0);
-        DownloadStore store(*account, *index, downloader, server, network, defaults,
-                            [](const ServerError &) {});
+        DownloadStore store(*account, *index, downloader, server, network, defaults, [](const ServerError &) {});
         // What the store shows, as it changes: each landed file once, and each new failure.
         std::set<std::string> reported;
         for (const auto &download : store.downloads())
