@@ -4,6 +4,7 @@
 #include "StoreSamples.h"
 
 #include "OstrelPlatform/async/TaskScope.h"
+#include "OstrelPlatform/system/AtomicFile.h"
 #include "OstrelStore/downloads/BackgroundDownloader.h"
 #include "tests/support/RunEventsUntil.h"
 

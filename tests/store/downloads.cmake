@@ -3,3 +3,8 @@
 ostrel_add_test(NAME storeDownloadTransferTest LABEL store TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadTransferTest.cpp
     LIBS OstrelStore)
+# ostrel-offline killed with SIGKILL half-way through an album, then run again.
+ostrel_add_test(NAME storeDownloadKillTest LABEL store TIMEOUT 300
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadKillTest.cpp
+    LIBS OstrelStore)
+add_dependencies(storeDownloadKillTest ostrel-offline)

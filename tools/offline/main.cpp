@@ -399,10 +399,13 @@ int main(int argc, char **argv)
             for (const auto &collection : store.collections())
                 if (collection.ref.itemID().rawValue == options.arguments[0])
                     ref = collection.ref;
-            if (!ref)
-                return fail("no kept collection has the id " + options.arguments[0]);
-            QCoro::waitFor(store.removeDownload(*ref));
-            progress.event(Json{{"event", "removed"}, {"collection", ref->id()}});
+            if (!ref) {
+                status = 1;
+                why = "no kept collection has the id " + options.arguments[0];
+            } else {
+                QCoro::waitFor(store.removeDownload(*ref));
+                progress.event(Json{{"event", "removed"}, {"collection", ref->id()}});
+            }
         } else {
             QCoro::waitFor(runDownload(store, options, server, &status, &why));
             if (status == 0) {
@@ -436,6 +439,9 @@ int main(int argc, char **argv)
         }
         store.stop();
     }
+    // The cancelled waits of the store and the queue resume and end.
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (status != 0)
         return fail(why);
     return std::fflush(stdout) == 0 ? 0 : fail("cannot write the output");
