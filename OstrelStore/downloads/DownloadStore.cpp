@@ -241,8 +241,9 @@ QCoro::Task<void> DownloadStore::enqueueTrack(Track track, int64_t generation)
         changed();
         co_return;
     }
-    // A request that answers after a newer plan or after stop queues nothing.
-    if (!m_wanted.contains(track.id) || m_stopped || m_planGeneration != generation) {
+    // A request that answers after stop, or for a track no longer wanted, queues nothing. (A newer plan
+    // skipped this track as in progress, so this answer still queues it.)
+    if (!m_wanted.contains(track.id) || m_stopped) {
         m_inProgress.erase(track.id);
         changed();
         co_return;

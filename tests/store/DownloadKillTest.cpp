@@ -38,7 +38,8 @@ QByteArray trackAnswer(int count)
     QJsonArray items;
     for (int n = 0; n < count; ++n) {
         const QJsonObject stream{{"Type", "Audio"}, {"Codec", "flac"}, {"SampleRate", 44100}, {"Channels", 2}};
-        const QJsonObject source{{"Container", "flac"}, {"RunTimeTicks", 20000000}, {"MediaStreams", QJsonArray{stream}}};
+        const QJsonObject source{
+            {"Container", "flac"}, {"RunTimeTicks", 20000000}, {"MediaStreams", QJsonArray{stream}}};
         items.append(QJsonObject{{"Id", QString::fromStdString(trackID(n))},
                                  {"Name", QString("Track %1").arg(n)},
                                  {"Type", "Audio"},

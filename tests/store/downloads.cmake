@@ -8,3 +8,7 @@ ostrel_add_test(NAME storeDownloadKillTest LABEL store TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadKillTest.cpp
     LIBS OstrelStore)
 add_dependencies(storeDownloadKillTest ostrel-offline)
+# The download store over the real queue: the storage limit, late answers and events, offline views.
+ostrel_add_test(NAME storeDownloadStoreTest LABEL store TIMEOUT 300
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadStoreTest.cpp
+    LIBS OstrelStore)
