@@ -12,3 +12,7 @@ add_dependencies(storeDownloadKillTest ostrel-offline)
 ostrel_add_test(NAME storeDownloadStoreTest LABEL store TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadStoreTest.cpp
     LIBS OstrelStore)
+# The playlist sync store over the real queue: passes, late requests, statuses and kept covers.
+ostrel_add_test(NAME storePlaylistSyncTest LABEL store GUI TIMEOUT 300
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlaylistSyncStoreTest.cpp
+    LIBS OstrelStore)
