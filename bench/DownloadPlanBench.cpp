@@ -1,6 +1,6 @@
 // Keeping a 1 000-track album offline: from DownloadStore::download to every job in the download queue
 // (the album fetch and each download request answered at once by a scripted server, the transfers
-// taken by a session that starts nothing), with the offline index in memory.
+// taken by a session that starts nothing), with the offline index on disk in a temporary folder.
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "OstrelStore/downloads/BackgroundDownloader.h"
 #include "OstrelStore/downloads/DownloadStore.h"
@@ -10,6 +10,7 @@
 #include "tests/support/ScriptedMusicServer.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace ostrel;
@@ -67,7 +68,8 @@ void planAndEnqueue(benchmark::State &state)
 
     for (auto _ : state) {
         state.PauseTiming();
-        auto index = std::make_unique<OfflineIndex>(std::nullopt);
+        QTemporaryDir folder;
+        auto index = std::make_unique<OfflineIndex>(folder.path());
         BackgroundDownloader::Options options;
         options.makeSession = [](std::shared_ptr<TransferDelegate>) { return std::make_unique<IdleSession>(); };
         auto downloader = std::make_unique<BackgroundDownloader>(*index, std::move(options));
