@@ -1,5 +1,9 @@
 #include "OstrelStore/downloads/DownloadEvent.h"
 
+#include "OstrelPlatform/system/SafePath.h"
+
+#include <QUuid>
+
 namespace ostrel {
 
 std::optional<DownloadJob> DownloadJob::fromDescription(const std::optional<std::string> &description)
@@ -11,6 +15,17 @@ std::optional<DownloadJob> DownloadJob::fromDescription(const std::optional<std:
     } catch (const JsonError &) {
         return std::nullopt;
     }
+}
+
+std::string DownloadJob::makeFileName(const std::optional<std::string> &containerHint)
+{
+    const std::string uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    if (containerHint) {
+        std::string named = uuid + "." + *containerHint;
+        if (isSafePathComponent(named))
+            return named;
+    }
+    return uuid;
 }
 
 double DownloadRetry::delay(int64_t attempt, double unit) const

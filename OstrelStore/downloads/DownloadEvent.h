@@ -32,6 +32,9 @@ struct DownloadJob {
                           jsonField("fileName", &DownloadJob::fileName)};
     }
 
+    // A new file name: a random UUID in upper-case text, with "." and the container hint when the whole
+    // name is one safe path component (a hint from a server is outside text), else the bare UUID.
+    static std::string makeFileName(const std::optional<std::string> &containerHint);
     // The job of a task's description; none when there is none or it is not a Job JSON.
     static std::optional<DownloadJob> fromDescription(const std::optional<std::string> &description);
 };
@@ -72,10 +75,8 @@ struct DownloadEvent {
 };
 
 struct SessionEvent {
-    struct Saved {
-        DownloadedTrack download;
-        std::string account;
-    };
+    // The file is in the Downloads folder (not yet recorded); account is the job's.
+    using Saved = DownloadEvent::Saved;
     struct Failed {
         DownloadJob job;
         ServerError error;

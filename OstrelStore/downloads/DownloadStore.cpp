@@ -9,8 +9,6 @@
 #include "OstrelStore/index/OfflineIndex.h"
 #include "OstrelStore/network/NetworkMonitor.h"
 
-#include <QUuid>
-
 #include <algorithm>
 
 namespace ostrel {
@@ -34,19 +32,6 @@ std::unordered_set<ItemID> trackIDs(const std::vector<DownloadCollection> &colle
         for (const auto &track : collection.tracks)
             ids.insert(track.id);
     return ids;
-}
-
-// A new UUID, with "." and the container hint when the whole name is one safe path component.
-std::string jobFileName(const std::optional<std::string> &containerHint)
-{
-    const std::string uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    if (containerHint) {
-        std::string named = uuid + "." + *containerHint;
-        if (isSafePathComponent(named))
-            return named;
-        log::debug(area, "a container hint that is not a safe file name is left out");
-    }
-    return uuid;
 }
 
 bool sameCollections(const std::vector<DownloadCollection> &a, const std::vector<DownloadCollection> &b)
@@ -250,7 +235,7 @@ QCoro::Task<void> DownloadStore::enqueueTrack(Track track, int64_t generation)
     }
     if (m_downloader.hasJob(track.id))
         co_return;
-    const std::string fileName = jobFileName(request->containerHint);
+    const std::string fileName = BackgroundDownloader::Job::makeFileName(request->containerHint);
     m_enqueuedFiles.insert(fileName);
     TransferRequest transfer{std::move(request->request), m_allowsCellular};
     m_downloader.enqueue(BackgroundDownloader::Job{m_accountKey, track, request->delivered, fileName},

@@ -8,8 +8,6 @@
 #include "OstrelPlatform/system/SafePath.h"
 #include "OstrelStore/index/OfflineIndex.h"
 
-#include <QUuid>
-
 namespace ostrel {
 
 namespace {
@@ -43,14 +41,6 @@ const PlaylistContents *lastWithID(const std::vector<PlaylistContents> &list, co
         if (contents.playlist.id == id)
             found = &contents;
     return found;
-}
-
-std::string jobFileName(const std::optional<std::string> &containerHint)
-{
-    const std::string uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    if (containerHint && isSafePathComponent(uuid + "." + *containerHint))
-        return uuid + "." + *containerHint;
-    return uuid;
 }
 
 } // namespace
@@ -423,7 +413,7 @@ QCoro::Task<void> PlaylistSyncStore::requestDownload(Track track, int64_t genera
         refreshStatuses();
         co_return;
     }
-    const std::string fileName = jobFileName(request->containerHint);
+    const std::string fileName = BackgroundDownloader::Job::makeFileName(request->containerHint);
     m_downloader.enqueue(BackgroundDownloader::Job{m_accountKey, track, request->delivered, fileName},
                          TransferRequest{std::move(request->request), true});
     refreshStatuses();

@@ -69,6 +69,14 @@ public:
         server->answer("downloadRequest " + raw, request);
     }
 
+    // The track's body stops after 1000 bytes until released.
+    void holdBody(const std::string &raw)
+    {
+        FakeJellyfin::FileOptions held;
+        held.pacing.holdAfter = 1000;
+        files.setFileOptions("/Audio/" + raw + "/universal", held);
+    }
+
     void start(QCoro::Task<void> task) { tasks->start(std::move(task)); }
     static void drain() { QueueRig::drainEvents(); }
 
@@ -122,9 +130,7 @@ TEST(DownloadStoreTest, aFileIsOfferedOnlyOnceItsSavedEventCameAndPointsIntoTheD
 {
     StoreRig rig;
     rig.serve("t1");
-    FakeJellyfin::FileOptions held;
-    held.pacing.holdAfter = 1000;
-    rig.files.setFileOptions("/Audio/t1/universal", held);
+    rig.holdBody("t1");
     rig.openStore();
     awaitBlocking(rig.store->download(CollectionRef::track(estimatedTrack("t1"))));
     ASSERT_TRUE(rig.files.waitForHeldBodies(1));
@@ -142,9 +148,7 @@ TEST(DownloadStoreTest, aFileThatArrivesAfterItsCollectionWentIsDeletedAtOnce)
 {
     StoreRig rig;
     rig.serve("t1");
-    FakeJellyfin::FileOptions held;
-    held.pacing.holdAfter = 1000;
-    rig.files.setFileOptions("/Audio/t1/universal", held);
+    rig.holdBody("t1");
     rig.openStore();
     const CollectionRef ref = CollectionRef::track(estimatedTrack("t1"));
     awaitBlocking(rig.store->download(ref));
@@ -185,9 +189,7 @@ TEST(DownloadStoreTest, aContainerHintThatIsNotASafeFileNameIsLeftOutOfTheJobsFi
 {
     StoreRig rig;
     rig.serve("t1", "../../escape");
-    FakeJellyfin::FileOptions held;
-    held.pacing.holdAfter = 1000;
-    rig.files.setFileOptions("/Audio/t1/universal", held);
+    rig.holdBody("t1");
     rig.openStore();
     awaitBlocking(rig.store->download(CollectionRef::track(estimatedTrack("t1"))));
     const auto jobs = awaitBlocking(rig.queue.downloader->jobs());
