@@ -16,3 +16,7 @@ ostrel_add_test(NAME storeDownloadStoreTest LABEL store TIMEOUT 300
 ostrel_add_test(NAME storePlaylistSyncTest LABEL store GUI TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlaylistSyncStoreTest.cpp
     LIBS OstrelStore)
+# The download queue's rules over a scripted transfer session: slots, limit stop, retries, adoption.
+ostrel_add_test(NAME storeDownloadQueueTest LABEL store
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadQueueTest.cpp
+    LIBS OstrelStore)
