@@ -123,7 +123,7 @@ Options parse(int argc, char **argv)
         } else if (!options.command.empty() && !argument.starts_with("--")) {
             options.arguments.push_back(argument);
         } else {
-            badUsage("unknown option \"" + argument + "\"");
+            badUsage("unknown argument \"" + argument + "\"");
         }
     }
     const auto arity = [&](std::size_t count) {
