@@ -12,12 +12,16 @@ bool sameName(QByteArrayView a, QByteArrayView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+} // namespace
+
 bool isCredentialField(QByteArrayView name)
 {
     static constexpr std::array<const char *, 5> fields{"Authorization", "Cookie", "X-Emby-Token",
                                                         "X-Emby-Authorization", "X-MediaBrowser-Token"};
     return std::any_of(fields.begin(), fields.end(), [name](const char *field) { return sameName(name, field); });
 }
+
+namespace {
 
 bool sameServer(const QUrl &from, const QUrl &to)
 {

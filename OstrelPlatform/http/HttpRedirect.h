@@ -19,6 +19,9 @@
 
 namespace ostrel {
 
+// True for the header fields that carry credentials (the list above), compared ignoring case.
+bool isCredentialField(QByteArrayView name);
+
 // The request to send next, or std::nullopt when (statusCode, location) is not a redirect.
 std::optional<HttpRequest> followRedirect(const HttpRequest &current, int statusCode, const QByteArray &location);
 

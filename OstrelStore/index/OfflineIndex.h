@@ -132,7 +132,7 @@ public:
         std::string fileName;
     };
     // Every download record of every account; none when the read fails.
-    std::vector<StoredFile> storedFiles() const;
+    std::optional<std::vector<StoredFile>> storedFiles() const;
     // The file name of the first record of this account and item; none when there is none.
     std::optional<std::string> storedFileName(const std::string &accountKey, const std::string &itemKey) const;
     // Points every record of this account and item at fileName with bytes and forgets the account's

@@ -6,7 +6,7 @@
 
 namespace ostrel {
 
-std::vector<OfflineIndex::StoredFile> OfflineIndex::storedFiles() const
+std::optional<std::vector<OfflineIndex::StoredFile>> OfflineIndex::storedFiles() const
 {
     std::vector<StoredFile> result;
     const bool ok = read("the downloaded files", [&] {
@@ -15,7 +15,7 @@ std::vector<OfflineIndex::StoredFile> OfflineIndex::storedFiles() const
             result.push_back({rows.text(0), rows.text(1), rows.text(2)});
     });
     if (!ok)
-        result.clear();
+        return std::nullopt; // a failed read is not "no records"
     return result;
 }
 
@@ -55,7 +55,7 @@ bool OfflineIndex::replaceStoredFile(const std::string &accountKey, const std::s
 std::vector<RemuxPassIndex::Download> OfflineRemuxPassIndex::downloads()
 {
     std::vector<Download> result;
-    for (auto &file : m_index.storedFiles())
+    for (auto &file : m_index.storedFiles().value_or(std::vector<OfflineIndex::StoredFile>{}))
         result.push_back({std::move(file.accountKey), std::move(file.itemKey), std::move(file.fileName)});
     return result;
 }

@@ -97,9 +97,9 @@ TEST(OfflineToolTest, answersHelpAndSaysWhatFailed)
         {{"--help"}, 0, "downloads, reports, history, snapshots"},
         {{"--data", dir.path() + "/none", "list", "downloads"}, 1, "is missing"},
         {{"--data", dir.path(), "list", "downloads"}, 1, "ostrel-offline: cannot read"},
-        {{"--data", dir.path(), "list", "tracks"}, 1, "unknown kind \"tracks\""},
-        {{"--data", dir.path()}, 1, "nothing to do"},
-        {{"--frobnicate"}, 1, "unknown argument"},
+        {{"--data", dir.path(), "list", "tracks"}, 2, "unknown kind \"tracks\""},
+        {{"--data", dir.path()}, 2, "nothing to do"},
+        {{"--frobnicate"}, 2, "unknown argument"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

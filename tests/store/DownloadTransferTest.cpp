@@ -1,0 +1,214 @@
+// The download queue over the real transfer service against the fake Jellyfin: what each kind of
+// server answer ends in, and how a transfer stopped half-way resumes in the next run.
+#include "DownloadSupport.h"
+#include "tests/support/FakeJellyfin.h"
+
+#include "OstrelPlatform/system/AtomicFile.h"
+#include "OstrelStore/downloads/DownloadDelegate.h"
+#include "tests/support/AwaitBlocking.h"
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+namespace {
+
+constexpr int fileSize = 400000;
+constexpr std::size_t heldAt = 150000;
+const std::string audioPath = "/Audio/t1/universal";
+
+std::vector<FakeJellyfin::Request> audioRequests(const FakeJellyfin &server)
+{
+    return server.requests("GET", audioPath);
+}
+
+// A transfer stopped half-way by the end of a run, then resumed in the next one against a server
+// that answers as the row says.
+struct ResumeCase {
+    const char *name;
+    FakeJellyfin::FileOptions second; // how the file answers in the second run
+    bool changedBytes;                // the second run serves other bytes (a changed file)
+    std::set<std::string> signedIn;   // whose tasks the second run resumes
+    bool lands;                       // expected: the file lands whole and is recorded
+};
+
+class ResumeTest : public ::testing::TestWithParam<ResumeCase> {};
+
+TEST_P(ResumeTest, aTransferStoppedHalfWayEndsAsTheServerAllows)
+{
+    const ResumeCase &row = GetParam();
+    FakeJellyfin server;
+    const QByteArray original = patternBytes(fileSize, 1);
+    const QByteArray changed = patternBytes(fileSize, 2);
+    server.serveFile(audioPath, original);
+    FakeJellyfin::FileOptions first;
+    first.etag = "v1";
+    first.pacing.pieceBytes = 50000;
+    first.pacing.holdAfter = heldAt;
+    server.setFileOptions(audioPath, first);
+
+    QueueRig rig;
+    rig.open();
+    rig.downloader->enqueue(sampleJob("t1"), sampleRequest(server.url(audioPath)));
+    ASSERT_TRUE(server.waitForHeldBodies(1));
+    ASSERT_TRUE(runEventsUntil([&] { return rig.partBytes() == int64_t(heldAt); }));
+    // The journal names the task but holds no credential.
+    const QStringList journal = rig.files(rig.transfersFolder()).filter(".json");
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_FALSE(readAll(rig.transfersFolder() + "/" + journal[0]).contains("secret-token"));
+    rig.close();
+    server.releaseHeldBodies();
+    EXPECT_TRUE(rig.events->empty());
+
+    if (row.changedBytes)
+        server.serveFile(audioPath, changed);
+    server.setFileOptions(audioPath, row.second);
+    server.clearRequests();
+    rig.open(row.signedIn);
+    const QByteArray &expected = row.changedBytes ? changed : original;
+
+    if (!row.lands) {
+        // Not adopted: nothing asked, nothing sent, and the journal is gone.
+        ASSERT_TRUE(runEventsUntil([&] { return rig.files(rig.transfersFolder()).isEmpty(); }));
+        EXPECT_TRUE(audioRequests(server).empty());
+        EXPECT_TRUE(rig.events->empty());
+        EXPECT_FALSE(rig.downloader->hasJob(ItemID::jellyfin("t1")));
+        return;
+    }
+    ASSERT_TRUE(rig.waitForEvents(1));
+    const DownloadEvent::Saved *saved = rig.events->front().saved();
+    ASSERT_NE(saved, nullptr) << int(rig.events->front().kind());
+    EXPECT_EQ(saved->download.bytes, fileSize);
+    EXPECT_EQ(sha256(readAll(rig.downloadsFolder() + "/t1.flac")), sha256(expected));
+    EXPECT_EQ(rig.index->downloads(accountA).size(), 1u);
+    EXPECT_TRUE(rig.files(rig.transfersFolder()).isEmpty());
+
+    const auto requests = audioRequests(server);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Authorization"), sampleAuthorization.toStdString());
+    EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(heldAt) + "-");
+    EXPECT_EQ(requests[0].header("If-Range"), "\"v1\"");
+}
+
+FakeJellyfin::FileOptions etag(const char *value, bool ignoresRange = false)
+{
+    FakeJellyfin::FileOptions options;
+    options.etag = value;
+    options.ignoresRange = ignoresRange;
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerAnswers, ResumeTest,
+                         ::testing::Values(ResumeCase{"rangeHonoured", etag("v1"), false, {accountA}, true},
+                                           ResumeCase{"rangeIgnored", etag("v1", true), false, {accountA}, true},
+                                           ResumeCase{"validatorChanged", etag("v2"), true, {accountA}, true},
+                                           ResumeCase{"anotherAccountsTask", etag("v1"), false, {accountB}, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A fresh download whose answers fail: how many attempts it gets and the error it ends with.
+struct FailureCase {
+    const char *name;
+    int status;              // 0: the file, cut short
+    int attempts;            // requests the queue makes
+    ServerError::Kind error; // the error of the failed event
+};
+
+class FailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTest, aDownloadFailsAfterTheAttemptsItsAnswerAllows)
+{
+    const FailureCase &row = GetParam();
+    FakeJellyfin server;
+    if (row.status == 0) {
+        server.serveFile(audioPath, patternBytes(fileSize));
+        FakeJellyfin::FileOptions options;
+        options.pacing.cutAfter = 100000;
+        server.setFileOptions(audioPath, options);
+    } else {
+        server.route("GET", audioPath, FakeJellyfin::Response::withStatus(row.status));
+    }
+    QueueRig rig;
+    rig.open();
+    rig.downloader->enqueue(sampleJob("t1"), sampleRequest(server.url(audioPath)));
+    ASSERT_TRUE(rig.waitForEvents(1));
+    const DownloadEvent::Failed *failed = rig.events->front().failed();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->error.kind(), row.error);
+    EXPECT_EQ(failed->job, sampleJob("t1"));
+    EXPECT_EQ(int(audioRequests(server).size()), row.attempts);
+    EXPECT_EQ(rig.downloader->runningCount(), 0u);
+    EXPECT_TRUE(rig.index->downloads(accountA).empty());
+    EXPECT_TRUE(rig.files(rig.downloadsFolder()).isEmpty());
+    EXPECT_TRUE(runEventsUntil([&] { return rig.files(rig.transfersFolder()).isEmpty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerAnswers, FailureTest,
+                         ::testing::Values(FailureCase{"bodyCutShort", 0, 3, ServerError::Kind::unreachable},
+                                           FailureCase{"status503", 503, 3, ServerError::Kind::unreachable},
+                                           FailureCase{"status404", 404, 1, ServerError::Kind::notFound},
+                                           FailureCase{"status401", 401, 1, ServerError::Kind::unauthorized},
+                                           FailureCase{"status418", 418, 1, ServerError::Kind::other}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DownloadSweepTest, filesNoRecordNamesAreDeletedAtStartButNotWhenTheRecordsCannotBeRead)
+{
+    QueueRig rig;
+    rig.open();
+    rig.index->recordDownload(sampleDownload("kept", "kept.flac", 3, 1), accountA);
+    writeFileAtomically(rig.downloadsFolder() + "/kept.flac", "abc");
+    writeFileAtomically(rig.downloadsFolder() + "/orphan.flac", "landed, never recorded");
+    rig.close();
+
+    {
+        // A read of the records that fails deletes nothing.
+        rig.index = std::make_unique<OfflineIndex>(rig.base);
+        StoreSabotage sabotage(rig.base + "/Offline.store");
+        sabotage.hideTable("DownloadRecord");
+        rig.openQueue();
+        EXPECT_EQ(rig.files(rig.downloadsFolder()), (QStringList{"kept.flac", "orphan.flac"}));
+        sabotage.restoreTable("DownloadRecord");
+        rig.close();
+    }
+    rig.open();
+    EXPECT_EQ(rig.files(rig.downloadsFolder()), QStringList{"kept.flac"});
+}
+
+TEST(DownloadRecordingTest, aLandedFileWhoseRecordIsNotStoredIsDeletedAndItsJobFails)
+{
+    FakeJellyfin server;
+    server.serveFile(audioPath, patternBytes(fileSize));
+    QueueRig rig;
+    rig.open();
+    StoreSabotage sabotage(rig.base + "/Offline.store");
+    sabotage.failOn("INSERT", "DownloadRecord");
+    rig.downloader->enqueue(sampleJob("t1"), sampleRequest(server.url(audioPath)));
+    ASSERT_TRUE(rig.waitForEvents(1));
+    const DownloadEvent::Failed *failed = rig.events->front().failed();
+    ASSERT_NE(failed, nullptr) << "a saved event went out for a file the index does not hold";
+    EXPECT_EQ(failed->error.kind(), ServerError::Kind::other);
+    EXPECT_TRUE(rig.files(rig.downloadsFolder()).isEmpty());
+    EXPECT_FALSE(rig.downloader->hasJob(ItemID::jellyfin("t1")));
+}
+
+TEST(DownloadDelegateTest, aJobWhoseFileNameLeavesTheFolderFailsAndWritesNothingOutside)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Downloads");
+    auto events = std::make_shared<AsyncQueue<SessionEvent>>();
+    DownloadDelegate delegate(dir.path() + "/Downloads", events);
+    DownloadJob job = sampleJob("t1");
+    job.fileName = "../escaped.flac";
+    TransferTaskInfo task;
+    task.identifier = 7;
+    task.description = encodeJson(job);
+    writeFileAtomically(dir.path() + "/body.part", "bytes");
+    delegate.didFinishDownloading(task, HttpResponseHead{200, {}}, dir.path() + "/body.part");
+    EXPECT_FALSE(QFile::exists(dir.path() + "/escaped.flac"));
+    const auto event = awaitBlocking(events->pop());
+    ASSERT_TRUE(event);
+    const auto *failed = std::get_if<SessionEvent::Failed>(&event->value);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->error.kind(), ServerError::Kind::other);
+    EXPECT_FALSE(failed->transient);
+}
+
+} // namespace
