@@ -4,6 +4,8 @@
 #include "DemuxSupport.h"
 #include "tests/support/Fixtures.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -282,8 +284,14 @@ std::vector<float> recordMonitorWhilePlaying(FfmpegFixtures &files, const QStrin
     QStringList paths;
     for (const QString &name : names)
         paths << files.path(name);
+    QElapsedTimer recording;
+    recording.start();
     const Outcome played = runTool("ostrel-play", paths);
-    QThread::msleep(500);
+    // The monitor hands on what was played up to the sink's latency (and its own fragment) later:
+    // the recorder stops once it has as much as was played, or after five seconds.
+    const qint64 heard = (recording.elapsed() + 500) * 44100 / 1000 * 8;
+    for (int wait = 0; wait < 100 && QFileInfo(files.path("monitor.f32")).size() < heard; ++wait)
+        QThread::msleep(50);
     recorder.terminate();
     recorder.waitForFinished(5000);
     status = played.status;

@@ -75,8 +75,8 @@ std::vector<float> ramp(int64_t frames)
     return samples;
 }
 
-// The ramp frame of the last loud sample before the first 10 ms of silence (or before the end) in a
-// monitor recording, if any sound was heard.
+// The ramp frame of the last loud sample before the first 10 ms of silence or the first jump of the
+// ramp (or before the end) in a monitor recording, if any sound was heard.
 std::optional<int64_t> lastFrameHeard(const QByteArray &raw, int64_t rampFrames)
 {
     const auto *samples = reinterpret_cast<const float *>(raw.constData());
@@ -89,8 +89,11 @@ std::optional<int64_t> lastFrameHeard(const QByteArray &raw, int64_t rampFrames)
     int64_t last = onset;
     for (int64_t f = onset, quiet = 0; f < frames && quiet < rate / 100; ++f) {
         quiet = samples[f * 2] < 0.01f ? quiet + 1 : 0;
-        if (quiet == 0)
-            last = f;
+        if (quiet > 0)
+            continue;
+        if (std::fabs(samples[f * 2] - samples[last * 2]) > 0.01f)
+            break; // audio from another frame
+        last = f;
     }
     return std::llround((samples[last * 2] - 0.02) / 0.9 * static_cast<double>(rampFrames));
 }
@@ -168,17 +171,21 @@ TEST_F(PulseOutputSinkTest, playsAToneThatTheMonitorHearsWhileThePlayheadAdvance
 TEST_F(PulseOutputSinkTest, aPauseAVolumeChangeAndAFlushOfAudioTheServerHoldsAreHeardAtOnce)
 {
     // The server holds up to two seconds of our audio; what changes must still be heard at once: the
-    // last frame the monitor hears before the silence lies close after the playhead at the change.
-    // (bench/output-cost.py measures how soon; the bound here leaves room for a loaded machine and
-    // still fails when the change waits for the server's buffer to play out.)
+    // last frame the monitor hears before the silence (or before audio from the new frame) lies close
+    // after the playhead at the change. The bound leaves room for a loaded machine and still fails
+    // when the change waits for the server's buffer to play out; how soon it was heard is recorded
+    // as a test property (bench/output-cost.py prints it).
     struct Case {
+        const char *property;
         const char *name;
         std::function<void(PulseOutputSink &, int64_t playhead)> change;
     };
     const std::vector<Case> cases = {
-        {"the clock stops", [](PulseOutputSink &sink, int64_t) { sink.setRate(0); }},
-        {"the volume goes to 0", [](PulseOutputSink &sink, int64_t) { sink.setVolume(0.0f); }},
-        {"the audio from 50 ms after the playhead is flushed",
+        {"pauseMs", "the clock stops", [](PulseOutputSink &sink, int64_t) { sink.setRate(0); }},
+        {"seekMs", "the clock moves a second on",
+         [](PulseOutputSink &sink, int64_t playhead) { sink.setRate(1, playhead + rate); }},
+        {"volumeMs", "the volume goes to 0", [](PulseOutputSink &sink, int64_t) { sink.setVolume(0.0f); }},
+        {"flushMs", "the audio from 50 ms after the playhead is flushed",
          [](PulseOutputSink &sink, int64_t playhead) { sink.flush(playhead + rate / 20, {}); }},
     };
     constexpr int64_t length = rate * 3;
@@ -196,6 +203,7 @@ TEST_F(PulseOutputSinkTest, aPauseAVolumeChangeAndAFlushOfAudioTheServerHoldsAre
 
         const std::optional<int64_t> last = lastFrameHeard(recording.stop(), length);
         ASSERT_TRUE(last) << "the monitor heard the ramp";
+        RecordProperty(c.property, std::to_string((*last - playhead) * 1000 / rate));
         EXPECT_LT(*last, playhead + rate / 4) << "heard " << (*last - playhead) * 1000 / rate << " ms after";
         EXPECT_GT(*last, playhead - rate / 100) << "and not before it was made";
     }
