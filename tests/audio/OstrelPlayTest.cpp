@@ -280,7 +280,10 @@ std::vector<float> recordMonitorWhilePlaying(FfmpegFixtures &files, const QStrin
                    {"-d", "ostrel_null.monitor", "--format=float32le", "--channels=2", "--rate=44100", "--raw"});
     if (!recorder.waitForStarted(5000))
         return {};
-    QThread::msleep(500);
+    // An idle null sink mixes up to two seconds ahead; what it mixed before the recorder came never
+    // reaches the recorder, also when a new stream makes the sink mix it again. Playing starts once
+    // that has played out.
+    QThread::msleep(2500);
     QStringList paths;
     for (const QString &name : names)
         paths << files.path(name);

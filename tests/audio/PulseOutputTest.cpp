@@ -109,7 +109,9 @@ public:
                                    "--raw", "--latency-msec=500"});
         EXPECT_TRUE(m_recorder.waitForStarted());
         m_started.start();
-        runEventsUntil([] { return false; }, 300ms); // the recorder connects
+        // An idle null sink mixes up to two seconds ahead; what it mixed before the recorder came
+        // never reaches the recorder, also when a new stream makes the sink mix it again.
+        runEventsUntil([] { return false; }, 2500ms);
     }
     ~MonitorRecording() { stop(); }
     // What the monitor heard up to now (the recorder gets it up to a second later).
@@ -207,6 +209,25 @@ TEST_F(PulseOutputSinkTest, aPauseAVolumeChangeAndAFlushOfAudioTheServerHoldsAre
         EXPECT_LT(*last, playhead + rate / 4) << "heard " << (*last - playhead) * 1000 / rate << " ms after";
         EXPECT_GT(*last, playhead - rate / 100) << "and not before it was made";
     }
+}
+
+TEST_F(PulseOutputSinkTest, thePlayheadReachesTheLastFrameOnlyOnceTheDeviceHasPlayedIt)
+{
+    // The server hands the end of the stream to its device well before the device plays it: a
+    // player that stops once the playhead reaches the end (ostrel-play, the end of a queue) must not
+    // cut the tail. The sink goes away as soon as the playhead is at the last frame; the monitor must
+    // have heard that frame.
+    MonitorRecording recording;
+    {
+        PulseOutputSink sink(rate);
+        ASSERT_TRUE(sink.waitStreaming(5s));
+        enqueueInChunks(sink, ramp(rate), 0);
+        sink.setRate(1);
+        ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate; }, 5s)) << sink.currentFrame();
+    }
+    const std::optional<int64_t> last = lastFrameHeard(recording.stop(), rate);
+    ASSERT_TRUE(last) << "the monitor heard the ramp";
+    EXPECT_GE(*last, rate - rate / 200) << "the tail was cut: " << (rate - *last) * 1000 / rate << " ms";
 }
 
 TEST_F(PulseOutputSinkTest, corkingStopsThePlayheadAndUncorkingResumesIt)
