@@ -32,6 +32,9 @@ constexpr auto wakeCheckInterval = std::chrono::milliseconds(200);
 // pace; the playhead is moved on locally between reports.
 constexpr auto startingTimingInterval = std::chrono::milliseconds(20);
 constexpr auto timingInterval = std::chrono::milliseconds(1000);
+// While the server has started the stream but does not say it plays (just after it starts or runs
+// dry and gets audio again), reports come this often.
+constexpr auto notPlayingTimingInterval = std::chrono::milliseconds(100);
 // The server's count of silence since the stream ran dry is "never played" beyond this.
 constexpr int64_t implausibleSilenceBytes = int64_t(1) << 48;
 
@@ -51,7 +54,7 @@ pa_sample_spec sampleSpec(int sampleRate)
 
 PulseOutputSink::PulseOutputSink(int sampleRate)
     : OutputRenderer(sampleRate),
-      m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * (2 + 2 * deviceBuffer.count() / 1000))
+      m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * (2 + 2 * streamBuffer.count() / 1000))
 {
     const pa_sample_spec spec = sampleSpec(sampleRate);
     if (!pa_sample_spec_valid(&spec))
@@ -147,12 +150,16 @@ void PulseOutputSink::makeStream()
 
     pa_buffer_attr attr;
     attr.maxlength = std::numeric_limits<uint32_t>::max();
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(deviceBuffer).count(), &spec));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(streamBuffer).count(), &spec));
     attr.prebuf = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(startThreshold).count(), &spec));
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(minimumRequest).count(), &spec));
     attr.fragsize = std::numeric_limits<uint32_t>::max();
-    // Timing is asked for on our own pace and moved on locally in between (libpulse's own
-    // interpolation runs on while a stream starts corked).
+    // The server splits the two seconds between the stream and its device (about 0.75 s there, woken
+    // about once a second). Without PA_STREAM_ADJUST_LATENCY the device would take 1.5 s on top, as
+    // for FFmpeg's own output, and wake up less often; but then the first request of a new stream
+    // takes more than the engine has queued when it starts, and the stream runs dry at once. Timing is
+    // asked for on our own pace and moved on locally in between (libpulse's own interpolation runs on
+    // while a stream starts corked).
     auto flags = PA_STREAM_ADJUST_LATENCY;
     if (!m_running)
         flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
@@ -201,7 +208,9 @@ void PulseOutputSink::onUnderflow(pa_stream *stream, void *self)
 {
     // The server has handed on everything written; its device still plays the end.
     auto *sink = static_cast<PulseOutputSink *>(self);
-    if (stream == sink->m_stream.get()) {
+    // With frames still queued the server only asked faster than they came (a stream starting): they
+    // are on their way.
+    if (stream == sink->m_stream.get() && sink->m_queue.queuedFrames() == 0) {
         sink->m_ranDry = true;
         sink->requestTiming();
     }
@@ -336,18 +345,19 @@ void PulseOutputSink::onLatencyUpdate(pa_stream *stream, void *self)
     timing.handedFrames = handed;
     timing.stamp = info->timestamp;
     sink->m_timing = timing;
-    // Until the stream plays, the next report is wanted soon.
-    if (sink->m_timingEvent && !(timing.playing || timing.drained) && sink->m_running)
-        sink->m_connection->rearm(sink->m_timingEvent.get(), startingTimingInterval);
 }
 
 void PulseOutputSink::requestTiming()
 {
     if (m_streamReady && m_running) // a corked stream's clock stands still: nothing to ask
         pulse::release(pa_stream_update_timing_info(m_stream.get(), nullptr, nullptr));
-    const bool starting = m_running && !(m_timing.valid && (m_timing.playing || m_timing.drained));
+    auto interval = timingInterval;
+    if (m_running && (!m_timing.valid || m_timing.handedFrames == 0))
+        interval = startingTimingInterval;
+    else if (m_running && !(m_timing.playing || m_timing.drained))
+        interval = notPlayingTimingInterval;
     if (m_timingEvent)
-        m_connection->rearm(m_timingEvent.get(), starting ? startingTimingInterval : timingInterval);
+        m_connection->rearm(m_timingEvent.get(), interval);
 }
 
 // --- Renderer's thread --------------------------------------------------------------------------------

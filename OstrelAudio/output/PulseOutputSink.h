@@ -5,9 +5,10 @@
 //
 // How it plays
 //   - Chunks go into the renderer's own frame queue (48 seconds, at most 32 MiB, preallocated). The
-//     server's stream holds up to two seconds (deviceBuffer) and asks for more a quarter of a second
-//     at a time, so the server and this client wake up for the stream a few times a second instead of
-//     a hundred.
+//     server holds up to two seconds of the stream (streamBuffer; about 0.75 s of it in its device's
+//     buffer) and asks for more a quarter of a second at a time, so the server and this client wake
+//     up for the stream a few times a second instead of a hundred. The queue keeps six seconds of
+//     history, more than the server holds.
 //   - Whatever must be heard at once does not wait for those seconds to play out, because the server
 //     takes back what its device has not played yet: rate 0 corks the stream; a flush that reaches
 //     into audio the server holds hands the last frame before the cut on again at its place in the
@@ -55,8 +56,8 @@ namespace ostrel {
 
 class PulseOutputSink final : public OutputRenderer {
 public:
-    // The stream's target latency: what the server buffers for us, its device's buffer included.
-    static constexpr std::chrono::milliseconds deviceBuffer{2000};
+    // What the server buffers for us, its device's buffer included.
+    static constexpr std::chrono::milliseconds streamBuffer{2000};
 
     explicit PulseOutputSink(int sampleRate);
     ~PulseOutputSink() override;

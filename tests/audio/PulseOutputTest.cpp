@@ -253,22 +253,36 @@ TEST_F(PulseOutputSinkTest, corkingStopsThePlayheadAndUncorkingResumesIt)
     EXPECT_EQ(sink.streamsMade(), 1) << "a pause keeps the stream";
 }
 
-TEST_F(PulseOutputSinkTest, aFlushAheadOnlyShortensTheQueueAndTheClockEndsAtTheCut)
+TEST_F(PulseOutputSinkTest, aFlushAheadEndsTheClockAtTheCut)
 {
-    // The cut lies past what the server holds (its two seconds, and what it asked for since).
-    PulseOutputSink sink(rate);
-    ASSERT_TRUE(sink.waitStreaming(5s));
-    enqueueInChunks(sink, tone(rate * 4), 0);
-    sink.setRate(1);
-    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 10; }));
-    const int64_t cut = rate * 3;
-    bool completed = false;
-    sink.flush(cut, [&] { completed = true; });
-    EXPECT_FALSE(completed);
-    ASSERT_TRUE(runEventsUntil([&] { return completed && sink.currentFrame() == cut; }, 8s));
-    runEventsUntil([] { return false; }, 200ms);
-    EXPECT_EQ(sink.currentFrame(), cut) << "a starved sink waits at the end of its audio";
-    EXPECT_EQ(sink.streamsMade(), 1) << "audio already handed to the server was not touched";
+    // Past what the server holds (two seconds, and what it asked for since) only the queue is
+    // shortened; before that a new stream plays on from the playhead. Either way the clock runs to
+    // the cut and waits there.
+    struct Case {
+        const char *name;
+        int64_t cut;
+        int streams;
+    };
+    const std::vector<Case> cases = {
+        {"past what the server holds", rate * 9 / 2, 1},
+        {"into what the server holds", rate, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PulseOutputSink sink(rate);
+        ASSERT_TRUE(sink.waitStreaming(5s));
+        enqueueInChunks(sink, tone(rate * 5), 0);
+        sink.setRate(1);
+        ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 10; }));
+        bool completed = false;
+        sink.flush(c.cut, [&] { completed = true; });
+        EXPECT_FALSE(completed);
+        ASSERT_TRUE(runEventsUntil([&] { return completed && sink.currentFrame() == c.cut; }, 10s))
+            << sink.currentFrame();
+        runEventsUntil([] { return false; }, 200ms);
+        EXPECT_EQ(sink.currentFrame(), c.cut) << "a starved sink waits at the end of its audio";
+        EXPECT_EQ(sink.streamsMade(), c.streams);
+    }
 }
 
 TEST_F(PulseOutputSinkTest, audioArrivingAfterAStarvationIsPlayedFromWhereTheClockWaited)
