@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Sound-server and client CPU of ostrel-play against FFmpeg playing the same file.
 
-usage: bench/output-cost.py [--build DIR] [--seconds N] [--runs N] [--file FILE]
+usage: bench/output-cost.py [--build DIR] [--tests DIR] [--seconds N] [--runs N] [--file FILE]
        bench/output-cost.py --help
 
 Starts a private PulseAudio daemon with a null sink (nothing is heard), makes an N-second stereo FLAC
@@ -15,8 +15,14 @@ The daemon's CPU while idle over the same time is printed too and subtracted fro
 "start-up CPU s" is the client's CPU for a one-second file (starting and stopping cost most of it);
 "playing %" is the client's CPU per second of playback beyond that, in % of one core.
 
+Then it measures how soon a pause, a seek, a volume change and a flush of audio the server holds are
+heard, on the same daemon: DIR/bin/audioPulseOutputTest (from --tests) plays a ramp through the sound-
+server sink, makes the change and records the null sink's monitor; the figure is how far past the
+playhead at the change the last frame heard before it lies, in ms (0 to 100 is prompt).
+
 Options:
   --build DIR   the build folder holding bin/ostrel-play (default: build-release)
+  --tests DIR   the build folder holding bin/audioPulseOutputTest (default: build-test; none: skip)
   --seconds N   length of the generated file, 5 to 600 (default: 30)
   --runs N      plays per player, 1 to 9 (default: 3)
   --file FILE   play this file instead of a generated one
@@ -25,6 +31,7 @@ Options:
 Needs pulseaudio, pactl and ffmpeg. Exit status 0, 1 when a player or the daemon fails, 2 on bad usage.
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -83,9 +90,27 @@ def play(command, daemon, server):
     return wall, after - before, usage.ru_utime + usage.ru_stime
 
 
+def promptness(tests, server, folder):
+    """Runs the sink's promptness test against the daemon and prints its figures."""
+    program = os.path.join(tests, "bin", "audioPulseOutputTest")
+    if not os.access(program, os.X_OK):
+        fail(f"cannot run {program}: build audioPulseOutputTest there first (or give --tests none)")
+    report = os.path.join(folder, "promptness.json")
+    run = subprocess.run([program, "--gtest_filter=*HeardAtOnce*", f"--gtest_output=json:{report}"],
+                         env=dict(os.environ, PULSE_SERVER=server), capture_output=True, timeout=300)
+    if run.returncode != 0 or not os.path.exists(report):
+        fail(f"{program} failed: {run.stdout.decode(errors='replace')[-2000:]}")
+    with open(report) as file:
+        cases = [case for suite in json.load(file)["testsuites"] for case in suite["testsuite"]]
+    figures = {key: value for case in cases for key, value in case.items() if key.endswith("Ms")}
+    print("heard after the change (ms past the playhead): " +
+          ", ".join(f"{key[:-2]} {value}" for key, value in figures.items()))
+
+
 def main():
     parser = argparse.ArgumentParser(add_help=False, usage=__doc__.split("\n\n")[1])
     parser.add_argument("--build", default="build-release")
+    parser.add_argument("--tests", default="build-test")
     parser.add_argument("--seconds", type=int, default=30)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--file")
@@ -143,6 +168,8 @@ def main():
                 playing = max(client_cpu - start_cpu, 0) / max(wall - start_wall, 1e-3)
                 print(f"{name:<16} {wall:7.2f} {server_cpu:13.3f} {client_cpu:13.3f} {100 * client_cpu / wall:8.2f}% "
                       f"{start_cpu:15.3f} {100 * playing:9.2f}%")
+            if options.tests != "none":
+                promptness(options.tests, server, folder)
         finally:
             daemon.terminate()
             daemon.wait()

@@ -114,6 +114,15 @@ bool FrameQueue::seek(int64_t frame)
     return false;
 }
 
+bool FrameQueue::rewindTo(int64_t frame)
+{
+    std::lock_guard lock(m_queueLock);
+    if (frame < m_retainStart || frame > m_readFrame)
+        return false;
+    m_readFrame = frame;
+    return true;
+}
+
 int64_t FrameQueue::readFrame() const
 {
     std::lock_guard lock(m_queueLock);

@@ -43,6 +43,9 @@ public:
     // Moves readFrame() to frame. Inside [retainStart, end] the frames stay; elsewhere the queue is
     // emptied and starts at frame. Returns whether the frames were kept.
     bool seek(int64_t frame);
+    // Moves readFrame() back to frame when the frames from there on are still kept; otherwise changes
+    // nothing. Returns whether it moved.
+    bool rewindTo(int64_t frame);
 
     int64_t readFrame() const;
     int64_t endFrame() const;

@@ -112,7 +112,9 @@ void OutputRenderer::fireTimeObserver()
 
 void OutputRenderer::setVolume(float volume)
 {
-    m_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    const float clamped = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (m_volume.exchange(clamped) != clamped)
+        volumeChanged();
 }
 
 float OutputRenderer::volume() const

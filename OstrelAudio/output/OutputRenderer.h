@@ -137,6 +137,9 @@ protected:
     virtual void timeObserverChanged() {}
     // Called after a data request was made or ended (a sink that watches for room arms a timer).
     virtual void dataRequestChanged() {}
+    // Called after the volume changed (a sink that hands audio on ahead of the playhead hands it on
+    // again at the new volume).
+    virtual void volumeChanged() {}
 
     // Volume as the device thread reads it.
     float volumeForDevice() const;

@@ -22,11 +22,23 @@ namespace {
 constexpr int channels = 2;
 constexpr std::size_t bytesPerFrame = channels * sizeof(float);
 constexpr auto streamRebuildDelay = std::chrono::milliseconds(200);
-constexpr auto minimumRequest = std::chrono::milliseconds(10);
-constexpr auto wakeCheckInterval = std::chrono::milliseconds(50);
-constexpr auto timingInterval = std::chrono::milliseconds(40);
+// The server asks for more audio once this much was played.
+constexpr auto minimumRequest = std::chrono::milliseconds(250);
+// A stream starts (and starts again after running dry) once this much is written; less is started
+// explicitly when nothing more is queued.
+constexpr auto startThreshold = std::chrono::milliseconds(50);
+constexpr auto wakeCheckInterval = std::chrono::milliseconds(200);
+// Timing is asked for this often until the server reports the stream playing, then at the slower
+// pace; the playhead is moved on locally between reports.
+constexpr auto startingTimingInterval = std::chrono::milliseconds(20);
+constexpr auto timingInterval = std::chrono::milliseconds(1000);
+// While the server has started the stream but does not say it plays (just after it starts or runs
+// dry and gets audio again), reports come this often.
+constexpr auto notPlayingTimingInterval = std::chrono::milliseconds(100);
+// The server's count of silence since the stream ran dry is "never played" beyond this.
+constexpr int64_t implausibleSilenceBytes = int64_t(1) << 48;
 
-// 48 seconds (45 ahead of the playhead, 2 of history, a chunk to spare), but at most 32 MiB: at rates
+// 48 seconds (45 ahead of the playhead, 2 of history beyond what the server holds, a chunk to spare), but at most 32 MiB: at rates
 // above 88.2 kHz the queue holds less and the engine waits for room instead.
 int64_t queueCapacity(int sampleRate)
 {
@@ -41,7 +53,8 @@ pa_sample_spec sampleSpec(int sampleRate)
 } // namespace
 
 PulseOutputSink::PulseOutputSink(int sampleRate)
-    : OutputRenderer(sampleRate), m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * 2)
+    : OutputRenderer(sampleRate),
+      m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * (2 + 2 * streamBuffer.count() / 1000))
 {
     const pa_sample_spec spec = sampleSpec(sampleRate);
     if (!pa_sample_spec_valid(&spec))
@@ -105,7 +118,8 @@ void PulseOutputSink::restartStreamAt(int64_t frame)
     m_queue.seek(frame);
     m_streamStart = frame;
     m_streamWritten = 0;
-    m_underflowed = false;
+    m_ranDry = false;
+    m_rewriteFrom.reset();
     m_timing = {};
     m_lastPlayhead = frame;
     if (m_connection->isReady())
@@ -132,15 +146,20 @@ void PulseOutputSink::makeStream()
     pa_stream_set_write_callback(m_stream.get(), &PulseOutputSink::onWrite, this);
     pa_stream_set_underflow_callback(m_stream.get(), &PulseOutputSink::onUnderflow, this);
     pa_stream_set_latency_update_callback(m_stream.get(), &PulseOutputSink::onLatencyUpdate, this);
+    pa_stream_set_started_callback(m_stream.get(), &PulseOutputSink::onStarted, this);
 
     pa_buffer_attr attr;
     attr.maxlength = std::numeric_limits<uint32_t>::max();
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(deviceBuffer).count(), &spec));
-    attr.prebuf = std::numeric_limits<uint32_t>::max();
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(streamBuffer).count(), &spec));
+    attr.prebuf = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(startThreshold).count(), &spec));
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(minimumRequest).count(), &spec));
     attr.fragsize = std::numeric_limits<uint32_t>::max();
-    // Timing is asked for every 40 ms and moved on locally in between (libpulse's own interpolation
-    // runs on while a stream starts corked).
+    // The server splits the two seconds between the stream and its device (about 0.75 s there, woken
+    // about once a second). Without PA_STREAM_ADJUST_LATENCY the device would take 1.5 s on top, as
+    // for FFmpeg's own output, and wake up less often; but then the first request of a new stream
+    // takes more than the engine has queued when it starts, and the stream runs dry at once. Timing is
+    // asked for on our own pace and moved on locally in between (libpulse's own interpolation runs on
+    // while a stream starts corked).
     auto flags = PA_STREAM_ADJUST_LATENCY;
     if (!m_running)
         flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
@@ -163,7 +182,7 @@ void PulseOutputSink::onStreamState(pa_stream *stream, void *self)
         pulse::release(pa_stream_cork(stream, sink->m_running ? 0 : 1, nullptr, nullptr));
         sink->fill(std::numeric_limits<std::size_t>::max());
         if (!sink->m_timingEvent)
-            sink->m_timingEvent = sink->m_connection->after(timingInterval, [sink] { sink->requestTiming(); });
+            sink->m_timingEvent = sink->m_connection->after(startingTimingInterval, [sink] { sink->requestTiming(); });
         break;
     case PA_STREAM_FAILED:
         sink->m_lastPlayhead = sink->playheadLocked();
@@ -187,22 +206,46 @@ void PulseOutputSink::onWrite(pa_stream *stream, std::size_t bytes, void *self)
 
 void PulseOutputSink::onUnderflow(pa_stream *stream, void *self)
 {
+    // The server has handed on everything written; its device still plays the end.
     auto *sink = static_cast<PulseOutputSink *>(self);
-    if (stream == sink->m_stream.get()) {
-        sink->m_underflowed = true;
-        sink->m_timing.playing = false; // the last report is stale until the stream plays again
+    // With frames still queued the server only asked faster than they came (a stream starting): they
+    // are on their way.
+    if (stream == sink->m_stream.get() && sink->m_queue.queuedFrames() == 0) {
+        sink->m_ranDry = true;
+        sink->requestTiming();
     }
+}
+
+void PulseOutputSink::onStarted(pa_stream *stream, void *self)
+{
+    auto *sink = static_cast<PulseOutputSink *>(self);
+    if (stream == sink->m_stream.get())
+        sink->requestTiming();
 }
 
 void PulseOutputSink::fill(std::size_t maxBytes)
 {
-    if (!m_streamReady)
-        return;
+    if (!m_streamReady || m_ranDry)
+        return; // a stream that ran dry gets nothing more (see replaceDryStream)
     pa_stream *stream = m_stream.get();
     const std::size_t writable = pa_stream_writable_size(stream);
     if (writable == static_cast<std::size_t>(-1))
         return;
     std::size_t wanted = std::min(maxBytes, writable) / bytesPerFrame * bytesPerFrame;
+    // Audio handed on again replaces what the server holds from that frame on (it takes back what its
+    // device has not played), so the write seeks there and covers at least what was written before:
+    // a shorter write would leave the server's audio ending early, and the stream starting over.
+    int64_t seekOffset = 0;
+    pa_seek_mode_t seekMode = PA_SEEK_RELATIVE;
+    if (const std::optional<int64_t> from = std::exchange(m_rewriteFrom, std::nullopt)) {
+        const int64_t writtenEnd = m_streamStart + m_streamWritten;
+        if (*from >= m_streamStart && *from < writtenEnd && m_queue.rewindTo(*from)) {
+            m_streamWritten = *from - m_streamStart;
+            seekOffset = m_streamWritten * static_cast<int64_t>(bytesPerFrame);
+            seekMode = PA_SEEK_ABSOLUTE;
+            wanted = std::max(wanted, static_cast<std::size_t>(writtenEnd - *from) * bytesPerFrame);
+        }
+    }
     bool wrote = false;
     while (wanted > 0) {
         void *data = nullptr;
@@ -216,10 +259,10 @@ void PulseOutputSink::fill(std::size_t maxBytes)
             break;
         }
         const std::size_t bytes = static_cast<std::size_t>(got.frames) * bytesPerFrame;
-        if (pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        if (pa_stream_write(stream, data, bytes, nullptr, std::exchange(seekOffset, 0),
+                            std::exchange(seekMode, PA_SEEK_RELATIVE)) < 0)
             break;
         m_streamWritten += got.frames;
-        m_underflowed = false;
         wrote = true;
         wanted -= bytes;
         if (bytes < size)
@@ -228,6 +271,29 @@ void PulseOutputSink::fill(std::size_t maxBytes)
     playheadLocked();
     if (wrote)
         startIfStarved();
+}
+
+bool PulseOutputSink::replaceDryStream()
+{
+    // The server counts the silence of a stream that ran dry, and the playhead moves on by it, only
+    // until the stream gets audio again (a stream that plays on after running dry mixes up that
+    // count); so what follows goes to a new stream, from the playhead on (the queue keeps what the
+    // old stream's device had not played yet).
+    if (!m_ranDry || !m_streamReady)
+        return false;
+    const int64_t playhead = playheadLocked();
+    if (playhead >= m_queue.endFrame())
+        return false; // nothing left to play
+    restartStreamAt(playhead);
+    return true;
+}
+
+void PulseOutputSink::rewriteFrom(int64_t frame)
+{
+    if (replaceDryStream())
+        return;
+    m_rewriteFrom = frame;
+    fill(std::numeric_limits<std::size_t>::max());
 }
 
 void PulseOutputSink::startIfStarved()
@@ -240,20 +306,15 @@ void PulseOutputSink::startIfStarved()
 
 int64_t PulseOutputSink::playheadLocked() const
 {
-    if (!m_streamReady)
-        return m_lastPlayhead;
-    int64_t played = 0;
-    if (m_underflowed) {
-        played = m_streamWritten; // the server played everything it was given
-    } else if (m_running && m_timing.valid && m_timing.playing) {
-        // The position at the last timing report, moved on by the time since it was current.
-        const pa_usec_t usec = m_timing.playedUsec + pa_timeval_age(&m_timing.stamp);
-        played = std::llround(static_cast<double>(usec) * sampleRate() / 1e6);
-    } else {
+    if (!m_streamReady || !m_running || !m_timing.valid || !(m_timing.playing || m_timing.drained))
         return m_lastPlayhead; // corked, or not started yet: the clock stands still
-    }
+    // The frame heard at the last report, moved on by the time since it was current; never past the
+    // last frame written, and while the stream is drained never past what the server had handed on.
+    const double age = static_cast<double>(pa_timeval_age(&m_timing.stamp)) * sampleRate() / 1e6;
+    const int64_t limit = m_timing.drained ? std::min(m_timing.handedFrames, m_streamWritten) : m_streamWritten;
+    const int64_t played = std::clamp<int64_t>(std::llround(m_timing.heardFrames + age), 0, limit);
     // Never backwards within one stream (a timing report may lag what was already shown).
-    m_lastPlayhead = std::max(m_lastPlayhead, m_streamStart + std::clamp<int64_t>(played, 0, m_streamWritten));
+    m_lastPlayhead = std::max(m_lastPlayhead, m_streamStart + played);
     return m_lastPlayhead;
 }
 
@@ -263,24 +324,40 @@ void PulseOutputSink::onLatencyUpdate(pa_stream *stream, void *self)
     if (stream != sink->m_stream.get())
         return;
     const pa_timing_info *info = pa_stream_get_timing_info(stream);
-    if (info == nullptr || info->read_index_corrupt)
+    if (info == nullptr || info->read_index_corrupt || info->write_index_corrupt ||
+        pa_timeval_cmp(&info->timestamp, &sink->m_timingNotBefore) < 0)
         return;
     sink->playheadLocked(); // keeps what the previous report showed
     const pa_sample_spec spec = sampleSpec(sink->sampleRate());
-    const pa_usec_t handed = pa_bytes_to_usec(static_cast<uint64_t>(std::max<int64_t>(info->read_index, 0)), &spec);
-    // Handed to the sink, less what the sink still holds: the frame being heard.
-    const pa_usec_t inFlight = info->sink_usec;
-    sink->m_timing = Timing{true, info->playing != 0,
-                            handed + info->transport_usec > inFlight ? handed + info->transport_usec - inFlight : 0,
-                            info->timestamp};
+    const double frameBytes = static_cast<double>(bytesPerFrame);
+    const int64_t handed = std::max<int64_t>(info->read_index, 0) / static_cast<int64_t>(bytesPerFrame);
+    // What the device still holds of what was handed to it; after the stream ran dry, the silence
+    // the server has handed on since counts as played too.
+    const double inDevice = static_cast<double>(pa_usec_to_bytes(info->sink_usec, &spec)) / frameBytes;
+    const bool drained = !info->playing && info->read_index == info->write_index && info->read_index > 0 &&
+                         info->since_underrun >= 0 && info->since_underrun < implausibleSilenceBytes;
+    const double silence = drained ? static_cast<double>(info->since_underrun) / frameBytes : 0.0;
+    Timing timing;
+    timing.valid = true;
+    timing.playing = info->playing != 0;
+    timing.drained = drained;
+    timing.heardFrames = static_cast<double>(handed) + silence - inDevice;
+    timing.handedFrames = handed;
+    timing.stamp = info->timestamp;
+    sink->m_timing = timing;
 }
 
 void PulseOutputSink::requestTiming()
 {
     if (m_streamReady && m_running) // a corked stream's clock stands still: nothing to ask
         pulse::release(pa_stream_update_timing_info(m_stream.get(), nullptr, nullptr));
+    auto interval = timingInterval;
+    if (m_running && (!m_timing.valid || m_timing.handedFrames == 0))
+        interval = startingTimingInterval;
+    else if (m_running && !(m_timing.playing || m_timing.drained))
+        interval = notPlayingTimingInterval;
     if (m_timingEvent)
-        m_connection->rearm(m_timingEvent.get(), timingInterval);
+        m_connection->rearm(m_timingEvent.get(), interval);
 }
 
 // --- Renderer's thread --------------------------------------------------------------------------------
@@ -292,7 +369,8 @@ void PulseOutputSink::enqueue(std::span<const float> samples, int64_t atFrame)
     if (const int64_t dropped = m_queue.write(samples, atFrame); dropped > 0)
         log::debug("audio", "output: " + std::to_string(dropped) + " frames did not fit and were dropped");
     PulseConnection::Lock lock(*m_connection);
-    fill(std::numeric_limits<std::size_t>::max());
+    if (!replaceDryStream())
+        fill(std::numeric_limits<std::size_t>::max());
 }
 
 bool PulseOutputSink::isReadyForMoreData() const
@@ -307,6 +385,10 @@ void PulseOutputSink::flush(int64_t fromFrame, std::function<void()> completion)
         if (fromFrame >= m_queue.readFrame()) {
             m_queue.truncate(fromFrame); // only our queue: the server's buffer is untouched
         } else {
+            // The server holds audio past the cut. A new stream plays on from the playhead (the queue
+            // keeps what the server held): handing the last frame before the cut on again would end the
+            // server's stream there, but once it runs dry the server's device plays on what it had
+            // mixed of the old audio.
             const int64_t start = std::min(playheadLocked(), fromFrame);
             m_queue.truncate(fromFrame);
             restartStreamAt(start);
@@ -333,14 +415,16 @@ void PulseOutputSink::setRate(double rate)
         const bool running = rate > 0;
         if (running != m_running) {
             playheadLocked(); // where the clock stands when it stops
+            // Reports from before the change say nothing about the clock after it.
+            m_timing = {};
+            pa_gettimeofday(&m_timingNotBefore);
             m_running = running;
             if (m_streamReady)
                 pulse::release(pa_stream_cork(m_stream.get(), m_running ? 0 : 1, nullptr, nullptr));
-            if (m_running) {
+            if (m_running && !replaceDryStream()) {
                 fill(std::numeric_limits<std::size_t>::max());
                 startIfStarved();
             }
-            m_timing.playing = false; // until the server reports the stream playing again
             requestTiming();
         }
     }
@@ -361,6 +445,13 @@ void PulseOutputSink::setRate(double rate, int64_t atFrame)
         }
     }
     setRate(rate);
+}
+
+void PulseOutputSink::volumeChanged()
+{
+    PulseConnection::Lock lock(*m_connection);
+    if (m_streamReady)
+        rewriteFrom(playheadLocked());
 }
 
 int64_t PulseOutputSink::currentFrame() const

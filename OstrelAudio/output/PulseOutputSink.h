@@ -5,22 +5,32 @@
 //
 // How it plays
 //   - Chunks go into the renderer's own frame queue (48 seconds, at most 32 MiB, preallocated). The
-//     server's stream keeps only a small device buffer (80 ms target latency), so a flush from a
-//     frame the engine may still re-plan (150 ms and more ahead of the playhead) only shortens our
-//     queue and never touches audio already handed to the server.
+//     server holds up to two seconds of the stream (streamBuffer; about 0.75 s of it in its device's
+//     buffer) and asks for more a quarter of a second at a time, so the server and this client wake
+//     up for the stream a few times a second instead of a hundred. The queue keeps six seconds of
+//     history, more than the server holds.
+//   - Whatever must be heard at once does not wait for those seconds to play out, because the server
+//     takes back what its device has not played yet: rate 0 corks the stream; a flush that reaches
+//     into audio the server holds hands the last frame before the cut on again at its place in the
+//     stream, which ends the server's audio there (what is enqueued next follows from there); a volume
+//     change hands the queued audio on again, at the new volume, from the playhead on. Moving the clock
+//     to another frame, a flush before the playhead and flushAll while the server holds unplayed audio
+//     replace the stream, which starts at the new frame.
 //   - The stream's write callback, on the sound-server thread, only copies already-mixed frames from
 //     the queue into the server's buffer (volume applied): no allocation, and the queue's lock is held
 //     for one copy. (Only when it hands over the last queued frames of a starved stream does it ask
 //     the server to start playing them, which is one small request.) Room for more data is looked for
-//     every 50 ms on the renderer's thread while data is requested.
-//   - The playhead is the stream's played position as the server's timing reports it (read index less
-//     the sink's latency, asked for every 40 ms and moved on by the time since the report), mapped back
-//     to our frames: the stream's first frame is the frame it was started at, and a stream only ever
-//     gets consecutive frames. After an underflow everything written counts as played; while corked,
-//     or before the server starts passing the stream on, the playhead stands still.
-//   - Rate 0 corks the stream (what the server holds stays and plays on uncork); moving the clock to
-//     another frame, a flush that reaches into audio already handed over, and flushAll while the
-//     server holds unplayed audio replace the stream, which starts at the new frame.
+//     every 200 ms on the renderer's thread while data is requested (the engine keeps 45 s queued).
+//   - The playhead is the frame being heard, from the server's timing: what the server handed its
+//     device less what the device still holds, moved on by the time since the report. Reports are
+//     asked for every 20 ms until the stream plays, then once a second, and at once when the stream
+//     runs dry or starts again. Once the server has handed on everything written (the stream ran
+//     dry), its device still plays the end for up to its whole latency: the playhead keeps moving,
+//     from the silence the server counted since, and stops at the last frame written, so the end of
+//     the last item is reported once it has been heard. While corked, or before the server starts
+//     passing the stream on, the playhead stands still. Frames map to ours through the frame the
+//     stream started at: a stream only ever gets consecutive frames (audio handed on again takes
+//     the place of what it replaces).
 //
 // Failures
 //   - The stream fails (its sink was removed, the server killed it): a new stream is made 200 ms later
@@ -39,14 +49,15 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <sys/time.h>
 
 namespace ostrel {
 
 class PulseOutputSink final : public OutputRenderer {
 public:
-    // The stream's target latency (server-side buffering, the device buffer).
-    static constexpr std::chrono::milliseconds deviceBuffer{80};
+    // What the server buffers for us, its device's buffer included.
+    static constexpr std::chrono::milliseconds streamBuffer{2000};
 
     explicit PulseOutputSink(int sampleRate);
     ~PulseOutputSink() override;
@@ -74,6 +85,7 @@ public:
 protected:
     void timeObserverChanged() override;
     void dataRequestChanged() override;
+    void volumeChanged() override;
 
 private:
     // Sound-server lock held:
@@ -83,12 +95,17 @@ private:
     void makeStream();
     void restartStreamAt(int64_t frame);
     void fill(std::size_t maxBytes);
+    // Hands the queued audio on again from frame on, replacing what the server holds from there.
+    void rewriteFrom(int64_t frame);
+    // Replaces a stream that ran dry by a new one from the playhead when there is audio to play.
+    bool replaceDryStream();
     int64_t playheadLocked() const;
     void startIfStarved();
     static void onStreamState(pa_stream *stream, void *self);
     static void onWrite(pa_stream *stream, std::size_t bytes, void *self);
     static void onUnderflow(pa_stream *stream, void *self);
     static void onLatencyUpdate(pa_stream *stream, void *self);
+    static void onStarted(pa_stream *stream, void *self);
     void requestTiming();
 
     void updateTimers(); // renderer's thread
@@ -104,17 +121,21 @@ private:
     // Guarded by the sound-server loop lock.
     pulse::StreamPtr m_stream;
     bool m_streamReady = false;
-    int64_t m_streamStart = 0;   // our frame at the stream's first frame
-    int64_t m_streamWritten = 0; // frames written into the stream
-    bool m_underflowed = false;  // the server played everything written so far
+    int64_t m_streamStart = 0;            // our frame at the stream's first frame
+    int64_t m_streamWritten = 0;          // frames written into the stream (its write position)
+    bool m_ranDry = false;                // the server handed on everything written (its device may still play it)
+    std::optional<int64_t> m_rewriteFrom; // the next write replaces the server's audio from this frame
     struct Timing {
         bool valid = false;
-        bool playing = false;     // the server passes the stream's data on to the device
-        pa_usec_t playedUsec = 0; // the stream position heard when the report was current
+        bool playing = false;     // the server passes the stream's data on to its device
+        bool drained = false;     // it has handed on everything written; the device plays out the end
+        double heardFrames = 0;   // the stream frame heard when the report was current
+        int64_t handedFrames = 0; // what the server had handed on then
         struct timeval stamp {};  // when that was
     };
     Timing m_timing;
-    pulse::TimeEventPtr m_timingEvent; // asks for timing every 40 ms while a stream exists
+    struct timeval m_timingNotBefore {}; // the clock last started or stopped: older reports are ignored
+    pulse::TimeEventPtr m_timingEvent;   // asks for timing while a stream exists
     mutable int64_t m_lastPlayhead = 0;
     pulse::TimeEventPtr m_rebuild;
     int m_streamsMade = 0;

@@ -4,6 +4,8 @@
 #include "DemuxSupport.h"
 #include "tests/support/Fixtures.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -278,12 +280,21 @@ std::vector<float> recordMonitorWhilePlaying(FfmpegFixtures &files, const QStrin
                    {"-d", "ostrel_null.monitor", "--format=float32le", "--channels=2", "--rate=44100", "--raw"});
     if (!recorder.waitForStarted(5000))
         return {};
-    QThread::msleep(500);
+    // An idle null sink mixes up to two seconds ahead; what it mixed before the recorder came never
+    // reaches the recorder, also when a new stream makes the sink mix it again. Playing starts once
+    // that has played out.
+    QThread::msleep(2500);
     QStringList paths;
     for (const QString &name : names)
         paths << files.path(name);
+    QElapsedTimer recording;
+    recording.start();
     const Outcome played = runTool("ostrel-play", paths);
-    QThread::msleep(500);
+    // The monitor hands on what was played up to the sink's latency (and its own fragment) later:
+    // the recorder stops once it has as much as was played, or after five seconds.
+    const qint64 heard = (recording.elapsed() + 500) * 44100 / 1000 * 8;
+    for (int wait = 0; wait < 100 && QFileInfo(files.path("monitor.f32")).size() < heard; ++wait)
+        QThread::msleep(50);
     recorder.terminate();
     recorder.waitForFinished(5000);
     status = played.status;

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -61,6 +64,80 @@ double loudestWindowRms(const QByteArray &raw)
     return best;
 }
 
+// A rising ramp of frames frames, from 0.02 to 0.92: a sample's value tells which frame it is, also on
+// a monitor that missed the stream's first milliseconds.
+std::vector<float> ramp(int64_t frames)
+{
+    std::vector<float> samples(static_cast<std::size_t>(frames * 2));
+    for (int64_t i = 0; i < frames; ++i)
+        samples[static_cast<std::size_t>(i * 2)] = samples[static_cast<std::size_t>(i * 2 + 1)] =
+            0.02f + 0.9f * static_cast<float>(i) / static_cast<float>(frames);
+    return samples;
+}
+
+// The ramp frame of the last loud sample before the first 10 ms of silence or the first jump of the
+// ramp (or before the end) in a monitor recording, if any sound was heard.
+std::optional<int64_t> lastFrameHeard(const QByteArray &raw, int64_t rampFrames)
+{
+    const auto *samples = reinterpret_cast<const float *>(raw.constData());
+    const auto frames = static_cast<int64_t>(raw.size() / 8);
+    int64_t onset = 0;
+    while (onset < frames && samples[onset * 2] < 0.01f)
+        ++onset;
+    if (onset == frames)
+        return std::nullopt;
+    int64_t last = onset;
+    for (int64_t f = onset, quiet = 0; f < frames && quiet < rate / 100; ++f) {
+        quiet = samples[f * 2] < 0.01f ? quiet + 1 : 0;
+        if (quiet > 0)
+            continue;
+        if (std::fabs(samples[f * 2] - samples[last * 2]) > 0.01f)
+            break; // audio from another frame
+        last = f;
+    }
+    return std::llround((samples[last * 2] - 0.02) / 0.9 * static_cast<double>(rampFrames));
+}
+
+// Records the default sink's monitor from construction to stop(). The recorder asks for half a second
+// of latency, so the sink keeps a device buffer that long (a recorder asking for less would shrink it)
+// and the server holds audio well past the playhead.
+class MonitorRecording {
+public:
+    MonitorRecording()
+    {
+        m_recorder.start("parec", {"-d", "@DEFAULT_MONITOR@", "--format=float32le", "--rate=44100", "--channels=2",
+                                   "--raw", "--latency-msec=500"});
+        EXPECT_TRUE(m_recorder.waitForStarted());
+        m_started.start();
+        // An idle null sink mixes up to two seconds ahead; what it mixed before the recorder came
+        // never reaches the recorder, also when a new stream makes the sink mix it again.
+        runEventsUntil([] { return false; }, 2500ms);
+    }
+    ~MonitorRecording() { stop(); }
+    // What the monitor heard up to now (the recorder gets it up to a second later).
+    QByteArray stop()
+    {
+        if (m_recorder.state() == QProcess::NotRunning)
+            return m_heard;
+        const qint64 frames = m_started.elapsed() * rate / 1000;
+        runEventsUntil(
+            [&] {
+                m_heard += m_recorder.readAllStandardOutput();
+                return m_heard.size() / 8 >= frames;
+            },
+            5s);
+        m_recorder.terminate();
+        m_recorder.waitForFinished();
+        m_heard += m_recorder.readAllStandardOutput();
+        return m_heard;
+    }
+
+private:
+    QProcess m_recorder;
+    QElapsedTimer m_started;
+    QByteArray m_heard;
+};
+
 class PulseOutputSinkTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pulseServerConfigured()) << pulseServerHint; }
@@ -93,6 +170,66 @@ TEST_F(PulseOutputSinkTest, playsAToneThatTheMonitorHearsWhileThePlayheadAdvance
     EXPECT_GT(loudestWindowRms(heard), 0.3) << "a 0.5 sine has an RMS of 0.35";
 }
 
+TEST_F(PulseOutputSinkTest, aPauseAVolumeChangeAndAFlushOfAudioTheServerHoldsAreHeardAtOnce)
+{
+    // The server holds up to two seconds of our audio; what changes must still be heard at once: the
+    // last frame the monitor hears before the silence (or before audio from the new frame) lies close
+    // after the playhead at the change. The bound leaves room for a loaded machine and still fails
+    // when the change waits for the server's buffer to play out; how soon it was heard is recorded
+    // as a test property (bench/output-cost.py prints it).
+    struct Case {
+        const char *property;
+        const char *name;
+        std::function<void(PulseOutputSink &, int64_t playhead)> change;
+    };
+    const std::vector<Case> cases = {
+        {"pauseMs", "the clock stops", [](PulseOutputSink &sink, int64_t) { sink.setRate(0); }},
+        {"seekMs", "the clock moves a second on",
+         [](PulseOutputSink &sink, int64_t playhead) { sink.setRate(1, playhead + rate); }},
+        {"volumeMs", "the volume goes to 0", [](PulseOutputSink &sink, int64_t) { sink.setVolume(0.0f); }},
+        {"flushMs", "the audio from 50 ms after the playhead is flushed",
+         [](PulseOutputSink &sink, int64_t playhead) { sink.flush(playhead + rate / 20, {}); }},
+    };
+    constexpr int64_t length = rate * 3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MonitorRecording recording;
+        PulseOutputSink sink(rate);
+        ASSERT_TRUE(sink.waitStreaming(5s));
+        enqueueInChunks(sink, ramp(length), 0);
+        sink.setRate(1);
+        ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 2; }));
+        const int64_t playhead = sink.currentFrame();
+        c.change(sink, playhead);
+        runEventsUntil([] { return false; }, 1s);
+
+        const std::optional<int64_t> last = lastFrameHeard(recording.stop(), length);
+        ASSERT_TRUE(last) << "the monitor heard the ramp";
+        RecordProperty(c.property, std::to_string((*last - playhead) * 1000 / rate));
+        EXPECT_LT(*last, playhead + rate / 4) << "heard " << (*last - playhead) * 1000 / rate << " ms after";
+        EXPECT_GT(*last, playhead - rate / 100) << "and not before it was made";
+    }
+}
+
+TEST_F(PulseOutputSinkTest, thePlayheadReachesTheLastFrameOnlyOnceTheDeviceHasPlayedIt)
+{
+    // The server hands the end of the stream to its device well before the device plays it: a
+    // player that stops once the playhead reaches the end (ostrel-play, the end of a queue) must not
+    // cut the tail. The sink goes away as soon as the playhead is at the last frame; the monitor must
+    // have heard that frame.
+    MonitorRecording recording;
+    {
+        PulseOutputSink sink(rate);
+        ASSERT_TRUE(sink.waitStreaming(5s));
+        enqueueInChunks(sink, ramp(rate), 0);
+        sink.setRate(1);
+        ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate; }, 5s)) << sink.currentFrame();
+    }
+    const std::optional<int64_t> last = lastFrameHeard(recording.stop(), rate);
+    ASSERT_TRUE(last) << "the monitor heard the ramp";
+    EXPECT_GE(*last, rate - rate / 200) << "the tail was cut: " << (rate - *last) * 1000 / rate << " ms";
+}
+
 TEST_F(PulseOutputSinkTest, corkingStopsThePlayheadAndUncorkingResumesIt)
 {
     PulseOutputSink sink(rate);
@@ -116,20 +253,36 @@ TEST_F(PulseOutputSinkTest, corkingStopsThePlayheadAndUncorkingResumesIt)
     EXPECT_EQ(sink.streamsMade(), 1) << "a pause keeps the stream";
 }
 
-TEST_F(PulseOutputSinkTest, aFlushAheadOnlyShortensTheQueueAndTheClockEndsAtTheCut)
+TEST_F(PulseOutputSinkTest, aFlushAheadEndsTheClockAtTheCut)
 {
-    PulseOutputSink sink(rate);
-    ASSERT_TRUE(sink.waitStreaming(5s));
-    enqueueInChunks(sink, tone(rate * 2), 0);
-    sink.setRate(1);
-    ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 10; }));
-    bool completed = false;
-    sink.flush(rate / 2, [&] { completed = true; });
-    EXPECT_FALSE(completed);
-    ASSERT_TRUE(runEventsUntil([&] { return completed && sink.currentFrame() == rate / 2; }));
-    runEventsUntil([] { return false; }, 200ms);
-    EXPECT_EQ(sink.currentFrame(), rate / 2) << "a starved sink waits at the end of its audio";
-    EXPECT_EQ(sink.streamsMade(), 1) << "audio already handed to the server was not touched";
+    // Past what the server holds (two seconds, and what it asked for since) only the queue is
+    // shortened; before that a new stream plays on from the playhead. Either way the clock runs to
+    // the cut and waits there.
+    struct Case {
+        const char *name;
+        int64_t cut;
+        int streams;
+    };
+    const std::vector<Case> cases = {
+        {"past what the server holds", rate * 9 / 2, 1},
+        {"into what the server holds", rate, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PulseOutputSink sink(rate);
+        ASSERT_TRUE(sink.waitStreaming(5s));
+        enqueueInChunks(sink, tone(rate * 5), 0);
+        sink.setRate(1);
+        ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 10; }));
+        bool completed = false;
+        sink.flush(c.cut, [&] { completed = true; });
+        EXPECT_FALSE(completed);
+        ASSERT_TRUE(runEventsUntil([&] { return completed && sink.currentFrame() == c.cut; }, 10s))
+            << sink.currentFrame();
+        runEventsUntil([] { return false; }, 200ms);
+        EXPECT_EQ(sink.currentFrame(), c.cut) << "a starved sink waits at the end of its audio";
+        EXPECT_EQ(sink.streamsMade(), c.streams);
+    }
 }
 
 TEST_F(PulseOutputSinkTest, audioArrivingAfterAStarvationIsPlayedFromWhereTheClockWaited)
@@ -169,36 +322,39 @@ TEST_F(PulseOutputSinkTest, movingTheClockStartsAFreshStreamAtThatFrame)
 TEST_F(PulseOutputSinkTest, whenTheServerGoesAwayThePlayheadWaitsAndPlaybackGoesOnOnceItIsBack)
 {
     // A second protocol socket of the daemon stands for the server: unloading it drops every client
-    // on it, loading it again is the server coming back.
+    // on it, loading it again is the server coming back. The sink's reconnection attempts must go to
+    // that socket too, so PULSE_SERVER names it for the whole test; pactl talks to the daemon itself.
+    const QString daemon = QString::fromUtf8(qgetenv("PULSE_SERVER"));
+    const auto pactl = [&daemon](QStringList arguments, QByteArray *output = nullptr) {
+        arguments.prepend("--server=" + daemon);
+        return runPactl(arguments, output);
+    };
     QTemporaryDir dir;
     const QString socket = dir.filePath("native");
     const QStringList load{"load-module", "module-native-protocol-unix", "auth-anonymous=1", "socket=" + socket};
     QByteArray module;
-    ASSERT_EQ(runPactl(load, &module), 0);
-    std::unique_ptr<PulseOutputSink> owned;
-    {
-        ScopedEnvironment environment;
-        environment.set("PULSE_SERVER", ("unix:" + socket.toUtf8()).constData());
-        owned = std::make_unique<PulseOutputSink>(rate);
-    }
+    ASSERT_EQ(pactl(load, &module), 0);
+    ScopedEnvironment environment;
+    environment.set("PULSE_SERVER", ("unix:" + socket.toUtf8()).constData());
+    auto owned = std::make_unique<PulseOutputSink>(rate);
     PulseOutputSink &sink = *owned;
     ASSERT_TRUE(sink.waitStreaming(5s));
 
     enqueueInChunks(sink, tone(rate * 2), 0);
     sink.setRate(1);
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 4; }));
-    ASSERT_EQ(runPactl({"unload-module", QString::fromUtf8(module.trimmed())}), 0);
+    ASSERT_EQ(pactl({"unload-module", QString::fromUtf8(module.trimmed())}), 0);
     ASSERT_TRUE(runEventsUntil([&] { return !sink.isStreaming(); }));
     const int64_t stood = sink.currentFrame();
     runEventsUntil([] { return false; }, 1500ms); // at least one reconnection attempt fails
     EXPECT_EQ(sink.currentFrame(), stood) << "nothing plays while the server is away";
 
-    ASSERT_EQ(runPactl(load, &module), 0);
+    ASSERT_EQ(pactl(load, &module), 0);
     ASSERT_TRUE(runEventsUntil([&] { return sink.isStreaming(); }));
     EXPECT_EQ(sink.streamsMade(), 2);
     ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate * 2; })) << sink.currentFrame();
     EXPECT_GE(sink.rate(), 1.0);
-    runPactl({"unload-module", QString::fromUtf8(module.trimmed())});
+    pactl({"unload-module", QString::fromUtf8(module.trimmed())});
 }
 
 // --- Output device and route observation --------------------------------------------------------------
