@@ -128,8 +128,9 @@ TEST(PavrinMark, silhouetteIsFlatWhite)
     const QImage image = draw(100, 100, PavrinPose::still(), PavrinPalette::silhouette());
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
-            if (qAlpha(image.pixel(x, y)) == 255)
+            if (qAlpha(image.pixel(x, y)) == 255) {
                 ASSERT_EQ(QColor(image.pixel(x, y)), QColor(Qt::white)) << x << "," << y;
+            }
 }
 
 TEST(PavrinSpin, settlesAtLeastOneMoreTurnToTheRestingAngle)
