@@ -185,21 +185,18 @@ void paintPavrinMark(QPainter &painter, double width, double height, const Pavri
     painter.scale(k, k);
     const QTransform fitted = painter.transform();
 
-    // Shadow pass.
-    painter.translate(shadowOffset);
-    applyPose(painter, pose);
-    drawStemAndBall(painter, pose, palette.shadow, palette.shadow);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette.shadow);
-    painter.drawPath(pavrinGeometry::body());
-
-    // Colour pass.
-    painter.setTransform(fitted);
-    applyPose(painter, pose);
-    drawStemAndBall(painter, pose, palette.first, palette.knob);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette.first);
-    painter.drawPath(pavrinGeometry::body());
+    // The shadow pass, offset, then the colour pass: stem, ball and body in the posed context.
+    const auto pass = [&](QPointF offset, const QColor &stem, const QColor &ball, const QColor &body) {
+        painter.setTransform(fitted);
+        painter.translate(offset);
+        applyPose(painter, pose);
+        drawStemAndBall(painter, pose, stem, ball);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(body);
+        painter.drawPath(pavrinGeometry::body());
+    };
+    pass(shadowOffset, palette.shadow, palette.shadow, palette.shadow);
+    pass(QPointF(0, 0), palette.first, palette.knob, palette.first);
 
     // Stripe, clipped to the body.
     const double x = 50 + (pavrinGeometry::stripeCrossing(pose.turn) - 50) * 63 / 57;

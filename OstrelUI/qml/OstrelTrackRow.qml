@@ -109,123 +109,96 @@ Item {
         Drag.keys: ["dev.tolvane.ostrel.tracks", "dev.tolvane.ostrel.table-rows"]
         Drag.mimeData: Drag.active ? row.table.dragData(row.index) : ({})
     }
+    // Text cells: one plain text per column; the number and favourite columns draw their own.
     Repeater {
         model: row.isTrack ? row.columns : null
-        Item {
-            id: cell
+        Text {
             required property int index
             required property string column
             required property bool trailing
             required property real columnX
             required property real columnWidth
-            x: columnX
-            width: columnWidth
+            readonly property bool isTitle: column === "title"
+            visible: column !== "number" && column !== "favourite"
+            x: columnX + 8
+            width: Math.max(columnWidth - 16, 0)
             height: row.height
-
-            Loader {
-                anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
-                sourceComponent: cell.column === "number" ? numberCell
-                               : cell.column === "favourite" ? favouriteCell
-                               : textCell
-                property string text: row.cells[cell.index] ?? ""
-                property bool trailing: cell.trailing
-                property bool isTitle: cell.column === "title"
-                property bool digits: cell.column === "year" || cell.column === "time" || cell.column === "plays"
-            }
+            text: visible ? (row.cells[index] ?? "") : ""
+            font: OstrelFont.small
+            color: isTitle && row.playing ? OstrelColor.accentInk : isTitle ? OstrelColor.ink : OstrelColor.tableNumber
+            horizontalAlignment: trailing ? Text.AlignRight : Text.AlignLeft
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            textFormat: Text.PlainText
         }
     }
-    Component {
-        id: textCell
-        Item {
-            Text {
-                anchors.fill: parent
-                visible: !parent.parent.digits
-                text: parent.parent.text
-                font: OstrelFont.small
-                color: parent.parent.isTitle && row.playing ? OstrelColor.accentInk
-                     : parent.parent.isTitle ? OstrelColor.ink : OstrelColor.tableNumber
-                horizontalAlignment: parent.parent.trailing ? Text.AlignRight : Text.AlignLeft
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                textFormat: Text.PlainText
-            }
-            DigitText {
-                visible: parent.parent.digits
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.right: parent.parent.trailing ? parent.right : undefined
-                text: parent.parent.text
-                font: OstrelFont.small
-                color: OstrelColor.tableNumber
-            }
-        }
-    }
-    Component {
+    Item {
         id: numberCell
-        Item {
-            DigitText {
-                visible: !row.hovered && !row.playing
-                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                text: String(row.number)
-                font: OstrelFont.small
-                color: OstrelColor.tableNumber
-            }
-            OstrelSymbol {
-                visible: !row.hovered && row.playing
-                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                symbol: "music.note"
-                size: 11
-                color: OstrelColor.accentInk
-            }
-            OstrelSymbol {
-                id: playGlyph
-                visible: row.hovered
-                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                symbol: "play.fill"
-                size: 11
-                Accessible.name: "Play"
-                MouseArea {
-                    anchors { fill: parent; margins: -4 }
-                    onClicked: row.table.playRow(row.index)
-                }
+        readonly property int revision: row.columns.revision
+        visible: row.isTrack && row.columns.shows("number") && revision >= 0
+        x: row.columns.xOf("number") + 8 + revision * 0
+        width: Math.max(row.columns.widthOf("number") - 16 + revision * 0, 0)
+        height: row.height
+        Text {
+            visible: !row.hovered && !row.playing
+            anchors.fill: parent
+            text: row.isTrack ? String(row.number) : ""
+            font: OstrelFont.small
+            color: OstrelColor.tableNumber
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+        }
+        OstrelSymbol {
+            visible: row.playing || row.hovered
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            symbol: row.hovered ? "play.fill" : "music.note"
+            size: 11
+            color: row.hovered ? OstrelColor.ink : OstrelColor.accentInk
+            Accessible.name: row.hovered ? "Play" : ""
+            MouseArea {
+                anchors { fill: parent; margins: -4 }
+                enabled: row.hovered
+                onClicked: row.table.playRow(row.index)
             }
         }
     }
-    Component {
-        id: favouriteCell
-        Row {
-            layoutDirection: Qt.RightToLeft
-            anchors.fill: parent
-            Item {
-                width: 22
-                height: parent.height
-                visible: row.hovered
-                OstrelSymbol {
-                    anchors.centerIn: parent
-                    symbol: "ellipsis"
-                    size: 11
-                    Accessible.name: "More"
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: row.menuRequested(row.trackValue(), row.index)
-                }
+    Row {
+        readonly property int revision: row.columns.revision
+        visible: row.isTrack && (row.favourite || row.hovered) && row.columns.shows("favourite") && revision >= 0
+        layoutDirection: Qt.RightToLeft
+        x: row.columns.xOf("favourite") + 8 + revision * 0
+        width: Math.max(row.columns.widthOf("favourite") - 16 + revision * 0, 0)
+        height: row.height
+        Item {
+            width: 22
+            height: parent.height
+            visible: row.hovered
+            OstrelSymbol {
+                anchors.centerIn: parent
+                symbol: "ellipsis"
+                size: 11
+                Accessible.name: "More"
             }
-            Item {
-                width: 22
-                height: parent.height
-                visible: row.favourite || row.hovered
-                OstrelSymbol {
-                    anchors.centerIn: parent
-                    symbol: row.favourite ? "heart.fill" : "heart"
-                    size: 11
-                    color: row.favourite ? OstrelColor.accentInk : OstrelColor.ink
-                    Accessible.name: row.favourite ? "Remove from Favourites" : "Add to Favourites"
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: row.table.toggleFavourite(row.index)
-                }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: row.menuRequested(row.trackValue(), row.index)
+            }
+        }
+        Item {
+            width: 22
+            height: parent.height
+            OstrelSymbol {
+                anchors.centerIn: parent
+                symbol: row.favourite ? "heart.fill" : "heart"
+                size: 11
+                color: row.favourite ? OstrelColor.accentInk : OstrelColor.ink
+                Accessible.name: row.favourite ? "Remove from Favourites" : "Add to Favourites"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: row.table.toggleFavourite(row.index)
             }
         }
     }

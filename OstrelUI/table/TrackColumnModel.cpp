@@ -14,20 +14,53 @@ void TrackColumnModel::setColumns(std::vector<TrackColumn> columns)
     endResetModel();
     if (countChanges)
         emit countChanged();
+    bump();
+}
+
+void TrackColumnModel::bump()
+{
+    ++m_revision;
+    emit revisionChanged();
+}
+
+int TrackColumnModel::indexOf(const QString &column) const
+{
+    const std::optional<TrackColumn> wanted = fromRawValue<TrackColumn>(column.toStdString());
+    for (std::size_t i = 0; wanted && i < m_columns.size(); ++i)
+        if (m_columns[i] == *wanted)
+            return int(i);
+    return -1;
+}
+
+double TrackColumnModel::xOf(const QString &column) const
+{
+    const int i = indexOf(column);
+    return i >= 0 ? m_xs[std::size_t(i)] : 0;
+}
+
+double TrackColumnModel::widthOf(const QString &column) const
+{
+    const int i = indexOf(column);
+    return i >= 0 ? m_widths[std::size_t(i)] : 0;
 }
 
 void TrackColumnModel::setWidths(std::vector<double> widths, double gutter)
 {
     widths.resize(m_columns.size());
     double x = gutter;
+    bool anyChanged = false;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const bool changed = widths[i] != m_widths[i] || x != m_xs[i];
         m_widths[i] = widths[i];
         m_xs[i] = x;
         x += widths[i];
-        if (changed)
+        if (changed) {
+            anyChanged = true;
             emit dataChanged(index(int(i)), index(int(i)), {XRole, WidthRole});
+        }
     }
+    if (anyChanged)
+        bump();
 }
 
 void TrackColumnModel::setSort(TrackSort sort)

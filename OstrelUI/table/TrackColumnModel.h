@@ -20,6 +20,8 @@ class TrackColumnModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("a track table's columns come from its TrackTableModel")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Changes whenever a column, a position or a width changes (bindings of xOf and widthOf read it).
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     enum Role {
@@ -35,6 +37,11 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int count() const { return int(m_columns.size()); }
+    int revision() const { return m_revision; }
+    // The position and width of a column by its raw value; 0 for a column that is not shown.
+    Q_INVOKABLE double xOf(const QString &column) const;
+    Q_INVOKABLE double widthOf(const QString &column) const;
+    Q_INVOKABLE bool shows(const QString &column) const { return indexOf(column) >= 0; }
     const std::vector<TrackColumn> &columns() const { return m_columns; }
     const std::vector<double> &widths() const { return m_widths; }
 
@@ -50,12 +57,17 @@ public:
 
 signals:
     void countChanged();
+    void revisionChanged();
 
 private:
+    int indexOf(const QString &column) const;
+    void bump();
+
     std::vector<TrackColumn> m_columns;
     std::vector<double> m_widths;
     std::vector<double> m_xs;
     TrackSort m_sort;
+    int m_revision = 0;
 };
 
 } // namespace ostrel
