@@ -37,6 +37,9 @@ Item {
     readonly property real headerHeight: 26
 
     implicitHeight: fitsRows ? headerHeight + tableModel.contentHeight : 400
+    // The hover mark goes when the window stops being the active one.
+    readonly property bool windowActive: Window.active
+    onWindowActiveChanged: if (!windowActive) tableModel.clearHover()
     OstrelEnvironment.scheme: OstrelScheme.dark
 
     function showMenu(track, row) {
