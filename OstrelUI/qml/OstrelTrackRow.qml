@@ -45,7 +45,7 @@ Item {
     z: rowKind === "block" ? 1 : 0
 
     function trackValue() {
-        return offset >= 0 ? table.tracks[offset] : undefined;
+        return table.trackAt(index);
     }
 
     // Track rows.

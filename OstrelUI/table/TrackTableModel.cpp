@@ -520,6 +520,12 @@ void TrackTableModel::toggleFavourite(int row)
         emit favouriteRequested(trackValues::trackMap(m_applied.tracks[std::size_t(*offset)]));
 }
 
+QVariant TrackTableModel::trackAt(int row) const
+{
+    const std::optional<int64_t> offset = row >= 0 ? validOffset(std::size_t(row)) : std::nullopt;
+    return offset ? QVariant(trackValues::trackMap(m_applied.tracks[std::size_t(*offset)])) : QVariant();
+}
+
 // ---- drag and drop ------------------------------------------------------------------------------
 
 QVariantMap TrackTableModel::dragData(int row) const

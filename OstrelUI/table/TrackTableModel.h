@@ -152,6 +152,8 @@ public:
     Q_INVOKABLE void removeSelected();
     Q_INVOKABLE void removeRow(int row);
     Q_INVOKABLE void toggleFavourite(int row);
+    // The track of a track row in its JSON form (for its menu); undefined for other rows.
+    Q_INVOKABLE QVariant trackAt(int row) const;
 
     // Drag and drop: the MIME data of a drag that starts on a row (the selection when the row is
     // selected, else the row alone); {} for rows that are not track rows.
