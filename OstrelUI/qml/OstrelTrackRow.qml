@@ -1,0 +1,257 @@
+import QtQuick
+import Ostrel.UI
+
+// One row of the track table, recycled by its list: a track (banded every other track row, a
+// rounded hover mark, a rounded selection with its outline, all starting after the gutter; one cell
+// per column), a disc heading ("DISC 2" over a rule, with the song count and length at the right), a
+// block heading (the table's blockHeading, with the block's accessory beside its tracks) or a
+// spacer. A press selects, a double click plays, a right click asks for the track's menu, and a drag
+// carries the dragged tracks.
+Item {
+    id: row
+    required property int index
+    required property string rowKind
+    required property real rowHeight
+    required property int offset
+    required property var number
+    required property string trackID
+    required property string title
+    required property var cells
+    required property bool selected
+    required property bool banded
+    required property bool favourite
+    required property string headingTitle
+    required property string headingSummary
+    required property string blockID
+    required property int blockIndex
+    required property real accessorySize
+
+    required property TrackTableModel table
+    required property TrackColumnModel columns
+    property real gutter: 0
+    property string playingID: ""
+    property bool canRemove: false
+    property Component blockHeading: null
+    property Component blockAccessory: null
+
+    signal pressedRow(int row, int modifiers)
+    signal menuRequested(var track, int row)
+
+    readonly property bool isTrack: rowKind === "track"
+    readonly property bool hovered: isTrack && table.hoverRow === index
+    readonly property bool playing: isTrack && playingID !== "" && trackID === playingID
+
+    height: rowHeight
+    z: rowKind === "block" ? 1 : 0
+
+    function trackValue() {
+        return table.trackAt(index);
+    }
+
+    // Track rows.
+    Rectangle {
+        visible: row.isTrack && row.banded
+        x: row.gutter
+        width: Math.max(row.width - row.gutter, 0)
+        height: row.height
+        color: OstrelColor.tableBand
+    }
+    Rectangle {
+        visible: row.hovered && !row.selected
+        x: row.gutter
+        width: Math.max(row.width - row.gutter, 0)
+        height: row.height
+        radius: 4
+        color: OstrelColor.tableHover
+    }
+    Rectangle {
+        visible: row.isTrack && row.selected
+        x: row.gutter + 0.5
+        y: 0.5
+        width: Math.max(row.width - row.gutter - 1, 0)
+        height: row.height - 1
+        radius: 4
+        color: OstrelColor.tableSelection
+        border.color: OstrelColor.tableSelectionEdge
+        border.width: 1
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        enabled: row.isTrack
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        drag.target: row.isTrack ? dragProxy : null
+        drag.threshold: 6
+        onEntered: row.table.hoverRow = row.index
+        onExited: if (row.table.hoverRow === row.index) row.table.hoverRow = -1
+        onPressed: mouse => {
+            if (mouse.button === Qt.RightButton && row.selected)
+                return;
+            row.pressedRow(row.index, mouse.modifiers);
+        }
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton)
+                row.menuRequested(row.trackValue(), row.index);
+        }
+        onDoubleClicked: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                row.table.playRow(row.index);
+        }
+    }
+    Item {
+        id: dragProxy
+        width: 1
+        height: 1
+        Drag.active: area.drag.active
+        Drag.dragType: Drag.Automatic
+        Drag.supportedActions: Qt.CopyAction | Qt.MoveAction
+        Drag.keys: ["dev.tolvane.ostrel.tracks", "dev.tolvane.ostrel.table-rows"]
+        Drag.mimeData: Drag.active ? row.table.dragData(row.index) : ({})
+    }
+    // Text cells: one plain text per column; the number and favourite columns draw their own.
+    Repeater {
+        model: row.isTrack ? row.columns : null
+        Text {
+            required property int index
+            required property string column
+            required property bool trailing
+            required property real columnX
+            required property real columnWidth
+            readonly property bool isTitle: column === "title"
+            visible: column !== "number" && column !== "favourite"
+            x: columnX + 8
+            width: Math.max(columnWidth - 16, 0)
+            height: row.height
+            text: visible ? (row.cells[index] ?? "") : ""
+            font: OstrelFont.small
+            color: isTitle && row.playing ? OstrelColor.accentInk : isTitle ? OstrelColor.ink : OstrelColor.tableNumber
+            horizontalAlignment: trailing ? Text.AlignRight : Text.AlignLeft
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            textFormat: Text.PlainText
+        }
+    }
+    Item {
+        id: numberCell
+        readonly property int revision: row.columns.revision
+        visible: row.isTrack && row.columns.shows("number") && revision >= 0
+        x: row.columns.xOf("number") + 8 + revision * 0
+        width: Math.max(row.columns.widthOf("number") - 16 + revision * 0, 0)
+        height: row.height
+        Text {
+            visible: !row.hovered && !row.playing
+            anchors.fill: parent
+            text: row.isTrack ? String(row.number) : ""
+            font: OstrelFont.small
+            color: OstrelColor.tableNumber
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+        }
+        OstrelSymbol {
+            visible: row.playing || row.hovered
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            symbol: row.hovered ? "play.fill" : "music.note"
+            size: 11
+            color: row.hovered ? OstrelColor.ink : OstrelColor.accentInk
+            Accessible.name: row.hovered ? "Play" : ""
+            MouseArea {
+                anchors { fill: parent; margins: -4 }
+                enabled: row.hovered
+                onClicked: row.table.playRow(row.index)
+            }
+        }
+    }
+    Row {
+        readonly property int revision: row.columns.revision
+        visible: row.isTrack && (row.favourite || row.hovered) && row.columns.shows("favourite") && revision >= 0
+        layoutDirection: Qt.RightToLeft
+        x: row.columns.xOf("favourite") + 8 + revision * 0
+        width: Math.max(row.columns.widthOf("favourite") - 16 + revision * 0, 0)
+        height: row.height
+        Item {
+            width: 22
+            height: parent.height
+            visible: row.hovered
+            OstrelSymbol {
+                anchors.centerIn: parent
+                symbol: "ellipsis"
+                size: 11
+                Accessible.name: "More"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: row.menuRequested(row.trackValue(), row.index)
+            }
+        }
+        Item {
+            width: 22
+            height: parent.height
+            OstrelSymbol {
+                anchors.centerIn: parent
+                symbol: row.favourite ? "heart.fill" : "heart"
+                size: 11
+                color: row.favourite ? OstrelColor.accentInk : OstrelColor.ink
+                Accessible.name: row.favourite ? "Remove from Favourites" : "Add to Favourites"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: row.table.toggleFavourite(row.index)
+            }
+        }
+    }
+
+    // Disc headings.
+    Loader {
+        active: row.rowKind === "heading"
+        anchors.fill: parent
+        sourceComponent: Item {
+            Text {
+                anchors { left: parent.left; right: parent.right; bottom: rule.top; leftMargin: 8; rightMargin: 8; bottomMargin: 4 }
+                text: row.headingTitle
+                font.family: OstrelFont.discHeading.family
+                font.pixelSize: OstrelFont.discHeading.pixelSize
+                font.weight: OstrelFont.discHeading.weight
+                font.letterSpacing: 0.8
+                color: OstrelColor.ink
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.Heading
+            }
+            Rectangle {
+                id: rule
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 1
+                color: OstrelColor.rule
+            }
+            Text {
+                anchors { right: parent.right; bottom: parent.bottom; rightMargin: 8; bottomMargin: 5 }
+                text: row.headingSummary
+                font: OstrelFont.browserCaption
+                color: OstrelColor.inkSecondary
+                maximumLineCount: 1
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
+    // Block headings and their accessories.
+    Loader {
+        active: row.rowKind === "block" && row.blockHeading !== null
+        anchors.fill: parent
+        sourceComponent: row.blockHeading
+        property string blockID: row.blockID
+        property int blockIndex: row.blockIndex
+    }
+    Loader {
+        active: row.rowKind === "block" && row.blockAccessory !== null
+        x: 24
+        y: 14
+        width: row.accessorySize
+        height: row.accessorySize
+        sourceComponent: row.blockAccessory
+        property string blockID: row.blockID
+        property int blockIndex: row.blockIndex
+    }
+}

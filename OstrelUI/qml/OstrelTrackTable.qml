@@ -1,0 +1,229 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// The track table of the library screens: a 26-high header of sortable, resizable columns (right
+// click for the column menu) over a list of recycled rows (tracks, disc headings, block headings and
+// spacers) from a TrackTableModel. Always drawn dark. The table never changes its tracks: it asks
+// with play, remove, move and favourite, and the owner passes new tracks.
+//
+// `tracks`, `sections` and `blocks` take the values' JSON forms; `trackMenu` is a Menu component
+// with a `track` property, shown by a right click on a row and by the row's "ellipsis" button;
+// `blockHeading` and `blockAccessory` are components given `blockID` and `blockIndex`.
+Item {
+    id: root
+    property var tracks: []
+    property string kind: "list"
+    property var defaultColumns: ["number", "title", "artist", "time", "favourite"]
+    property string playingID: ""
+    property var sections: null
+    property var blocks: null
+    property bool canRemove: false
+    property bool canReorder: false
+    property bool fitsRows: false
+    property real gutter: 0
+    property ColumnLayoutStore layoutStore: null
+    property Component trackMenu: null
+    property Component blockHeading: null
+    property Component blockAccessory: null
+
+    signal play(var tracks, int index)
+    signal remove(var offsets)
+    signal move(var offsets, int destination)
+    signal favourite(var track)
+
+    readonly property TrackTableModel trackTableModel: tableModel
+    readonly property alias list: rows
+    readonly property real headerHeight: 26
+
+    implicitHeight: fitsRows ? headerHeight + tableModel.contentHeight : 400
+    // The hover mark goes when the window stops being the active one.
+    readonly property bool windowActive: Window.active
+    onWindowActiveChanged: if (!windowActive) tableModel.clearHover()
+    OstrelEnvironment.scheme: OstrelScheme.dark
+
+    function showMenu(track, row) {
+        if (!track)
+            return;
+        const menu = rowMenu.createObject(root, {track: track, row: row});
+        menu.popup();
+    }
+
+    TrackTableModel {
+        id: tableModel
+        tracks: root.tracks
+        kind: root.kind
+        defaultColumns: root.defaultColumns
+        playingID: root.playingID
+        sections: root.sections
+        blocks: root.blocks
+        canRemove: root.canRemove
+        canReorder: root.canReorder
+        gutter: root.gutter
+        layoutStore: root.layoutStore
+        availableWidth: root.width
+        onPlayRequested: (tracks, index) => root.play(tracks, index)
+        onRemoveRequested: offsets => root.remove(offsets)
+        onMoveRequested: (offsets, destination) => root.move(offsets, destination)
+        onFavouriteRequested: track => root.favourite(track)
+        onPositionRequested: row => rows.positionViewAtIndex(row, ListView.Contain)
+    }
+
+    TypeSelectList {
+        view: root
+        source: tableModel
+        onSelectRequested: row => {
+            tableModel.typeSelectRow(row);
+            rows.forceActiveFocus();
+        }
+    }
+
+    OstrelTrackTableHeader {
+        id: header
+        width: root.width
+        height: root.headerHeight
+        columns: tableModel.columns
+        gutter: root.gutter
+        onSortRequested: column => tableModel.sortBy(column)
+        onResizeRequested: (column, width) => tableModel.resizeColumn(column, width)
+        onMenuRequested: columnMenu.popup()
+    }
+
+    ListView {
+        id: rows
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        model: tableModel
+        clip: true
+        reuseItems: true
+        interactive: !root.fitsRows
+        boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: true
+        ScrollBar.vertical: ScrollBar { visible: !root.fitsRows; policy: ScrollBar.AsNeeded }
+
+        delegate: OstrelTrackRow {
+            width: rows.width
+            table: tableModel
+            columns: tableModel.columns
+            gutter: root.gutter
+            playingID: root.playingID
+            canRemove: root.canRemove
+            blockHeading: root.blockHeading
+            blockAccessory: root.blockAccessory
+            onPressedRow: (row, modifiers) => {
+                tableModel.click(row, modifiers);
+                rows.forceActiveFocus();
+            }
+            onMenuRequested: (track, row) => root.showMenu(track, row)
+        }
+
+        Keys.onPressed: event => {
+            const shift = (event.modifiers & Qt.ShiftModifier) !== 0;
+            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                tableModel.step(event.key === Qt.Key_Up ? -1 : 1, shift);
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                tableModel.playFirstSelected();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
+                tableModel.removeSelected();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
+                tableModel.selectAll();
+                event.accepted = true;
+            } else {
+                // Space and everything else go on, so a play shortcut on Space works here.
+                event.accepted = false;
+            }
+        }
+        onActiveFocusChanged: if (!activeFocus) tableModel.clearHover()
+
+        DropArea {
+            id: drop
+            property int destination: -1
+            anchors.fill: parent
+            keys: ["dev.tolvane.ostrel.table-rows"]
+            onEntered: drag => {
+                drag.accepted = tableModel.canDropFrom(drag.source);
+                destination = drag.accepted ? rows.dropRow(drag.y) : -1;
+            }
+            onPositionChanged: drag => destination = tableModel.canDropFrom(drag.source) ? rows.dropRow(drag.y) : -1
+            onExited: destination = -1
+            onDropped: drop => {
+                const taken = tableModel.dropRows(drop.source, drop.getDataAsString("dev.tolvane.ostrel.table-rows"),
+                                                  destination);
+                destination = -1;
+                if (taken)
+                    drop.accept(Qt.MoveAction);
+            }
+            Rectangle {
+                visible: drop.destination >= 0
+                x: root.gutter
+                width: parent.width - root.gutter
+                height: 2
+                color: OstrelColor.accentInk
+                y: drop.destination >= rows.count ? rows.contentHeight - rows.contentY - 1
+                                                  : drop.destination * 28 - rows.contentY - 1
+            }
+        }
+
+        // The row above which a drop at y lands: the row under the pointer, or the count below the end.
+        function dropRow(y) {
+            const row = indexAt(0, y + contentY);
+            return row < 0 ? count : row;
+        }
+    }
+
+    Menu {
+        id: columnMenu
+        Instantiator {
+            model: columnMenu.visible ? tableModel.columnMenu() : []
+            delegate: MenuItem {
+                required property var modelData
+                text: modelData.title
+                checkable: true
+                checked: modelData.checked
+                enabled: modelData.enabled
+                onTriggered: tableModel.toggleColumn(modelData.column)
+            }
+            onObjectAdded: (index, object) => columnMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => columnMenu.removeItem(object)
+        }
+    }
+
+    Component {
+        id: rowMenu
+        Menu {
+            id: menu
+            property var track
+            property int row: -1
+            onClosed: destroy()
+            Component.onCompleted: {
+                if (root.trackMenu) {
+                    const content = root.trackMenu.createObject(null, {track: menu.track});
+                    if (content) {
+                        while (content.count > 0)
+                            menu.addItem(content.takeItem(0));
+                        content.destroy();
+                    }
+                }
+                if (root.canRemove) {
+                    if (menu.count > 0)
+                        menu.addItem(separator.createObject(null));
+                    menu.addItem(removeItem.createObject(null, {row: menu.row}));
+                }
+            }
+        }
+    }
+    Component {
+        id: separator
+        MenuSeparator {}
+    }
+    Component {
+        id: removeItem
+        MenuItem {
+            property int row: -1
+            text: "Remove from playlist"
+            onTriggered: tableModel.removeRow(row)
+        }
+    }
+}

@@ -1,0 +1,697 @@
+#include "OstrelUI/table/TrackTableModel.h"
+
+#include "OstrelUI/table/ColumnFit.h"
+#include "OstrelUI/table/TrackDragPayload.h"
+#include "OstrelUI/table/TrackValues.h"
+#include "OstrelUI/text/OstrelStatusLine.h"
+
+#include <QLocale>
+#include <QQuickItem>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace ostrel {
+
+namespace {
+
+// With blocks the table keeps a scroll bar's width free (the width of a classic scroll bar).
+constexpr double blockScrollerWidth = 15;
+
+std::optional<TrackColumn> columnNamed(const QString &name)
+{
+    return fromRawValue<TrackColumn>(name.toStdString());
+}
+
+QString rowKindText(RowItem::Kind kind)
+{
+    switch (kind) {
+    case RowItem::Kind::heading:
+        return QStringLiteral("heading");
+    case RowItem::Kind::track:
+        return QStringLiteral("track");
+    case RowItem::Kind::block:
+        return QStringLiteral("block");
+    case RowItem::Kind::spacer:
+        return QStringLiteral("spacer");
+    }
+    return {};
+}
+
+} // namespace
+
+TrackTableModel::TrackTableModel(QObject *parent) : QAbstractListModel(parent)
+{
+    m_ownStore = new ColumnLayoutStore(this);
+    m_store = m_ownStore;
+    scheduleRefresh();
+}
+
+// ---- configuration ------------------------------------------------------------------------------
+
+void TrackTableModel::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, &TrackTableModel::applyNow);
+}
+
+void TrackTableModel::applyNow()
+{
+    if (!m_refreshPending)
+        return;
+    m_refreshPending = false;
+    apply();
+}
+
+void TrackTableModel::setTracks(std::vector<Track> tracks)
+{
+    m_config.tracks = std::move(tracks);
+    m_tracksValue = QVariant();
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+void TrackTableModel::setKind(TrackTableKind kind)
+{
+    if (kind == m_config.kind)
+        return;
+    m_config.kind = kind;
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+void TrackTableModel::setDefaultColumns(std::vector<TrackColumn> columns)
+{
+    if (columns == m_config.defaultColumns)
+        return;
+    m_config.defaultColumns = std::move(columns);
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+void TrackTableModel::setSections(std::optional<std::vector<DiscGroup>> sections)
+{
+    m_config.sections = std::move(sections);
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+void TrackTableModel::setBlocks(std::optional<std::vector<TrackTableBlock>> blocks)
+{
+    m_config.blocks = std::move(blocks);
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+void TrackTableModel::setCanRemove(bool canRemove)
+{
+    if (canRemove == m_config.canRemove)
+        return;
+    m_config.canRemove = canRemove;
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+void TrackTableModel::setCanReorder(bool canReorder)
+{
+    if (canReorder == m_config.canReorder)
+        return;
+    m_config.canReorder = canReorder;
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+void TrackTableModel::setGutter(double gutter)
+{
+    const double sane = std::isfinite(gutter) ? std::max(gutter, 0.0) : 0.0;
+    if (sane == m_config.gutter)
+        return;
+    m_config.gutter = sane;
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+QVariant TrackTableModel::tracksValue() const
+{
+    return m_tracksValue.isValid() ? m_tracksValue : QVariant(trackValues::trackList(m_config.tracks));
+}
+
+void TrackTableModel::setTracksValue(const QVariant &value)
+{
+    setTracks(trackValues::tracks(value));
+    m_tracksValue = value;
+}
+
+QString TrackTableModel::kindText() const
+{
+    return QString::fromUtf8(rawValue(m_config.kind));
+}
+
+void TrackTableModel::setKindText(const QString &kind)
+{
+    if (const std::optional<TrackTableKind> tableKind = fromRawValue<TrackTableKind>(kind.toStdString()))
+        setKind(*tableKind);
+}
+
+QStringList TrackTableModel::defaultColumnsText() const
+{
+    QStringList names;
+    for (TrackColumn column : m_config.defaultColumns)
+        names << QString::fromUtf8(rawValue(column));
+    return names;
+}
+
+void TrackTableModel::setDefaultColumnsText(const QStringList &columns)
+{
+    std::vector<TrackColumn> list;
+    for (const QString &name : columns)
+        if (const std::optional<TrackColumn> column = columnNamed(name))
+            list.push_back(*column);
+    setDefaultColumns(std::move(list));
+}
+
+void TrackTableModel::setSectionsValue(const QVariant &value)
+{
+    m_sectionsValue = value;
+    setSections(trackValues::sections(value));
+}
+
+void TrackTableModel::setBlocksValue(const QVariant &value)
+{
+    m_blocksValue = value;
+    setBlocks(trackValues::blocks(value));
+}
+
+void TrackTableModel::setPlayingID(const QString &id)
+{
+    if (id == m_playingID)
+        return;
+    m_playingID = id;
+    emit playingIDChanged();
+}
+
+void TrackTableModel::setAvailableWidth(double width)
+{
+    const double sane = std::isfinite(width) ? width : 0;
+    if (sane == m_availableWidth)
+        return;
+    m_availableWidth = sane;
+    emit availableWidthChanged();
+    fitColumns();
+}
+
+void TrackTableModel::setLayoutStore(ColumnLayoutStore *store)
+{
+    ColumnLayoutStore *chosen = store ? store : m_ownStore;
+    if (chosen == m_store)
+        return;
+    m_store = chosen;
+    m_appliedOnce = false; // the layout is read again from the new store
+    scheduleRefresh();
+    emit layoutStoreChanged();
+}
+
+void TrackTableModel::setHoverRow(int row)
+{
+    const int sane = row >= 0 && row < count() ? row : -1;
+    if (sane == m_hoverRow)
+        return;
+    m_hoverRow = sane;
+    emit hoverRowChanged();
+}
+
+// ---- the refresh --------------------------------------------------------------------------------
+
+std::vector<TrackColumn> TrackTableModel::visibleColumns() const
+{
+    const std::vector<TrackColumn> &source =
+        m_stored && m_stored->visible ? *m_stored->visible : m_applied.defaultColumns;
+    std::vector<TrackColumn> columns;
+    for (TrackColumn column : trackColumns::all())
+        if (column == TrackColumn::title || std::find(source.begin(), source.end(), column) != source.end())
+            columns.push_back(column);
+    return columns;
+}
+
+bool TrackTableModel::canMove() const
+{
+    return m_applied.canReorder && m_sort == TrackSort{} && !m_applied.sections && !m_applied.blocks;
+}
+
+void TrackTableModel::apply()
+{
+    const bool sameKind = m_appliedOnce && m_applied.kind == m_config.kind;
+    const bool tracksChanged = !m_appliedOnce || m_config.tracks != m_applied.tracks;
+    const bool dataChanged =
+        tracksChanged || m_config.sections != m_applied.sections || m_config.blocks != m_applied.blocks;
+    const std::vector<ItemID> ids = selectedIDs();
+    m_applied = m_config;
+    if (!sameKind)
+        m_stored = m_store ? m_store->load(m_applied.kind) : std::nullopt;
+    m_appliedOnce = true;
+
+    const std::vector<TrackColumn> columns = visibleColumns();
+    const bool columnsChanged = columns != m_visible || m_applied.gutter != m_lastGutter;
+    if (columnsChanged) {
+        m_visible = columns;
+        m_lastGutter = m_applied.gutter;
+        m_columns.setColumns(columns);
+    }
+    if (tracksChanged)
+        m_keys = TrackSortKeys(m_applied.tracks);
+    if (columnsChanged || dataChanged) {
+        beginResetModel();
+        rebuildRows();
+        endResetModel();
+        restoreSelection(ids);
+    } else if (canMove() != m_lastCanMove || m_applied.canRemove != m_lastCanRemove) {
+        if (count() > 0)
+            emit QAbstractItemModel::dataChanged(index(0), index(count() - 1));
+    }
+    if (canMove() != m_lastCanMove || m_applied.canRemove != m_lastCanRemove) {
+        m_lastCanMove = canMove();
+        m_lastCanRemove = m_applied.canRemove;
+        emit lookChanged();
+    }
+    fitColumns();
+    emit refreshed();
+}
+
+void TrackTableModel::rebuildRows()
+{
+    m_rows = TrackRows::build({m_applied.tracks, m_applied.sections, m_applied.blocks, m_sort}, m_keys);
+    m_selection.reset(m_rows.count());
+    m_contentHeight = 0;
+    for (const RowItem &item : m_rows.items)
+        m_contentHeight += item.height();
+    if (m_hoverRow >= count())
+        setHoverRow(-1);
+    emit countChanged();
+}
+
+void TrackTableModel::fitColumns()
+{
+    const StoredColumns stored = storedOrEmpty();
+    const double scroller = m_applied.blocks ? blockScrollerWidth : 0;
+    m_columns.setWidths(ostrel::fitColumns({m_visible, m_availableWidth, m_applied.gutter, scroller, &stored}),
+                        m_applied.gutter);
+}
+
+StoredColumns TrackTableModel::storedOrEmpty() const
+{
+    return m_stored.value_or(StoredColumns{});
+}
+
+// ---- selection ----------------------------------------------------------------------------------
+
+bool TrackTableModel::isTrackRow(std::size_t row) const
+{
+    return m_rows.offset(row).has_value();
+}
+
+TrackSelection::Selectable TrackTableModel::selectable() const
+{
+    return [this](std::size_t row) { return isTrackRow(row); };
+}
+
+std::optional<int64_t> TrackTableModel::validOffset(std::size_t row) const
+{
+    const std::optional<int64_t> offset = m_rows.offset(row);
+    if (!offset || *offset < 0 || std::size_t(*offset) >= m_applied.tracks.size())
+        return std::nullopt;
+    return offset;
+}
+
+std::vector<ItemID> TrackTableModel::selectedIDs() const
+{
+    std::vector<ItemID> ids;
+    for (std::size_t row : m_selection.rows())
+        if (const std::optional<int64_t> offset = validOffset(row))
+            ids.push_back(m_applied.tracks[std::size_t(*offset)].id);
+    return ids;
+}
+
+void TrackTableModel::restoreSelection(const std::vector<ItemID> &ids)
+{
+    if (ids.empty())
+        return;
+    const std::set<ItemID> wanted(ids.begin(), ids.end());
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < m_rows.count(); ++row)
+        if (const std::optional<int64_t> offset = validOffset(row))
+            if (wanted.contains(m_applied.tracks[std::size_t(*offset)].id))
+                rows.push_back(row);
+    m_selection.selectOnly(rows, selectable());
+    selectionUpdated();
+}
+
+void TrackTableModel::selectionUpdated()
+{
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {SelectedRole});
+    emit selectionChanged();
+}
+
+void TrackTableModel::click(int row, int modifiers)
+{
+    if (row < 0)
+        return;
+    const auto flags = Qt::KeyboardModifiers(modifiers);
+    const TrackSelection::Click kind = flags & Qt::ShiftModifier     ? TrackSelection::Click::extend
+                                       : flags & Qt::ControlModifier ? TrackSelection::Click::toggle
+                                                                     : TrackSelection::Click::plain;
+    m_selection.click(std::size_t(row), kind, selectable());
+    selectionUpdated();
+}
+
+void TrackTableModel::step(int delta, bool extend)
+{
+    m_selection.step(delta, extend, selectable());
+    selectionUpdated();
+    if (m_selection.current())
+        emit positionRequested(int(*m_selection.current()));
+}
+
+void TrackTableModel::selectAll()
+{
+    m_selection.selectAll(selectable());
+    selectionUpdated();
+}
+
+// ---- sorting and columns ------------------------------------------------------------------------
+
+void TrackTableModel::setSort(TrackSort sort)
+{
+    if (sort == m_sort)
+        return;
+    const std::vector<ItemID> ids = selectedIDs();
+    const bool couldMove = canMove();
+    m_sort = sort;
+    m_columns.setSort(sort);
+    if (m_appliedOnce) {
+        beginResetModel();
+        rebuildRows();
+        endResetModel();
+        restoreSelection(ids);
+    }
+    emit sortChanged();
+    if (couldMove != canMove()) {
+        m_lastCanMove = canMove();
+        emit lookChanged();
+    }
+}
+
+void TrackTableModel::sortBy(const QString &column)
+{
+    const std::optional<TrackColumn> chosen = columnNamed(column);
+    if (!chosen)
+        return;
+    setSort({*chosen, *chosen == m_sort.column ? !m_sort.ascending : true});
+}
+
+void TrackTableModel::toggleColumn(const QString &column)
+{
+    const std::optional<TrackColumn> chosen = columnNamed(column);
+    if (!chosen || *chosen == TrackColumn::title || !m_appliedOnce)
+        return;
+    std::vector<TrackColumn> visible = m_visible;
+    if (const auto found = std::find(visible.begin(), visible.end(), *chosen); found != visible.end())
+        visible.erase(found);
+    else
+        visible.push_back(*chosen);
+    if (std::find(visible.begin(), visible.end(), m_sort.column) == visible.end() &&
+        m_sort.column != TrackColumn::title)
+        setSort({});
+    StoredColumns stored = storedOrEmpty();
+    stored.visible = visible;
+    m_stored = stored;
+    if (m_store)
+        m_store->save(stored, m_applied.kind);
+    // The refresh orders the columns by declaration order again.
+    const std::vector<TrackColumn> columns = visibleColumns();
+    if (columns != m_visible) {
+        const std::vector<ItemID> ids = selectedIDs();
+        m_visible = columns;
+        m_columns.setColumns(columns);
+        beginResetModel();
+        rebuildRows();
+        endResetModel();
+        restoreSelection(ids);
+    }
+    fitColumns();
+}
+
+void TrackTableModel::resizeColumn(const QString &column, double width)
+{
+    const std::optional<TrackColumn> chosen = columnNamed(column);
+    if (!chosen || *chosen == TrackColumn::title || !std::isfinite(width) || !m_appliedOnce)
+        return;
+    StoredColumns stored = storedOrEmpty();
+    stored.widths[*chosen] = std::clamp(width, trackColumns::minimumWidth, trackColumns::maximumWidth);
+    m_stored = stored;
+    if (m_store)
+        m_store->save(stored, m_applied.kind);
+    fitColumns();
+}
+
+QVariantList TrackTableModel::columnMenu() const
+{
+    QVariantList items;
+    for (TrackColumn column : trackColumns::all()) {
+        const bool shown = std::find(m_visible.begin(), m_visible.end(), column) != m_visible.end();
+        items.push_back(QVariantMap{{QStringLiteral("column"), QString::fromUtf8(rawValue(column))},
+                                    {QStringLiteral("title"), QString::fromUtf8(trackColumns::menuTitle(column))},
+                                    {QStringLiteral("checked"), shown},
+                                    {QStringLiteral("enabled"), column != TrackColumn::title}});
+    }
+    return items;
+}
+
+// ---- actions ------------------------------------------------------------------------------------
+
+void TrackTableModel::playRow(int row)
+{
+    if (row < 0 || !validOffset(std::size_t(row)))
+        return;
+    if (std::optional<TrackRows::PlayList> list = m_rows.playList(std::size_t(row), m_applied.tracks))
+        emit playRequested(trackValues::trackList(list->tracks), int(list->index));
+}
+
+void TrackTableModel::playFirstSelected()
+{
+    const std::vector<std::size_t> rows = m_selection.rows();
+    if (!rows.empty())
+        playRow(int(rows.front()));
+}
+
+void TrackTableModel::removeSelected()
+{
+    if (!m_applied.canRemove)
+        return;
+    QList<int> offsets;
+    for (std::size_t row : m_selection.rows())
+        if (const std::optional<int64_t> offset = validOffset(row))
+            offsets.push_back(int(*offset));
+    if (!offsets.isEmpty())
+        emit removeRequested(offsets);
+}
+
+void TrackTableModel::removeRow(int row)
+{
+    if (!m_applied.canRemove || row < 0)
+        return;
+    if (m_selection.isSelected(std::size_t(row))) {
+        removeSelected();
+        return;
+    }
+    if (const std::optional<int64_t> offset = validOffset(std::size_t(row)))
+        emit removeRequested({int(*offset)});
+}
+
+void TrackTableModel::toggleFavourite(int row)
+{
+    if (row < 0)
+        return;
+    if (const std::optional<int64_t> offset = validOffset(std::size_t(row)))
+        emit favouriteRequested(trackValues::trackMap(m_applied.tracks[std::size_t(*offset)]));
+}
+
+QVariant TrackTableModel::trackAt(int row) const
+{
+    const std::optional<int64_t> offset = row >= 0 ? validOffset(std::size_t(row)) : std::nullopt;
+    return offset ? QVariant(trackValues::trackMap(m_applied.tracks[std::size_t(*offset)])) : QVariant();
+}
+
+// ---- drag and drop ------------------------------------------------------------------------------
+
+QVariantMap TrackTableModel::dragData(int row) const
+{
+    if (row < 0 || !validOffset(std::size_t(row)))
+        return {};
+    std::vector<std::size_t> rows =
+        m_selection.isSelected(std::size_t(row)) ? m_selection.rows() : std::vector<std::size_t>{std::size_t(row)};
+    std::vector<ItemID> ids;
+    std::vector<int64_t> offsets;
+    for (std::size_t dragged : rows) {
+        if (const std::optional<int64_t> offset = validOffset(dragged)) {
+            ids.push_back(m_applied.tracks[std::size_t(*offset)].id);
+            offsets.push_back(*offset);
+        }
+    }
+    return {{TrackDragPayload::tracksMimeType, QString::fromUtf8(TrackDragPayload::encode(ids))},
+            {TrackDragPayload::tableRowsMimeType, QString::fromUtf8(TrackDragPayload::encodeRows(offsets))}};
+}
+
+bool TrackTableModel::isOwnDrag(QObject *source) const
+{
+    for (auto *item = qobject_cast<QQuickItem *>(source); item != nullptr; item = item->parentItem())
+        if (item->property("trackTableModel").value<QObject *>() == this)
+            return true;
+    return false;
+}
+
+bool TrackTableModel::dropRows(QObject *source, const QString &rowsData, int destination)
+{
+    if (!isOwnDrag(source))
+        return false;
+    return acceptRowDrop(rowsData.toUtf8(), destination);
+}
+
+bool TrackTableModel::acceptRowDrop(const QByteArray &rowsData, int64_t destination)
+{
+    if (!canMove())
+        return false;
+    const std::optional<std::vector<int64_t>> offsets = TrackDragPayload::decodeRows(rowsData);
+    const auto trackCount = int64_t(m_applied.tracks.size());
+    if (!offsets || offsets->empty() || destination < 0 || destination > trackCount)
+        return false;
+    const bool allInside = std::all_of(offsets->begin(), offsets->end(),
+                                       [&](int64_t offset) { return offset >= 0 && offset < trackCount; });
+    if (!allInside)
+        return false;
+    const std::set<int64_t> unique(offsets->begin(), offsets->end());
+    emit moveRequested(QList<int>(unique.begin(), unique.end()), int(destination));
+    return true;
+}
+
+// ---- type-to-select -----------------------------------------------------------------------------
+
+std::optional<std::string> TrackTableModel::typeSelectKey(int64_t row) const
+{
+    if (row < 0)
+        return std::nullopt;
+    const std::optional<int64_t> offset = validOffset(std::size_t(row));
+    if (!offset)
+        return std::nullopt;
+    const Track &track = m_applied.tracks[std::size_t(*offset)];
+    switch (m_sort.column) {
+    case TrackColumn::artist:
+    case TrackColumn::album:
+    case TrackColumn::genre:
+    case TrackColumn::format:
+        return trackColumns::cellText(m_sort.column, track);
+    default:
+        return track.title;
+    }
+}
+
+void TrackTableModel::typeSelectRow(int row)
+{
+    if (row < 0 || std::size_t(row) >= m_rows.count())
+        return;
+    m_selection.selectOnly({std::size_t(row)}, selectable());
+    selectionUpdated();
+    emit positionRequested(row);
+}
+
+// ---- the list model -----------------------------------------------------------------------------
+
+int TrackTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QString TrackTableModel::headingSummary(const DiscGroup &group) const
+{
+    const auto songs = qsizetype(group.tracks.size());
+    QString text = songs == 1 ? QStringLiteral("1 song") : QLocale().toString(songs) + QStringLiteral(" songs");
+    if (group.duration)
+        if (const std::optional<QString> duration = OstrelStatusLine::durationText(*group.duration))
+            text += QStringLiteral(" \u00B7 ") + *duration;
+    return text;
+}
+
+QVariant TrackTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const auto row = std::size_t(index.row());
+    const RowItem &item = m_rows.items[row];
+    const std::optional<int64_t> offset = validOffset(row);
+    const Track *track = offset ? &m_applied.tracks[std::size_t(*offset)] : nullptr;
+    switch (role) {
+    case KindRole:
+        return rowKindText(item.kind());
+    case RowHeightRole:
+        return item.height();
+    case OffsetRole:
+        return offset ? int(*offset) : -1;
+    case NumberRole:
+        return qlonglong(m_rows.number(row, m_applied.tracks));
+    case TrackIDRole:
+        return track ? QString::fromStdString(track->id.rawValue) : QString();
+    case TitleRole:
+        return track ? QString::fromStdString(track->title) : QString();
+    case CellsRole: {
+        QStringList cells;
+        if (track)
+            for (TrackColumn column : m_visible)
+                cells << QString::fromStdString(trackColumns::cellText(column, *track));
+        return cells;
+    }
+    case SelectedRole:
+        return m_selection.isSelected(row);
+    case BandedRole:
+        return row < m_rows.banded.size() && m_rows.banded[row];
+    case FavouriteRole:
+        return track && track->isFavourite.value_or(false);
+    case HeadingTitleRole:
+    case HeadingSummaryRole: {
+        const auto *heading = std::get_if<RowItem::Heading>(&item.value);
+        if (!heading || !m_applied.sections || heading->section >= m_applied.sections->size())
+            return QString();
+        const DiscGroup &group = (*m_applied.sections)[heading->section];
+        return role == HeadingTitleRole ? QStringLiteral("DISC %1").arg(group.disc.value_or(1)) : headingSummary(group);
+    }
+    case BlockIDRole:
+    case BlockIndexRole:
+    case AccessorySizeRole: {
+        const auto *block = std::get_if<RowItem::Block>(&item.value);
+        if (!block || !m_applied.blocks || block->block >= m_applied.blocks->size())
+            return role == BlockIDRole ? QVariant(QString()) : QVariant(role == BlockIndexRole ? -1 : 0);
+        const TrackTableBlock &value = (*m_applied.blocks)[block->block];
+        if (role == BlockIDRole)
+            return QString::fromStdString(value.id);
+        if (role == BlockIndexRole)
+            return int(block->block);
+        return std::isfinite(value.accessorySize) ? value.accessorySize : 0.0;
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TrackTableModel::roleNames() const
+{
+    return {{KindRole, "rowKind"},        {RowHeightRole, "rowHeight"},       {OffsetRole, "offset"},
+            {NumberRole, "number"},       {TrackIDRole, "trackID"},           {TitleRole, "title"},
+            {CellsRole, "cells"},         {SelectedRole, "selected"},         {BandedRole, "banded"},
+            {FavouriteRole, "favourite"}, {HeadingTitleRole, "headingTitle"}, {HeadingSummaryRole, "headingSummary"},
+            {BlockIDRole, "blockID"},     {BlockIndexRole, "blockIndex"},     {AccessorySizeRole, "accessorySize"}};
+}
+
+} // namespace ostrel

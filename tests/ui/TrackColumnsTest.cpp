@@ -1,0 +1,210 @@
+// The track table's vocabulary: column texts, stored layouts, the drag payload and column fitting.
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelUI/table/ColumnFit.h"
+#include "OstrelUI/table/StoredColumns.h"
+#include "OstrelUI/table/TrackDragPayload.h"
+#include "TableTestTracks.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace ostrel;
+using ostrel::test::tableTrack;
+
+TEST(TrackColumn, titlesAlignmentAndIdentifiers)
+{
+    const struct {
+        TrackColumn column;
+        const char *raw, *header, *menu;
+        bool trailing;
+    } cases[] = {
+        {TrackColumn::number, "number", "#", "Number", true},
+        {TrackColumn::title, "title", "Title", "Title", false},
+        {TrackColumn::lastPlayed, "lastPlayed", "Last played", "Last played", false},
+        {TrackColumn::time, "time", "Time", "Time", true},
+        {TrackColumn::favourite, "favourite", "\u2661", "Favourite", true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(rawValue(c.column), c.raw);
+        EXPECT_EQ(fromRawValue<TrackColumn>(c.raw), c.column);
+        EXPECT_EQ(trackColumns::headerTitle(c.column), c.header);
+        EXPECT_EQ(trackColumns::menuTitle(c.column), c.menu);
+        EXPECT_EQ(trackColumns::isTrailing(c.column), c.trailing) << c.raw;
+    }
+    EXPECT_FALSE(fromRawValue<TrackColumn>("Title"));
+    EXPECT_EQ(trackColumns::all().size(), 11u);
+}
+
+TEST(TrackColumn, cellTexts)
+{
+    Track full = tableTrack("a", "Song");
+    full.artist = "Artist";
+    full.albumTitle = "Album";
+    full.year = 1999;
+    full.genres = std::vector<std::string>{"Jazz", "Soul"};
+    full.duration = 125.9;
+    full.playCount = 12;
+    full.format = AudioFormat{.codec = "flac", .bitDepth = 16, .sampleRate = 44100, .isLossless = true};
+    Track bare = tableTrack("b", "Bare");
+    bare.playCount = 0;
+    bare.genres = std::vector<std::string>{};
+
+    const struct {
+        TrackColumn column;
+        const Track &track;
+        const char *text;
+    } cases[] = {
+        {TrackColumn::number, full, ""},          {TrackColumn::favourite, full, ""},
+        {TrackColumn::title, full, "Song"},       {TrackColumn::artist, full, "Artist"},
+        {TrackColumn::album, full, "Album"},      {TrackColumn::year, full, "1999"},
+        {TrackColumn::genre, full, "Jazz, Soul"}, {TrackColumn::time, full, "2:05"},
+        {TrackColumn::plays, full, "12"},         {TrackColumn::format, full, "FLAC 44.1 / 16"},
+        {TrackColumn::artist, bare, ""},          {TrackColumn::plays, bare, ""},
+        {TrackColumn::genre, bare, ""},           {TrackColumn::time, bare, ""},
+        {TrackColumn::format, bare, ""},          {TrackColumn::lastPlayed, bare, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(trackColumns::cellText(c.column, c.track), c.text) << rawValue(c.column);
+}
+
+TEST(TrackColumn, lastPlayedReadsDayMonthAndYearOfTheLocale)
+{
+    qputenv("TZ", "UTC");
+    const Date date = Date::fromUnixSeconds(1709640000); // 2024-03-05 12:00 UTC
+    EXPECT_EQ(trackColumns::lastPlayedText(date, "en_US"), "Mar 5, 2024");
+    EXPECT_EQ(trackColumns::lastPlayedText(date, "en_GB"), "5 Mar 2024");
+    EXPECT_EQ(trackColumns::lastPlayedText(Date{std::numeric_limits<double>::quiet_NaN()}, "en_US"), "");
+}
+
+TEST(StoredColumns, everyKindHasItsOwnKey)
+{
+    std::set<std::string> keys;
+    for (TrackTableKind kind :
+         {TrackTableKind::album, TrackTableKind::playlist, TrackTableKind::artist, TrackTableKind::list})
+        keys.insert(StoredColumns::key(kind));
+    EXPECT_EQ(keys, (std::set<std::string>{"ostrel.mac.columns.album", "ostrel.mac.columns.artist",
+                                           "ostrel.mac.columns.list", "ostrel.mac.columns.playlist"}));
+}
+
+TEST(StoredColumns, encodesWidthsAsAlternatingArrayAndVisibleOnlyWhenPresent)
+{
+    EXPECT_EQ(StoredColumns::encode({std::nullopt, {{TrackColumn::title, 240}}}).value(),
+              R"({"widths":["title",240.0]})");
+    EXPECT_EQ(StoredColumns::encode({std::vector{TrackColumn::number, TrackColumn::time}, {}}).value(),
+              R"({"visible":["number","time"],"widths":[]})");
+    EXPECT_FALSE(
+        StoredColumns::encode({std::nullopt, {{TrackColumn::artist, std::numeric_limits<double>::infinity()}}}));
+
+    const StoredColumns layout{std::vector{TrackColumn::title, TrackColumn::year},
+                               {{TrackColumn::artist, 180.5}, {TrackColumn::year, 60}}};
+    EXPECT_EQ(StoredColumns::decode(*StoredColumns::encode(layout)), layout);
+}
+
+TEST(StoredColumns, decodesStrictly)
+{
+    const struct {
+        const char *json;
+        bool readable;
+    } cases[] = {
+        {R"({"widths":["title",240]})", true},
+        {R"({"visible":null,"widths":[]})", true},
+        {R"({"visible":["number","title"],"widths":["artist",180.5]})", true},
+        {R"({"visible":["number","rating"],"widths":[]})", false},
+        {R"({"visible":["number"]})", false},
+        {R"({"widths":{"title":240}})", false},
+        {R"({"widths":["title"]})", false},
+        {R"({"widths":["title","240"]})", false},
+        {R"({"widths":["cover",240]})", false},
+        {R"({"visible":"title","widths":[]})", false},
+        {R"([])", false},
+        {R"({"widths":[)", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StoredColumns::decode(QByteArray(c.json)).has_value(), c.readable) << c.json;
+}
+
+TEST(StoredColumns, storedWidthsAreClampedAndNonFiniteOnesAbsent)
+{
+    const std::optional<StoredColumns> layout =
+        StoredColumns::decode(R"({"widths":["album",3,"year",9000,"genre",120]})");
+    ASSERT_TRUE(layout);
+    const StoredColumns broken{std::nullopt,
+                               {{TrackColumn::artist, std::numeric_limits<double>::quiet_NaN()},
+                                {TrackColumn::album, -std::numeric_limits<double>::infinity()}}};
+    EXPECT_FALSE(broken.width(TrackColumn::artist));
+    EXPECT_FALSE(broken.width(TrackColumn::album));
+    EXPECT_EQ(layout->width(TrackColumn::album), 44);
+    EXPECT_EQ(layout->width(TrackColumn::year), 2000);
+    EXPECT_EQ(layout->width(TrackColumn::genre), 120);
+}
+
+TEST(StoredColumns, loadAndSaveThroughTheSettingsStore)
+{
+    MemorySettingsStore store;
+    EXPECT_FALSE(StoredColumns::load(TrackTableKind::album, store));
+    const StoredColumns layout{std::nullopt, {{TrackColumn::artist, 250}}};
+    StoredColumns::save(layout, TrackTableKind::album, store);
+    EXPECT_EQ(StoredColumns::load(TrackTableKind::album, store), layout);
+    EXPECT_FALSE(StoredColumns::load(TrackTableKind::playlist, store));
+    EXPECT_EQ(store.keys(), std::vector<std::string>{"ostrel.mac.columns.album"});
+
+    store.setBytes("ostrel.mac.columns.list", R"({"visible":["nope"],"widths":[]})");
+    EXPECT_FALSE(StoredColumns::load(TrackTableKind::list, store));
+    store.setString("ostrel.mac.columns.artist", R"({"widths":[]})"); // text, not bytes
+    EXPECT_FALSE(StoredColumns::load(TrackTableKind::artist, store));
+}
+
+TEST(TrackDragPayload, encodesIdsInRowOrderAndDecodesBack)
+{
+    const std::vector<ItemID> ids{ItemID::jellyfin("a1"), ItemID::jellyfin("b2")};
+    const QByteArray bytes = TrackDragPayload::encode(ids);
+    EXPECT_EQ(bytes, R"({"ids":[{"kind":"jellyfin","rawValue":"a1"},{"kind":"jellyfin","rawValue":"b2"}]})");
+    EXPECT_EQ(TrackDragPayload::decode(bytes), ids);
+    EXPECT_EQ(TrackDragPayload::decodeRows(TrackDragPayload::encodeRows({3, 1})), (std::vector<int64_t>{3, 1}));
+    EXPECT_EQ(TrackDragPayload::tracksMimeType, QStringLiteral("dev.tolvane.ostrel.tracks"));
+    EXPECT_EQ(TrackDragPayload::tableRowsMimeType, QStringLiteral("dev.tolvane.ostrel.table-rows"));
+}
+
+TEST(TrackDragPayload, refusesAnythingElse)
+{
+    const char *tracks[] = {
+        "",
+        "not json",
+        R"({"ids":"a1"})",
+        R"({"ids":[{"kind":"plex","rawValue":"a1"}]})",
+        R"({"ids":[{"kind":"jellyfin","rawValue":7}]})",
+        R"({"ids":[{"kind":"jellyfin"}]})",
+        R"({"items":[]})",
+        R"([{"kind":"jellyfin","rawValue":"a1"}])",
+    };
+    for (const char *text : tracks)
+        EXPECT_FALSE(TrackDragPayload::decode(QByteArray(text))) << text;
+    const char *rows[] = {"", "[1.5]", R"(["1"])", "{}", "[true]", "[[1]]", "1", "[1,"};
+    for (const char *text : rows)
+        EXPECT_FALSE(TrackDragPayload::decodeRows(QByteArray(text))) << text;
+    EXPECT_FALSE(TrackDragPayload::decodeRows(QByteArray(TrackDragPayload::maximumBytes + 1, ' ')));
+}
+
+TEST(ColumnFit, fillsTheWidthAndShavesTheWidestColumns)
+{
+    const std::vector<TrackColumn> columns{TrackColumn::number, TrackColumn::title, TrackColumn::artist,
+                                           TrackColumn::time, TrackColumn::favourite};
+    const StoredColumns resized{std::nullopt, {{TrackColumn::artist, 250}}};
+    const struct {
+        const char *name;
+        double width, gutter, scroller;
+        const StoredColumns *stored;
+        std::vector<double> widths;
+    } cases[] = {
+        {"wide", 700, 0, 0, nullptr, {44, 368, 180, 56, 52}},
+        {"narrow shaves the widest", 400, 0, 0, nullptr, {44, 140, 108, 56, 52}},
+        {"very narrow stops at 44", 100, 0, 0, nullptr, {44, 44, 44, 44, 44}},
+        {"no width yet", 0, 0, 0, nullptr, {44, 140, 180, 56, 52}},
+        {"gutter and scroller", 700, 24, 15, nullptr, {44, 329, 180, 56, 52}},
+        {"stored width", 700, 0, 0, &resized, {44, 298, 250, 56, 52}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fitColumns({columns, c.width, c.gutter, c.scroller, c.stored}), c.widths) << c.name;
+}

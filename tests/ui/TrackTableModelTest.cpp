@@ -1,0 +1,303 @@
+// The track table's model: refreshes, selection with click, Ctrl and Shift across re-sorts and new
+// track lists, actions, column layout changes and the drop checks.
+#include "OstrelUI/table/TrackTableModel.h"
+#include "OstrelUI/table/TrackDragPayload.h"
+#include "TableTestTracks.h"
+
+#include <QAbstractItemModelTester>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace ostrel;
+using ostrel::test::numberedTracks;
+using ostrel::test::tableTrack;
+
+namespace {
+
+std::vector<std::string> selectedIDs(const TrackTableModel &model)
+{
+    std::vector<std::string> ids;
+    for (const ItemID &id : model.selectedIDs())
+        ids.push_back(id.rawValue);
+    return ids;
+}
+
+std::vector<std::string> ids(const QVariantList &tracks)
+{
+    std::vector<std::string> result;
+    for (const QVariant &track : tracks)
+        result.push_back(track.toMap().value("id").toMap().value("rawValue").toString().toStdString());
+    return result;
+}
+
+// A configured model, refreshed.
+struct Table {
+    explicit Table(std::vector<Track> tracks, TrackTableKind kind = TrackTableKind::album)
+    {
+        model.setKind(kind);
+        model.setTracks(std::move(tracks));
+        model.setAvailableWidth(700);
+        model.applyNow();
+    }
+    ColumnLayoutStore store;
+    TrackTableModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Warning};
+};
+
+int row(const TrackTableModel &model, const std::string &id)
+{
+    for (int r = 0; r < model.count(); ++r)
+        if (model.data(model.index(r), TrackTableModel::TrackIDRole).toString().toStdString() == id)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+TEST(TrackTableModel, updatesInOneTurnMakeOneRefreshWithTheNewestValues)
+{
+    TrackTableModel model;
+    QSignalSpy refreshed(&model, &TrackTableModel::refreshed);
+    model.setTracks(numberedTracks(2));
+    model.setTracks(numberedTracks(5));
+    model.setKind(TrackTableKind::playlist);
+    EXPECT_EQ(model.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(model.count(), 5);
+}
+
+TEST(TrackTableModel, clickCtrlAndShiftSelectTrackRows)
+{
+    Table table(numberedTracks(6));
+    TrackTableModel &model = table.model;
+    model.click(1, Qt::NoModifier);
+    model.click(3, Qt::ControlModifier);
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"t1", "t3"}));
+    model.click(5, Qt::ShiftModifier); // from the anchor, 3
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"t3", "t4", "t5"}));
+    model.click(4, Qt::ControlModifier);
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"t3", "t5"}));
+    model.step(-1, false); // from the current row, 4
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"t3"}));
+    model.step(+1, true);
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"t3", "t4"}));
+}
+
+TEST(TrackTableModel, selectionFollowsTheTracksAcrossResortsAndNewLists)
+{
+    std::vector<Track> tracks{tableTrack("a", "Delta"), tableTrack("b", "Alpha"), tableTrack("c", "Charlie"),
+                              tableTrack("d", "Bravo")};
+    Table table(tracks);
+    TrackTableModel &model = table.model;
+    model.click(0, Qt::NoModifier);
+    model.click(2, Qt::ControlModifier);
+    model.sortBy("title");
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"c", "a"})); // rows Charlie, Delta
+    EXPECT_EQ(model.data(model.index(row(model, "a")), TrackTableModel::SelectedRole), true);
+
+    // Shift after the re-sort extends in the new order.
+    model.click(row(model, "b"), Qt::NoModifier);
+    model.click(row(model, "c"), Qt::ShiftModifier);
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"b", "d", "c"}));
+
+    // A new list: the same tracks stay selected wherever they are; a missing one is dropped; a track
+    // listed twice comes back selected twice.
+    model.setTracks(
+        {tableTrack("c", "Charlie"), tableTrack("e", "Echo"), tableTrack("b", "Alpha"), tableTrack("c", "Charlie")});
+    model.applyNow();
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"b", "c", "c"}));
+
+    model.click(row(model, "e"), Qt::NoModifier);
+    EXPECT_EQ(model.sortColumn(), "title"); // the sort survives new configurations
+    model.sortBy("title");
+    EXPECT_FALSE(model.sortAscending());
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"e"}));
+}
+
+TEST(TrackTableModel, playingPlaysTheShownOrderFromTheRow)
+{
+    std::vector<Track> tracks = numberedTracks(4);
+    tracks[0].duration = 300;
+    tracks[1].duration = 100;
+    tracks[2].duration = 200;
+    Table table(tracks);
+    TrackTableModel &model = table.model;
+    QSignalSpy played(&model, &TrackTableModel::playRequested);
+    model.sortBy("time");
+    model.playRow(row(model, "t2"));
+    ASSERT_EQ(played.count(), 1);
+    EXPECT_EQ(ids(played[0][0].toList()), (std::vector<std::string>{"t1", "t2", "t0", "t3"}));
+    EXPECT_EQ(played[0][1].toInt(), 1);
+
+    model.playFirstSelected(); // nothing selected
+    model.playRow(-1);
+    model.playRow(99);
+    EXPECT_EQ(played.count(), 1);
+    model.click(3, Qt::NoModifier);
+    model.click(1, Qt::ControlModifier);
+    model.playFirstSelected();
+    EXPECT_EQ(played.last()[1].toInt(), 1);
+}
+
+TEST(TrackTableModel, removingNeedsAnEditableListAndTakesTheSelectionOrOneRow)
+{
+    Table table(numberedTracks(5));
+    TrackTableModel &model = table.model;
+    QSignalSpy removed(&model, &TrackTableModel::removeRequested);
+    model.click(1, Qt::NoModifier);
+    model.click(3, Qt::ControlModifier);
+    model.removeSelected();
+    EXPECT_EQ(removed.count(), 0); // not editable
+    model.setCanRemove(true);
+    model.applyNow();
+    model.removeSelected();
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][0].value<QList<int>>(), (QList<int>{1, 3}));
+    model.removeRow(4); // not selected: that row alone
+    EXPECT_EQ(removed[1][0].value<QList<int>>(), (QList<int>{4}));
+    model.removeRow(3); // selected: the whole selection
+    EXPECT_EQ(removed[2][0].value<QList<int>>(), (QList<int>{1, 3}));
+}
+
+TEST(TrackTableModel, columnsComeFromTheStoredLayoutInDeclarationOrder)
+{
+    Table table(numberedTracks(3));
+    TrackTableModel &model = table.model;
+    model.setLayoutStore(&table.store);
+    model.applyNow();
+    const auto columnNames = [&] {
+        std::vector<std::string> names;
+        for (TrackColumn column : model.columns()->columns())
+            names.push_back(std::string(rawValue(column)));
+        return names;
+    };
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{"number", "title", "artist", "time", "favourite"}));
+    model.toggleColumn("year");
+    EXPECT_EQ(columnNames(), (std::vector<std::string>{"number", "title", "artist", "year", "time", "favourite"}));
+    EXPECT_EQ(table.store.storedText("album").toStdString(),
+              R"({"visible":["number","title","artist","time","favourite","year"],"widths":[]})");
+    model.resizeColumn("artist", 250);
+    model.resizeColumn("title", 500); // title is never resized by hand
+    EXPECT_EQ(table.store.load(TrackTableKind::album)->widths,
+              (std::map<TrackColumn, double>{{TrackColumn::artist, 250}}));
+
+    // Another table of the kind opens with that layout; a stored list without title still shows it.
+    TrackTableModel other;
+    other.setLayoutStore(&table.store);
+    other.setKind(TrackTableKind::album);
+    other.setAvailableWidth(700);
+    other.applyNow();
+    EXPECT_EQ(other.columns()->columns().size(), 6u);
+    EXPECT_EQ(other.columns()->widths()[2], 250);
+    table.store.storeText("list", R"({"visible":["number"],"widths":[]})");
+    other.setKind(TrackTableKind::list);
+    other.applyNow();
+    EXPECT_EQ(other.columns()->columns(), (std::vector<TrackColumn>{TrackColumn::number, TrackColumn::title}));
+}
+
+TEST(TrackTableModel, hidingTheSortColumnResetsTheSort)
+{
+    Table table(numberedTracks(3));
+    TrackTableModel &model = table.model;
+    model.toggleColumn("year");
+    model.sortBy("year");
+    model.sortBy("year");
+    EXPECT_EQ(model.sort(), (TrackSort{TrackColumn::year, false}));
+    model.toggleColumn("artist");
+    EXPECT_EQ(model.sort(), (TrackSort{TrackColumn::year, false}));
+    model.toggleColumn("year");
+    EXPECT_EQ(model.sort(), TrackSort{});
+}
+
+TEST(TrackTableModel, dropsAreTakenOnlyFromThisTableInsideTheList)
+{
+    Table table(numberedTracks(10));
+    TrackTableModel &model = table.model;
+    QSignalSpy moved(&model, &TrackTableModel::moveRequested);
+    QQuickItem tableItem;
+    tableItem.setProperty("trackTableModel", QVariant::fromValue<QObject *>(&model));
+    QQuickItem rowItem(&tableItem);
+    QQuickItem foreign;
+
+    EXPECT_FALSE(model.dropRows(&rowItem, "[1,2]", 5)); // the owner does not reorder
+    model.setCanReorder(true);
+    model.applyNow();
+    const struct {
+        const char *name;
+        QQuickItem *source;
+        const char *rows;
+        int destination;
+        bool taken;
+    } cases[] = {
+        {"rows onto row 5", &rowItem, "[1,2]", 5, true},
+        {"after the last row", &rowItem, "[0]", 10, true},
+        {"another table's drag", &foreign, "[1,2]", 5, false},
+        {"no source (another application)", nullptr, "[1,2]", 5, false},
+        {"offset past the list", &rowItem, "[1,10]", 5, false},
+        {"negative offset", &rowItem, "[-1]", 5, false},
+        {"destination past the end", &rowItem, "[1]", 11, false},
+        {"negative destination", &rowItem, "[1]", -1, false},
+        {"not offsets", &rowItem, R"({"ids":[]})", 5, false},
+        {"no offsets", &rowItem, "[]", 5, false},
+    };
+    for (const auto &c : cases) {
+        moved.clear();
+        EXPECT_EQ(model.dropRows(c.source, QString::fromUtf8(c.rows), c.destination), c.taken) << c.name;
+        EXPECT_EQ(moved.count(), c.taken ? 1 : 0) << c.name;
+    }
+    model.dropRows(&rowItem, "[2,1]", 5);
+    EXPECT_EQ(moved.last()[0].value<QList<int>>(), (QList<int>{1, 2}));
+
+    model.sortBy("title"); // not the given order any more
+    EXPECT_FALSE(model.canMove());
+    EXPECT_FALSE(model.dropRows(&rowItem, "[1]", 5));
+}
+
+TEST(TrackTableModel, dragDataCarriesTheSelectionOrTheRow)
+{
+    Table table(numberedTracks(5));
+    TrackTableModel &model = table.model;
+    model.click(1, Qt::NoModifier);
+    model.click(3, Qt::ControlModifier);
+    const QVariantMap selected = model.dragData(3);
+    EXPECT_EQ(TrackDragPayload::decodeRows(selected.value(TrackDragPayload::tableRowsMimeType).toString().toUtf8()),
+              (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(TrackDragPayload::decode(selected.value(TrackDragPayload::tracksMimeType).toString().toUtf8()),
+              (std::vector<ItemID>{ItemID::jellyfin("t1"), ItemID::jellyfin("t3")}));
+    EXPECT_EQ(
+        TrackDragPayload::decodeRows(model.dragData(4).value(TrackDragPayload::tableRowsMimeType).toString().toUtf8()),
+        (std::vector<int64_t>{4}));
+    EXPECT_TRUE(model.dragData(7).isEmpty());
+}
+
+TEST(TrackTableModel, typeSelectKeysFollowTheSortColumn)
+{
+    std::vector<Track> tracks{tableTrack("a", "Song"), tableTrack("b", "Tune")};
+    tracks[0].albumTitle = "Zebra";
+    tracks[1].albumTitle = "Apple";
+    tracks[0].year = 1990;
+    Table table(tracks);
+    TrackTableModel &model = table.model;
+    EXPECT_EQ(model.typeSelectKey(0), "Song");
+    model.sortBy("album");
+    EXPECT_EQ(model.typeSelectKey(0), "Apple");
+    model.sortBy("year");
+    EXPECT_EQ(model.typeSelectKey(0), "Song");
+    EXPECT_FALSE(model.typeSelectKey(5));
+}
+
+TEST(TrackTableModel, headingRowsReadTheDiscAndItsSummary)
+{
+    const std::vector<Track> tracks = numberedTracks(3);
+    TrackTableModel model;
+    model.setTracks(tracks);
+    model.setSections(std::vector<DiscGroup>{{2, tracks, 3 * 60.0}, {1, {tracks[0]}, std::nullopt}});
+    model.applyNow();
+    EXPECT_EQ(model.data(model.index(0), TrackTableModel::HeadingTitleRole), "DISC 2");
+    EXPECT_EQ(model.data(model.index(0), TrackTableModel::HeadingSummaryRole), QString::fromUtf8("3 songs · 3 min"));
+    EXPECT_EQ(model.data(model.index(4), TrackTableModel::HeadingSummaryRole), "1 song");
+    EXPECT_EQ(model.data(model.index(0), TrackTableModel::KindRole), "heading");
+}

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Ostrel.UI
+
+// The track table in a window: keyboard selection and playing, Space left to others, type-to-select
+// with and without a text field holding the focus, and column layouts stored and restored.
+TestCase {
+    id: testCase
+    name: "TrackTable"
+    width: 800
+    height: 500
+    visible: true
+    when: windowShown
+
+    ColumnLayoutStore { id: layouts }
+
+    function track(id, title, extra) {
+        const value = {id: {kind: "jellyfin", rawValue: id}, title: title};
+        for (const key in extra)
+            value[key] = extra[key];
+        return value;
+    }
+    readonly property var someTracks: [
+        track("a", "Alpha", {duration: 200}), track("b", "Bravo", {duration: 100}),
+        track("c", "Charlie", {duration: 300}), track("d", "Beta", {duration: 50}),
+        track("e", "Echo", {duration: 250})
+    ]
+
+    Component {
+        id: tableComponent
+        OstrelTrackTable {
+            width: 700
+            height: 400
+            kind: "playlist"
+            layoutStore: layouts
+        }
+    }
+    Component {
+        id: fieldComponent
+        TextField { width: 200 }
+    }
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    function makeTable(properties) {
+        const table = createTemporaryObject(tableComponent, testCase, Object.assign({tracks: someTracks}, properties || {}));
+        tryCompare(table.trackTableModel, "count", (properties && properties.tracks ? properties.tracks : someTracks).length);
+        return table;
+    }
+
+    function selectedIDs(table) {
+        const ids = [];
+        const model = table.trackTableModel;
+        for (let r = 0; r < model.count; ++r)
+            if (table.list.itemAtIndex(r) && table.list.itemAtIndex(r).selected)
+                ids.push(table.list.itemAtIndex(r).trackID);
+        return ids;
+    }
+
+    function test_arrowsSelectAndReturnPlays() {
+        const table = makeTable();
+        const played = createTemporaryObject(spyComponent, testCase, {target: table, signalName: "play"});
+        table.list.forceActiveFocus();
+        keyClick(Qt.Key_Down);
+        compare(selectedIDs(table), ["a"]);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Down, Qt.ShiftModifier);
+        compare(selectedIDs(table), ["b", "c"]);
+        keyClick(Qt.Key_Return);
+        compare(played.count, 1);
+        compare(played.signalArguments[0][1], 1);
+        compare(played.signalArguments[0][0][1].title, "Bravo");
+    }
+
+    function test_deleteAsksOnlyAnEditableList() {
+        const table = makeTable();
+        const removed = createTemporaryObject(spyComponent, testCase, {target: table, signalName: "remove"});
+        table.list.forceActiveFocus();
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Delete);
+        compare(removed.count, 0);
+        table.canRemove = true;
+        table.trackTableModel.applyNow();
+        keyClick(Qt.Key_Delete);
+        compare(removed.count, 1);
+        compare(removed.signalArguments[0][0], [0]);
+    }
+
+    function test_clickAndCtrlClickSelect() {
+        const table = makeTable();
+        const rowTop = table.headerHeight;
+        mouseClick(table, 200, rowTop + 28 * 1 + 14);
+        mouseClick(table, 200, rowTop + 28 * 3 + 14, Qt.LeftButton, Qt.ControlModifier);
+        compare(selectedIDs(table), ["b", "d"]);
+        mouseClick(table, 200, rowTop + 28 * 4 + 14, Qt.LeftButton, Qt.ShiftModifier);
+        compare(selectedIDs(table), ["d", "e"]);
+    }
+
+    function test_spaceIsLeftToOthers() {
+        const table = makeTable();
+        table.list.forceActiveFocus();
+        keyClick(Qt.Key_Down);
+        let seen = false;
+        table.Keys.onPressed.connect(event => { if (event.key === Qt.Key_Space) seen = true; });
+        keyClick(Qt.Key_Space);
+        verify(seen, "Space went on past the table");
+        compare(selectedIDs(table), ["a"]);
+    }
+
+    function test_typingSelectsUnlessAFieldHasTheFocus() {
+        const table = makeTable();
+        mouseClick(table, 600, table.headerHeight + 28 * 4 + 14); // makes the table the target
+        keyClick("b");
+        keyClick("e");
+        compare(selectedIDs(table), ["d"]); // "Beta", not "Bravo"
+
+        const field = createTemporaryObject(fieldComponent, testCase, {y: 450});
+        field.forceActiveFocus();
+        keyClick("c");
+        compare(field.text, "c");
+        compare(selectedIDs(table), ["d"]);
+    }
+
+    function test_typingFollowsTheSortedColumn() {
+        const table = makeTable({tracks: [track("x", "Zulu", {albumTitle: "Quiet"}), track("y", "Yankee", {albumTitle: "Loud"})],
+                                 defaultColumns: ["number", "title", "album"]});
+        table.trackTableModel.sortBy("album");
+        mouseClick(table, 600, table.headerHeight + 14);
+        keyClick("q");
+        compare(selectedIDs(table), ["x"]);
+    }
+
+    function test_hiddenColumnsAndWidthsAreStoredAndRestored() {
+        const first = makeTable();
+        first.trackTableModel.toggleColumn("year");
+        first.trackTableModel.toggleColumn("artist");
+        first.trackTableModel.resizeColumn("time", 90);
+        const stored = JSON.parse(layouts.storedText("playlist"));
+        // Shown columns keep their declaration order once the table is rebuilt.
+        compare(stored.visible, ["number", "title", "year", "time", "favourite"]);
+        compare(stored.widths, ["time", 90]);
+
+        const second = makeTable();
+        const columns = second.trackTableModel.columns;
+        const names = [];
+        for (let i = 0; i < columns.count; ++i)
+            names.push(columns.data(columns.index(i, 0), Qt.UserRole + 1));
+        compare(names, ["number", "title", "year", "time", "favourite"]);
+        compare(columns.data(columns.index(3, 0), Qt.UserRole + 5), 90);
+
+        layouts.storeText("playlist", "{\"visible\":[\"bogus\"],\"widths\":[]}");
+        const third = makeTable();
+        compare(third.trackTableModel.columns.count, 5, "an unreadable layout gives the defaults");
+    }
+
+    function test_headerClickSortsAndShowsTheArrow() {
+        const table = makeTable({defaultColumns: ["number", "title", "time"]});
+        const model = table.trackTableModel;
+        const columns = model.columns;
+        const timeX = columns.data(columns.index(2, 0), Qt.UserRole + 4);
+        mouseClick(table, timeX + 10, 13);
+        compare(model.sortColumn, "time");
+        compare(columns.data(columns.index(2, 0), Qt.UserRole + 2), "Time \u25B2");
+        mouseClick(table, timeX + 10, 13);
+        compare(model.sortAscending, false);
+        compare(table.list.itemAtIndex(0).trackID, "c");
+    }
+}
