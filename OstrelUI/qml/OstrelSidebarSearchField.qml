@@ -9,8 +9,8 @@ import Ostrel.UI
 //
 // Focus: the field takes the keyboard only when asked: a click anywhere in its rounded area, Tab, or a
 // request (`focusRequest` true, as from the owner's Ctrl+F command). A request is answered with
-// focusRequestHandled() as soon as the field holds the keyboard (at once when it already does); the
-// field takes it one event-loop turn after the request. Nothing gives it the keyboard on its own when
+// focusRequestHandled() as soon as the field holds the keyboard (on the next event-loop turn when it
+// already does); the field takes it one event-loop turn after the request. Nothing gives it the keyboard on its own when
 // the window becomes active.
 FocusScope {
     id: root
@@ -36,7 +36,7 @@ FocusScope {
         if (!focusRequest)
             return;
         if (field.activeFocus) {
-            focusRequestHandled();
+            Qt.callLater(() => root.focusRequestHandled());
             return;
         }
         Qt.callLater(() => {
