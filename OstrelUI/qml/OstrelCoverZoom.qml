@@ -33,9 +33,11 @@ Item {
         id: zoomState
         isPresented: root.isPresented
         onOpening: {
+            // Take the keyboard from whatever holds it (a search field, a row).
             const window = root.Window.window;
-            if (window && window.contentItem)
-                window.contentItem.forceActiveFocus();
+            for (let item = window ? window.activeFocusItem : null; item && item !== window.contentItem;
+                 item = window.activeFocusItem)
+                item.focus = false;
         }
         onIsExpandedChanged: root.follow()
     }

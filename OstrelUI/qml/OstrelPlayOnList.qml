@@ -73,6 +73,7 @@ Column {
             required property var modelData
             required property int index
             readonly property bool hasSwitch: modelData.isChosen && root.has(modelData.speakerMode)
+            objectName: "entry:" + modelData.id
             width: root.width
             OstrelPlayOnRow {
                 objectName: "player"
@@ -100,6 +101,7 @@ Column {
                     color: OstrelColor.ink
                 }
                 Switch {
+                    objectName: "speakerSwitch"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     checked: root.has(modelData.speakerMode) && modelData.speakerMode

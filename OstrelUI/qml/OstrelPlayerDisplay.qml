@@ -75,7 +75,7 @@ Item {
             Timer {
                 interval: 500
                 repeat: true
-                running: parent.visible && root.isPlaying && Window.window !== null && Window.window.visible
+                running: parent.visible && root.isPlaying && root.Window.window !== null && root.Window.window.visible
                 onTriggered: parent.update()
             }
         }

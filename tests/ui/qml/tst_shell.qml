@@ -72,7 +72,7 @@ TestCase {
         return createTemporaryObject(spyComponent, testCase, {target: target, signalName: signalName});
     }
     function clickItem(item) {
-        waitForRendering(item);
+        waitForRendering(item, 200); // lets pending layout settle: a frame, or at most 200 ms
         mouseClick(item, item.width / 2, item.height / 2);
     }
 
