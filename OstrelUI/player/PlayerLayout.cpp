@@ -79,6 +79,11 @@ QColor litGlassInk(bool isLit, bool lightScheme)
     return lightScheme ? OstrelColor::inkOnLight() : OstrelColor::ink();
 }
 
+double playOnFadedOpacity(bool faded)
+{
+    return faded ? 0.36 : 1;
+}
+
 bool playOnPlayerRowHasRule(int index, int count, bool showsAirPlay, bool followedBySwitch)
 {
     return index < count - 1 || showsAirPlay || followedBySwitch;

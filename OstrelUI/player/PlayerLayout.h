@@ -61,6 +61,9 @@ std::optional<QString> toolbarDetailText(const std::optional<QString> &playerNam
 QString litSymbolName(const QString &symbol, bool isLit);
 QColor litGlassInk(bool isLit, bool lightScheme);
 
+// The fade of the Now Playing page's controls while the chosen remote player cannot be reached.
+double playOnFadedOpacity(bool faded);
+
 bool playOnPlayerRowHasRule(int index, int count, bool showsAirPlay, bool followedBySwitch);
 bool playOnSwitchHasRule(int index, int count, bool showsAirPlay);
 
@@ -88,6 +91,7 @@ public:
     {
         return playOnPlayerRowHasRule(index, count, showsAirPlay, followedBySwitch);
     }
+    Q_INVOKABLE double fadedOpacity(bool faded) const { return playOnFadedOpacity(faded); }
     Q_INVOKABLE bool switchHasRule(int index, int count, bool showsAirPlay) const
     {
         return playOnSwitchHasRule(index, count, showsAirPlay);

@@ -71,61 +71,61 @@ AbstractButton {
                     text: artistText.text
                     font: OstrelFont.miniPlayerDetail
                 }
-            Column {
-                id: lines
-                width: parent.width
-                // Stand-in for the shared controls' OstrelMarquee: a long title is cut here instead of
-                // scrolling.
-                Text {
-                    objectName: "title"
+                Column {
+                    id: lines
                     width: parent.width
-                    text: root.title
-                    font: OstrelFont.miniPlayerTitle
-                    color: OstrelColor.ink
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    textFormat: Text.PlainText
-                }
-                Item {
-                    objectName: "secondLine"
-                    visible: root.hasArtist || root.hasPlayerName
-                    width: parent.width
-                    height: visible ? Math.max(device.implicitHeight, artistText.implicitHeight) : 0
-                    implicitWidth: (root.hasPlayerName ? device.implicitWidth : 0) + artistText.implicitWidth
-                    Row {
-                        id: device
-                        visible: root.hasPlayerName
-                        OstrelSymbol {
-                            symbol: "airplayaudio"
-                            size: OstrelFont.miniPlayerDetail.pixelSize
-                            color: OstrelColor.accentInk
-                        }
-                        Text {
-                            objectName: "playerName"
-                            text: " " + (root.hasPlayerName ? root.playerName : "")
-                            font.family: OstrelFont.miniPlayerDetail.family
-                            font.pixelSize: OstrelFont.miniPlayerDetail.pixelSize
-                            font.bold: true
-                            color: OstrelColor.inkSecondary
-                            maximumLineCount: 1
-                            textFormat: Text.PlainText
-                        }
-                    }
+                    // Stand-in for the shared controls' OstrelMarquee: a long title is cut here instead of
+                    // scrolling.
                     Text {
-                        id: artistText
-                        objectName: "artist"
-                        x: root.hasPlayerName ? device.width : 0
-                        width: Math.max(parent.width - x, 0)
-                        visible: root.hasArtist
-                        text: !root.hasArtist ? "" : (root.hasPlayerName ? " \u00b7 " + root.artist : root.artist)
-                        font: OstrelFont.miniPlayerDetail
-                        color: OstrelColor.inkSecondary
+                        objectName: "title"
+                        width: parent.width
+                        text: root.title
+                        font: OstrelFont.miniPlayerTitle
+                        color: OstrelColor.ink
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         textFormat: Text.PlainText
                     }
+                    Item {
+                        objectName: "secondLine"
+                        visible: root.hasArtist || root.hasPlayerName
+                        width: parent.width
+                        height: visible ? Math.max(device.implicitHeight, artistText.implicitHeight) : 0
+                        implicitWidth: (root.hasPlayerName ? device.implicitWidth : 0) + artistText.implicitWidth
+                        Row {
+                            id: device
+                            visible: root.hasPlayerName
+                            OstrelSymbol {
+                                symbol: "airplayaudio"
+                                size: OstrelFont.miniPlayerDetail.pixelSize
+                                color: OstrelColor.accentInk
+                            }
+                            Text {
+                                objectName: "playerName"
+                                text: " " + (root.hasPlayerName ? root.playerName : "")
+                                font.family: OstrelFont.miniPlayerDetail.family
+                                font.pixelSize: OstrelFont.miniPlayerDetail.pixelSize
+                                font.bold: true
+                                color: OstrelColor.inkSecondary
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                            }
+                        }
+                        Text {
+                            id: artistText
+                            objectName: "artist"
+                            x: root.hasPlayerName ? device.width : 0
+                            width: Math.max(parent.width - x, 0)
+                            visible: root.hasArtist
+                            text: !root.hasArtist ? "" : (root.hasPlayerName ? " \u00b7 " + root.artist : root.artist)
+                            font: OstrelFont.miniPlayerDetail
+                            color: OstrelColor.inkSecondary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textFormat: Text.PlainText
+                        }
+                    }
                 }
-            }
             }
         }
     }

@@ -187,6 +187,12 @@ TEST(PlayOnList, rulesUnderRowsAndSwitches)
     }
 }
 
+TEST(PlayOnList, anUnreachablePlayerFadesTheControls)
+{
+    EXPECT_EQ(playOnFadedOpacity(true), 0.36);
+    EXPECT_EQ(playOnFadedOpacity(false), 1);
+}
+
 TEST(LitSymbols, litFormsOnlyWhereTheTableHasOne)
 {
     EXPECT_EQ(litSymbolName(QStringLiteral("quote.bubble"), true), QStringLiteral("quote.bubble.fill"));

@@ -29,7 +29,21 @@ const QString sampleTabs = QStringLiteral(R"([
 const QString samplePlaylists = QStringLiteral(
     R"([{id: "p1", name: "Road trip"}, {id: "p2", name: "Late evening"}, {id: "p3", name: "Saturday morning coffee"}])");
 
-QString shell(const QString &state)
+// The play-on picker open under the toolbar's play-on button.
+const QString playOnPicker = QStringLiteral(R"(Rectangle {
+        x: parent.width - 400; y: 56; width: 384; height: list.height + 24
+        radius: 12; color: "#2b2620"; border.color: OstrelColor.rule
+        OstrelPlayOnList {
+            id: list
+            x: 12; y: 12; width: 360
+            deviceName: "This computer"; deviceDetail: "Built-in audio"; isDeviceChosen: true
+            players: [{id: "A1", name: "Living room", playing: "Harbour Lights", isChosen: false, speakerMode: undefined},
+                      {id: "B2", name: "Kitchen", playing: undefined, isChosen: false, speakerMode: undefined}]
+            phase: "players"
+        }
+    })");
+
+QString shell(const QString &state, const QString &extra = {})
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
@@ -68,8 +82,9 @@ QString shell(const QString &state)
             }
         }
     }
+    %4
 })")
-        .arg(fakePlayer(state), sampleTabs, samplePlaylists);
+        .arg(fakePlayer(state), sampleTabs, samplePlaylists, extra);
 }
 
 std::vector<GalleryState> shellStates()
@@ -184,7 +199,12 @@ std::vector<GalleryCase> shellCases()
     return {
         {QStringLiteral("shell-480"), 480, 600, shellStates()},
         {QStringLiteral("shell-800"), 800, 600, shellStates()},
-        {QStringLiteral("shell-1100"), 1100, 700, shellStates()},
+        {QStringLiteral("shell-1100"), 1100, 700,
+         [] {
+             auto states = shellStates();
+             states.push_back({QStringLiteral("play-on-open"), shell(QStringLiteral("playing"), playOnPicker)});
+             return states;
+         }()},
         {QStringLiteral("shell-1600"), 1600, 800, shellStates()},
         {QStringLiteral("mini-player"),
          980,

@@ -83,6 +83,31 @@ TestCase {
         }
     }
 
+    Component {
+        id: columnComponent
+        Item {
+            property alias column: column
+            width: 600
+            height: 584
+            OstrelPlayerColumn {
+                id: column
+                anchors.fill: parent
+                Item { objectName: "header"; implicitHeight: 40 }
+                Item { objectName: "cover" }
+                Item { objectName: "texts"; implicitHeight: 50 }
+                Item { objectName: "controls"; implicitHeight: 90 }
+            }
+        }
+    }
+    Component {
+        id: huggingComponent
+        HuggingColumn {
+            minWidth: 120
+            maxWidth: 360
+            Item { implicitWidth: 80; implicitHeight: 30 }
+        }
+    }
+
     function spy(target, signalName) {
         return createTemporaryObject(spyComponent, testCase, {target: target, signalName: signalName});
     }
@@ -246,6 +271,32 @@ TestCase {
         list.phase = "searching";
         verify(findChild(list, "spinner").visible);
         verify(!message.visible);
+    }
+
+    function test_playerColumnPlacesItsChildren() {
+        const host = createTemporaryObject(columnComponent, testCase);
+        const column = host.column;
+        tryCompare(column, "coverSide", 340);
+        const cover = findChild(column, "cover");
+        compare(cover.width, 340);
+        compare(cover.x, 130);
+        compare(findChild(column, "texts").width, 420, "no fold: the controls are at most 420 wide");
+        host.height = 484;
+        tryCompare(column, "coverSide", 484 - 180 - 3 * 16, 1000, "shorter: the cover shrinks first");
+        compare(column.gap, 16);
+        column.maxCover = 100;
+        tryCompare(column, "coverSide", 100);
+    }
+
+    function test_huggingColumnHugsItsChild() {
+        const column = createTemporaryObject(huggingComponent, testCase);
+        tryCompare(column, "implicitWidth", 120, 1000, "not following the offer: at least the minimum");
+        column.followsOffer = true;
+        column.offer = 300;
+        tryCompare(column, "implicitWidth", 80, 1000, "a narrow child's own width");
+        column.offer = 50;
+        tryCompare(column, "implicitWidth", 50);
+        compare(column.implicitHeight, 30);
     }
 
     function test_coverZoomCoversTheContent() {
