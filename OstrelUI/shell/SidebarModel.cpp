@@ -275,12 +275,7 @@ QVariant SidebarModel::selectedChild() const
 
 void SidebarModel::setSelectedChild(const QVariant &child)
 {
-    const auto text = optionalText(child);
-    if (text == m_input.selectedChild)
-        return;
-    m_input.selectedChild = text;
-    emit inputChanged();
-    update();
+    assignText(m_input.selectedChild, child);
 }
 
 QVariant SidebarModel::playlistsHeading() const
@@ -290,12 +285,7 @@ QVariant SidebarModel::playlistsHeading() const
 
 void SidebarModel::setPlaylistsHeading(const QVariant &heading)
 {
-    const auto text = optionalText(heading);
-    if (text == m_input.playlistsHeading)
-        return;
-    m_input.playlistsHeading = text;
-    emit inputChanged();
-    update();
+    assignText(m_input.playlistsHeading, heading);
 }
 
 QVariant SidebarModel::selectedPlaylist() const
@@ -305,10 +295,15 @@ QVariant SidebarModel::selectedPlaylist() const
 
 void SidebarModel::setSelectedPlaylist(const QVariant &playlist)
 {
-    const auto text = optionalText(playlist);
-    if (text == m_input.selectedPlaylist)
+    assignText(m_input.selectedPlaylist, playlist);
+}
+
+void SidebarModel::assignText(std::optional<QString> &field, const QVariant &value)
+{
+    const auto text = optionalText(value);
+    if (text == field)
         return;
-    m_input.selectedPlaylist = text;
+    field = text;
     emit inputChanged();
     update();
 }

@@ -191,6 +191,8 @@ signals:
 
 private:
     void update();
+    // Writes an optional text input (undefined or null: none); a change updates the models.
+    void assignText(std::optional<QString> &field, const QVariant &value);
 
     QVariant m_tabsValue;
     QVariant m_playlistsValue;
