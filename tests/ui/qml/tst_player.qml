@@ -79,6 +79,10 @@ TestCase {
             Item {
                 id: underneath
                 TextInput { objectName: "input"; width: 100; height: 20 }
+                OstrelCoverAwareToolbar {
+                    objectName: "coverAware"
+                    Rectangle { objectName: "toolbarItem"; width: 32; height: 32 }
+                }
             }
         }
     }
@@ -309,11 +313,13 @@ TestCase {
         verify(!input.activeFocus, "opening takes the keyboard focus");
         verify(zoom.underneath.OstrelEnvironment.isCovered);
         verify(!zoom.layerItem.OstrelEnvironment.isCovered, "the cover itself is not covered");
+        verify(!findChild(zoom, "toolbarItem").visible, "cover-aware toolbar items step aside");
         verify(zoom.state.isMounted);
         tryCompare(zoom, "expansion", 1);
         compare(zoom.fade, 1);
         zoom.isPresented = false;
         verify(!zoom.layerItem.enabled, "closing: clicks reach the page underneath");
+        verify(findChild(zoom, "toolbarItem").visible);
         tryVerify(() => !zoom.state.isMounted, 2000);
         compare(zoom.expansion, 0);
     }
