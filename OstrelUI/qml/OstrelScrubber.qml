@@ -29,7 +29,7 @@ Column {
     Timer {
         interval: 250
         repeat: true
-        running: root.isAdvancing && root.visible && Window.window !== null && Window.window.visible
+        running: root.isAdvancing && root.visible && root.Window.window !== null && root.Window.window.visible
         onTriggered: root.readPosition()
     }
 

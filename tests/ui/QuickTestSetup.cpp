@@ -1,6 +1,7 @@
 // The Qt Quick Test entry: registers the module Ostrel.UI and the fakes the QML tests use
 // (module Ostrel.UI.Test: TestArtworkLoader; TestDesktop, the desktop settings; TestClock, the manual
-// clock the pane-hold scopes' live-resize detection runs on), and makes sure every font is there, so a
+// clock the pane-hold scopes' live-resize detection runs on; TestDrop, drags with real MIME data), and
+// makes sure every font is there, so a
 // missing font fails the run instead of drawing in a fallback face.
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelUI/layout/PaneHoldScope.h"
@@ -8,12 +9,17 @@
 #include "OstrelUI/tokens/FontCheck.h"
 #include "TestArtworkLoader.h"
 
+#include <QMimeData>
+#include <QPointer>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
 
@@ -23,6 +29,39 @@ class TestClock : public QObject {
 public:
     ostrel::ManualClock clock;
     Q_INVOKABLE void advance(int milliseconds) { clock.advance(std::chrono::milliseconds(milliseconds)); }
+};
+
+// Drags with MIME data, for QML: TestDrop.enter(item, x, y, format, payload) (whether the drag is
+// accepted there), TestDrop.drop() (whether the drop is accepted), TestDrop.leave().
+class TestDrop : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool enter(QQuickItem *item, double x, double y, const QString &format, const QString &payload)
+    {
+        m_data = std::make_unique<QMimeData>();
+        m_data->setData(format, payload.toUtf8());
+        m_item = item;
+        m_point = item->mapToScene(QPointF(x, y));
+        QDragEnterEvent event(m_point.toPoint(), Qt::CopyAction, m_data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(item->window(), &event);
+        return event.isAccepted();
+    }
+    Q_INVOKABLE bool drop()
+    {
+        QDropEvent event(m_point, Qt::CopyAction, m_data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_item->window(), &event);
+        return event.isAccepted();
+    }
+    Q_INVOKABLE void leave()
+    {
+        QDragLeaveEvent event;
+        QCoreApplication::sendEvent(m_item->window(), &event);
+    }
+
+private:
+    std::unique_ptr<QMimeData> m_data;
+    QPointer<QQuickItem> m_item;
+    QPointF m_point;
 };
 
 class Setup : public QObject {
@@ -43,6 +82,7 @@ public slots:
         qmlRegisterType<ostrel::test::TestArtworkLoader>("Ostrel.UI.Test", 1, 0, "TestArtworkLoader");
         qmlRegisterSingletonInstance("Ostrel.UI.Test", 1, 0, "TestDesktop", ostrel::DesktopSettings::instance());
         qmlRegisterSingletonInstance("Ostrel.UI.Test", 1, 0, "TestClock", &m_clock);
+        qmlRegisterSingletonInstance("Ostrel.UI.Test", 1, 0, "TestDrop", &m_drop);
         ostrel::PaneHoldScope::setClockForTesting(&m_clock.clock);
     }
 
@@ -50,6 +90,7 @@ public slots:
 
 private:
     TestClock m_clock;
+    TestDrop m_drop;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(ostrelUI, Setup)

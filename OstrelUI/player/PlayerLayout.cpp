@@ -1,0 +1,107 @@
+#include "OstrelUI/player/PlayerLayout.h"
+
+#include "OstrelUI/environment/QmlValues.h"
+#include "OstrelUI/tokens/OstrelColor.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ostrel {
+
+namespace {
+constexpr double trailingWithVolume = 100 + 8 + 4 + 36 + 4 + 36;
+constexpr double trailingWithoutVolume = 36 + 4 + 36;
+constexpr double leadBesideSidebar = 292;
+constexpr double leadBesideRail = 224;
+} // namespace
+
+ToolbarPlayerLayout toolbarPlayerLayout(double width, bool hasVolume, bool hasSidebar)
+{
+    using L = ToolbarPlayerLayout;
+    L layout;
+    layout.trailingX = width - L::edge - (hasVolume ? trailingWithVolume : trailingWithoutVolume);
+    layout.lead = hasSidebar ? leadBesideSidebar : leadBesideRail;
+    layout.right = layout.trailingX - L::edge;
+    const double centredX = (width - L::centredWidth) / 2;
+    const double free = std::max(layout.right - layout.lead, 0.0);
+    const bool centred = layout.lead <= centredX && centredX + L::centredWidth <= layout.right;
+    if (centred) {
+        layout.displayX = centredX;
+        layout.displayWidth = L::centredWidth;
+    } else {
+        layout.displayX = layout.lead;
+        layout.displayWidth = std::max(free, 1.0);
+        layout.isNarrow = true;
+    }
+    return layout;
+}
+
+bool miniPlayerIsWide(double width, bool hasVolume, bool isCompactOnly)
+{
+    return !isCompactOnly && width >= (hasVolume ? 756 : 640);
+}
+
+double miniPlayerMaxWidth(bool hasVolume)
+{
+    return hasVolume ? 920 : 800;
+}
+
+std::optional<QString> toolbarDetailText(const std::optional<QString> &playerName, const std::optional<QString> &detail)
+{
+    if (playerName && detail)
+        return *playerName + QStringLiteral(" \u00B7 ") + *detail;
+    if (playerName)
+        return playerName;
+    return detail;
+}
+
+QString litSymbolName(const QString &symbol, bool isLit)
+{
+    static const std::array<std::pair<QLatin1String, QLatin1String>, 4> table{{
+        {QLatin1String("heart"), QLatin1String("heart.fill")},
+        {QLatin1String("arrow.down.circle"), QLatin1String("arrow.down.circle.fill")},
+        {QLatin1String("applewatch"), QLatin1String("applewatch.radiowaves.left.and.right")},
+        {QLatin1String("quote.bubble"), QLatin1String("quote.bubble.fill")},
+    }};
+    if (!isLit)
+        return symbol;
+    for (const auto &[plain, lit] : table) {
+        if (symbol == plain)
+            return lit;
+    }
+    return symbol;
+}
+
+QColor litGlassInk(bool isLit, bool lightScheme)
+{
+    if (isLit)
+        return lightScheme ? QColor(47, 93, 26) : OstrelColor::accentInk();
+    return lightScheme ? OstrelColor::inkOnLight() : OstrelColor::ink();
+}
+
+double playOnFadedOpacity(bool faded)
+{
+    return faded ? 0.36 : 1;
+}
+
+bool playOnPlayerRowHasRule(int index, int count, bool showsAirPlay, bool followedBySwitch)
+{
+    return index < count - 1 || showsAirPlay || followedBySwitch;
+}
+
+bool playOnSwitchHasRule(int index, int count, bool showsAirPlay)
+{
+    return index < count - 1 || showsAirPlay;
+}
+
+QVariant OstrelPlayerLayout::detailText(const QVariant &playerName, const QVariant &detail) const
+{
+    const auto optionalText = [](const QVariant &value) {
+        const QVariant plain = plainValue(value);
+        return plain.isValid() ? std::optional(plain.toString()) : std::nullopt;
+    };
+    const auto text = toolbarDetailText(optionalText(playerName), optionalText(detail));
+    return text ? QVariant(*text) : QVariant();
+}
+
+} // namespace ostrel

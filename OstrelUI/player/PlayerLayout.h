@@ -1,0 +1,103 @@
+#pragma once
+// The player components' layout and text rules, as pure functions and the QML singleton
+// OstrelPlayerLayout.
+//
+// Toolbar player, for a toolbar W wide: the trailing group (volume 100 + 8 + 4, play-on 36, 4, queue
+// 36; 76 without volume) ends 16 from the right edge; the display (440 wide) is centred in the window
+// when it fits between `lead` (292 beside a sidebar, else 224) and 16 before the trailing group;
+// otherwise it is narrow and fills exactly that space (at least 1 wide), starting at `lead`.
+//
+// Mini player: the wide arrangement from 756 given width with a volume slider, 640 without, unless
+// compact only; wide it is at most 920 (800 without volume) wide plus the 16-pt side insets.
+//
+// Play-on list: a player row has a rule under it unless it is the last row and nothing follows it (no
+// AirPlay row, no speaker-mode switch); the switch has a rule unless it ends the list.
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace ostrel {
+
+class ToolbarPlayerLayout {
+    Q_GADGET
+    QML_VALUE_TYPE(toolbarPlayerLayout)
+    Q_PROPERTY(double trailingX MEMBER trailingX CONSTANT)
+    Q_PROPERTY(double displayX MEMBER displayX CONSTANT)
+    Q_PROPERTY(double displayWidth MEMBER displayWidth CONSTANT)
+    Q_PROPERTY(bool isNarrow MEMBER isNarrow CONSTANT)
+
+public:
+    static constexpr double height = 60;
+    static constexpr double displayHeight = 44;
+    static constexpr double centredWidth = 440;
+    static constexpr double transportX = 92;
+    static constexpr double edge = 16;
+
+    double trailingX = 0;
+    double lead = 0;
+    double right = 0;
+    double displayX = 0;
+    double displayWidth = 0;
+    bool isNarrow = false;
+    bool operator==(const ToolbarPlayerLayout &) const = default;
+};
+
+ToolbarPlayerLayout toolbarPlayerLayout(double width, bool hasVolume, bool hasSidebar);
+
+bool miniPlayerIsWide(double width, bool hasVolume, bool isCompactOnly);
+double miniPlayerMaxWidth(bool hasVolume);
+
+// The toolbar display's second line: "name · detail", the name alone, the detail alone, or none.
+std::optional<QString> toolbarDetailText(const std::optional<QString> &playerName,
+                                         const std::optional<QString> &detail);
+
+// Stand-in for the shared controls' lit-symbol table and lit glass ink, until they are merged: the lit
+// form of a symbol ("heart" to "heart.fill", …; other names unchanged), and the ink of a glass glyph:
+// lit pale green (a deeper green in the light scheme), else the scheme's primary ink.
+QString litSymbolName(const QString &symbol, bool isLit);
+QColor litGlassInk(bool isLit, bool lightScheme);
+
+// The fade of the Now Playing page's controls while the chosen remote player cannot be reached.
+double playOnFadedOpacity(bool faded);
+
+bool playOnPlayerRowHasRule(int index, int count, bool showsAirPlay, bool followedBySwitch);
+bool playOnSwitchHasRule(int index, int count, bool showsAirPlay);
+
+class OstrelPlayerLayout : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    Q_INVOKABLE ostrel::ToolbarPlayerLayout toolbar(double width, bool hasVolume, bool hasSidebar) const
+    {
+        return toolbarPlayerLayout(width, hasVolume, hasSidebar);
+    }
+    Q_INVOKABLE bool miniIsWide(double width, bool hasVolume, bool isCompactOnly) const
+    {
+        return miniPlayerIsWide(width, hasVolume, isCompactOnly);
+    }
+    Q_INVOKABLE double miniMaxWidth(bool hasVolume) const { return miniPlayerMaxWidth(hasVolume); }
+    Q_INVOKABLE QString litSymbol(const QString &symbol, bool isLit) const { return litSymbolName(symbol, isLit); }
+    // `scheme` an OstrelScheme value
+    Q_INVOKABLE QColor litInk(bool isLit, int scheme) const { return litGlassInk(isLit, scheme == 1); }
+    // undefined for no line
+    Q_INVOKABLE QVariant detailText(const QVariant &playerName, const QVariant &detail) const;
+    Q_INVOKABLE bool playerRowHasRule(int index, int count, bool showsAirPlay, bool followedBySwitch) const
+    {
+        return playOnPlayerRowHasRule(index, count, showsAirPlay, followedBySwitch);
+    }
+    Q_INVOKABLE double fadedOpacity(bool faded) const { return playOnFadedOpacity(faded); }
+    Q_INVOKABLE bool switchHasRule(int index, int count, bool showsAirPlay) const
+    {
+        return playOnSwitchHasRule(index, count, showsAirPlay);
+    }
+};
+
+} // namespace ostrel
+
+Q_DECLARE_METATYPE(ostrel::ToolbarPlayerLayout)

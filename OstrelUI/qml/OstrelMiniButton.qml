@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// A round glass glyph button of the mini player and the play-on page: the symbol at 18 medium, its lit
+// form and green ink while `isLit` (the symbol alone changes colour when it has no lit form), over the
+// 36-wide hover circle that is all its hit area. `label` is what a screen reader says.
+AbstractButton {
+    id: root
+    property string symbol
+    property string label
+    property bool isLit: false
+
+    implicitWidth: 36
+    implicitHeight: 36
+    focusPolicy: Qt.TabFocus
+    text: label
+    Accessible.name: label
+    Accessible.role: Accessible.Button
+
+    background: null
+    contentItem: OstrelHoverCircle {
+        OstrelSymbol {
+            anchors.centerIn: parent
+            symbol: OstrelPlayerLayout.litSymbol(root.symbol, root.isLit)
+            size: OstrelFont.miniButtonGlyph.pixelSize
+            font.weight: OstrelFont.miniButtonGlyph.weight
+            color: OstrelPlayerLayout.litInk(root.isLit, root.OstrelEnvironment.scheme)
+        }
+        OstrelFocusRing { shown: root.visualFocus }
+    }
+}

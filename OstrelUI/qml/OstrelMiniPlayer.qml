@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// The compact player bar: a 56-high translucent capsule with what is playing and play-pause and next;
+// from 756 given width (640 without a volume) the whole transport with shuffle and repeat, the more
+// control, lyrics, queue, the volume and the play-on control. A click on the bar that no control
+// takes opens Now Playing. `volume` is undefined while it cannot be set here; `more` and `playOn` are
+// the caller's controls (components).
+Item {
+    id: root
+    property var artwork: null
+    property string title
+    property var artist: undefined
+    property var playerName: undefined
+    property bool isPlaying: false
+    property bool isBuffering: false
+    property bool isShuffled: false
+    property string repeatSymbol: "repeat"
+    property bool isRepeating: false
+    property bool isCompactOnly: false
+    property var volume: undefined
+    property Component more: null
+    property Component playOn: null
+
+    signal open()
+    signal toggle()
+    signal next()
+    signal previous()
+    signal shuffle()
+    signal repeat()
+    signal lyrics()
+    signal queue()
+    signal volumeEdited(real volume)
+
+    readonly property bool hasVolume: volume !== undefined && volume !== null
+    readonly property bool isWide: OstrelPlayerLayout.miniIsWide(width, hasVolume, isCompactOnly)
+    readonly property real barWidth: isWide ? Math.min(width, OstrelPlayerLayout.miniMaxWidth(hasVolume) + 32)
+                                            : compact.implicitWidth + 32
+    readonly property alias bar: bar
+
+    implicitHeight: 56
+
+    component PlayDisc: RoundButton {
+        // Stand-in for the shared controls' OstrelPlayDisc (diameter 40).
+        id: disc
+        objectName: "playPause"
+        width: 40
+        height: 40
+        radius: 20
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        focusPolicy: Qt.TabFocus
+        text: root.isPlaying ? "Pause" : "Play"
+        Accessible.name: text
+        contentItem: Item {
+            OstrelSymbol {
+                anchors.centerIn: parent
+                visible: !root.isBuffering
+                symbol: root.isPlaying ? "pause.fill" : "play.fill"
+                size: 40 * 0.42
+                color: OstrelColor.inkOnLight
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                running: root.isBuffering
+                visible: root.isBuffering
+            }
+        }
+        background: Rectangle { radius: 20; color: "white"; scale: disc.down ? 0.94 : 1 }
+        onClicked: root.toggle()
+    }
+
+    Rectangle {
+        id: bar
+        objectName: "bar"
+        anchors.centerIn: parent
+        width: root.barWidth
+        height: 56
+        radius: 28
+        // The glass of the bar: a translucent capsule.
+        color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: OstrelColor.rule
+        border.width: 1
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.open()
+        }
+
+        Item {
+            id: wide
+            visible: root.isWide
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+
+            Row {
+                id: transport
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                OstrelMiniButton { objectName: "shuffle"; symbol: "shuffle"; label: "Shuffle"; isLit: root.isShuffled; onClicked: root.shuffle() }
+                OstrelMiniButton { objectName: "previous"; symbol: "backward.fill"; label: "Previous"; onClicked: root.previous() }
+                PlayDisc {}
+                OstrelMiniButton { objectName: "next"; symbol: "forward.fill"; label: "Next"; onClicked: root.next() }
+                OstrelMiniButton { objectName: "repeat"; symbol: root.repeatSymbol; label: "Repeat"; isLit: root.isRepeating; onClicked: root.repeat() }
+            }
+            OstrelNowPlayingButton {
+                id: wideNowPlaying
+                objectName: "wideNowPlaying"
+                readonly property real space: wide.width - transport.width - utility.width - 32
+                x: transport.width + 16 + Math.max((space - width) / 2, 0)
+                height: parent.height
+                width: implicitWidth
+                artwork: root.artwork
+                title: root.title
+                artist: root.artist
+                playerName: root.playerName
+                minTextWidth: 120
+                maxTextWidth: 360
+                followsOffer: true
+                textOffer: Math.max(space - 52, 0)
+                onClicked: root.open()
+            }
+            Row {
+                id: utility
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                OstrelHoverCircle {
+                    visible: root.more !== null
+                    Loader { anchors.centerIn: parent; sourceComponent: root.more }
+                }
+                OstrelMiniButton { objectName: "lyrics"; symbol: "quote.bubble"; label: "Lyrics"; onClicked: root.lyrics() }
+                OstrelMiniButton { objectName: "queue"; symbol: "list.bullet"; label: "Queue"; onClicked: root.queue() }
+                Row {
+                    // Stand-in for the shared controls' OstrelVolumeSlider (100 wide, with its loud glyph).
+                    visible: root.hasVolume
+                    leftPadding: 8
+                    rightPadding: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    OstrelSymbol { symbol: "speaker.fill"; size: 13; anchors.verticalCenter: parent.verticalCenter }
+                    Slider {
+                        objectName: "volume"
+                        width: 100
+                        from: 0
+                        to: 1
+                        value: root.hasVolume ? root.volume : 0
+                        Accessible.name: "Volume"
+                        onMoved: root.volumeEdited(value)
+                    }
+                    OstrelSymbol { symbol: "speaker.wave.3.fill"; size: 13; anchors.verticalCenter: parent.verticalCenter }
+                }
+                Loader {
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: root.playOn
+                }
+            }
+        }
+
+        Row {
+            id: compact
+            visible: !root.isWide
+            anchors.centerIn: parent
+            spacing: 16
+            OstrelNowPlayingButton {
+                objectName: "compactNowPlaying"
+                height: 56
+                artwork: root.artwork
+                title: root.title
+                artist: root.artist
+                playerName: root.playerName
+                minTextWidth: 120
+                maxTextWidth: 160
+                followsOffer: false
+                onClicked: root.open()
+            }
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                PlayDisc {}
+                OstrelMiniButton { objectName: "next"; symbol: "forward.fill"; label: "Next"; onClicked: root.next() }
+            }
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// A mode button of the Now Playing page's mode row (shuffle, repeat, lyrics, queue…): the symbol at
+// 20 medium, 22 high, pale green while `isLit` (in its lit form where it has one) and secondary ink
+// otherwise, over the 36-wide hover circle that is all its hit area.
+AbstractButton {
+    id: root
+    property string symbol
+    property string label
+    property bool isLit: false
+
+    implicitWidth: 36
+    implicitHeight: 36
+    focusPolicy: Qt.TabFocus
+    text: label
+    Accessible.name: label
+    Accessible.role: Accessible.Button
+
+    background: null
+    contentItem: OstrelHoverCircle {
+        OstrelSymbol {
+            height: 22
+            symbol: OstrelPlayerLayout.litSymbol(root.symbol, root.isLit)
+            size: OstrelFont.toolbarIcon.pixelSize
+            font.weight: OstrelFont.toolbarIcon.weight
+            color: root.isLit ? OstrelColor.accentInk : OstrelColor.inkSecondary
+        }
+        OstrelFocusRing { shown: root.visualFocus }
+    }
+}

@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// Where music plays: this computer's row, the "Players" heading and, by `phase`, the players found
+// (a speaker-mode switch under the chosen one when its mode is known), a message, or nothing while
+// searching (the heading's spinner turns); then, when `showsAirPlay`, the "AirPlay & Bluetooth" row.
+// `players` is a list of {id, name, playing, isChosen, speakerMode} (playing and speakerMode may be
+// undefined). While `isChoosing` every row is disabled. `phase`: "searching", "players", "none" or
+// "localNetworkDenied".
+Column {
+    id: root
+    property string deviceName
+    property string deviceSymbol: "laptopcomputer"
+    property string deviceDetail
+    property bool isDeviceChosen: false
+    property var players: []
+    property string phase: "searching"
+    property bool showsAirPlay: false
+    property bool isChoosing: false
+
+    signal chooseDevice()
+    signal choose(string id)
+    signal speakerMode(string id, bool on)
+    signal airPlay()
+    signal openSettings()
+
+    function has(value) {
+        return value !== undefined && value !== null;
+    }
+
+    width: 320
+
+    OstrelPlayOnRow {
+        objectName: "device"
+        width: root.width
+        enabled: !root.isChoosing
+        symbol: root.deviceSymbol
+        title: root.deviceName
+        detail: root.deviceDetail
+        isChosen: root.isDeviceChosen
+        showsRule: true
+        onClicked: root.chooseDevice()
+    }
+    Item {
+        width: root.width
+        height: heading.implicitHeight + 18
+        Text {
+            id: heading
+            objectName: "heading"
+            y: 16
+            text: "Players".toUpperCase()
+            font.family: OstrelFont.sectionLabel.family
+            font.pixelSize: OstrelFont.sectionLabel.pixelSize
+            font.weight: OstrelFont.sectionLabel.weight
+            font.letterSpacing: 0.8
+            color: OstrelColor.inkSecondary
+            textFormat: Text.PlainText
+        }
+        BusyIndicator {
+            objectName: "spinner"
+            anchors.right: parent.right
+            anchors.verticalCenter: heading.verticalCenter
+            width: 16
+            height: 16
+            running: root.phase === "searching"
+            visible: running
+        }
+    }
+    Repeater {
+        model: root.phase === "players" ? root.players : []
+        Column {
+            required property var modelData
+            required property int index
+            readonly property bool hasSwitch: modelData.isChosen && root.has(modelData.speakerMode)
+            objectName: "entry:" + modelData.id
+            width: root.width
+            OstrelPlayOnRow {
+                objectName: "player"
+                width: root.width
+                enabled: !root.isChoosing
+                symbol: "hifispeaker"
+                title: modelData.name
+                detail: root.has(modelData.playing) ? "\u266a " + modelData.playing : undefined
+                isChosen: modelData.isChosen
+                showsRule: OstrelPlayerLayout.playerRowHasRule(index, root.players.length, root.showsAirPlay,
+                                                               parent.hasSwitch)
+                onClicked: root.choose(modelData.id)
+            }
+            // Stand-in for the shared controls' OstrelToggleRow.
+            Item {
+                objectName: "speakerMode"
+                visible: parent.hasSwitch
+                x: 44
+                width: root.width - 44
+                height: visible ? 44 : 0
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Speaker mode"
+                    font: OstrelFont.downloadsBody
+                    color: OstrelColor.ink
+                }
+                Switch {
+                    objectName: "speakerSwitch"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: root.has(modelData.speakerMode) && modelData.speakerMode
+                    Accessible.name: "Speaker mode"
+                    onToggled: root.speakerMode(modelData.id, checked)
+                }
+                Rectangle {
+                    objectName: "rule"
+                    visible: OstrelPlayerLayout.switchHasRule(index, root.players.length, root.showsAirPlay)
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: OstrelColor.rule
+                }
+            }
+        }
+    }
+    OstrelPlayOnMessage {
+        objectName: "message"
+        visible: root.phase === "none" || root.phase === "localNetworkDenied"
+        width: root.width
+        text: root.phase === "none" ? "No players found. Turn on Available as a player on the other device."
+                                    : "Allow Local Network for Ostrel in Settings to find players."
+        buttonTitle: root.phase === "localNetworkDenied" ? "Settings" : ""
+        showsRule: root.showsAirPlay
+        onButtonPressed: root.openSettings()
+    }
+    OstrelPlayOnRow {
+        objectName: "airPlay"
+        visible: root.showsAirPlay
+        width: root.width
+        enabled: !root.isChoosing
+        symbol: "airplayaudio"
+        title: "AirPlay & Bluetooth"
+        showsChevron: true
+        onClicked: root.airPlay()
+    }
+}

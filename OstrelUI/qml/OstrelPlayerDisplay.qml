@@ -1,0 +1,212 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// The toolbar player's centre display: a rounded translucent panel with the cover tile, the title,
+// the detail line and (centred) the seek row and the favourite, shuffle and repeat buttons; narrow, the
+// texts align leading, only the heart stays and a thin progress line runs along the bottom. Without a
+// track it shows the dimmed brand mark and takes no clicks. A click opens Now Playing; a secondary
+// click shows the caller's `menu` (a Menu component).
+Item {
+    id: root
+    property bool hasTrack: false
+    property var artwork: null
+    property string title
+    property var detail: undefined
+    property var playerName: undefined
+    property bool isPlaying: false
+    property bool isShuffled: false
+    property string repeatSymbol: "repeat"
+    property bool isRepeating: false
+    property bool isFavourite: false
+    property var duration: undefined
+    property var position: function () { return 0; }
+    property bool isNarrow: false
+    property Component menu: null
+
+    signal open()
+    signal shuffle()
+    signal repeat()
+    signal favourite()
+    signal seek(real seconds)
+
+    readonly property var detailText: OstrelPlayerLayout.detailText(playerName, detail)
+
+    component ModeGlyph: AbstractButton {
+        id: modeGlyph
+        property string symbol
+        property bool isLit: false
+        implicitWidth: 24
+        implicitHeight: 24
+        focusPolicy: Qt.TabFocus
+        Accessible.name: text
+        background: null
+        contentItem: OstrelSymbol {
+            symbol: modeGlyph.symbol
+            size: OstrelFont.displayGlyph.pixelSize
+            font.weight: OstrelFont.displayGlyph.weight
+            color: modeGlyph.isLit ? OstrelColor.accentInk : OstrelColor.inkSecondary
+            OstrelFocusRing { shown: modeGlyph.visualFocus; cornerRadius: 6 }
+        }
+    }
+
+    // The panel: fill, clip, border.
+    Rectangle {
+        id: panel
+        anchors.fill: parent
+        radius: 8
+        color: OstrelColor.toolbarFill
+        clip: true
+
+        Rectangle {
+            objectName: "progressLine"
+            visible: root.isNarrow && root.hasTrack
+            property real fraction: 0
+            function update() {
+                fraction = OstrelTime.scrubberFrame(Number(root.position()), root.duration, undefined).fraction;
+            }
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 1
+            width: parent.width * fraction
+            height: 2
+            color: OstrelColor.ink
+            Component.onCompleted: update()
+            onVisibleChanged: update()
+            Timer {
+                interval: 500
+                repeat: true
+                running: parent.visible && root.isPlaying && root.Window.window !== null && root.Window.window.visible
+                onTriggered: parent.update()
+            }
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: "transparent"
+        border.width: 1
+        border.color: OstrelColor.toolbarStroke
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.hasTrack
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: mouse => {
+            if (mouse.button === Qt.LeftButton) {
+                root.open();
+            } else if (root.menu) {
+                const menu = root.menu.createObject(root);
+                menu.closed.connect(menu.destroy);
+                menu.popup();
+            }
+        }
+    }
+
+    // Stand-in for the brand mark (still pose, silhouette palette): a note in the same place.
+    OstrelSymbol {
+        objectName: "idleMark"
+        visible: !root.hasTrack
+        anchors.centerIn: parent
+        width: 28
+        height: 28
+        opacity: 0.35
+        symbol: "music.note"
+        size: 24
+    }
+
+    Row {
+        visible: root.hasTrack
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        spacing: 8
+
+        Rectangle {
+            objectName: "tile"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 36
+            height: 36
+            radius: 4
+            color: OstrelColor.fill
+            OstrelSymbol {
+                anchors.centerIn: parent
+                visible: root.artwork === null || root.artwork === undefined
+                symbol: "music.note"
+                size: OstrelFont.smallGlyph.pixelSize
+                color: OstrelColor.inkSecondary
+            }
+            LoadedArtwork {
+                anchors.fill: parent
+                visible: root.artwork !== null && root.artwork !== undefined
+                artwork: root.artwork
+                title: root.title
+                cornerRadius: 4
+            }
+        }
+        Column {
+            id: texts
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 36 - modes.width - 2 * parent.spacing
+            Text {
+                objectName: "title"
+                width: parent.width
+                text: root.title
+                font: OstrelFont.displayTitle
+                color: OstrelColor.ink
+                horizontalAlignment: root.isNarrow ? Text.AlignLeft : Text.AlignHCenter
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                textFormat: Text.PlainText
+            }
+            Text {
+                objectName: "detail"
+                visible: root.detailText !== undefined
+                width: parent.width
+                text: root.detailText !== undefined ? root.detailText : ""
+                font: OstrelFont.displayDetail
+                color: OstrelColor.inkSecondary
+                horizontalAlignment: root.isNarrow ? Text.AlignLeft : Text.AlignHCenter
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                textFormat: Text.PlainText
+            }
+            OstrelDisplayScrubber {
+                objectName: "scrubber"
+                visible: !root.isNarrow
+                width: parent.width
+                position: root.position
+                duration: root.duration
+                isAdvancing: root.isPlaying
+                onSeek: seconds => root.seek(seconds)
+            }
+        }
+        Row {
+            id: modes
+            anchors.verticalCenter: parent.verticalCenter
+            ModeGlyph {
+                objectName: "favourite"
+                symbol: root.isFavourite ? "heart.fill" : "heart"
+                text: "Favourite"
+                isLit: root.isFavourite
+                onClicked: root.favourite()
+            }
+            ModeGlyph {
+                objectName: "shuffle"
+                visible: !root.isNarrow
+                symbol: "shuffle"
+                text: "Shuffle"
+                isLit: root.isShuffled
+                onClicked: root.shuffle()
+            }
+            ModeGlyph {
+                objectName: "repeat"
+                visible: !root.isNarrow
+                symbol: root.repeatSymbol
+                text: "Repeat"
+                isLit: root.isRepeating
+                onClicked: root.repeat()
+            }
+        }
+    }
+}

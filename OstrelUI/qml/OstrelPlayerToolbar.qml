@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// The player row of the window's toolbar band, 60 high: previous, play-pause and next from x 92; the
+// centre display (centred 440 wide when it fits, else narrow between the reserves, see
+// OstrelPlayerLayout); the volume, the caller's play-on control (`playOn`, one 36-wide button) and the
+// queue button ending 16 from the right. Without a track the transport is disabled at half opacity.
+// `displayFrame` is the display's frame in window coordinates, for the cover zoom.
+Item {
+    id: root
+    property bool hasTrack: false
+    property var artwork: null
+    property string title
+    property var detail: undefined
+    property var playerName: undefined
+    property bool isPlaying: false
+    property bool isBuffering: false
+    property bool isShuffled: false
+    property string repeatSymbol: "repeat"
+    property bool isRepeating: false
+    property bool isFavourite: false
+    property var duration: undefined
+    property var volume: undefined
+    property bool hasSidebar: false
+    property var position: function () { return 0; }
+    property Component playOn: null
+    property Component menu: null
+
+    signal open()
+    signal toggle()
+    signal next()
+    signal previous()
+    signal shuffle()
+    signal repeat()
+    signal favourite()
+    signal queue()
+    signal seek(real seconds)
+    signal volumeEdited(real volume)
+
+    readonly property bool hasVolume: volume !== undefined && volume !== null
+    // Recomputed by hand: a binding here loses its dependency on the width when it is first evaluated
+    // from inside another binding (Qt 6.4).
+    property var layout: OstrelPlayerLayout.toolbar(0, false, false)
+    function relayout() {
+        layout = OstrelPlayerLayout.toolbar(width, hasVolume, hasSidebar);
+    }
+    onWidthChanged: relayout()
+    onHasVolumeChanged: relayout()
+    onHasSidebarChanged: relayout()
+    Component.onCompleted: relayout()
+    readonly property rect displayFrame: frameOf(display, display.x, display.y, display.width, display.height,
+                                                 Window.width, Window.height)
+    readonly property alias display: display
+
+    // The display's frame in window coordinates (the extra arguments only make the binding follow them).
+    function frameOf(item) {
+        const topLeft = item.mapToItem(null, 0, 0);
+        return Qt.rect(topLeft.x, topLeft.y, item.width, item.height);
+    }
+
+    implicitHeight: 60
+
+    component ToolbarButton: AbstractButton {
+        id: toolbarButton
+        property string symbol
+        implicitWidth: 36
+        implicitHeight: 36
+        focusPolicy: Qt.TabFocus
+        Accessible.name: text
+        background: null
+        contentItem: OstrelHoverCircle {
+            OstrelSymbol {
+                anchors.centerIn: parent
+                symbol: toolbarButton.symbol
+                size: OstrelFont.toolbarGlyph.pixelSize
+                font.weight: OstrelFont.toolbarGlyph.weight
+                color: OstrelColor.ink
+            }
+            OstrelFocusRing { shown: toolbarButton.visualFocus }
+        }
+    }
+
+    Row {
+        objectName: "transport"
+        x: 92
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+        enabled: root.hasTrack
+        opacity: root.hasTrack ? 1 : 0.5
+        ToolbarButton { objectName: "previous"; symbol: "backward.end.fill"; text: "Previous"; onClicked: root.previous() }
+        // Stand-in for the shared controls' OstrelPlayDisc (diameter 36).
+        RoundButton {
+            id: disc
+            objectName: "playPause"
+            width: 36
+            height: 36
+            radius: 18
+            focusPolicy: Qt.TabFocus
+            text: root.isPlaying ? "Pause" : "Play"
+            Accessible.name: text
+            contentItem: Item {
+                OstrelSymbol {
+                    anchors.centerIn: parent
+                    visible: !root.isBuffering
+                    symbol: root.isPlaying ? "pause.fill" : "play.fill"
+                    size: 36 * 0.42
+                    color: OstrelColor.inkOnLight
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    running: root.isBuffering
+                    visible: root.isBuffering
+                }
+            }
+            background: Rectangle { radius: 18; color: "white"; scale: disc.down ? 0.94 : 1 }
+            onClicked: root.toggle()
+        }
+        ToolbarButton { objectName: "next"; symbol: "forward.end.fill"; text: "Next"; onClicked: root.next() }
+    }
+
+    OstrelPlayerDisplay {
+        id: display
+        objectName: "display"
+        x: root.layout.displayX
+        width: root.layout.displayWidth
+        height: 44
+        anchors.verticalCenter: parent.verticalCenter
+        isNarrow: root.layout.isNarrow
+        hasTrack: root.hasTrack
+        artwork: root.artwork
+        title: root.title
+        detail: root.detail
+        playerName: root.playerName
+        isPlaying: root.isPlaying
+        isShuffled: root.isShuffled
+        repeatSymbol: root.repeatSymbol
+        isRepeating: root.isRepeating
+        isFavourite: root.isFavourite
+        duration: root.duration
+        position: root.position
+        menu: root.menu
+        onOpen: root.open()
+        onShuffle: root.shuffle()
+        onRepeat: root.repeat()
+        onFavourite: root.favourite()
+        onSeek: seconds => root.seek(seconds)
+    }
+
+    Row {
+        objectName: "trailing"
+        x: root.layout.trailingX
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+        // Stand-in for the shared controls' OstrelVolumeSlider (100 wide, no loud glyph).
+        Row {
+            visible: root.hasVolume
+            rightPadding: 8
+            anchors.verticalCenter: parent.verticalCenter
+            OstrelSymbol { symbol: "speaker.fill"; size: 13; anchors.verticalCenter: parent.verticalCenter }
+            Slider {
+                objectName: "volume"
+                width: 100 - 13
+                from: 0
+                to: 1
+                value: root.hasVolume ? root.volume : 0
+                Accessible.name: "Volume"
+                onMoved: root.volumeEdited(value)
+            }
+        }
+        Item {
+            width: 36
+            height: 36
+            Loader { anchors.centerIn: parent; sourceComponent: root.playOn }
+        }
+        ToolbarButton { objectName: "queue"; symbol: "list.bullet"; text: "Queue"; onClicked: root.queue() }
+    }
+}

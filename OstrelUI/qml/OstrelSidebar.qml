@@ -1,0 +1,218 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Ostrel.UI
+
+// The left column of the window: the full sidebar (search field, main tabs and sections, playlists,
+// foot tabs) when `isWide`, else the icon rail (search tab, main tabs, foot tabs, the last at the
+// bottom). Always dark. The structure comes from SidebarModel; the sidebar keeps no state: choices go
+// out as signals (select a tab, pick a child, open or create a playlist, tracks dropped on one) and
+// the owner answers with new values.
+Item {
+    id: root
+    property bool isWide: true
+    property var tabs: []
+    property var selection: undefined
+    property var selectedChild: undefined
+    property bool hasSearch: false
+    property string searchText
+    property bool searchFocusRequest: false
+    property var playlists: []
+    property var selectedPlaylist: undefined
+    property var playlistsHeading: undefined
+
+    signal select(var tabId)
+    signal child(var tabId, string childId)
+    signal openPlaylist(string playlistId)
+    signal newPlaylist()
+    signal tracksDropped(var ids, string playlistId)
+    signal searchTextEdited(string text)
+    signal searchFocusRequestHandled()
+
+    readonly property alias model: sidebarModel
+    readonly property alias searchField: searchField
+
+    OstrelEnvironment.scheme: OstrelScheme.dark
+
+    SidebarModel {
+        id: sidebarModel
+        tabs: root.tabs
+        selection: root.selection
+        selectedChild: root.selectedChild
+        playlists: root.playlists
+        selectedPlaylist: root.selectedPlaylist
+        playlistsHeading: root.playlistsHeading
+    }
+
+    // The darkened column and its trailing divider: to the window's top when wide, below the toolbar
+    // band in the rail.
+    Rectangle {
+        y: root.isWide ? 0 : 60
+        width: parent.width
+        height: parent.height - y
+        color: OstrelColor.scrim
+    }
+    Rectangle {
+        x: parent.width - 1
+        y: root.isWide ? 0 : 60
+        width: 1
+        height: parent.height - y
+        color: OstrelColor.rule
+    }
+
+    ColumnLayout {
+        id: wide
+        visible: root.isWide
+        anchors.fill: parent
+        anchors.topMargin: 60
+        anchors.bottomMargin: 10
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 0
+
+        OstrelSidebarSearchField {
+            id: searchField
+            visible: root.hasSearch
+            Layout.fillWidth: true
+            text: root.searchText
+            focusRequest: root.searchFocusRequest && root.hasSearch && root.isWide
+            onTextEdited: text => root.searchTextEdited(text)
+            onTyped: {
+                if (sidebarModel.hasSearchTab)
+                    root.select(sidebarModel.searchTab);
+            }
+            onFocusRequestHandled: root.searchFocusRequestHandled()
+        }
+        Column {
+            objectName: "mainGroup"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            spacing: 2
+            Repeater {
+                model: sidebarModel.mainEntries
+                Loader {
+                    id: entry
+                    required property int kind
+                    required property var tabId
+                    required property string childId
+                    required property string title
+                    required property string symbol
+                    required property var count
+                    required property bool isSelected
+                    width: parent.width
+                    sourceComponent: kind === sidebarModel.section || kind === sidebarModel.playlistsKind
+                                     ? heading : row
+                    Component {
+                        id: row
+                        OstrelSidebarRow {
+                            objectName: entry.kind === sidebarModel.child ? "child:" + entry.childId
+                                                                          : "tab:" + entry.tabId
+                            title: entry.title
+                            symbol: entry.symbol
+                            count: entry.kind === sidebarModel.child ? entry.count : undefined
+                            isSelected: entry.isSelected
+                            onClicked: {
+                                if (entry.kind === sidebarModel.child)
+                                    root.child(entry.tabId, entry.childId);
+                                else
+                                    root.select(entry.tabId);
+                            }
+                        }
+                    }
+                    Component {
+                        id: heading
+                        OstrelSidebarHeading {
+                            objectName: entry.kind === sidebarModel.playlistsKind ? "playlistsHeading"
+                                                                                  : "section:" + entry.tabId
+                            title: entry.title
+                            opens: entry.kind === sidebarModel.playlistsKind
+                            adds: entry.kind === sidebarModel.playlistsKind
+                            onOpen: root.child(entry.tabId, entry.childId)
+                            onAdd: root.newPlaylist()
+                        }
+                    }
+                }
+            }
+        }
+        Item {
+            id: playlistArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ListView {
+                id: playlistList
+                objectName: "playlists"
+                visible: sidebarModel.showsPlaylists
+                width: parent.width
+                height: OstrelShellLayout.playlistListHeight(playlistArea.height)
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: sidebarModel.playlistEntries
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                delegate: OstrelSidebarPlaylistRow {
+                    required playlistId
+                    required name
+                    required isSelected
+                    objectName: "playlist:" + playlistId
+                    width: ListView.view.width
+                    onClicked: root.openPlaylist(playlistId)
+                    onDropped: ids => root.tracksDropped(ids, playlistId)
+                }
+            }
+        }
+        Column {
+            objectName: "footGroup"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            spacing: 2
+            Repeater {
+                model: sidebarModel.footEntries
+                OstrelSidebarRow {
+                    required property var tabId
+                    required title
+                    required symbol
+                    required isSelected
+                    objectName: "tab:" + tabId
+                    width: parent.width
+                    onClicked: root.select(tabId)
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: rail
+        visible: !root.isWide
+        anchors.fill: parent
+        anchors.topMargin: 60
+        anchors.bottomMargin: 10
+        spacing: 2
+        Repeater {
+            model: sidebarModel.railEntries
+            OstrelRailButton {
+                required property var tabId
+                required title
+                required symbol
+                required isSelected
+                objectName: "rail:" + tabId
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: root.select(tabId)
+            }
+        }
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 8
+        }
+        Repeater {
+            model: sidebarModel.railLastEntry
+            OstrelRailButton {
+                required property var tabId
+                required title
+                required symbol
+                required isSelected
+                objectName: "rail:" + tabId
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: root.select(tabId)
+            }
+        }
+    }
+}

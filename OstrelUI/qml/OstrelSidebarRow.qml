@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// A row of the sidebar: a 13-pt symbol (pale green when selected), the title (bold when selected) and
+// an optional count in secondary digits at the trailing end; 34 high, rounded fill when selected and a
+// half-strength fill while hovered. The hover fill clears when the row's selection changes or the
+// window stops being active, and returns only when the pointer enters anew.
+AbstractButton {
+    id: root
+    property string title
+    property string symbol
+    property var count: undefined
+    property bool isSelected: false
+    property real rowHeight: 34
+    property bool isHovering: false
+
+    readonly property bool hasCount: count !== undefined && count !== null
+
+    focusPolicy: Qt.TabFocus
+    text: title
+    Accessible.name: title
+    Accessible.selected: isSelected
+    implicitWidth: 200
+    implicitHeight: rowHeight
+    leftPadding: 8
+    rightPadding: 8
+    hoverEnabled: false
+    onIsSelectedChanged: isHovering = false
+
+    HoverHandler {
+        onHoveredChanged: root.isHovering = hovered
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveChanged() {
+            if (!root.Window.window.active)
+                root.isHovering = false;
+        }
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: root.isSelected ? OstrelColor.fill
+                               : (root.isHovering ? Qt.rgba(1, 1, 1, OstrelColor.fill.a * 0.5) : "transparent")
+        OstrelFocusRing { shown: root.visualFocus; cornerRadius: 6 }
+    }
+    contentItem: Row {
+        spacing: 12
+        OstrelSymbol {
+            width: 16
+            height: parent.height
+            symbol: root.symbol
+            size: 13
+            color: root.isSelected ? OstrelColor.accentInk : OstrelColor.ink
+        }
+        Text {
+            objectName: "title"
+            width: parent.width - 28 - (countText.visible ? countText.width + 12 : 0)
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            text: root.title
+            font: root.isSelected ? OstrelFont.sidebarRowSelected : OstrelFont.sidebarRow
+            color: OstrelColor.ink
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            textFormat: Text.PlainText
+        }
+        DigitText {
+            id: countText
+            objectName: "count"
+            visible: root.hasCount
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.hasCount ? root.count : ""
+            font: OstrelFont.sidebarCount
+            color: OstrelColor.inkSecondary
+        }
+    }
+}

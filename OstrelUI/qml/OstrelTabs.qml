@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// The window shell of a signed-in session: the sidebar (220 wide, from a window width of 800) or the
+// icon rail (56 wide, below), the selected tab's page beside it, the toolbar band across the top
+// (when `toolbar` is given) and a back button for pushed pages. The column's form is held while the
+// window is live-resized (this item is the shell's pane-hold scope). Pages see OstrelEnvironment.shell
+// sidebar or rail and a top safe inset of 60 (plus 40 when their chrome asks for the band).
+//
+// Each tab has its own StackView, made when the tab is first selected from `page` (a component given
+// the property `tabId`); stackFor(tabId) gives it to the screens to push pages onto. What a page shows
+// around itself (pushed, actions) comes from its attached OstrelPageChrome. `toolbar` is a component
+// given the property `isWide`. `tabs` is an OstrelTabModel or a list of {id, title, symbol, role,
+// children}. The selection, the search text and the focus request are written here as the user acts;
+// the owner watches them.
+PaneHoldScope {
+    id: root
+    property var tabs: []
+    property var selection: undefined
+    property var selectedChild: undefined
+    property bool hasSearch: false
+    property string searchText
+    property bool searchFocusRequest: false
+    property Component toolbar: null
+    property var playlists: []
+    property var selectedPlaylist: undefined
+    property var playlistsHeading: undefined
+    property Component page: null
+
+    signal child(var tabId, string childId)
+    signal appeared()
+    signal openPlaylist(string playlistId)
+    signal newPlaylist()
+    signal tracksDropped(var ids, string playlistId)
+
+    readonly property var frame: OstrelShellLayout.frame(OstrelEnvironment.paneHold, width)
+    readonly property bool isWide: frame.isWide
+    readonly property Item currentPage: {
+        const stack = stackFor(selection);
+        return stack ? stack.currentItem : null;
+    }
+    readonly property var chrome: currentPage ? currentPage.OstrelPageChrome : null
+    readonly property var lead: OstrelShellLayout.pageLead(frame.shell, chrome ? chrome.pushed : false,
+                                                           chrome ? chrome.hasActions : false)
+    readonly property alias sidebar: sidebar
+    readonly property alias toolbarItem: toolbarLoader.item
+
+    function stackFor(tabId) {
+        for (let i = 0; i < stacks.count; ++i) {
+            const slot = stacks.itemAt(i);
+            if (slot && slot.tabId === tabId)
+                return slot.stack;
+        }
+        return null;
+    }
+    function goBack() {
+        const stack = stackFor(selection);
+        if (stack && stack.depth > 1)
+            stack.pop();
+    }
+
+    Component.onCompleted: appeared()
+
+    OstrelSidebar {
+        id: sidebar
+        objectName: "sidebar"
+        width: root.frame.columnWidth
+        height: root.height
+        isWide: root.isWide
+        tabs: root.tabs
+        selection: root.selection
+        selectedChild: root.selectedChild
+        hasSearch: root.hasSearch
+        searchText: root.searchText
+        searchFocusRequest: root.searchFocusRequest
+        playlists: root.playlists
+        selectedPlaylist: root.selectedPlaylist
+        playlistsHeading: root.playlistsHeading
+        onSelect: tabId => root.selection = tabId
+        onChild: (tabId, childId) => root.child(tabId, childId)
+        onOpenPlaylist: playlistId => root.openPlaylist(playlistId)
+        onNewPlaylist: root.newPlaylist()
+        onTracksDropped: (ids, playlistId) => root.tracksDropped(ids, playlistId)
+        onSearchTextEdited: text => root.searchText = text
+        onSearchFocusRequestHandled: root.searchFocusRequest = false
+    }
+
+    Item {
+        id: pageArea
+        objectName: "pageArea"
+        x: root.frame.columnWidth
+        width: root.width - x
+        height: root.height
+        OstrelEnvironment.shell: root.frame.shell
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(OstrelShellLayout.toolbarBand + root.lead.bandHeight, 0, 0, 0)
+
+        Repeater {
+            id: stacks
+            model: sidebar.model.tabIds
+            Item {
+                id: slot
+                required property var modelData
+                readonly property var tabId: modelData
+                readonly property bool isSelected: tabId === root.selection
+                property StackView stack: null
+                anchors.fill: parent
+                visible: isSelected
+                onIsSelectedChanged: make()
+                Component.onCompleted: make()
+                function make() {
+                    if (stack || !isSelected || !root.page)
+                        return;
+                    stack = stackComponent.createObject(slot);
+                    stack.push(root.page, {tabId: slot.tabId}, StackView.Immediate);
+                }
+            }
+        }
+        Component {
+            id: stackComponent
+            StackView {
+                anchors.fill: parent
+            }
+        }
+
+        // The page's own back button in the rail layout.
+        OstrelBackButton {
+            objectName: "pageBack"
+            visible: root.lead.showsOwnBack
+            y: OstrelShellLayout.toolbarBand + (root.lead.bandHeight - height) / 2
+            pushed: true
+            onClicked: root.goBack()
+        }
+        // The page's actions at the top trailing corner of its band.
+        Loader {
+            id: actions
+            objectName: "pageActions"
+            active: root.chrome !== null && root.chrome.hasActions
+            sourceComponent: root.chrome ? root.chrome.actions : null
+            anchors.right: parent.right
+            anchors.rightMargin: OstrelShellLayout.actionsTrailingPadding(root.chrome ? root.chrome.actionStyle : 0)
+            y: OstrelShellLayout.toolbarBand + (root.lead.bandHeight - height) / 2
+        }
+    }
+
+    // The toolbar band across the top of the window.
+    Item {
+        id: band
+        objectName: "toolbarBand"
+        visible: root.toolbar !== null
+        width: root.width
+        height: toolbarLoader.item ? toolbarLoader.item.height : 0
+        OstrelEnvironment.scheme: OstrelScheme.dark
+        OstrelEnvironment.shell: root.frame.shell
+
+        OstrelToolbarGround {
+            anchors.fill: parent
+            palette: root.OstrelEnvironment.washPalette
+            windowWidth: root.width
+            windowHeight: root.height
+        }
+        // Drags the window by the band; a double click maximises or restores it.
+        Item {
+            anchors.fill: parent
+            DragHandler {
+                target: null
+                onActiveChanged: {
+                    if (active && root.Window.window)
+                        root.Window.window.startSystemMove();
+                }
+            }
+            TapHandler {
+                onDoubleTapped: {
+                    const window = root.Window.window;
+                    if (!window)
+                        return;
+                    if (window.visibility === Window.Maximized)
+                        window.showNormal();
+                    else
+                        window.showMaximized();
+                }
+            }
+        }
+        Loader {
+            id: toolbarLoader
+            width: parent.width
+            active: root.toolbar !== null
+            sourceComponent: root.toolbar
+            onLoaded: {
+                if (item.isWide !== undefined)
+                    item.isWide = Qt.binding(() => root.isWide);
+            }
+        }
+    }
+
+    // The back button beside the sidebar for the page's published back value.
+    OstrelBackButton {
+        objectName: "shellBack"
+        visible: OstrelShellLayout.showsBackButton(root.isWide, root.toolbar !== null, root.lead.publishesBack)
+        x: OstrelShellLayout.sidebarWidth
+        y: 14
+        pushed: root.chrome !== null && root.chrome.pushed
+        onClicked: root.goBack()
+    }
+}

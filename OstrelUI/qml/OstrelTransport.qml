@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// The large previous / play-pause / next group of the Now Playing page, 40 apart: glyph buttons of
+// 28-pt symbols in 44-wide squares around a 64-wide play disc (its spinner while buffering).
+Row {
+    id: root
+    property bool isPlaying: false
+    property bool isBuffering: false
+    signal previous()
+    signal toggle()
+    signal next()
+
+    spacing: 40
+
+    component GlyphButton: AbstractButton {
+        id: glyphButton
+        property string symbol
+        implicitWidth: 44
+        implicitHeight: 44
+        anchors.verticalCenter: parent.verticalCenter
+        focusPolicy: Qt.TabFocus
+        Accessible.name: text
+        background: null
+        contentItem: OstrelSymbol {
+            symbol: glyphButton.symbol
+            size: OstrelFont.transportSkip.pixelSize
+            color: OstrelColor.ink
+            OstrelFocusRing { shown: glyphButton.visualFocus; cornerRadius: 8 }
+        }
+    }
+
+    GlyphButton {
+        objectName: "previous"
+        symbol: "backward.end.fill"
+        text: "Previous"
+        onClicked: root.previous()
+    }
+    // Stand-in for the shared controls' OstrelPlayDisc (diameter 64).
+    RoundButton {
+        id: disc
+        objectName: "playPause"
+        anchors.verticalCenter: parent.verticalCenter
+        width: 64
+        height: 64
+        radius: 32
+        focusPolicy: Qt.TabFocus
+        text: root.isPlaying ? "Pause" : "Play"
+        Accessible.name: text
+        contentItem: Item {
+            OstrelSymbol {
+                anchors.centerIn: parent
+                visible: !root.isBuffering
+                symbol: root.isPlaying ? "pause.fill" : "play.fill"
+                size: 64 * 0.42
+                color: OstrelColor.inkOnLight
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 32
+                height: 32
+                running: root.isBuffering
+                visible: root.isBuffering
+            }
+        }
+        background: Rectangle { radius: 32; color: "white"; scale: disc.down ? 0.94 : 1 }
+        onClicked: root.toggle()
+    }
+    GlyphButton {
+        objectName: "next"
+        symbol: "forward.end.fill"
+        text: "Next"
+        onClicked: root.next()
+    }
+}

@@ -1,0 +1,249 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Ostrel.UI
+import Ostrel.UI.Test
+
+// The window shell: sidebar or rail by width and through a live resize, navigation by mouse and by
+// keyboard, the search field's focus rules, drops on a playlist row, page chrome and back buttons.
+TestCase {
+    id: testCase
+    name: "Shell"
+    width: 1200
+    height: 700
+    visible: true
+    when: windowShown
+
+    readonly property var sampleTabs: [
+        {id: "home", title: "Home", symbol: "house", role: OstrelTabRole.main, children: []},
+        {id: "search", title: "Search", symbol: "magnifyingglass", role: OstrelTabRole.search, children: []},
+        {id: "library", title: "Library", symbol: "music.note.list", role: OstrelTabRole.main, children: [
+            {id: "albums", title: "Albums", symbol: "square.stack", count: "12"},
+            {id: "playlists", title: "Playlists", symbol: "music.note.list"}]},
+        {id: "downloads", title: "Downloads", symbol: "arrow.down.circle", role: OstrelTabRole.foot, children: []},
+        {id: "settings", title: "Settings", symbol: "gearshape", role: OstrelTabRole.foot, children: []}
+    ]
+
+    Component {
+        id: shellComponent
+        OstrelTabs {
+            width: 1000
+            height: 600
+            tabs: testCase.sampleTabs
+            selection: "home"
+            hasSearch: true
+            playlists: [{id: "p1", name: "Road trip"}, {id: "p2", name: "Evening"}]
+            playlistsHeading: "playlists"
+            toolbar: Component { Item { property bool isWide; height: 60 } }
+            page: Component {
+                Item {
+                    property var tabId
+                    objectName: "page:" + tabId
+                }
+            }
+        }
+    }
+    Component {
+        id: pushedPage
+        Item {
+            objectName: "pushed"
+            OstrelPageChrome.pushed: true
+        }
+    }
+    Component {
+        id: actionsPage
+        Item {
+            objectName: "withActions"
+            OstrelPageChrome.actions: Component { Rectangle { objectName: "action"; width: 36; height: 36 } }
+        }
+    }
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    function makeShell(properties) {
+        const shell = createTemporaryObject(shellComponent, testCase, properties || {});
+        verify(shell);
+        waitForRendering(shell);
+        return shell;
+    }
+    function spy(target, signalName) {
+        return createTemporaryObject(spyComponent, testCase, {target: target, signalName: signalName});
+    }
+    function clickItem(item) {
+        waitForRendering(item, 200); // lets pending layout settle: a frame, or at most 200 ms
+        mouseClick(item, item.width / 2, item.height / 2);
+    }
+
+    function test_sidebarFromEightHundredRailBelow() {
+        const data = [
+            {width: 800, wide: true, column: 220, shell: OstrelShell.sidebar},
+            {width: 799.5, wide: false, column: 56, shell: OstrelShell.rail},
+        ];
+        for (const row of data) {
+            const shell = makeShell({width: row.width});
+            compare(shell.isWide, row.wide, "at " + row.width);
+            compare(shell.sidebar.width, row.column, "at " + row.width);
+            const page = shell.currentPage;
+            compare(page.objectName, "page:home");
+            compare(page.OstrelEnvironment.shell, row.shell, "the page never reads tabs");
+            compare(page.OstrelEnvironment.safeInsets.top, 60);
+        }
+    }
+
+    function test_theColumnHoldsDuringALiveResize() {
+        const shell = makeShell({width: 900});
+        shell.startLiveResize();
+        shell.width = 600;
+        verify(shell.isWide, "held while resizing");
+        shell.endLiveResize();
+        verify(!shell.isWide);
+        shell.startLiveResize();
+        shell.width = 900;
+        verify(!shell.isWide, "the rail is held too");
+        shell.endLiveResize();
+        verify(shell.isWide);
+    }
+
+    function test_navigationByMouse() {
+        const shell = makeShell();
+        const children = spy(shell, "child");
+        clickItem(findChild(shell, "tab:settings"));
+        compare(shell.selection, "settings");
+        compare(shell.currentPage.objectName, "page:settings");
+        clickItem(findChild(shell, "child:albums"));
+        compare(children.count, 1);
+        compare(children.signalArguments[0][0], "library");
+        compare(children.signalArguments[0][1], "albums");
+        compare(shell.selection, "settings", "a child row reports, it does not select");
+        verify(!findChild(shell, "child:playlists"), "the playlists child becomes the heading");
+        clickItem(findChild(findChild(shell, "playlistsHeading"), "headingTitle"));
+        compare(children.count, 2);
+        compare(children.signalArguments[1][1], "playlists");
+        const newPlaylist = spy(shell, "newPlaylist");
+        clickItem(findChild(findChild(shell, "playlistsHeading"), "newPlaylist"));
+        compare(newPlaylist.count, 1);
+        const opened = spy(shell, "openPlaylist");
+        clickItem(findChild(shell, "playlist:p2"));
+        compare(opened.signalArguments[0][0], "p2");
+
+        shell.width = 600;
+        clickItem(findChild(shell, "rail:library"));
+        compare(shell.selection, "library");
+        verify(findChild(shell, "rail:library").isSelected);
+    }
+
+    function test_navigationByKeyboard() {
+        const shell = makeShell();
+        shell.forceActiveFocus();
+        let guard = 0;
+        while (!findChild(shell, "tab:home").activeFocus && guard++ < 20)
+            keyClick(Qt.Key_Tab);
+        verify(findChild(shell, "tab:home").activeFocus, "Tab reaches the rows");
+        const albums = findChild(shell, "child:albums");
+        keyClick(Qt.Key_Tab); // the library's heading takes no focus: on to the albums row
+        verify(albums.activeFocus);
+        verify(albums.visualFocus, "the focus ring shows after Tab");
+        const children = spy(shell, "child");
+        keyClick(Qt.Key_Space);
+        compare(children.count, 1);
+        clickItem(findChild(shell, "tab:settings"));
+        verify(!findChild(shell, "tab:settings").activeFocus, "a click leaves no focus on a row");
+    }
+
+    function test_searchFieldTakesFocusOnlyWhenAsked() {
+        const shell = makeShell();
+        const field = shell.sidebar.searchField;
+        verify(!field.editing, "showing the window gives the field nothing");
+        shell.searchFocusRequest = true;
+        tryVerify(() => field.editing);
+        compare(shell.searchFocusRequest, false, "the request is answered");
+        shell.searchFocusRequest = true; // while focused: answered on the next turn
+        tryCompare(shell, "searchFocusRequest", false);
+        verify(field.editing);
+
+        keyClick(Qt.Key_A);
+        compare(shell.searchText, "a");
+        compare(shell.selection, "search", "typing selects the search tab");
+        verify(!findChild(field, "hint").visible, "the hint shows only while empty");
+        keyClick(Qt.Key_Escape);
+        compare(shell.searchText, "");
+        verify(!field.editing, "Escape leaves the field");
+        verify(findChild(field, "hint").visible);
+
+        shell.selection = "home";
+        shell.searchText = "set by the owner";
+        compare(shell.selection, "search", "a text set by the owner counts as typing too");
+
+        mouseClick(findChild(field, "hint"));
+        verify(field.editing, "a click on the hint focuses the field");
+    }
+
+    function test_typingWithoutASearchTabSelectsNothing() {
+        const tabs = sampleTabs.filter(tab => tab.role !== OstrelTabRole.search);
+        const shell = makeShell({tabs: tabs});
+        shell.searchText = "x";
+        compare(shell.selection, "home");
+    }
+
+    function test_dropsOnAPlaylistRow() {
+        const shell = makeShell();
+        const row = findChild(shell, "playlist:p1");
+        const dropped = spy(shell, "tracksDropped");
+        const format = "dev.tolvane.ostrel.tracks";
+
+        verify(TestDrop.enter(row, 10, 10, format, TrackDropCheck.payload(["a", "b", "b", "c"])));
+        verify(row.isTargeted);
+        verify(TestDrop.drop());
+        verify(!row.isTargeted);
+        compare(dropped.count, 1);
+        compare(dropped.signalArguments[0][0], ["a", "b", "b", "c"]);
+        compare(dropped.signalArguments[0][1], "p1");
+
+        verify(!TestDrop.enter(row, 10, 10, format, TrackDropCheck.foreignPayload(["a"])), "a foreign drag is refused");
+        verify(!row.isTargeted);
+        verify(!TestDrop.drop());
+        verify(!TestDrop.enter(row, 10, 10, "text/plain", "a"));
+        TestDrop.leave();
+        verify(TestDrop.enter(row, 10, 10, format, TrackDropCheck.payload([])));
+        verify(!TestDrop.drop(), "a drag without tracks is refused at the drop");
+        compare(dropped.count, 1);
+    }
+
+    function test_backButtonsFollowThePage() {
+        const shell = makeShell();
+        const shellBack = findChild(shell, "shellBack");
+        verify(shellBack.visible, "the sidebar shows the published back value");
+        verify(!shellBack.enabled, "disabled while the page is not pushed");
+        shell.stackFor("home").push(pushedPage, {}, StackView.Immediate);
+        compare(shell.currentPage.objectName, "pushed");
+        verify(shellBack.enabled);
+        clickItem(shellBack);
+        compare(shell.currentPage.objectName, "page:home");
+
+        shell.width = 600;
+        verify(!shellBack.visible, "no shell back button beside the rail");
+        shell.stackFor("home").push(pushedPage, {}, StackView.Immediate);
+        const pageBack = findChild(shell, "pageBack");
+        verify(pageBack.visible);
+        compare(shell.currentPage.OstrelEnvironment.safeInsets.top, 100, "the pushed page gets the 40-pt band");
+        clickItem(pageBack);
+        compare(shell.currentPage.objectName, "page:home");
+        verify(!pageBack.visible);
+
+        const bare = makeShell({toolbar: null});
+        verify(!findChild(bare, "shellBack").visible, "no toolbar, no back button");
+    }
+
+    function test_pageActionsReserveTheBand() {
+        const shell = makeShell();
+        shell.stackFor("home").push(actionsPage, {}, StackView.Immediate);
+        compare(shell.currentPage.OstrelEnvironment.safeInsets.top, 100);
+        const action = findChild(findChild(shell, "pageActions"), "action");
+        verify(action);
+        compare(action.mapToItem(shell, action.width, 0).x, shell.width - 15);
+        shell.currentPage.OstrelPageChrome.showsActions = false;
+        compare(shell.currentPage.OstrelEnvironment.safeInsets.top, 60);
+    }
+}

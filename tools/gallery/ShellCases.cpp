@@ -1,0 +1,244 @@
+// Gallery cases of the window shell and the player components: the whole shell at each width (rail
+// at 480, sidebar from 800) with the fake player playing, paused and idle; the mini player, toolbar
+// player, transport and mode row, the play-on picker and the cover zoom.
+#include "GalleryCases.h"
+
+namespace ostrel::gallery {
+
+namespace {
+
+// A fake player in `state`, with the given extra attributes.
+QString fakePlayer(const QString &state, const QString &attributes = {})
+{
+    return QStringLiteral("FakePlayerModel { id: player; sample: \"%1\"; %2 }")
+        .arg(state, attributes.isEmpty() ? QStringLiteral("volume: 0.6") : attributes);
+}
+
+const QString sampleTabs = QStringLiteral(R"([
+    {id: "home", title: "Home", symbol: "house", role: OstrelTabRole.main, children: []},
+    {id: "search", title: "Search", symbol: "magnifyingglass", role: OstrelTabRole.search, children: []},
+    {id: "library", title: "Library", symbol: "music.note.list", role: OstrelTabRole.main, children: [
+        {id: "albums", title: "Albums", symbol: "square.stack", count: "312"},
+        {id: "artists", title: "Artists", symbol: "music.mic", count: "87"},
+        {id: "songs", title: "Songs", symbol: "music.note", count: "4 210"},
+        {id: "playlists", title: "Playlists", symbol: "music.note.list"}]},
+    {id: "downloads", title: "Downloads", symbol: "arrow.down.circle", role: OstrelTabRole.foot, children: []},
+    {id: "settings", title: "Settings", symbol: "gearshape", role: OstrelTabRole.foot, children: []}
+])");
+
+const QString samplePlaylists = QStringLiteral(
+    R"([{id: "p1", name: "Road trip"}, {id: "p2", name: "Late evening"}, {id: "p3", name: "Saturday morning coffee"}])");
+
+// The play-on picker open under the toolbar's play-on button.
+const QString playOnPicker = QStringLiteral(R"(Rectangle {
+        x: parent.width - 400; y: 56; width: 384; height: list.height + 24
+        radius: 12; color: "#2b2620"; border.color: OstrelColor.rule
+        OstrelPlayOnList {
+            id: list
+            x: 12; y: 12; width: 360
+            deviceName: "This computer"; deviceDetail: "Built-in audio"; isDeviceChosen: true
+            players: [{id: "A1", name: "Living room", playing: "Harbour Lights", isChosen: false, speakerMode: undefined},
+                      {id: "B2", name: "Kitchen", playing: undefined, isChosen: false, speakerMode: undefined}]
+            phase: "players"
+        }
+    })");
+
+QString shell(const QString &state, const QString &extra = {})
+{
+    return QStringLiteral(R"(Item {
+    anchors.fill: parent
+    OstrelEnvironment.washPalette: ({colours: ["#c2502e", "#e0a019", "#3f6fd0"], base: "#7a2a1e"})
+    OstrelWash { anchors.fill: parent; palette: parent.OstrelEnvironment.washPalette }
+    %1
+    OstrelTabs {
+        anchors.fill: parent
+        tabs: %2
+        selection: "library"
+        selectedChild: "albums"
+        hasSearch: true
+        playlists: %3
+        playlistsHeading: "playlists"
+        page: Component {
+            Item {
+                property var tabId
+                OstrelPageChrome.actions: Component { OstrelSymbol { symbol: "ellipsis" } }
+                Text {
+                    x: 24; y: OstrelEnvironment.safeInsets.top + 8
+                    text: "Albums"; font: OstrelFont.pageTitle; color: OstrelColor.ink
+                }
+            }
+        }
+        toolbar: Component {
+            OstrelPlayerToolbar {
+                property bool isWide
+                hasSidebar: isWide
+                hasTrack: player.hasTrack; artwork: player.artwork; title: player.title; detail: player.detail
+                playerName: player.playerName; isPlaying: player.isPlaying; isBuffering: player.isBuffering
+                isShuffled: player.isShuffled; repeatSymbol: player.repeatSymbol; isRepeating: player.isRepeating
+                isFavourite: player.isFavourite; duration: player.duration
+                volume: isWide ? player.volume : undefined
+                position: () => player.position()
+                playOn: Component { OstrelMiniButton { symbol: "airplayaudio"; label: "Play on" } }
+            }
+        }
+    }
+    %4
+})")
+        .arg(fakePlayer(state), sampleTabs, samplePlaylists, extra);
+}
+
+std::vector<GalleryState> shellStates()
+{
+    return {{QStringLiteral("playing"), shell(QStringLiteral("playing"))},
+            {QStringLiteral("paused"), shell(QStringLiteral("paused"))},
+            {QStringLiteral("idle"), shell(QStringLiteral("idle"))}};
+}
+
+QString miniPlayer(const QString &state, int width, const QString &attributes = {})
+{
+    return QStringLiteral(R"(Item {
+    anchors.fill: parent
+    %1
+    OstrelMiniPlayer {
+        x: 10; y: 12; width: %2; height: 56
+        artwork: player.artwork; title: player.title; artist: player.artist; playerName: player.playerName
+        isPlaying: player.isPlaying; isBuffering: player.isBuffering; isShuffled: player.isShuffled
+        repeatSymbol: player.repeatSymbol; isRepeating: player.isRepeating; volume: player.volume
+        more: Component { OstrelSymbol { symbol: "ellipsis"; size: 20 } }
+        playOn: Component { OstrelMiniButton { symbol: "airplayaudio"; label: "Play on" } }
+    }
+})")
+        .arg(fakePlayer(state, attributes))
+        .arg(width);
+}
+
+QString playerToolbar(const QString &state, int width, bool sidebar)
+{
+    return QStringLiteral(R"(Item {
+    anchors.fill: parent
+    %1
+    Rectangle { anchors.fill: parent; color: OstrelColor.scrim }
+    OstrelPlayerToolbar {
+        width: %2
+        hasSidebar: %3
+        hasTrack: player.hasTrack; artwork: player.artwork; title: player.title; detail: player.detail
+        playerName: player.playerName; isPlaying: player.isPlaying; isShuffled: player.isShuffled
+        repeatSymbol: player.repeatSymbol; isRepeating: player.isRepeating; isFavourite: player.isFavourite
+        duration: player.duration; volume: %3 ? player.volume : undefined
+        position: () => player.position()
+        playOn: Component { OstrelMiniButton { symbol: "airplayaudio"; label: "Play on" } }
+    }
+})")
+        .arg(fakePlayer(state, QStringLiteral("volume: 0.6; isFavourite: true; isShuffled: true")))
+        .arg(width)
+        .arg(sidebar ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+const QString samplePlayers = QStringLiteral(R"([
+    {id: "A1", name: "Living room", playing: "Harbour Lights", isChosen: true, speakerMode: false},
+    {id: "B2", name: "Kitchen", playing: undefined, isChosen: false, speakerMode: undefined}])");
+
+QString playOn(const QString &phase, bool airPlay)
+{
+    return QStringLiteral(R"(OstrelPlayOnList {
+    x: 20; y: 10; width: 360
+    deviceName: "This computer"; deviceDetail: "Built-in audio"
+    isDeviceChosen: %1
+    players: %2
+    phase: "%3"
+    showsAirPlay: %4
+})")
+        .arg(phase == QLatin1String("players") ? QStringLiteral("false") : QStringLiteral("true"), samplePlayers, phase,
+             airPlay ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString coverZoom(bool presented)
+{
+    return QStringLiteral(R"(OstrelCoverZoom {
+    anchors.fill: parent
+    isPresented: %1
+    displayFrame: Qt.rect(330, 8, 440, 44)
+    cover: Component {
+        Rectangle {
+            color: "#2a2430"
+            OstrelPlayerColumn {
+                anchors.fill: parent; anchors.margins: 24
+                Item { height: 40 }
+                OstrelCover { artwork: ({item: "album-1", tag: "t"}); title: "Low Tide" }
+                Text { text: "Harbour Lights"; font: OstrelFont.title; color: OstrelColor.ink; horizontalAlignment: Text.AlignHCenter }
+                OstrelTransport { isPlaying: true }
+            }
+        }
+    }
+    Rectangle { anchors.fill: parent; color: "#3a3026"
+        Text { x: 20; y: 80; text: "Library page under the cover"; color: OstrelColor.ink; font: OstrelFont.title } }
+})")
+        .arg(presented ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString transportAndModes()
+{
+    return QStringLiteral(R"(Column {
+    x: 20; y: 16; width: 440; spacing: 24
+    OstrelTransport { anchors.horizontalCenter: parent.horizontalCenter; isPlaying: true }
+    OstrelTransport { anchors.horizontalCenter: parent.horizontalCenter; isPlaying: false; isBuffering: true }
+    OstrelModeRow {
+        width: parent.width
+        leading: [ OstrelModeButton { symbol: "shuffle"; label: "Shuffle"; isLit: true },
+                   OstrelModeButton { symbol: "repeat"; label: "Repeat" } ]
+        center: OstrelPlayerNameLine { name: "Living room" }
+        trailing: [ OstrelModeButton { symbol: "quote.bubble"; label: "Lyrics"; isLit: true },
+                    OstrelRouteMode {} ]
+    }
+    OstrelPlayerNameLine { width: parent.width; name: "Kitchen"; isReachable: false }
+})");
+}
+
+std::vector<GalleryCase> shellCases()
+{
+    return {
+        {QStringLiteral("shell-480"), 480, 600, shellStates()},
+        {QStringLiteral("shell-800"), 800, 600, shellStates()},
+        {QStringLiteral("shell-1100"), 1100, 700,
+         [] {
+             auto states = shellStates();
+             states.push_back({QStringLiteral("play-on-open"), shell(QStringLiteral("playing"), playOnPicker)});
+             return states;
+         }()},
+        {QStringLiteral("shell-1600"), 1600, 800, shellStates()},
+        {QStringLiteral("mini-player"),
+         980,
+         80,
+         {{QStringLiteral("wide-playing"), miniPlayer(QStringLiteral("playing"), 960)},
+          {QStringLiteral("wide-paused"), miniPlayer(QStringLiteral("paused"), 960)},
+          {QStringLiteral("compact"), miniPlayer(QStringLiteral("playing"), 700)},
+          {QStringLiteral("remote-no-volume"),
+           miniPlayer(QStringLiteral("playing"), 700,
+                      QStringLiteral("playerName: \"Living room\"; isShuffled: true; isRepeating: true"))}}},
+        {QStringLiteral("player-toolbar"),
+         1000,
+         60,
+         {{QStringLiteral("centred"), playerToolbar(QStringLiteral("playing"), 1000, false)},
+          {QStringLiteral("narrow"), playerToolbar(QStringLiteral("paused"), 800, true)},
+          {QStringLiteral("idle"), playerToolbar(QStringLiteral("idle"), 1000, false)}}},
+        {QStringLiteral("transport"), 480, 260, {{QStringLiteral("all"), transportAndModes()}}},
+        {QStringLiteral("play-on"),
+         400,
+         320,
+         {{QStringLiteral("players"), playOn(QStringLiteral("players"), false)},
+          {QStringLiteral("players-airplay"), playOn(QStringLiteral("players"), true)},
+          {QStringLiteral("searching"), playOn(QStringLiteral("searching"), false)},
+          {QStringLiteral("none"), playOn(QStringLiteral("none"), true)},
+          {QStringLiteral("denied"), playOn(QStringLiteral("localNetworkDenied"), false)}}},
+        {QStringLiteral("cover-zoom"),
+         1100,
+         700,
+         {{QStringLiteral("presented"), coverZoom(true)}, {QStringLiteral("dismissed"), coverZoom(false)}}},
+    };
+}
+
+const GalleryCaseSet shellSet{shellCases};
+
+} // namespace
+
+} // namespace ostrel::gallery
