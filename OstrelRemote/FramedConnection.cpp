@@ -34,14 +34,16 @@ FramedConnection::FramedConnection(QSslSocket *socket, const SharedPlayerKey &ke
                 else
                     answerClientPSK(*authenticator, m_key);
             });
-    connect(m_socket, &QSslSocket::connected, this,
-            [this] { m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    connect(m_socket, &QSslSocket::connected, this, [this] {
+        m_tcpConnected = true;
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    });
     connect(m_socket, &QSslSocket::encrypted, this, &FramedConnection::handleEncrypted);
     connect(m_socket, &QSslSocket::readyRead, this, &FramedConnection::readAvailable);
     connect(m_socket, &QSslSocket::errorOccurred, this, &FramedConnection::handleError);
     connect(m_socket, &QSslSocket::disconnected, this, [this] {
         readAvailable();
-        finish(Close::ended, false);
+        finish(m_ready || !m_tcpConnected ? Close::ended : Close::tlsFailure, false);
     });
     if (options.handshakeTimeout && options.clock) {
         const Clock &clock = *options.clock;
@@ -76,6 +78,7 @@ FramedConnection *FramedConnection::accept(qintptr socketDescriptor, const Share
         return connection;
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connection->m_tcpConnected = true;
     socket->startServerEncryption();
     return connection;
 }
@@ -195,9 +198,12 @@ void FramedConnection::handleError(QAbstractSocket::SocketError error)
 {
     if (m_finished)
         return;
-    if (isTLSError(error)) {
+    // A peer that hangs up in the middle of the handshake refused it (another key, most likely).
+    const bool closedDuringHandshake = error == QAbstractSocket::RemoteHostClosedError && !m_ready && m_tcpConnected;
+    if (isTLSError(error) || closedDuringHandshake) {
         log::debug("remote", "TLS failed: " + m_socket->errorString().toStdString());
-        finish(Close::tlsFailure, true);
+        // Graceful, so that the TLS alert reaches the peer.
+        finish(Close::tlsFailure, false);
         return;
     }
     readAvailable();

@@ -106,6 +106,7 @@ private:
     FrameReader m_reader;
     std::deque<QByteArray> m_undelivered; // payloads cut but not yet handed over (reading was paused)
     std::unique_ptr<Clock::Alarm> m_handshakeAlarm;
+    bool m_tcpConnected = false;
     bool m_ready = false;
     bool m_paused = false;
     bool m_finished = false;

@@ -53,6 +53,12 @@ bool NetworkRemotePlayerLink::isReady(const QUuid &deviceID) const
     return found != m_peers.end() && found->second->isReady;
 }
 
+bool NetworkRemotePlayerLink::isWaitingToReconnect(const QUuid &deviceID) const
+{
+    const auto found = m_peers.find(deviceID);
+    return found != m_peers.end() && found->second->reconnectScheduled;
+}
+
 NetworkRemotePlayerLink::Peer *NetworkRemotePlayerLink::peerOf(const QUuid &deviceID)
 {
     const auto found = m_peers.find(deviceID);

@@ -74,6 +74,8 @@ public:
     const SharedPlayerKey &key() const { return m_key; }
     bool hasPeer(const QUuid &deviceID) const { return m_peers.contains(deviceID); }
     bool isReady(const QUuid &deviceID) const;
+    // Whether the device's peer waits for its reconnect timer (it has no connection).
+    bool isWaitingToReconnect(const QUuid &deviceID) const;
 
 private:
     using SendResult = std::variant<PlayerState, RemoteLinkError::Kind>;

@@ -71,6 +71,14 @@ uint16_t RemotePlayerServer::port() const
     return m_listener ? m_listener->serverPort() : 0;
 }
 
+std::size_t RemotePlayerServer::queuedCommands() const
+{
+    std::size_t count = 0;
+    for (const auto &[id, connection] : m_connections)
+        count += connection.commands->items.size();
+    return count;
+}
+
 void RemotePlayerServer::advertise()
 {
     if (!m_listener)

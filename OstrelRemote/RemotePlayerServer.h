@@ -86,6 +86,8 @@ public:
     uint16_t port() const;
     std::size_t controllerCount() const { return m_controllers.size(); }
     std::size_t connectionCount() const { return m_connections.size(); }
+    // Commands received and not yet handled, over every connection.
+    std::size_t queuedCommands() const;
     const RemoteAnnouncement &announcement() const { return m_announcement; }
     // The advertiser while advertising (tests read its registered name).
     RemoteAdvertiser *advertiser() const { return m_advertiser; }

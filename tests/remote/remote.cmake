@@ -2,3 +2,10 @@
 ostrel_add_test(NAME remoteFrameTest LABEL remote
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RemoteFrameTest.cpp
     LIBS OstrelRemote)
+# The link and the player server over TLS-PSK on 127.0.0.1, with manual clocks.
+ostrel_add_test(NAME remoteLinkTest LABEL remote
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteLinkTest.cpp
+    LIBS OstrelRemote)
+set_tests_properties(remoteLinkTest PROPERTIES RUN_SERIAL TRUE)
