@@ -30,6 +30,7 @@
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelRemote/FramedConnection.h"
+#include "OstrelRemote/RemoteAdvertiser.h"
 #endif
 
 #include <QHostAddress>
@@ -50,8 +51,6 @@
 class QTcpServer;
 
 namespace ostrel {
-
-class RemoteAdvertiser;
 
 class RemotePlayerServer : public QObject {
     Q_OBJECT

@@ -146,3 +146,13 @@ private:
 };
 
 } // namespace ostrel::test
+
+#include "tests/support/AwaitBlocking.h"
+
+namespace ostrel::test {
+template <typename T>
+T awaitBlockingValue(QCoro::Task<T> task)
+{
+    return awaitBlocking(std::move(task));
+}
+} // namespace ostrel::test

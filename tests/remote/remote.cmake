@@ -7,5 +7,6 @@ ostrel_add_test(NAME remoteLinkTest LABEL remote
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RemoteLinkTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemotePlayerServerTest.cpp
     LIBS OstrelRemote)
 set_tests_properties(remoteLinkTest PROPERTIES RUN_SERIAL TRUE)
