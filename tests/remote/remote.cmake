@@ -10,3 +10,15 @@ ostrel_add_test(NAME remoteLinkTest LABEL remote
         ${CMAKE_CURRENT_LIST_DIR}/RemotePlayerServerTest.cpp
     LIBS OstrelRemote)
 set_tests_properties(remoteLinkTest PROPERTIES RUN_SERIAL TRUE)
+# Advertising and browsing through the private avahi-daemon of scripts/test (skipped without it).
+ostrel_add_test(NAME remoteDiscoveryTest LABEL remote
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteDiscoveryTest.cpp
+    LIBS OstrelRemote)
+set_tests_properties(remoteDiscoveryTest PROPERTIES RUN_SERIAL TRUE
+    ENVIRONMENT_MODIFICATION "GTEST_FILTER=set:-RemoteDiscoveryWithoutAvahiTest.*")
+# libdbus keeps the first system bus address it read, so the case without a bus runs in a process of its own.
+add_test(NAME remoteDiscoveryWithoutAvahiTest COMMAND remoteDiscoveryTest)
+set_tests_properties(remoteDiscoveryWithoutAvahiTest PROPERTIES LABELS remote TIMEOUT 120
+    ENVIRONMENT "GTEST_FILTER=RemoteDiscoveryWithoutAvahiTest.*")
