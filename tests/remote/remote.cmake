@@ -22,3 +22,11 @@ set_tests_properties(remoteDiscoveryTest PROPERTIES RUN_SERIAL TRUE
 add_test(NAME remoteDiscoveryWithoutAvahiTest COMMAND remoteDiscoveryTest)
 set_tests_properties(remoteDiscoveryWithoutAvahiTest PROPERTIES LABELS remote TIMEOUT 120
     ENVIRONMENT "GTEST_FILTER=RemoteDiscoveryWithoutAvahiTest.*")
+# Two ostrel-remote processes through the private avahi-daemon (skipped without it).
+ostrel_add_test(NAME remoteToolTest LABEL remote
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteToolTest.cpp
+    LIBS OstrelRemote)
+add_dependencies(remoteToolTest ostrel-remote)
+set_tests_properties(remoteToolTest PROPERTIES RUN_SERIAL TRUE)
