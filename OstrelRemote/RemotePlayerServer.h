@@ -7,7 +7,9 @@
 //
 // Lifecycle: made idle; start() listens (and advertises) and gives the port; stop() closes the listener
 // and every controller connection and returns to idle; start() may follow again. A second start()
-// without stop() closes the first listener. Destroying the server stops it.
+// without stop() closes the first listener. Destroying the server stops it. Opening a TCP listener is
+// immediate, so start() never waits and there is no pending start for stop() or a second start() to
+// cancel; the advertisement is registered in the background.
 //
 // Per connection: when it is ready, the server itself asks the handler for the state (askForState,
 // without id) and sends the answer as a "state", so a controller learns the state without asking.
@@ -55,7 +57,7 @@ namespace ostrel {
 class RemotePlayerServer : public QObject {
     Q_OBJECT
 public:
-    // Runs one command; no state means the command is refused.
+    // Runs one command; no state (or an exception) means the command is refused.
     using Handler = std::function<QCoro::Task<std::optional<PlayerState>>(PlayerCommand)>;
 
     struct Config {

@@ -3,6 +3,7 @@
 #include "OstrelCore/link/RemoteTiming.h"
 #include "OstrelPlatform/async/Post.h"
 #include "OstrelPlatform/system/Log.h"
+#include "OstrelRemote/AvahiEndpoint.h"
 #include "OstrelRemote/AvahiSession.h"
 #include "OstrelRemote/RemoteAdvertiser.h"
 
@@ -12,9 +13,6 @@
 #include <avahi-common/strlst.h>
 
 #include <QPointer>
-#include <QtEndian>
-
-#include <net/if.h>
 #include <tuple>
 
 namespace ostrel {
@@ -36,24 +34,6 @@ RemoteAnnouncement::TXTRecord readTXT(AvahiStringList *txt)
         avahi_free(value);
     }
     return record;
-}
-
-std::optional<RemoteEndpoint> endpointOf(const AvahiAddress &address, AvahiIfIndex interface, uint16_t port)
-{
-    RemoteEndpoint endpoint;
-    endpoint.port = port;
-    if (address.proto == AVAHI_PROTO_INET) {
-        endpoint.address = QHostAddress(qFromBigEndian<quint32>(address.data.ipv4.address));
-    } else if (address.proto == AVAHI_PROTO_INET6) {
-        endpoint.address = QHostAddress(address.data.ipv6.address);
-        char name[IF_NAMESIZE] = {};
-        if (endpoint.address.isLinkLocal() && interface >= 0 &&
-            ::if_indextoname(static_cast<unsigned>(interface), name) != nullptr)
-            endpoint.address.setScopeId(QString::fromLocal8Bit(name));
-    } else {
-        return std::nullopt;
-    }
-    return endpoint;
 }
 
 } // namespace
@@ -126,7 +106,7 @@ struct RemotePlayersBrowser::Avahi {
                 continue;
             const Candidate &candidate = *resolver->result;
             auto [slot, added] = found.try_emplace(candidate.announcement.deviceID, candidate);
-            if (!added && candidate.isIPv4 && !slot->second.isIPv4)
+            if (!added && isPreferredEndpoint(candidate.endpoint, slot->second.endpoint))
                 slot->second = candidate;
         }
         postTo(owner, [owner = owner, found = std::move(found)]() mutable { owner->foundChanged(std::move(found)); });
@@ -185,9 +165,9 @@ struct RemotePlayersBrowser::Avahi {
         resolver->result.reset();
         if (event == AVAHI_RESOLVER_FOUND && address != nullptr) {
             auto announcement = RemoteAnnouncement::fromTXTRecord(readTXT(txt));
-            auto endpoint = endpointOf(*address, interface, port);
+            auto endpoint = endpointFromAvahi(*address, interface, port);
             if (announcement && endpoint)
-                resolver->result = Candidate{std::move(*announcement), *endpoint, address->proto == AVAHI_PROTO_INET};
+                resolver->result = Candidate{std::move(*announcement), *endpoint};
         }
         resolver->owner->postFound();
     }

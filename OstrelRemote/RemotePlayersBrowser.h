@@ -57,7 +57,6 @@ public:
     struct Candidate {
         RemoteAnnouncement announcement;
         RemoteEndpoint endpoint;
-        bool isIPv4 = false;
     };
 
 private:

@@ -49,14 +49,14 @@ protected:
     void connectNow()
     {
         auto connected = launch(link->connectTo(player.deviceID(), 7));
-        ASSERT_TRUE(runEventsUntil([&] { return connected->done; }));
+        ASSERT_TRUE(test::finishes(connected));
         ASSERT_FALSE(connected->error);
     }
 
     template <typename T>
     void waitFor(const std::shared_ptr<test::Outcome<T>> &outcome)
     {
-        ASSERT_TRUE(runEventsUntil([&] { return outcome->done; }));
+        ASSERT_TRUE(test::finishes(outcome));
     }
 
     // Every event published since the last call.

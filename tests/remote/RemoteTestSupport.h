@@ -1,12 +1,13 @@
 #pragma once
-// Helpers of the transport tests: tasks run in the background with their outcome kept, manual time
-// moved in small steps with the event loop turning, and a raw play-on player (FakePlayer) whose every
+// Helpers of the transport tests (besides the async kit's test helpers): the link error a task ended
+// with, manual time moved in small steps with the event loop turning, and a raw play-on player (FakePlayer) whose every
 // received message is recorded and whose answers the test scripts.
 #include "OstrelCore/link/PlayerState.h"
 #include "OstrelCore/link/RemoteLinkError.h"
 #include "OstrelCore/link/SharedPlayerKey.h"
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelRemote/FramedConnection.h"
+#include "tests/platform/AsyncTestSupport.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <QCoreApplication>
@@ -23,48 +24,11 @@
 
 namespace ostrel::test {
 
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template <typename T>
-QCoro::Task<void> keepOutcome(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
-{
-    try {
-        outcome->value.emplace(co_await task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-inline QCoro::Task<void> keepVoidOutcome(QCoro::Task<void> task, std::shared_ptr<Outcome<bool>> outcome)
-{
-    try {
-        co_await task;
-        outcome->value = true;
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-// Starts the task now and keeps its outcome.
+// Starts watching an already started task (its outcome fills in when it ends).
 template <typename T>
 std::shared_ptr<Outcome<T>> launch(QCoro::Task<T> task)
 {
-    auto outcome = std::make_shared<Outcome<T>>();
-    keepOutcome(std::move(task), outcome);
-    return outcome;
-}
-inline std::shared_ptr<Outcome<bool>> launch(QCoro::Task<void> task)
-{
-    auto outcome = std::make_shared<Outcome<bool>>();
-    keepVoidOutcome(std::move(task), outcome);
-    return outcome;
+    return observe(std::move(task));
 }
 
 // The RemoteLinkError kind the task ended with; none when it succeeded or failed otherwise.

@@ -1,6 +1,6 @@
 # The play-on transport. The tests that open sockets, advertise or start processes run one at a time.
 ostrel_add_test(NAME remoteFrameTest LABEL remote
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RemoteFrameTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RemoteFrameTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AvahiEndpointTest.cpp
     LIBS OstrelRemote)
 # The link and the player server over TLS-PSK on 127.0.0.1, with manual clocks.
 ostrel_add_test(NAME remoteLinkTest LABEL remote
@@ -30,3 +30,23 @@ ostrel_add_test(NAME remoteToolTest LABEL remote
     LIBS OstrelRemote)
 add_dependencies(remoteToolTest ostrel-remote)
 set_tests_properties(remoteToolTest PROPERTIES RUN_SERIAL TRUE)
+# libFuzzer over what a peer can send: the frame reader and the message decoder (with clang, like the
+# audio fuzzers; run for 60 s as a test).
+if(COMMAND ostrel_add_fuzzer)
+    file(GLOB remote_fuzz_headers ${PROJECT_SOURCE_DIR}/OstrelRemote/*.h ${PROJECT_SOURCE_DIR}/OstrelCore/*/*.h)
+    ostrel_add_fuzzer(TARGET remoteFrameFuzzer TEST remoteFrameFuzz OUTPUT remote-frame-fuzzer
+        LABEL remote
+        SEEDS ${CMAKE_CURRENT_LIST_DIR}/fuzz/seeds
+        HEADERS ${remote_fuzz_headers}
+        SOURCES
+            ${PROJECT_SOURCE_DIR}/OstrelRemote/RemoteFrame.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelRemote/RemoteMessage.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/json/Json.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/json/UuidText.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/link/PlayerCommand.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/link/PlayerState.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/link/RemoteCommandID.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/link/RemoteTiming.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/playback/ElapsedPosition.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/fuzz/RemoteFrameFuzzer.cpp)
+endif()
