@@ -8,7 +8,8 @@
 // preferring an IPv4 address; an IPv6 link-local address gets its interface as scope. The update
 // published to subscribers lists the announcements of this account tag and protocol version 1 other
 // than this device, as RemoteAnnouncement::matching orders them, and whether discovery is refused:
-// Avahi not usable (no daemon, no system bus, refused) sets accessDenied until browsing works again.
+// Avahi not usable (no daemon, no system bus, refused, or the daemon went away) sets accessDenied until
+// browsing works again; a browsing that failed is tried anew when the next first stream opens.
 //
 // updates(): a new stream that keeps only the newest update and first delivers the current one.
 // Browsing starts with the first open stream and stops when the last one is destroyed; `found` is kept
