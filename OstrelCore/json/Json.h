@@ -401,8 +401,9 @@ Json write(const T &value)
         return out;
     } else if constexpr (IsStringMap<T>::value) {
         Json out = Json::object();
-        for (const auto &[key, element] : value)
-            out[key] = withinMember(key, [&] { return write(element); });
+        // No structured binding: clang 14, which builds the fuzzers, cannot capture one in a lambda.
+        for (const auto &entry : value)
+            out[entry.first] = withinMember(entry.first, [&] { return write(entry.second); });
         return out;
     } else if constexpr (PayloadEnum<T>) {
         return writePayloadEnum(value);

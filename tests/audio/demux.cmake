@@ -20,11 +20,18 @@ add_dependencies(audioDecodeToolsTest ostrel-decode ostrel-mp4info)
 # the whole decode path (sniffing, both packet sources, the decoder) over any bytes. Their corpus is
 # seeded with small files made by ffmpeg at run time and the crafted seeds in fuzz/seeds.
 if(OSTREL_CLANGXX)
-    # ostrel_add_fuzzer(TARGET target TEST name OUTPUT file SOURCES … [LIBS imported targets]): builds OUTPUT
-    # from SOURCES with clang, libFuzzer and the sanitizers, against Qt Core and the LIBS, and runs it
-    # for 60 s as the test NAME (label audio).
+    # ostrel_add_fuzzer(TARGET target TEST name OUTPUT file SOURCES … [LIBS imported targets] [LABEL label]
+    # [SEEDS dir] [HEADERS files…]): builds OUTPUT from SOURCES with clang, libFuzzer and the sanitizers,
+    # against Qt Core and the LIBS, and runs it for 60 s as the test NAME (label audio and the crafted seeds
+    # of fuzz/seeds unless given; a change to HEADERS rebuilds it, as one to the engine's headers does).
     function(ostrel_add_fuzzer)
-        cmake_parse_arguments(ARG "" "TARGET;TEST;OUTPUT" "SOURCES;LIBS" ${ARGN})
+        cmake_parse_arguments(ARG "" "TARGET;TEST;OUTPUT;LABEL;SEEDS" "SOURCES;LIBS;HEADERS" ${ARGN})
+        if(NOT ARG_LABEL)
+            set(ARG_LABEL audio)
+        endif()
+        if(NOT ARG_SEEDS)
+            set(ARG_SEEDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fuzz/seeds)
+        endif()
         set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${ARG_OUTPUT})
         set(includes "-I$<JOIN:$<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>,$<SEMICOLON>-I>")
         set(links $<TARGET_FILE:Qt6::Core>)
@@ -37,14 +44,14 @@ if(OSTREL_CLANGXX)
             COMMAND ${OSTREL_CLANGXX} -std=c++20 -g -O1 -fPIC -Wall -Wextra
                 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
                 -I${PROJECT_SOURCE_DIR} ${includes} ${ARG_SOURCES} ${links} -o ${fuzzer}
-            DEPENDS ${ARG_SOURCES} ${headers}
+            DEPENDS ${ARG_SOURCES} ${headers} ${ARG_HEADERS}
             COMMENT "Building ${ARG_OUTPUT} with clang"
             COMMAND_EXPAND_LISTS VERBATIM)
         add_custom_target(${ARG_TARGET} ALL DEPENDS ${fuzzer})
         add_test(NAME ${ARG_TEST}
             COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fuzz/run-fuzzer.sh ${fuzzer} ${fuzzer}-corpus 60
-                ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fuzz/seeds)
-        set_tests_properties(${ARG_TEST} PROPERTIES LABELS audio TIMEOUT 300)
+                ${ARG_SEEDS})
+        set_tests_properties(${ARG_TEST} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
     endfunction()
 
     ostrel_add_fuzzer(TARGET audioMP4ParseFuzzer TEST audioMP4ParseFuzz OUTPUT mp4-parse-fuzzer

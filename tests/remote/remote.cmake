@@ -1,0 +1,52 @@
+# The play-on transport. The tests that open sockets, advertise or start processes run one at a time.
+ostrel_add_test(NAME remoteFrameTest LABEL remote
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RemoteFrameTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AvahiEndpointTest.cpp
+    LIBS OstrelRemote)
+# The link and the player server over TLS-PSK on 127.0.0.1, with manual clocks.
+ostrel_add_test(NAME remoteLinkTest LABEL remote
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteLinkTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemotePlayerServerTest.cpp
+    LIBS OstrelRemote)
+set_tests_properties(remoteLinkTest PROPERTIES RUN_SERIAL TRUE)
+# Advertising and browsing through the private avahi-daemon of scripts/test (skipped without it).
+ostrel_add_test(NAME remoteDiscoveryTest LABEL remote
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteDiscoveryTest.cpp
+    LIBS OstrelRemote)
+set_tests_properties(remoteDiscoveryTest PROPERTIES RUN_SERIAL TRUE
+    ENVIRONMENT_MODIFICATION "GTEST_FILTER=set:-RemoteDiscoveryWithoutAvahiTest.*")
+# libdbus keeps the first system bus address it read, so the case without a bus runs in a process of its own.
+add_test(NAME remoteDiscoveryWithoutAvahiTest COMMAND remoteDiscoveryTest)
+set_tests_properties(remoteDiscoveryWithoutAvahiTest PROPERTIES LABELS remote TIMEOUT 120
+    ENVIRONMENT "GTEST_FILTER=RemoteDiscoveryWithoutAvahiTest.*")
+# Two ostrel-remote processes through the private avahi-daemon (skipped without it).
+ostrel_add_test(NAME remoteToolTest LABEL remote
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteToolTest.cpp
+    LIBS OstrelRemote)
+add_dependencies(remoteToolTest ostrel-remote)
+set_tests_properties(remoteToolTest PROPERTIES RUN_SERIAL TRUE)
+# libFuzzer over what a peer can send: the frame reader and the message decoder (with clang, like the
+# audio fuzzers; run for 60 s as a test).
+if(COMMAND ostrel_add_fuzzer)
+    file(GLOB remote_fuzz_headers ${PROJECT_SOURCE_DIR}/OstrelRemote/*.h ${PROJECT_SOURCE_DIR}/OstrelCore/*/*.h)
+    ostrel_add_fuzzer(TARGET remoteFrameFuzzer TEST remoteFrameFuzz OUTPUT remote-frame-fuzzer
+        LABEL remote
+        SEEDS ${CMAKE_CURRENT_LIST_DIR}/fuzz/seeds
+        HEADERS ${remote_fuzz_headers}
+        SOURCES
+            ${PROJECT_SOURCE_DIR}/OstrelRemote/RemoteFrame.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelRemote/RemoteMessage.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/json/Json.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/json/UuidText.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/link/PlayerCommand.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/link/PlayerState.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/link/RemoteCommandID.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/link/RemoteTiming.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/playback/ElapsedPosition.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/fuzz/RemoteFrameFuzzer.cpp)
+endif()
