@@ -11,17 +11,19 @@
 
 namespace ostrel {
 
-OstrelControls *OstrelControls::create(QQmlEngine *, QJSEngine *)
+OstrelControls::OstrelControls(QObject *parent) : QObject(parent)
 {
-    auto *controls = new OstrelControls;
-    connect(DesktopSettings::instance(), &DesktopSettings::reduceMotionChanged, controls,
-            &OstrelControls::motionChanged);
-    return controls;
+    connect(DesktopSettings::instance(), &DesktopSettings::reduceMotionChanged, this, &OstrelControls::motionChanged);
+}
+
+bool OstrelControls::reduceMotion() const
+{
+    return DesktopSettings::instance()->reduceMotion();
 }
 
 int OstrelControls::switchSpringDuration() const
 {
-    return DesktopSettings::instance()->reduceMotion() ? 0 : int(ControlRules::switchSpringSeconds() * 1000 + 0.5);
+    return reduceMotion() ? 0 : int(ControlRules::switchSpringSeconds() * 1000 + 0.5);
 }
 
 double OstrelControls::referenceSeconds() const

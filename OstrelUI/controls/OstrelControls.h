@@ -21,9 +21,13 @@ class OstrelControls : public QObject {
     // place the knob at switchSpringProgress(fraction).
     Q_PROPERTY(int switchSpringDuration READ switchSpringDuration NOTIFY motionChanged)
     Q_PROPERTY(double barsInterval READ barsInterval CONSTANT)
+    // The desktop's reduced-motion setting (DesktopSettings), followed as it changes.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY motionChanged)
 
 public:
-    static OstrelControls *create(QQmlEngine *, QJSEngine *);
+    explicit OstrelControls(QObject *parent = nullptr);
+
+    bool reduceMotion() const;
 
     static QStringList indexLetters() { return ControlRules::indexLetters(); }
     int switchSpringDuration() const;
@@ -103,9 +107,6 @@ public:
 
 signals:
     void motionChanged();
-
-private:
-    using QObject::QObject;
 };
 
 } // namespace ostrel

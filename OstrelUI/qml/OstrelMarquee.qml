@@ -15,7 +15,8 @@ Item {
 
     readonly property bool windowShown: Window.window !== null && Window.window.visible
                                         && Window.window.visibility !== Window.Minimized
-    readonly property bool moving: OstrelControls.marqueeMoves(DesktopSettings.reduceMotion, visible,
+    readonly property bool reduced: OstrelControls.reduceMotion
+    readonly property bool moving: OstrelControls.marqueeMoves(reduced, visible,
                                                                OstrelEnvironment.isCovered, windowShown, width,
                                                                metrics.advanceWidth)
     readonly property alias travelling: scroller.travelling

@@ -27,7 +27,6 @@ Item {
     Shape {
         anchors.fill: parent
         visible: root.isFraction
-        preferredRendererType: Shape.CurveRenderer
         ShapePath {
             strokeColor: OstrelColor.rule
             strokeWidth: 2.5

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Ostrel.UI
 
 // One page action, from its description `item`:
@@ -68,7 +69,7 @@ AbstractButton {
     Dialog {
         id: question
         objectName: "question"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
         title: control.hasConfirmation ? control.item.confirmation.title : ""
