@@ -235,6 +235,32 @@ bool mixCardShowsArtistLine(bool answered, bool hasArtists)
     return !answered || hasArtists;
 }
 
+OstrelSurface surfaceFromBrand(const QColor &ground, const QColor &first)
+{
+    const auto faded = [&](double opacity) {
+        QColor colour = first;
+        colour.setAlphaF(float(first.alphaF() * opacity));
+        return colour;
+    };
+    return OstrelSurface{first, faded(0.62), faded(0.70), faded(0.10), first, ground};
+}
+
+int thumbnailMaxSide(int width, int height, int pixelSize)
+{
+    if (width <= 0 || height <= 0)
+        return std::max(pixelSize, 1);
+    const int64_t longer = std::max(width, height);
+    const int64_t shorter = std::min(width, height);
+    const int64_t wanted = int64_t(std::max(pixelSize, 0)) * longer;
+    const int64_t side = shorter > 1 ? std::min(wanted / shorter, longer) : std::min(wanted, longer);
+    return int(std::max<int64_t>(side, 1));
+}
+
+int64_t imageByteCost(const QImage &image)
+{
+    return image.isNull() ? 0 : int64_t(image.width()) * int64_t(image.height()) * 4;
+}
+
 QString menuRowAccessibleLabel(const QString &title, const QString &detail)
 {
     return detail.isEmpty() ? title : title + QStringLiteral(", ") + detail;

@@ -4,13 +4,17 @@
 //
 // Values that come from outside (a stored volume, a server's fraction, a caller's step) may be NaN or
 // infinite; each rule says what such a value draws as, and none of them divides by zero.
+#include "OstrelUI/environment/OstrelSurface.h"
 #include "OstrelUI/tokens/OstrelMotion.h" // HeroFadeStop
+
+#include <QImage>
 
 #include <QColor>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -90,6 +94,19 @@ std::vector<HeroFadeStop> heroWideTrailingStops();
 std::pair<QColor, QColor> tileFillColours(const QString &key, bool darkScheme);
 // The mix card's artist line: shown while the artists are not answered yet or when there are some.
 bool mixCardShowsArtistLine(bool answered, bool hasArtists);
+
+// --- Surfaces: the surface of a brand palette (the sign-in pages): text in the palette's first colour,
+// secondary at 62%, placeholder at 70%, fills at 10%, the primary button filled with the first colour
+// and titled in the ground colour.
+OstrelSurface surfaceFromBrand(const QColor &ground, const QColor &first);
+
+// --- Thumbnails: the longest side to decode an image of width × height at so that its shorter side
+// becomes `pixelSize` pixels, never enlarging it beyond its own longer side, and at least 1 (a missing
+// size decodes at `pixelSize`). 64-bit arithmetic: no overflow for any 32-bit sizes. Callers decode
+// with ImageCheck (fitWithin) on the worker pool.
+int thumbnailMaxSide(int width, int height, int pixelSize);
+// The memory an image costs in a cache: width × height × 4 bytes (0 for a null image).
+int64_t imageByteCost(const QImage &image);
 
 // --- Menu row: "Title, detail" (the title alone without a detail).
 QString menuRowAccessibleLabel(const QString &title, const QString &detail);

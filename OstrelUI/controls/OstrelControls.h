@@ -94,6 +94,12 @@ public:
     // OstrelColor.fill.
     Q_INVOKABLE QColor mixCardBand(const QVariant &palette, bool darkScheme) const;
 
+    // The surface of a brand palette (its ground and first colours), for OstrelEnvironment.surface.
+    Q_INVOKABLE ostrel::OstrelSurface surfaceFromBrand(const QColor &ground, const QColor &first) const
+    {
+        return ControlRules::surfaceFromBrand(ground, first);
+    }
+
     Q_INVOKABLE QString menuRowAccessibleLabel(const QString &title, const QString &detail) const
     {
         return ControlRules::menuRowAccessibleLabel(title, detail);

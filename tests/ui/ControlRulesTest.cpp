@@ -258,6 +258,43 @@ TEST(HomeCards, artistLineIsLeftOutOnlyWhenAnsweredWithoutArtists)
     EXPECT_FALSE(mixCardShowsArtistLine(true, false));
 }
 
+TEST(Surfaces, brandSurfaceTakesTheFirstColourAtItsOpacitiesAndTheGroundForTheButtonTitle)
+{
+    const QColor ground(20, 30, 40);
+    const QColor first(230, 220, 200);
+    const OstrelSurface surface = surfaceFromBrand(ground, first);
+    EXPECT_EQ(surface.text, first);
+    EXPECT_NEAR(surface.secondary.alphaF(), 0.62, 0.005);
+    EXPECT_NEAR(surface.placeholder.alphaF(), 0.70, 0.005);
+    EXPECT_NEAR(surface.fill.alphaF(), 0.10, 0.005);
+    EXPECT_EQ(surface.secondary.rgb(), first.rgb());
+    EXPECT_EQ(surface.buttonFill, first);
+    EXPECT_EQ(surface.buttonInk, ground);
+    // Surfaces that differ only in the button's ink are different values.
+    EXPECT_NE(surface, surfaceFromBrand(QColor(0, 0, 0), first));
+}
+
+TEST(Thumbnails, shorterSideBecomesThePixelSizeWithoutEnlarging)
+{
+    const struct {
+        int width;
+        int height;
+        int pixelSize;
+        int maxSide;
+    } cases[] = {
+        {4000, 2000, 300, 600},                                       // shorter side 300
+        {4000, 2000, 3000, 4000},                                     // never beyond the image's own longer side
+        {4000, 1, 300, 4000},                                         // one pixel high: min(300 × L, L)
+        {600, 600, 0, 1},                                             // a size of 0 still asks for one pixel
+        {0, 0, 300, 300},                                             // no size known
+        {2'000'000'000, 2'000'000'000, 2'000'000'000, 2'000'000'000}, // no overflow
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(thumbnailMaxSide(c.width, c.height, c.pixelSize), c.maxSide) << c.width << "x" << c.height;
+    EXPECT_EQ(imageByteCost(QImage(600, 600, QImage::Format_ARGB32)), 1'440'000);
+    EXPECT_EQ(imageByteCost(QImage()), 0);
+}
+
 TEST(MenuRow, accessibleLabelJoinsTitleAndDetail)
 {
     EXPECT_EQ(menuRowAccessibleLabel(QStringLiteral("Quality"), QStringLiteral("On Wi-Fi")),
