@@ -39,7 +39,7 @@ Item {
         y: -root.insets.top
         width: root.width + root.insets.trailing
         height: root.height + root.insets.top
-        artwork: root.artwork
+        artwork: visible ? root.artwork : null
         showsPlaceholder: false
     }
     Rectangle {
@@ -78,7 +78,7 @@ Item {
                 width: parent.width
                 height: Math.max(parent.height, width)
                 y: root.style === OstrelHeroStyle.wideHeader ? 0 : (parent.height - height) / 2
-                artwork: root.artwork
+                artwork: fadingPicture.visible ? root.artwork : null
                 showsPlaceholder: false
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Ostrel.UI
+import Ostrel.UI.Test
 
 // Home cards and tiles at the window's scale, the hero's heights per look, and controls on a brand
 // surface.
@@ -26,6 +27,19 @@ TestCase {
     Component { id: genreTile; OstrelGenreTile { title: "Rock" } }
     Component { id: wideCard; OstrelWideCard { title: "On this day" } }
     Component { id: hero; OstrelHero { width: 400; title: "Miles Davis" } }
+    Component {
+        id: loadingHero
+        Item {
+            property alias loader: loader
+            property int style_: OstrelHeroStyle.scrimmed
+            width: 400
+            height: 300
+            OstrelEnvironment.heroStyle: style_
+            OstrelEnvironment.artworkLoader: loader
+            TestArtworkLoader { id: loader }
+            OstrelHero { width: 400; artwork: ({item: "a", tag: "t"}); title: "Miles Davis" }
+        }
+    }
     Component { id: primary; OstrelPrimaryButton { text: "Sign In" } }
 
     function place(component, scale, properties) {
@@ -122,6 +136,15 @@ TestCase {
         fuzzyCompare(header.height, data.height, 0.001);
         header.artwork = null; // the text block alone
         verify(header.height < 150);
+    }
+
+    function test_heroLoadsItsArtworkOnceForTheLookShown_data() {
+        return [{tag: "scrimmed", style: OstrelHeroStyle.scrimmed}, {tag: "fading", style: OstrelHeroStyle.fading}];
+    }
+    function test_heroLoadsItsArtworkOnceForTheLookShown(data) {
+        const host = createTemporaryObject(loadingHero, testCase, {style_: data.style});
+        wait(50);
+        compare(host.loader.callCount, 1);
     }
 
     function test_primaryButtonTakesTheBrandSurfacesColours() {
