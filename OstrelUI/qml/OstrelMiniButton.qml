@@ -27,6 +27,6 @@ AbstractButton {
             font.weight: OstrelFont.miniButtonGlyph.weight
             color: OstrelPlayerLayout.litInk(root.isLit, root.OstrelEnvironment.scheme)
         }
-        OstrelFocusRing { shown: root.visualFocus }
+        OstrelFocusRing { shown: root.visualFocus; cornerRadius: Math.min(width, height) / 2 }
     }
 }

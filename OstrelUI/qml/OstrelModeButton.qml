@@ -27,6 +27,6 @@ AbstractButton {
             font.weight: OstrelFont.toolbarIcon.weight
             color: root.isLit ? OstrelColor.accentInk : OstrelColor.inkSecondary
         }
-        OstrelFocusRing { shown: root.visualFocus }
+        OstrelFocusRing { shown: root.visualFocus; cornerRadius: Math.min(width, height) / 2 }
     }
 }

@@ -1,9 +1,10 @@
 // The Qt Quick Test entry: registers the module Ostrel.UI and the fakes the QML tests use
 // (module Ostrel.UI.Test: TestArtworkLoader; TestDesktop, the desktop settings; TestClock, the manual
-// clock the pane-hold scopes' live-resize detection runs on; TestDrop, drags with real MIME data), and
-// makes sure every font is there, so a
+// clock the pane-hold scopes' live-resize detection and the marquees run on; TestDrop, drags with real
+// MIME data), and makes sure every font is there, so a
 // missing font fails the run instead of drawing in a fallback face.
 #include "OstrelPlatform/async/Clock.h"
+#include "OstrelUI/controls/MarqueeScroller.h"
 #include "OstrelUI/layout/PaneHoldScope.h"
 #include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/FontCheck.h"
@@ -84,9 +85,14 @@ public slots:
         qmlRegisterSingletonInstance("Ostrel.UI.Test", 1, 0, "TestClock", &m_clock);
         qmlRegisterSingletonInstance("Ostrel.UI.Test", 1, 0, "TestDrop", &m_drop);
         ostrel::PaneHoldScope::setClockForTesting(&m_clock.clock);
+        ostrel::MarqueeScroller::setClockForTesting(&m_clock.clock);
     }
 
-    void cleanupTestCase() { ostrel::PaneHoldScope::setClockForTesting(nullptr); }
+    void cleanupTestCase()
+    {
+        ostrel::PaneHoldScope::setClockForTesting(nullptr);
+        ostrel::MarqueeScroller::setClockForTesting(nullptr);
+    }
 
 private:
     TestClock m_clock;

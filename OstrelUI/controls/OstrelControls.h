@@ -1,0 +1,118 @@
+#pragma once
+// OstrelControls (QML singleton): the shared controls' rules for QML (see ControlRules.h for each).
+//
+//     height: OstrelControls.barHeights(moving, seconds)[index]
+//     enabled: OstrelControls.canIncrease(value, lower, upper, step)
+#include "OstrelUI/controls/ControlRules.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QVariantList>
+
+namespace ostrel {
+
+class OstrelControls : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QStringList indexLetters READ indexLetters CONSTANT)
+    // The switch's spring: run a fraction 0 → 1 linearly over this many ms (0 with reduced motion) and
+    // place the knob at switchSpringProgress(fraction).
+    Q_PROPERTY(int switchSpringDuration READ switchSpringDuration NOTIFY motionChanged)
+    Q_PROPERTY(double barsInterval READ barsInterval CONSTANT)
+    // The desktop's reduced-motion setting (DesktopSettings), followed as it changes.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY motionChanged)
+
+public:
+    explicit OstrelControls(QObject *parent = nullptr);
+
+    bool reduceMotion() const;
+
+    static QStringList indexLetters() { return ControlRules::indexLetters(); }
+    int switchSpringDuration() const;
+    Q_INVOKABLE double switchSpringProgress(double fraction) const
+    {
+        return ControlRules::switchSpringProgress(fraction);
+    }
+    static double barsInterval() { return 1000.0 / ControlRules::barsFramesPerSecond; }
+
+    // Seconds since 2001-01-01T00:00:00Z by the wall clock (the playing bars' phase).
+    Q_INVOKABLE double referenceSeconds() const;
+    Q_INVOKABLE QVariantList barHeights(bool moving, double seconds) const;
+
+    Q_INVOKABLE double shownVolume(double volume) const { return ControlRules::shownVolume(volume); }
+    Q_INVOKABLE double volumeAt(double x, double width) const { return ControlRules::volumeAt(x, width); }
+    Q_INVOKABLE double volumeIncremented(double v) const { return ControlRules::volumeIncremented(v); }
+    Q_INVOKABLE double volumeDecremented(double v) const { return ControlRules::volumeDecremented(v); }
+    Q_INVOKABLE QString volumePercentText(double v) const { return ControlRules::volumePercentText(v); }
+
+    Q_INVOKABLE QString displayCode(const QString &code) const { return ControlRules::displayCode(code); }
+    Q_INVOKABLE QString spelledCode(const QString &code) const { return ControlRules::spelledCode(code); }
+
+    Q_INVOKABLE QString litSymbol(const QString &symbol, bool isLit) const
+    {
+        return ControlRules::litSymbol(symbol, isLit);
+    }
+    Q_INVOKABLE QColor litInk(bool isLit, bool darkScheme) const { return ControlRules::litInk(isLit, darkScheme); }
+    // currentInk: the playing row's ink, accentInk when current, else `base`.
+    Q_INVOKABLE QColor currentInk(bool isCurrent, const QColor &base) const;
+    Q_INVOKABLE double playDiscGlyphSize(double size) const { return ControlRules::playDiscGlyphSize(size); }
+    Q_INVOKABLE double playDiscGlyphOffset(const QString &s) const { return ControlRules::playDiscGlyphOffset(s); }
+
+    // The entry index under y, or -1 for none.
+    Q_INVOKABLE int indexAt(double y, double height, int count) const;
+
+    Q_INVOKABLE bool canDecrease(double value, double lower, double upper, double step) const
+    {
+        return ControlRules::canDecrease(value, {lower, upper, step});
+    }
+    Q_INVOKABLE bool canIncrease(double value, double lower, double upper, double step) const
+    {
+        return ControlRules::canIncrease(value, {lower, upper, step});
+    }
+
+    Q_INVOKABLE double ringArc(double fraction) const { return ControlRules::ringArc(fraction); }
+    Q_INVOKABLE double storageFill(double fraction) const { return ControlRules::storageFill(fraction); }
+    Q_INVOKABLE double actionBandSideWidth(int leading, int trailing) const
+    {
+        return ControlRules::actionBandSideWidth(leading, trailing);
+    }
+
+    Q_INVOKABLE double heroBandHeight(double scale) const { return ControlRules::heroBandHeight(scale); }
+    Q_INVOKABLE double heroFadingHeight(double width) const { return ControlRules::heroFadingHeight(width); }
+    // {location, opacity} lists for the hero's masks.
+    Q_INVOKABLE QVariantList heroWideTrailingStops() const;
+
+    // [first, second] of a tile fill.
+    Q_INVOKABLE QVariantList tileFillColours(const QString &key, bool darkScheme) const;
+    Q_INVOKABLE bool mixCardShowsArtistLine(bool answered, bool hasArtists) const
+    {
+        return ControlRules::mixCardShowsArtistLine(answered, hasArtists);
+    }
+    // The mix card's artist-line background: the first glow of the palette's (not muted) wash, else
+    // OstrelColor.fill.
+    Q_INVOKABLE QColor mixCardBand(const QVariant &palette, bool darkScheme) const;
+
+    // The surface of a brand palette (its ground and first colours), for OstrelEnvironment.surface.
+    Q_INVOKABLE ostrel::OstrelSurface surfaceFromBrand(const QColor &ground, const QColor &first) const
+    {
+        return ControlRules::surfaceFromBrand(ground, first);
+    }
+
+    Q_INVOKABLE QString menuRowAccessibleLabel(const QString &title, const QString &detail) const
+    {
+        return ControlRules::menuRowAccessibleLabel(title, detail);
+    }
+
+    Q_INVOKABLE bool marqueeMoves(bool reduceMotion, bool onScreen, bool covered, bool windowShown, double boxWidth,
+                                  double textWidth) const;
+
+    // Puts the keyboard into the text field inside `row` (see FieldClick); whether the focus moved.
+    Q_INVOKABLE bool focusField(QQuickItem *row) const;
+
+signals:
+    void motionChanged();
+};
+
+} // namespace ostrel

@@ -1,0 +1,23 @@
+import QtQuick
+import Ostrel.UI
+
+// The small explanatory text under a group: subheadline in secondary ink across the whole width,
+// with 8 above it.
+Item {
+    id: root
+    property string text
+
+    implicitHeight: label.implicitHeight + 8
+    implicitWidth: label.implicitWidth
+
+    Text {
+        id: label
+        y: 8
+        width: root.width
+        text: root.text
+        font: OstrelFont.note
+        color: OstrelColor.inkSecondary
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// The small capsule button of the glass chrome: an optional 11-px symbol and the title in semibold
+// subheadline white, on a capsule of OstrelColor.fill, padded 16 at the sides, at least 28 high. The
+// button grows with its title (never truncated or wrapped). Emits clicked().
+Button {
+    id: control
+    property string symbol
+
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 4
+    bottomPadding: 4
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(28, implicitContentHeight + topPadding + bottomPadding)
+    opacity: !enabled ? 0.45 : down ? 0.7 : 1
+    focusPolicy: Qt.StrongFocus
+
+    contentItem: Row {
+        spacing: 4
+        OstrelSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.symbol !== ""
+            symbol: control.symbol
+            size: OstrelFont.cell.pixelSize
+            color: OstrelColor.ink
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font.family: OstrelFont.subheadline.family
+            font.pixelSize: OstrelFont.subheadline.pixelSize
+            font.weight: Font.DemiBold
+            color: OstrelColor.ink
+            maximumLineCount: 1
+            textFormat: Text.PlainText
+        }
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: control.hovered && !control.down ? Qt.lighter(OstrelColor.fill, 1.25) : OstrelColor.fill
+        OstrelFocusRing {
+            shown: control.visualFocus
+            cornerRadius: parent.height / 2
+        }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Ostrel.UI
+
+// The hover lift of tiles and cards: put it inside the item to lift; the item grows to 1.03 about its
+// centre while the pointer is over it, easing out over 0.12 s (at once with reduced motion). It takes
+// no clicks.
+HoverHandler {
+    id: hover
+    property Item lifted: parent
+    readonly property real liftScale: hovered ? 1.03 : 1
+
+    property NumberAnimation animation: NumberAnimation {
+        target: hover.lifted
+        property: "scale"
+        duration: OstrelControls.reduceMotion ? 0 : 120
+        easing.type: Easing.OutQuad
+    }
+    onLiftScaleChanged: {
+        if (!lifted)
+            return;
+        animation.stop();
+        animation.to = liftScale;
+        animation.start();
+    }
+}

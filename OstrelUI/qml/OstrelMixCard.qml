@@ -1,0 +1,112 @@
+import QtQuick
+import Ostrel.UI
+
+// A mix card: the cover artwork (150 × scale + 72 × (scale − 1) high) with the title over its
+// bottom on a darkening gradient, and under it a 72-high band with the artists on a colour of the
+// cover's palette (OstrelColor.fill without one). While `artistLineAnswered` is false the band stays,
+// empty, so the artwork does not jump when the artists arrive; answered without artists, the artwork
+// takes the whole height and darkens from its middle. `cardWidth` overrides 260 × scale. Corners of
+// 14; lifts under the pointer; read as one element. Emits clicked().
+Item {
+    id: root
+    property var artwork: null
+    property string title
+    property var artists: undefined
+    property var palette: null
+    property bool artistLineAnswered: false
+    property var cardWidth: undefined
+    signal clicked()
+
+    readonly property var metrics: OstrelEnvironment.metrics
+    readonly property bool hasArtists: artists !== undefined && artists !== null
+    readonly property bool showsArtistLine: OstrelControls.mixCardShowsArtistLine(artistLineAnswered, hasArtists)
+    readonly property real artHeight: metrics.mixCardArtHeight + (showsArtistLine ? 0 : metrics.mixCardCaption)
+
+    implicitWidth: cardWidth === undefined || cardWidth === null ? metrics.mixCardWidth : cardWidth
+    implicitHeight: metrics.mixCardArtHeight + metrics.mixCardCaption
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: hasArtists ? title + ", " + artists : title
+    Accessible.onPressAction: clicked()
+    Keys.onSpacePressed: clicked()
+
+    Rectangle {
+        id: card
+        anchors.fill: parent
+        radius: 14
+        color: OstrelColor.fill
+        clip: true
+
+        LoadedArtwork {
+            objectName: "artwork"
+            width: parent.width
+            height: root.artHeight
+            artwork: root.artwork
+            title: ""
+            showsPlaceholder: true
+            cornerRadius: 14
+        }
+        Rectangle {
+            visible: !root.showsArtistLine
+            width: parent.width
+            height: root.artHeight
+            radius: 14
+            gradient: Gradient {
+                GradientStop { position: 0.5; color: "transparent" }
+                GradientStop { position: 1; color: OstrelColor.playingBackdrop }
+            }
+        }
+        Rectangle {
+            anchors.bottom: undefined
+            y: root.artHeight - height
+            width: parent.width
+            height: titleText.implicitHeight + 24
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: OstrelColor.playingBackdrop }
+            }
+            Text {
+                id: titleText
+                x: 12
+                y: 12
+                width: parent.width - 24
+                text: root.title
+                font: OstrelFont.tileTitle
+                color: OstrelColor.ink
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+        }
+        Rectangle {
+            objectName: "artistLine"
+            visible: root.showsArtistLine
+            y: root.artHeight
+            width: parent.width
+            height: root.metrics.mixCardCaption
+            color: OstrelControls.mixCardBand(root.palette, OstrelEnvironment.scheme === OstrelScheme.dark)
+            Text {
+                x: 12
+                y: 12
+                width: parent.width - 24
+                height: parent.height - 24
+                text: root.hasArtists ? root.artists : ""
+                font: OstrelFont.caption
+                color: Qt.rgba(1, 1, 1, 0.82)
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+        }
+    }
+    OstrelHoverLift {}
+    TapHandler {
+        onTapped: root.clicked()
+    }
+    OstrelFocusRing {
+        shown: root.activeFocus
+        cornerRadius: 14
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick
+import Ostrel.UI
+
+// A thin storage bar: a 6-high capsule track with a pale green part `fraction` of its width (within
+// 0...1; negative or NaN draws empty). Hidden from accessibility: the screen states the amounts.
+Rectangle {
+    id: root
+    property real fraction: 0
+
+    implicitHeight: 6
+    implicitWidth: 200
+    radius: 3
+    color: OstrelColor.progressTrack
+    Accessible.ignored: true
+
+    Rectangle {
+        objectName: "filled"
+        height: parent.height
+        width: root.width * OstrelControls.storageFill(root.fraction)
+        radius: 3
+        color: OstrelColor.accentInk
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import Ostrel.UI
+
+// The output-volume slider: a speaker glyph, a 3-high track with a 12-wide knob, and optionally the
+// loud-speaker glyph. It shows `volume` (NaN as 0, outside 0...1 as the nearest end) and reports every
+// change the user makes with `edited(volume)`, always within 0...1: dragging (anywhere from 6 px around
+// the track), the arrow keys and the accessible increment and decrement (steps of 0.1).
+// One accessible slider, "Volume", whose value reads "13 percent".
+FocusScope {
+    id: root
+    property real volume: 0
+    property bool hasLoudGlyph: false
+    signal edited(real volume)
+
+    readonly property real shownVolume: OstrelControls.shownVolume(volume)
+    // The accessible value interface reads these.
+    readonly property real value: shownVolume
+    readonly property real from: 0
+    readonly property real to: 1
+    readonly property real stepSize: 0.1
+
+    implicitWidth: 200
+    implicitHeight: 20
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Slider
+    Accessible.name: "Volume"
+    Accessible.description: OstrelControls.volumePercentText(volume)
+    Accessible.focusable: true
+    Accessible.onIncreaseAction: root.edited(OstrelControls.volumeIncremented(root.volume))
+    Accessible.onDecreaseAction: root.edited(OstrelControls.volumeDecremented(root.volume))
+    Keys.onRightPressed: edited(OstrelControls.volumeIncremented(volume))
+    Keys.onUpPressed: edited(OstrelControls.volumeIncremented(volume))
+    Keys.onLeftPressed: edited(OstrelControls.volumeDecremented(volume))
+    Keys.onDownPressed: edited(OstrelControls.volumeDecremented(volume))
+
+    Row {
+        anchors.fill: parent
+        spacing: 8
+        OstrelSymbol {
+            id: quiet
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "speaker.fill"
+            size: OstrelFont.volumeIcon.pixelSize
+            color: OstrelColor.inkSecondary
+        }
+        Item {
+            id: track
+            objectName: "track"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, root.width - quiet.width - (root.hasLoudGlyph ? loud.width + 16 : 8))
+            height: root.height
+            readonly property real usableWidth: Math.max(width, 1)
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: track.usableWidth
+                height: 3
+                radius: 1.5
+                color: OstrelColor.rule
+            }
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: track.usableWidth * root.shownVolume
+                height: 3
+                radius: 1.5
+                color: OstrelColor.inkSecondary
+            }
+            Rectangle {
+                objectName: "knob"
+                anchors.verticalCenter: parent.verticalCenter
+                x: track.usableWidth * root.shownVolume - 6
+                width: 12
+                height: 12
+                radius: 6
+                color: OstrelColor.ink
+            }
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -6
+                preventStealing: true
+                function report(mouse) {
+                    root.edited(OstrelControls.volumeAt(mouse.x - 6, track.width));
+                }
+                onPressed: mouse => report(mouse)
+                onPositionChanged: mouse => {
+                    if (pressed)
+                        report(mouse);
+                }
+            }
+        }
+        OstrelSymbol {
+            id: loud
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.hasLoudGlyph
+            symbol: "speaker.wave.3.fill"
+            size: OstrelFont.volumeIcon.pixelSize
+            color: OstrelColor.inkSecondary
+        }
+    }
+    OstrelFocusRing {
+        shown: root.activeFocus
+        cornerRadius: 10
+    }
+}

@@ -1,0 +1,256 @@
+// The gallery's cases of the shared controls: each control at rest, pressed, with keyboard focus,
+// disabled, with a long title and right to left (the scheme comes from --scheme).
+#include "GalleryCases.h"
+
+namespace ostrel::gallery {
+
+namespace {
+
+const QString longTitle = QStringLiteral("A much longer title than any button was drawn for, to see it grow or cut");
+const QString heroArtwork = QStringLiteral(R"(artwork: ({item: "artist-7", tag: "t"}); title: "Miles Davis"; )");
+// Keyboard focus shows only in an active window: the picture's window is activated first (on the next
+// turn of the event loop, once the item is in it).
+QString focused(const QString &target = QStringLiteral("this"))
+{
+    return QStringLiteral(
+               "Component.onCompleted: Qt.callLater(() => { if (Window.window) Window.window.requestActivate(); "
+               "%1.forceActiveFocus(Qt.TabFocusReason); })")
+        .arg(target);
+}
+const QString rtlTitle = QStringLiteral("שלום עולם مرحبا");
+
+// One control in a padded box. `control` is QML with %1 where the state's attributes go.
+QString boxed(const QString &control, const QString &attributes, bool rightToLeft = false)
+{
+    return QStringLiteral(R"(Item {
+    anchors.fill: parent
+    LayoutMirroring.enabled: %2
+    LayoutMirroring.childrenInherit: true
+    Item {
+        anchors.fill: parent
+        anchors.margins: 16
+        %1
+    }
+})")
+        .arg(control.arg(attributes), rightToLeft ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+// The button states: rest, pressed, focused (keyboard), disabled, long and right-to-left titles.
+// `titleProperty` names the property that holds the title.
+std::vector<GalleryState> buttonStates(const QString &control, const QString &titleProperty, const QString &title)
+{
+    const auto titled = [&](const QString &text) { return QStringLiteral("%1: \"%2\"").arg(titleProperty, text); };
+    return {
+        {QStringLiteral("rest"), boxed(control, titled(title))},
+        {QStringLiteral("pressed"), boxed(control, titled(title) + QStringLiteral("; down: true"))},
+        {QStringLiteral("focused"), boxed(control, titled(title) + QStringLiteral("; ") + focused())},
+        {QStringLiteral("disabled"), boxed(control, titled(title) + QStringLiteral("; enabled: false"))},
+        {QStringLiteral("long"), boxed(control, titled(longTitle))},
+        {QStringLiteral("rtl"), boxed(control, titled(rtlTitle), true)},
+    };
+}
+
+std::vector<GalleryState> plainStates(std::initializer_list<std::pair<const char *, QString>> states,
+                                      const QString &control)
+{
+    std::vector<GalleryState> list;
+    for (const auto &[name, attributes] : states)
+        list.push_back({QString::fromLatin1(name), boxed(control, attributes)});
+    return list;
+}
+
+std::vector<GalleryCase> controlsCases()
+{
+    return {
+        {QStringLiteral("primary-button"), 360, 76,
+         buttonStates(QStringLiteral("OstrelPrimaryButton { width: parent.width; %1 }"), QStringLiteral("text"),
+                      QStringLiteral("Continue"))},
+        {QStringLiteral("quiet-button"), 360, 76,
+         buttonStates(QStringLiteral("OstrelQuietButton { width: parent.width; %1 }"), QStringLiteral("text"),
+                      QStringLiteral("Use a Password Instead"))},
+        {QStringLiteral("glass-button"), 560, 60,
+         buttonStates(QStringLiteral("OstrelGlassButton { symbol: \"gearshape\"; %1 }"), QStringLiteral("text"),
+                      QStringLiteral("Settings"))},
+        {QStringLiteral("destructive-row"), 520, 76,
+         plainStates(
+             {{"rest", QStringLiteral("title: \"Sign Out\"")},
+              {"pressed", QStringLiteral("title: \"Sign Out\"; Component.onCompleted: children[0].down = true")},
+              {"focused", QStringLiteral("title: \"Sign Out\"; ") + focused(QStringLiteral("children[0]"))},
+              {"disabled", QStringLiteral("title: \"Sign Out\"; enabled: false")},
+              {"long", QStringLiteral("title: \"%1\"").arg(longTitle)}},
+             QStringLiteral("OstrelDestructiveRow { width: parent.width; %1 }"))},
+        {QStringLiteral("play-disc"), 120, 90,
+         plainStates({{"play", QStringLiteral("symbol: \"play.fill\"")},
+                      {"pause", QStringLiteral("symbol: \"pause.fill\"")},
+                      {"pressed", QStringLiteral("symbol: \"play.fill\"; down: true")},
+                      {"buffering", QStringLiteral("isBuffering: true")},
+                      {"focused", focused()},
+                      {"disabled", QStringLiteral("enabled: false")}},
+                     QStringLiteral("OstrelPlayDisc { size: 56; label: \"Play\"; %1 }"))},
+        {QStringLiteral("chip-and-code"), 420, 180,
+         plainStates({{"rest", QStringLiteral("code: \"123456\"; chip: \"Jellyfin 10.9\"")},
+                      {"long", QStringLiteral("code: \"ABCDEFGH\"; chip: \"%1\"").arg(longTitle)}},
+                     QStringLiteral("Column { width: parent.width; spacing: 12; property string code; property "
+                                    "string chip; %1\n OstrelChip { text: parent.chip; width: Math.min(implicitWidth, "
+                                    "parent.width) }\n OstrelCodeCard { width: parent.width; code: parent.code } }"))},
+        {QStringLiteral("copy-row"), 420, 60,
+         plainStates(
+             {{"rest", QStringLiteral("buttonTitle: \"Copy\"")},
+              {"copied", QStringLiteral("buttonTitle: \"Copied\"; isCopied: true")}},
+             QStringLiteral("OstrelCopyRow { width: parent.width; line: \"http://jellyfin.local:8096\"; %1 }"))},
+        {QStringLiteral("text-field"), 360, 76,
+         plainStates({{"prompt", QStringLiteral("placeholderText: \"Server address\"")},
+                      {"text", QStringLiteral("text: \"jellyfin.local\"")},
+                      {"focused", QStringLiteral("text: \"jellyfin.local\"; ") + focused()},
+                      {"disabled", QStringLiteral("text: \"jellyfin.local\"; enabled: false")},
+                      {"rtl", QStringLiteral("text: \"%1\"; LayoutMirroring.enabled: true").arg(rtlTitle)}},
+                     QStringLiteral("OstrelTextField { width: parent.width; %1 }"))},
+        {QStringLiteral("section"), 360, 140,
+         plainStates({{"rest", QStringLiteral("title: \"Server\"")}},
+                     QStringLiteral("OstrelSection { width: parent.width; %1\n Text { text: \"Home · 10.9.11\"; "
+                                    "color: OstrelColor.ink; font: OstrelFont.body } }"))},
+        {QStringLiteral("wordmark"), 200, 80,
+         plainStates({{"natural", QString()}, {"fit-40", QStringLiteral("fitWidth: 40")}},
+                     QStringLiteral("OstrelWordmark { %1 }"))},
+        {QStringLiteral("lit-symbols"), 260, 60,
+         plainStates(
+             {{"rest", QString()}},
+             QStringLiteral("Row { spacing: 16; %1\n OstrelLitSymbol { name: \"heart\"; isLit: true; size: 22 }\n "
+                            "OstrelLitSymbol { name: \"heart\"; size: 22 }\n OstrelLitSymbol { name: "
+                            "\"quote.bubble\"; isLit: true; size: 22 }\n OstrelRoutePicker { outputs: [{id: \"a\", "
+                            "name: \"Speakers\"}] } }"))},
+        {QStringLiteral("heart-button"), 120, 76,
+         plainStates({{"off", QStringLiteral("isLarge: true")},
+                      {"on", QStringLiteral("isLarge: true; isOn: true")},
+                      {"pressed", QStringLiteral("isLarge: true; down: true")},
+                      {"focused", QStringLiteral("isLarge: true; ") + focused()},
+                      {"disabled", QStringLiteral("isLarge: true; enabled: false")}},
+                     QStringLiteral("OstrelHeartButton { %1 }"))},
+        {QStringLiteral("notice-pill"), 360, 90,
+         plainStates({{"short", QStringLiteral("text: \"Added to Favourites\"")},
+                      {"two-lines", QStringLiteral("text: \"Can't reach your Jellyfin server. The change will be "
+                                                   "sent when it is back.\"; maximumWidth: 300")}},
+                     QStringLiteral("OstrelNoticePill { anchors.horizontalCenter: parent.horizontalCenter; %1 }"))},
+        {QStringLiteral("settings-rows"), 420, 330,
+         plainStates(
+             {{"rest", QString()},
+              {"rtl", QStringLiteral("LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true")}},
+             QStringLiteral(
+                 "Column { width: parent.width; %1\n"
+                 " OstrelToggleRow { width: parent.width; title: \"Sweet fades\"; detail: \"Crossfade between songs\"; "
+                 "isOn: true; showsRule: true }\n"
+                 " OstrelToggleRow { width: parent.width; title: \"Gapless albums\"; showsRule: true }\n"
+                 " OstrelSettingsLink { width: parent.width; title: \"Streaming quality\"; value: \"High\"; "
+                 "isSelected: true }\n"
+                 " OstrelCheckRow { width: parent.width; title: \"Original\"; isChosen: true }\n"
+                 " OstrelCheckRow { width: parent.width; title: \"Medium\"; enabled: false }\n"
+                 " OstrelStepperRow { width: parent.width; title: \"Fade length\"; value: 0; lower: 0; upper: 12; "
+                 "step: 1; valueText: \"0 s\" }\n"
+                 " OstrelFootnote { width: parent.width; text: \"Fades apply to songs from different albums.\" } }"))},
+        {QStringLiteral("icon-choice-and-menu-row"), 420, 140,
+         plainStates({{"rest", QString()}},
+                     QStringLiteral(
+                         "Column { width: parent.width; %1\n"
+                         " OstrelIconChoiceRow { width: parent.width; title: \"Classic\"; imageName: \"classic\"; "
+                         "isChosen: true }\n"
+                         " OstrelMenuRow { width: parent.width; title: \"Download quality\"; detail: \"On Wi-Fi\"; "
+                         "choices: [{value: 1, label: \"Original\"}, {value: 2, label: \"High\"}]; selection: 2 } }"))},
+        {QStringLiteral("download-controls"), 420, 260,
+         plainStates(
+             {{"rest", QString()}},
+             QStringLiteral(
+                 "Column { width: parent.width; spacing: 10; %1\n"
+                 " Row { spacing: 12\n"
+                 "  OstrelProgressRing { progress: 0 }\n OstrelProgressRing { progress: 0.5 }\n"
+                 "  OstrelProgressRing { progress: 1 }\n OstrelProgressRing { progress: \"indeterminate\" } }\n"
+                 " OstrelSegmentedSwitch { width: parent.width; selection: \"all\"; choices: [{value: \"all\", label: "
+                 "\"All\"}, "
+                 "{value: \"albums\", label: \"Albums\", symbol: \"square.stack\"}, {value: \"playlists\", label: "
+                 "\"Playlists\"}] }\n"
+                 " OstrelStorageBar { width: parent.width; fraction: 0.35 }\n"
+                 " OstrelDownloadRow { width: parent.width; title: \"Kind of Blue\"; detail: \"Miles Davis · 5 "
+                 "songs\"; showsRule: true\n"
+                 "  picture: OstrelCover { artwork: ({item: \"album-1\", tag: \"t\"}); title: \"Kind of Blue\" }\n"
+                 "  OstrelProgressRing { progress: 0.7 } }\n"
+                 " OstrelNoticeCard { width: parent.width; symbol: \"externaldrive.badge.exclamationmark\"; "
+                 "title: \"Storage is full\"; message: \"Remove downloads or raise the limit.\" } }"))},
+        {QStringLiteral("page-actions"), 520, 150,
+         plainStates({{"both-sides",
+                       QStringLiteral(
+                           "leading: [{id: \"a\", symbol: \"heart\", label: \"Favourite\", isLit: true, scale: 1}]; "
+                           "trailing: [{id: \"b\", symbol: \"arrow.down.circle\", label: \"Download\", progress: 0.4}, "
+                           "{id: \"c\", symbol: \"shuffle\", label: \"Shuffle\", scale: 1}, "
+                           "{id: \"d\", symbol: \"ellipsis\", label: \"More\", scale: 1}]")},
+                      {"disc-only", QString()}},
+                     QStringLiteral("Column { width: parent.width; spacing: 8\n"
+                                    " OstrelSectionHeading { width: parent.width; title: \"Recently played\"; detail: "
+                                    "\"12\"; hasAction: true }\n"
+                                    " OstrelActionBand { width: parent.width; %1 } }"))},
+        {QStringLiteral("category-and-index"), 420, 300,
+         plainStates(
+             {{"rest", QString()}},
+             QStringLiteral(
+                 "Row { width: parent.width; height: parent.height; spacing: 12; %1\n"
+                 " Column { width: parent.width - 40\n"
+                 "  OstrelCategoryRow { width: parent.width; title: \"Albums\"; detail: \"1,204\" }\n"
+                 "  OstrelCategoryRow { width: parent.width; title: \"Genres\"; isCompact: true }\n"
+                 "  OstrelVerticalEllipsis {} }\n"
+                 " OstrelIndexStrip { height: parent.height; available: [\"#\", \"A\", \"B\", \"M\", \"Z\"] } }"))},
+        {QStringLiteral("menus-and-badge"), 300, 60,
+         plainStates(
+             {{"default", QStringLiteral("property var sel: \"name\"; property bool filter: false")},
+              {"active", QStringLiteral("property var sel: \"year\"; property bool filter: true")}},
+             QStringLiteral(
+                 "Row { spacing: 16; %1\n"
+                 " OstrelSortMenu { title: \"Sort\"; choices: [{value: \"name\", label: \"Name\"}, {value: \"year\", "
+                 "label: \"Year\"}]; "
+                 "defaultChoice: \"name\"; selection: parent.sel }\n"
+                 " OstrelDownloadedOnlyMenu { isOn: parent.filter }\n"
+                 " OstrelFormatBadge { text: \"FLAC 44.1 / 16\"; anchors.verticalCenter: parent.verticalCenter }\n"
+                 " OstrelFormatBadge { text: \"Mixed formats\"; anchors.verticalCenter: parent.verticalCenter } }"))},
+        {QStringLiteral("home-cards"), 720, 280,
+         plainStates(
+             {{"artists-answered", QStringLiteral("artistLineAnswered: true; artists: \"Miles Davis, John Coltrane\"")},
+              {"artists-pending", QStringLiteral("artistLineAnswered: false")},
+              {"no-artists", QStringLiteral("artistLineAnswered: true")}},
+             QStringLiteral(
+                 "Row { spacing: 16\n"
+                 " OstrelMixCard { artwork: ({item: \"mix-1\", tag: \"t\"}); title: \"Daily Mix 1\"; "
+                 "palette: ({colours: [\"#c2502e\", \"#e0a019\", \"#3f6fd0\"], base: \"#7a2a1e\"}); %1 }\n"
+                 " Column { spacing: 12\n"
+                 "  Row { spacing: 12\n OstrelGenreTile { title: \"Rock\" }\n OstrelGenreTile { title: \"1960s\" }\n"
+                 "   OstrelStationTile { symbol: \"dot.radiowaves.left.and.right\"; title: \"Radio\" } }\n"
+                 "  OstrelStationTile { style: \"row\"; stackCount: 3; symbol: \"shuffle\"; title: \"Shuffle all\" }\n"
+                 "  OstrelWideCard { title: \"On this day\"; subtitle: \"1959\"; highlight: \"65 years ago\"; "
+                 "tileTitle: \"1959\" } } }"))},
+        {QStringLiteral("playing-and-volume"), 300, 60,
+         plainStates(
+             {{"still", QStringLiteral("moving: false; volume: 0.6")},
+              {"moving", QStringLiteral("moving: true; volume: 1")},
+              {"muted-nan", QStringLiteral("moving: false; volume: NaN")}},
+             QStringLiteral(
+                 "Row { spacing: 16; property bool moving; property real volume; %1\n"
+                 " OstrelPlayingBars { isMoving: parent.moving; anchors.verticalCenter: parent.verticalCenter }\n"
+                 " OstrelVolumeSlider { volume: parent.volume; hasLoudGlyph: true } }"))},
+        {QStringLiteral("marquee"), 260, 44,
+         plainStates({{"fits", QStringLiteral("text: \"So What\"")},
+                      {"overflowing", QStringLiteral("text: \"%1\"").arg(longTitle)},
+                      {"rtl", QStringLiteral("text: \"%1\"").arg(rtlTitle)}},
+                     QStringLiteral("OstrelMarquee { width: parent.width; height: 20; %1 }"))},
+        {QStringLiteral("hero"), 600, 330,
+         plainStates(
+             {{"scrimmed", heroArtwork + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.scrimmed")},
+              {"fading", heroArtwork + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.fading")},
+              {"wide-header", heroArtwork + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.wideHeader")},
+              {"no-artwork", QStringLiteral("title: \"Miles Davis\"")},
+              {"long-title",
+               QStringLiteral("artwork: ({item: \"artist-7\", tag: \"t\"}); title: \"%1 %1\"").arg(longTitle)}},
+             QStringLiteral("OstrelHero { width: parent.width; detail: \"48 albums\"; %1 }"))},
+    };
+}
+
+const GalleryCaseSet controls{controlsCases};
+
+} // namespace
+
+} // namespace ostrel::gallery
