@@ -9,11 +9,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -26,12 +28,15 @@ struct Outcome {
     std::string errors;
 };
 
-Outcome runTool(const char *name, const QStringList &arguments, const QByteArray &input = {})
+Outcome runTool(const char *name, const QStringList &arguments, const QByteArray &input = {},
+                const std::function<void()> &whileRunning = {})
 {
     QProcess process;
     process.start(binaryDir() + "/bin/" + name, arguments);
     process.write(input);
     process.closeWriteChannel();
+    if (whileRunning)
+        whileRunning();
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
@@ -76,9 +81,30 @@ protected:
 
 TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
 {
+    // The file sink plays faster than real time, so the short first track could end before the Player
+    // has planned the rest of the album, and the engine's queue would end with it: the server holds the
+    // first track's bytes after a few kilobytes until the Player has asked for the last track's plan.
+    const std::string firstAudio = "/Audio/" + album->tracks().front().id + "/universal";
+    FakeJellyfin::FileOptions held;
+    held.pacing.holdAfter = 4096;
+    server.setFileOptions(firstAudio, held);
+    const auto releaseOncePlanned = [&] {
+        const std::string last = album->tracks().back().id;
+        const auto planned = [&] {
+            const auto requests = server.requests();
+            return std::any_of(requests.begin(), requests.end(), [&](const FakeJellyfin::Request &request) {
+                return request.path.find(last) != std::string::npos;
+            });
+        };
+        for (int waited = 0; waited < 6000 && !(planned() && server.heldBodyCount() > 0); ++waited)
+            QThread::msleep(10);
+        EXPECT_TRUE(planned()) << "the Player never asked for the last track";
+        server.releaseHeldBodies();
+    };
     const QString out = files.path("out.wav");
     const Outcome played =
-        runTool("ostrel-player", arguments({"--out", out, "--exit-at-end", "play-album", ServedAlbum::albumID}));
+        runTool("ostrel-player", arguments({"--out", out, "--exit-at-end", "play-album", ServedAlbum::albumID}), {},
+                releaseOncePlanned);
     ASSERT_EQ(played.status, 0) << played.errors;
 
     QByteArray expected;
