@@ -47,7 +47,8 @@ QCoro::Task<void> ObservedOutbox::send()
 }
 
 PlayerStores::PlayerStores(const QString &stateDir, const Account &account, std::shared_ptr<MusicServer> server,
-                           std::function<void(const ServerError &)> onServerError, OutboxObserver observer)
+                           HttpHeaders credentials, std::function<void(const ServerError &)> onServerError,
+                           OutboxObserver observer)
 {
     const AppPaths paths(stateDir);
     for (const QString &folder : {paths.configDir(), paths.dataDir(), paths.cacheDir()})
@@ -68,9 +69,23 @@ PlayerStores::PlayerStores(const QString &stateDir, const Account &account, std:
     StreamCache::Setup cache;
     cache.directory = paths.streamCacheDir();
     cache.accountKey = account.key();
-    cache.server = std::move(server);
+    cache.server = server;
     cache.onServerError = std::move(onServerError);
     m_streamCache = std::make_shared<StreamCache>(std::move(cache));
+
+    BackgroundDownloader::Options queueOptions;
+    queueOptions.credentials = [accountKey = account.key(), credentials](const std::string &key) {
+        return key == accountKey ? std::optional<HttpHeaders>(credentials) : std::nullopt;
+    };
+    m_downloader = std::make_unique<BackgroundDownloader>(*m_index, std::move(queueOptions));
+    m_downloads = std::make_shared<DownloadStore>(account, *m_index, *m_downloader, server, *m_network, *m_settings,
+                                                  onServerError);
+}
+
+PlayerStores::~PlayerStores()
+{
+    m_downloads->stop();
+    m_downloads.reset(); // the store uses the downloader
 }
 
 void PlayerStores::provide(Player::Services &services) const

@@ -2,15 +2,19 @@
 // The stores ostrel-player gives the Player: the application's own offline index, outbox, listening
 // history, stream cache, network monitor and settings, kept in the --state folder the way AppPaths
 // lays out a home folder (config/ostrel/defaults.json, data/ostrel/Offline.store, cache/ostrel/
-// StreamCache). The tool downloads nothing, so its download lookup finds nothing. Every outbox step
+// StreamCache). Downloads are the account's own, kept by the download store (what `ostrel-offline
+// download` fetched into the same data folder plays from disk, and unfinished ones go on). Every outbox step
 // the Player takes, and every report the server answered for, is told to an observer (the tool prints
 // it).
 //
 // Lifetime: made before the Player and destroyed after it; the outbox and history stores hold the
 // index and the network monitor by reference, so those are declared first. Main thread only.
 #include "OstrelCore/values/Account.h"
+#include "OstrelPlatform/http/HttpLoading.h"
 #include "OstrelPlatform/settings/FileSettingsStore.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelStore/downloads/BackgroundDownloader.h"
+#include "OstrelStore/downloads/DownloadStore.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
 #include "OstrelStore/index/OfflineIndex.h"
 #include "OstrelStore/network/SystemNetworkMonitor.h"
@@ -26,13 +30,6 @@
 #include <string>
 
 namespace ostrel::tool {
-
-class NoDownloads final : public DownloadLookup {
-public:
-    std::vector<DownloadedTrack> downloads() const override { return {}; }
-    std::optional<DownloadedTrack> downloadedTrack(const ItemID &) const override { return std::nullopt; }
-    QUrl fileURL(const DownloadedTrack &) const override { return {}; }
-};
 
 // step: "hold", "drop", "release", "enqueue", "send" or "sent"; item: the report's item (none for "send"
 // and "sent").
@@ -57,10 +54,13 @@ private:
 
 class PlayerStores {
 public:
-    // Opens (or creates) every store under stateDir for the account. Throws std::runtime_error saying
-    // what could not be opened and why.
+    // Opens (or creates) every store under stateDir for the account; credentials are the header fields
+    // that sign the account's downloads. Throws std::runtime_error saying what could not be opened and
+    // why.
     PlayerStores(const QString &stateDir, const Account &account, std::shared_ptr<MusicServer> server,
-                 std::function<void(const ServerError &)> onServerError, OutboxObserver observer);
+                 HttpHeaders credentials, std::function<void(const ServerError &)> onServerError,
+                 OutboxObserver observer);
+    ~PlayerStores();
 
     // Fills the services' store members (downloads, stream cache, outbox, history, network, defaults).
     void provide(Player::Services &services) const;
@@ -76,7 +76,8 @@ private:
     std::shared_ptr<ObservedOutbox> m_outbox;
     std::shared_ptr<ListeningHistoryStore> m_history;
     std::shared_ptr<StreamCache> m_streamCache;
-    std::shared_ptr<NoDownloads> m_downloads = std::make_shared<NoDownloads>();
+    std::unique_ptr<BackgroundDownloader> m_downloader;
+    std::shared_ptr<DownloadStore> m_downloads; // before the downloader it uses goes
 };
 
 } // namespace ostrel::tool

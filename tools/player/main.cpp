@@ -8,7 +8,7 @@
 //
 // Without --out it plays through the sound server; with it, into a WAV file as fast as the engine
 // mixes. --state DIR holds its offline index, stream cache and settings (a temporary folder when
-// absent; tools/player/PlayerStores.h). One JSON line per event on standard output:
+// absent; tools/player/PlayerStores.h), and the downloads `ostrel-offline` keeps there. One JSON line per event on standard output:
 //   {"type":"state", ...the observed values that changed in one turn of the event loop...}
 //   {"type":"engine","event":"started"|"ended"|"failed","token":T[,"failure":F]}
 //   {"type":"report","kind":"start"|"progress"|"stop","item":ID,"session":S,"position":P,"paused":B}
@@ -23,6 +23,7 @@
 #include "OstrelAudio/output/WavFileSink.h"
 #include "OstrelCore/json/Json.h"
 #include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelJellyfin/RequestText.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelPlayback/mpris/DiskCacheCovers.h"
 #include "OstrelPlayback/mpris/MprisService.h"
@@ -408,7 +409,10 @@ int main(int argc, char **argv)
         };
         std::optional<tool::PlayerStores> stores;
         try {
-            stores.emplace(stateDir, *account, server, signOut,
+            const HttpHeaders credentials{{"Authorization", QByteArray::fromStdString(authorizationValue(
+                                                                QSysInfo::machineHostName().toStdString(), deviceID,
+                                                                OSTREL_VERSION, account->token))}};
+            stores.emplace(stateDir, *account, server, credentials, signOut,
                            [](const std::string &step, const std::optional<ItemID> &item) {
                                nlohmann::json line{{"type", "outbox"}, {"step", step}};
                                if (item)
@@ -538,5 +542,8 @@ int main(int argc, char **argv)
         app.exec();
         player.shutdown();
     } // the engine's destruction closes the output (the WAV header is completed there)
+    // The cancelled waits of the download store and its queue resume and end.
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     return status;
 }
