@@ -19,6 +19,7 @@
 #include "OstrelStore/index/OfflineIndex.h"
 #include "OstrelStore/index/OfflineIndexDump.h"
 #include "OstrelStore/network/NetworkMonitor.h"
+#include "tools/common/AccountFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,22 +151,6 @@ Options parse(int argc, char **argv)
             badUsage("download track needs --album ALBUM (the album the track is on)");
     }
     return options;
-}
-
-std::optional<Account> readAccount(const std::string &path, std::string *why)
-{
-    std::ifstream in(path);
-    if (!in) {
-        *why = "cannot open " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-        return decodeJson<Account>(text);
-    } catch (const std::exception &error) {
-        *why = path + " is not an account: " + error.what();
-        return std::nullopt;
-    }
 }
 
 int runList(const Options &options)
@@ -331,7 +316,7 @@ int main(int argc, char **argv)
     std::optional<Account> account;
     if (options.accountFile) {
         std::string why;
-        account = readAccount(*options.accountFile, &why);
+        account = tool::readAccount(*options.accountFile, &why);
         if (!account)
             return fail(why);
     }

@@ -29,6 +29,7 @@
 #include "OstrelPlayback/mpris/MprisService.h"
 #include "OstrelPlayback/mpris/RouteWatch.h"
 #include "OstrelPlayback/mpris/SleepWatcher.h"
+#include "tools/common/AccountFile.h"
 #include "tools/player/Commands.h"
 #include "tools/player/PlayerStores.h"
 
@@ -158,22 +159,6 @@ Options parse(int argc, char **argv)
     if ((options.start || options.shuffle) && options.command != "play-album")
         usage("--start and --shuffle go with play-album");
     return options;
-}
-
-std::optional<Account> readAccount(const std::string &path, std::string *why)
-{
-    std::ifstream in(path);
-    if (!in) {
-        *why = "cannot open " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-        return decodeJson<Account>(text);
-    } catch (const std::exception &error) {
-        *why = path + " is not an account: " + error.what();
-        return std::nullopt;
-    }
 }
 
 void printLine(const nlohmann::json &line)
@@ -350,7 +335,7 @@ int main(int argc, char **argv)
     const Options options = parse(argc, argv);
 
     std::string why;
-    const auto account = readAccount(options.accountFile, &why);
+    const auto account = tool::readAccount(options.accountFile, &why);
     if (!account) {
         std::cerr << "ostrel-player: " << why << "\n";
         return 1;
