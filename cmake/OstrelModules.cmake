@@ -2,14 +2,18 @@
 
 set(OSTREL_WARNINGS -Wall -Wextra)
 
-# ostrel_add_module(NAME [DEPS targets...])
-# A static library made of every .cpp and .h in the module's folder (recursively, except qml/).
+# ostrel_add_module(NAME [DEPS targets...] [EXCLUDE regex])
+# A static library made of every .cpp and .h in the module's folder (recursively, except qml/ and what
+# the optional regex matches, such as the folder of an executable's entry point).
 # Include paths are rooted at the repository root: #include "OstrelCore/json/Json.h".
 function(ostrel_add_module name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     list(FILTER sources EXCLUDE REGEX "/qml/")
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     if(NOT sources)
         message(FATAL_ERROR "module ${name} has no sources")
     endif()

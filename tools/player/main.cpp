@@ -8,7 +8,7 @@
 //
 // Without --out it plays through the sound server; with it, into a WAV file as fast as the engine
 // mixes. --state DIR holds its offline index, stream cache and settings (a temporary folder when
-// absent; tools/player/PlayerStores.h), and the downloads `ostrel-offline` keeps there. One JSON line per event on standard output:
+// absent; Ostrel/session/SessionStores.h), and the downloads `ostrel-offline` keeps there. One JSON line per event on standard output:
 //   {"type":"state", ...the observed values that changed in one turn of the event loop...}
 //   {"type":"engine","event":"started"|"ended"|"failed","token":T[,"failure":F]}
 //   {"type":"report","kind":"start"|"progress"|"stop","item":ID,"session":S,"position":P,"paused":B}
@@ -19,6 +19,7 @@
 // Player as an MPRIS media player on the session bus, so playerctl and media keys control it.
 // --exit-at-end ends the program when the engine's queue is over and the last reports went out.
 // The account's token is never printed. Exit status: 0, 1 on failure, 2 on bad usage.
+#include "Ostrel/session/SessionStores.h"
 #include "OstrelAudio/engine/AudioEngine.h"
 #include "OstrelAudio/output/WavFileSink.h"
 #include "OstrelCore/json/Json.h"
@@ -31,7 +32,6 @@
 #include "OstrelPlayback/mpris/SleepWatcher.h"
 #include "tools/common/AccountFile.h"
 #include "tools/player/Commands.h"
-#include "tools/player/PlayerStores.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -392,7 +392,7 @@ int main(int argc, char **argv)
             status = 1;
             QCoreApplication::quit();
         };
-        std::optional<tool::PlayerStores> stores;
+        std::optional<SessionStores> stores;
         try {
             const HttpHeaders credentials{{"Authorization", QByteArray::fromStdString(authorizationValue(
                                                                 QSysInfo::machineHostName().toStdString(), deviceID,

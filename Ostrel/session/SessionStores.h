@@ -1,7 +1,7 @@
 #pragma once
-// The stores ostrel-player gives the Player: the application's own offline index, outbox, listening
-// history, stream cache, network monitor and settings, kept in the --state folder the way AppPaths
-// lays out a home folder (config/ostrel/defaults.json, data/ostrel/Offline.store, cache/ostrel/
+// The stores one signed-in account's session gives the Player: the application's own offline index,
+// outbox, listening history, stream cache, network monitor and settings, kept in a state folder laid
+// out the way AppPaths lays out a home folder (config/ostrel/defaults.json, data/ostrel/Offline.store, cache/ostrel/
 // StreamCache). Downloads are the account's own, kept by the download store (what `ostrel-offline
 // download` fetched into the same data folder plays from disk, and unfinished ones go on). Every outbox step
 // the Player takes, and every report the server answered for, is told to an observer (the tool prints
@@ -29,7 +29,7 @@
 #include <optional>
 #include <string>
 
-namespace ostrel::tool {
+namespace ostrel {
 
 // step: "hold", "drop", "release", "enqueue", "send" or "sent"; item: the report's item (none for "send"
 // and "sent").
@@ -52,15 +52,15 @@ private:
     std::map<QUuid, ItemID> m_held; // the items of the reports held now, to name the one dropped
 };
 
-class PlayerStores {
+class SessionStores {
 public:
     // Opens (or creates) every store under stateDir for the account; credentials are the header fields
     // that sign the account's downloads. Throws std::runtime_error saying what could not be opened and
     // why.
-    PlayerStores(const QString &stateDir, const Account &account, std::shared_ptr<MusicServer> server,
-                 HttpHeaders credentials, std::function<void(const ServerError &)> onServerError,
-                 OutboxObserver observer);
-    ~PlayerStores();
+    SessionStores(const QString &stateDir, const Account &account, std::shared_ptr<MusicServer> server,
+                  HttpHeaders credentials, std::function<void(const ServerError &)> onServerError,
+                  OutboxObserver observer);
+    ~SessionStores();
 
     // Fills the services' store members (downloads, stream cache, outbox, history, network, defaults).
     void provide(Player::Services &services) const;
@@ -80,4 +80,4 @@ private:
     std::shared_ptr<DownloadStore> m_downloads; // before the downloader it uses goes
 };
 
-} // namespace ostrel::tool
+} // namespace ostrel

@@ -1,10 +1,10 @@
-#include "tools/player/PlayerStores.h"
+#include "Ostrel/session/SessionStores.h"
 
 #include "OstrelPlatform/system/AppPaths.h"
 
 #include <stdexcept>
 
-namespace ostrel::tool {
+namespace ostrel {
 
 ObservedOutbox::ObservedOutbox(std::shared_ptr<OutboxStore> store, OutboxObserver observer)
     : m_store(std::move(store)), m_observer(std::move(observer))
@@ -46,9 +46,9 @@ QCoro::Task<void> ObservedOutbox::send()
     return m_store->send();
 }
 
-PlayerStores::PlayerStores(const QString &stateDir, const Account &account, std::shared_ptr<MusicServer> server,
-                           HttpHeaders credentials, std::function<void(const ServerError &)> onServerError,
-                           OutboxObserver observer)
+SessionStores::SessionStores(const QString &stateDir, const Account &account, std::shared_ptr<MusicServer> server,
+                             HttpHeaders credentials, std::function<void(const ServerError &)> onServerError,
+                             OutboxObserver observer)
 {
     const AppPaths paths(stateDir);
     for (const QString &folder : {paths.configDir(), paths.dataDir(), paths.cacheDir()})
@@ -82,13 +82,13 @@ PlayerStores::PlayerStores(const QString &stateDir, const Account &account, std:
                                                   onServerError);
 }
 
-PlayerStores::~PlayerStores()
+SessionStores::~SessionStores()
 {
     m_downloads->stop();
     m_downloads.reset(); // the store uses the downloader
 }
 
-void PlayerStores::provide(Player::Services &services) const
+void SessionStores::provide(Player::Services &services) const
 {
     services.downloads = m_downloads;
     services.streamCache = m_streamCache;
@@ -98,4 +98,4 @@ void PlayerStores::provide(Player::Services &services) const
     services.defaults = m_settings;
 }
 
-} // namespace ostrel::tool
+} // namespace ostrel

@@ -68,6 +68,6 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/qml/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")));
     return QGuiApplication::exec();
 }
