@@ -1,0 +1,81 @@
+#include "Ostrel/session/RemoteSettingsModel.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <array>
+
+namespace ostrel {
+
+namespace {
+
+// The keys RemoteSettings keeps its three values under.
+constexpr std::array<const char *, 3> settingsKeys = {"remoteAvailable", "remotePlayerName", "remoteSpeakerMode"};
+
+} // namespace
+
+RemoteSettingsModel::RemoteSettingsModel(std::shared_ptr<SettingsStore> store, QObject *parent)
+    : QObject(parent), m_store(std::move(store)), m_settings(RemoteSettings::load(*m_store)),
+      m_deviceID(RemoteSettings::deviceID(*m_store))
+{
+    for (const char *key : settingsKeys) {
+        const auto id = m_store->observe(key, [self = QPointer(this)](const std::string &) {
+            // Changes may come from any thread; the model lives on the main thread.
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->reload();
+                },
+                Qt::QueuedConnection);
+        });
+        m_observers.push_back(id);
+    }
+}
+
+RemoteSettingsModel::~RemoteSettingsModel()
+{
+    for (const auto id : m_observers)
+        m_store->unobserve(id);
+}
+
+void RemoteSettingsModel::setAvailable(bool on)
+{
+    RemoteSettings next = m_settings;
+    next.available = on;
+    update(std::move(next));
+}
+
+void RemoteSettingsModel::setCustomName(std::optional<std::string> name)
+{
+    RemoteSettings next = m_settings;
+    next.customName = std::move(name);
+    update(std::move(next));
+}
+
+void RemoteSettingsModel::setSpeakerMode(bool on)
+{
+    RemoteSettings next = m_settings;
+    next.speakerMode = on;
+    update(std::move(next));
+}
+
+void RemoteSettingsModel::update(RemoteSettings next)
+{
+    if (next == m_settings)
+        return;
+    m_settings = std::move(next);
+    m_settings.save(*m_store);
+    emit changed();
+}
+
+void RemoteSettingsModel::reload()
+{
+    RemoteSettings stored = RemoteSettings::load(*m_store);
+    if (stored == m_settings)
+        return;
+    m_settings = std::move(stored);
+    emit changed();
+}
+
+} // namespace ostrel
