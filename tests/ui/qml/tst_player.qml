@@ -174,6 +174,30 @@ TestCase {
         compare(shuffled.count, 1);
     }
 
+    function test_volumeSlidersReportEditsAndHideWithoutAVolume() {
+        const mini = createTemporaryObject(miniComponent, testCase, {width: 1100, volume: 0.5});
+        const toolbarHost = createTemporaryObject(toolbarComponent, testCase);
+        const toolbar = toolbarHost.toolbar;
+        toolbar.volume = 0.25;
+        const cases = [{owner: mini, expected: 0.6}, {owner: toolbar, expected: 0.35}];
+        for (const c of cases) {
+            const edited = spy(c.owner, "volumeEdited");
+            const slider = findChild(c.owner, "volume");
+            verify(slider.visible);
+            slider.forceActiveFocus();
+            keyClick(Qt.Key_Right);
+            compare(edited.count, 1);
+            fuzzyCompare(edited.signalArguments[0][0], c.expected, 1e-9);
+        }
+        verify(findChild(mini, "volume").hasLoudGlyph, "the mini player's slider ends with the loud glyph");
+        verify(!findChild(toolbar, "volume").hasLoudGlyph);
+        mini.volume = undefined;
+        toolbar.volume = undefined;
+        verify(!findChild(mini, "volume").visible);
+        verify(!findChild(toolbar, "volume").visible);
+        verify(mini.isWide, "without a volume 640 is enough");
+    }
+
     function test_miniPlayerSecondLine() {
         const mini = createTemporaryObject(miniComponent, testCase, {width: 700, volume: 0.5, artist: undefined});
         const line = findChild(findChild(mini, "compactNowPlaying"), "secondLine");
@@ -258,7 +282,7 @@ TestCase {
         compare(device.count, 1);
         const toggle = findChild(findChild(list, "entry:A"), "speakerMode");
         verify(toggle.visible);
-        clickItem(findChild(toggle, "speakerSwitch"));
+        clickItem(findChild(toggle, "switch"));
         compare(speaker.signalArguments[0][0], "A");
         compare(speaker.signalArguments[0][1], false);
 
