@@ -103,16 +103,17 @@ Item {
         }
     }
 
-    // Stand-in for the brand mark (still pose, silhouette palette): a note in the same place.
-    OstrelSymbol {
+    // Nothing playing: the resting brand mark in white, dimmed and decorative.
+    PavrinMark {
         objectName: "idleMark"
         visible: !root.hasTrack
         anchors.centerIn: parent
         width: 28
         height: 28
         opacity: 0.35
-        symbol: "music.note"
-        size: 24
+        pose: Pavrin.stillPose
+        palette: "silhouette"
+        Accessible.ignored: true
     }
 
     Row {
