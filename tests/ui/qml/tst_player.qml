@@ -198,6 +198,21 @@ TestCase {
         verify(mini.isWide, "without a volume 640 is enough");
     }
 
+    function test_onlyTheShownArrangementsTitleScrolls() {
+        const mini = createTemporaryObject(miniComponent, testCase, {
+            width: 1100, volume: 0.5,
+            title: "The Longest Night of the Year (Live at the Harbour Hall, Second Set, Remastered)"});
+        const wideTitle = findChild(findChild(mini, "wideNowPlaying"), "title");
+        const compactTitle = findChild(findChild(mini, "compactNowPlaying"), "title");
+        tryVerify(() => wideTitle.moving, 1000, "a long title scrolls in the wide arrangement");
+        verify(!compactTitle.moving, "the hidden compact arrangement's marquee rests");
+        mini.width = 700;
+        tryVerify(() => compactTitle.moving, 1000);
+        verify(!wideTitle.moving);
+        mini.title = "Short";
+        verify(!compactTitle.moving, "a title that fits stands still");
+    }
+
     function test_miniPlayerSecondLine() {
         const mini = createTemporaryObject(miniComponent, testCase, {width: 700, volume: 0.5, artist: undefined});
         const line = findChild(findChild(mini, "compactNowPlaying"), "secondLine");
