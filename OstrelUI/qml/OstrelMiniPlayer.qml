@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // The compact player bar: a 56-high translucent capsule with what is playing and play-pause and next;
