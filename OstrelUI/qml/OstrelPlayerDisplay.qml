@@ -42,7 +42,7 @@ Item {
         Accessible.name: text
         background: null
         contentItem: OstrelSymbol {
-            symbol: modeGlyph.symbol
+            symbol: OstrelControls.litSymbol(modeGlyph.symbol, modeGlyph.isLit)
             size: OstrelFont.displayGlyph.pixelSize
             font.weight: OstrelFont.displayGlyph.weight
             color: modeGlyph.isLit ? OstrelColor.accentInk : OstrelColor.inkSecondary
@@ -187,7 +187,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             ModeGlyph {
                 objectName: "favourite"
-                symbol: root.isFavourite ? "heart.fill" : "heart"
+                symbol: "heart"
                 text: "Favourite"
                 isLit: root.isFavourite
                 onClicked: root.favourite()

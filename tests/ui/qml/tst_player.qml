@@ -242,6 +242,10 @@ TestCase {
         clickItem(findChild(toolbar, "playPause"));
         clickItem(findChild(toolbar, "favourite"));
         compare(host.player.calls, ["toggle", "favourite"]);
+        const heart = findChild(toolbar, "favourite");
+        compare(heart.contentItem.symbol, "heart");
+        toolbar.isFavourite = true;
+        compare(heart.contentItem.symbol, "heart.fill", "a favourite fills the heart");
         compare(findChild(toolbar, "detail").text, host.player.detail);
     }
 
