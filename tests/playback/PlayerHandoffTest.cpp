@@ -1,6 +1,7 @@
 // The Player as the device a queue is handed to: taking over a handed queue, giving it back, moving
 // upcoming entries by token, stopping here while keeping the queue, and the values a player publishes.
 #include "tests/playback/PlayerFixture.h"
+#include "tests/playback/RemoteFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,12 @@ namespace {
 
 class PlayerHandoffTest : public PlayerFixture {
 protected:
-    // A fixed token per track number, so expectations can name entries.
-    static QUuid tokenOf(int n)
-    {
-        return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QChar('0')));
-    }
-
     // A handoff of tracks t1...tn with their fixed tokens.
     static QueueHandoff handoffOf(int n, int64_t current)
     {
         QueueHandoff handoff;
         for (int i = 1; i <= n; ++i)
-            handoff.entries.push_back(RemoteEntry{tokenOf(i), track(i)});
+            handoff.entries.push_back(RemoteEntry{entryToken(i), track(i)});
         handoff.currentIndex = current;
         return handoff;
     }
@@ -42,14 +37,6 @@ protected:
             if (command.starts_with("load "))
                 found.push_back(command);
         return found;
-    }
-
-    static std::vector<QUuid> tokens(std::initializer_list<int> numbers)
-    {
-        std::vector<QUuid> list;
-        for (const int n : numbers)
-            list.push_back(tokenOf(n));
-        return list;
     }
 };
 
@@ -96,7 +83,7 @@ TEST_F(PlayerHandoffTest, aHandedQueuePlaysFromItsCurrentEntryOrTheNextPlayableO
          true,
          false,
          {},
-         tokens({1, 2, 3, 4}),
+         entryTokens({1, 2, 3, 4}),
          2,
          1,
          "0 play 42.5",
@@ -106,18 +93,27 @@ TEST_F(PlayerHandoffTest, aHandedQueuePlaysFromItsCurrentEntryOrTheNextPlayableO
          false,
          false,
          {},
-         tokens({1, 2, 3, 4}),
+         entryTokens({1, 2, 3, 4}),
          2,
          1,
          "0 pause 42.5",
          std::nullopt,
          std::nullopt},
-        {"counted current entry", true, true, {}, tokens({1, 2, 3, 4}), 2, 1, "0 play 42.5", std::nullopt, tokenOf(2)},
+        {"counted current entry",
+         true,
+         true,
+         {},
+         entryTokens({1, 2, 3, 4}),
+         2,
+         1,
+         "0 play 42.5",
+         std::nullopt,
+         entryToken(2)},
         {"current entry gone from the server",
          false,
          true,
          {{2, ServerError::notFound()}},
-         tokens({1, 3, 4}),
+         entryTokens({1, 3, 4}),
          3,
          1,
          "0 play 0",
@@ -127,7 +123,7 @@ TEST_F(PlayerHandoffTest, aHandedQueuePlaysFromItsCurrentEntryOrTheNextPlayableO
          false,
          false,
          {{2, ServerError::unreachable()}},
-         tokens({1, 2, 3, 4}),
+         entryTokens({1, 2, 3, 4}),
          3,
          2,
          "0 play 0",
@@ -152,7 +148,7 @@ TEST_F(PlayerHandoffTest, aHandedQueuePlaysFromItsCurrentEntryOrTheNextPlayableO
         EXPECT_EQ(queueTokens(), c.queue);
         EXPECT_EQ(player->currentIndex(), std::optional(c.index));
         ASSERT_TRUE(player->currentEntry());
-        EXPECT_EQ(player->currentEntry()->id, tokenOf(c.current));
+        EXPECT_EQ(player->currentEntry()->id, entryToken(c.current));
         ASSERT_EQ(loads().size(), 1u);
         EXPECT_EQ(loads()[0], "load " + player->window().front().token.rawValue + " " + c.loadEnd);
         EXPECT_EQ(player->notice(), c.notice);
@@ -177,9 +173,9 @@ TEST_F(PlayerHandoffTest, shuffleFollowsTheHandoffAndItsPutBackOrder)
         std::optional<std::vector<QUuid>> origin;
     };
     const std::vector<Case> cases{
-        {true, std::nullopt, tokens({1, 2, 3})},
-        {true, tokens({3, 1, 2}), tokens({3, 1, 2})},
-        {false, tokens({3, 1, 2}), std::nullopt},
+        {true, std::nullopt, entryTokens({1, 2, 3})},
+        {true, entryTokens({3, 1, 2}), entryTokens({3, 1, 2})},
+        {false, entryTokens({3, 1, 2}), std::nullopt},
         {false, std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
@@ -219,7 +215,7 @@ TEST_F(PlayerHandoffTest, aHandedQueueWithNothingPlayableKeepsWhatPlaysAndSaysWh
         for (int n = 7; n <= 8; ++n)
             server->fail("playbackPlan t" + std::to_string(n), c.failure);
         QueueHandoff handoff;
-        handoff.entries = {RemoteEntry{tokenOf(7), track(7)}, RemoteEntry{tokenOf(8), track(8)}};
+        handoff.entries = {RemoteEntry{entryToken(7), track(7)}, RemoteEntry{entryToken(8), track(8)}};
         handoff.currentIndex = 0;
         handoff.repeatMode = RepeatMode::all;
         awaitBlocking(player->takeOver(handoff));
@@ -253,7 +249,7 @@ TEST_F(PlayerHandoffTest, aSecondTakeOverSupersedesTheFirstAndOwnsTheLoadingFlag
     server->release("playbackPlan t3");
     awaitBlocking(std::move(second));
     EXPECT_FALSE(player->isLoading());
-    EXPECT_EQ(queueTokens(), tokens({1, 2, 3, 4}));
+    EXPECT_EQ(queueTokens(), entryTokens({1, 2, 3, 4}));
     EXPECT_EQ(player->currentIndex(), std::optional<int64_t>(2));
     EXPECT_EQ(loads().size(), 1u);
 }
@@ -347,12 +343,12 @@ TEST_F(PlayerHandoffTest, moveEntriesReordersUpcomingEntriesByToken)
         std::vector<QUuid> queue;
     };
     const std::vector<Case> cases{
-        {"D B after E", tokens({5, 3}), tokenOf(6), tokens({1, 2, 4, 6, 3, 5})},
-        {"D B without anchor", tokens({5, 3}), std::nullopt, tokens({1, 3, 5, 2, 4, 6})},
-        {"anchor not in the queue", tokens({5, 3}), tokenOf(99), tokens({1, 3, 5, 2, 4, 6})},
-        {"anchor among the moved", tokens({3, 5}), tokenOf(5), tokens({1, 3, 5, 2, 4, 6})},
-        {"the current entry stays", tokens({1, 4}), tokenOf(6), tokens({1, 2, 3, 5, 6, 4})},
-        {"A after B", tokens({2}), tokenOf(3), tokens({1, 3, 2, 4, 5, 6})},
+        {"D B after E", entryTokens({5, 3}), entryToken(6), entryTokens({1, 2, 4, 6, 3, 5})},
+        {"D B without anchor", entryTokens({5, 3}), std::nullopt, entryTokens({1, 3, 5, 2, 4, 6})},
+        {"anchor not in the queue", entryTokens({5, 3}), entryToken(99), entryTokens({1, 3, 5, 2, 4, 6})},
+        {"anchor among the moved", entryTokens({3, 5}), entryToken(5), entryTokens({1, 3, 5, 2, 4, 6})},
+        {"the current entry stays", entryTokens({1, 4}), entryToken(6), entryTokens({1, 2, 3, 5, 6, 4})},
+        {"A after B", entryTokens({2}), entryToken(3), entryTokens({1, 3, 2, 4, 5, 6})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,9 +368,9 @@ TEST_F(PlayerHandoffTest, aMoveNamingNoUpcomingEntryChangesNothing)
     makePlayer();
     awaitBlocking(player->takeOver(handoffOf(4, 1)));
     const auto revisionBefore = player->queueRevision();
-    for (const auto &named : {tokens({1}), tokens({2}), tokens({99}), std::vector<QUuid>{}}) {
-        player->moveEntries(named, tokenOf(4));
-        EXPECT_EQ(queueTokens(), tokens({1, 2, 3, 4}));
+    for (const auto &named : {entryTokens({1}), entryTokens({2}), entryTokens({99}), std::vector<QUuid>{}}) {
+        player->moveEntries(named, entryToken(4));
+        EXPECT_EQ(queueTokens(), entryTokens({1, 2, 3, 4}));
         EXPECT_EQ(player->queueRevision(), revisionBefore);
     }
 }
@@ -385,7 +381,7 @@ TEST_F(PlayerHandoffTest, aDeadPlayerTakesOverNothing)
     makePlayer();
     player->shutdown();
     awaitBlocking(player->takeOver(handoffOf(2, 0)));
-    player->moveEntries(tokens({2}), std::nullopt);
+    player->moveEntries(entryTokens({2}), std::nullopt);
     player->handBack();
     EXPECT_TRUE(player->queue().empty());
     EXPECT_TRUE(loads().empty());
