@@ -15,7 +15,7 @@ Item {
 
     readonly property bool windowShown: Window.window !== null && Window.window.visible
                                         && Window.window.visibility !== Window.Minimized
-    readonly property bool reduced: OstrelControls.reduceMotion
+    readonly property bool reduced: OstrelMotion.reduced
     readonly property bool moving: OstrelControls.marqueeMoves(reduced, visible,
                                                                OstrelEnvironment.isCovered, windowShown, width,
                                                                metrics.advanceWidth)
