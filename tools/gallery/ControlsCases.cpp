@@ -147,12 +147,15 @@ std::vector<GalleryCase> controlsCases()
                  " OstrelStepperRow { width: parent.width; title: \"Fade length\"; value: 0; lower: 0; upper: 12; "
                  "step: 1; valueText: \"0 s\" }\n"
                  " OstrelFootnote { width: parent.width; text: \"Fades apply to songs from different albums.\" } }"))},
-        {QStringLiteral("icon-choice-and-menu-row"), 420, 140,
+        {QStringLiteral("icon-choice-and-menu-row"), 420, 540,
          plainStates({{"rest", QString()}},
                      QStringLiteral(
                          "Column { width: parent.width; %1\n"
-                         " OstrelIconChoiceRow { width: parent.width; title: \"Classic\"; imageName: \"classic\"; "
-                         "isChosen: true }\n"
+                         " Repeater { model: [[\"Pandan\", \"IconPandan\"], [\"Talas\", \"IconTalas\"], "
+                         "[\"Ombak\", \"IconOmbak\"], [\"Tumbi Santan\", \"IconSantan\"], "
+                         "[\"Tumbi Jambu\", \"IconJambu\"], [\"Tumbi Jambu singing\", \"IconJambuSinging\"]]\n"
+                         "  OstrelIconChoiceRow { width: parent.width; title: modelData[0]; imageName: modelData[1]; "
+                         "isChosen: index === 0 } }\n"
                          " OstrelMenuRow { width: parent.width; title: \"Download quality\"; detail: \"On Wi-Fi\"; "
                          "choices: [{value: 1, label: \"Original\"}, {value: 2, label: \"High\"}]; selection: 2 } }"))},
         {QStringLiteral("download-controls"), 420, 260,
