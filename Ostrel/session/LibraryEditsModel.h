@@ -10,8 +10,11 @@
 //
 // The library screens implement it with their edit model; ServerLibraryEdits is the plain
 // implementation over the server that the application uses until then.
+// moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
+#ifndef Q_MOC_RUN
 #include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/values/ServerError.h"
+#endif
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,0 +1,91 @@
+#include "Ostrel/session/SessionCore.h"
+
+#include "OstrelAudio/engine/AudioEngineControl.h"
+#include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelPlatform/settings/SettingsStore.h"
+#include "OstrelStore/downloads/BackgroundDownloader.h"
+#include "OstrelStore/downloads/DownloadStore.h"
+#include "OstrelStore/history/ListeningHistoryStore.h"
+#include "OstrelStore/index/OfflineIndex.h"
+#include "OstrelStore/network/NetworkMonitor.h"
+#include "OstrelStore/outbox/OutboxStore.h"
+#include "OstrelStore/streamcache/StreamCache.h"
+
+namespace ostrel {
+
+SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErrorHandler onServerError,
+                         const std::function<void(Player::Services &, SessionCore &)> &adjust)
+    : m_account(account), m_key(account.key())
+{
+    auto client = JellyfinServerOptions::forAccount(account);
+    client.deviceID = shared.deviceID;
+    client.deviceName = shared.deviceName;
+    client.appVersion = shared.appVersion;
+    m_server = std::make_shared<JellyfinServer>(std::move(client));
+
+    m_downloads = std::make_shared<DownloadStore>(account, *shared.index, *shared.downloader, m_server, *shared.network,
+                                                  *shared.defaults, onServerError);
+    m_outbox = std::make_shared<OutboxStore>(account, *shared.index, m_server, *shared.network, onServerError);
+    m_history = std::make_shared<ListeningHistoryStore>(account, *shared.index);
+    m_homeSnapshots = std::make_shared<HomeSnapshotStore>(account, *shared.index);
+    StreamCache::Setup cache;
+    cache.directory = shared.streamCacheDir;
+    cache.accountKey = m_key;
+    cache.server = m_server;
+    cache.onServerError = onServerError;
+    m_streamCache = std::make_shared<StreamCache>(std::move(cache));
+
+    Player::Services services;
+    services.engine = shared.engine;
+    services.server = m_server;
+    services.downloads = m_downloads;
+    services.streamCache = m_streamCache;
+    services.outbox = m_outbox;
+    services.history = m_history;
+    services.network = shared.network;
+    services.defaults = shared.defaults;
+    services.clock = [] { return Date::now(); };
+    services.onServerError = onServerError;
+    services.watchRoute = shared.watchRoute;
+    services.watchSleep = shared.watchSleep;
+    if (adjust)
+        adjust(services, *this);
+    m_player = std::make_shared<Player>(std::move(services));
+
+    if (shared.mpris) {
+        m_mpris = std::make_unique<MprisService>(m_player.get(), *shared.mpris);
+        m_mprisName = m_mpris->publish();
+    }
+}
+
+SessionCore::~SessionCore()
+{
+    shutdown();
+}
+
+void SessionCore::sendOutbox()
+{
+    if (!m_shutDown)
+        m_tasks.start(m_outbox->send());
+}
+
+void SessionCore::syncDownloads()
+{
+    if (!m_shutDown)
+        m_tasks.start(m_downloads->sync(true));
+}
+
+void SessionCore::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_tasks.close();
+    m_mpris.reset();
+    m_mprisName.reset();
+    m_player->shutdown();
+    m_outbox->stop();
+    m_downloads->stop();
+}
+
+} // namespace ostrel

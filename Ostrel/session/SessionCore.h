@@ -1,0 +1,105 @@
+#pragma once
+// SessionCore: the services of one signed-in account, without any screen: the Jellyfin client, the
+// downloads, the outbox, the listening history, the home snapshots, the stream cache and the Player,
+// built in that order over what outlives every account (Shared). The application's AppModel builds
+// one per applied account and adds the screens around it; a headless runner can use it alone.
+//
+// Lifecycle: made in one go (nothing awaits in the constructor); shutdown() is the teardown the
+// assembly runs before dropping the core: the core's own tasks are cancelled first, then the MPRIS
+// object goes, then Player.shutdown, OutboxStore.stop, DownloadStore.stop, in that order. A stopped
+// core starts nothing more; holders of its Player or stores (commands in flight) find them shut down.
+// The destructor shuts down when that was not done. Main thread only.
+#include "OstrelCore/values/Account.h"
+#include "OstrelPlatform/async/TaskScope.h"
+#include "OstrelPlayback/Player.h"
+#include "OstrelPlayback/mpris/MprisService.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+class AudioEngineControl;
+class BackgroundDownloader;
+class DownloadStore;
+class HomeSnapshotStore;
+class JellyfinServer;
+class ListeningHistoryStore;
+class NetworkMonitor;
+class OfflineIndex;
+class OutboxStore;
+class SettingsStore;
+class StreamCache;
+
+class SessionCore {
+public:
+    using ServerErrorHandler = std::function<void(const ServerError &)>;
+
+    // What every account's services share; all outlive the core.
+    struct Shared {
+        std::shared_ptr<SettingsStore> defaults;
+        OfflineIndex *index = nullptr;
+        BackgroundDownloader *downloader = nullptr;
+        std::shared_ptr<NetworkMonitor> network;
+        std::shared_ptr<AudioEngineControl> engine;
+        QString streamCacheDir;
+        // What the Jellyfin client tells the server about this device.
+        std::string deviceID;
+        std::string deviceName;
+        std::string appVersion;
+        // The system watches the Player takes (Player::Services); none in tests.
+        std::function<std::shared_ptr<void>(Player::Services::RouteHandler)> watchRoute;
+        std::function<std::shared_ptr<void>(std::function<void()>)> watchSleep;
+        // Publishes the Player over MPRIS with these options; none: not published.
+        std::optional<MprisService::Options> mpris;
+    };
+
+    // Builds the account's services in order. adjust, when given, may change the Player's services
+    // last (a tool's observers, a wrapped outbox).
+    SessionCore(const Account &account, const Shared &shared, ServerErrorHandler onServerError,
+                const std::function<void(Player::Services &, SessionCore &)> &adjust = {});
+    ~SessionCore();
+    SessionCore(const SessionCore &) = delete;
+    SessionCore &operator=(const SessionCore &) = delete;
+
+    const Account &account() const { return m_account; }
+    const std::string &key() const { return m_key; }
+    const std::shared_ptr<JellyfinServer> &server() const { return m_server; }
+    const std::shared_ptr<DownloadStore> &downloads() const { return m_downloads; }
+    const std::shared_ptr<OutboxStore> &outbox() const { return m_outbox; }
+    const std::shared_ptr<ListeningHistoryStore> &history() const { return m_history; }
+    const std::shared_ptr<HomeSnapshotStore> &homeSnapshots() const { return m_homeSnapshots; }
+    const std::shared_ptr<StreamCache> &streamCache() const { return m_streamCache; }
+    const std::shared_ptr<Player> &player() const { return m_player; }
+    // The MPRIS bus name taken, when published.
+    const std::optional<QString> &mprisName() const { return m_mprisName; }
+
+    // Starts a send pass of the outbox (joined with a running one).
+    void sendOutbox();
+    // Starts the activation sync of the downloads (joins a running pass, asks for no further one).
+    void syncDownloads();
+
+    void shutdown();
+    bool isShutDown() const { return m_shutDown; }
+
+private:
+    Account m_account;
+    std::string m_key;
+    std::shared_ptr<JellyfinServer> m_server;
+    std::shared_ptr<DownloadStore> m_downloads;
+    std::shared_ptr<OutboxStore> m_outbox;
+    std::shared_ptr<ListeningHistoryStore> m_history;
+    std::shared_ptr<HomeSnapshotStore> m_homeSnapshots;
+    std::shared_ptr<StreamCache> m_streamCache;
+    std::shared_ptr<Player> m_player;
+    std::unique_ptr<MprisService> m_mpris;
+    std::optional<QString> m_mprisName;
+    bool m_shutDown = false;
+    TaskScope m_tasks; // last: closed before anything its tasks use goes
+};
+
+} // namespace ostrel
