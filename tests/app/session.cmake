@@ -1,0 +1,2 @@
+ostrel_add_test(NAME sessionAssemblyTest LABEL app
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionAssemblyTest.cpp LIBS Ostrel)
