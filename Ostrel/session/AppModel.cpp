@@ -44,7 +44,9 @@ AppModel::AppModel(Options options, QObject *parent)
     if (!m_defaults)
         m_defaults = std::make_shared<FileSettingsStore>(paths.settingsFile());
     m_store = std::make_unique<AccountStore>(KeychainCredentialStore(m_options.keychainService), *m_defaults);
-    m_remoteSettings = std::make_unique<RemoteSettingsModel>(m_defaults);
+    m_remoteSettings = std::make_shared<RemoteSettingsModel>(m_defaults);
+    if (!m_options.remote.computerName)
+        m_options.remote.computerName = m_deviceName;
 
     try {
         m_index = OfflineIndex::openOrFallback(paths.dataDir());
@@ -119,12 +121,16 @@ void AppModel::apply(const std::optional<Account> &account)
 
 void AppModel::teardown(bool signedIn)
 {
-    Q_UNUSED(signedIn); // the commands bridge reads it once the command layer is wired
     if (m_nowPlaying) {
         m_nowPlaying->stop();
         m_nowPlaying.reset();
     }
+    disconnect(m_shortcutsWatcher);
+    if (m_live)
+        m_live->stopRemote();
+    setCommands(signedIn, nullptr);
     if (m_live) {
+        m_live->stopCommands();
         disconnect(m_playingConnection);
         m_live->shutdown();
         m_live.reset();
@@ -190,6 +196,18 @@ void AppModel::build(const Account &account)
         .onServerError = onServerError,
     }));
 
+    QPointer<AppModel> self(this);
+    m_live->startCommands(m_remoteSettings, [self, session = std::weak_ptr(m_session)] {
+        const auto current = session.lock();
+        if (self && current && current == self->m_session)
+            current->nowPlaying()->open();
+    });
+    setCommands(true, m_live->commands());
+    m_live->startRemote(m_remoteSettings.get(), m_options.remote);
+    Q_EMIT shortcutParametersChanged();
+    m_shortcutsWatcher = connect(m_live->edits().get(), &LibraryEditsModel::playlistsRevisionChanged, this,
+                                 &AppModel::shortcutParametersChanged);
+
     m_watchLink->onPlaylistStarts = [history =
                                          std::weak_ptr(m_live->history())](const std::vector<PlaylistStart> &starts) {
         if (const auto store = history.lock())
@@ -222,6 +240,15 @@ void AppModel::setSession(std::shared_ptr<SessionModel> session)
     m_session = std::move(session);
     m_menu->attach(m_session.get());
     Q_EMIT sessionChanged();
+}
+
+void AppModel::setCommands(bool signedIn, std::shared_ptr<SessionCommands> commands)
+{
+    if (signedIn == m_signedIn && commands == m_commands)
+        return;
+    m_signedIn = signedIn;
+    m_commands = std::move(commands);
+    Q_EMIT commandsChanged();
 }
 
 void AppModel::signOut()

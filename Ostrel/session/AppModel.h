@@ -12,13 +12,21 @@
 // event-loop turn after it (when the store has raised its generation). load() reads the keyring.
 //
 // apply(account): nothing when the account key (server URL "#" user id) is the one applied. Else the
-// teardown: the now-playing feed; the play-on session; the commands; Player.shutdown, OutboxStore.stop,
-// DownloadStore.stop (SessionCore::shutdown, which cancels the session's tasks first); the session
-// model's tearDown, then the session cleared (the menu state detached). Then, for an account: the
-// audio engine (once per process, with the saved volume "ostrel.outputVolume" restored and followed),
-// the SessionCore (client, downloads, outbox, history, home snapshots, stream cache, Player), the watch
-// playlists, the SessionModel (attached to the menu state), the watch link's playlist-starts callback,
-// and a send of the outbox and a sync of the downloads. apply never suspends.
+// teardown: the now-playing feed; the shortcut watch; the play-on session; the commands (commands()
+// becomes none); Player.shutdown, OutboxStore.stop, DownloadStore.stop (SessionCore::shutdown, which
+// cancels the session's tasks first); the session model's tearDown, then the session cleared (the
+// menu state detached). Then, for an account: the audio engine (once per process, with the saved
+// volume "ostrel.outputVolume" restored and followed), the SessionCore (client, downloads, outbox,
+// history, home snapshots, stream cache, Player, edits and library context), the watch playlists, the
+// SessionModel (attached to the menu state), the command layer (commands()), the play-on session
+// (started), a refresh of the shortcut parameters (shortcutParametersChanged), then one more at each
+// later change of the playlists' revision, the watch link's playlist-starts callback, and a send of
+// the outbox and a sync of the downloads. apply never suspends.
+//
+// commands() and signedIn() are what the automation commands reach the session through: the current
+// command layer (none while signed out) and whether an account is applied; commandsChanged() tells of
+// both. A play-on take-over opens Now Playing of the session it was made for, and only while that
+// session is still the current one.
 //
 // Server errors of a session's services reach the account store (unauthorized signs out) only while
 // that very session is the applied one: a late error of a torn-down session is dropped.
@@ -81,6 +89,8 @@ public:
         bool systemWatches = false;
         // Publish each session's Player over MPRIS (Raise, Quit); none: not published.
         std::optional<MprisService::Options> mpris;
+        // The play-on session's options (its computer name is deviceName when none is set).
+        RemoteSession::Options remote;
     };
 
     // The version of this build.
@@ -102,6 +112,8 @@ public:
     SessionModel *session() const { return m_session.get(); }
     OstrelMenuState *menu() const { return m_menu.get(); }
     RemoteSettingsModel &remoteSettings() const { return *m_remoteSettings; }
+    const std::shared_ptr<SessionCommands> &commands() const { return m_commands; }
+    bool signedIn() const { return m_signedIn; }
     OfflineIndex &index() const { return *m_index; }
     PhoneWatchLink &watchLink() const { return *m_watchLink; }
     SettingsStore &defaults() const { return *m_defaults; }
@@ -114,12 +126,16 @@ public:
 signals:
     void sessionChanged();
     void isPlayingChanged();
+    void commandsChanged();
+    // The shortcuts' parameters (the playlists they offer) should be asked again.
+    void shortcutParametersChanged();
 
 private:
     void teardown(bool signedIn);
     void build(const Account &account);
     void startVolumeWatcher();
     void setSession(std::shared_ptr<SessionModel> session);
+    void setCommands(bool signedIn, std::shared_ptr<SessionCommands> commands);
     SessionCore::ServerErrorHandler serverErrorHandler();
 
     Options m_options;
@@ -127,7 +143,7 @@ private:
     std::shared_ptr<SettingsStore> m_defaults;
     std::unique_ptr<AccountStore> m_store;
     std::unique_ptr<OstrelMenuState> m_menu;
-    std::unique_ptr<RemoteSettingsModel> m_remoteSettings;
+    std::shared_ptr<RemoteSettingsModel> m_remoteSettings;
     std::unique_ptr<OfflineIndex> m_index;
     std::shared_ptr<NetworkMonitor> m_network;
     std::unique_ptr<BackgroundDownloader> m_downloader;
@@ -142,6 +158,9 @@ private:
     std::shared_ptr<SessionModel> m_session;
     uint64_t m_sessionSerial = 0; // raised at each build; a server error counts only for its own
     QMetaObject::Connection m_playingConnection;
+    QMetaObject::Connection m_shortcutsWatcher;
+    std::shared_ptr<SessionCommands> m_commands; // the bridge's
+    bool m_signedIn = false;
     TaskScope m_signOuts; // last: cancelled before the store its tasks use goes
 };
 

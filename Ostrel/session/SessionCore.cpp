@@ -15,7 +15,7 @@ namespace ostrel {
 
 SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErrorHandler onServerError,
                          const std::function<void(Player::Services &, SessionCore &)> &adjust)
-    : m_account(account), m_key(account.key())
+    : m_account(account), m_key(account.key()), m_defaults(shared.defaults), m_onServerError(onServerError)
 {
     auto client = JellyfinServerOptions::forAccount(account);
     client.deviceID = shared.deviceID;
@@ -52,6 +52,14 @@ SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErr
         adjust(services, *this);
     m_player = std::make_shared<Player>(std::move(services));
 
+    m_edits = std::make_shared<ServerLibraryEdits>(m_server, onServerError);
+    m_library = LibraryContext{
+        .server = m_server,
+        .downloads = std::make_shared<DownloadStoreLibrary>(m_downloads),
+        .edits = m_edits,
+        .onServerError = onServerError,
+    };
+
     if (shared.mpris) {
         m_mpris = std::make_unique<MprisService>(m_player.get(), *shared.mpris);
         m_mprisName = m_mpris->publish();
@@ -60,7 +68,62 @@ SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErr
 
 SessionCore::~SessionCore()
 {
+    stopRemote();
+    stopCommands();
     shutdown();
+}
+
+void SessionCore::startCommands(std::shared_ptr<RemoteSettingsModel> remoteSettings, std::function<void()> onTakenOver)
+{
+    if (m_shutDown || m_commands)
+        return;
+    m_commands = SessionCommands::create({
+        .player = m_player.get(),
+        .server = m_server,
+        .edits = m_edits,
+        .library = m_library,
+        .onServerError = m_onServerError,
+        .remoteSettings = std::move(remoteSettings),
+        .onTakenOver = std::move(onTakenOver),
+        .groupDefaults = m_defaults,
+        .clock = nullptr,
+    });
+}
+
+void SessionCore::startRemote(RemoteSettingsModel *settings, RemoteSession::Options options)
+{
+    if (m_shutDown || !m_commands || m_remoteSession)
+        return;
+    m_remoteSession = std::make_unique<RemoteSession>(
+        RemoteSession::Dependencies{
+            .account = m_account,
+            .server = m_server,
+            .player = m_player.get(),
+            .commands = m_commands,
+            .edits = m_edits.get(),
+            .settings = settings,
+            .defaults = m_defaults,
+            .onServerError = m_onServerError,
+            .startRemoteServices = nullptr, // the Player's play-on controller takes them once it has one
+        },
+        std::move(options));
+    m_remoteSession->start();
+}
+
+void SessionCore::stopRemote()
+{
+    if (!m_remoteSession)
+        return;
+    m_remoteSession->stop();
+    m_remoteSession.reset();
+}
+
+void SessionCore::stopCommands()
+{
+    if (!m_commands)
+        return;
+    m_commands->shutdown();
+    m_commands.reset();
 }
 
 void SessionCore::sendOutbox()

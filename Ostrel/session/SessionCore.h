@@ -1,14 +1,21 @@
 #pragma once
 // SessionCore: the services of one signed-in account, without any screen: the Jellyfin client, the
-// downloads, the outbox, the listening history, the home snapshots, the stream cache and the Player,
-// built in that order over what outlives every account (Shared). The application's AppModel builds
-// one per applied account and adds the screens around it; a headless runner can use it alone.
+// downloads, the outbox, the listening history, the home snapshots, the stream cache, the Player and
+// the library edits with their library context, built in that order over what outlives every account
+// (Shared); then, when asked, the command layer (startCommands) and the play-on session (startRemote).
+// The application's AppModel builds one per applied account and adds the screens around it; a headless
+// runner can use it alone.
 //
-// Lifecycle: made in one go (nothing awaits in the constructor); shutdown() is the teardown the
-// assembly runs before dropping the core: the core's own tasks are cancelled first, then the MPRIS
-// object goes, then Player.shutdown, OutboxStore.stop, DownloadStore.stop, in that order. A stopped
-// core starts nothing more; holders of its Player or stores (commands in flight) find them shut down.
-// The destructor shuts down when that was not done. Main thread only.
+// Lifecycle: made in one go (nothing awaits in the constructor). Teardown, in this order: stopRemote()
+// (the play-on session stops and goes), stopCommands() (the command layer cancels what it runs and is
+// dropped), shutdown(): the core's own tasks are cancelled first, then the MPRIS object goes, then
+// Player.shutdown, OutboxStore.stop, DownloadStore.stop. A stopped core starts nothing more; holders of
+// its Player, stores or commands (requests in flight) find them shut down. The destructor runs what
+// was not run yet. Main thread only.
+#include "Ostrel/commands/SessionCommands.h"
+#include "Ostrel/remote/RemoteSession.h"
+#include "Ostrel/session/LibraryContext.h"
+#include "Ostrel/session/ServerLibraryEdits.h"
 #include "OstrelCore/values/Account.h"
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelPlayback/Player.h"
@@ -78,6 +85,19 @@ public:
     // The MPRIS bus name taken, when published.
     const std::optional<QString> &mprisName() const { return m_mprisName; }
 
+    const std::shared_ptr<ServerLibraryEdits> &edits() const { return m_edits; }
+    const LibraryContext &library() const { return m_library; }
+    // The command layer and the play-on session; none until started, and after they stopped.
+    const std::shared_ptr<SessionCommands> &commands() const { return m_commands; }
+    RemoteSession *remoteSession() const { return m_remoteSession.get(); }
+
+    // Builds the command layer over the Player, the edits and the library context.
+    void startCommands(std::shared_ptr<RemoteSettingsModel> remoteSettings, std::function<void()> onTakenOver);
+    // Builds the play-on session over the command layer and starts it (after startCommands).
+    void startRemote(RemoteSettingsModel *settings, RemoteSession::Options options);
+    void stopRemote();
+    void stopCommands();
+
     // Starts a send pass of the outbox (joined with a running one).
     void sendOutbox();
     // Starts the activation sync of the downloads (joins a running pass, asks for no further one).
@@ -96,6 +116,12 @@ private:
     std::shared_ptr<HomeSnapshotStore> m_homeSnapshots;
     std::shared_ptr<StreamCache> m_streamCache;
     std::shared_ptr<Player> m_player;
+    std::shared_ptr<ServerLibraryEdits> m_edits;
+    LibraryContext m_library;
+    std::shared_ptr<SessionCommands> m_commands;
+    std::unique_ptr<RemoteSession> m_remoteSession;
+    std::shared_ptr<SettingsStore> m_defaults;
+    ServerErrorHandler m_onServerError;
     std::unique_ptr<MprisService> m_mpris;
     std::optional<QString> m_mprisName;
     bool m_shutDown = false;

@@ -3,6 +3,7 @@
 // sign out the new one; applying the same account changes nothing; the saved output volume is restored
 // once per process; the offline index falls back to memory when the data folder cannot hold it.
 #include "Ostrel/session/AppModel.h"
+#include "Ostrel/session/ServerLibraryEdits.h"
 #include "OstrelCore/values/Date.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "OstrelStore/account/AccountStore.h"
@@ -17,6 +18,7 @@
 #include "tests/support/RunEventsUntil.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -59,6 +61,9 @@ protected:
         options.deviceName = "Test computer";
         options.defaults = m_defaults;
         options.network = std::make_shared<NetworkMonitor>();
+        options.remote.keychainService = options.keychainService + ".player-key";
+        options.remote.host.server.advertise = false;
+        options.remote.host.server.listenAddress = QHostAddress::LocalHost;
         options.makeEngine = [this] {
             ++m_enginesMade;
             m_engine = std::make_shared<FakeAudioEngine>();
@@ -130,7 +135,12 @@ TEST_F(SessionAssembly, signingInBuildsTheSessionAndSigningOutStopsEveryServiceB
     EXPECT_EQ(model().session()->account().key(), account("anna").key());
     EXPECT_EQ(m_enginesMade, 1);
     EXPECT_EQ(sessions.count(), 1);
+    EXPECT_TRUE(model().signedIn());
+    ASSERT_NE(model().commands(), nullptr);
+    EXPECT_EQ(model().commands()->player(), model().live()->player().get());
+    EXPECT_NE(model().live()->remoteSession(), nullptr);
 
+    QSignalSpy bridge(&model(), &AppModel::commandsChanged);
     const auto downloads = model().live()->downloads();
     const auto streamCache = model().live()->streamCache();
     const auto player = model().live()->player();
@@ -143,6 +153,24 @@ TEST_F(SessionAssembly, signingInBuildsTheSessionAndSigningOutStopsEveryServiceB
     EXPECT_TRUE(player->queue().empty());
     EXPECT_NE(model().engine(), nullptr); // the engine outlives the account
     EXPECT_EQ(sessions.count(), 2);
+    EXPECT_FALSE(model().signedIn());
+    EXPECT_EQ(model().commands(), nullptr);
+    EXPECT_EQ(bridge.count(), 1);
+}
+
+TEST_F(SessionAssembly, eachLaterChangeOfThePlaylistsRefreshesTheShortcutsOnceWhileItsSessionLasts)
+{
+    QSignalSpy refreshes(&model(), &AppModel::shortcutParametersChanged);
+    signIn(account("anna"));
+    EXPECT_EQ(refreshes.count(), 1); // the build's own refresh
+    const auto edits = model().live()->edits();
+    edits->raisePlaylistsRevision();
+    edits->raisePlaylistsRevision();
+    EXPECT_EQ(refreshes.count(), 3);
+
+    signOut();
+    edits->raisePlaylistsRevision(); // a holder of the old edits changes them
+    EXPECT_EQ(refreshes.count(), 3);
 }
 
 TEST_F(SessionAssembly, applyingTheAppliedAccountOrNoneWhileSignedOutChangesNothing)
