@@ -96,7 +96,9 @@ QCoro::Task<void> start(Application *application)
         application->model = std::make_unique<ostrel::AppModel>(std::move(options));
     } catch (const std::runtime_error &error) {
         std::fprintf(stderr, "%s\n", error.what());
-        QCoreApplication::exit(1);
+        // Posted: without a system bus the name comes at once, before the event loop runs.
+        QMetaObject::invokeMethod(
+            qGuiApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         co_return;
     }
     ostrel::AppModel *model = application->model.get();
