@@ -13,6 +13,24 @@
 
 namespace ostrel {
 
+AccountStores AccountStores::make(const Account &account, const Shared &shared, std::shared_ptr<MusicServer> server,
+                                  const std::function<void(const ServerError &)> &onServerError)
+{
+    AccountStores stores;
+    stores.downloads = std::make_shared<DownloadStore>(account, *shared.index, *shared.downloader, server,
+                                                       *shared.network, *shared.defaults, onServerError);
+    stores.outbox = std::make_shared<OutboxStore>(account, *shared.index, server, *shared.network, onServerError);
+    stores.history = std::make_shared<ListeningHistoryStore>(account, *shared.index);
+    stores.homeSnapshots = std::make_shared<HomeSnapshotStore>(account, *shared.index);
+    StreamCache::Setup cache;
+    cache.directory = shared.streamCacheDir;
+    cache.accountKey = account.key();
+    cache.server = std::move(server);
+    cache.onServerError = onServerError;
+    stores.streamCache = std::make_shared<StreamCache>(std::move(cache));
+    return stores;
+}
+
 SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErrorHandler onServerError,
                          const std::function<void(Player::Services &, SessionCore &)> &adjust)
     : m_account(account), m_key(account.key()), m_defaults(shared.defaults), m_onServerError(onServerError)
@@ -23,25 +41,21 @@ SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErr
     client.appVersion = shared.appVersion;
     m_server = std::make_shared<JellyfinServer>(std::move(client));
 
-    m_downloads = std::make_shared<DownloadStore>(account, *shared.index, *shared.downloader, m_server, *shared.network,
-                                                  *shared.defaults, onServerError);
-    m_outbox = std::make_shared<OutboxStore>(account, *shared.index, m_server, *shared.network, onServerError);
-    m_history = std::make_shared<ListeningHistoryStore>(account, *shared.index);
-    m_homeSnapshots = std::make_shared<HomeSnapshotStore>(account, *shared.index);
-    StreamCache::Setup cache;
-    cache.directory = shared.streamCacheDir;
-    cache.accountKey = m_key;
-    cache.server = m_server;
-    cache.onServerError = onServerError;
-    m_streamCache = std::make_shared<StreamCache>(std::move(cache));
+    m_stores = AccountStores::make(account,
+                                   {.index = shared.index,
+                                    .downloader = shared.downloader,
+                                    .network = shared.network.get(),
+                                    .defaults = shared.defaults.get(),
+                                    .streamCacheDir = shared.streamCacheDir},
+                                   m_server, onServerError);
 
     Player::Services services;
     services.engine = shared.engine;
     services.server = m_server;
-    services.downloads = m_downloads;
-    services.streamCache = m_streamCache;
-    services.outbox = m_outbox;
-    services.history = m_history;
+    services.downloads = m_stores.downloads;
+    services.streamCache = m_stores.streamCache;
+    services.outbox = m_stores.outbox;
+    services.history = m_stores.history;
     services.network = shared.network;
     services.defaults = shared.defaults;
     services.clock = [] { return Date::now(); };
@@ -55,7 +69,7 @@ SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErr
     m_edits = std::make_shared<ServerLibraryEdits>(m_server, onServerError);
     m_library = LibraryContext{
         .server = m_server,
-        .downloads = std::make_shared<DownloadStoreLibrary>(m_downloads),
+        .downloads = std::make_shared<DownloadStoreLibrary>(m_stores.downloads),
         .edits = m_edits,
         .onServerError = onServerError,
     };
@@ -129,13 +143,13 @@ void SessionCore::stopCommands()
 void SessionCore::sendOutbox()
 {
     if (!m_shutDown)
-        m_tasks.start(m_outbox->send());
+        m_tasks.start(m_stores.outbox->send());
 }
 
 void SessionCore::syncDownloads()
 {
     if (!m_shutDown)
-        m_tasks.start(m_downloads->sync(true));
+        m_tasks.start(m_stores.downloads->sync(true));
 }
 
 void SessionCore::shutdown()
@@ -147,8 +161,8 @@ void SessionCore::shutdown()
     m_mpris.reset();
     m_mprisName.reset();
     m_player->shutdown();
-    m_outbox->stop();
-    m_downloads->stop();
+    m_stores.outbox->stop();
+    m_stores.downloads->stop();
 }
 
 } // namespace ostrel

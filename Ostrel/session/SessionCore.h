@@ -35,12 +35,33 @@ class BackgroundDownloader;
 class DownloadStore;
 class HomeSnapshotStore;
 class JellyfinServer;
+class MusicServer;
 class ListeningHistoryStore;
 class NetworkMonitor;
 class OfflineIndex;
 class OutboxStore;
 class SettingsStore;
 class StreamCache;
+
+// The account's own stores, made in the assembly's order over what all accounts share. Only the
+// download store needs stopping (DownloadStore::stop) before it goes.
+struct AccountStores {
+    std::shared_ptr<DownloadStore> downloads;
+    std::shared_ptr<OutboxStore> outbox;
+    std::shared_ptr<ListeningHistoryStore> history;
+    std::shared_ptr<HomeSnapshotStore> homeSnapshots;
+    std::shared_ptr<StreamCache> streamCache;
+
+    struct Shared {
+        OfflineIndex *index = nullptr;
+        BackgroundDownloader *downloader = nullptr;
+        NetworkMonitor *network = nullptr;
+        SettingsStore *defaults = nullptr;
+        QString streamCacheDir;
+    };
+    static AccountStores make(const Account &account, const Shared &shared, std::shared_ptr<MusicServer> server,
+                              const std::function<void(const ServerError &)> &onServerError);
+};
 
 class SessionCore {
 public:
@@ -76,11 +97,11 @@ public:
     const Account &account() const { return m_account; }
     const std::string &key() const { return m_key; }
     const std::shared_ptr<JellyfinServer> &server() const { return m_server; }
-    const std::shared_ptr<DownloadStore> &downloads() const { return m_downloads; }
-    const std::shared_ptr<OutboxStore> &outbox() const { return m_outbox; }
-    const std::shared_ptr<ListeningHistoryStore> &history() const { return m_history; }
-    const std::shared_ptr<HomeSnapshotStore> &homeSnapshots() const { return m_homeSnapshots; }
-    const std::shared_ptr<StreamCache> &streamCache() const { return m_streamCache; }
+    const std::shared_ptr<DownloadStore> &downloads() const { return m_stores.downloads; }
+    const std::shared_ptr<OutboxStore> &outbox() const { return m_stores.outbox; }
+    const std::shared_ptr<ListeningHistoryStore> &history() const { return m_stores.history; }
+    const std::shared_ptr<HomeSnapshotStore> &homeSnapshots() const { return m_stores.homeSnapshots; }
+    const std::shared_ptr<StreamCache> &streamCache() const { return m_stores.streamCache; }
     const std::shared_ptr<Player> &player() const { return m_player; }
     // The MPRIS bus name taken, when published.
     const std::optional<QString> &mprisName() const { return m_mprisName; }
@@ -110,11 +131,7 @@ private:
     Account m_account;
     std::string m_key;
     std::shared_ptr<JellyfinServer> m_server;
-    std::shared_ptr<DownloadStore> m_downloads;
-    std::shared_ptr<OutboxStore> m_outbox;
-    std::shared_ptr<ListeningHistoryStore> m_history;
-    std::shared_ptr<HomeSnapshotStore> m_homeSnapshots;
-    std::shared_ptr<StreamCache> m_streamCache;
+    AccountStores m_stores;
     std::shared_ptr<Player> m_player;
     std::shared_ptr<ServerLibraryEdits> m_edits;
     LibraryContext m_library;
