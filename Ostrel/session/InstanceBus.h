@@ -5,7 +5,9 @@
 // asks the running one to activate, and exits.
 //
 //   exportActivation(bus, onActivate)   the object answering Activate (before the name is claimed, so
-//                                       a second launch never finds the name without the object)
+//                                       a second launch never finds the name without the object); it
+//                                       answers nothing else, and gives way to the automation commands'
+//                                       object, which answers Activate too, once the entry registers that
 //   claimName(bus)                      owned, takenByAnother, or unavailable (no bus, refused): only
 //                                       takenByAnother stops the launch
 //   activateRunning(bus, timeout)       asks the owner to activate; none on success, else why not
