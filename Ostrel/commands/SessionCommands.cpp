@@ -34,6 +34,11 @@ void SessionCommands::shutdown()
     m_playlistsFlight.reset();
 }
 
+Player *SessionCommands::player() const
+{
+    return m_services.player.data();
+}
+
 Player *SessionCommands::livePlayer() const
 {
     if (m_cancel.isCancelled())

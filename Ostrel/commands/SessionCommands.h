@@ -128,7 +128,7 @@ public:
     // The server's playlists, kept or fetched; throws ServerError (not reported here).
     QCoro::Task<std::vector<Playlist>> playlists();
 
-    Player *player() const { return m_services.player.data(); }
+    Player *player() const;
 
     static constexpr std::chrono::seconds playlistsLifetime{30};
     static constexpr int64_t searchLimit = 5;
