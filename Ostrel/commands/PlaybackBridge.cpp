@@ -34,7 +34,7 @@ QCoro::Task<std::shared_ptr<PlaybackCommands>> PlaybackBridge::waitForCommands(C
     const auto self = shared_from_this();
     for (int sleeps = 0;; ++sleeps) {
         if (m_commands)
-            co_return m_commands;
+            co_return std::shared_ptr<PlaybackCommands>(m_commands); // a copy: co_return moves from an lvalue
         if (m_isSignedIn == false)
             throw IntentFailure::signedOut();
         co_await sleepFor(*m_clock, lookInterval, token);

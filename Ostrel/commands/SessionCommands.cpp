@@ -473,7 +473,7 @@ QCoro::Task<std::vector<Playlist>> SessionCommands::playlists()
         // Fresh while younger than the lifetime; an age below zero (the clock moved back) counts as fresh.
         const Clock::Duration age = m_services.clock->now() - m_keptPlaylists->fetchedAt;
         if (age < playlistsLifetime)
-            co_return m_keptPlaylists->playlists;
+            co_return std::vector<Playlist>(m_keptPlaylists->playlists); // a copy: co_return moves from an lvalue
     }
     std::shared_ptr<PlaylistsFlight> flight = m_playlistsFlight;
     if (!flight || flight->revision != revision) {

@@ -58,6 +58,7 @@ TEST_F(PlaybackBridgeTest, anInstalledLayerIsTakenWithoutSleeping)
     start();
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.commands, commands);
+    EXPECT_EQ(bridge->commands(), commands); // still there for the next command
 }
 
 TEST_F(PlaybackBridgeTest, aWaitWhileSigningInEndsAtTheLookAfterTheLayerCame)

@@ -418,7 +418,8 @@ TEST_F(SessionCommandsTest, thePlaylistsAreKeptThirtySecondsPerRevision)
     const auto first = awaitBlocking(commands->suggestedEntities());
     EXPECT_EQ(entityNames(first), std::vector<std::string>{"playlist:Mix"});
     wall->advance(10s);
-    awaitBlocking(commands->suggestedEntities());
+    EXPECT_EQ(awaitBlocking(commands->suggestedEntities()), first);
+    EXPECT_EQ(awaitBlocking(commands->suggestedEntities()), first); // the kept list outlives a read
     EXPECT_EQ(server->callCount("playlists"), 1u);
 
     wall->advance(20s); // 30 s after the fetch: no longer fresh

@@ -4,3 +4,9 @@ ostrel_add_test(NAME appSessionCommandsTest LABEL app
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionCommandsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LibraryContextTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlaybackBridgeTest.cpp ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
     LIBS Ostrel)
+# ostrel-ctl against the D-Bus commands of a session running in the test, on the private session bus.
+ostrel_add_test(NAME appCommandsBusTest LABEL app
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommandsBusTest.cpp ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
+    LIBS Ostrel)
+add_dependencies(appCommandsBusTest ostrel-ctl)
+target_compile_definitions(appCommandsBusTest PRIVATE OSTREL_CTL_BINARY="$<TARGET_FILE:ostrel-ctl>")

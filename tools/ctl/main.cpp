@@ -168,7 +168,8 @@ int reportError(const std::string &command, const QDBusError &error)
             return status;
         }
     }
-    switch (error.type()) {
+    const bool nobodyThere = name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+    switch (nobodyThere ? QDBusError::ServiceUnknown : error.type()) {
     case QDBusError::ServiceUnknown:
     case QDBusError::UnknownObject:
     case QDBusError::UnknownInterface:
