@@ -29,6 +29,9 @@
 #include "OstrelCore/home/PlayContext.h"
 #include "OstrelCore/home/RadioSource.h"
 #include "OstrelCore/library/FormatBadge.h"
+#include "OstrelCore/link/PlayerState.h"
+#include "OstrelCore/link/QueueHandoff.h"
+#include "OstrelCore/link/RemoteTarget.h"
 #include "OstrelCore/playback/CacheKey.h"
 #include "OstrelCore/playback/OutputRoute.h"
 #include "OstrelCore/playback/PlaybackSettings.h"
@@ -291,6 +294,31 @@ public:
     // Ends the Player for good.
     void shutdown();
 
+    // --- play-on: this device as the player a controller hands its queue to ---
+    // Plays a handed queue from its current entry (at its position and play state when that entry can
+    // be had, else the next playable one from the start); this device becomes the play target. A
+    // handoff without a valid current index changes nothing.
+    QCoro::Task<void> takeOver(QueueHandoff handoff);
+    // Makes this device the play target with nothing pending; the remote state is forgotten.
+    void settleTargetHere();
+    // A controller takes the queue back: this device stops and empties its queue.
+    void handBack();
+    // Moves the upcoming entries named by the tokens (in queue order) to follow the anchor entry, or to
+    // open the upcoming entries without one (or when no remaining entry is the anchor).
+    void moveEntries(const std::vector<QUuid> &tokens, std::optional<QUuid> after);
+    // The order turning shuffle off restores, while shuffle is on.
+    std::optional<std::vector<QUuid>> putBackOrder() const;
+    // The delivered format of the item the engine plays (the window's first slot).
+    std::optional<AudioFormat> deliveredFormat() const;
+    // Stops this device's playback and keeps the queue: the planning, refill, lyrics and swap work are
+    // made stale, the active item's stop report goes out, the engine stops and the window empties.
+    void stopLocal();
+
+    // --- play-on: where commands go ---
+    const RemoteTarget &remoteTarget() const { return m_remoteTarget; }
+    // The last state applied from the chosen player.
+    const std::optional<PlayerState> &remoteState() const { return m_remoteState; }
+
     // Moves autoplay suggestions 0...n into the queue; the queue index of the one that was at n.
     int64_t promoteAutoplay(int64_t n);
     // Starts a radio or autoplay refill when few entries are left after the current one.
@@ -356,6 +384,11 @@ Q_SIGNALS:
     // The now-playing information or its state was rebuilt (emitted on every update).
     void nowPlayingChanged();
     void volumeChanged();
+    void remoteTargetChanged();
+    void remoteStateChanged();
+    // Any of the play-on values changed (target, remote state, found players, speaker modes, the
+    // local-network refusal).
+    void remoteChanged();
 
 private:
     struct PendingSeek {
@@ -380,6 +413,12 @@ private:
     void setIsLoadingLyrics(bool loading);
     void setLyricsUnavailable(bool unavailable);
     void setSystemRoute(std::optional<OutputRoute> route);
+    // Feeds the event to the play target, tells observers of a change and returns the effects.
+    std::vector<RemoteTarget::Effect> feedRemoteTarget(const RemoteTarget::Event &event);
+    void setRemoteState(std::optional<PlayerState> state);
+    // Connections and browsing follow the target.
+    void syncConnections();
+    void updateBrowsing();
 
     int currentIndexOrMinusOne() const { return m_currentIndex ? int(*m_currentIndex) : -1; }
     QString noticeText() const { return m_notice ? QString::fromStdString(*m_notice) : QString(); }
@@ -508,6 +547,10 @@ private:
     std::optional<QUuid> m_refillID;
     std::shared_ptr<void> m_routeObserver;
     std::shared_ptr<void> m_sleepObserver;
+
+    // Play-on.
+    RemoteTarget m_remoteTarget;
+    std::optional<PlayerState> m_remoteState;
 
     // Declared last: cancelled first when the Player goes away.
     std::unique_ptr<CancelSource> m_refresh;     // the planning pass in flight

@@ -141,7 +141,8 @@ void RemotePlayerServer::accept(qintptr socketDescriptor)
     connect(framed, &FramedConnection::ready, this, [this, id] { handleReady(id); });
     connect(framed, &FramedConnection::messageReceived, this,
             [this, id](const RemoteMessage &message) { handleMessage(id, message); });
-    connect(framed, &FramedConnection::closed, this, [this, id](FramedConnection::Close) { handleClosed(id); });
+    connect(framed, &FramedConnection::closed, this,
+            [this, id](FramedConnection::Close why) { handleClosed(id, why); });
 }
 
 void RemotePlayerServer::handleReady(QUuid connectionID)
@@ -162,10 +163,14 @@ void RemotePlayerServer::handleMessage(QUuid connectionID, const RemoteMessage &
     enqueue(connectionID, QueuedCommand{command->id.value, command->_1});
 }
 
-void RemotePlayerServer::handleClosed(QUuid connectionID)
+void RemotePlayerServer::handleClosed(QUuid connectionID, FramedConnection::Close why)
 {
+    const bool failedHandshake = why == FramedConnection::Close::tlsFailure && !m_controllers.contains(connectionID) &&
+                                 m_connections.contains(connectionID);
     m_controllers.erase(connectionID);
     m_connections.erase(connectionID); // a running command loop keeps its queue and finishes it
+    if (failedHandshake)
+        emit handshakeFailed();
 }
 
 void RemotePlayerServer::enqueue(QUuid connectionID, QueuedCommand command)
@@ -193,7 +198,9 @@ QCoro::Task<void> RemotePlayerServer::runCommands(QPointer<FramedConnection> fra
         if (framed && commands->items.size() < m_config.maxQueuedCommands)
             framed->setReadingPaused(false);
         if (next.id && isCommandStale(next.command.sentAt, now())) {
-            log::debug("player", "dropped a command sent more than 10 s ago");
+            // The age by the sender's stamp and this computer's clock: a skewed clock shows here.
+            log::debug("player", "dropped command " + std::to_string(*next.id) + " sent " +
+                                     std::to_string(now() - next.command.sentAt) + " s ago by its stamp");
             continue;
         }
         std::optional<PlayerState> state;

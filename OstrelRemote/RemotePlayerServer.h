@@ -11,6 +11,9 @@
 // immediate, so start() never waits and there is no pending start for stop() or a second start() to
 // cancel; the advertisement is registered in the background.
 //
+// An incoming connection whose TLS handshake fails (a controller with another key, or no key at all)
+// is reported with handshakeFailed(), so the owner can fetch the account's key again.
+//
 // Per connection: when it is ready, the server itself asks the handler for the state (askForState,
 // without id) and sends the answer as a "state", so a controller learns the state without asking.
 // Commands of protocol version 1 are queued and handled strictly one after another; a command sent more
@@ -93,6 +96,10 @@ public:
     // The advertiser while advertising (tests read its registered name).
     RemoteAdvertiser *advertiser() const { return m_advertiser; }
 
+signals:
+    // An accepted connection closed because its TLS handshake failed.
+    void handshakeFailed();
+
 private:
     struct QueuedCommand {
         std::optional<uint64_t> id; // none for the server's own request when a controller connects
@@ -111,7 +118,7 @@ private:
     void accept(qintptr socketDescriptor);
     void handleReady(QUuid connectionID);
     void handleMessage(QUuid connectionID, const RemoteMessage &message);
-    void handleClosed(QUuid connectionID);
+    void handleClosed(QUuid connectionID, FramedConnection::Close why);
     void enqueue(QUuid connectionID, QueuedCommand command);
     QCoro::Task<void> runCommands(QPointer<FramedConnection> framed, std::shared_ptr<CommandQueue> commands,
                                   CancelToken token);

@@ -55,6 +55,8 @@ public:
     void succeed(const std::string &key) { answer(key, Done{}); }
     // Fails the key's calls with error, whatever their result type.
     void fail(const std::string &key, ServerError error) { m_state->failures.insert_or_assign(key, error); }
+    // Drops the key's scripted failure: its answer counts again (the server is back).
+    void stopFailing(const std::string &key) { m_state->failures.erase(key); }
 
     void hold(const std::string &key) { m_state->held.insert(key); }
     // Lets the callers waiting on key go on, in the order they called; later calls are not held.
