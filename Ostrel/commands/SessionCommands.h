@@ -13,7 +13,8 @@
 //   - play and startRadio (the commands of other devices) record no listening history; the snapshot
 //     fallback and the collection and radio starts below do;
 //   - startRadio without a context plays under the title "Radio";
-//   - takeOver calls onTakenOver when a track is current afterwards.
+//   - takeOver plays the queue another device handed over and calls onTakenOver when a track is
+//     current afterwards; handBack and move forward to the Player's hand-over operations.
 // Only setPlaying and setFavourite fail among the PlaybackCommands operations.
 //
 // Library lookups (each fails with IntentFailure; a server error is first given to onServerError,

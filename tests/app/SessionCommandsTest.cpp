@@ -223,6 +223,38 @@ TEST_F(SessionCommandsTest, aControllersPlayRecordsNoHistoryButAShortcutsDoes)
     EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Album A"));
 }
 
+QueueHandoff handoffOf(int n, std::optional<int64_t> current)
+{
+    QueueHandoff handoff;
+    for (int i = 1; i <= n; ++i)
+        handoff.entries.push_back(RemoteEntry{QUuid::createUuid(), track(i)});
+    handoff.currentIndex = current;
+    return handoff;
+}
+
+TEST_F(SessionCommandsTest, aHandedQueueIsTakenOverMovedAndHandedBack)
+{
+    makePlayer();
+    makeCommands();
+    serve(album(3));
+    // A handoff without a current entry starts nothing, so Now Playing is not opened.
+    awaitBlocking(commands->takeOver(handoffOf(3, std::nullopt)));
+    EXPECT_EQ(takenOver, 0);
+    EXPECT_TRUE(player->queue().empty());
+
+    awaitBlocking(commands->takeOver(handoffOf(3, 0)));
+    EXPECT_EQ(takenOver, 1);
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t1", "t2", "t3"}));
+
+    const auto queue = player->queue();
+    awaitBlocking(commands->move({queue[2].id}, queue[0].id));
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t1", "t3", "t2"}));
+
+    awaitBlocking(commands->handBack());
+    EXPECT_TRUE(player->queue().empty());
+    EXPECT_FALSE(player->currentTrack());
+}
+
 TEST_F(SessionCommandsTest, speakerModeIsStoredAtOnce)
 {
     makeCommands();
