@@ -127,6 +127,21 @@ TEST_F(CommandsBusTest, playsAnItemPausesSkipsFavouritesAndSearches)
     EXPECT_EQ(nlohmann::json::parse(run.out).size(), 1u);
 }
 
+TEST_F(CommandsBusTest, suggestionsAreTheFirstTenPlaylists)
+{
+    runService();
+    std::vector<Playlist> playlists;
+    for (int i = 1; i <= 12; ++i)
+        playlists.push_back(playlistNamed("p" + std::to_string(i), "Mix " + std::to_string(i)));
+    server->answer("playlists", playlists);
+    const CtlRun run = ctl({"suggest"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto found = nlohmann::json::parse(run.out);
+    ASSERT_EQ(found.size(), 10u);
+    EXPECT_EQ(found[9]["name"], "Mix 10");
+    EXPECT_EQ(found[0]["kind"], "playlist");
+}
+
 TEST_F(CommandsBusTest, activateAndShortcutsNeedNoSession)
 {
     runService(false);

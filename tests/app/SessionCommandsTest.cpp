@@ -295,6 +295,23 @@ TEST_F(SessionCommandsTest, shufflingAnArtistAsksForRandomOrderAndAnAlbumForItsO
     EXPECT_FALSE(player->shuffle());
 }
 
+TEST_F(SessionCommandsTest, anItemRadioPlaysUnderTheItemsNameAndAnEmptyStationFails)
+{
+    makePlayer();
+    makeCommands();
+    serve({track(8), track(9)});
+    server->answer("instantMix album:al 50", std::vector<Track>{track(8), track(9)});
+    awaitBlocking(commands->startItemRadio(refTo(EntityKind::album, "al", "Blue Train")));
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t8", "t9"}));
+    EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Blue Train Radio"));
+    EXPECT_EQ(history->entries.size(), 1u);
+
+    // A station with nothing to offer leaves nothing current in a fresh session.
+    player->handBack();
+    server->answer("poolTracks library random 100", std::vector<Track>{});
+    EXPECT_EQ(failureOf(commands->startStation(StationChoice::library)), Kind::nothingToPlay);
+}
+
 TEST_F(SessionCommandsTest, aDownloadedAlbumPlaysWithoutAskingTheServer)
 {
     makePlayer();
