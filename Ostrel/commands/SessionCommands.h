@@ -69,6 +69,7 @@ class SessionCommands final : public PlaybackCommands, public std::enable_shared
     struct Passkey {};
 
 public:
+    // player, server and edits are required; the others may be left empty.
     struct Services {
         QPointer<Player> player;
         std::shared_ptr<MusicServer> server;
