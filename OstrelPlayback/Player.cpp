@@ -1,6 +1,8 @@
 // Player: state, construction, settings and teardown. Sources are in PlayerSources.cpp, the engine
 // window in PlayerWindow.cpp, starting playback in PlayerStart.cpp, engine events and play reports in
-// PlayerEvents.cpp.
+// PlayerEvents.cpp; the play-on controller in PlayerRemote.cpp (choosing, jobs, browsing, connections),
+// PlayerTransfer.cpp (hand-over, take-back, teardown) and PlayerMirror.cpp, and this device as a
+// player in PlayerHandoff.cpp.
 #include "OstrelPlayback/Player.h"
 
 #include "OstrelPlatform/settings/SettingsStore.h"

@@ -22,6 +22,13 @@
 // Sign-out: onServerError is called with unauthorized only while the Player is alive, and for an
 // engine failure only when the failed item was handed out by this Player (a late failure of the
 // previous account's items signs nobody out).
+//
+// Play-on: remoteTarget (a RemoteTarget) says where commands go. While another device is the target,
+// every user operation sends a command job to it instead of acting here (jobs run one at a time, in
+// order, and are dropped unsent once the target or its generation changed), and the queue state is a
+// mirror of that device's last accepted PlayerState (entry ids are its entry tokens). The browser,
+// the link and the account tag come from startRemoteServices (the play-on session); shutdown stops
+// them. As a player, this device takes a handed queue over with takeOver and gives it up with handBack.
 // Qt's headers first: moc reads the standard library's C++20 headers only after them.
 #include <QObject>
 
@@ -489,7 +496,9 @@ private:
     QCoro::Task<void> sendTakeOver(QUuid player);
     void notDelivered(int64_t generation);
     QCoro::Task<void> sendHandBack(QUuid player);
-    QCoro::Task<void> connectQuietly(QUuid player, int64_t generation);
+    // Whether the link connected to the player.
+    static QCoro::Task<bool> connects(std::shared_ptr<RemotePlayerLink> link, QUuid player, int64_t generation);
+    static QCoro::Task<void> connectQuietly(std::shared_ptr<RemotePlayerLink> link, QUuid player, int64_t generation);
     static QCoro::Task<void> linkEventLoop(QPointer<Player> self, RemotePlayerLink::EventStream stream,
                                            CancelToken token);
     static QCoro::Task<void> jobLoop(QPointer<Player> self, std::shared_ptr<AsyncQueue<RemoteJob>> jobs);

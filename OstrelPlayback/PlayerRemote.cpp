@@ -278,19 +278,24 @@ void Player::syncConnections()
         if (found != m_connected.end() && found->second == generation)
             continue;
         m_connected[player] = generation;
-        m_remoteTasks->start(connectQuietly(player, generation));
+        m_remoteTasks->start(connectQuietly(m_remoteServices->link, player, generation));
     }
 }
 
-QCoro::Task<void> Player::connectQuietly(QUuid player, int64_t generation)
+QCoro::Task<bool> Player::connects(std::shared_ptr<RemotePlayerLink> link, QUuid player, int64_t generation)
 {
-    // Only the link is touched: the Player may be gone when the connection is made.
-    const auto link = m_remoteServices->link;
     try {
         co_await link->connectTo(player, generation);
     } catch (const RemoteLinkError &) {
-        // The link keeps reconnecting by itself; reachability follows its reports.
+        co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<void> Player::connectQuietly(std::shared_ptr<RemotePlayerLink> link, QUuid player, int64_t generation)
+{
+    // A failure is left to the link, which keeps reconnecting; reachability follows its reports.
+    co_await connects(std::move(link), player, generation);
 }
 
 // --- choosing -----------------------------------------------------------------------------------------
@@ -390,12 +395,8 @@ QCoro::Task<void> Player::setSpeakerMode(bool on, QUuid player)
     const auto link = m_remoteServices->link;
     bool openedHere = false;
     if (!m_connected.contains(player)) {
-        try {
-            co_await link->connectTo(player, m_remoteTarget.generation);
-        } catch (const RemoteLinkError &) {
-            co_return;
-        }
-        if (!self)
+        const bool connected = co_await connects(link, player, m_remoteTarget.generation);
+        if (!connected || !self)
             co_return;
         openedHere = true;
     }

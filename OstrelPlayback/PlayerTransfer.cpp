@@ -44,12 +44,7 @@ QCoro::Task<void> Player::sendTakeOver(QUuid player)
     const int64_t generation = m_remoteTarget.generation;
     const auto link = m_remoteServices->link;
     const std::string accountTag = m_remoteServices->accountTag;
-    bool connected = true;
-    try {
-        co_await link->connectTo(player, generation);
-    } catch (const RemoteLinkError &) {
-        connected = false;
-    }
+    const bool connected = co_await connects(link, player, generation);
     if (!self)
         co_return;
     if (!connected) {
@@ -104,12 +99,7 @@ QCoro::Task<void> Player::sendHandBack(QUuid player)
     const int64_t generation = m_remoteTarget.generation;
     const bool pending = m_remoteTarget.pending == RemoteTarget::Pending::handBack(player);
     const auto link = m_remoteServices->link;
-    bool connected = true;
-    try {
-        co_await link->connectTo(player, generation);
-    } catch (const RemoteLinkError &) {
-        connected = false;
-    }
+    const bool connected = co_await connects(link, player, generation);
     if (!self)
         co_return;
     if (!connected) {

@@ -412,7 +412,7 @@ TEST_F(PlayerRemoteTest, onlyTheChosenPlayerGoingSilentMarksTheTargetNotReachabl
 
 TEST_F(PlayerRemoteTest, theBrowserRunsWhileAChooserIsOpen)
 {
-    players->update({{RemotePlayerInfo{"Kitchen", kitchen}}, true});
+    players->publish({{RemotePlayerInfo{"Kitchen", kitchen}}, true});
     startRemote();
     EXPECT_FALSE(player->isBrowsing());
     struct Step {
@@ -434,7 +434,7 @@ TEST_F(PlayerRemoteTest, theBrowserRunsWhileAChooserIsOpen)
         EXPECT_EQ(player->remoteFound().size(), steps[i].browsing ? 1u : 0u) << i;
         EXPECT_EQ(player->localNetworkDenied(), steps[i].browsing) << i;
     }
-    players->update({{RemotePlayerInfo{"Kitchen", kitchen}, RemotePlayerInfo{"Study", study}}, false});
+    players->publish({{RemotePlayerInfo{"Kitchen", kitchen}, RemotePlayerInfo{"Study", study}}, false});
     turns();
     EXPECT_EQ(player->remoteFound().size(), 2u);
     EXPECT_FALSE(player->localNetworkDenied());
@@ -442,7 +442,7 @@ TEST_F(PlayerRemoteTest, theBrowserRunsWhileAChooserIsOpen)
 
 TEST_F(PlayerRemoteTest, theChosenPlayerStaysListedOnceWithItsReachabilityAndSpeakerMode)
 {
-    players->update({{RemotePlayerInfo{"Kitchen", kitchen}, RemotePlayerInfo{"Study", study}}, false});
+    players->publish({{RemotePlayerInfo{"Kitchen", kitchen}, RemotePlayerInfo{"Study", study}}, false});
     startRemote();
     auto state = stateOf(kitchen, {1}, 1);
     state.speakerMode = true;
@@ -456,7 +456,7 @@ TEST_F(PlayerRemoteTest, theChosenPlayerStaysListedOnceWithItsReachabilityAndSpe
     EXPECT_EQ(listed[1].reachability, RemoteReachability::reachable);
     EXPECT_FALSE(listed[1].speakerMode);
     // The browser loses the chosen player: it is listed from its last state.
-    players->update({{RemotePlayerInfo{"Study", study}}, false});
+    players->publish({{RemotePlayerInfo{"Study", study}}, false});
     turns();
     listed = player->remotePlayers();
     ASSERT_EQ(listed.size(), 2u);

@@ -72,42 +72,4 @@ std::vector<PlayerCommand::Action::Kind> FakeRemoteLink::sentKinds() const
     return kinds;
 }
 
-namespace {
-
-class Stream final : public RemotePlayersUpdateStream {
-public:
-    Stream(RemotePlayersUpdate current, LatestValue<RemotePlayersUpdate>::Watcher watcher, std::shared_ptr<int> open)
-        : m_current(std::move(current)), m_watcher(std::move(watcher)), m_open(std::move(open))
-    {
-        ++*m_open;
-    }
-    ~Stream() override { --*m_open; }
-
-    QCoro::Task<std::optional<RemotePlayersUpdate>> next(CancelToken token) override
-    {
-        if (m_current) {
-            auto first = std::move(m_current);
-            m_current.reset();
-            return ready(std::move(first));
-        }
-        return m_watcher.next(std::move(token));
-    }
-
-private:
-    static QCoro::Task<std::optional<RemotePlayersUpdate>> ready(std::optional<RemotePlayersUpdate> update)
-    {
-        co_return update;
-    }
-    std::optional<RemotePlayersUpdate> m_current;
-    LatestValue<RemotePlayersUpdate>::Watcher m_watcher;
-    std::shared_ptr<int> m_open;
-};
-
-} // namespace
-
-std::unique_ptr<RemotePlayersUpdateStream> FakeRemotePlayers::updates()
-{
-    return std::make_unique<Stream>(m_latest.get(), m_latest.watch(), m_open);
-}
-
 } // namespace ostrel::test

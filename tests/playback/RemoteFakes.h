@@ -1,15 +1,16 @@
 #pragma once
-// A play-on link and a player browser driven by hand, for the controller's tests.
+// A play-on link driven by hand, for the controller's tests (the browser is tests/support's
+// FakeRemotePlayers). Unlike tests/support's scripted FakeRemotePlayerLink, connects and sends can be
+// held, so a test can act while the controller waits for the link.
 //
 // FakeRemoteLink records every connect, disconnect and sent command. A connect succeeds unless its
 // device is in failingConnects, or is held (holdConnects) until releaseConnect(). A send is answered
 // by `respond` when it gives a reply; otherwise it waits until answer() or fail() settles it (a held
 // send that is never settled fails notDelivered when the link goes away).
 #include "OstrelCore/link/RemotePlayerLink.h"
-#include "OstrelCore/link/RemotePlayers.h"
 #include "OstrelPlatform/async/BroadcastStream.h"
-#include "OstrelPlatform/async/LatestValue.h"
 #include "OstrelPlatform/async/OneShot.h"
+#include "tests/support/FakeRemoteLink.h"
 
 #include <functional>
 #include <memory>
@@ -59,18 +60,6 @@ private:
     BroadcastStream<RemoteLinkEvent> m_events;
     std::vector<OneShot<Reply>::Sender> m_heldSends;
     std::vector<OneShot<bool>::Sender> m_heldConnects;
-};
-
-class FakeRemotePlayers final : public RemotePlayers {
-public:
-    std::unique_ptr<RemotePlayersUpdateStream> updates() override;
-    void update(RemotePlayersUpdate update) { m_latest.set(std::move(update)); }
-    // Streams open now: the browser runs while there is one.
-    int openStreams() const { return *m_open; }
-
-private:
-    LatestValue<RemotePlayersUpdate> m_latest;
-    std::shared_ptr<int> m_open = std::make_shared<int>(0);
 };
 
 } // namespace ostrel::test
