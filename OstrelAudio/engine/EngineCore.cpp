@@ -28,7 +28,7 @@ int64_t framesAt(double seconds, int64_t sampleRate)
     return std::max<int64_t>(0, std::llround(seconds * double(sampleRate)));
 }
 
-// Audio this close after the playhead is never re-planned.
+// Audio this close after the running playhead is never re-planned.
 constexpr double remixHeadRoomSeconds = 0.15;
 // Starting after a restart needs this much queued; resuming otherwise a whole second.
 constexpr double freshStartSeconds = 0.4;
@@ -242,11 +242,15 @@ void EngineCore::remix(const RemixRequest &request)
 {
     if (!m_output.renderer || !m_plan.mixer)
         return;
+    // While the clock stands still (paused, or waiting for audio) nothing is about to be heard: the
+    // audio from the playhead on may be planned again, so no frame of a changed or removed item
+    // reaches the listener.
+    const bool clockRuns = m_output.renderer->rate() > 0;
     const RemixCut cut = cutForRemix({
         .request = request,
         .playhead = playhead(),
         .outFrame = m_plan.outFrame,
-        .headRoomFrames = int64_t(double(m_output.format.sampleRate) * remixHeadRoomSeconds),
+        .headRoomFrames = clockRuns ? int64_t(double(m_output.format.sampleRate) * remixHeadRoomSeconds) : 0,
         .timeline = &m_plan.timeline,
     });
     m_plan.finished = false;

@@ -20,8 +20,9 @@
 // wants and how much is queued; the tick (every 0.25 s while the clock runs) reports every item the
 // playhead crossed since the last tick (ended of the item left, started and ended of each item heard
 // in between, started of the one under the playhead), the end of the queue, due failures, the
-// position, diagnostics and item lengths. A gain or transition change re-plans already queued audio
-// (remix, cut where RemixCut.h decides) from 150 ms after the playhead on; a rate change or a failed
+// position, diagnostics and item lengths. A gain, transition or queue change re-plans already queued
+// audio (remix, cut where RemixCut.h decides) from 150 ms after the playhead on, or from the playhead
+// itself while the clock stands still (nothing is about to be heard then); a rate change or a failed
 // renderer rebuilds the renderer and carries on from the listening position.
 //
 // State comes in small groups, each with one reset: the output (renderer, rate, volume), the mix plan

@@ -29,7 +29,7 @@ struct RemixCutInput {
     RemixRequest request;
     int64_t playhead = 0;
     int64_t outFrame = 0;       // where the queued audio ends
-    int64_t headRoomFrames = 0; // after the playhead, never re-planned
+    int64_t headRoomFrames = 0; // after the playhead, never re-planned (0 while the clock stands still)
     const Timeline *timeline = nullptr;
 };
 

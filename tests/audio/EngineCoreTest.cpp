@@ -213,6 +213,68 @@ TEST(EngineCoreTest, aStarvedClockStopsAtTheLastQueuedFrameAndResumesWithASecond
     EXPECT_EQ(sim.events(), (Strings{"started a"}));
 }
 
+TEST(EngineCoreTest, anItemRemovedWhileTheClockWaitsForItIsNeverHeard)
+{
+    // a plays out while b's bytes are held: the clock stops at a's last frame. Some of b arrives and is
+    // mixed, not enough to resume; then b leaves the queue (dropped, or replaced by c). With the clock
+    // standing still nothing is about to be heard, so none of b's frames may reach the listener and b is
+    // never reported; c, when it takes b's place, is heard from its first frame and started once.
+    struct Case {
+        const char *name;
+        int64_t mixedOfB;         // b's frames mixed before it leaves
+        bool replacedByC;         // c takes b's place
+        bool pausedByTheListener; // the clock stands still for a pause, not for want of audio
+    };
+    const Case cases[] = {
+        {"b dropped after less than the head-room of it was mixed", R / 20, false, false},
+        {"b dropped after more than the head-room of it was mixed", R / 2, false, false},
+        {"b replaced by c after some of it was mixed", R / 2, true, false},
+        {"b dropped while paused at a's end", R / 2, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSimulation sim(R);
+        sim.decks.scripts["a"] = {.frames = R, .level = 0.1f};
+        sim.decks.scripts["b"] = {.frames = 2 * R, .level = 0.2f, .deferred = true};
+        sim.decks.scripts["c"] = {.frames = R, .level = 0.3f};
+        sim.core->load({scriptedItem("a"), scriptedItem("b")}, 0, true, 0);
+        sim.drain();
+        sim.advance(2s);
+        ASSERT_EQ(sim.sink().currentFrame(), R);
+        ASSERT_EQ(sim.core->lastState(), AudioEngineState::waiting);
+        if (c.pausedByTheListener)
+            sim.core->pause();
+        sim.decks.write("b", c.mixedOfB, false);
+        sim.drain();
+        ASSERT_EQ(sim.core->outFrame(), R + c.mixedOfB);
+        ASSERT_EQ(sim.sink().currentFrame(), R) << "too little of b to resume";
+
+        std::vector<AudioItem> upcoming;
+        if (c.replacedByC)
+            upcoming.push_back(scriptedItem("c"));
+        sim.core->replaceUpcoming(upcoming, TrackTransition::gapless());
+        sim.drain();
+        if (c.pausedByTheListener)
+            sim.core->play();
+        sim.drain();
+        sim.advance(3s);
+
+        const int64_t total = c.replacedByC ? 2 * R : R;
+        const int64_t heard = int64_t(sim.sink().heard().size()) / 2;
+        EXPECT_EQ(heard, total);
+        for (int64_t f = 0; f < std::min(heard, total); ++f) {
+            const bool inA = f < R;
+            const auto [left, right] = heardAt(sim.sink(), f);
+            ASSERT_EQ(left, inA ? 0.1f : 0.3f) << "frame " << f;
+            ASSERT_FLOAT_EQ(right, float(inA ? f : f - R) * frameStep) << "frame " << f;
+        }
+        const Strings expected =
+            c.replacedByC ? Strings{"started a", "ended a", "started c", "ended c"} : Strings{"started a", "ended a"};
+        EXPECT_EQ(sim.events(), expected);
+        EXPECT_TRUE(sim.core->queueOver());
+    }
+}
+
 TEST(EngineCoreTest, aQueueThatRunsDryExactlyAtItsEndStillEnds)
 {
     // The last deck has written all its audio but not yet said it is finished when the clock reaches

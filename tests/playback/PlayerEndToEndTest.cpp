@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -150,15 +151,16 @@ TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
     EXPECT_EQ(std::count(marks.begin(), marks.end(), album->tracks().front().id), 0);
 
     // The tool's own lines: reports and engine events, and never the token.
-    // Every queue entry started. (The engine can announce the first entry twice when its bytes were
-    // held at load; what the server and the file received is checked above.)
-    std::set<QString> started;
+    // Every queue entry started exactly once, the first one too although its bytes were held at load.
+    std::map<QString, int> started;
     for (const auto &line : played.lines) {
         if (line["type"] == "engine" && line["event"] == "started")
-            started.insert(line["token"].toString());
+            ++started[line["token"].toString()];
         EXPECT_FALSE(QJsonDocument(line).toJson().contains("secret-token-value"));
     }
     EXPECT_EQ(started.size(), 3u);
+    for (const auto &[token, count] : started)
+        EXPECT_EQ(count, 1) << "started more than once: " << token.toStdString();
     EXPECT_EQ(played.errors.find("secret-token-value"), std::string::npos);
 }
 
