@@ -82,24 +82,25 @@ protected:
 
 TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
 {
-    // The file sink plays faster than real time, so the short first track could end before the Player
-    // has planned the rest of the album, and the engine's queue would end with it: the server holds the
-    // first track's bytes after a few kilobytes until the Player has asked for the last track's plan.
+    // The file sink plays faster than real time, so the short first track could end before the rest of
+    // the album reached the engine's queue, and the queue would end with it: the server holds the first
+    // track's bytes after a few kilobytes until the engine asks for the last track's audio, which it does
+    // only once that track is in its queue (asking for its plan comes earlier, before the engine has it).
     const std::string firstAudio = "/Audio/" + album->tracks().front().id + "/universal";
     FakeJellyfin::FileOptions held;
     held.pacing.holdAfter = 4096;
     server.setFileOptions(firstAudio, held);
     const auto releaseOncePlanned = [&] {
-        const std::string last = album->tracks().back().id;
-        const auto planned = [&] {
+        const std::string lastAudio = "/Audio/" + album->tracks().back().id + "/";
+        const auto queued = [&] {
             const auto requests = server.requests();
             return std::any_of(requests.begin(), requests.end(), [&](const FakeJellyfin::Request &request) {
-                return request.path.find(last) != std::string::npos;
+                return request.path.rfind(lastAudio, 0) == 0;
             });
         };
-        for (int waited = 0; waited < 6000 && !(planned() && server.heldBodyCount() > 0); ++waited)
+        for (int waited = 0; waited < 6000 && !(queued() && server.heldBodyCount() > 0); ++waited)
             QThread::msleep(10);
-        EXPECT_TRUE(planned()) << "the Player never asked for the last track";
+        EXPECT_TRUE(queued()) << "the engine never asked for the last track's audio";
         server.releaseHeldBodies();
     };
     const QString out = files.path("out.wav");
@@ -166,11 +167,10 @@ TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
 
 TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)
 {
-    // Slowed to real time by the sound server when there is one; into a file otherwise, with a long
-    // first track so that the quit comes while it plays.
+    // Played through the sound server of the test run (a null sink), which keeps real time: the quit
+    // comes long before the first track's second is over.
     QProcess process;
-    process.start(binaryDir() + "/bin/ostrel-player",
-                  arguments({"--out", files.path("quit.wav"), "play-album", ServedAlbum::albumID}));
+    process.start(binaryDir() + "/bin/ostrel-player", arguments({"play-album", ServedAlbum::albumID}));
     QByteArray output;
     const auto started = [&] { return output.contains(R"("event":"started")"); };
     while (!started() && process.waitForReadyRead(30000))
