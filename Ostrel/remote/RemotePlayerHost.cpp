@@ -168,7 +168,9 @@ void RemotePlayerHost::listen()
         return executeFor(self, std::move(command));
     };
     m_listener = std::make_unique<RemotePlayerServer>(announcement(), m_key, std::move(handler), m_options.server);
-    connect(m_listener.get(), &RemotePlayerServer::handshakeFailed, this, &RemotePlayerHost::keyTroubleReported);
+    // Queued: a new key replaces this server, which must not go while it is telling of the failure.
+    connect(m_listener.get(), &RemotePlayerServer::handshakeFailed, this, &RemotePlayerHost::keyTroubleReported,
+            Qt::QueuedConnection);
     m_refreshedThisListener = false;
     m_listening.emplace(m_tasks.token());
     m_tasks.start(startListening(QPointer(m_listener.get()), m_listening->token()));
@@ -207,7 +209,8 @@ void RemotePlayerHost::dropListener()
     }
     if (m_listener) {
         m_listener->stop();
-        m_listener.reset();
+        // Later: this may run inside one of the server's own calls (a command it is answering).
+        m_listener.release()->deleteLater();
     }
 }
 

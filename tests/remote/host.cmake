@@ -16,3 +16,10 @@ ostrel_add_test(NAME remoteSessionTest LABEL remote
         ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
     LIBS Ostrel Qt6::Test)
 set_tests_properties(remoteSessionTest PROPERTIES RUN_SERIAL TRUE)
+ostrel_add_test(NAME remotePlayerHostTest LABEL remote
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RemotePlayerHostTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
+        ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
+    LIBS Ostrel)
+set_tests_properties(remotePlayerHostTest PROPERTIES RUN_SERIAL TRUE)
