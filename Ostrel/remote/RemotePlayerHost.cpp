@@ -62,30 +62,25 @@ void RemotePlayerHost::start()
 
 void RemotePlayerHost::scheduleSettings()
 {
-    if (m_settingsScheduled || m_stopped)
-        return;
-    m_settingsScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_settingsScheduled = false;
-            if (!m_stopped)
-                applySettings();
-        },
-        Qt::QueuedConnection);
+    scheduleOnce(m_settingsScheduled, &RemotePlayerHost::applySettings);
 }
 
 void RemotePlayerHost::schedulePush()
 {
-    if (m_pushScheduled || m_stopped)
+    scheduleOnce(m_pushScheduled, &RemotePlayerHost::push);
+}
+
+void RemotePlayerHost::scheduleOnce(bool &scheduled, void (RemotePlayerHost::*run)())
+{
+    if (scheduled || m_stopped)
         return;
-    m_pushScheduled = true;
+    scheduled = true;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_pushScheduled = false;
+        [this, &scheduled, run] {
+            scheduled = false;
             if (!m_stopped)
-                push();
+                (this->*run)();
         },
         Qt::QueuedConnection);
 }
