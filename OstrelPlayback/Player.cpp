@@ -46,6 +46,12 @@ Player::Player(Services services, QObject *parent)
 
 Player::~Player()
 {
+    if (m_browse)
+        m_browse->cancel();
+    if (m_remoteTasks)
+        m_remoteTasks->close();
+    if (m_remoteCommands)
+        m_remoteCommands->finish();
     for (auto *source : {m_refresh.get(), m_refill.get(), m_lyricsFetch.get(), m_coverFetch.get()})
         if (source)
             source->cancel();
@@ -242,7 +248,7 @@ std::vector<QueueEntry> Player::upcoming() const
 bool Player::isPlaying() const
 {
     if (isRemote()) {
-        const auto &state = m_services.playOn->remoteState();
+        const auto &state = m_remoteState;
         return state && state->isPlaying;
     }
     const auto state = m_services.engine->state();
@@ -260,7 +266,7 @@ double Player::position()
 {
     double base = m_services.engine->audibleSeconds();
     if (isRemote()) {
-        const auto &state = m_services.playOn->remoteState();
+        const auto &state = m_remoteState;
         base = state ? state->position(m_services.clock()) : 0;
     }
     if (!m_pendingSeek)
@@ -323,6 +329,7 @@ void Player::shutdown()
         return;
     m_isDead = true;
     *m_alive = false;
+    stopRemote();
     ++m_revision;
     ++m_epoch;
     for (auto *source : {m_refresh.get(), m_refill.get(), m_lyricsFetch.get(), m_coverFetch.get()})

@@ -29,6 +29,13 @@
 #include "OstrelCore/home/PlayContext.h"
 #include "OstrelCore/home/RadioSource.h"
 #include "OstrelCore/library/FormatBadge.h"
+#include "OstrelCore/link/PlayerState.h"
+#include "OstrelCore/link/QueueHandoff.h"
+#include "OstrelCore/link/RemoteChoice.h"
+#include "OstrelCore/link/RemotePlayerInfo.h"
+#include "OstrelCore/link/RemotePlayerLink.h"
+#include "OstrelCore/link/RemotePlayers.h"
+#include "OstrelCore/link/RemoteTarget.h"
 #include "OstrelCore/playback/CacheKey.h"
 #include "OstrelCore/playback/OutputRoute.h"
 #include "OstrelCore/playback/PlaybackSettings.h"
@@ -37,12 +44,12 @@
 #include "OstrelCore/values/Playlist.h"
 #include "OstrelCore/values/ServerError.h"
 #include "OstrelCore/values/Track.h"
+#include "OstrelPlatform/async/AsyncQueue.h"
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelPlatform/async/OneShot.h"
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelPlayback/NowPlaying.h"
-#include "OstrelPlayback/PlayOnTarget.h"
 #include "OstrelServer/MusicServer.h"
 #include "OstrelServer/PlaybackPlan.h"
 #include "OstrelServer/RadioService.h"
@@ -57,6 +64,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +85,10 @@ struct QueueEntry {
 
     bool operator==(const QueueEntry &) const = default;
 };
+
+// How an awaited play-on command ended: the player answered (its state is mirrored already), the
+// answer did not come in time (the command may have run), or it was never sent or not delivered.
+enum class RemoteSendOutcome { answered, mayHaveRun, dropped };
 
 // Where an item's bytes come from. asStored and transcode are the streamed kinds.
 enum class PlayerSourceKind { download, cache, asStored, transcode };
@@ -149,8 +161,6 @@ public:
             reportObserver;
         // Told of each engine event before the Player handles it; for developer tools. May be empty.
         std::function<void(const AudioEngineEvent &)> eventObserver;
-        // Where operations go while another device plays; this device when none.
-        std::shared_ptr<PlayOnTarget> playOn;
         // Cover images for the now-playing information; no covers when none.
         std::shared_ptr<ArtworkImages> artwork;
         // Starts watching the system's output route; the handler is called on this thread with each
@@ -223,7 +233,7 @@ public:
     bool autoplayActive() const;
     bool isRadio() const { return m_radioSource.has_value(); }
     // Another device is the play target: operations send play-on actions instead of acting here.
-    bool isRemote() const { return m_services.playOn && m_services.playOn->isRemote(); }
+    bool isRemote() const { return m_remoteTarget.place.kind() == RemoteChoice::Kind::player; }
     bool noMoreSimilar() const { return m_noMoreSimilar; }
     // The quality asked for when streaming or looking in the stream cache.
     Quality streamQuality() const;
@@ -291,6 +301,67 @@ public:
     // Ends the Player for good.
     void shutdown();
 
+    // --- play-on: this device as the player a controller hands its queue to ---
+    // Plays a handed queue from its current entry (at its position and play state when that entry can
+    // be had, else the next playable one from the start); this device becomes the play target. A
+    // handoff without a valid current index changes nothing.
+    QCoro::Task<void> takeOver(QueueHandoff handoff);
+    // Makes this device the play target with nothing pending; the remote state is forgotten.
+    void settleTargetHere();
+    // A controller takes the queue back: this device stops and empties its queue.
+    void handBack();
+    // Moves the upcoming entries named by the tokens (in queue order) to follow the anchor entry, or to
+    // open the upcoming entries without one (or when no remaining entry is the anchor).
+    void moveEntries(const std::vector<QUuid> &tokens, std::optional<QUuid> after);
+    // The order turning shuffle off restores, while shuffle is on.
+    std::optional<std::vector<QUuid>> putBackOrder() const;
+    // The delivered format of the item the engine plays (the window's first slot).
+    std::optional<AudioFormat> deliveredFormat() const;
+    // Stops this device's playback and keeps the queue: the planning, refill, lyrics and swap work are
+    // made stale, the active item's stop report goes out, the engine stops and the window empties.
+    void stopLocal();
+
+    // --- play-on: the controller ---
+    // The browser, the link and the account tag; a second start is ignored. Started once per Player,
+    // until shutdown stops them.
+    void startRemoteServices(std::shared_ptr<RemotePlayers> players, std::shared_ptr<RemotePlayerLink> link,
+                             std::string accountTag);
+    bool hasRemoteServices() const { return m_remoteServices.has_value(); }
+    // The Play-on chooser came on screen / left it: the browser runs while one is open (or while a
+    // player is chosen, a transfer is pending or a hand-back is owed).
+    void beginBrowsing();
+    void endBrowsing();
+    // Makes the player (or this device) the play target: the queue playing here is handed over, or
+    // the chosen player is asked for its state; choosing this device takes the queue back.
+    QCoro::Task<void> choose(RemoteChoice choice);
+    // Asks the player to keep its computer awake (or not); the mode it reports is remembered.
+    QCoro::Task<void> setSpeakerMode(bool on, QUuid player);
+    // Sends the action to the chosen player, without waiting / waiting for how it ended.
+    void sendToPlayer(PlayerCommand::Action action);
+    QCoro::Task<RemoteSendOutcome> sendToPlayerAndWait(PlayerCommand::Action action);
+    // The queue as this device would hand it over: none without a valid current index.
+    std::optional<QueueHandoff> makeHandoff();
+    // Ends the controller side: the target returns here, jobs are dropped, the browser and the
+    // connections stop. Called by shutdown.
+    void stopRemote();
+
+    const RemoteTarget &remoteTarget() const { return m_remoteTarget; }
+    // The last state applied from the chosen player.
+    const std::optional<PlayerState> &remoteState() const { return m_remoteState; }
+    bool isRemotePending() const { return m_remoteTarget.pending.kind() != RemoteTarget::Pending::Kind::none; }
+    RemoteReachability remoteReachability() const { return m_remoteTarget.reachability; }
+    // The players for the chooser: the found ones with their speaker modes, plus the chosen player
+    // built from its last state when the browser no longer lists it.
+    std::vector<RemotePlayerInfo> remotePlayers() const;
+    std::optional<RemotePlayerInfo> currentRemotePlayer() const;
+    const std::vector<RemotePlayerInfo> &remoteFound() const { return m_remoteFound; }
+    const std::map<QUuid, bool> &speakerModes() const { return m_speakerModes; }
+    bool localNetworkDenied() const { return m_localNetworkDenied; }
+    // Players a link connection was asked for, with the target generation it was asked for.
+    const std::map<QUuid, int64_t> &remoteConnections() const { return m_connected; }
+    int64_t browseRequests() const { return m_browseRequests; }
+    bool isBrowsing() const { return m_browse != nullptr; }
+
     // Moves autoplay suggestions 0...n into the queue; the queue index of the one that was at n.
     int64_t promoteAutoplay(int64_t n);
     // Starts a radio or autoplay refill when few entries are left after the current one.
@@ -356,6 +427,11 @@ Q_SIGNALS:
     // The now-playing information or its state was rebuilt (emitted on every update).
     void nowPlayingChanged();
     void volumeChanged();
+    void remoteTargetChanged();
+    void remoteStateChanged();
+    // Any of the play-on values changed (target, remote state, found players, speaker modes, the
+    // local-network refusal).
+    void remoteChanged();
 
 private:
     struct PendingSeek {
@@ -380,6 +456,51 @@ private:
     void setIsLoadingLyrics(bool loading);
     void setLyricsUnavailable(bool unavailable);
     void setSystemRoute(std::optional<OutputRoute> route);
+    // --- play-on controller (PlayerRemote*.cpp, PlayerMirror.cpp) ---
+    struct RemoteServices {
+        std::shared_ptr<RemotePlayers> players;
+        std::shared_ptr<RemotePlayerLink> link;
+        std::string accountTag;
+    };
+    // One command queued for the chosen player; reply only for awaited sends (dropped when discarded).
+    struct RemoteJob {
+        PlayerCommand::Action action;
+        QUuid player;
+        int64_t generation = 0;
+        std::optional<OneShot<RemoteSendOutcome>::Sender> reply;
+    };
+    // Feeds the event to the play target, tells observers of a change and returns the effects.
+    std::vector<RemoteTarget::Effect> feedRemoteTarget(const RemoteTarget::Event &event);
+    void setRemoteState(std::optional<PlayerState> state);
+    void setRemoteFound(std::vector<RemotePlayerInfo> found);
+    void setLocalNetworkDenied(bool denied);
+    void setSpeakerModeOf(const QUuid &player, bool on);
+    // Connections and browsing follow the target.
+    void syncConnections();
+    void updateBrowsing();
+    static PlayerCommand commandOf(PlayerCommand::Action action);
+    ReceivedPlayerState received(PlayerState state, int64_t generation) const;
+    void handleLinkEvent(const RemoteLinkEvent &event);
+    QCoro::Task<void> runRemoteJob(RemoteJob job);
+    QCoro::Task<void> handleRemoteEvent(std::vector<RemoteTarget::Effect> effects, std::optional<PlayerState> answer);
+    QCoro::Task<void> askForState(QUuid player);
+    QCoro::Task<void> resumeHere(RemoteTarget::ResumeSource source, std::optional<PlayerState> answer);
+    void scheduleRemoteEffects(std::vector<RemoteTarget::Effect> effects);
+    QCoro::Task<void> sendTakeOver(QUuid player);
+    void notDelivered(int64_t generation);
+    QCoro::Task<void> sendHandBack(QUuid player);
+    QCoro::Task<void> connectQuietly(QUuid player, int64_t generation);
+    static QCoro::Task<void> linkEventLoop(QPointer<Player> self, RemotePlayerLink::EventStream stream,
+                                           CancelToken token);
+    static QCoro::Task<void> jobLoop(QPointer<Player> self, std::shared_ptr<AsyncQueue<RemoteJob>> jobs);
+    static QCoro::Task<void> browseLoop(QPointer<Player> self, std::unique_ptr<RemotePlayersUpdateStream> stream,
+                                        CancelToken token);
+    static QCoro::Task<void> effectsLater(QPointer<Player> self, std::vector<RemoteTarget::Effect> effects,
+                                          CancelToken token);
+    // Mirroring the chosen player's state.
+    void applyRemoteState(const ReceivedPlayerState &received);
+    void mirrorRemoteState(PlayerState state);
+    void clearRemoteMirror();
 
     int currentIndexOrMinusOne() const { return m_currentIndex ? int(*m_currentIndex) : -1; }
     QString noticeText() const { return m_notice ? QString::fromStdString(*m_notice) : QString(); }
@@ -509,7 +630,20 @@ private:
     std::shared_ptr<void> m_routeObserver;
     std::shared_ptr<void> m_sleepObserver;
 
+    // Play-on.
+    RemoteTarget m_remoteTarget;
+    std::optional<PlayerState> m_remoteState;
+    std::vector<RemotePlayerInfo> m_remoteFound;
+    std::map<QUuid, bool> m_speakerModes;
+    bool m_localNetworkDenied = false;
+    std::optional<RemoteServices> m_remoteServices;
+    int64_t m_browseRequests = 0;
+    std::map<QUuid, int64_t> m_connected;
+    std::shared_ptr<AsyncQueue<RemoteJob>> m_remoteCommands;
+
     // Declared last: cancelled first when the Player goes away.
+    std::unique_ptr<CancelSource> m_browse;      // the reader of browse updates
+    std::unique_ptr<TaskScope> m_remoteTasks;    // link events, connections, scheduled effects
     std::unique_ptr<CancelSource> m_refresh;     // the planning pass in flight
     std::unique_ptr<CancelSource> m_refill;      // the refill in flight
     std::unique_ptr<CancelSource> m_lyricsFetch; // the lyrics request in flight
@@ -518,5 +652,9 @@ private:
     TaskScope m_reports;                         // report and outbox-send tasks; never cancelled by shutdown
     TaskScope m_tasks;                           // the long-lived loops, planning and swap passes
 };
+
+// The badge of an item a remote player delivers: transcoded when it comes in mp4 and the track is
+// stored in another container (or in an unknown one).
+std::optional<FormatBadge> remoteFormatBadge(const AudioFormat &delivered, const std::optional<Track> &current);
 
 } // namespace ostrel

@@ -84,13 +84,13 @@ QCoro::Task<void> Player::addOrInsert(std::vector<Track> tracks, std::optional<P
             setNotice(std::nullopt);
             // Named: g++ 12 destroys a temporary argument of a co_await expression twice.
             PlayerCommand::Action action{PlayerCommand::Action::Play{std::move(tracks), context, false, 0}};
-            const auto outcome = co_await m_services.playOn->sendAndWait(std::move(action));
+            const auto outcome = co_await sendToPlayerAndWait(std::move(action));
             if (self)
                 recordHistory(context, outcome, true);
         } else if (next) {
-            m_services.playOn->send({PlayerCommand::Action::PlayNext{std::move(tracks)}});
+            sendToPlayer({PlayerCommand::Action::PlayNext{std::move(tracks)}});
         } else {
-            m_services.playOn->send({PlayerCommand::Action::AddToQueue{std::move(tracks)}});
+            sendToPlayer({PlayerCommand::Action::AddToQueue{std::move(tracks)}});
         }
         co_return;
     }
@@ -139,7 +139,7 @@ void Player::sendMove(const std::vector<int64_t> &offsets, int64_t destination)
         move.tokens.push_back(upcomingList[size_t(offset)].id);
     if (moved.insertedAt > 0)
         move.after = moved.entries[moved.insertedAt - 1].id;
-    m_services.playOn->send({std::move(move)});
+    sendToPlayer({std::move(move)});
 }
 
 void Player::remove(const QUuid &entry)
@@ -150,7 +150,7 @@ void Player::remove(const QUuid &entry)
     if (!index || *index <= *m_currentIndex)
         return;
     if (isRemote()) {
-        m_services.playOn->send({PlayerCommand::Action::Remove{{entry}}});
+        sendToPlayer({PlayerCommand::Action::Remove{{entry}}});
         return;
     }
     auto queue = m_queue;
@@ -164,7 +164,7 @@ void Player::clearUpcoming()
     if (m_isDead || !m_currentIndex || *m_currentIndex + 1 >= int64_t(m_queue.size()))
         return;
     if (isRemote()) {
-        m_services.playOn->send({PlayerCommand::Action::ClearUpcoming{}});
+        sendToPlayer({PlayerCommand::Action::ClearUpcoming{}});
         return;
     }
     setQueue({m_queue.begin(), m_queue.begin() + *m_currentIndex + 1});

@@ -17,7 +17,7 @@ void Player::setShuffle(bool on)
     if (m_isDead || on == m_shuffle)
         return;
     if (isRemote()) {
-        m_services.playOn->send({PlayerCommand::Action::SetShuffle{on}});
+        sendToPlayer({PlayerCommand::Action::SetShuffle{on}});
         return;
     }
     storeShuffle(on);
@@ -63,7 +63,7 @@ void Player::setRepeat(RepeatMode mode)
     if (m_isDead || mode == m_repeatMode)
         return;
     if (isRemote()) {
-        m_services.playOn->send({PlayerCommand::Action::SetRepeat{mode}});
+        sendToPlayer({PlayerCommand::Action::SetRepeat{mode}});
         return;
     }
     const bool autoplayWasActive = autoplayActive();

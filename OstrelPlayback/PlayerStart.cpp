@@ -40,7 +40,7 @@ QCoro::Task<void> Player::play(std::vector<Track> tracks, std::optional<int64_t>
         start = std::clamp<int64_t>(start, 0, last);
         // Named: g++ 12 destroys a temporary argument of a co_await expression twice.
         PlayerCommand::Action action{PlayerCommand::Action::Play{std::move(tracks), context, shuffled, start}};
-        const auto outcome = co_await m_services.playOn->sendAndWait(std::move(action));
+        const auto outcome = co_await sendToPlayerAndWait(std::move(action));
         if (self)
             recordHistory(context, outcome, recordsHistory);
         co_return;
@@ -90,8 +90,9 @@ QCoro::Task<void> Player::startRadio(RadioSource source, PlayContext context, bo
         co_return;
     QPointer<Player> self(this);
     if (isRemote()) {
+        setNotice(std::nullopt);
         PlayerCommand::Action action{PlayerCommand::Action::StartRadio{std::move(source), context}};
-        const auto outcome = co_await m_services.playOn->sendAndWait(std::move(action));
+        const auto outcome = co_await sendToPlayerAndWait(std::move(action));
         if (self)
             recordHistory(context, outcome, recordsHistory);
         co_return;

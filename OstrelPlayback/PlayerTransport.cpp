@@ -40,7 +40,7 @@ void Player::pause()
     if (m_isDead)
         return;
     if (isRemote()) {
-        m_services.playOn->send({PlayerCommand::Action::SetPlaying{false}});
+        sendToPlayer({PlayerCommand::Action::SetPlaying{false}});
         return;
     }
     m_services.engine->pause();
@@ -52,7 +52,7 @@ void Player::resume()
     if (m_isDead)
         return;
     if (isRemote()) {
-        m_services.playOn->send({PlayerCommand::Action::SetPlaying{true}});
+        sendToPlayer({PlayerCommand::Action::SetPlaying{true}});
         return;
     }
     setNotice(std::nullopt);
@@ -91,7 +91,7 @@ void Player::seek(double seconds)
     ++m_seekCount;
     Q_EMIT seekCountChanged();
     if (isRemote()) {
-        m_services.playOn->send({PlayerCommand::Action::Seek{target}});
+        sendToPlayer({PlayerCommand::Action::Seek{target}});
         return;
     }
     m_services.engine->seek(target);
@@ -110,7 +110,7 @@ void Player::skipTo(const QUuid &entry)
     if (!index && suggestion == m_autoplayUpcoming.end())
         return;
     if (isRemote()) {
-        m_services.playOn->send({PlayerCommand::Action::SkipTo{entry}});
+        sendToPlayer({PlayerCommand::Action::SkipTo{entry}});
         return;
     }
     if (index)
@@ -128,7 +128,7 @@ void Player::next()
         return;
     if (isRemote()) {
         if (hasNext())
-            m_services.playOn->send({PlayerCommand::Action::Next{}});
+            sendToPlayer({PlayerCommand::Action::Next{}});
         return;
     }
     int64_t n = *target + 1;
@@ -151,7 +151,7 @@ void Player::previous()
     if (!target)
         return;
     if (isRemote()) {
-        m_services.playOn->send({PlayerCommand::Action::Previous{}});
+        sendToPlayer({PlayerCommand::Action::Previous{}});
         return;
     }
     const std::optional<AudioItemToken> windowToken =

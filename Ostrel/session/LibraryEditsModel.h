@@ -10,15 +10,13 @@
 //
 // The library screens implement it with their edit model; ServerLibraryEdits is the plain
 // implementation over the server that the application uses until then.
+// Qt's headers first: moc reads the standard library's C++20 headers only after them.
 #include <QObject>
 
-// moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
-#ifndef Q_MOC_RUN
 #include "OstrelCore/values/ItemID.h"
 #include "OstrelCore/values/ServerError.h"
 
 #include <QCoro/QCoroTask>
-#endif
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,8 @@
 #include "OstrelUI/player/PlayerLayout.h"
 
 #include "OstrelUI/environment/QmlValues.h"
-#include "OstrelUI/tokens/OstrelColor.h"
 
 #include <algorithm>
-#include <array>
 
 namespace ostrel {
 
@@ -53,30 +51,6 @@ std::optional<QString> toolbarDetailText(const std::optional<QString> &playerNam
     if (playerName)
         return playerName;
     return detail;
-}
-
-QString litSymbolName(const QString &symbol, bool isLit)
-{
-    static const std::array<std::pair<QLatin1String, QLatin1String>, 4> table{{
-        {QLatin1String("heart"), QLatin1String("heart.fill")},
-        {QLatin1String("arrow.down.circle"), QLatin1String("arrow.down.circle.fill")},
-        {QLatin1String("applewatch"), QLatin1String("applewatch.radiowaves.left.and.right")},
-        {QLatin1String("quote.bubble"), QLatin1String("quote.bubble.fill")},
-    }};
-    if (!isLit)
-        return symbol;
-    for (const auto &[plain, lit] : table) {
-        if (symbol == plain)
-            return lit;
-    }
-    return symbol;
-}
-
-QColor litGlassInk(bool isLit, bool lightScheme)
-{
-    if (isLit)
-        return lightScheme ? QColor(47, 93, 26) : OstrelColor::accentInk();
-    return lightScheme ? OstrelColor::inkOnLight() : OstrelColor::ink();
 }
 
 double playOnFadedOpacity(bool faded)

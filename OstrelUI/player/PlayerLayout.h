@@ -12,7 +12,6 @@
 //
 // Play-on list: a player row has a rule under it unless it is the last row and nothing follows it (no
 // AirPlay row, no speaker-mode switch); the switch has a rule unless it ends the list.
-#include <QColor>
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariant>
@@ -55,12 +54,6 @@ double miniPlayerMaxWidth(bool hasVolume);
 std::optional<QString> toolbarDetailText(const std::optional<QString> &playerName,
                                          const std::optional<QString> &detail);
 
-// Stand-in for the shared controls' lit-symbol table and lit glass ink, until they are merged: the lit
-// form of a symbol ("heart" to "heart.fill", …; other names unchanged), and the ink of a glass glyph:
-// lit pale green (a deeper green in the light scheme), else the scheme's primary ink.
-QString litSymbolName(const QString &symbol, bool isLit);
-QColor litGlassInk(bool isLit, bool lightScheme);
-
 // The fade of the Now Playing page's controls while the chosen remote player cannot be reached.
 double playOnFadedOpacity(bool faded);
 
@@ -82,9 +75,6 @@ public:
         return miniPlayerIsWide(width, hasVolume, isCompactOnly);
     }
     Q_INVOKABLE double miniMaxWidth(bool hasVolume) const { return miniPlayerMaxWidth(hasVolume); }
-    Q_INVOKABLE QString litSymbol(const QString &symbol, bool isLit) const { return litSymbolName(symbol, isLit); }
-    // `scheme` an OstrelScheme value
-    Q_INVOKABLE QColor litInk(bool isLit, int scheme) const { return litGlassInk(isLit, scheme == 1); }
     // undefined for no line
     Q_INVOKABLE QVariant detailText(const QVariant &playerName, const QVariant &detail) const;
     Q_INVOKABLE bool playerRowHasRule(int index, int count, bool showsAirPlay, bool followedBySwitch) const

@@ -20,12 +20,12 @@ AbstractButton {
 
     background: null
     contentItem: OstrelHoverCircle {
-        OstrelSymbol {
+        OstrelLitSymbol {
             anchors.centerIn: parent
-            symbol: OstrelPlayerLayout.litSymbol(root.symbol, root.isLit)
+            name: root.symbol
+            isLit: root.isLit
             size: OstrelFont.miniButtonGlyph.pixelSize
             font.weight: OstrelFont.miniButtonGlyph.weight
-            color: OstrelPlayerLayout.litInk(root.isLit, root.OstrelEnvironment.scheme)
         }
         OstrelFocusRing { shown: root.visualFocus; cornerRadius: Math.min(width, height) / 2 }
     }

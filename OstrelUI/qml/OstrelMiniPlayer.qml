@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // The compact player bar: a 56-high translucent capsule with what is playing and play-pause and next;
@@ -41,34 +40,14 @@ Item {
 
     implicitHeight: 56
 
-    component PlayDisc: RoundButton {
-        // Stand-in for the shared controls' OstrelPlayDisc (diameter 40).
-        id: disc
+    component PlayDisc: OstrelPlayDisc {
         objectName: "playPause"
-        width: 40
-        height: 40
-        radius: 20
+        size: 40
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         focusPolicy: Qt.TabFocus
-        text: root.isPlaying ? "Pause" : "Play"
-        Accessible.name: text
-        contentItem: Item {
-            OstrelSymbol {
-                anchors.centerIn: parent
-                visible: !root.isBuffering
-                symbol: root.isPlaying ? "pause.fill" : "play.fill"
-                size: 40 * 0.42
-                color: OstrelColor.inkOnLight
-            }
-            BusyIndicator {
-                anchors.centerIn: parent
-                width: 24
-                height: 24
-                running: root.isBuffering
-                visible: root.isBuffering
-            }
-        }
-        background: Rectangle { radius: 20; color: "white"; scale: disc.down ? 0.94 : 1 }
+        symbol: root.isPlaying ? "pause.fill" : "play.fill"
+        label: root.isPlaying ? "Pause" : "Play"
+        isBuffering: root.isBuffering
         onClicked: root.toggle()
     }
 
@@ -134,23 +113,21 @@ Item {
                 }
                 OstrelMiniButton { objectName: "lyrics"; symbol: "quote.bubble"; label: "Lyrics"; onClicked: root.lyrics() }
                 OstrelMiniButton { objectName: "queue"; symbol: "list.bullet"; label: "Queue"; onClicked: root.queue() }
-                Row {
-                    // Stand-in for the shared controls' OstrelVolumeSlider (100 wide, with its loud glyph).
+                Item {
                     visible: root.hasVolume
-                    leftPadding: 8
-                    rightPadding: 8
+                    width: visible ? volumeSlider.width + 16 : 0
+                    height: 36
                     anchors.verticalCenter: parent.verticalCenter
-                    OstrelSymbol { symbol: "speaker.fill"; size: 13; anchors.verticalCenter: parent.verticalCenter }
-                    Slider {
+                    OstrelVolumeSlider {
+                        id: volumeSlider
                         objectName: "volume"
+                        x: 8
                         width: 100
-                        from: 0
-                        to: 1
-                        value: root.hasVolume ? root.volume : 0
-                        Accessible.name: "Volume"
-                        onMoved: root.volumeEdited(value)
+                        anchors.verticalCenter: parent.verticalCenter
+                        hasLoudGlyph: true
+                        volume: root.hasVolume ? root.volume : 0
+                        onEdited: volume => root.volumeEdited(volume)
                     }
-                    OstrelSymbol { symbol: "speaker.wave.3.fill"; size: 13; anchors.verticalCenter: parent.verticalCenter }
                 }
                 Loader {
                     anchors.verticalCenter: parent.verticalCenter

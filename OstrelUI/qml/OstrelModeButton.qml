@@ -22,7 +22,7 @@ AbstractButton {
     contentItem: OstrelHoverCircle {
         OstrelSymbol {
             height: 22
-            symbol: OstrelPlayerLayout.litSymbol(root.symbol, root.isLit)
+            symbol: OstrelControls.litSymbol(root.symbol, root.isLit)
             size: OstrelFont.toolbarIcon.pixelSize
             font.weight: OstrelFont.toolbarIcon.weight
             color: root.isLit ? OstrelColor.accentInk : OstrelColor.inkSecondary

@@ -74,17 +74,13 @@ AbstractButton {
                 Column {
                     id: lines
                     width: parent.width
-                    // Stand-in for the shared controls' OstrelMarquee: a long title is cut here instead of
-                    // scrolling.
-                    Text {
+                    // A long title scrolls; the marquee rests while this arrangement is hidden.
+                    OstrelMarquee {
                         objectName: "title"
                         width: parent.width
                         text: root.title
                         font: OstrelFont.miniPlayerTitle
                         color: OstrelColor.ink
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        textFormat: Text.PlainText
                     }
                     Item {
                         objectName: "secondLine"

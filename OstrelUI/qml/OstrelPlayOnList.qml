@@ -87,35 +87,15 @@ Column {
                                                                parent.hasSwitch)
                 onClicked: root.choose(modelData.id)
             }
-            // Stand-in for the shared controls' OstrelToggleRow.
-            Item {
+            OstrelToggleRow {
                 objectName: "speakerMode"
                 visible: parent.hasSwitch
                 x: 44
                 width: root.width - 44
-                height: visible ? 44 : 0
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Speaker mode"
-                    font: OstrelFont.downloadsBody
-                    color: OstrelColor.ink
-                }
-                Switch {
-                    objectName: "speakerSwitch"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    checked: root.has(modelData.speakerMode) && modelData.speakerMode
-                    Accessible.name: "Speaker mode"
-                    onToggled: root.speakerMode(modelData.id, checked)
-                }
-                Rectangle {
-                    objectName: "rule"
-                    visible: OstrelPlayerLayout.switchHasRule(index, root.players.length, root.showsAirPlay)
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 1
-                    color: OstrelColor.rule
-                }
+                title: "Speaker mode"
+                isOn: root.has(modelData.speakerMode) && modelData.speakerMode
+                showsRule: OstrelPlayerLayout.switchHasRule(index, root.players.length, root.showsAirPlay)
+                onToggled: isOn => root.speakerMode(modelData.id, isOn)
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // A message of the play-on list (no players found, local network denied): centred text and an
@@ -29,8 +28,7 @@ Item {
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
         }
-        // Stand-in for the shared controls' OstrelGlassButton.
-        Button {
+        OstrelGlassButton {
             objectName: "messageButton"
             visible: root.buttonTitle !== ""
             anchors.horizontalCenter: parent.horizontalCenter

@@ -42,7 +42,7 @@ Item {
         Accessible.name: text
         background: null
         contentItem: OstrelSymbol {
-            symbol: modeGlyph.symbol
+            symbol: OstrelControls.litSymbol(modeGlyph.symbol, modeGlyph.isLit)
             size: OstrelFont.displayGlyph.pixelSize
             font.weight: OstrelFont.displayGlyph.weight
             color: modeGlyph.isLit ? OstrelColor.accentInk : OstrelColor.inkSecondary
@@ -103,16 +103,17 @@ Item {
         }
     }
 
-    // Stand-in for the brand mark (still pose, silhouette palette): a note in the same place.
-    OstrelSymbol {
+    // Nothing playing: the resting brand mark in white, dimmed and decorative.
+    PavrinMark {
         objectName: "idleMark"
         visible: !root.hasTrack
         anchors.centerIn: parent
         width: 28
         height: 28
         opacity: 0.35
-        symbol: "music.note"
-        size: 24
+        pose: Pavrin.stillPose
+        palette: "silhouette"
+        Accessible.ignored: true
     }
 
     Row {
@@ -186,7 +187,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             ModeGlyph {
                 objectName: "favourite"
-                symbol: root.isFavourite ? "heart.fill" : "heart"
+                symbol: "heart"
                 text: "Favourite"
                 isLit: root.isFavourite
                 onClicked: root.favourite()

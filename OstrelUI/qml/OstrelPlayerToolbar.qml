@@ -89,33 +89,13 @@ Item {
         enabled: root.hasTrack
         opacity: root.hasTrack ? 1 : 0.5
         ToolbarButton { objectName: "previous"; symbol: "backward.end.fill"; text: "Previous"; onClicked: root.previous() }
-        // Stand-in for the shared controls' OstrelPlayDisc (diameter 36).
-        RoundButton {
-            id: disc
+        OstrelPlayDisc {
             objectName: "playPause"
-            width: 36
-            height: 36
-            radius: 18
+            size: 36
             focusPolicy: Qt.TabFocus
-            text: root.isPlaying ? "Pause" : "Play"
-            Accessible.name: text
-            contentItem: Item {
-                OstrelSymbol {
-                    anchors.centerIn: parent
-                    visible: !root.isBuffering
-                    symbol: root.isPlaying ? "pause.fill" : "play.fill"
-                    size: 36 * 0.42
-                    color: OstrelColor.inkOnLight
-                }
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 22
-                    height: 22
-                    running: root.isBuffering
-                    visible: root.isBuffering
-                }
-            }
-            background: Rectangle { radius: 18; color: "white"; scale: disc.down ? 0.94 : 1 }
+            symbol: root.isPlaying ? "pause.fill" : "play.fill"
+            label: root.isPlaying ? "Pause" : "Play"
+            isBuffering: root.isBuffering
             onClicked: root.toggle()
         }
         ToolbarButton { objectName: "next"; symbol: "forward.end.fill"; text: "Next"; onClicked: root.next() }
@@ -154,20 +134,18 @@ Item {
         x: root.layout.trailingX
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
-        // Stand-in for the shared controls' OstrelVolumeSlider (100 wide, no loud glyph).
-        Row {
+        Item {
             visible: root.hasVolume
-            rightPadding: 8
+            width: visible ? volumeSlider.width + 8 : 0
+            height: 36
             anchors.verticalCenter: parent.verticalCenter
-            OstrelSymbol { symbol: "speaker.fill"; size: 13; anchors.verticalCenter: parent.verticalCenter }
-            Slider {
+            OstrelVolumeSlider {
+                id: volumeSlider
                 objectName: "volume"
-                width: 100 - 13
-                from: 0
-                to: 1
-                value: root.hasVolume ? root.volume : 0
-                Accessible.name: "Volume"
-                onMoved: root.volumeEdited(value)
+                width: 100
+                anchors.verticalCenter: parent.verticalCenter
+                volume: root.hasVolume ? root.volume : 0
+                onEdited: volume => root.volumeEdited(volume)
             }
         }
         Item {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // The sidebar's search field: a magnifier, the text (prompt "Search") and, while empty, the hint
@@ -70,13 +69,15 @@ FocusScope {
             font.weight: OstrelFont.sidebarSearchIcon.weight
             color: OstrelColor.inkSecondary
         }
-        TextField {
+        // The shared field without its own box: the rounded area above is the field's box.
+        OstrelTextField {
             id: field
             objectName: "searchText"
             width: parent.width - 20 - (hint.visible ? hint.width + 8 : 0)
             height: parent.height
             padding: 0
-            verticalAlignment: TextInput.AlignVCenter
+            leftPadding: 0
+            rightPadding: 0
             background: null
             text: root.text
             placeholderText: "Search"

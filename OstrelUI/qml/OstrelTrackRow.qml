@@ -191,7 +191,7 @@ Item {
             height: parent.height
             OstrelSymbol {
                 anchors.centerIn: parent
-                symbol: row.favourite ? "heart.fill" : "heart"
+                symbol: OstrelControls.litSymbol("heart", row.favourite)
                 size: 11
                 color: row.favourite ? OstrelColor.accentInk : OstrelColor.ink
                 Accessible.name: row.favourite ? "Remove from Favourites" : "Add to Favourites"

@@ -37,34 +37,14 @@ Row {
         text: "Previous"
         onClicked: root.previous()
     }
-    // Stand-in for the shared controls' OstrelPlayDisc (diameter 64).
-    RoundButton {
-        id: disc
+    OstrelPlayDisc {
         objectName: "playPause"
         anchors.verticalCenter: parent.verticalCenter
-        width: 64
-        height: 64
-        radius: 32
+        size: 64
         focusPolicy: Qt.TabFocus
-        text: root.isPlaying ? "Pause" : "Play"
-        Accessible.name: text
-        contentItem: Item {
-            OstrelSymbol {
-                anchors.centerIn: parent
-                visible: !root.isBuffering
-                symbol: root.isPlaying ? "pause.fill" : "play.fill"
-                size: 64 * 0.42
-                color: OstrelColor.inkOnLight
-            }
-            BusyIndicator {
-                anchors.centerIn: parent
-                width: 32
-                height: 32
-                running: root.isBuffering
-                visible: root.isBuffering
-            }
-        }
-        background: Rectangle { radius: 32; color: "white"; scale: disc.down ? 0.94 : 1 }
+        symbol: root.isPlaying ? "pause.fill" : "play.fill"
+        label: root.isPlaying ? "Pause" : "Play"
+        isBuffering: root.isBuffering
         onClicked: root.toggle()
     }
     GlyphButton {

@@ -40,18 +40,10 @@ Column {
             onTriggered: elapsed += frameTime
         }
     }
-    Text {
-        width: root.size * Pavrin.wordmarkRatio
+    OstrelWordmark {
+        objectName: "wordmark"
+        fitWidth: root.size * Pavrin.wordmarkRatio
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "ostrel"
-        font.family: OstrelFont.wordmark.family
-        font.weight: OstrelFont.wordmark.weight
-        font.pixelSize: OstrelFont.wordmark.pixelSize
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: 2
-        horizontalAlignment: Text.AlignHCenter
-        color: OstrelEnvironment.surface.text
-        textFormat: Text.PlainText
     }
     onPhaseChanged: settle.elapsed = 0
 }

@@ -1,7 +1,7 @@
 #include "OstrelUI/shell/TrackDropCheck.h"
 
-#include "OstrelCore/json/Json.h"
 #include "OstrelPlatform/system/Log.h"
+#include "OstrelUI/table/TrackDragPayload.h"
 
 #include <QJSEngine>
 #include <QUuid>
@@ -10,22 +10,13 @@ namespace ostrel {
 
 namespace {
 
-struct OwnTrackDrag {
-    std::vector<ItemID> ids;
-    std::string process;
-    bool operator==(const OwnTrackDrag &) const = default;
-    static constexpr auto fields()
-    {
-        return std::tuple{jsonField("ids", &OwnTrackDrag::ids), jsonField("process", &OwnTrackDrag::process)};
-    }
-};
-
-std::vector<ItemID> itemIDs(const QStringList &ids)
+QVariantMap dragMimeData(const QStringList &ids, const QByteArray &token)
 {
     std::vector<ItemID> items;
     for (const QString &id : ids)
         items.push_back(ItemID::jellyfin(id.toStdString()));
-    return items;
+    return {{TrackDragPayload::tracksMimeType, QString::fromUtf8(TrackDragPayload::encode(items))},
+            {TrackDragPayload::processMimeType, QString::fromUtf8(token)}};
 }
 
 } // namespace
@@ -42,43 +33,25 @@ TrackDropCheck *TrackDropCheck::create(QQmlEngine *, QJSEngine *)
     return instance();
 }
 
-QString TrackDropCheck::processToken()
-{
-    static const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    return token;
-}
-
-QByteArray TrackDropCheck::encode(const std::vector<ItemID> &ids, const QString &token)
-{
-    return QByteArray::fromStdString(encodeJson(OwnTrackDrag{ids, token.toStdString()}));
-}
-
 std::optional<std::vector<ItemID>> TrackDropCheck::decode(const QMimeData *data)
 {
-    if (!data || !data->hasFormat(mimeType))
+    if (!data || !data->hasFormat(TrackDragPayload::tracksMimeType))
         return std::nullopt;
-    const QByteArray bytes = data->data(mimeType);
-    if (bytes.size() > maximumPayloadBytes)
-        return std::nullopt;
-    try {
-        auto drag = decodeJson<OwnTrackDrag>(bytes.toStdString());
-        if (QString::fromStdString(drag.process) != processToken())
-            return std::nullopt;
-        return std::move(drag.ids);
-    } catch (const std::exception &error) {
-        log::debug("ui", std::string("refused a track drop: ") + error.what());
+    if (data->data(TrackDragPayload::processMimeType) != TrackDragPayload::processToken()) {
+        log::debug("ui", "refused a track drop from another process");
         return std::nullopt;
     }
+    return TrackDragPayload::decode(data->data(TrackDragPayload::tracksMimeType));
 }
 
-QString TrackDropCheck::payload(const QStringList &ids) const
+QVariantMap TrackDropCheck::payload(const QStringList &ids) const
 {
-    return QString::fromUtf8(encode(itemIDs(ids)));
+    return dragMimeData(ids, TrackDragPayload::processToken());
 }
 
-QString TrackDropCheck::foreignPayload(const QStringList &ids) const
+QVariantMap TrackDropCheck::foreignPayload(const QStringList &ids) const
 {
-    return QString::fromUtf8(encode(itemIDs(ids), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+    return dragMimeData(ids, QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper());
 }
 
 // ---- PlaylistDropTarget

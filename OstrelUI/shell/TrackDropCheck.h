@@ -1,12 +1,9 @@
 #pragma once
 // TrackDropCheck: decides whether a drag of tracks may be dropped on a sidebar playlist, and reads the
-// dragged track ids. Only drags made by this process are taken: the payload carries a token drawn
-// once per process, so tracks dragged in from another program (or another copy of this one) are
-// refused whatever their ids.
-//
-// Payload, under the MIME type "dev.tolvane.ostrel.tracks": {"ids": [ItemID, ...], "process": token},
-// read strictly (a malformed payload, or one over 8 MiB, is refused). decode() is the one place that reads it, so the
-// track table's own drag codec can stand in for it.
+// dragged track ids. Only drags made by this process are taken: every drag out of a track table
+// carries this process's token (TrackDragPayload::processMimeType), so tracks dragged in from another
+// program (or another copy of this one) are refused whatever their ids. The ids are read by the track
+// table's own strict codec (TrackDragPayload::decode), so a drop reads exactly what a table drag wrote.
 //
 // PlaylistDropTarget (QML) is the drop area of one playlist row: `targeted` while an acceptable drag
 // hovers over it; a drop with at least one id emits dropped(ids) and is accepted, anything else is
@@ -20,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -33,26 +31,19 @@ class TrackDropCheck : public QObject {
     QML_SINGLETON
 
 public:
-    static inline const QString mimeType = QStringLiteral("dev.tolvane.ostrel.tracks");
-    static constexpr qsizetype maximumPayloadBytes = 8 * 1024 * 1024;
-
     using QObject::QObject;
     static TrackDropCheck *instance();
     static TrackDropCheck *create(QQmlEngine *, QJSEngine *);
 
-    // The token of this process (a random UUID, drawn once).
-    static QString processToken();
-    // The payload of a drag of these tracks out of this process.
-    static QByteArray encode(const std::vector<ItemID> &ids, const QString &token = processToken());
-    // The dragged ids of a payload made by this process; none for anything else.
+    // The dragged ids of a drag made by this process; none for anything else.
     static std::optional<std::vector<ItemID>> decode(const QMimeData *data);
 
     bool acceptsDrop(const QMimeData *data) const { return decode(data).has_value(); }
 
-    // For QML (tests and the gallery): the payload text for these server ids, with this process's
-    // token or another one.
-    Q_INVOKABLE QString payload(const QStringList &ids) const;
-    Q_INVOKABLE QString foreignPayload(const QStringList &ids) const;
+    // For QML (tests and the gallery): the MIME data (type to text) of a table drag of these server
+    // ids, made by this process or by another one.
+    Q_INVOKABLE QVariantMap payload(const QStringList &ids) const;
+    Q_INVOKABLE QVariantMap foreignPayload(const QStringList &ids) const;
 };
 
 class PlaylistDropTarget : public QQuickItem {

@@ -1,5 +1,7 @@
 #include "OstrelUI/table/TrackDragPayload.h"
 
+#include <QUuid>
+
 namespace ostrel::TrackDragPayload {
 
 QByteArray encode(const std::vector<ItemID> &ids)
@@ -19,6 +21,12 @@ std::optional<std::vector<ItemID>> decode(const QByteArray &bytes)
     } catch (const JsonError &) {
         return std::nullopt;
     }
+}
+
+QByteArray processToken()
+{
+    static const QByteArray token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
+    return token;
 }
 
 QByteArray encodeRows(const std::vector<int64_t> &offsets)

@@ -6,11 +6,14 @@
 //                     sidebar's playlist rows).
 //   tableRowsMimeType "dev.tolvane.ostrel.table-rows": a JSON array of the dragged rows' offsets in the
 //                     table's track list ([1,2]); read only by the table the drag came from.
+//   processMimeType   "dev.tolvane.ostrel.process": the token of the process the drag came from (a
+//                     random UUID drawn once per process), so a receiver can refuse tracks dragged in
+//                     from another program or another copy of this one, whatever their ids.
 //
 // One drag carries every dragged row in one MIME item (a Qt drag has one item), so the lists hold
 // all rows at once. Decoding is strict: anything but exactly these forms, or more than a drag can
-// hold, gives none. A receiver also checks that the drag's source is an object of this process (a
-// drag from another application has no source object) before it reads either type.
+// hold, gives none. A receiver also checks that the drag comes from this process (the table: its
+// source object; other targets: the process token) before it reads either type.
 //
 //     QMimeData *data = …;
 //     data->setData(TrackDragPayload::tracksMimeType, TrackDragPayload::encode(ids));
@@ -39,6 +42,7 @@ namespace TrackDragPayload {
 
 inline const QString tracksMimeType = QStringLiteral("dev.tolvane.ostrel.tracks");
 inline const QString tableRowsMimeType = QStringLiteral("dev.tolvane.ostrel.table-rows");
+inline const QString processMimeType = QStringLiteral("dev.tolvane.ostrel.process");
 
 // The most rows one drag carries, and the most bytes either payload may have.
 inline constexpr std::size_t maximumRows = 100000;
@@ -47,6 +51,9 @@ inline constexpr qsizetype maximumBytes = 16 * 1024 * 1024;
 QByteArray encode(const std::vector<ItemID> &ids);
 // The ids, in order; none unless the bytes are exactly a TrackDragItem within the bounds.
 std::optional<std::vector<ItemID>> decode(const QByteArray &bytes);
+
+// This process's token, as carried under processMimeType.
+QByteArray processToken();
 
 QByteArray encodeRows(const std::vector<int64_t> &offsets);
 // The offsets, in order; none unless the bytes are a JSON array of whole numbers within the bounds.

@@ -543,7 +543,8 @@ QVariantMap TrackTableModel::dragData(int row) const
         }
     }
     return {{TrackDragPayload::tracksMimeType, QString::fromUtf8(TrackDragPayload::encode(ids))},
-            {TrackDragPayload::tableRowsMimeType, QString::fromUtf8(TrackDragPayload::encodeRows(offsets))}};
+            {TrackDragPayload::tableRowsMimeType, QString::fromUtf8(TrackDragPayload::encodeRows(offsets))},
+            {TrackDragPayload::processMimeType, QString::fromUtf8(TrackDragPayload::processToken())}};
 }
 
 bool TrackTableModel::isOwnDrag(QObject *source) const

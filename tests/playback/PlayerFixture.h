@@ -50,7 +50,6 @@ protected:
         services.clock = [this] { return now; };
         services.tickClock = ticks;
         services.onServerError = [this](ServerError error) { signOuts.push_back(error); };
-        services.playOn = playOn;
         services.artwork = artwork;
         player = std::make_unique<Player>(std::move(services));
     }
@@ -148,7 +147,6 @@ protected:
     std::shared_ptr<ManualClock> ticks = std::make_shared<ManualClock>();
     Date now{1000};
     std::vector<ServerError> signOuts;
-    std::shared_ptr<PlayOnTarget> playOn;   // this device when none
     std::shared_ptr<ArtworkImages> artwork; // no covers when none
     std::unique_ptr<Player> player;
 };

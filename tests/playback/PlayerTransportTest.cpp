@@ -18,7 +18,6 @@ using namespace ostrel::test;
 namespace {
 
 using Report = ScriptedMusicServer::Report;
-using Action = PlayerCommand::Action;
 
 class PlayerTransportTest : public PlayerFixture {
 protected:
@@ -690,100 +689,6 @@ TEST(SleepWatcherTest, aLockGrantedAfterSleepWasAnnouncedIsNotKept)
     locks->waiting.front()(locks->newLock());
     EXPECT_FALSE(watcher.holdsLock());
     EXPECT_TRUE(locks->last.expired());
-}
-
-// --- while another device plays -----------------------------------------------------------------------
-
-class RecordingPlayOn final : public PlayOnTarget {
-public:
-    bool isRemote() const override { return remote; }
-    void send(PlayerCommand::Action action) override { sent.push_back(std::move(action)); }
-    QCoro::Task<RemoteSendOutcome> sendAndWait(PlayerCommand::Action action) override
-    {
-        sent.push_back(std::move(action));
-        co_return outcome;
-    }
-    const std::optional<PlayerState> &remoteState() const override { return state; }
-
-    bool remote = false;
-    RemoteSendOutcome outcome = RemoteSendOutcome::answered;
-    std::optional<PlayerState> state;
-    std::vector<PlayerCommand::Action> sent;
-};
-
-TEST_F(PlayerTransportTest, whileAnotherDevicePlaysEachOperationSendsItsAction)
-{
-    auto remote = std::make_shared<RecordingPlayOn>();
-    playOn = remote;
-    startAlbum(3);
-    const auto queue = player->queue();
-    remote->remote = true;
-    remote->state = PlayerState{};
-    remote->state->isPlaying = true;
-    const auto radioContext = PlayContext{"Radio", HistorySubject::album(ItemID::jellyfin("a"))};
-    const auto tracks = std::vector<Track>{track(7)};
-
-    struct Case {
-        const char *name;
-        std::function<void()> operation;
-        std::vector<Action> sent;
-    };
-    const std::vector<Case> cases{
-        {"pause", [&] { player->pause(); }, {{Action::SetPlaying{false}}}},
-        {"resume", [&] { player->resume(); }, {{Action::SetPlaying{true}}}},
-        {"toggle while it plays", [&] { player->togglePlayPause(); }, {{Action::SetPlaying{false}}}},
-        {"next", [&] { player->next(); }, {{Action::Next{}}}},
-        {"previous", [&] { player->previous(); }, {{Action::Previous{}}}},
-        {"seek", [&] { player->seek(12); }, {{Action::Seek{12}}}},
-        {"seek to no number", [&] { player->seek(std::nan("")); }, {}},
-        {"skip to", [&] { player->skipTo(queue[2].id); }, {{Action::SkipTo{queue[2].id}}}},
-        {"skip to an unknown entry", [&] { player->skipTo(QUuid::createUuid()); }, {}},
-        {"add", [&] { awaitBlocking(player->addToQueue(tracks)); }, {{Action::AddToQueue{tracks}}}},
-        {"play next", [&] { awaitBlocking(player->playNext(tracks)); }, {{Action::PlayNext{tracks}}}},
-        {"move first", [&] { player->moveUpcoming({1}, 0); }, {{Action::Move{{queue[2].id}, std::nullopt}}}},
-        {"move after", [&] { player->moveUpcoming({0}, 2); }, {{Action::Move{{queue[1].id}, queue[2].id}}}},
-        {"move nothing", [&] { player->moveUpcoming({5}, 0); }, {}},
-        {"remove", [&] { player->remove(queue[2].id); }, {{Action::Remove{{queue[2].id}}}}},
-        {"remove the current", [&] { player->remove(queue[0].id); }, {}},
-        {"clear", [&] { player->clearUpcoming(); }, {{Action::ClearUpcoming{}}}},
-        {"shuffle", [&] { player->setShuffle(true); }, {{Action::SetShuffle{true}}}},
-        {"repeat", [&] { player->setRepeat(RepeatMode::all); }, {{Action::SetRepeat{RepeatMode::all}}}},
-        {"play",
-         [&] { awaitBlocking(player->play(tracks, 3, false, radioContext, true)); },
-         {{Action::Play{tracks, radioContext, false, 0}}}},
-        {"radio",
-         [&] { awaitBlocking(player->startRadio(albumRadio, radioContext, true)); },
-         {{Action::StartRadio{albumRadio, radioContext}}}},
-        {"media pause",
-         [&] { player->handleMediaCommand({MediaCommand::Kind::pause}); },
-         {{Action::SetPlaying{false}}}},
-        {"sleep", [&] { player->pauseForSleep(); }, {}},
-        {"volume", [&] { player->setVolume(0.2); }, {}},
-    };
-    engine->clearCommands();
-    for (const auto &c : cases) {
-        remote->sent.clear();
-        c.operation();
-        EXPECT_EQ(remote->sent, c.sent) << c.name;
-    }
-    EXPECT_TRUE(engine->commands().empty());
-    EXPECT_EQ(player->queue(), queue);
-    EXPECT_EQ(history->entries.size(), 2u); // play and radio, both answered
-}
-
-TEST_F(PlayerTransportTest, aPlaySentToAnotherDeviceRecordsTheHistoryUnlessItWasDropped)
-{
-    auto remote = std::make_shared<RecordingPlayOn>();
-    remote->remote = true;
-    playOn = remote;
-    makePlayer();
-    const PlayContext context{"Album", HistorySubject::album(ItemID::jellyfin("a"))};
-    for (const auto outcome : {RemoteSendOutcome::dropped, RemoteSendOutcome::mayHaveRun}) {
-        remote->outcome = outcome;
-        awaitBlocking(player->play(album(2), std::nullopt, false, context, true));
-    }
-    EXPECT_EQ(history->entries.size(), 1u);
-    EXPECT_TRUE(player->queue().empty());
 }
 
 } // namespace

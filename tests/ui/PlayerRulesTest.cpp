@@ -193,16 +193,6 @@ TEST(PlayOnList, anUnreachablePlayerFadesTheControls)
     EXPECT_EQ(playOnFadedOpacity(false), 1);
 }
 
-TEST(LitSymbols, litFormsOnlyWhereTheTableHasOne)
-{
-    EXPECT_EQ(litSymbolName(QStringLiteral("quote.bubble"), true), QStringLiteral("quote.bubble.fill"));
-    EXPECT_EQ(litSymbolName(QStringLiteral("heart"), true), QStringLiteral("heart.fill"));
-    EXPECT_EQ(litSymbolName(QStringLiteral("shuffle"), true), QStringLiteral("shuffle"));
-    EXPECT_EQ(litSymbolName(QStringLiteral("quote.bubble"), false), QStringLiteral("quote.bubble"));
-    EXPECT_EQ(litGlassInk(true, false), QColor(201, 227, 170));
-    EXPECT_EQ(litGlassInk(true, true), QColor(47, 93, 26));
-}
-
 TEST(FakePlayer, equalWritesNotifyNobodyAndActionsAreRecorded)
 {
     FakePlayerModel player;

@@ -32,15 +32,16 @@ public:
     Q_INVOKABLE void advance(int milliseconds) { clock.advance(std::chrono::milliseconds(milliseconds)); }
 };
 
-// Drags with MIME data, for QML: TestDrop.enter(item, x, y, format, payload) (whether the drag is
+// Drags with MIME data, for QML: TestDrop.enter(item, x, y, {format: text, …}) (whether the drag is
 // accepted there), TestDrop.drop() (whether the drop is accepted), TestDrop.leave().
 class TestDrop : public QObject {
     Q_OBJECT
 public:
-    Q_INVOKABLE bool enter(QQuickItem *item, double x, double y, const QString &format, const QString &payload)
+    Q_INVOKABLE bool enter(QQuickItem *item, double x, double y, const QVariantMap &data)
     {
         m_data = std::make_unique<QMimeData>();
-        m_data->setData(format, payload.toUtf8());
+        for (auto entry = data.begin(); entry != data.end(); ++entry)
+            m_data->setData(entry.key(), entry.value().toString().toUtf8());
         m_item = item;
         m_point = item->mapToScene(QPointF(x, y));
         QDragEnterEvent event(m_point.toPoint(), Qt::CopyAction, m_data.get(), Qt::LeftButton, Qt::NoModifier);

@@ -3,10 +3,14 @@
 #include "OstrelUI/shell/PageChrome.h"
 #include "OstrelUI/shell/ShellLayout.h"
 #include "OstrelUI/shell/TrackDropCheck.h"
+#include "OstrelUI/table/TrackDragPayload.h"
 
 #include <gtest/gtest.h>
 
+#include <QMimeData>
+
 #include <limits>
+#include <optional>
 
 using namespace ostrel;
 
@@ -123,7 +127,8 @@ TEST(TrackDrop, takesThisProcesssTracksInOrderWithDuplicates)
     const auto ids =
         std::vector{ItemID::jellyfin("a"), ItemID::jellyfin("b"), ItemID::jellyfin("b"), ItemID::jellyfin("c")};
     QMimeData data;
-    data.setData(TrackDropCheck::mimeType, TrackDropCheck::encode(ids));
+    data.setData(TrackDragPayload::tracksMimeType, TrackDragPayload::encode(ids));
+    data.setData(TrackDragPayload::processMimeType, TrackDragPayload::processToken());
     const auto decoded = TrackDropCheck::decode(&data);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(raw(*decoded), (std::vector<std::string>{"a", "b", "b", "c"}));
@@ -132,29 +137,31 @@ TEST(TrackDrop, takesThisProcesssTracksInOrderWithDuplicates)
 
 TEST(TrackDrop, refusesForeignAndMalformedDrags)
 {
-    const auto one = std::vector{ItemID::jellyfin("a")};
-    const QByteArray own = TrackDropCheck::encode(one);
+    const QByteArray own = TrackDragPayload::encode({ItemID::jellyfin("a")});
+    const QByteArray token = TrackDragPayload::processToken();
     const struct {
         const char *what;
-        QByteArray payload;
+        QByteArray tracks;
+        std::optional<QByteArray> process;
     } cases[] = {
-        {"another process's token",
-         TrackDropCheck::encode(one, QStringLiteral("0F0F0F0F-0000-4000-8000-000000000000"))},
-        {"no token", QByteArray(R"({"ids":[{"kind":"jellyfin","rawValue":"a"}]})")},
-        {"not JSON", QByteArray("ids=a")},
-        {"an id of an unknown kind", QByteArray(R"({"ids":[{"kind":"plex","rawValue":"a"}],"process":")") +
-                                         TrackDropCheck::processToken().toUtf8() + "\"}"},
-        {"ids that are not a list",
-         QByteArray(R"({"ids":"a","process":")") + TrackDropCheck::processToken().toUtf8() + "\"}"},
-        {"a payload over the limit", own + QByteArray(TrackDropCheck::maximumPayloadBytes, ' ')},
+        {"another process's token", own, QByteArray("0F0F0F0F-0000-4000-8000-000000000000")},
+        {"no token", own, std::nullopt},
+        {"an empty token", own, QByteArray()},
+        {"not JSON", QByteArray("ids=a"), token},
+        {"an id of an unknown kind", QByteArray(R"({"ids":[{"kind":"plex","rawValue":"a"}]})"), token},
+        {"ids that are not a list", QByteArray(R"({"ids":"a"})"), token},
+        {"a payload over the limit", own + QByteArray(TrackDragPayload::maximumBytes, ' '), token},
     };
     for (const auto &c : cases) {
         QMimeData data;
-        data.setData(TrackDropCheck::mimeType, c.payload);
+        data.setData(TrackDragPayload::tracksMimeType, c.tracks);
+        if (c.process)
+            data.setData(TrackDragPayload::processMimeType, *c.process);
         EXPECT_FALSE(TrackDropCheck::decode(&data).has_value()) << c.what;
     }
     QMimeData otherType;
     otherType.setData(QStringLiteral("text/plain"), own);
+    otherType.setData(TrackDragPayload::processMimeType, token);
     EXPECT_FALSE(TrackDropCheck::decode(&otherType).has_value());
     EXPECT_FALSE(TrackDropCheck::decode(nullptr).has_value());
 }

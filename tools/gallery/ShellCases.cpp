@@ -43,7 +43,8 @@ const QString playOnPicker = QStringLiteral(R"(Rectangle {
         }
     })");
 
-QString shell(const QString &state, const QString &extra = {})
+// The whole shell; `tabsAttributes` are extra lines for the OstrelTabs, `extra` items over it.
+QString shell(const QString &state, const QString &extra = {}, const QString &tabsAttributes = {})
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
@@ -58,6 +59,7 @@ QString shell(const QString &state, const QString &extra = {})
         hasSearch: true
         playlists: %3
         playlistsHeading: "playlists"
+        %5
         page: Component {
             Item {
                 property var tabId
@@ -84,7 +86,7 @@ QString shell(const QString &state, const QString &extra = {})
     }
     %4
 })")
-        .arg(fakePlayer(state), sampleTabs, samplePlaylists, extra);
+        .arg(fakePlayer(state), sampleTabs, samplePlaylists, extra, tabsAttributes);
 }
 
 std::vector<GalleryState> shellStates()
@@ -203,6 +205,8 @@ std::vector<GalleryCase> shellCases()
          [] {
              auto states = shellStates();
              states.push_back({QStringLiteral("play-on-open"), shell(QStringLiteral("playing"), playOnPicker)});
+             states.push_back({QStringLiteral("search-text"),
+                               shell(QStringLiteral("paused"), {}, QStringLiteral("searchText: \"harbour\""))});
              return states;
          }()},
         {QStringLiteral("shell-1600"), 1600, 800, shellStates()},
@@ -212,6 +216,13 @@ std::vector<GalleryCase> shellCases()
          {{QStringLiteral("wide-playing"), miniPlayer(QStringLiteral("playing"), 960)},
           {QStringLiteral("wide-paused"), miniPlayer(QStringLiteral("paused"), 960)},
           {QStringLiteral("compact"), miniPlayer(QStringLiteral("playing"), 700)},
+          {QStringLiteral("long-title"),
+           miniPlayer(QStringLiteral("playing"), 960,
+                      // The sample state sets the title, so the long one comes after it.
+                      QStringLiteral("volume: 0.3; Component.onCompleted: title = \"The Longest Night of the Year "
+                                     "(Live at the Harbour Hall, Second Set, Remastered)\""))},
+          {QStringLiteral("buffering"),
+           miniPlayer(QStringLiteral("playing"), 700, QStringLiteral("Component.onCompleted: isBuffering = true"))},
           {QStringLiteral("remote-no-volume"),
            miniPlayer(QStringLiteral("playing"), 700,
                       QStringLiteral("playerName: \"Living room\"; isShuffled: true; isRepeating: true"))}}},

@@ -174,6 +174,45 @@ TestCase {
         compare(shuffled.count, 1);
     }
 
+    function test_volumeSlidersReportEditsAndHideWithoutAVolume() {
+        const mini = createTemporaryObject(miniComponent, testCase, {width: 1100, volume: 0.5});
+        const toolbarHost = createTemporaryObject(toolbarComponent, testCase);
+        const toolbar = toolbarHost.toolbar;
+        toolbar.volume = 0.25;
+        const cases = [{owner: mini, expected: 0.6}, {owner: toolbar, expected: 0.35}];
+        for (const c of cases) {
+            const edited = spy(c.owner, "volumeEdited");
+            const slider = findChild(c.owner, "volume");
+            verify(slider.visible);
+            slider.forceActiveFocus();
+            keyClick(Qt.Key_Right);
+            compare(edited.count, 1);
+            fuzzyCompare(edited.signalArguments[0][0], c.expected, 1e-9);
+        }
+        verify(findChild(mini, "volume").hasLoudGlyph, "the mini player's slider ends with the loud glyph");
+        verify(!findChild(toolbar, "volume").hasLoudGlyph);
+        mini.volume = undefined;
+        toolbar.volume = undefined;
+        verify(!findChild(mini, "volume").visible);
+        verify(!findChild(toolbar, "volume").visible);
+        verify(mini.isWide, "without a volume 640 is enough");
+    }
+
+    function test_onlyTheShownArrangementsTitleScrolls() {
+        const mini = createTemporaryObject(miniComponent, testCase, {
+            width: 1100, volume: 0.5,
+            title: "The Longest Night of the Year (Live at the Harbour Hall, Second Set, Remastered)"});
+        const wideTitle = findChild(findChild(mini, "wideNowPlaying"), "title");
+        const compactTitle = findChild(findChild(mini, "compactNowPlaying"), "title");
+        tryVerify(() => wideTitle.moving, 1000, "a long title scrolls in the wide arrangement");
+        verify(!compactTitle.moving, "the hidden compact arrangement's marquee rests");
+        mini.width = 700;
+        tryVerify(() => compactTitle.moving, 1000);
+        verify(!wideTitle.moving);
+        mini.title = "Short";
+        verify(!compactTitle.moving, "a title that fits stands still");
+    }
+
     function test_miniPlayerSecondLine() {
         const mini = createTemporaryObject(miniComponent, testCase, {width: 700, volume: 0.5, artist: undefined});
         const line = findChild(findChild(mini, "compactNowPlaying"), "secondLine");
@@ -203,6 +242,10 @@ TestCase {
         clickItem(findChild(toolbar, "playPause"));
         clickItem(findChild(toolbar, "favourite"));
         compare(host.player.calls, ["toggle", "favourite"]);
+        const heart = findChild(toolbar, "favourite");
+        compare(heart.contentItem.symbol, "heart");
+        toolbar.isFavourite = true;
+        compare(heart.contentItem.symbol, "heart.fill", "a favourite fills the heart");
         compare(findChild(toolbar, "detail").text, host.player.detail);
     }
 
@@ -258,7 +301,7 @@ TestCase {
         compare(device.count, 1);
         const toggle = findChild(findChild(list, "entry:A"), "speakerMode");
         verify(toggle.visible);
-        clickItem(findChild(toggle, "speakerSwitch"));
+        clickItem(findChild(toggle, "switch"));
         compare(speaker.signalArguments[0][0], "A");
         compare(speaker.signalArguments[0][1], false);
 

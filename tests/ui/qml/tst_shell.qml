@@ -191,9 +191,8 @@ TestCase {
         const shell = makeShell();
         const row = findChild(shell, "playlist:p1");
         const dropped = spy(shell, "tracksDropped");
-        const format = "dev.tolvane.ostrel.tracks";
 
-        verify(TestDrop.enter(row, 10, 10, format, TrackDropCheck.payload(["a", "b", "b", "c"])));
+        verify(TestDrop.enter(row, 10, 10, TrackDropCheck.payload(["a", "b", "b", "c"])));
         verify(row.isTargeted);
         verify(TestDrop.drop());
         verify(!row.isTargeted);
@@ -201,14 +200,40 @@ TestCase {
         compare(dropped.signalArguments[0][0], ["a", "b", "b", "c"]);
         compare(dropped.signalArguments[0][1], "p1");
 
-        verify(!TestDrop.enter(row, 10, 10, format, TrackDropCheck.foreignPayload(["a"])), "a foreign drag is refused");
+        verify(!TestDrop.enter(row, 10, 10, TrackDropCheck.foreignPayload(["a"])), "a foreign drag is refused");
         verify(!row.isTargeted);
         verify(!TestDrop.drop());
-        verify(!TestDrop.enter(row, 10, 10, "text/plain", "a"));
+        const untokened = TrackDropCheck.payload(["a"]);
+        delete untokened["dev.tolvane.ostrel.process"];
+        verify(!TestDrop.enter(row, 10, 10, untokened), "a drag without a process token is refused");
+        verify(!TestDrop.enter(row, 10, 10, {"text/plain": "a"}));
         TestDrop.leave();
-        verify(TestDrop.enter(row, 10, 10, format, TrackDropCheck.payload([])));
+        verify(TestDrop.enter(row, 10, 10, TrackDropCheck.payload([])));
         verify(!TestDrop.drop(), "a drag without tracks is refused at the drop");
         compare(dropped.count, 1);
+    }
+
+    Component {
+        id: tableModelComponent
+        TrackTableModel {
+            kind: "playlist"
+            tracks: [{id: {kind: "jellyfin", rawValue: "t1"}, title: "One"},
+                     {id: {kind: "jellyfin", rawValue: "t2"}, title: "Two"}]
+        }
+    }
+
+    function test_aTrackTableDragDropsOnAPlaylistRow() {
+        const shell = makeShell();
+        const row = findChild(shell, "playlist:p2");
+        const dropped = spy(shell, "tracksDropped");
+        const table = createTemporaryObject(tableModelComponent, testCase);
+        tryCompare(table, "count", 2);
+
+        verify(TestDrop.enter(row, 10, 10, table.dragData(1)), "the table's own drag is taken");
+        verify(TestDrop.drop());
+        compare(dropped.count, 1);
+        compare(dropped.signalArguments[0][0], ["t2"]);
+        compare(dropped.signalArguments[0][1], "p2");
     }
 
     function test_backButtonsFollowThePage() {
