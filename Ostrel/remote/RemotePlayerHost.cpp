@@ -312,12 +312,10 @@ PlayerState RemotePlayerHost::makeState(bool includingQueue)
     state.elapsed = player.currentTrack() ? player.position() : 0;
     state.isPlaying = player.isPlaying();
     state.shuffle = player.shuffle();
-    if (player.shuffle())
-        state.putBackOrder = player.shuffleOrigin();
+    state.putBackOrder = player.putBackOrder();
     state.repeatMode = player.repeatMode();
     state.isFavourite = isFavouriteNow();
-    if (!player.window().empty())
-        state.delivered = player.window().front().delivered;
+    state.delivered = player.deliveredFormat();
     return state;
 }
 
