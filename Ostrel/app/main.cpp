@@ -1,17 +1,34 @@
-// The application entry: starts the Qt Quick application and its single window.
-// SIGINT and SIGTERM end the event loop normally, so the process exits cleanly when asked.
-// It refuses to start when a font the window is drawn with is missing, saying which package to install.
+// The application entry: one running Ostrel per session bus, its composition root and its single
+// window.
+//
+// A second launch asks the running one to bring its window to the front ("Activate" on
+// dev.tolvane.ostrel) and exits 0; a bus that cannot be used is no reason not to start. Closing the
+// window quits unless something plays: then audio, downloads and the play-on host go on, and the
+// window comes back with a new launch or the media controls' Raise. Ctrl+Q (and MPRIS Quit) quits.
+// SIGINT and SIGTERM end the event loop normally, so the process exits cleanly when asked. It refuses
+// to start when a font the window is drawn with is missing, saying which package to install, and stops
+// with status 1 when the offline index cannot be created at all.
+#include "Ostrel/session/AppModel.h"
+#include "Ostrel/session/InstanceBus.h"
+#include "Ostrel/update/DirectUpdates.h"
+#include "OstrelPlatform/system/ComputerName.h"
+#include "OstrelStore/account/AccountStore.h"
 #include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/FontCheck.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,27 +64,110 @@ void installQuitOnSignals(QCoreApplication &app)
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
+// Everything the running application holds, made once the computer's name is known.
+struct Application {
+    std::unique_ptr<ostrel::AppModel> model;
+    std::unique_ptr<ostrel::DirectUpdates> updates;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QPointer<QQuickWindow> window;
+
+    void raiseWindow()
+    {
+        if (!window)
+            return;
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+};
+
+QCoro::Task<void> start(Application *application)
+{
+    const std::string deviceName = (co_await ostrel::computerName()).toStdString();
+    ostrel::AppModel::Options options;
+    options.keychainService = ostrel::KeychainCredentialStore::applicationService();
+    options.deviceName = deviceName;
+    options.systemWatches = true;
+    options.mpris = ostrel::MprisService::Options{
+        .onRaise = [application] { application->raiseWindow(); },
+        .onQuit = [] { QCoreApplication::quit(); },
+    };
+    try {
+        application->model = std::make_unique<ostrel::AppModel>(std::move(options));
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        // Posted: without a system bus the name comes at once, before the event loop runs.
+        QMetaObject::invokeMethod(
+            qGuiApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        co_return;
+    }
+    ostrel::AppModel *model = application->model.get();
+    application->updates = std::make_unique<ostrel::DirectUpdates>();
+
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, model, [model](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            model->applicationBecameActive();
+    });
+    // Closing the window quits only while nothing plays.
+    QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, model, [model] {
+        if (!model->isPlaying())
+            QCoreApplication::quit();
+    });
+
+    application->engine = std::make_unique<QQmlApplicationEngine>();
+    QQmlApplicationEngine &engine = *application->engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, qGuiApp, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
+    engine.setInitialProperties({
+        {QStringLiteral("appModel"), QVariant::fromValue<QObject *>(model)},
+        {QStringLiteral("updates"), QVariant::fromValue<QObject *>(application->updates.get())},
+    });
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")));
+    if (!engine.rootObjects().isEmpty())
+        application->window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    co_await model->load();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
-    QGuiApplication::setOrganizationDomain(QStringLiteral("dev.tolvane.ostrel"));
+    QGuiApplication::setOrganizationDomain(QString::fromLatin1(ostrel::AppModel::bundleIdentifier));
+    QGuiApplication::setApplicationVersion(QString::fromStdString(ostrel::AppModel::appVersion()));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     const QStringList missing = ostrel::missingFonts();
     if (!missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(ostrel::missingFontsMessage(QStringLiteral("Ostrel"), missing)));
         return 1;
     }
+
+    Application application;
+    // The object answering Activate goes on the bus before the name, so a launch that finds the name
+    // always finds the object too.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto activation = ostrel::InstanceBus::exportActivation(bus, [&application] { application.raiseWindow(); });
+    if (ostrel::InstanceBus::claimName(bus) == ostrel::InstanceBus::Claim::takenByAnother) {
+        if (const auto failure = ostrel::InstanceBus::activateRunning(bus)) {
+            std::fprintf(stderr, "ostrel: Ostrel is running already but did not come to the front: %s\n",
+                         qPrintable(*failure));
+            return 1;
+        }
+        return 0;
+    }
+
     installQuitOnSignals(app);
     ostrel::PortalSettingsReader desktopSettings(ostrel::DesktopSettings::instance());
-
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")));
-    return QGuiApplication::exec();
+    QCoro::Task<void> starting = start(&application);
+    const int status = QGuiApplication::exec();
+    // The window goes first, then the session (its teardown), then what outlives accounts.
+    application.engine.reset();
+    application.model.reset();
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return status;
 }

@@ -2,28 +2,31 @@
 
 namespace ostrel {
 
-IntentFailure IntentFailure::forPlay(const ServerError &error) noexcept
+namespace {
+
+// unreachable and unauthorized are the same in every mapping; the rest differs.
+IntentFailure mapped(const ServerError &error, IntentFailure::Kind otherwise) noexcept
 {
     switch (error.kind()) {
     case ServerError::Kind::unreachable:
-        return unreachable();
+        return IntentFailure::unreachable();
     case ServerError::Kind::unauthorized:
-        return signedOut();
+        return IntentFailure::signedOut();
     default:
-        return nothingToPlay();
+        return IntentFailure(otherwise);
     }
+}
+
+} // namespace
+
+IntentFailure IntentFailure::forPlay(const ServerError &error) noexcept
+{
+    return mapped(error, Kind::nothingToPlay);
 }
 
 IntentFailure IntentFailure::forFavourite(const ServerError &error) noexcept
 {
-    switch (error.kind()) {
-    case ServerError::Kind::unreachable:
-        return unreachable();
-    case ServerError::Kind::unauthorized:
-        return signedOut();
-    default:
-        return failed();
-    }
+    return mapped(error, Kind::failed);
 }
 
 // The texts are null-terminated literals, so what() may hand out their data.

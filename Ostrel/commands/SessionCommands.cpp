@@ -34,6 +34,11 @@ void SessionCommands::shutdown()
     m_playlistsFlight.reset();
 }
 
+Player *SessionCommands::player() const
+{
+    return m_services.player.data();
+}
+
 Player *SessionCommands::livePlayer() const
 {
     if (m_cancel.isCancelled())
@@ -179,9 +184,8 @@ QCoro::Task<void> SessionCommands::addToQueue(std::vector<Track> tracks)
 
 QCoro::Task<void> SessionCommands::move(std::vector<QUuid> tokens, std::optional<QUuid> after)
 {
-    // Forwards to the Player's moveEntries once the Player offers it.
-    Q_UNUSED(tokens);
-    Q_UNUSED(after);
+    if (Player *player = livePlayer())
+        player->moveEntries(tokens, after);
     co_return;
 }
 
@@ -214,14 +218,20 @@ QCoro::Task<void> SessionCommands::startRadio(RadioSource source, std::optional<
 
 QCoro::Task<void> SessionCommands::takeOver(QueueHandoff handoff)
 {
-    // Forwards to the Player's takeOver once the Player offers it.
-    Q_UNUSED(handoff);
-    co_return;
+    const auto self = shared_from_this();
+    Player *player = livePlayer();
+    if (!player)
+        co_return;
+    co_await player->takeOver(std::move(handoff));
+    player = livePlayer();
+    if (player && player->currentTrack() && m_services.onTakenOver)
+        m_services.onTakenOver();
 }
 
 QCoro::Task<void> SessionCommands::handBack()
 {
-    // Forwards to the Player's handBack once the Player offers it.
+    if (Player *player = livePlayer())
+        player->handBack();
     co_return;
 }
 
@@ -468,7 +478,7 @@ QCoro::Task<std::vector<Playlist>> SessionCommands::playlists()
         // Fresh while younger than the lifetime; an age below zero (the clock moved back) counts as fresh.
         const Clock::Duration age = m_services.clock->now() - m_keptPlaylists->fetchedAt;
         if (age < playlistsLifetime)
-            co_return m_keptPlaylists->playlists;
+            co_return std::vector<Playlist>(m_keptPlaylists->playlists); // a copy: co_return moves from an lvalue
     }
     std::shared_ptr<PlaylistsFlight> flight = m_playlistsFlight;
     if (!flight || flight->revision != revision) {

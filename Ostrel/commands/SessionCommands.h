@@ -13,7 +13,8 @@
 //   - play and startRadio (the commands of other devices) record no listening history; the snapshot
 //     fallback and the collection and radio starts below do;
 //   - startRadio without a context plays under the title "Radio";
-//   - takeOver calls onTakenOver when a track is current afterwards.
+//   - takeOver plays the queue another device handed over and calls onTakenOver when a track is
+//     current afterwards; handBack and move forward to the Player's hand-over operations.
 // Only setPlaying and setFavourite fail among the PlaybackCommands operations.
 //
 // Library lookups (each fails with IntentFailure; a server error is first given to onServerError,
@@ -68,6 +69,7 @@ class SessionCommands final : public PlaybackCommands, public std::enable_shared
     struct Passkey {};
 
 public:
+    // player, server and edits are required; the others may be left empty.
     struct Services {
         QPointer<Player> player;
         std::shared_ptr<MusicServer> server;
@@ -128,7 +130,7 @@ public:
     // The server's playlists, kept or fetched; throws ServerError (not reported here).
     QCoro::Task<std::vector<Playlist>> playlists();
 
-    Player *player() const { return m_services.player.data(); }
+    Player *player() const;
 
     static constexpr std::chrono::seconds playlistsLifetime{30};
     static constexpr int64_t searchLimit = 5;

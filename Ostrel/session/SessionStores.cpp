@@ -1,5 +1,6 @@
 #include "Ostrel/session/SessionStores.h"
 
+#include "Ostrel/session/SessionCore.h"
 #include "OstrelPlatform/system/AppPaths.h"
 
 #include <stdexcept>
@@ -62,24 +63,24 @@ SessionStores::SessionStores(const QString &stateDir, const Account &account, st
                                  error.what());
     }
     m_network = std::make_shared<SystemNetworkMonitor>();
-    m_outboxStore = std::make_shared<OutboxStore>(account, *m_index, server, *m_network, onServerError);
-    m_outboxStore->onServerReached = [observer] { observer("sent", std::nullopt); };
-    m_outbox = std::make_shared<ObservedOutbox>(m_outboxStore, std::move(observer));
-    m_history = std::make_shared<ListeningHistoryStore>(account, *m_index);
-    StreamCache::Setup cache;
-    cache.directory = paths.streamCacheDir();
-    cache.accountKey = account.key();
-    cache.server = server;
-    cache.onServerError = std::move(onServerError);
-    m_streamCache = std::make_shared<StreamCache>(std::move(cache));
-
     BackgroundDownloader::Options queueOptions;
     queueOptions.credentials = [accountKey = account.key(), credentials](const std::string &key) {
         return key == accountKey ? std::optional<HttpHeaders>(credentials) : std::nullopt;
     };
     m_downloader = std::make_unique<BackgroundDownloader>(*m_index, std::move(queueOptions));
-    m_downloads = std::make_shared<DownloadStore>(account, *m_index, *m_downloader, server, *m_network, *m_settings,
-                                                  onServerError);
+    AccountStores stores = AccountStores::make(account,
+                                               {.index = m_index.get(),
+                                                .downloader = m_downloader.get(),
+                                                .network = m_network.get(),
+                                                .defaults = m_settings.get(),
+                                                .streamCacheDir = paths.streamCacheDir()},
+                                               std::move(server), onServerError);
+    m_outboxStore = std::move(stores.outbox);
+    m_outboxStore->onServerReached = [observer] { observer("sent", std::nullopt); };
+    m_outbox = std::make_shared<ObservedOutbox>(m_outboxStore, std::move(observer));
+    m_history = std::move(stores.history);
+    m_streamCache = std::move(stores.streamCache);
+    m_downloads = std::move(stores.downloads);
 }
 
 SessionStores::~SessionStores()

@@ -7,6 +7,10 @@
 // the Player takes, and every report the server answered for, is told to an observer (the tool prints
 // it).
 //
+// The account's stores are the ones the application's session core makes (AccountStores); the folder,
+// the index, the network monitor and the download queue are the tool's own. A tool moves onto the whole
+// core (SessionCore, which builds the Player too) by giving it these shared pieces.
+//
 // Lifetime: made before the Player and destroyed after it; the outbox and history stores hold the
 // index and the network monitor by reference, so those are declared first. Main thread only.
 #include "OstrelCore/values/Account.h"

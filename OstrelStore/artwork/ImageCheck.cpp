@@ -28,6 +28,10 @@ std::optional<QImage> decode(const QByteArray &bytes, Options options)
         const qsizetype end = bytes.lastIndexOf(QByteArray("\xFF\xD9", 2));
         if (end < 0 || bytes.size() - end > 64)
             return std::nullopt;
+        // Each scan starts with a start-of-scan marker; inside entropy-coded data 0xFF is always
+        // followed by 0x00 or a restart marker, so every FF DA found is a scan (or one of a thumbnail's).
+        if (bytes.count(QByteArray("\xFF\xDA", 2)) > maxJpegScans)
+            return std::nullopt;
     }
     if (options.fitWithin) {
         const int limit = std::max(1, *options.fitWithin);

@@ -4,7 +4,9 @@
 //
 // An image is taken only when QImageReader recognises its format, its declared size is at most maxPixels
 // (a 20,000 by 20,000 header is refused before any pixel memory is allocated), it decodes whole, and a
-// JPEG ends with its end-of-image marker (libjpeg fills a truncated JPEG with grey and reports success).
+// JPEG ends with its end-of-image marker (libjpeg fills a truncated JPEG with grey and reports success)
+// and has at most maxJpegScans scans (a progressive JPEG is decoded once per scan: a few thousand scans
+// keep a decoder busy for minutes).
 // Pure; safe on any thread. Callers run it on the worker pool.
 #include <QByteArray>
 #include <QImage>
@@ -17,6 +19,8 @@ namespace ostrel::ImageCheck {
 
 // 40 megapixels: more than any cover art a server sends; at most 160 MB while decoding.
 constexpr int64_t maxPixels = 40'000'000;
+// Progressive encoders write about ten scans.
+constexpr int maxJpegScans = 100;
 
 struct Options {
     bool autoTransform = false;   // apply the image's orientation (EXIF)

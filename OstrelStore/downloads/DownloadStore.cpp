@@ -137,6 +137,7 @@ void DownloadStore::stop()
     m_downloader.removeQueued([&](const BackgroundDownloader::Job &job) { return job.accountKey == account; });
     m_downloader.launchGate = nullptr;
     disconnect(&m_network, nullptr, this, nullptr);
+    m_claim = {}; // a new store of the account may start while holders still keep this one
 }
 
 // --- save and plan ------------------------------------------------------------------------------------

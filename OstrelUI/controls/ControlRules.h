@@ -102,8 +102,8 @@ OstrelSurface surfaceFromBrand(const QColor &ground, const QColor &first);
 
 // --- Thumbnails: the longest side to decode an image of width × height at so that its shorter side
 // becomes `pixelSize` pixels, never enlarging it beyond its own longer side, and at least 1 (a missing
-// size decodes at `pixelSize`). 64-bit arithmetic: no overflow for any 32-bit sizes. Callers decode
-// with ImageCheck (fitWithin) on the worker pool.
+// size decodes at `pixelSize`). 64-bit arithmetic: no overflow for any 32-bit sizes. ImageDecoding
+// decodes at it.
 int thumbnailMaxSide(int width, int height, int pixelSize);
 // The memory an image costs in a cache: width × height × 4 bytes (0 for a null image).
 int64_t imageByteCost(const QImage &image);

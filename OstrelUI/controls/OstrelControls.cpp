@@ -2,7 +2,6 @@
 
 #include "OstrelUI/controls/MarqueeScroller.h"
 #include "OstrelUI/controls/TypingWatch.h"
-#include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/OstrelColor.h"
 #include "OstrelUI/wash/WashColours.h"
 
@@ -11,19 +10,9 @@
 
 namespace ostrel {
 
-OstrelControls::OstrelControls(QObject *parent) : QObject(parent)
+int OstrelControls::switchSpringDuration()
 {
-    connect(DesktopSettings::instance(), &DesktopSettings::reduceMotionChanged, this, &OstrelControls::motionChanged);
-}
-
-bool OstrelControls::reduceMotion() const
-{
-    return DesktopSettings::instance()->reduceMotion();
-}
-
-int OstrelControls::switchSpringDuration() const
-{
-    return reduceMotion() ? 0 : int(ControlRules::switchSpringSeconds() * 1000 + 0.5);
+    return int(ControlRules::switchSpringSeconds() * 1000 + 0.5);
 }
 
 double OstrelControls::referenceSeconds() const

@@ -17,20 +17,16 @@ class OstrelControls : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QStringList indexLetters READ indexLetters CONSTANT)
-    // The switch's spring: run a fraction 0 → 1 linearly over this many ms (0 with reduced motion) and
-    // place the knob at switchSpringProgress(fraction).
-    Q_PROPERTY(int switchSpringDuration READ switchSpringDuration NOTIFY motionChanged)
+    // The switch's spring: run a fraction 0 → 1 linearly over this many ms (none with reduced motion,
+    // OstrelMotion.reduced) and place the knob at switchSpringProgress(fraction).
+    Q_PROPERTY(int switchSpringDuration READ switchSpringDuration CONSTANT)
     Q_PROPERTY(double barsInterval READ barsInterval CONSTANT)
-    // The desktop's reduced-motion setting (DesktopSettings), followed as it changes.
-    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY motionChanged)
 
 public:
-    explicit OstrelControls(QObject *parent = nullptr);
-
-    bool reduceMotion() const;
+    explicit OstrelControls(QObject *parent = nullptr) : QObject(parent) {}
 
     static QStringList indexLetters() { return ControlRules::indexLetters(); }
-    int switchSpringDuration() const;
+    static int switchSpringDuration();
     Q_INVOKABLE double switchSpringProgress(double fraction) const
     {
         return ControlRules::switchSpringProgress(fraction);
@@ -110,9 +106,6 @@ public:
 
     // Puts the keyboard into the text field inside `row` (see FieldClick); whether the focus moved.
     Q_INVOKABLE bool focusField(QQuickItem *row) const;
-
-signals:
-    void motionChanged();
 };
 
 } // namespace ostrel

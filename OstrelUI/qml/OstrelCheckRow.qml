@@ -24,6 +24,7 @@ AbstractButton {
     background: Rectangle {
         x: -8
         width: control.width + 16
+        height: control.height
         radius: 8
         color: control.hovered ? OstrelColor.tableHover : "transparent"
         opacity: control.down ? 0.7 : 1

@@ -40,7 +40,10 @@ Button {
     }
     background: Rectangle {
         radius: height / 2
-        color: control.hovered && !control.down ? Qt.lighter(OstrelColor.fill, 1.25) : OstrelColor.fill
+        // Hovered, the fill is half as opaque again (lightening white would leave it as it is).
+        color: control.hovered && !control.down ? Qt.rgba(OstrelColor.fill.r, OstrelColor.fill.g, OstrelColor.fill.b,
+                                                           Math.min(1, OstrelColor.fill.a * 1.5))
+                                                : OstrelColor.fill
         OstrelFocusRing {
             shown: control.visualFocus
             cornerRadius: parent.height / 2

@@ -12,7 +12,7 @@ HoverHandler {
     property NumberAnimation animation: NumberAnimation {
         target: hover.lifted
         property: "scale"
-        duration: OstrelControls.reduceMotion ? 0 : 120
+        duration: OstrelMotion.reduced ? 0 : 120
         easing.type: Easing.OutQuad
     }
     onLiftScaleChanged: {

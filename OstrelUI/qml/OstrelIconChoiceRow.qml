@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.UI
 
-// One icon of a choice of icons: the module's image `imageName` (56 by 56, corners of 13), the title,
+// One icon of a choice of icons: the preview `imageName` (56 by 56, corners of 13; see IconPreview), the title,
 // and a green check mark when chosen; always a rule under it; the whole row clickable and reported as
 // selected when chosen. Emits clicked().
 AbstractButton {
@@ -31,18 +31,19 @@ AbstractButton {
             width: control.width
             height: 72
             spacing: 16
+            // The choice's preview, drawn (IconPreview); a plain fill for a name it does not know.
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 56
                 height: 56
                 radius: 13
-                color: OstrelColor.fill
-                clip: true
-                Image {
+                color: preview.known ? "transparent" : OstrelColor.fill
+                IconPreview {
+                    id: preview
+                    objectName: "preview"
                     anchors.fill: parent
-                    source: control.imageName === "" ? "" : "qrc:/Ostrel/UI/images/" + control.imageName + ".png"
-                    fillMode: Image.PreserveAspectFit
-                    asynchronous: true
+                    imageName: control.imageName
+                    cornerRadius: 13
                 }
             }
             Text {

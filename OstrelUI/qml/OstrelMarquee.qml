@@ -1,10 +1,9 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Ostrel.UI
 
 // One line of text that scrolls when it does not fit: it rests 2 s, travels left at 30 px/s until a
-// second copy 32 px behind has taken its place, and rests again, its edges faded (a mask with OpenGL;
-// the software renderer, which has no masks, clips hard). It shows the plain line cut off with an
+// second copy 32 px behind has taken its place, and rests again, its edges faded (MarqueeStrip paints
+// the fade, alike with OpenGL and the software renderer). It shows the plain line cut off with an
 // ellipsis instead whenever motion is reduced, the item is not visible, its window is hidden or
 // minimised, or the content is covered (OstrelEnvironment.isCovered). Read once, as the full text.
 Item {
@@ -15,13 +14,12 @@ Item {
 
     readonly property bool windowShown: Window.window !== null && Window.window.visible
                                         && Window.window.visibility !== Window.Minimized
-    readonly property bool reduced: OstrelControls.reduceMotion
+    readonly property bool reduced: OstrelMotion.reduced
     readonly property bool moving: OstrelControls.marqueeMoves(reduced, visible,
                                                                OstrelEnvironment.isCovered, windowShown, width,
                                                                metrics.advanceWidth)
     readonly property alias travelling: scroller.travelling
     readonly property alias travelled: scroller.travelled
-    readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
 
     implicitWidth: metrics.advanceWidth
     implicitHeight: plain.implicitHeight
@@ -60,43 +58,17 @@ Item {
         textFormat: Text.PlainText
         Accessible.ignored: true
     }
-    Item {
+    MarqueeStrip {
         id: strip
+        objectName: "strip"
         anchors.fill: parent
         visible: root.moving
-        clip: true
-        layer.enabled: root.masked && root.moving
-        layer.effect: OpacityMask {
-            maskSource: edgeMask
-        }
-        Row {
-            x: -scroller.travelled
-            height: parent.height
-            spacing: 32
-            Repeater {
-                model: 2
-                Text {
-                    height: strip.height
-                    text: root.text
-                    font: root.font
-                    color: root.color
-                    verticalAlignment: Text.AlignVCenter
-                    textFormat: Text.PlainText
-                    Accessible.ignored: true
-                }
-            }
-        }
-    }
-    Rectangle {
-        id: edgeMask
-        anchors.fill: parent
-        visible: false
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 1 - Math.max(0, scroller.strength)) }
-            GradientStop { position: scroller.fadeFraction; color: "black" }
-            GradientStop { position: 1 - scroller.fadeFraction; color: "black" }
-            GradientStop { position: 1; color: "transparent" }
-        }
+        text: root.text
+        font: root.font
+        color: root.color
+        travelled: scroller.travelled
+        strength: scroller.strength
+        fadeFraction: scroller.fadeFraction
+        Accessible.ignored: true
     }
 }

@@ -21,7 +21,7 @@ Switch {
     property real travel: checked ? 1 : 0
     Behavior on travel {
         NumberAnimation {
-            duration: OstrelControls.switchSpringDuration
+            duration: OstrelMotion.reduced ? 0 : OstrelControls.switchSpringDuration
         }
     }
     readonly property real springTravel: {

@@ -37,7 +37,9 @@ signals:
     void textScaleChanged();
 
 private:
-    using QObject::QObject;
+    // Not default-constructible from outside: QML then makes its singleton with create(), which hands
+    // out the one instance, instead of constructing a second object.
+    DesktopSettings() = default;
     bool m_reduceMotion = false;
     double m_textScale = 1;
 };

@@ -207,7 +207,8 @@ signals:
     void fontsChanged();
 
 private:
-    using QObject::QObject;
+    // Private, so that QML makes the singleton with create() (which follows DesktopSettings).
+    OstrelFont() = default;
 };
 
 } // namespace ostrel

@@ -104,7 +104,8 @@ signals:
     void motionChanged();
 
 private:
-    using QObject::QObject;
+    // Private, so that QML makes the singleton with create() (which follows DesktopSettings).
+    OstrelMotion() = default;
     OstrelAnimation effective(const OstrelAnimation &animation) const;
     static QVariantList toVariant(const std::vector<HeroFadeStop> &stops);
 };

@@ -3,7 +3,10 @@
 // text and the command layer's failure texts and mappings.
 #include "tests/app/CommandsFixture.h"
 
+#include "Ostrel/commands/AppShortcuts.h"
 #include "OstrelPlatform/async/TaskScope.h"
+
+#include <QFile>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -239,6 +242,61 @@ TEST(IntentFailureTest, eachCaseHasItsTextAndEachServerErrorItsCase)
         EXPECT_EQ(IntentFailure::forPlay(ServerError(error)), play) << ServerError::name(error);
         EXPECT_EQ(IntentFailure::forFavourite(ServerError(error)), favourite) << ServerError::name(error);
     }
+}
+
+// --- shortcuts ---------------------------------------------------------------------------------------
+
+TEST(AppShortcutsTest, nineShortcutsInTheirOrderEachNamingTheApplicationLast)
+{
+    const auto shortcuts = appShortcuts();
+    std::vector<std::string> titles;
+    for (const auto &shortcut : shortcuts) {
+        titles.push_back(shortcut.shortTitle);
+        for (const auto &phrase : shortcut.phrases)
+            EXPECT_TRUE(phrase.ends_with("{applicationName}")) << phrase;
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Play", "Pause", "Next", "Previous", "Play Music", "Shuffle",
+                                                "Start Station", "Start Radio", "Favourite"}));
+    EXPECT_EQ(shortcuts[0].intent, "ResumeIntent");
+    EXPECT_EQ(shortcuts[4].phrases[1], "Play music in {applicationName}");
+}
+
+// Every action of the desktop entry runs the command of a shortcut without parameter, under its title.
+TEST(AppShortcutsTest, theDesktopEntrysActionsRunTheShortcutsWithoutParameters)
+{
+    const QString path = qEnvironmentVariable("OSTREL_SOURCE_DIR") + "/Ostrel/app/dev.tolvane.ostrel.desktop";
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    // The entry as "group/key" -> value (QSettings would take the ';' lists for comments).
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::map<QString, QString> entry;
+    QString group;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (line.startsWith('['))
+            group = line.mid(1, line.size() - 2);
+        else if (const auto equals = line.indexOf('='); equals > 0)
+            entry[group + "/" + line.left(equals)] = line.mid(equals + 1);
+    }
+    const QStringList actions = entry["Desktop Entry/Actions"].split(';');
+    std::map<std::string, std::string> titles; // command -> short title
+    for (const auto &shortcut : appShortcuts())
+        if (std::none_of(shortcut.phrases.begin(), shortcut.phrases.end(), [](const std::string &phrase) {
+                return phrase.find("{item}") != std::string::npos || phrase.find("{station}") != std::string::npos;
+            }))
+            titles[shortcut.command] = shortcut.shortTitle;
+    std::set<std::string> covered;
+    for (const QString &action : actions) {
+        if (action.isEmpty())
+            continue;
+        const QString group = "Desktop Action " + action;
+        const QString exec = entry[group + "/Exec"];
+        ASSERT_TRUE(exec.startsWith("ostrel-ctl ")) << exec.toStdString();
+        const std::string command = exec.mid(11).toStdString();
+        ASSERT_TRUE(titles.contains(command)) << command;
+        EXPECT_EQ(entry[group + "/Name"].toStdString(), titles[command]);
+        covered.insert(command);
+    }
+    EXPECT_EQ(covered.size(), titles.size());
 }
 
 } // namespace

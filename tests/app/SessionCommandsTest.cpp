@@ -223,6 +223,38 @@ TEST_F(SessionCommandsTest, aControllersPlayRecordsNoHistoryButAShortcutsDoes)
     EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Album A"));
 }
 
+QueueHandoff handoffOf(int n, std::optional<int64_t> current)
+{
+    QueueHandoff handoff;
+    for (int i = 1; i <= n; ++i)
+        handoff.entries.push_back(RemoteEntry{QUuid::createUuid(), track(i)});
+    handoff.currentIndex = current;
+    return handoff;
+}
+
+TEST_F(SessionCommandsTest, aHandedQueueIsTakenOverMovedAndHandedBack)
+{
+    makePlayer();
+    makeCommands();
+    serve(album(3));
+    // A handoff without a current entry starts nothing, so Now Playing is not opened.
+    awaitBlocking(commands->takeOver(handoffOf(3, std::nullopt)));
+    EXPECT_EQ(takenOver, 0);
+    EXPECT_TRUE(player->queue().empty());
+
+    awaitBlocking(commands->takeOver(handoffOf(3, 0)));
+    EXPECT_EQ(takenOver, 1);
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t1", "t2", "t3"}));
+
+    const auto queue = player->queue();
+    awaitBlocking(commands->move({queue[2].id}, queue[0].id));
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t1", "t3", "t2"}));
+
+    awaitBlocking(commands->handBack());
+    EXPECT_TRUE(player->queue().empty());
+    EXPECT_FALSE(player->currentTrack());
+}
+
 TEST_F(SessionCommandsTest, speakerModeIsStoredAtOnce)
 {
     makeCommands();
@@ -261,6 +293,23 @@ TEST_F(SessionCommandsTest, shufflingAnArtistAsksForRandomOrderAndAnAlbumForItsO
     server->answer("scopeTracks artist:ar sorted 500", album(3));
     awaitBlocking(commands->playCollection(refTo(EntityKind::artist, "ar", "Nina"), false));
     EXPECT_FALSE(player->shuffle());
+}
+
+TEST_F(SessionCommandsTest, anItemRadioPlaysUnderTheItemsNameAndAnEmptyStationFails)
+{
+    makePlayer();
+    makeCommands();
+    serve({track(8), track(9)});
+    server->answer("instantMix album:al 50", std::vector<Track>{track(8), track(9)});
+    awaitBlocking(commands->startItemRadio(refTo(EntityKind::album, "al", "Blue Train")));
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t8", "t9"}));
+    EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Blue Train Radio"));
+    EXPECT_EQ(history->entries.size(), 1u);
+
+    // A station with nothing to offer leaves nothing current in a fresh session.
+    player->handBack();
+    server->answer("poolTracks library random 100", std::vector<Track>{});
+    EXPECT_EQ(failureOf(commands->startStation(StationChoice::library)), Kind::nothingToPlay);
 }
 
 TEST_F(SessionCommandsTest, aDownloadedAlbumPlaysWithoutAskingTheServer)
@@ -418,7 +467,8 @@ TEST_F(SessionCommandsTest, thePlaylistsAreKeptThirtySecondsPerRevision)
     const auto first = awaitBlocking(commands->suggestedEntities());
     EXPECT_EQ(entityNames(first), std::vector<std::string>{"playlist:Mix"});
     wall->advance(10s);
-    awaitBlocking(commands->suggestedEntities());
+    EXPECT_EQ(awaitBlocking(commands->suggestedEntities()), first);
+    EXPECT_EQ(awaitBlocking(commands->suggestedEntities()), first); // the kept list outlives a read
     EXPECT_EQ(server->callCount("playlists"), 1u);
 
     wall->advance(20s); // 30 s after the fetch: no longer fresh

@@ -10,6 +10,9 @@
 #include <QRawFont>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <type_traits>
+
 using namespace ostrel;
 
 TEST(ColourTokens, valuesAsDesigned)
@@ -71,10 +74,17 @@ TEST(Fonts, installedAndEveryGlyphIsInTheIconFont)
     EXPECT_TRUE(OstrelGlyph().symbol(QStringLiteral("no.such.symbol")).isEmpty());
 }
 
+// QML makes a singleton with create() only when it cannot construct the type itself: these follow
+// DesktopSettings::instance() only when made by create().
+static_assert(!std::is_default_constructible_v<DesktopSettings>);
+static_assert(!std::is_default_constructible_v<OstrelFont>);
+static_assert(!std::is_default_constructible_v<OstrelMotion>);
+
 TEST(Fonts, textStylesFollowTheTextScaleAndFixedSizesDoNot)
 {
     auto *settings = DesktopSettings::instance();
-    OstrelFont fonts(nullptr);
+    const std::unique_ptr<OstrelFont> made(OstrelFont::create(nullptr, nullptr));
+    OstrelFont &fonts = *made;
     settings->setTextScale(1);
     EXPECT_EQ(fonts.body().pixelSize(), 13);
     settings->setTextScale(1.5);

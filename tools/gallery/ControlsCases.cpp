@@ -35,13 +35,18 @@ QString boxed(const QString &control, const QString &attributes, bool rightToLef
         .arg(control.arg(attributes), rightToLeft ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-// The button states: rest, pressed, focused (keyboard), disabled, long and right-to-left titles.
+// The name the item under the pointer carries in a hover state.
+const QString hoverTarget = QStringLiteral("hovered");
+const QString markedHovered = QStringLiteral("objectName: \"hovered\"");
+
+// The button states: rest, hover, pressed, focused (keyboard), disabled, long and right-to-left titles.
 // `titleProperty` names the property that holds the title.
 std::vector<GalleryState> buttonStates(const QString &control, const QString &titleProperty, const QString &title)
 {
     const auto titled = [&](const QString &text) { return QStringLiteral("%1: \"%2\"").arg(titleProperty, text); };
     return {
         {QStringLiteral("rest"), boxed(control, titled(title))},
+        {QStringLiteral("hover"), boxed(control, titled(title) + QStringLiteral("; ") + markedHovered), hoverTarget},
         {QStringLiteral("pressed"), boxed(control, titled(title) + QStringLiteral("; down: true"))},
         {QStringLiteral("focused"), boxed(control, titled(title) + QStringLiteral("; ") + focused())},
         {QStringLiteral("disabled"), boxed(control, titled(title) + QStringLiteral("; enabled: false"))},
@@ -50,12 +55,16 @@ std::vector<GalleryState> buttonStates(const QString &control, const QString &ti
     };
 }
 
+// States whose name starts with "hover" are pictured with the pointer on the item named "hovered".
 std::vector<GalleryState> plainStates(std::initializer_list<std::pair<const char *, QString>> states,
                                       const QString &control)
 {
     std::vector<GalleryState> list;
-    for (const auto &[name, attributes] : states)
-        list.push_back({QString::fromLatin1(name), boxed(control, attributes)});
+    for (const auto &[name, attributes] : states) {
+        const QString stateName = QString::fromLatin1(name);
+        list.push_back({stateName, boxed(control, attributes),
+                        stateName.startsWith(QLatin1String("hover")) ? hoverTarget : QString()});
+    }
     return list;
 }
 
@@ -74,6 +83,7 @@ std::vector<GalleryCase> controlsCases()
         {QStringLiteral("destructive-row"), 520, 76,
          plainStates(
              {{"rest", QStringLiteral("title: \"Sign Out\"")},
+              {"hover", QStringLiteral("title: \"Sign Out\"; ") + markedHovered},
               {"pressed", QStringLiteral("title: \"Sign Out\"; Component.onCompleted: children[0].down = true")},
               {"focused", QStringLiteral("title: \"Sign Out\"; ") + focused(QStringLiteral("children[0]"))},
               {"disabled", QStringLiteral("title: \"Sign Out\"; enabled: false")},
@@ -114,11 +124,12 @@ std::vector<GalleryCase> controlsCases()
                      QStringLiteral("OstrelWordmark { %1 }"))},
         {QStringLiteral("lit-symbols"), 260, 60,
          plainStates(
-             {{"rest", QString()}},
-             QStringLiteral("Row { spacing: 16; %1\n OstrelLitSymbol { name: \"heart\"; isLit: true; size: 22 }\n "
+             {{"rest", QString()}, {"hover-route-picker", QStringLiteral("pickerName: \"hovered\"")}},
+             QStringLiteral("Row { spacing: 16; property string pickerName; %1\n OstrelLitSymbol { name: \"heart\"; "
+                            "isLit: true; size: 22 }\n "
                             "OstrelLitSymbol { name: \"heart\"; size: 22 }\n OstrelLitSymbol { name: "
                             "\"quote.bubble\"; isLit: true; size: 22 }\n OstrelRoutePicker { outputs: [{id: \"a\", "
-                            "name: \"Speakers\"}] } }"))},
+                            "name: \"Speakers\"}]; objectName: parent.pickerName } }"))},
         {QStringLiteral("heart-button"), 120, 76,
          plainStates({{"off", QStringLiteral("isLarge: true")},
                       {"on", QStringLiteral("isLarge: true; isOn: true")},
@@ -134,36 +145,42 @@ std::vector<GalleryCase> controlsCases()
         {QStringLiteral("settings-rows"), 420, 330,
          plainStates(
              {{"rest", QString()},
+              {"hover", QStringLiteral("hover: \"check\"")},
               {"rtl", QStringLiteral("LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true")}},
              QStringLiteral(
-                 "Column { width: parent.width; %1\n"
+                 "Column { id: box; width: parent.width; property string hover; %1\n"
                  " OstrelToggleRow { width: parent.width; title: \"Sweet fades\"; detail: \"Crossfade between songs\"; "
                  "isOn: true; showsRule: true }\n"
                  " OstrelToggleRow { width: parent.width; title: \"Gapless albums\"; showsRule: true }\n"
                  " OstrelSettingsLink { width: parent.width; title: \"Streaming quality\"; value: \"High\"; "
                  "isSelected: true }\n"
-                 " OstrelCheckRow { width: parent.width; title: \"Original\"; isChosen: true }\n"
+                 " OstrelCheckRow { width: parent.width; title: \"Original\"; isChosen: true; "
+                 "objectName: box.hover === \"check\" ? \"hovered\" : \"\" }\n"
                  " OstrelCheckRow { width: parent.width; title: \"Medium\"; enabled: false }\n"
                  " OstrelStepperRow { width: parent.width; title: \"Fade length\"; value: 0; lower: 0; upper: 12; "
                  "step: 1; valueText: \"0 s\" }\n"
                  " OstrelFootnote { width: parent.width; text: \"Fades apply to songs from different albums.\" } }"))},
-        {QStringLiteral("icon-choice-and-menu-row"), 420, 140,
+        {QStringLiteral("icon-choice-and-menu-row"), 420, 540,
          plainStates({{"rest", QString()}},
                      QStringLiteral(
                          "Column { width: parent.width; %1\n"
-                         " OstrelIconChoiceRow { width: parent.width; title: \"Classic\"; imageName: \"classic\"; "
-                         "isChosen: true }\n"
+                         " Repeater { model: [[\"Pandan\", \"IconPandan\"], [\"Talas\", \"IconTalas\"], "
+                         "[\"Ombak\", \"IconOmbak\"], [\"Tumbi Santan\", \"IconSantan\"], "
+                         "[\"Tumbi Jambu\", \"IconJambu\"], [\"Tumbi Jambu singing\", \"IconJambuSinging\"]]\n"
+                         "  OstrelIconChoiceRow { width: parent.width; title: modelData[0]; imageName: modelData[1]; "
+                         "isChosen: index === 0 } }\n"
                          " OstrelMenuRow { width: parent.width; title: \"Download quality\"; detail: \"On Wi-Fi\"; "
                          "choices: [{value: 1, label: \"Original\"}, {value: 2, label: \"High\"}]; selection: 2 } }"))},
         {QStringLiteral("download-controls"), 420, 260,
          plainStates(
-             {{"rest", QString()}},
+             {{"rest", QString()}, {"hover-segment", QStringLiteral("hover: true")}},
              QStringLiteral(
-                 "Column { width: parent.width; spacing: 10; %1\n"
+                 "Column { id: box; width: parent.width; spacing: 10; property bool hover; %1\n"
                  " Row { spacing: 12\n"
                  "  OstrelProgressRing { progress: 0 }\n OstrelProgressRing { progress: 0.5 }\n"
                  "  OstrelProgressRing { progress: 1 }\n OstrelProgressRing { progress: \"indeterminate\" } }\n"
-                 " OstrelSegmentedSwitch { width: parent.width; selection: \"all\"; choices: [{value: \"all\", label: "
+                 " OstrelSegmentedSwitch { objectName: box.hover ? \"hovered\" : \"\"; width: parent.width; selection: "
+                 "\"all\"; choices: [{value: \"all\", label: "
                  "\"All\"}, "
                  "{value: \"albums\", label: \"Albums\", symbol: \"square.stack\"}, {value: \"playlists\", label: "
                  "\"Playlists\"}] }\n"
@@ -188,21 +205,24 @@ std::vector<GalleryCase> controlsCases()
                                     " OstrelActionBand { width: parent.width; %1 } }"))},
         {QStringLiteral("category-and-index"), 420, 300,
          plainStates(
-             {{"rest", QString()}},
+             {{"rest", QString()}, {"hover", QStringLiteral("hover: true")}},
              QStringLiteral(
-                 "Row { width: parent.width; height: parent.height; spacing: 12; %1\n"
+                 "Row { id: box; width: parent.width; height: parent.height; spacing: 12; property bool hover; %1\n"
                  " Column { width: parent.width - 40\n"
-                 "  OstrelCategoryRow { width: parent.width; title: \"Albums\"; detail: \"1,204\" }\n"
+                 "  OstrelCategoryRow { width: parent.width; title: \"Albums\"; detail: \"1,204\"; "
+                 "objectName: box.hover ? \"hovered\" : \"\" }\n"
                  "  OstrelCategoryRow { width: parent.width; title: \"Genres\"; isCompact: true }\n"
                  "  OstrelVerticalEllipsis {} }\n"
                  " OstrelIndexStrip { height: parent.height; available: [\"#\", \"A\", \"B\", \"M\", \"Z\"] } }"))},
         {QStringLiteral("menus-and-badge"), 300, 60,
          plainStates(
              {{"default", QStringLiteral("property var sel: \"name\"; property bool filter: false")},
-              {"active", QStringLiteral("property var sel: \"year\"; property bool filter: true")}},
+              {"active", QStringLiteral("property var sel: \"year\"; property bool filter: true")},
+              {"hover", QStringLiteral("property var sel: \"name\"; property bool filter: false; hover: true")}},
              QStringLiteral(
-                 "Row { spacing: 16; %1\n"
-                 " OstrelSortMenu { title: \"Sort\"; choices: [{value: \"name\", label: \"Name\"}, {value: \"year\", "
+                 "Row { id: box; spacing: 16; property bool hover; %1\n"
+                 " OstrelSortMenu { objectName: box.hover ? \"hovered\" : \"\"; title: \"Sort\"; choices: [{value: "
+                 "\"name\", label: \"Name\"}, {value: \"year\", "
                  "label: \"Year\"}]; "
                  "defaultChoice: \"name\"; selection: parent.sel }\n"
                  " OstrelDownloadedOnlyMenu { isOn: parent.filter }\n"
@@ -212,7 +232,8 @@ std::vector<GalleryCase> controlsCases()
          plainStates(
              {{"artists-answered", QStringLiteral("artistLineAnswered: true; artists: \"Miles Davis, John Coltrane\"")},
               {"artists-pending", QStringLiteral("artistLineAnswered: false")},
-              {"no-artists", QStringLiteral("artistLineAnswered: true")}},
+              {"no-artists", QStringLiteral("artistLineAnswered: true")},
+              {"hover", QStringLiteral("artistLineAnswered: true; artists: \"Miles Davis\"; ") + markedHovered}},
              QStringLiteral(
                  "Row { spacing: 16\n"
                  " OstrelMixCard { artwork: ({item: \"mix-1\", tag: \"t\"}); title: \"Daily Mix 1\"; "

@@ -13,6 +13,9 @@ namespace ostrel::gallery {
 struct GalleryState {
     QString name;
     QString qml; // one item, the root of the picture
+    // The objectName of an item the pointer rests on, at its centre, while the picture is taken (the
+    // hover look); empty for no pointer.
+    QString hoverOver = {};
 };
 
 struct GalleryCase {

@@ -2,12 +2,14 @@
 // them side by side, so a change to a control can be looked at in all its states at once.
 #include "GalleryArtworkLoader.h"
 #include "GalleryCases.h"
+#include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/FontCheck.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -69,8 +71,22 @@ Item {
         .arg(state.qml);
 }
 
-// Renders the window once and returns its picture; none when no frame came in time.
-std::optional<QImage> render(QQuickWindow &window)
+// The item named `name` in the tree under `root` (root included), or none.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Renders the window and returns its picture; none when no frame came in time. With an item to hover,
+// the mouse is moved onto its centre once the window is shown and laid out (no button held), so it
+// shows its hover look in the picture.
+std::optional<QImage> render(QQuickWindow &window, QQuickItem *hovered)
 {
     QEventLoop loop;
     QTimer limit;
@@ -83,6 +99,15 @@ std::optional<QImage> render(QQuickWindow &window)
     loop.exec();
     if (!limit.isActive())
         return std::nullopt;
+    if (hovered) {
+        // From a corner of the window to the item: hover follows the pointer's moves.
+        const QPointF centre = hovered->mapToScene(QPointF(hovered->width() / 2, hovered->height() / 2));
+        for (const QPointF point : {QPointF(0, 0), centre}) {
+            QMouseEvent move(QEvent::MouseMove, point, point, window.mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(&window, &move);
+        }
+    }
     QImage image = window.grabWindow();
     window.hide();
     return image.isNull() ? std::nullopt : std::optional(image);
@@ -110,6 +135,10 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The pictures show hover looks as on a desktop with a mouse, whatever the platform's own hint
+    // (the offscreen platform turns hover effects off).
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_HOVER_ENABLED"))
+        qputenv("QT_QUICK_CONTROLS_HOVER_ENABLED", "1");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("ostrel-gallery"));
 
@@ -205,7 +234,19 @@ int main(int argc, char *argv[])
             window.setColor(Qt::black);
             window.resize(galleryCase.width, galleryCase.height);
             item->setParentItem(window.contentItem());
-            const auto image = render(window);
+            QQuickItem *target = nullptr;
+            if (!state.hoverOver.isEmpty()) {
+                target = findItem(item, state.hoverOver);
+                if (!target) {
+                    fail(QStringLiteral("case %1 failed: no item named %2 to hover").arg(label, state.hoverOver));
+                    ++failures;
+                    item->setParentItem(nullptr);
+                    continue;
+                }
+            }
+            // Hover looks that ease in (the hover lift) are pictured at their end: no motion while hovering.
+            DesktopSettings::instance()->setReduceMotion(target != nullptr);
+            const auto image = render(window, target);
             item->setParentItem(nullptr);
             if (!image) {
                 fail(QStringLiteral("case %1 failed: no frame within %2 ms").arg(label).arg(frameTimeoutMs));

@@ -1,9 +1,14 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls
 
 // The application's single window. Its content is replaced by the window root as the screens land.
-Window {
+ApplicationWindow {
     id: window
+
+    // The composition root and the update checker (set by the entry point).
+    required property QtObject appModel
+    required property QtObject updates
+
     title: "Ostrel"
     width: 1100
     height: 760
@@ -11,6 +16,41 @@ Window {
     minimumHeight: 640
     visible: true
     color: "#141416"
+
+    menuBar: MenuBar {
+        Menu {
+            title: "Ostrel"
+            MenuItem {
+                objectName: "checkForUpdates"
+                text: "Check for Updates…"
+                enabled: window.updates.canCheckForUpdates
+                onTriggered: window.updates.checkForUpdates()
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: "Quit"
+                onTriggered: Qt.quit()
+            }
+        }
+        Menu {
+            title: "File"
+            MenuItem {
+                text: "Close"
+                onTriggered: window.close()
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+W"
+        context: Qt.ApplicationShortcut
+        onActivated: window.close()
+    }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
 
     Item {
         id: placeholderRoot

@@ -1,0 +1,25 @@
+#include "OstrelScreens/session/SessionModel.h"
+
+#include "OstrelPlayback/Player.h"
+#include "OstrelScreens/watch/WatchPlaylistsModel.h"
+#include "OstrelStore/downloads/DownloadStore.h"
+#include "OstrelStore/history/ListeningHistoryStore.h"
+
+namespace ostrel {
+
+SessionModel::SessionModel(Setup setup, QObject *parent) : QObject(parent), m_setup(std::move(setup)) {}
+
+SessionModel::~SessionModel() = default;
+
+void SessionModel::signOut()
+{
+    if (m_setup.signOut)
+        m_setup.signOut();
+}
+
+void SessionModel::tearDown()
+{
+    m_nowPlaying.close();
+}
+
+} // namespace ostrel

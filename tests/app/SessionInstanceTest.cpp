@@ -1,0 +1,135 @@
+// The real application on the private session bus, on the offscreen platform: a second launch hands
+// over to the running one and exits, a launch whose running instance does not answer says so, and a
+// launch that can create no offline index at all stops with the designed sentence and status 1.
+#include "Ostrel/session/InstanceBus.h"
+#include "tests/support/RunEventsUntil.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using test::runEventsUntil;
+
+class AppInstance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_bus.isConnected()) << "this test needs a session bus; scripts/test starts one";
+        ASSERT_TRUE(m_home.isValid());
+    }
+
+    void TearDown() override
+    {
+        for (auto &process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(20000)) {
+                    process->kill();
+                    process->waitForFinished(5000);
+                }
+            }
+        }
+    }
+
+    // The application with its folders in the test's home.
+    QProcess &launch(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
+    {
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
+        environment.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(QStringLiteral(OSTREL_APP_BINARY), {});
+        EXPECT_TRUE(process->waitForStarted(10000));
+        m_processes.push_back(std::move(process));
+        return *m_processes.back();
+    }
+
+    bool nameOwned() const
+    {
+        return m_bus.interface()->isServiceRegistered(QString::fromLatin1(InstanceBus::busName)).value();
+    }
+
+    // Runs the event loop (the test may be answering on the bus) until the process ends.
+    static bool finishes(QProcess &process)
+    {
+        return runEventsUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(60));
+    }
+
+    QDBusConnection m_bus = QDBusConnection::sessionBus();
+    QTemporaryDir m_home;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+TEST_F(AppInstance, aSecondLaunchHandsOverToTheRunningOneAndExits)
+{
+    ASSERT_FALSE(nameOwned()) << "another Ostrel runs on this bus";
+    QProcess &first = launch();
+    ASSERT_TRUE(
+        runEventsUntil([&] { return nameOwned() || first.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+
+    QProcess &second = launch();
+    ASSERT_TRUE(finishes(second)) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(nameOwned());
+
+    first.terminate();
+    ASSERT_TRUE(finishes(first));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+}
+
+TEST_F(AppInstance, theRunningOnesActivateIsWhatTheSecondLaunchCalls)
+{
+    int activations = 0;
+    const auto object = InstanceBus::exportActivation(m_bus, [&] { ++activations; });
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(InstanceBus::claimName(m_bus), InstanceBus::Claim::owned);
+
+    QProcess &second = launch();
+    ASSERT_TRUE(finishes(second));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(activations, 1);
+    m_bus.interface()->unregisterService(QString::fromLatin1(InstanceBus::busName));
+}
+
+TEST_F(AppInstance, aRunningOneThatDoesNotAnswerIsReportedAndTheLaunchFails)
+{
+    // The name is owned, but nothing answers Activate.
+    ASSERT_EQ(InstanceBus::claimName(m_bus), InstanceBus::Claim::owned);
+    QProcess &second = launch();
+    ASSERT_TRUE(finishes(second));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("is running already but did not come to the front"));
+    m_bus.interface()->unregisterService(QString::fromLatin1(InstanceBus::busName));
+}
+
+TEST_F(AppInstance, withNoOfflineIndexPossibleTheLaunchStopsWithStatusOne)
+{
+    // A file where the data folder should be, and another where temporary folders would go.
+    for (const char *name : {"data", "notATemporaryFolder"}) {
+        QFile blocker(m_home.filePath(name));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", m_home.filePath("notATemporaryFolder"));
+    QProcess &app = launch(environment);
+    ASSERT_TRUE(finishes(app)) << app.readAllStandardError().toStdString();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_TRUE(app.readAllStandardError().contains("The offline index could not be created.\n"));
+    EXPECT_FALSE(nameOwned());
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,8 @@
+ostrel_add_test(NAME sessionAssemblyTest LABEL app
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionAssemblyTest.cpp LIBS Ostrel)
+ostrel_add_test(NAME sessionPartsTest LABEL app
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionPartsTest.cpp LIBS Ostrel)
+ostrel_add_test(NAME sessionInstanceTest LABEL app
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionInstanceTest.cpp LIBS Ostrel)
+add_dependencies(sessionInstanceTest ostrel)
+target_compile_definitions(sessionInstanceTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")

@@ -1,0 +1,3 @@
+ostrel_add_test(NAME uiImageDecodingTest LABEL ui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImageDecodingTest.cpp
+    LIBS OstrelUI)
