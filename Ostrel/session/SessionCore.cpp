@@ -118,7 +118,6 @@ void SessionCore::startRemote(RemoteSettingsModel *settings, RemoteSession::Opti
             .settings = settings,
             .defaults = m_defaults,
             .onServerError = m_onServerError,
-            .startRemoteServices = nullptr, // the Player's play-on controller takes them once it has one
         },
         std::move(options));
     m_remoteSession->start();
