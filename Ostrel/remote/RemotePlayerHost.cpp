@@ -62,30 +62,25 @@ void RemotePlayerHost::start()
 
 void RemotePlayerHost::scheduleSettings()
 {
-    if (m_settingsScheduled || m_stopped)
-        return;
-    m_settingsScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_settingsScheduled = false;
-            if (!m_stopped)
-                applySettings();
-        },
-        Qt::QueuedConnection);
+    scheduleOnce(m_settingsScheduled, &RemotePlayerHost::applySettings);
 }
 
 void RemotePlayerHost::schedulePush()
 {
-    if (m_pushScheduled || m_stopped)
+    scheduleOnce(m_pushScheduled, &RemotePlayerHost::push);
+}
+
+void RemotePlayerHost::scheduleOnce(bool &scheduled, void (RemotePlayerHost::*run)())
+{
+    if (scheduled || m_stopped)
         return;
-    m_pushScheduled = true;
+    scheduled = true;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_pushScheduled = false;
+        [this, &scheduled, run] {
+            scheduled = false;
             if (!m_stopped)
-                push();
+                (this->*run)();
         },
         Qt::QueuedConnection);
 }
@@ -168,7 +163,9 @@ void RemotePlayerHost::listen()
         return executeFor(self, std::move(command));
     };
     m_listener = std::make_unique<RemotePlayerServer>(announcement(), m_key, std::move(handler), m_options.server);
-    connect(m_listener.get(), &RemotePlayerServer::handshakeFailed, this, &RemotePlayerHost::keyTroubleReported);
+    // Queued: a new key replaces this server, which must not go while it is telling of the failure.
+    connect(m_listener.get(), &RemotePlayerServer::handshakeFailed, this, &RemotePlayerHost::keyTroubleReported,
+            Qt::QueuedConnection);
     m_refreshedThisListener = false;
     m_listening.emplace(m_tasks.token());
     m_tasks.start(startListening(QPointer(m_listener.get()), m_listening->token()));
@@ -207,7 +204,8 @@ void RemotePlayerHost::dropListener()
     }
     if (m_listener) {
         m_listener->stop();
-        m_listener.reset();
+        // Later: this may run inside one of the server's own calls (a command it is answering).
+        m_listener.release()->deleteLater();
     }
 }
 
@@ -314,12 +312,10 @@ PlayerState RemotePlayerHost::makeState(bool includingQueue)
     state.elapsed = player.currentTrack() ? player.position() : 0;
     state.isPlaying = player.isPlaying();
     state.shuffle = player.shuffle();
-    if (player.shuffle())
-        state.putBackOrder = player.shuffleOrigin();
+    state.putBackOrder = player.putBackOrder();
     state.repeatMode = player.repeatMode();
     state.isFavourite = isFavouriteNow();
-    if (!player.window().empty())
-        state.delivered = player.window().front().delivered;
+    state.delivered = player.deliveredFormat();
     return state;
 }
 

@@ -126,6 +126,8 @@ private:
     void dropListener();
     void scheduleSettings();
     void schedulePush();
+    // Runs `run` once from the event loop for every change made before it runs.
+    void scheduleOnce(bool &scheduled, void (RemotePlayerHost::*run)());
     void push();
     void keyTroubleReported();
     QCoro::Task<void> startListening(QPointer<RemotePlayerServer> server, CancelToken token);

@@ -8,6 +8,7 @@
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlatform/system/ComputerName.h"
 #include "OstrelPlatform/system/Log.h"
+#include "OstrelPlayback/Player.h"
 #include "OstrelRemote/NetworkRemotePlayerLink.h"
 #include "OstrelRemote/RemotePlayersBrowser.h"
 #include "OstrelServer/MusicServer.h"
@@ -133,8 +134,8 @@ QCoro::Task<bool> RemoteSession::attach(CancelToken token)
                 return alive->endpoint(deviceID);
             return std::nullopt;
         });
-    if (deps.startRemoteServices)
-        deps.startRemoteServices(m_browser, m_link, accountTag);
+    if (deps.player)
+        deps.player->startRemoteServices(m_browser, m_link, accountTag);
 
     // The host.
     RemotePlayerHost::Options hostOptions = m_options.host;

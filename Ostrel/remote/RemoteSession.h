@@ -51,10 +51,6 @@ class SettingsStore;
 class RemoteSession : public QObject {
     Q_OBJECT
 public:
-    // Hands the controller side to the Player (its play-on services).
-    using StartRemoteServices = std::function<void(std::shared_ptr<RemotePlayers> players,
-                                                   std::shared_ptr<RemotePlayerLink> link, std::string accountTag)>;
-
     // The account's services; the Player, the edits and the settings outlive the session.
     struct Dependencies {
         Account account;
@@ -67,7 +63,6 @@ public:
         std::shared_ptr<SettingsStore> defaults;
         // The account's server-error handler: unauthorized signs out. Called on the main thread.
         std::function<void(ServerError)> onServerError;
-        StartRemoteServices startRemoteServices;
     };
     struct Options {
         // The keychain service of the keys.

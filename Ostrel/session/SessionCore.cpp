@@ -11,8 +11,6 @@
 #include "OstrelStore/outbox/OutboxStore.h"
 #include "OstrelStore/streamcache/StreamCache.h"
 
-#include <QPointer>
-
 namespace ostrel {
 
 AccountStores AccountStores::make(const Account &account, const Shared &shared, std::shared_ptr<MusicServer> server,
@@ -120,12 +118,6 @@ void SessionCore::startRemote(RemoteSettingsModel *settings, RemoteSession::Opti
             .settings = settings,
             .defaults = m_defaults,
             .onServerError = m_onServerError,
-            .startRemoteServices =
-                [player = QPointer<Player>(m_player.get())](std::shared_ptr<RemotePlayers> players,
-                                                            std::shared_ptr<RemotePlayerLink> link, std::string tag) {
-                    if (player)
-                        player->startRemoteServices(std::move(players), std::move(link), std::move(tag));
-                },
         },
         std::move(options));
     m_remoteSession->start();

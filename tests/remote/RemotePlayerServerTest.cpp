@@ -17,32 +17,7 @@ using test::keyOf;
 using test::moveClock;
 using test::runEventsUntil;
 
-// A controller made of one bare framed connection.
-struct RawController {
-    RawController(uint16_t port, const SharedPlayerKey &key)
-    {
-        connection = FramedConnection::openTo({QHostAddress::LocalHost, port}, key, {}, nullptr);
-        QObject::connect(connection, &FramedConnection::ready, [this] { ready = true; });
-        QObject::connect(connection, &FramedConnection::messageReceived,
-                         [this](const RemoteMessage &message) { received.push_back(message); });
-        QObject::connect(connection, &FramedConnection::closed, [this](FramedConnection::Close why) {
-            closed = why;
-            connection = nullptr;
-        });
-    }
-    ~RawController()
-    {
-        if (connection)
-            connection->abort();
-        test::turnEvents();
-    }
-    void send(uint64_t id, PlayerCommand command) { connection->send(RemoteMessage::command(id, std::move(command))); }
-
-    FramedConnection *connection = nullptr;
-    bool ready = false;
-    std::optional<FramedConnection::Close> closed;
-    std::vector<RemoteMessage> received;
-};
+using test::RawController;
 
 PlayerCommand commandSentAt(Date sentAt, int64_t version = 1)
 {

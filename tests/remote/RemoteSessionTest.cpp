@@ -48,8 +48,6 @@ protected:
                 .settings = &settings,
                 .defaults = defaults,
                 .onServerError = [this](ServerError error) { serverErrors.push_back(error.kind()); },
-                .startRemoteServices = [this](std::shared_ptr<RemotePlayers>, std::shared_ptr<RemotePlayerLink>,
-                                              std::string tag) { startedTags.push_back(tag); },
             },
             std::move(options));
     }
@@ -93,7 +91,6 @@ protected:
     test::FakeLibraryEdits edits;
     RemoteSettingsModel settings{defaults};
     std::vector<ServerError::Kind> serverErrors;
-    std::vector<std::string> startedTags;
     std::unique_ptr<RemoteSession> session;
 };
 
@@ -143,7 +140,7 @@ TEST_F(RemoteSessionTest, aFirstAttachAsksForTheServerIdAndRemembersIt)
     EXPECT_EQ(RemoteSettings::serverID(*defaults, account.key()), "server-1");
     const std::string tag = remoteAccountTag("server-1", "user-1");
     EXPECT_EQ(session->accountTag(), tag);
-    EXPECT_EQ(startedTags, std::vector<std::string>{tag});
+    EXPECT_TRUE(player->hasRemoteServices());
     EXPECT_EQ(session->host()->announcement().accountTag, tag);
     EXPECT_EQ(session->host()->announcement().deviceID, settings.deviceID());
 
@@ -170,7 +167,7 @@ TEST_F(RemoteSessionTest, anUnreachableServerIsRetriedAfterGrowingWaitsUntilItAn
         ASSERT_TRUE(runEventsUntil([&] { return attachClock.pendingAlarms() > 0; }));
     }
     EXPECT_FALSE(session->isAttached());
-    EXPECT_TRUE(startedTags.empty()); // nothing was built
+    EXPECT_FALSE(player->hasRemoteServices()); // nothing was built
     EXPECT_TRUE(serverErrors.empty());
 
     // The server is back: the next attempt (after 20 s) attaches, and no further one follows.
@@ -183,7 +180,7 @@ TEST_F(RemoteSessionTest, anUnreachableServerIsRetriedAfterGrowingWaitsUntilItAn
     attachClock.advance(600s);
     test::turnEvents();
     EXPECT_EQ(session->attempts(), 5);
-    EXPECT_EQ(startedTags.size(), 1u);
+    EXPECT_TRUE(player->hasRemoteServices());
 }
 
 TEST_F(RemoteSessionTest, unauthorizedIsReportedOncePerAttempt)
@@ -234,7 +231,7 @@ TEST_F(RemoteSessionTest, stoppingWhileTheServerIsAskedBuildsNothing)
     server->release("serverID");
     test::turnEvents();
     EXPECT_FALSE(session->isAttached());
-    EXPECT_TRUE(startedTags.empty());
+    EXPECT_FALSE(player->hasRemoteServices());
 }
 
 TEST_F(RemoteSessionTest, aRefreshedKeyRestartsTheListenerOnlyWhenItChanged)

@@ -109,6 +109,33 @@ private:
     std::vector<QPointer<FramedConnection>> m_connections;
 };
 
+// A controller made of one bare framed connection.
+struct RawController {
+    RawController(uint16_t port, const SharedPlayerKey &key)
+    {
+        connection = FramedConnection::openTo({QHostAddress::LocalHost, port}, key, {}, nullptr);
+        QObject::connect(connection, &FramedConnection::ready, [this] { ready = true; });
+        QObject::connect(connection, &FramedConnection::messageReceived,
+                         [this](const RemoteMessage &message) { received.push_back(message); });
+        QObject::connect(connection, &FramedConnection::closed, [this](FramedConnection::Close why) {
+            closed = why;
+            connection = nullptr;
+        });
+    }
+    ~RawController()
+    {
+        if (connection)
+            connection->abort();
+        test::turnEvents();
+    }
+    void send(uint64_t id, PlayerCommand command) { connection->send(RemoteMessage::command(id, std::move(command))); }
+
+    FramedConnection *connection = nullptr;
+    bool ready = false;
+    std::optional<FramedConnection::Close> closed;
+    std::vector<RemoteMessage> received;
+};
+
 } // namespace ostrel::test
 
 #include "tests/support/AwaitBlocking.h"

@@ -16,3 +16,20 @@ ostrel_add_test(NAME remoteSessionTest LABEL remote
         ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
     LIBS Ostrel Qt6::Test)
 set_tests_properties(remoteSessionTest PROPERTIES RUN_SERIAL TRUE)
+ostrel_add_test(NAME remotePlayerHostTest LABEL remote
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RemotePlayerHostTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
+        ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
+    LIBS Ostrel)
+set_tests_properties(remotePlayerHostTest PROPERTIES RUN_SERIAL TRUE)
+# Two ostrel-player processes serving each other through the private avahi-daemon, against the fake
+# Jellyfin (skipped without the daemon).
+ostrel_add_test(NAME remotePlayOnToolTest LABEL remote
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/PlayOnToolTest.cpp
+        ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
+        ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
+    LIBS OstrelAudio Qt6::Core)
+add_dependencies(remotePlayOnToolTest ostrel-player)
+set_tests_properties(remotePlayOnToolTest PROPERTIES RUN_SERIAL TRUE)

@@ -15,6 +15,8 @@ const char *const commandUsage =
     "  add ID... | play-next ID... | move OFFSET[,OFFSET...] TO | remove ENTRY-UUID... | clear\n"
     "  save-playlist NAME | shuffle on|off | repeat off|all|one | quality original|high|medium|low|none\n"
     "  volume 0..1 | online on|off | sleep | lyrics | state | quit\n"
+    "  choose DEVICE-UUID|this (with --serve: the play-on target, a player found on the network or this\n"
+    "    process)\n"
     "  set FIELD VALUE, FIELD one of: sweetFades, gaplessWithinAlbums, levelling, autoplay,\n"
     "    downloadsOnCellular (true|false); fadeSeconds (seconds, 0 or more);\n"
     "    streamQualityWiFi, streamQualityCellular, downloadQuality (original|high|medium|low);\n"
@@ -347,6 +349,17 @@ void runCommand(const std::string &line, const CommandContext &context)
     } else if (word == "quit") {
         if (expectNone())
             context.quit();
+    } else if (word == "choose") {
+        if (!context.choose)
+            return fail("choose needs --serve");
+        if (rest.size() != 1)
+            return fail("choose takes a device UUID or this");
+        if (rest[0] == "this")
+            return context.choose(std::nullopt);
+        const auto device = entryID(rest[0]);
+        if (!device)
+            return fail("choose takes a device UUID or this, not " + rest[0]);
+        context.choose(*device);
     } else {
         fail("unknown command " + word + " (ostrel-player --help lists them)");
     }

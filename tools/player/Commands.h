@@ -7,6 +7,7 @@
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelStore/ports/NetworkStatus.h"
 
+#include <QUuid>
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -32,6 +33,8 @@ struct CommandContext {
     std::function<void()> printState;                  // every observed value
     std::function<void()> quit;                        // ends the program
     std::function<void(bool)> setOnline;               // the network's online state
+    // The play-on target: a player by device id, or this process (none); empty without --serve.
+    std::function<void(std::optional<QUuid>)> choose;
 };
 
 // Runs one line of standard input.

@@ -2,7 +2,8 @@
 // line and standard input.
 //
 //   ostrel-player --server URL --account FILE [--out FILE.wav] [--rate HZ] [--state DIR]
-//                 [--quality original|high|medium|low] [--exit-at-end] [--mpris] COMMAND [ARGS]
+//                 [--quality original|high|medium|low] [--exit-at-end] [--mpris]
+//                 [--serve [--name NAME] [--address ADDR]] COMMAND [ARGS]
 //   COMMAND: play-album ID [--start N] [--shuffle] | play-playlist ID | play-tracks ID... | idle
 //            | radio track:ID|artist:ID|station:NAME|decade:YEAR
 //
@@ -18,6 +19,10 @@
 // Commands on standard input, one per line: see Commands.h (--help lists them). --mpris publishes the
 // Player as an MPRIS media player on the session bus, so playerctl and media keys control it.
 // --exit-at-end ends the program when the engine's queue is over and the last reports went out.
+// --serve offers this process as a play-on player of the account on the local network (tools/player/
+// Serve.h): "Available as a player" is switched on in the state folder's settings, so the device id (and
+// the name given with --name) is the state folder's own; --address is where it listens (all IPv4
+// addresses by default). "choose DEVICE|this" on standard input picks the play target.
 // The account's token is never printed. Exit status: 0, 1 on failure, 2 on bad usage.
 #include "Ostrel/session/SessionStores.h"
 #include "OstrelAudio/engine/AudioEngine.h"
@@ -32,6 +37,7 @@
 #include "OstrelPlayback/mpris/SleepWatcher.h"
 #include "tools/common/AccountFile.h"
 #include "tools/player/Commands.h"
+#include "tools/player/Serve.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,10 +65,17 @@ namespace {
 
 const std::string usageText =
     std::string("usage: ostrel-player --server URL --account FILE [--out FILE.wav] [--rate HZ] [--state DIR]\n"
-                "                     [--quality original|high|medium|low] [--exit-at-end] [--mpris] COMMAND\n"
+                "                     [--quality original|high|medium|low] [--exit-at-end] [--mpris]\n"
+                "                     [--serve [--name NAME] [--address ADDR]] COMMAND\n"
                 "COMMAND: play-album ID [--start N] [--shuffle] | play-playlist ID | play-tracks ID... | idle\n"
                 "         | ") +
-    tool::radioUsage + "\n--mpris: publish the player on the session bus for playerctl and media keys\n" +
+    tool::radioUsage +
+    "\n--mpris: publish the player on the session bus for playerctl and media keys\n"
+    "--serve: offer this process as a play-on player of the account (\"Available as a player\" on in the\n"
+    "  state folder's settings, which hold its device id); --name NAME: its player name (the computer's\n"
+    "  when absent); --address ADDR: the IPv4 or IPv6 address it listens on (all IPv4 addresses when\n"
+    "  absent). Prints {\"type\":\"remote\",\"event\":\"attached\"|\"listening\"|\"state\",...} lines (the\n"
+    "  play-on target and the players found: tools/player/Serve.h).\n" +
     tool::commandUsage;
 
 struct Options {
@@ -74,6 +87,9 @@ struct Options {
     std::optional<Quality> quality;
     bool exitAtEnd = false;
     bool mpris = false;
+    bool serve = false;
+    std::optional<std::string> name;
+    std::optional<QHostAddress> address;
     std::string command;
     std::vector<std::string> ids;
     std::optional<int64_t> start;
@@ -133,6 +149,16 @@ Options parse(int argc, char **argv)
             options.shuffle = true;
         } else if (arg == "--mpris") {
             options.mpris = true;
+        } else if (arg == "--serve") {
+            options.serve = true;
+        } else if (arg == "--name") {
+            options.name = value();
+        } else if (arg == "--address") {
+            const std::string text = value();
+            const QHostAddress address(QString::fromStdString(text));
+            if (address.isNull())
+                usage("--address takes an IPv4 or IPv6 address, not " + text);
+            options.address = address;
         } else if (arg.starts_with("--")) {
             usage("unknown option " + arg);
         } else if (options.command.empty()) {
@@ -158,6 +184,8 @@ Options parse(int argc, char **argv)
         usage("radio takes one source: track:ID, artist:ID, station:NAME or decade:YEAR");
     if ((options.start || options.shuffle) && options.command != "play-album")
         usage("--start and --shuffle go with play-album");
+    if ((options.name || options.address) && !options.serve)
+        usage("--name and --address go with --serve");
     return options;
 }
 
@@ -443,6 +471,7 @@ int main(int argc, char **argv)
         ArtworkDiskCache covers({.directory = QDir(stateDir).filePath("artwork"), .pruneAtStart = false});
         services.artwork = std::make_shared<DiskCacheCovers>(covers);
 
+        const std::shared_ptr<SettingsStore> settingsStore = services.defaults;
         Player player(std::move(services));
         if (options.quality)
             player.setQualityOverride(options.quality);
@@ -458,12 +487,23 @@ int main(int argc, char **argv)
             printLine({{"type", "route"}, {"route", route ? nlohmann::json(route->title()) : nlohmann::json()}});
         });
 
+        std::unique_ptr<tool::Serving> serving;
+        if (options.serve) {
+            serving = std::make_unique<tool::Serving>(
+                &player, *account, server, settingsStore,
+                tool::Serving::Options{.name = options.name,
+                                       .address = options.address.value_or(QHostAddress(QHostAddress::AnyIPv4)),
+                                       .print = printLine,
+                                       .onServerError = signOut});
+        }
+
         // Quit once the reports and outbox sends in flight are done (bounded: at most 10 s more).
         bool quitting = false;
         auto finish = [&] {
             if (quitting)
                 return;
             quitting = true;
+            serving.reset();
             player.shutdown();
             auto *poll = new QTimer(&app);
             auto waited = std::make_shared<int>(0);
@@ -490,6 +530,11 @@ int main(int argc, char **argv)
             .printState = [&] { printer.printAll(); },
             .quit = finish,
             .setOnline = [&](bool online) { network->setOnline(online); },
+            .choose = options.serve ? std::function<void(std::optional<QUuid>)>([&](std::optional<QUuid> device) {
+                if (serving)
+                    serving->choose(device);
+            })
+                                    : nullptr,
         };
 
         std::unique_ptr<MprisService> mpris;
@@ -525,6 +570,7 @@ int main(int argc, char **argv)
 
         QCoro::Task<void> starting = start(&player, server, options, &status);
         app.exec();
+        serving.reset();
         player.shutdown();
     } // the engine's destruction closes the output (the WAV header is completed there)
     // The cancelled waits of the download store and its queue resume and end.
