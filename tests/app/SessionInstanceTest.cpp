@@ -1,6 +1,8 @@
 // The real application on the private session bus, on the offscreen platform: a second launch hands
 // over to the running one and exits, a launch whose running instance does not answer says so, and a
 // launch that can create no offline index at all stops with the designed sentence and status 1.
+#include "Ostrel/commands/DBusCommands.h"
+#include "Ostrel/commands/PlaybackBridge.h"
 #include "Ostrel/session/InstanceBus.h"
 #include "tests/support/RunEventsUntil.h"
 
@@ -92,8 +94,8 @@ TEST_F(AppInstance, aSecondLaunchHandsOverToTheRunningOneAndExits)
 TEST_F(AppInstance, theRunningOnesActivateIsWhatTheSecondLaunchCalls)
 {
     int activations = 0;
-    const auto object = InstanceBus::exportActivation(m_bus, [&] { ++activations; });
-    ASSERT_NE(object, nullptr);
+    DBusCommands commands(PlaybackBridge::create(), [&] { ++activations; });
+    ASSERT_TRUE(commands.registerOn(m_bus));
     ASSERT_EQ(InstanceBus::claimName(m_bus), InstanceBus::Claim::owned);
 
     QProcess &second = launch();
