@@ -10,6 +10,7 @@
 #include "OstrelStore/account/AccountStore.h"
 #include "OstrelStore/account/KeychainCredentialStore.h"
 #include "OstrelStore/network/NetworkMonitor.h"
+#include "tests/app/AppProcesses.h"
 #include "tests/support/AwaitBlocking.h"
 #include "tests/support/FakeAudioEngine.h"
 #include "tests/support/FakeJellyfin.h"
@@ -74,7 +75,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_bus.isConnected()) << "this test needs a session bus; scripts/test starts one";
-        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_apps->isValid());
         ASSERT_FALSE(nameOwned()) << "another Ostrel runs on this bus";
         m_server.setFallback([](const FakeJellyfin::Request &request) { return answer(request); });
         const QByteArray audio = silentWav(60);
@@ -84,14 +85,7 @@ protected:
 
     void TearDown() override
     {
-        for (auto &process : m_processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!runEventsUntil([&] { return process->state() == QProcess::NotRunning; }, std::chrono::seconds(30)))
-                    process->kill();
-                process->waitForFinished(5000);
-            }
-        }
+        m_apps.reset();
         if (m_seeded)
             test::awaitBlocking(applicationKeyring().clear());
     }
@@ -129,21 +123,7 @@ protected:
         ASSERT_EQ(test::awaitBlocking(applicationKeyring().save(account)), std::nullopt);
     }
 
-    QProcess &launch()
-    {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(QStringLiteral(OSTREL_APP_BINARY), {});
-        EXPECT_TRUE(process->waitForStarted(10000));
-        m_processes.push_back(std::move(process));
-        return *m_processes.back();
-    }
+    QProcess &launch() { return m_apps->launch(); }
 
     // The first launch, once it owns the bus name.
     QProcess &launchRunning()
@@ -182,10 +162,11 @@ protected:
     }
 
     QDBusConnection m_bus = QDBusConnection::sessionBus();
-    QTemporaryDir m_home;
     FakeJellyfin m_server;
     bool m_seeded = false;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
+    // Ended before the keyring item goes.
+    std::unique_ptr<test::AppProcesses> m_apps =
+        std::make_unique<test::AppProcesses>(QStringLiteral(OSTREL_APP_BINARY));
 };
 
 TEST_F(AppCommands, signedInTheCommandsDriveTheRunningSession)
