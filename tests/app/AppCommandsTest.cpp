@@ -1,7 +1,7 @@
 // ostrel-ctl against the real application on the private session bus (offscreen, its own folders):
 // signed in to the fake Jellyfin through the keyring item the application reads at launch, the
 // commands reach the session (play a playlist found by search, pause, next, favourite the current
-// track); signed out they fail as "Open Ostrel to sign in." with exit status 4; a second launch still
+// track) and the session's build tells of new shortcut parameters; signed out they fail as "Open Ostrel to sign in." with exit status 4; a second launch still
 // hands over to the first. In process: the composition root keeps the process's bridge in step with
 // the account.
 #include "Ostrel/commands/CommandsBus.h"
@@ -69,6 +69,17 @@ QByteArray silentWav(int seconds)
     wav.append(QByteArray(int(dataBytes), '\0'));
     return wav;
 }
+
+// Counts the calls of its slot: a D-Bus signal connected to it.
+class SignalCounter : public QObject {
+    Q_OBJECT
+
+public:
+    int count = 0;
+
+public Q_SLOTS:
+    void seen() { ++count; }
+};
 
 class AppCommands : public ::testing::Test {
 protected:
@@ -172,6 +183,10 @@ protected:
 TEST_F(AppCommands, signedInTheCommandsDriveTheRunningSession)
 {
     seedAccount();
+    SignalCounter refreshes;
+    ASSERT_TRUE(m_bus.connect(QString(), QString::fromLatin1(CommandsBus::objectPath),
+                              QString::fromLatin1(CommandsBus::interfaceName),
+                              QStringLiteral("ShortcutParametersChanged"), &refreshes, SLOT(seen())));
     launchRunning();
 
     // The search waits for the session the launch signs in to.
@@ -182,6 +197,8 @@ TEST_F(AppCommands, signedInTheCommandsDriveTheRunningSession)
     EXPECT_EQ(found[0]["name"], "Road Trip");
     EXPECT_EQ(found[0]["kind"], "playlist");
     const QString playlist = QString::fromStdString(found[0]["id"].get<std::string>());
+    // The session's build asked the shortcuts' parameters again.
+    EXPECT_TRUE(runEventsUntil([&] { return refreshes.count > 0; }));
 
     run = ctl({"play-item", playlist});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -272,3 +289,5 @@ TEST(AppModelBridge, followsTheAppliedAccount)
 
 } // namespace
 } // namespace ostrel
+
+#include "AppCommandsTest.moc"
