@@ -1,13 +1,18 @@
 // The application entry: one running Ostrel per session bus, its composition root and its single
 // window.
 //
-// A second launch asks the running one to bring its window to the front ("Activate" on
-// dev.tolvane.ostrel) and exits 0; a bus that cannot be used is no reason not to start. Closing the
+// The automation commands (dev.tolvane.ostrel.Commands1, driven by ostrel-ctl and the desktop file's
+// actions) go on the session bus before the name "dev.tolvane.ostrel" is claimed; they reach the
+// signed-in session through the process's one PlaybackBridge, which the composition root keeps up to
+// date. A second launch asks the running one to bring its window to the front ("Activate") and exits 0;
+// a bus that cannot be used is no reason not to start. Closing the
 // window quits unless something plays: then audio, downloads and the play-on host go on, and the
 // window comes back with a new launch or the media controls' Raise. Ctrl+Q (and MPRIS Quit) quits.
 // SIGINT and SIGTERM end the event loop normally, so the process exits cleanly when asked. It refuses
 // to start when a font the window is drawn with is missing, saying which package to install, and stops
 // with status 1 when the offline index cannot be created at all.
+#include "Ostrel/commands/DBusCommands.h"
+#include "Ostrel/commands/PlaybackBridge.h"
 #include "Ostrel/session/AppModel.h"
 #include "Ostrel/session/InstanceBus.h"
 #include "Ostrel/update/DirectUpdates.h"
@@ -66,6 +71,8 @@ void installQuitOnSignals(QCoreApplication &app)
 
 // Everything the running application holds, made once the computer's name is known.
 struct Application {
+    std::shared_ptr<ostrel::PlaybackBridge> bridge = ostrel::PlaybackBridge::create();
+    std::unique_ptr<ostrel::DBusCommands> commands;
     std::unique_ptr<ostrel::AppModel> model;
     std::unique_ptr<ostrel::DirectUpdates> updates;
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -88,6 +95,7 @@ QCoro::Task<void> start(Application *application)
     options.keychainService = ostrel::KeychainCredentialStore::applicationService();
     options.deviceName = deviceName;
     options.systemWatches = true;
+    options.bridge = application->bridge;
     options.mpris = ostrel::MprisService::Options{
         .onRaise = [application] { application->raiseWindow(); },
         .onQuit = [] { QCoreApplication::quit(); },
@@ -102,6 +110,12 @@ QCoro::Task<void> start(Application *application)
         co_return;
     }
     ostrel::AppModel *model = application->model.get();
+    if (ostrel::DBusCommands *commands = application->commands.get()) {
+        QObject::connect(model, &ostrel::AppModel::shortcutParametersChanged, commands,
+                         &ostrel::DBusCommands::refreshShortcutParameters);
+        if (model->live())
+            commands->refreshShortcutParameters();
+    }
     application->updates = std::make_unique<ostrel::DirectUpdates>();
 
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, model, [model](Qt::ApplicationState state) {
@@ -138,6 +152,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     QGuiApplication::setOrganizationDomain(QString::fromLatin1(ostrel::AppModel::bundleIdentifier));
     QGuiApplication::setApplicationVersion(QString::fromStdString(ostrel::AppModel::appVersion()));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ostrel::AppModel::bundleIdentifier));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     const QStringList missing = ostrel::missingFonts();
@@ -147,10 +162,13 @@ int main(int argc, char *argv[])
     }
 
     Application application;
-    // The object answering Activate goes on the bus before the name, so a launch that finds the name
-    // always finds the object too.
+    // The commands (Activate among them) go on the bus before the name, so a launch that finds the
+    // name always finds the object too.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const auto activation = ostrel::InstanceBus::exportActivation(bus, [&application] { application.raiseWindow(); });
+    application.commands =
+        std::make_unique<ostrel::DBusCommands>(application.bridge, [&application] { application.raiseWindow(); });
+    if (bus.isConnected() && !application.commands->registerOn(bus))
+        application.commands.reset();
     if (ostrel::InstanceBus::claimName(bus) == ostrel::InstanceBus::Claim::takenByAnother) {
         if (const auto failure = ostrel::InstanceBus::activateRunning(bus)) {
             std::fprintf(stderr, "ostrel: Ostrel is running already but did not come to the front: %s\n",
@@ -167,6 +185,7 @@ int main(int argc, char *argv[])
     // The window goes first, then the session (its teardown), then what outlives accounts.
     application.engine.reset();
     application.model.reset();
+    application.commands.reset();
     for (int round = 0; round < 10; ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     return status;

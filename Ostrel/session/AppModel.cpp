@@ -39,6 +39,7 @@ AppModel::AppModel(Options options, QObject *parent)
     LaunchContext::recordLaunch();
     const AppPaths &paths = m_options.paths;
     m_deviceName = m_options.deviceName;
+    m_bridge = m_options.bridge ? m_options.bridge : PlaybackBridge::create();
 
     m_defaults = m_options.defaults;
     if (!m_defaults)
@@ -87,7 +88,11 @@ AppModel::~AppModel()
 
 QCoro::Task<void> AppModel::load()
 {
-    return m_store->load();
+    QPointer<AppModel> self(this);
+    co_await m_store->load();
+    // An account found is applied one turn later and tells the bridge itself; nobody found is known now.
+    if (self && !m_bridge->isSignedIn().has_value() && !m_store->account())
+        m_bridge->applyAccount(false);
 }
 
 bool AppModel::isPlaying() const
@@ -128,6 +133,7 @@ void AppModel::teardown(bool signedIn)
     disconnect(m_shortcutsWatcher);
     if (m_live)
         m_live->stopRemote();
+    m_bridge->applyAccount(signedIn);
     setCommands(signedIn, nullptr);
     if (m_live) {
         m_live->stopCommands();
@@ -202,6 +208,7 @@ void AppModel::build(const Account &account)
         if (self && current && current == self->m_session)
             current->nowPlaying()->open();
     });
+    m_bridge->install(m_live->commands());
     setCommands(true, m_live->commands());
     m_live->startRemote(m_remoteSettings.get(), m_options.remote);
     Q_EMIT shortcutParametersChanged();

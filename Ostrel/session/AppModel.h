@@ -13,19 +13,23 @@
 //
 // apply(account): nothing when the account key (server URL "#" user id) is the one applied. Else the
 // teardown: the now-playing feed; the shortcut watch; the play-on session; the commands (commands()
-// becomes none); Player.shutdown, OutboxStore.stop, DownloadStore.stop (SessionCore::shutdown, which
+// becomes none, and the bridge is told whether an account follows and drops its command layer);
+// Player.shutdown, OutboxStore.stop, DownloadStore.stop (SessionCore::shutdown, which
 // cancels the session's tasks first); the session model's tearDown, then the session cleared (the
 // menu state detached). Then, for an account: the audio engine (once per process, with the saved
 // volume "ostrel.outputVolume" restored and followed), the SessionCore (client, downloads, outbox,
 // history, home snapshots, stream cache, Player, edits and library context), the watch playlists, the
-// SessionModel (attached to the menu state), the command layer (commands()), the play-on session
+// SessionModel (attached to the menu state), the command layer (commands(), installed in the
+// bridge), the play-on session
 // (started), a refresh of the shortcut parameters (shortcutParametersChanged), then one more at each
 // later change of the playlists' revision, the watch link's playlist-starts callback, and a send of
 // the outbox and a sync of the downloads. apply never suspends.
 //
-// commands() and signedIn() are what the automation commands reach the session through: the current
-// command layer (none while signed out) and whether an account is applied; commandsChanged() tells of
-// both. A play-on take-over opens Now Playing of the session it was made for, and only while that
+// bridge() is where the automation commands reach the session: the process's one PlaybackBridge
+// (Options::bridge, else one made here), told of every account change as above. load() tells it the
+// launch found nobody signed in, so a command no longer waits for a session that will not come.
+// commands() and signedIn() are the same state for the window: the current command layer (none while
+// signed out) and whether an account is applied; commandsChanged() tells of both. A play-on take-over opens Now Playing of the session it was made for, and only while that
 // session is still the current one.
 //
 // Server errors of a session's services reach the account store (unauthorized signs out) only while
@@ -34,6 +38,7 @@
 // Main thread only.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
+#include "Ostrel/commands/PlaybackBridge.h"
 #include "Ostrel/session/RemoteSettingsModel.h"
 #include "Ostrel/session/SessionCore.h"
 #include "Ostrel/watch/NowPlayingFeed.h"
@@ -91,6 +96,9 @@ public:
         std::optional<MprisService::Options> mpris;
         // The play-on session's options (its computer name is deviceName when none is set).
         RemoteSession::Options remote;
+        // The process's automation bridge, made before the model so the commands can be on the bus
+        // first; one made here when none.
+        std::shared_ptr<PlaybackBridge> bridge;
     };
 
     // The version of this build.
@@ -113,6 +121,7 @@ public:
     OstrelMenuState *menu() const { return m_menu.get(); }
     RemoteSettingsModel &remoteSettings() const { return *m_remoteSettings; }
     const std::shared_ptr<SessionCommands> &commands() const { return m_commands; }
+    const std::shared_ptr<PlaybackBridge> &bridge() const { return m_bridge; }
     bool signedIn() const { return m_signedIn; }
     OfflineIndex &index() const { return *m_index; }
     PhoneWatchLink &watchLink() const { return *m_watchLink; }
@@ -159,6 +168,7 @@ private:
     uint64_t m_sessionSerial = 0; // raised at each build; a server error counts only for its own
     QMetaObject::Connection m_playingConnection;
     QMetaObject::Connection m_shortcutsWatcher;
+    std::shared_ptr<PlaybackBridge> m_bridge;
     std::shared_ptr<SessionCommands> m_commands; // the bridge's
     bool m_signedIn = false;
     TaskScope m_signOuts; // last: cancelled before the store its tasks use goes

@@ -11,43 +11,7 @@ namespace {
 
 constexpr const char *area = "app";
 
-// Answers Activate on the session bus.
-class Activation : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "dev.tolvane.ostrel.Commands1")
-
-public:
-    Activation(QDBusConnection bus, std::function<void()> onActivate)
-        : m_bus(std::move(bus)), m_onActivate(std::move(onActivate))
-    {}
-    ~Activation() override { m_bus.unregisterObject(QString::fromLatin1(InstanceBus::objectPath)); }
-
-public slots:
-    void Activate()
-    {
-        if (m_onActivate)
-            m_onActivate();
-    }
-
-private:
-    QDBusConnection m_bus;
-    std::function<void()> m_onActivate;
-};
-
 } // namespace
-
-std::unique_ptr<QObject> InstanceBus::exportActivation(QDBusConnection bus, std::function<void()> onActivate)
-{
-    if (!bus.isConnected())
-        return nullptr;
-    auto object = std::make_unique<Activation>(bus, std::move(onActivate));
-    if (!bus.registerObject(QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName), object.get(),
-                            QDBusConnection::ExportAllSlots)) {
-        log::warning(area, "cannot export " + std::string(objectPath) + " on the session bus");
-        return nullptr;
-    }
-    return object;
-}
 
 InstanceBus::Claim InstanceBus::claimName(QDBusConnection bus)
 {
@@ -83,5 +47,3 @@ std::optional<QString> InstanceBus::activateRunning(QDBusConnection bus, std::ch
 }
 
 } // namespace ostrel
-
-#include "InstanceBus.moc"

@@ -1,7 +1,10 @@
 // The real application on the private session bus, on the offscreen platform: a second launch hands
 // over to the running one and exits, a launch whose running instance does not answer says so, and a
 // launch that can create no offline index at all stops with the designed sentence and status 1.
+#include "Ostrel/commands/DBusCommands.h"
+#include "Ostrel/commands/PlaybackBridge.h"
 #include "Ostrel/session/InstanceBus.h"
+#include "tests/app/AppProcesses.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <QDBusConnection>
@@ -21,36 +24,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_bus.isConnected()) << "this test needs a session bus; scripts/test starts one";
-        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_apps.isValid());
     }
 
-    void TearDown() override
-    {
-        for (auto &process : m_processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(20000)) {
-                    process->kill();
-                    process->waitForFinished(5000);
-                }
-            }
-        }
-    }
-
-    // The application with its folders in the test's home.
     QProcess &launch(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
     {
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", m_home.filePath("cache"));
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(QStringLiteral(OSTREL_APP_BINARY), {});
-        EXPECT_TRUE(process->waitForStarted(10000));
-        m_processes.push_back(std::move(process));
-        return *m_processes.back();
+        return m_apps.launch(std::move(environment));
     }
 
     bool nameOwned() const
@@ -65,8 +44,7 @@ protected:
     }
 
     QDBusConnection m_bus = QDBusConnection::sessionBus();
-    QTemporaryDir m_home;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
+    test::AppProcesses m_apps{QStringLiteral(OSTREL_APP_BINARY)};
 };
 
 TEST_F(AppInstance, aSecondLaunchHandsOverToTheRunningOneAndExits)
@@ -92,8 +70,8 @@ TEST_F(AppInstance, aSecondLaunchHandsOverToTheRunningOneAndExits)
 TEST_F(AppInstance, theRunningOnesActivateIsWhatTheSecondLaunchCalls)
 {
     int activations = 0;
-    const auto object = InstanceBus::exportActivation(m_bus, [&] { ++activations; });
-    ASSERT_NE(object, nullptr);
+    DBusCommands commands(PlaybackBridge::create(), [&] { ++activations; });
+    ASSERT_TRUE(commands.registerOn(m_bus));
     ASSERT_EQ(InstanceBus::claimName(m_bus), InstanceBus::Claim::owned);
 
     QProcess &second = launch();
@@ -118,11 +96,11 @@ TEST_F(AppInstance, withNoOfflineIndexPossibleTheLaunchStopsWithStatusOne)
 {
     // A file where the data folder should be, and another where temporary folders would go.
     for (const char *name : {"data", "notATemporaryFolder"}) {
-        QFile blocker(m_home.filePath(name));
+        QFile blocker(m_apps.homePath(name));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TMPDIR", m_home.filePath("notATemporaryFolder"));
+    environment.insert("TMPDIR", m_apps.homePath("notATemporaryFolder"));
     QProcess &app = launch(environment);
     ASSERT_TRUE(finishes(app)) << app.readAllStandardError().toStdString();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
