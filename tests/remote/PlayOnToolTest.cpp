@@ -134,11 +134,17 @@ Match remoteTarget(const QJsonValue &target)
                line.value("target") == target && !line.value("pending").toBool();
     };
 }
-Match reportStart(const QString &item)
+// A counted play of the item: a start report to the server's session, or, for an item played from the
+// stream cache (no playback session), a mark queued in the report outbox.
+Match countedStart(const QString &item)
 {
     return [item](const Line &line) {
-        return line.value("type").toString() == "report" && line.value("kind").toString() == "start" &&
-               line.value("item").toString() == item;
+        if (line.value("item").toString() != item)
+            return false;
+        const QString type = line.value("type").toString();
+        return (type == "report" && line.value("kind").toString() == "start") ||
+               (type == "outbox" &&
+                (line.value("step").toString() == "hold" || line.value("step").toString() == "enqueue"));
     };
 }
 
@@ -266,9 +272,9 @@ TEST_F(PlayOnToolTest, handOverAndTakeBack)
     alpha->send("next");
     ASSERT_TRUE(beta->waitFor(stateWith("currentIndex", 1), betaMark));
     const QString secondItem = entries.size() > 1 ? album->tracks()[1].id.c_str() : QString();
-    ASSERT_TRUE(beta->waitFor(reportStart(secondItem), betaMark));
+    ASSERT_TRUE(beta->waitFor(countedStart(secondItem), betaMark));
     // The play A had counted is not counted again on B.
-    EXPECT_FALSE(beta->any(reportStart(firstItem), betaMark));
+    EXPECT_FALSE(beta->any(countedStart(firstItem), betaMark));
     EXPECT_FALSE(alpha->any(ofType("engine", "started"), alphaMark));
 
     // Taking it back: B empties and stops, A goes on where B was.
@@ -297,7 +303,7 @@ TEST_F(PlayOnToolTest, aPlayerKilledWhileChosenIsOwedItsHandBack)
     ASSERT_TRUE(beta->waitFor(stateWith("entries", entries), betaMark));
     ASSERT_TRUE(beta->waitFor(ofType("engine", "started"), betaMark));
     // The play A counted is not counted again on B.
-    EXPECT_FALSE(beta->any(reportStart(firstItem), betaMark));
+    EXPECT_FALSE(beta->any(countedStart(firstItem), betaMark));
     ASSERT_TRUE(alpha->waitFor(remoteTarget(betaID), alphaMark));
 
     beta->kill();
