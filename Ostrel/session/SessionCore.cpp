@@ -39,6 +39,8 @@ SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErr
     client.deviceID = shared.deviceID;
     client.deviceName = shared.deviceName;
     client.appVersion = shared.appVersion;
+    if (shared.serverURL)
+        client.serverURL = *shared.serverURL;
     m_server = std::make_shared<JellyfinServer>(std::move(client));
 
     m_stores = AccountStores::make(account,

@@ -22,6 +22,7 @@
 #include "OstrelPlayback/mpris/MprisService.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -79,6 +80,9 @@ public:
         std::string deviceID;
         std::string deviceName;
         std::string appVersion;
+        // Where the Jellyfin client talks, when not at the account's own address (a developer tool's
+        // --server); the account's stores keep the account's key either way.
+        std::optional<QUrl> serverURL;
         // The system watches the Player takes (Player::Services); none in tests.
         std::function<std::shared_ptr<void>(Player::Services::RouteHandler)> watchRoute;
         std::function<std::shared_ptr<void>(std::function<void()>)> watchSleep;

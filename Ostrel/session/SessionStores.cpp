@@ -1,6 +1,5 @@
 #include "Ostrel/session/SessionStores.h"
 
-#include "Ostrel/session/SessionCore.h"
 #include "OstrelPlatform/system/AppPaths.h"
 
 #include <stdexcept>
@@ -47,9 +46,7 @@ QCoro::Task<void> ObservedOutbox::send()
     return m_store->send();
 }
 
-SessionStores::SessionStores(const QString &stateDir, const Account &account, std::shared_ptr<MusicServer> server,
-                             HttpHeaders credentials, std::function<void(const ServerError &)> onServerError,
-                             OutboxObserver observer)
+SessionStores::SessionStores(const QString &stateDir, const Account &account, HttpHeaders credentials)
 {
     const AppPaths paths(stateDir);
     for (const QString &folder : {paths.configDir(), paths.dataDir(), paths.cacheDir()})
@@ -68,35 +65,26 @@ SessionStores::SessionStores(const QString &stateDir, const Account &account, st
         return key == accountKey ? std::optional<HttpHeaders>(credentials) : std::nullopt;
     };
     m_downloader = std::make_unique<BackgroundDownloader>(*m_index, std::move(queueOptions));
-    AccountStores stores = AccountStores::make(account,
-                                               {.index = m_index.get(),
-                                                .downloader = m_downloader.get(),
-                                                .network = m_network.get(),
-                                                .defaults = m_settings.get(),
-                                                .streamCacheDir = paths.streamCacheDir()},
-                                               std::move(server), onServerError);
-    m_outboxStore = std::move(stores.outbox);
-    m_outboxStore->onServerReached = [observer] { observer("sent", std::nullopt); };
-    m_outbox = std::make_shared<ObservedOutbox>(m_outboxStore, std::move(observer));
-    m_history = std::move(stores.history);
-    m_streamCache = std::move(stores.streamCache);
-    m_downloads = std::move(stores.downloads);
+    m_streamCacheDir = paths.streamCacheDir();
 }
 
-SessionStores::~SessionStores()
+SessionStores::~SessionStores() = default;
+
+SessionCore::Shared SessionStores::shared() const
 {
-    m_downloads->stop();
-    m_downloads.reset(); // the store uses the downloader
+    SessionCore::Shared shared;
+    shared.defaults = m_settings;
+    shared.index = m_index.get();
+    shared.downloader = m_downloader.get();
+    shared.network = m_network;
+    shared.streamCacheDir = m_streamCacheDir;
+    return shared;
 }
 
-void SessionStores::provide(Player::Services &services) const
+void SessionStores::observe(Player::Services &services, SessionCore &core, OutboxObserver observer) const
 {
-    services.downloads = m_downloads;
-    services.streamCache = m_streamCache;
-    services.outbox = m_outbox;
-    services.history = m_history;
-    services.network = m_network;
-    services.defaults = m_settings;
+    core.outbox()->onServerReached = [observer] { observer("sent", std::nullopt); };
+    services.outbox = std::make_shared<ObservedOutbox>(core.outbox(), std::move(observer));
 }
 
 } // namespace ostrel

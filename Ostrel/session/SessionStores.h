@@ -1,29 +1,23 @@
 #pragma once
-// The stores one signed-in account's session gives the Player: the application's own offline index,
-// outbox, listening history, stream cache, network monitor and settings, kept in a state folder laid
-// out the way AppPaths lays out a home folder (config/ostrel/defaults.json, data/ostrel/Offline.store, cache/ostrel/
-// StreamCache). Downloads are the account's own, kept by the download store (what `ostrel-offline
-// download` fetched into the same data folder plays from disk, and unfinished ones go on). Every outbox step
-// the Player takes, and every report the server answered for, is told to an observer (the tool prints
-// it).
+// What a headless tool's session core (SessionCore, the one the application builds per account) stands
+// on: a state folder laid out the way AppPaths lays out a home folder (config/ostrel/defaults.json,
+// data/ostrel/Offline.store, cache/ostrel/StreamCache) with its settings, offline index, network monitor
+// and download queue. The core makes the account's stores over them; downloads are the account's own
+// (what `ostrel-offline download` fetched into the same data folder plays from disk, and unfinished ones
+// go on). Every outbox step the Player takes, and every report the server answered for, can be told to
+// an observer (the tool prints it).
 //
-// The account's stores are the ones the application's session core makes (AccountStores); the folder,
-// the index, the network monitor and the download queue are the tool's own. A tool moves onto the whole
-// core (SessionCore, which builds the Player too) by giving it these shared pieces.
-//
-// Lifetime: made before the Player and destroyed after it; the outbox and history stores hold the
-// index and the network monitor by reference, so those are declared first. Main thread only.
+// Lifetime: made before the session core and destroyed after it (the core's stores hold the index,
+// the queue and the network monitor by reference). Main thread only.
+#include "Ostrel/session/SessionCore.h"
 #include "OstrelCore/values/Account.h"
 #include "OstrelPlatform/http/HttpLoading.h"
 #include "OstrelPlatform/settings/FileSettingsStore.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelStore/downloads/BackgroundDownloader.h"
-#include "OstrelStore/downloads/DownloadStore.h"
-#include "OstrelStore/history/ListeningHistoryStore.h"
 #include "OstrelStore/index/OfflineIndex.h"
 #include "OstrelStore/network/SystemNetworkMonitor.h"
 #include "OstrelStore/outbox/OutboxStore.h"
-#include "OstrelStore/streamcache/StreamCache.h"
 
 #include <QString>
 
@@ -58,30 +52,24 @@ private:
 
 class SessionStores {
 public:
-    // Opens (or creates) every store under stateDir for the account; credentials are the header fields
-    // that sign the account's downloads. Throws std::runtime_error saying what could not be opened and
-    // why.
-    SessionStores(const QString &stateDir, const Account &account, std::shared_ptr<MusicServer> server,
-                  HttpHeaders credentials, std::function<void(const ServerError &)> onServerError,
-                  OutboxObserver observer);
+    // Opens (or creates) the state folder's settings, offline index and download queue; credentials
+    // are the header fields that sign the account's downloads. Throws std::runtime_error saying what
+    // could not be opened and why.
+    SessionStores(const QString &stateDir, const Account &account, HttpHeaders credentials);
     ~SessionStores();
 
-    // Fills the services' store members (downloads, stream cache, outbox, history, network, defaults).
-    void provide(Player::Services &services) const;
-
-    // A send pass of the outbox store is running.
-    bool isSending() const { return m_outboxStore->isSending(); }
+    // The session core's shared pieces that live here (settings, offline index, download queue, network
+    // monitor, stream cache folder); the caller adds the engine and the device's names.
+    SessionCore::Shared shared() const;
+    // For SessionCore's adjust step: the Player's outbox becomes the core's outbox store, observed.
+    void observe(Player::Services &services, SessionCore &core, OutboxObserver observer) const;
 
 private:
     std::shared_ptr<FileSettingsStore> m_settings;
     std::shared_ptr<OfflineIndex> m_index;
     std::shared_ptr<SystemNetworkMonitor> m_network;
-    std::shared_ptr<OutboxStore> m_outboxStore;
-    std::shared_ptr<ObservedOutbox> m_outbox;
-    std::shared_ptr<ListeningHistoryStore> m_history;
-    std::shared_ptr<StreamCache> m_streamCache;
     std::unique_ptr<BackgroundDownloader> m_downloader;
-    std::shared_ptr<DownloadStore> m_downloads; // before the downloader it uses goes
+    QString m_streamCacheDir;
 };
 
 } // namespace ostrel

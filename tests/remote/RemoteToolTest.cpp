@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace ostrel {
@@ -92,15 +94,19 @@ protected:
         return tool;
     }
 
-    // Lists the players as `self` sees them, until `expected` shows up.
+    // Lists the players as `self` sees them, until `expected` shows up with its address resolved.
     std::vector<std::string> listedBy(const QUuid &self, const QUuid &expected)
     {
         for (int attempt = 0; attempt < 20; ++attempt) {
             Tool list({"list", "--tag", accountTag, "--device-id", self.toString(QUuid::WithoutBraces), "--wait", "1"},
                       environment);
             EXPECT_TRUE(list.finish());
-            if (list.hasLine(upper(expected)))
-                return list.lines();
+            const auto lines = list.lines();
+            if (std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
+                    return line.find(upper(expected)) != std::string::npos &&
+                           line.find("\"address\"") != std::string::npos;
+                }))
+                return lines;
         }
         return {};
     }

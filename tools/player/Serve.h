@@ -1,6 +1,6 @@
 #pragma once
-// The play-on part of ostrel-player --serve: the session's command layer (SessionCommands with the
-// server's library edits) over the tool's Player, the play-on settings in the state folder's settings
+// The play-on part of ostrel-player --serve: the session core's command layer (SessionCommands with the
+// server's library edits) over its Player, the play-on settings in the state folder's settings
 // file with "Available as a player" switched on (and the name given, if any), and the play-on session
 // that attaches the account: the host serving this process as a player and the controller side that
 // `choose` uses.
@@ -11,10 +11,7 @@
 // "pending":B,"reachable":B,"players":[{"id":ID,"name":N,"reachable":B}]}. The found players are looked
 // for all the time (as with the Play-on chooser open).
 //
-// Lifetime: made after the Player, destroyed before it. Main thread.
-#include "OstrelCore/values/Account.h"
-#include "OstrelCore/values/ServerError.h"
-
+// Lifetime: made after the session core, destroyed before it. Main thread.
 #include "OstrelPlatform/async/TaskScope.h"
 
 #include <QHostAddress>
@@ -27,12 +24,9 @@
 #include <string>
 
 namespace ostrel {
-class MusicServer;
 class Player;
-class RemoteSession;
 class RemoteSettingsModel;
-class ServerLibraryEdits;
-class SessionCommands;
+class SessionCore;
 class SettingsStore;
 } // namespace ostrel
 
@@ -44,29 +38,27 @@ public:
         std::optional<std::string> name;                   // the player name; the computer's when none
         QHostAddress address = QHostAddress::AnyIPv4;      // where the host listens
         std::function<void(const nlohmann::json &)> print; // one JSON line
-        std::function<void(ServerError)> onServerError;
     };
 
-    Serving(Player *player, const Account &account, std::shared_ptr<MusicServer> server,
-            std::shared_ptr<SettingsStore> settings, Options options);
+    // Starts the core's command layer and play-on session; settings: the state folder's settings.
+    Serving(SessionCore &core, std::shared_ptr<SettingsStore> settings, Options options);
+    // Stops the core's play-on session and command layer.
     ~Serving();
 
     Serving(const Serving &) = delete;
     Serving &operator=(const Serving &) = delete;
 
-    RemoteSession &session() const { return *m_session; }
     // Makes the player with that device id (or this process, for none) the play target.
     void choose(std::optional<QUuid> device);
 
 private:
+    void attached();
     void printRemote() const;
 
+    SessionCore &m_core;
     Player *m_player;
     std::function<void(const nlohmann::json &)> m_print;
     std::shared_ptr<RemoteSettingsModel> m_settings;
-    std::shared_ptr<ServerLibraryEdits> m_edits;
-    std::shared_ptr<SessionCommands> m_commands;
-    std::unique_ptr<RemoteSession> m_session;
     TaskScope m_choices;
 };
 

@@ -9,7 +9,8 @@
 //
 // Without --out it plays through the sound server; with it, into a WAV file as fast as the engine
 // mixes. --state DIR holds its offline index, stream cache and settings (a temporary folder when
-// absent; Ostrel/session/SessionStores.h), and the downloads `ostrel-offline` keeps there. One JSON line per event on standard output:
+// absent; Ostrel/session/SessionStores.h), and the downloads `ostrel-offline` keeps there. It runs the
+// application's own session core (Ostrel/session/SessionCore.h) over that folder. One JSON line per event on standard output:
 //   {"type":"state", ...the observed values that changed in one turn of the event loop...}
 //   {"type":"engine","event":"started"|"ended"|"failed","token":T[,"failure":F]}
 //   {"type":"report","kind":"start"|"progress"|"stop","item":ID,"session":S,"position":P,"paused":B}
@@ -24,6 +25,7 @@
 // the name given with --name) is the state folder's own; --address is where it listens (all IPv4
 // addresses by default). "choose DEVICE|this" on standard input picks the play target.
 // The account's token is never printed. Exit status: 0, 1 on failure, 2 on bad usage.
+#include "Ostrel/session/SessionCore.h"
 #include "Ostrel/session/SessionStores.h"
 #include "OstrelAudio/engine/AudioEngine.h"
 #include "OstrelAudio/output/WavFileSink.h"
@@ -393,14 +395,7 @@ int main(int argc, char **argv)
     }
 
     const std::string deviceID = "ostrel-player-" + QSysInfo::machineUniqueId().toHex().toStdString();
-    auto server = std::make_shared<JellyfinServer>(JellyfinServerOptions{
-        .serverURL = serverURL,
-        .token = account->token,
-        .userID = account->userID,
-        .deviceID = deviceID,
-        .deviceName = QSysInfo::machineHostName().toStdString(),
-        .appVersion = OSTREL_VERSION,
-    });
+    const std::string deviceName = QSysInfo::machineHostName().toStdString();
 
     AudioEngine::Options engineOptions;
     engineOptions.followOutputDevice = !options.out && !options.rate;
@@ -414,65 +409,88 @@ int main(int argc, char **argv)
 
     int status = 0;
     {
-        auto engine = std::make_shared<AudioEngine>(std::move(engineOptions));
+        std::optional<SessionStores> stores;
+        try {
+            const HttpHeaders credentials{
+                {"Authorization",
+                 QByteArray::fromStdString(authorizationValue(deviceName, deviceID, OSTREL_VERSION, account->token))}};
+            stores.emplace(stateDir, *account, credentials);
+        } catch (const std::exception &error) {
+            std::cerr << "ostrel-player: " << error.what() << "\n";
+            return 1;
+        }
         const auto signOut = [&status](const ServerError &error) {
             printLine({{"type", "error"}, {"message", "signed out: " + std::string(error.what())}});
             status = 1;
             QCoreApplication::quit();
         };
-        std::optional<SessionStores> stores;
-        try {
-            const HttpHeaders credentials{{"Authorization", QByteArray::fromStdString(authorizationValue(
-                                                                QSysInfo::machineHostName().toStdString(), deviceID,
-                                                                OSTREL_VERSION, account->token))}};
-            stores.emplace(stateDir, *account, server, credentials, signOut,
-                           [](const std::string &step, const std::optional<ItemID> &item) {
-                               nlohmann::json line{{"type", "outbox"}, {"step", step}};
-                               if (item)
-                                   line["item"] = item->rawValue;
-                               printLine(line);
-                           });
-        } catch (const std::exception &error) {
-            std::cerr << "ostrel-player: " << error.what() << "\n";
-            return 1;
+        // Set once the core is made: MPRIS's Quit ends the program the way "quit" does.
+        std::function<void()> finish;
+
+        // The application's session core over the state folder: the account's stores, the Player, the
+        // library edits, and (--serve) the command layer and the play-on session.
+        SessionCore::Shared shared = stores->shared();
+        shared.engine = std::make_shared<AudioEngine>(std::move(engineOptions));
+        shared.deviceID = deviceID;
+        shared.deviceName = deviceName;
+        shared.appVersion = OSTREL_VERSION;
+        shared.serverURL = serverURL;
+        shared.watchSleep = watchWillSleep;
+        if (!options.out)
+            shared.watchRoute = watchOutputRoute;
+        if (options.mpris) {
+            MprisService::Options mpris;
+            mpris.onQuit = [&finish] {
+                if (finish)
+                    finish();
+            };
+            shared.mpris = std::move(mpris);
+        }
+        // "online on|off" on standard input overrides what the system says.
+        auto network = std::make_shared<tool::SwitchableNetwork>(shared.network);
+        ArtworkDiskCache::Setup coverSetup;
+        coverSetup.directory = QDir(stateDir).filePath("artwork");
+        coverSetup.pruneAtStart = false;
+        ArtworkDiskCache covers(std::move(coverSetup));
+        SessionCore core(*account, shared, signOut, [&](Player::Services &services, SessionCore &made) {
+            stores->observe(services, made, [](const std::string &step, const std::optional<ItemID> &item) {
+                nlohmann::json line{{"type", "outbox"}, {"step", step}};
+                if (item)
+                    line["item"] = item->rawValue;
+                printLine(line);
+            });
+            services.network = network;
+            services.reportObserver = [](const std::string &kind, const PlaybackPlan &plan, double position,
+                                         bool paused) {
+                printLine({{"type", "report"},
+                           {"kind", kind},
+                           {"item", plan.item.rawValue},
+                           {"session", plan.sessionID},
+                           {"position", position},
+                           {"paused", paused}});
+            };
+            services.eventObserver = [](const AudioEngineEvent &event) {
+                static const char *names[] = {"started", "ended", "failed", "outputFailed"};
+                static_assert(std::size(names) == std::variant_size_v<AudioEngineEvent::Value>);
+                nlohmann::json line{
+                    {"type", "engine"}, {"event", names[int(event.kind())]}, {"token", event.token().rawValue}};
+                if (const auto *failed = std::get_if<AudioEngineEvent::ItemFailed>(&event.value()))
+                    line["failure"] = failureText(failed->failure);
+                if (const auto *output = std::get_if<AudioEngineEvent::OutputFailed>(&event.value()))
+                    line["reason"] = output->reason;
+                printLine(line);
+            };
+            services.artwork = std::make_shared<DiskCacheCovers>(covers);
+        });
+        if (options.mpris) {
+            if (!core.mprisName()) {
+                std::cerr << "ostrel-player: cannot publish the player on the session bus\n";
+                return 1;
+            }
+            printLine({{"type", "mpris"}, {"name", core.mprisName()->toStdString()}});
         }
 
-        Player::Services services;
-        services.engine = engine;
-        services.server = server;
-        stores->provide(services);
-        // "online on|off" on standard input overrides what the system says.
-        auto network = std::make_shared<tool::SwitchableNetwork>(services.network);
-        services.network = network;
-        services.onServerError = signOut;
-        services.reportObserver = [](const std::string &kind, const PlaybackPlan &plan, double position, bool paused) {
-            printLine({{"type", "report"},
-                       {"kind", kind},
-                       {"item", plan.item.rawValue},
-                       {"session", plan.sessionID},
-                       {"position", position},
-                       {"paused", paused}});
-        };
-        services.eventObserver = [](const AudioEngineEvent &event) {
-            static const char *names[] = {"started", "ended", "failed", "outputFailed"};
-            static_assert(std::size(names) == std::variant_size_v<AudioEngineEvent::Value>);
-            nlohmann::json line{
-                {"type", "engine"}, {"event", names[int(event.kind())]}, {"token", event.token().rawValue}};
-            if (const auto *failed = std::get_if<AudioEngineEvent::ItemFailed>(&event.value()))
-                line["failure"] = failureText(failed->failure);
-            if (const auto *output = std::get_if<AudioEngineEvent::OutputFailed>(&event.value()))
-                line["reason"] = output->reason;
-            printLine(line);
-        };
-
-        services.watchSleep = watchWillSleep;
-        if (!options.out)
-            services.watchRoute = watchOutputRoute;
-        ArtworkDiskCache covers({.directory = QDir(stateDir).filePath("artwork"), .pruneAtStart = false});
-        services.artwork = std::make_shared<DiskCacheCovers>(covers);
-
-        const std::shared_ptr<SettingsStore> settingsStore = services.defaults;
-        Player player(std::move(services));
+        Player &player = *core.player();
         if (options.quality)
             player.setQualityOverride(options.quality);
         StatePrinter printer(&player);
@@ -490,16 +508,15 @@ int main(int argc, char **argv)
         std::unique_ptr<tool::Serving> serving;
         if (options.serve) {
             serving = std::make_unique<tool::Serving>(
-                &player, *account, server, settingsStore,
+                core, shared.defaults,
                 tool::Serving::Options{.name = options.name,
                                        .address = options.address.value_or(QHostAddress(QHostAddress::AnyIPv4)),
-                                       .print = printLine,
-                                       .onServerError = signOut});
+                                       .print = printLine});
         }
 
         // Quit once the reports and outbox sends in flight are done (bounded: at most 10 s more).
         bool quitting = false;
-        auto finish = [&] {
+        finish = [&] {
             if (quitting)
                 return;
             quitting = true;
@@ -508,7 +525,7 @@ int main(int argc, char **argv)
             auto *poll = new QTimer(&app);
             auto waited = std::make_shared<int>(0);
             QObject::connect(poll, &QTimer::timeout, &app, [&, poll, waited] {
-                if ((player.reportsInFlight() == 0 && !stores->isSending()) || ++*waited > 200) {
+                if ((player.reportsInFlight() == 0 && !core.outbox()->isSending()) || ++*waited > 200) {
                     poll->stop();
                     app.quit();
                 }
@@ -537,17 +554,6 @@ int main(int argc, char **argv)
                                     : nullptr,
         };
 
-        std::unique_ptr<MprisService> mpris;
-        if (options.mpris) {
-            mpris = std::make_unique<MprisService>(&player, MprisService::Options{.onQuit = finish});
-            const auto name = mpris->publish();
-            if (!name) {
-                std::cerr << "ostrel-player: cannot publish the player on the session bus\n";
-                return 1;
-            }
-            printLine({{"type", "mpris"}, {"name", name->toStdString()}});
-        }
-
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         std::string pending;
         QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
@@ -568,10 +574,10 @@ int main(int argc, char **argv)
             }
         });
 
-        QCoro::Task<void> starting = start(&player, server, options, &status);
+        QCoro::Task<void> starting = start(&player, core.server(), options, &status);
         app.exec();
         serving.reset();
-        player.shutdown();
+        core.shutdown();
     } // the engine's destruction closes the output (the WAV header is completed there)
     // The cancelled waits of the download store and its queue resume and end.
     for (int round = 0; round < 10; ++round)
