@@ -286,7 +286,8 @@ QCoro::Task<bool> Player::connects(std::shared_ptr<RemotePlayerLink> link, QUuid
 {
     try {
         co_await link->connectTo(player, generation);
-    } catch (const RemoteLinkError &) {
+    } catch (const RemoteLinkError &error) {
+        log::debug("remote", std::string("could not connect to the player: ") + error.what());
         co_return false;
     }
     co_return true;

@@ -195,14 +195,19 @@ protected:
 
     QStringList arguments(const QString &name, const QStringList &command, const QString &serverURL = {}) const
     {
-        return QStringList{"--server",  serverURL.isEmpty() ? server.baseUrl() : serverURL,
-                           "--account", files.path("account.json"),
-                           "--state",   folder.filePath(name),
-                           "--serve",   "--name",
-                           name,        "--address",
+        return QStringList{"--server",       serverURL.isEmpty() ? server.baseUrl() : serverURL,
+                           "--account",      files.path("account.json"),
+                           "--state",        folder.filePath(name),
+                           "--serve",        "--name",
+                           advertised(name), "--address",
                            "127.0.0.1"} +
                command;
     }
+
+    // The players of each test advertise names of their own: the records of the previous test's
+    // players, killed a moment ago, may still be in Avahi's cache for a second, under the same name
+    // with their old port.
+    QString advertised(const QString &name) const { return name + " " + QString::number(run); }
 
     // A serving process; its device id once it is attached and listening.
     std::unique_ptr<PlayerProcess> start(const QString &name, const QStringList &command, QString *deviceID,
@@ -234,6 +239,8 @@ protected:
         return line ? line->value("entries").toArray() : QJsonArray();
     }
 
+    static inline int runs = 0;
+    const int run = ++runs;
     FfmpegFixtures files;
     FakeJellyfin server;
     std::optional<ServedAlbum> album;
