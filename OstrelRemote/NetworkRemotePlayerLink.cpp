@@ -4,6 +4,7 @@
 #include "OstrelCore/link/RemoteTiming.h"
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlatform/async/Post.h"
+#include "OstrelPlatform/system/Log.h"
 
 namespace ostrel {
 
@@ -164,9 +165,12 @@ void NetworkRemotePlayerLink::openConnection(QUuid deviceID)
 {
     const std::optional<RemoteEndpoint> endpoint = m_endpoint ? m_endpoint(deviceID) : std::nullopt;
     if (!endpoint) {
+        log::debug("remote", "no address for " + deviceID.toString(QUuid::WithoutBraces).toStdString() + " yet");
         scheduleReconnect(deviceID);
         return;
     }
+    log::debug("remote", "connecting to " + deviceID.toString(QUuid::WithoutBraces).toStdString() + " at " +
+                             endpoint->address.toString().toStdString() + " port " + std::to_string(endpoint->port));
     Peer *peer = peerOf(deviceID);
     if (peer == nullptr)
         return;

@@ -129,9 +129,12 @@ struct RemotePlayersBrowser::Avahi {
             auto resolver = std::make_unique<Resolver>();
             resolver->owner = self;
             resolver->key = key;
-            resolver->resolver = avahi_service_resolver_new(
-                avahi_service_browser_get_client(browser), interface, protocol, name, type, domain, AVAHI_PROTO_UNSPEC,
-                AvahiLookupFlags(0), &Avahi::resolveCallback, resolver.get());
+            // The address is of the family the service was found on: Avahi also publishes a host's IPv6
+            // addresses over IPv4 mDNS, and a player found over IPv4 that listens on IPv4 only would not
+            // answer on the IPv6 one.
+            resolver->resolver = avahi_service_resolver_new(avahi_service_browser_get_client(browser), interface,
+                                                            protocol, name, type, domain, protocol, AvahiLookupFlags(0),
+                                                            &Avahi::resolveCallback, resolver.get());
             if (resolver->resolver == nullptr)
                 return;
             self->resolvers.emplace(std::move(key), std::move(resolver));

@@ -128,7 +128,7 @@ TEST_F(RemoteToolTest, eachListsTheOtherNotItself)
     const auto seenByAlpha = listedBy(alphaID, betaID);
     ASSERT_EQ(seenByAlpha.size(), 1u);
     EXPECT_NE(seenByAlpha[0].find("\"Beta\""), std::string::npos);
-    EXPECT_NE(seenByAlpha[0].find("\"127.0.0.1\""), std::string::npos);
+    EXPECT_NE(seenByAlpha[0].find("\"127.0.0.1\""), std::string::npos) << seenByAlpha[0];
     const auto seenByBeta = listedBy(betaID, alphaID);
     ASSERT_EQ(seenByBeta.size(), 1u);
     EXPECT_NE(seenByBeta[0].find("\"Alpha\""), std::string::npos);
