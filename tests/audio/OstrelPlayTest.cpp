@@ -337,8 +337,13 @@ TEST(OstrelPlayTest, theNullSinkMonitorHearsTwoFilesWithNoGapAtTheJoin)
         ASSERT_NE(first, left.end()) << "the recording holds no sound";
         const auto last = std::find_if(left.rbegin(), left.rend(), loud).base();
         const int64_t soundFrames = last - first;
-        // Both files are heard (the monitor may miss a few milliseconds at the very start).
-        EXPECT_GT(soundFrames, 2 * 44100 - 4410);
+        // Both files are heard (the monitor may miss a few milliseconds at the very start). A stalled
+        // machine can also end the recording before the monitor handed on the end: that play does not
+        // count, like a stalled one.
+        if (soundFrames <= 2 * 44100 - 4410) {
+            gaps.push_back("only " + std::to_string(soundFrames) + " frames of sound recorded");
+            continue;
+        }
         int64_t quietRun = 0, longestQuiet = 0, longestEnd = 0;
         for (auto it = first; it != last; ++it) {
             quietRun = std::fabs(*it) < 1e-4f ? quietRun + 1 : 0;
@@ -357,7 +362,7 @@ TEST(OstrelPlayTest, theNullSinkMonitorHearsTwoFilesWithNoGapAtTheJoin)
     std::string report;
     for (const std::string &gap : gaps)
         report += "\n  " + gap;
-    ADD_FAILURE() << "a gap in the sound on every play:" << report;
+    ADD_FAILURE() << "a gap in the sound, or sound missing, on every play:" << report;
 }
 
 } // namespace

@@ -134,7 +134,15 @@ TEST_P(FailureTest, aDownloadFailsAfterTheAttemptsItsAnswerAllows)
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->error.kind(), row.error);
     EXPECT_EQ(failed->job, sampleJob("t1"));
-    EXPECT_EQ(int(audioRequests(server).size()), row.attempts);
+    const int requests = int(audioRequests(server).size());
+    if (row.status == 0) {
+        // Qt's HTTP client may send a GET once more by itself when the connection it reused turns out
+        // closed under it, so a cut body can show one request more on the wire than the queue's attempts.
+        EXPECT_GE(requests, row.attempts);
+        EXPECT_LE(requests, row.attempts + 1);
+    } else {
+        EXPECT_EQ(requests, row.attempts);
+    }
     EXPECT_EQ(rig.downloader->runningCount(), 0u);
     EXPECT_TRUE(rig.index->downloads(accountA).empty());
     EXPECT_TRUE(rig.files(rig.downloadsFolder()).isEmpty());
