@@ -61,11 +61,7 @@ protected:
         album.emplace(files, server, std::vector<int64_t>{44100 + 1234, 30000, 50000});
         QFile account(files.path("account.json"));
         ASSERT_TRUE(account.open(QIODevice::WriteOnly));
-        account.write(QJsonDocument(QJsonObject{{"serverURL", server.baseUrl()},
-                                                {"userID", "4f0a4f0a4f0a4f0a4f0a4f0a4f0a4f0a"},
-                                                {"userName", "tester"},
-                                                {"token", "secret-token-value"}})
-                          .toJson());
+        account.write(toolAccountJson(server.baseUrl()));
     }
 
     QStringList arguments(const QStringList &extra) const
@@ -157,12 +153,12 @@ TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
     for (const auto &line : played.lines) {
         if (line["type"] == "engine" && line["event"] == "started")
             ++started[line["token"].toString()];
-        EXPECT_FALSE(QJsonDocument(line).toJson().contains("secret-token-value"));
+        EXPECT_FALSE(QJsonDocument(line).toJson().contains(toolAccountToken));
     }
     EXPECT_EQ(started.size(), 3u);
     for (const auto &[token, count] : started)
         EXPECT_EQ(count, 1) << "started more than once: " << token.toStdString();
-    EXPECT_EQ(played.errors.find("secret-token-value"), std::string::npos);
+    EXPECT_EQ(played.errors.find(toolAccountToken), std::string::npos);
 }
 
 TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)

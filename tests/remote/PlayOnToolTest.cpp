@@ -5,6 +5,7 @@
 #include "tests/audio/DemuxSupport.h"
 #include "tests/playback/ServedAlbum.h"
 #include "tests/support/FakeJellyfin.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <QDir>
@@ -175,11 +176,7 @@ protected:
         serveIdentity(server);
         QFile account(files.path("account.json"));
         ASSERT_TRUE(account.open(QIODevice::WriteOnly));
-        account.write(QJsonDocument(QJsonObject{{"serverURL", server.baseUrl()},
-                                                {"userID", "4f0a4f0a4f0a4f0a4f0a4f0a4f0a4f0a"},
-                                                {"userName", "tester"},
-                                                {"token", "secret-token-value"}})
-                          .toJson());
+        account.write(toolAccountJson(server.baseUrl()));
     }
 
     void TearDown() override

@@ -3,6 +3,7 @@
 // lands whole with exactly one record, and nothing half-done is ever offered or left behind.
 #include "DownloadSupport.h"
 #include "tests/support/FakeJellyfin.h"
+#include "tests/support/Fixtures.h"
 
 #include "OstrelCore/values/Account.h"
 
@@ -69,13 +70,10 @@ protected:
             server.serveFile(audioPath(n), sources.back());
             server.setFileOptions(audioPath(n), options(true));
         }
-        const QJsonObject account{{"serverURL", server.baseUrl()},
-                                  {"userID", "4f0a4f0a4f0a4f0a4f0a4f0a4f0a4f0a"},
-                                  {"userName", "tester"},
-                                  {"token", "secret-token-value"}};
+        const QByteArray account = toolAccountJson(server.baseUrl());
         accountFile = folder.path() + "/account.json";
-        writeFileAtomically(accountFile, QJsonDocument(account).toJson());
-        accountKey = decodeJson<Account>(QJsonDocument(account).toJson().toStdString()).key();
+        writeFileAtomically(accountFile, account);
+        accountKey = decodeJson<Account>(account.toStdString()).key();
         data = folder.path() + "/Ostrel";
     }
 
@@ -162,7 +160,7 @@ TEST_F(DownloadKillTest, anAlbumKilledHalfWayResumesAndLandsWholeWithOneRecordPe
         ASSERT_EQ(requests.size(), 1u) << n;
         EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(heldAt) + "-");
         EXPECT_EQ(requests[0].header("If-Range"), "\"v1\"");
-        EXPECT_TRUE(requests[0].header("Authorization").value_or("").find("secret-token-value") != std::string::npos);
+        EXPECT_TRUE(requests[0].header("Authorization").value_or("").find(toolAccountToken) != std::string::npos);
     }
     OfflineIndex index(data);
     const auto downloads = index.downloads(accountKey);

@@ -1,6 +1,8 @@
 #include "tests/support/Fixtures.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -58,6 +60,15 @@ QByteArray wavData(const QString &path)
         at += 8 + qsizetype(size) + qsizetype(size % 2);
     }
     return {};
+}
+
+QByteArray toolAccountJson(const QString &serverURL)
+{
+    return QJsonDocument(QJsonObject{{"serverURL", serverURL},
+                                     {"userID", "4f0a4f0a4f0a4f0a4f0a4f0a4f0a4f0a"},
+                                     {"userName", "tester"},
+                                     {"token", toolAccountToken}})
+        .toJson();
 }
 
 } // namespace ostrel::test

@@ -17,4 +17,10 @@ QByteArray readFile(const QString &path);
 // The data chunk of a WAV file (what the file sink wrote); empty when there is none.
 QByteArray wavData(const QString &path);
 
+// The test user's token in the account file below (no tool may print it).
+inline constexpr const char *toolAccountToken = "secret-token-value";
+// The account file the developer tools read with --account FILE: the test user ("tester", user id
+// 4f0a…) with toolAccountToken, signed in at serverURL.
+QByteArray toolAccountJson(const QString &serverURL);
+
 } // namespace ostrel::test
