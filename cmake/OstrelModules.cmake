@@ -45,11 +45,15 @@ function(ostrel_add_test)
 endfunction()
 
 # ostrel_add_bench(NAME name SOURCES files... [LIBS targets...])
-# A Google Benchmark program; built with the project, never run as a test.
+# A Google Benchmark program; built with the project, never run as a test. Benchmarks are timed in a
+# Release build: in the sanitized build they are only compiled and linked, without debug information.
 function(ostrel_add_bench)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_compile_options(${ARG_NAME} PRIVATE ${OSTREL_WARNINGS})
+    if(OSTREL_SANITIZE)
+        target_compile_options(${ARG_NAME} PRIVATE -g0)
+    endif()
     target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
 endfunction()
 
