@@ -72,7 +72,9 @@ AppModel::AppModel(Options options, QObject *parent)
                                                                          appVersion(), account.token))}};
     };
     m_downloader = std::make_unique<BackgroundDownloader>(*m_index, std::move(queue));
-    m_artwork = std::make_unique<ArtworkDiskCache>(ArtworkDiskCache::Setup{.directory = paths.artworkCacheDir()});
+    ArtworkDiskCache::Setup artwork;
+    artwork.directory = paths.artworkCacheDir();
+    m_artwork = std::make_unique<ArtworkDiskCache>(std::move(artwork));
     m_watchLink = std::make_unique<PhoneWatchLink>(*m_store);
 
     apply(m_store->account());

@@ -36,6 +36,7 @@
 #include "OstrelPlayback/mpris/MprisService.h"
 #include "OstrelPlayback/mpris/RouteWatch.h"
 #include "OstrelPlayback/mpris/SleepWatcher.h"
+#include "OstrelStore/artwork/ArtworkDiskCache.h"
 #include "tools/common/AccountFile.h"
 #include "tools/player/Commands.h"
 #include "tools/player/Serve.h"
