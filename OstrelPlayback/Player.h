@@ -60,7 +60,7 @@
 #include "OstrelServer/MusicServer.h"
 #include "OstrelServer/PlaybackPlan.h"
 #include "OstrelServer/RadioService.h"
-#include "OstrelStore/ports/ArtworkImages.h"
+#include "OstrelStore/ports/CoverImages.h"
 #include "OstrelStore/ports/DownloadLookup.h"
 #include "OstrelStore/ports/HistoryRecorder.h"
 #include "OstrelStore/ports/NetworkStatus.h"
@@ -169,7 +169,7 @@ public:
         // Told of each engine event before the Player handles it; for developer tools. May be empty.
         std::function<void(const AudioEngineEvent &)> eventObserver;
         // Cover images for the now-playing information; no covers when none.
-        std::shared_ptr<ArtworkImages> artwork;
+        std::shared_ptr<CoverImages> artwork;
         // Starts watching the system's output route; the handler is called on this thread with each
         // route, and the watch lasts while the returned object lives. No route when none.
         using RouteHandler = std::function<void(const std::optional<OutputRoute> &)>;
@@ -564,7 +564,7 @@ private:
     static QCoro::Task<void> fetchLyrics(QPointer<Player> self, std::shared_ptr<MusicServer> server, ItemID track,
                                          CancelToken token);
     void fetchCover(const Artwork &artwork);
-    static QCoro::Task<void> coverTask(QPointer<Player> self, std::shared_ptr<ArtworkImages> images, QUrl url,
+    static QCoro::Task<void> coverTask(QPointer<Player> self, std::shared_ptr<CoverImages> images, QUrl url,
                                        Artwork artwork, CancelToken token);
     void onOnline();
     void onStreamCacheRevision();

@@ -62,7 +62,7 @@ void Player::fetchCover(const Artwork &artwork)
     m_tasks.start(coverTask(QPointer<Player>(this), m_services.artwork, *url, artwork, m_coverFetch->token()));
 }
 
-QCoro::Task<void> Player::coverTask(QPointer<Player> self, std::shared_ptr<ArtworkImages> images, QUrl url,
+QCoro::Task<void> Player::coverTask(QPointer<Player> self, std::shared_ptr<CoverImages> images, QUrl url,
                                     Artwork artwork, CancelToken token)
 {
     std::optional<QUrl> file;

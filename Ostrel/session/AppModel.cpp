@@ -9,6 +9,7 @@
 #include "OstrelPlayback/mpris/RouteWatch.h"
 #include "OstrelPlayback/mpris/SleepWatcher.h"
 #include "OstrelStore/account/AccountStore.h"
+#include "OstrelStore/artwork/ArtworkDiskCache.h"
 #include "OstrelStore/downloads/BackgroundDownloader.h"
 #include "OstrelStore/downloads/DownloadStore.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
@@ -71,6 +72,9 @@ AppModel::AppModel(Options options, QObject *parent)
                                                                          appVersion(), account.token))}};
     };
     m_downloader = std::make_unique<BackgroundDownloader>(*m_index, std::move(queue));
+    ArtworkDiskCache::Setup artwork;
+    artwork.directory = paths.artworkCacheDir();
+    m_artwork = std::make_unique<ArtworkDiskCache>(std::move(artwork));
     m_watchLink = std::make_unique<PhoneWatchLink>(*m_store);
 
     apply(m_store->account());
@@ -174,6 +178,7 @@ void AppModel::build(const Account &account)
         shared.watchSleep = watchWillSleep;
     }
     shared.mpris = m_options.mpris;
+    shared.artwork = m_artwork.get();
     m_live = std::make_unique<SessionCore>(account, shared, onServerError);
     m_playingConnection = connect(m_live->player().get(), &Player::isPlayingChanged, this, &AppModel::isPlayingChanged);
 
@@ -200,6 +205,7 @@ void AppModel::build(const Account &account)
                     self->signOut();
             },
         .onServerError = onServerError,
+        .artworkCache = m_artwork.get(),
     }));
 
     QPointer<AppModel> self(this);

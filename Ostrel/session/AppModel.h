@@ -7,7 +7,8 @@
 // Start-up (constructor), in order: launch time recorded; settings ("defaults.json" in the config
 // folder); account store over the keyring service; play-on settings; the offline index in the data
 // folder, else in memory with temporary files, else std::runtime_error("The offline index could not be
-// created.") (the entry prints it and exits with status 1); the download queue; the watch link; then
+// created.") (the entry prints it and exits with status 1); the download queue; the artwork disk
+// cache of the process (in the cache folder; every session's covers and the Player's); the watch link; then
 // the account held now is applied and every later change of the store's account is applied one
 // event-loop turn after it (when the store has raised its generation). load() reads the keyring.
 //
@@ -61,6 +62,7 @@ namespace ostrel {
 
 class AccountStore;
 class AccountService;
+class ArtworkDiskCache;
 class AudioEngineControl;
 class BackgroundDownloader;
 class NetworkMonitor;
@@ -156,6 +158,7 @@ private:
     std::unique_ptr<OfflineIndex> m_index;
     std::shared_ptr<NetworkMonitor> m_network;
     std::unique_ptr<BackgroundDownloader> m_downloader;
+    std::unique_ptr<ArtworkDiskCache> m_artwork; // outlives every session
     std::unique_ptr<PhoneWatchLink> m_watchLink;
     std::shared_ptr<AudioEngineControl> m_engine;
     bool m_volumeWatcher = false;

@@ -3,6 +3,7 @@
 #include "OstrelAudio/engine/AudioEngineControl.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
+#include "OstrelPlayback/mpris/DiskCacheCovers.h"
 #include "OstrelStore/downloads/BackgroundDownloader.h"
 #include "OstrelStore/downloads/DownloadStore.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
@@ -64,6 +65,8 @@ SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErr
     services.onServerError = onServerError;
     services.watchRoute = shared.watchRoute;
     services.watchSleep = shared.watchSleep;
+    if (shared.artwork)
+        services.artwork = std::make_shared<DiskCacheCovers>(*shared.artwork);
     if (adjust)
         adjust(services, *this);
     m_player = std::make_shared<Player>(std::move(services));

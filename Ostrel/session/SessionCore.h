@@ -1,6 +1,7 @@
 #pragma once
 // SessionCore: the services of one signed-in account, without any screen: the Jellyfin client, the
-// downloads, the outbox, the listening history, the home snapshots, the stream cache, the Player and
+// downloads, the outbox, the listening history, the home snapshots, the stream cache, the Player (with
+// its covers from the process's artwork disk cache, when given) and
 // the library edits with their library context, built in that order over what outlives every account
 // (Shared); then, when asked, the command layer (startCommands) and the play-on session (startRemote).
 // The application's AppModel builds one per applied account and adds the screens around it; a headless
@@ -31,6 +32,7 @@
 
 namespace ostrel {
 
+class ArtworkDiskCache;
 class AudioEngineControl;
 class BackgroundDownloader;
 class DownloadStore;
@@ -88,6 +90,9 @@ public:
         std::function<std::shared_ptr<void>(std::function<void()>)> watchSleep;
         // Publishes the Player over MPRIS with these options; none: not published.
         std::optional<MprisService::Options> mpris;
+        // The process's artwork disk cache: the Player's covers for the now-playing information (the
+        // desktop's media controls show its files). None: no covers.
+        ArtworkDiskCache *artwork = nullptr;
     };
 
     // Builds the account's services in order. adjust, when given, may change the Player's services

@@ -3,11 +3,11 @@
 // imageFile is the cache's file of the address, which the desktop's media controls read (the cache
 // writes a file only for bytes that are a whole image). Main thread only; the cache must outlive it.
 #include "OstrelStore/artwork/ArtworkDiskCache.h"
-#include "OstrelStore/ports/ArtworkImages.h"
+#include "OstrelStore/ports/CoverImages.h"
 
 namespace ostrel {
 
-class DiskCacheCovers final : public ArtworkImages {
+class DiskCacheCovers final : public CoverImages {
 public:
     explicit DiskCacheCovers(ArtworkDiskCache &cache) : m_cache(cache) {}
 

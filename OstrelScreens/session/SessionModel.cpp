@@ -7,7 +7,10 @@
 
 namespace ostrel {
 
-SessionModel::SessionModel(Setup setup, QObject *parent) : QObject(parent), m_setup(std::move(setup)) {}
+SessionModel::SessionModel(Setup setup, QObject *parent)
+    : QObject(parent), m_setup(std::move(setup)),
+      m_artwork(ArtworkImages::Setup{.server = m_setup.server, .disk = m_setup.artworkCache})
+{}
 
 SessionModel::~SessionModel() = default;
 

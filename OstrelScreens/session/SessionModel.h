@@ -1,13 +1,16 @@
 #pragma once
 // SessionModel: the screen models of one signed-in account. Made by the session assembly after the
 // account's services, with what its screens need (Setup, in the order the assembly passes them); it
-// keeps them for its screens and owns the Now Playing model. tearDown() closes Now Playing; the
-// assembly calls it before dropping the session. Main thread.
+// keeps them for its screens and owns the Now Playing model and the artwork loader (artwork: the
+// session's ArtworkImages over the process's artwork disk cache, which the window puts into
+// OstrelEnvironment.artworkLoader). tearDown() closes Now Playing; the assembly calls it before
+// dropping the session. Main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/values/Account.h"
 #include "OstrelCore/values/ServerError.h"
 #endif
+#include "OstrelScreens/artwork/ArtworkImages.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
 
 #include <QObject>
@@ -17,6 +20,7 @@
 
 namespace ostrel {
 
+class ArtworkDiskCache;
 class DownloadStore;
 class HomeSnapshotStore;
 class ListeningHistoryStore;
@@ -29,6 +33,7 @@ class WatchPlaylistsModel;
 class SessionModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::NowPlayingModel *nowPlaying READ nowPlaying CONSTANT)
+    Q_PROPERTY(ostrel::ArtworkLoader *artwork READ artwork CONSTANT)
 
 public:
     struct Setup {
@@ -43,6 +48,7 @@ public:
         RemoteSettingsModel *remoteSettings = nullptr; // the application's; outlives the session
         std::function<void()> signOut;
         std::function<void(const ServerError &)> onServerError;
+        ArtworkDiskCache *artworkCache = nullptr; // the process's; outlives the session
     };
 
     explicit SessionModel(Setup setup, QObject *parent = nullptr);
@@ -51,6 +57,7 @@ public:
     const Setup &setup() const { return m_setup; }
     const Account &account() const { return m_setup.account; }
     NowPlayingModel *nowPlaying() { return &m_nowPlaying; }
+    ArtworkImages *artwork() { return &m_artwork; }
 
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
@@ -59,6 +66,7 @@ public:
 private:
     Setup m_setup;
     NowPlayingModel m_nowPlaying;
+    ArtworkImages m_artwork;
 };
 
 } // namespace ostrel

@@ -8,6 +8,8 @@ DecodingArtworkLoader::DecodingArtworkLoader(ByteSource source, ImageDecoding::D
 
 QCoro::Task<std::optional<QImage>> DecodingArtworkLoader::load(Artwork artwork, int pixelSize, CancelToken token)
 {
+    // Nothing of the loader is touched after the first await: it may be gone by then.
+    ImageDecoding::Decoder decoder = m_decoder;
     std::optional<QByteArray> bytes;
     try {
         bytes = co_await m_source(std::move(artwork), token);
@@ -18,7 +20,8 @@ QCoro::Task<std::optional<QImage>> DecodingArtworkLoader::load(Artwork artwork, 
     }
     if (!bytes)
         co_return std::nullopt;
-    std::optional<QImage> image = co_await ImageDecoding::decoded(std::move(*bytes), pixelSize, token, m_decoder);
+    std::optional<QImage> image =
+        co_await ImageDecoding::decoded(std::move(*bytes), pixelSize, token, std::move(decoder));
     co_return image;
 }
 

@@ -2,8 +2,9 @@
 // signed in to the fake Jellyfin through the keyring item the application reads at launch, the
 // commands reach the session (play a playlist found by search, pause, next, favourite the current
 // track) and the session's build tells of new shortcut parameters; signed out they fail as "Open Ostrel to sign in." with exit status 4; a second launch still
-// hands over to the first. In process: the composition root keeps the process's bridge in step with
-// the account.
+// hands over to the first. The playing track's cover reaches the desktop's media controls (MPRIS
+// mpris:artUrl) as a file of the application's artwork cache. In process: the composition root keeps
+// the process's bridge in step with the account.
 #include "Ostrel/commands/CommandsBus.h"
 #include "Ostrel/session/AppModel.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
@@ -16,9 +17,16 @@
 #include "tests/support/FakeJellyfin.h"
 #include "tests/support/RunEventsUntil.h"
 
+#include <QBuffer>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -70,6 +78,18 @@ QByteArray silentWav(int seconds)
     return wav;
 }
 
+// A PNG picture of side × side pixels.
+QByteArray pngPicture(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor(30, 140, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // Counts the calls of its slot: a D-Bus signal connected to it.
 class SignalCounter : public QObject {
     Q_OBJECT
@@ -92,6 +112,7 @@ protected:
         const QByteArray audio = silentWav(60);
         for (const char *track : {"t1", "t2"})
             m_server.serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
+        m_server.serveFile(coverPath, pngPicture(64), "image/png");
     }
 
     void TearDown() override
@@ -101,13 +122,19 @@ protected:
             test::awaitBlocking(applicationKeyring().clear());
     }
 
-    // What the fake Jellyfin answers beyond the audio files: one playlist "Road Trip" of two tracks,
-    // found by search and listed; favourites succeed; everything else is empty.
+    // The cover of the album of both tracks.
+    static constexpr const char *coverPath = "/Items/al1/Images/Primary";
+
+    // What the fake Jellyfin answers beyond the audio files and the cover: one playlist "Road Trip" of
+    // two tracks of one album with a cover, found by search and listed; favourites succeed; everything
+    // else is empty.
     static FakeJellyfin::Response answer(const FakeJellyfin::Request &request)
     {
         static const std::string tracks =
-            R"({"Items":[{"Name":"First Song","Id":"t1","Type":"Audio","RunTimeTicks":600000000,"PlaylistItemId":"e1"},)"
-            R"({"Name":"Second Song","Id":"t2","Type":"Audio","RunTimeTicks":600000000,"PlaylistItemId":"e2"}],)"
+            R"({"Items":[{"Name":"First Song","Id":"t1","Type":"Audio","RunTimeTicks":600000000,"PlaylistItemId":"e1",)"
+            R"("AlbumId":"al1","AlbumPrimaryImageTag":"c1"},)"
+            R"({"Name":"Second Song","Id":"t2","Type":"Audio","RunTimeTicks":600000000,"PlaylistItemId":"e2",)"
+            R"("AlbumId":"al1","AlbumPrimaryImageTag":"c1"}],)"
             R"("TotalRecordCount":2})";
         static const std::string playlists =
             R"({"Items":[{"Name":"Road Trip","Id":"pl1","Type":"Playlist","ChildCount":2}],"TotalRecordCount":1})";
@@ -164,6 +191,30 @@ protected:
         return run;
     }
 
+    // The mpris:artUrl of the application's MPRIS metadata, when it tells one.
+    std::optional<QString> mprisArtUrl() const
+    {
+        const QString prefix = QStringLiteral("org.mpris.MediaPlayer2.ostrel");
+        QString player;
+        for (const QString &name : m_bus.interface()->registeredServiceNames().value()) {
+            if (name.startsWith(prefix))
+                player = name;
+        }
+        if (player.isEmpty())
+            return std::nullopt;
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        call << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Metadata");
+        const QDBusMessage reply = m_bus.call(call, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        const QVariant metadata = reply.arguments().constFirst().value<QDBusVariant>().variant();
+        const QVariantMap map = qdbus_cast<QVariantMap>(metadata.value<QDBusArgument>());
+        const QString artUrl = map.value(QStringLiteral("mpris:artUrl")).toString();
+        return artUrl.isEmpty() ? std::nullopt : std::optional(artUrl);
+    }
+
     size_t favouriteRequests(const std::string &track) const
     {
         size_t count = 0;
@@ -217,6 +268,35 @@ TEST_F(AppCommands, signedInTheCommandsDriveTheRunningSession)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out)["title"], "Second Song");
     EXPECT_EQ(favouriteRequests("t2"), 1u);
+}
+
+TEST_F(AppCommands, thePlayingTracksCoverReachesTheDesktopsMediaControlsAsACachedFile)
+{
+    seedAccount();
+    launchRunning();
+    CtlRun run = ctl({"search", "road"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto found = nlohmann::json::parse(run.out);
+    ASSERT_EQ(found.size(), 1u) << run.out;
+    run = ctl({"play-item", QString::fromStdString(found[0]["id"].get<std::string>())});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    std::optional<QString> artUrl;
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            artUrl = mprisArtUrl();
+            return artUrl.has_value();
+        },
+        std::chrono::seconds(60)))
+        << "the MPRIS metadata never told a cover";
+    const QUrl url(*artUrl);
+    ASSERT_TRUE(url.isLocalFile()) << artUrl->toStdString();
+    const QFileInfo file(url.toLocalFile());
+    EXPECT_TRUE(file.isFile()) << artUrl->toStdString();
+    EXPECT_TRUE(file.absoluteFilePath().startsWith(QDir(m_apps->homePath("cache")).absolutePath() + "/"))
+        << artUrl->toStdString();
+    EXPECT_EQ(QImage(file.absoluteFilePath()).size(), QSize(64, 64));
+    EXPECT_EQ(m_server.requests("GET", coverPath).size(), 1u);
 }
 
 TEST_F(AppCommands, signedOutTheCommandsSaySoAndASecondLaunchHandsOver)

@@ -147,7 +147,7 @@ protected:
     std::shared_ptr<ManualClock> ticks = std::make_shared<ManualClock>();
     Date now{1000};
     std::vector<ServerError> signOuts;
-    std::shared_ptr<ArtworkImages> artwork; // no covers when none
+    std::shared_ptr<CoverImages> artwork; // no covers when none
     std::unique_ptr<Player> player;
 };
 

@@ -493,9 +493,9 @@ TEST_F(PlayerTransportTest, lyricsAreAskedOncePerTrackAgainAfterAFailureAndALate
 
 // --- now playing, media commands and sleep ---------------------------------------------------------------
 
-class CoverImages final : public ArtworkImages {
+class FakeCovers final : public CoverImages {
 public:
-    explicit CoverImages(QString folder) : m_file(QDir(folder).filePath("cover.png"))
+    explicit FakeCovers(QString folder) : m_file(QDir(folder).filePath("cover.png"))
     {
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
@@ -518,7 +518,7 @@ private:
 
 TEST_F(PlayerTransportTest, theNowPlayingInformationFollowsTheTrackTheStateAndTheCover)
 {
-    auto covers = std::make_shared<CoverImages>(folder.path());
+    auto covers = std::make_shared<FakeCovers>(folder.path());
     artwork = covers;
     auto tracks = album(2);
     for (auto &t : tracks) {

@@ -33,10 +33,10 @@
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/RequestText.h"
 #include "OstrelPlayback/Player.h"
-#include "OstrelPlayback/mpris/DiskCacheCovers.h"
 #include "OstrelPlayback/mpris/MprisService.h"
 #include "OstrelPlayback/mpris/RouteWatch.h"
 #include "OstrelPlayback/mpris/SleepWatcher.h"
+#include "OstrelStore/artwork/ArtworkDiskCache.h"
 #include "tools/common/AccountFile.h"
 #include "tools/player/Commands.h"
 #include "tools/player/Serve.h"
@@ -452,6 +452,7 @@ int main(int argc, char **argv)
         coverSetup.directory = QDir(stateDir).filePath("artwork");
         coverSetup.pruneAtStart = false;
         ArtworkDiskCache covers(std::move(coverSetup));
+        shared.artwork = &covers;
         SessionCore core(*account, shared, signOut, [&](Player::Services &services, SessionCore &made) {
             stores->observe(services, made, [](const std::string &step, const std::optional<ItemID> &item) {
                 nlohmann::json line{{"type", "outbox"}, {"step", step}};
@@ -480,7 +481,6 @@ int main(int argc, char **argv)
                     line["reason"] = output->reason;
                 printLine(line);
             };
-            services.artwork = std::make_shared<DiskCacheCovers>(covers);
         });
         if (options.mpris) {
             if (!core.mprisName()) {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ostrel.UI
 
 // The application's single window. Its content is replaced by the window root as the screens land.
 ApplicationWindow {
@@ -56,5 +57,7 @@ ApplicationWindow {
         id: placeholderRoot
         objectName: "placeholderRoot"
         anchors.fill: parent
+        // Every cover inside loads through the signed-in session's artwork images.
+        OstrelEnvironment.artworkLoader: window.appModel.session ? window.appModel.session.artwork : null
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// ArtworkImages: what the player asks of the artwork disk cache for the now-playing information: the
+// CoverImages: what the player asks of the artwork disk cache for the now-playing information: the
 // image bytes of an artwork address, from the cache's file when it has one, else downloaded and kept.
 // Concurrent calls for one address share one fetch. Call from the main thread; fails with the
 // download's error (no network, an HTTP status outside 2xx, bytes that are not an image).
@@ -13,9 +13,9 @@
 
 namespace ostrel {
 
-class ArtworkImages {
+class CoverImages {
 public:
-    virtual ~ArtworkImages() = default;
+    virtual ~CoverImages() = default;
     virtual QCoro::Task<QByteArray> imageData(QUrl url) = 0;
     virtual std::optional<QUrl> imageFile(const QUrl &) const { return std::nullopt; }
 };
