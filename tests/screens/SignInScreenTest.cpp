@@ -81,7 +81,13 @@ SignInScreen { width: 800; height: 760; signIn: testModel; OstrelEnvironment.sch
         settle();
     }
 
-    void TearDown() override { screen.reset(); }
+    // Cancelled tasks resume from the event loop: let them end before the test does.
+    void TearDown() override
+    {
+        screen.reset();
+        model.reset();
+        settle();
+    }
 
     static void settle()
     {
