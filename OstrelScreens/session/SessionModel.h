@@ -34,6 +34,8 @@ class SessionModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::NowPlayingModel *nowPlaying READ nowPlaying CONSTANT)
     Q_PROPERTY(ostrel::ArtworkLoader *artwork READ artwork CONSTANT)
+    // The signed-in user's name, as the settings show it.
+    Q_PROPERTY(QString userName READ userName CONSTANT)
 
 public:
     struct Setup {
@@ -56,6 +58,7 @@ public:
 
     const Setup &setup() const { return m_setup; }
     const Account &account() const { return m_setup.account; }
+    QString userName() const { return QString::fromStdString(m_setup.account.userName); }
     NowPlayingModel *nowPlaying() { return &m_nowPlaying; }
     ArtworkImages *artwork() { return &m_artwork; }
 
