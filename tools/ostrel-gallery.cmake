@@ -1,7 +1,7 @@
 # ostrel-gallery --out DIR [--only NAME] [--scheme light|dark] [--scale S]: renders every case of the
-# shared controls to PNG files and an index.html that shows them side by side.
+# shared controls and the screens to PNG files and an index.html that shows them side by side.
 # Each area of controls adds its cases in a *Cases.cpp file of its own.
 file(GLOB _ostrel_gallery_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
 ostrel_add_tool(NAME ostrel-gallery
     SOURCES ${_ostrel_gallery_sources}
-    LIBS OstrelUI OstrelUIplugin Qt6::Quick Qt6::Gui)
+    LIBS OstrelUI OstrelUIplugin OstrelScreens OstrelScreensplugin Qt6::Quick Qt6::Gui)

@@ -11,12 +11,18 @@
 // SIGINT and SIGTERM end the event loop normally, so the process exits cleanly when asked. It refuses
 // to start when a font the window is drawn with is missing, saying which package to install, and stops
 // with status 1 when the offline index cannot be created at all.
+//
+// The window's content is the window root (Ostrel.Screens' RootScreen) over the composition root's
+// account store and session, with the window's one sign-in model: its clients come from
+// AppModel::makeSignInService, its signed-in account goes to the account store, and it starts with
+// the last server address.
 #include "Ostrel/commands/DBusCommands.h"
 #include "Ostrel/commands/PlaybackBridge.h"
 #include "Ostrel/session/AppModel.h"
 #include "Ostrel/session/InstanceBus.h"
 #include "Ostrel/update/DirectUpdates.h"
 #include "OstrelPlatform/system/ComputerName.h"
+#include "OstrelScreens/signin/SignInModel.h"
 #include "OstrelStore/account/AccountStore.h"
 #include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/FontCheck.h"
@@ -38,6 +44,7 @@
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 
 namespace {
 
@@ -74,6 +81,7 @@ struct Application {
     std::shared_ptr<ostrel::PlaybackBridge> bridge = ostrel::PlaybackBridge::create();
     std::unique_ptr<ostrel::DBusCommands> commands;
     std::unique_ptr<ostrel::AppModel> model;
+    std::unique_ptr<ostrel::SignInModel> signIn; // the window's; goes before the model
     std::unique_ptr<ostrel::DirectUpdates> updates;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QPointer<QQuickWindow> window;
@@ -117,6 +125,13 @@ QCoro::Task<void> start(Application *application)
             commands->refreshShortcutParameters();
     }
     application->updates = std::make_unique<ostrel::DirectUpdates>();
+    application->signIn = std::make_unique<ostrel::SignInModel>(ostrel::SignInModel::Setup{
+        .address = model->store().lastServerAddressText(),
+        .makeAccount = [model](const QUrl &serverURL) { return model->makeSignInService(serverURL); },
+        .onSignedIn = [model](const ostrel::Account &account) { model->store().signIn(account); },
+        .copy = {},
+        .clock = {},
+    });
 
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, model, [model](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -137,6 +152,7 @@ QCoro::Task<void> start(Application *application)
     engine.setInitialProperties({
         {QStringLiteral("appModel"), QVariant::fromValue<QObject *>(model)},
         {QStringLiteral("updates"), QVariant::fromValue<QObject *>(application->updates.get())},
+        {QStringLiteral("signIn"), QVariant::fromValue<QObject *>(application->signIn.get())},
     });
     engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")));
     if (!engine.rootObjects().isEmpty())
@@ -184,6 +200,7 @@ int main(int argc, char *argv[])
     const int status = QGuiApplication::exec();
     // The window goes first, then the session (its teardown), then what outlives accounts.
     application.engine.reset();
+    application.signIn.reset();
     application.model.reset();
     application.commands.reset();
     for (int round = 0; round < 10; ++round)

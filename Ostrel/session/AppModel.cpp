@@ -8,6 +8,7 @@
 #include "OstrelPlatform/system/Log.h"
 #include "OstrelPlayback/mpris/RouteWatch.h"
 #include "OstrelPlayback/mpris/SleepWatcher.h"
+#include "OstrelScreens/root/RootLaunch.h"
 #include "OstrelStore/account/AccountStore.h"
 #include "OstrelStore/downloads/BackgroundDownloader.h"
 #include "OstrelStore/downloads/DownloadStore.h"
@@ -90,9 +91,35 @@ QCoro::Task<void> AppModel::load()
 {
     QPointer<AppModel> self(this);
     co_await m_store->load();
+    if (!self)
+        co_return;
     // An account found is applied one turn later and tells the bridge itself; nobody found is known now.
-    if (self && !m_bridge->isSignedIn().has_value() && !m_store->account())
+    if (!m_bridge->isSignedIn().has_value() && !m_store->account())
         m_bridge->applyAccount(false);
+    if (!m_loaded) {
+        m_loaded = true;
+        Q_EMIT loadedChanged();
+    }
+}
+
+QObject *AppModel::storeObject() const
+{
+    return m_store.get();
+}
+
+std::shared_ptr<AccountService> AppModel::makeSignInService(const QUrl &serverURL)
+{
+    JellyfinServerOptions client;
+    client.serverURL = serverURL;
+    client.deviceID = m_store->deviceID();
+    client.deviceName = m_deviceName;
+    client.appVersion = appVersion();
+    return std::make_shared<JellyfinServer>(std::move(client));
+}
+
+bool AppModel::splashPlays() const
+{
+    return RootLaunch::splashPlays(LaunchContext::currentLaunch());
 }
 
 bool AppModel::isPlaying() const

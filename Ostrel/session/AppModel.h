@@ -72,6 +72,12 @@ class AppModel : public QObject {
     Q_PROPERTY(ostrel::SessionModel *session READ session NOTIFY sessionChanged)
     Q_PROPERTY(ostrel::OstrelMenuState *menu READ menu CONSTANT)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+    // The AccountStore, for the window root.
+    Q_PROPERTY(QObject *store READ storeObject CONSTANT)
+    // load() has read the keyring: the window may choose between sign-in and the session.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    // Whether the launch splash plays over the first screen (never on the desktop).
+    Q_PROPERTY(bool splashPlays READ splashPlays CONSTANT)
 
 public:
     static constexpr const char *bundleIdentifier = "dev.tolvane.ostrel";
@@ -109,6 +115,12 @@ public:
 
     // Reads the signed-in account from the keyring; an account found is applied.
     QCoro::Task<void> load();
+    bool loaded() const { return m_loaded; }
+
+    // The sign-in client factory of the window's sign-in flow: a Jellyfin client for the server URL
+    // with no token and no user id, this device's id and name, and this build's version.
+    std::shared_ptr<AccountService> makeSignInService(const QUrl &serverURL);
+    bool splashPlays() const;
 
     void apply(const std::optional<Account> &account);
     // The sign-out action of the session's screens: signs out here and ends the server's session.
@@ -117,6 +129,7 @@ public:
     void applicationBecameActive();
 
     AccountStore &store() const { return *m_store; }
+    QObject *storeObject() const;
     SessionModel *session() const { return m_session.get(); }
     OstrelMenuState *menu() const { return m_menu.get(); }
     RemoteSettingsModel &remoteSettings() const { return *m_remoteSettings; }
@@ -134,6 +147,7 @@ public:
 
 signals:
     void sessionChanged();
+    void loadedChanged();
     void isPlayingChanged();
     void commandsChanged();
     // The shortcuts' parameters (the playlists they offer) should be asked again.
@@ -171,6 +185,7 @@ private:
     std::shared_ptr<PlaybackBridge> m_bridge;
     std::shared_ptr<SessionCommands> m_commands; // the bridge's
     bool m_signedIn = false;
+    bool m_loaded = false;
     TaskScope m_signOuts; // last: cancelled before the store its tasks use goes
 };
 

@@ -29,6 +29,8 @@ class WatchPlaylistsModel;
 class SessionModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::NowPlayingModel *nowPlaying READ nowPlaying CONSTANT)
+    // The signed-in user's name, as the settings show it.
+    Q_PROPERTY(QString userName READ userName CONSTANT)
 
 public:
     struct Setup {
@@ -50,6 +52,7 @@ public:
 
     const Setup &setup() const { return m_setup; }
     const Account &account() const { return m_setup.account; }
+    QString userName() const { return QString::fromStdString(m_setup.account.userName); }
     NowPlayingModel *nowPlaying() { return &m_nowPlaying; }
 
     // The sign-out action the settings screen calls.

@@ -22,6 +22,8 @@ RowLayout {
         color: OstrelEnvironment.surface.secondary
         elide: Text.ElideMiddle
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Button {
         id: copy
@@ -34,6 +36,7 @@ RowLayout {
         focusPolicy: Qt.StrongFocus
         opacity: !enabled ? 0.45 : down ? 0.7 : 1
         Accessible.name: root.buttonTitle
+        Accessible.onPressAction: root.copyClicked()
         onClicked: root.copyClicked()
 
         contentItem: Row {

@@ -17,6 +17,8 @@ Button {
     implicitHeight: Math.max(28, implicitContentHeight + topPadding + bottomPadding)
     opacity: !enabled ? 0.45 : down ? 0.7 : 1
     focusPolicy: Qt.StrongFocus
+    // Qt's own press action does not click: assistive technology presses as a click does.
+    Accessible.onPressAction: control.clicked()
 
     contentItem: Row {
         spacing: 4

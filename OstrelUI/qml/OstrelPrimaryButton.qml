@@ -11,6 +11,8 @@ Button {
     padding: 12
     opacity: !enabled ? 0.45 : down ? 0.7 : hovered ? 0.92 : 1
     focusPolicy: Qt.StrongFocus
+    // Qt's own press action does not click: assistive technology presses as a click does.
+    Accessible.onPressAction: control.clicked()
 
     contentItem: Text {
         text: control.text

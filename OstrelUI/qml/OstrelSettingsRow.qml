@@ -33,6 +33,8 @@ Column {
                 color: OstrelColor.ink
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Accessible.ignored: root.hidesText
             }
             Text {
@@ -43,6 +45,8 @@ Column {
                 color: OstrelColor.inkSecondary
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Accessible.ignored: root.hidesText
             }
         }

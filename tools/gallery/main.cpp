@@ -23,6 +23,7 @@
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 
 using namespace ostrel;
 using namespace ostrel::gallery;
@@ -54,6 +55,8 @@ QString pictureSource(const GalleryCase &galleryCase, const GalleryState &state,
     const bool light = options.scheme == QLatin1String("light");
     return QStringLiteral(R"(import QtQuick
 import Ostrel.UI
+import Ostrel.Screens
+import Ostrel.Gallery
 Item {
     width: %1; height: %2
     OstrelEnvironment.scheme: %3

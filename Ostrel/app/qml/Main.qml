@@ -1,13 +1,16 @@
 import QtQuick
 import QtQuick.Controls
+import Ostrel.Screens
 
-// The application's single window. Its content is replaced by the window root as the screens land.
+// The application's single window: its menus and shortcuts over the window root, which shows the
+// sign-in flow or the signed-in session.
 ApplicationWindow {
     id: window
 
-    // The composition root and the update checker (set by the entry point).
+    // The composition root, the update checker and the window's sign-in model (set by the entry point).
     required property QtObject appModel
     required property QtObject updates
+    required property SignInModel signIn
 
     title: "Ostrel"
     width: 1100
@@ -52,9 +55,16 @@ ApplicationWindow {
         onActivated: Qt.quit()
     }
 
-    Item {
-        id: placeholderRoot
-        objectName: "placeholderRoot"
+    // Until the keyring was read, the window shows only its ground: it does not offer sign-in to
+    // someone who is signed in.
+    RootScreen {
+        objectName: "rootScreen"
         anchors.fill: parent
+        visible: window.appModel.loaded
+        focus: true
+        store: window.appModel.store
+        session: window.appModel.session
+        signIn: window.signIn
+        splashPlays: window.appModel.splashPlays
     }
 }

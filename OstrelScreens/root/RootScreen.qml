@@ -1,0 +1,91 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// The window root. While the account store holds no account it shows the sign-in flow on the brand
+// palette's ground; once one is signed in, the session root over the muted wash (the wash alone while
+// the session is still being built). It keeps the one sign-in model of the window: signing out
+// restarts that model at the address step with the last server address and empty credentials.
+//
+// The launch splash plays only when `splashPlays` says so (the application never asks for it on the
+// desktop); then the sign-in mark waits hidden and takes over the splash's spin when it is still
+// turning. Otherwise the sign-in mark settles from the steady spin, until the first sign-in.
+Item {
+    id: root
+    // The AccountStore: signedIn, lastServerAddress.
+    required property QtObject store
+    // The SessionModel of the signed-in account, or null.
+    property QtObject session: null
+    required property SignInModel signIn
+    property bool splashPlays: false
+
+    readonly property bool signedOut: !store.signedIn
+    readonly property bool dark: OstrelEnvironment.scheme === OstrelScheme.dark
+    property bool splashPlaying: splashPlays
+    // The spin the sign-in mark settles from; undefined: it does not settle.
+    property var settleFrom: splashPlays ? undefined : Pavrin.steadySpin
+    property bool firstScreenMounted: false
+    property var signInTarget: undefined
+
+    onSignedOutChanged: {
+        if (signedOut)
+            signIn.restart(store.lastServerAddress);
+        else
+            settleFrom = undefined;
+    }
+
+    // Signed in: the muted wash and, once the session exists, its root.
+    OstrelWash {
+        objectName: "wash"
+        anchors.fill: parent
+        visible: !root.signedOut
+        palette: null
+        muted: true
+    }
+    Loader {
+        objectName: "sessionLoader"
+        anchors.fill: parent
+        active: !root.signedOut && root.session !== null
+        sourceComponent: SessionRoot {
+            session: root.session
+            Component.onCompleted: root.firstScreenMounted = true
+        }
+    }
+
+    // Signed out: the sign-in flow on the brand ground.
+    Rectangle {
+        objectName: "ground"
+        anchors.fill: parent
+        visible: root.signedOut
+        color: SignInColours.ground(root.dark)
+    }
+    Loader {
+        id: signInLoader
+        objectName: "signInLoader"
+        anchors.fill: parent
+        active: root.signedOut
+        focus: true
+        sourceComponent: SignInScreen {
+            signIn: root.signIn
+            focus: true
+            brandPhase: root.splashPlaying ? "hidden" : root.settleFrom !== undefined ? "settle" : "still"
+            spin: root.settleFrom ?? Pavrin.steadySpin
+        }
+    }
+
+    Loader {
+        objectName: "splashLoader"
+        anchors.fill: parent
+        active: root.splashPlaying
+        sourceComponent: LaunchSplashView {
+            destination: root.signedOut ? "signIn" : "home"
+            isReady: root.signedOut || root.firstScreenMounted
+            paletteReady: false
+            target: root.signedOut && signInLoader.item ? signInLoader.item.brandFrame : undefined
+            onFinished: spin => {
+                root.settleFrom = root.signedOut && spin && spin.rate > 0 ? spin : undefined;
+                root.splashPlaying = false;
+            }
+        }
+    }
+}

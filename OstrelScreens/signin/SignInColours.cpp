@@ -1,0 +1,40 @@
+#include "OstrelScreens/signin/SignInColours.h"
+
+#include "OstrelUI/brand/PavrinMark.h"
+
+namespace ostrel {
+
+namespace {
+
+QColor withOpacity(QColor colour, double opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+} // namespace
+
+OstrelSurface SignInColours::surfaceFor(bool dark)
+{
+    const PavrinPalette &palette = PavrinPalette::forScheme(dark);
+    OstrelSurface surface;
+    surface.text = palette.first;
+    surface.secondary = withOpacity(palette.first, secondaryOpacity);
+    surface.placeholder = withOpacity(palette.first, placeholderOpacity);
+    surface.fill = withOpacity(palette.first, fillOpacity);
+    surface.buttonFill = palette.first;
+    surface.buttonInk = palette.ground;
+    return surface;
+}
+
+QColor SignInColours::ground(bool dark) const
+{
+    return PavrinPalette::forScheme(dark).ground;
+}
+
+QColor SignInColours::ink(bool dark) const
+{
+    return PavrinPalette::forScheme(dark).first;
+}
+
+} // namespace ostrel

@@ -1,0 +1,272 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The sign-in flow: the brand mark over one page per step of `signIn` (address, Quick Connect,
+// password), in the brand colours of the scheme. The page is at most 420 wide; a short window
+// scrolls it, a tall one shows it centred. The screen keeps only the keyboard focus: texts, messages
+// and the page come from the model, and every button and Return in a field calls the model (a second
+// press while it is busy is absorbed there). Going away, it abandons the running attempt.
+FocusScope {
+    id: root
+    required property SignInModel signIn
+    // The brand mark's phase ("settle", "still", "hidden") and the spin it settles from.
+    property string brandPhase: "settle"
+    property var spin: Pavrin.steadySpin
+
+    readonly property bool dark: OstrelEnvironment.scheme === OstrelScheme.dark
+    readonly property color ink: SignInColours.ink(dark)
+    readonly property color secondaryInk: SignInColours.secondary(dark)
+    readonly property color ground: SignInColours.ground(dark)
+    readonly property string step: signIn.step
+    // The brand mark's square in window coordinates (the launch splash flies onto it).
+    readonly property rect brandFrame: brand.markFrame
+    readonly property real pageWidth: Math.min(420, Math.max(0, width - 48))
+
+    OstrelEnvironment.surface: SignInColours.surface(dark)
+
+    function clearFocus() {
+        keyboardHome.forceActiveFocus();
+    }
+    function submitAddress() {
+        clearFocus();
+        signIn.submitAddress();
+    }
+    function signInWithPassword() {
+        clearFocus();
+        signIn.signInWithPassword();
+    }
+
+    Component.onDestruction: signIn.cancelAttempt()
+
+    // Holds the keyboard when no field should.
+    Item {
+        id: keyboardHome
+        objectName: "keyboardHome"
+        focus: true
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "scroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, stack.implicitHeight + 56)
+        boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: scroller.contentHeight > scroller.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        }
+
+        Column {
+            id: stack
+            objectName: "signInStack"
+            x: 24
+            y: Math.max(28, (scroller.contentHeight - implicitHeight) / 2)
+            width: scroller.width - 48
+            spacing: 28
+
+            PavrinBrand {
+                id: brand
+                objectName: "brand"
+                anchors.horizontalCenter: parent.horizontalCenter
+                size: root.step === "quickConnect" ? Pavrin.compactBrandSize : Pavrin.brandSize
+                phase: root.brandPhase
+                spin: root.spin
+            }
+
+            Column {
+                id: page
+                objectName: "page"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: root.pageWidth
+                spacing: 16
+
+                // --- Address page ---
+                Text {
+                    objectName: "addressTitle"
+                    visible: root.step === "address"
+                    width: parent.width
+                    text: "Find your Jellyfin server"
+                    font: OstrelFont.title
+                    color: root.ink
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                OstrelTextField {
+                    id: addressField
+                    objectName: "addressField"
+                    visible: root.step === "address"
+                    width: parent.width
+                    text: root.signIn.address
+                    placeholderText: "http://192.168.1.20:8096"
+                    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhUrlCharactersOnly
+                    onTextEdited: root.signIn.address = text
+                    onAccepted: root.submitAddress()
+                }
+
+                // --- Every page: the server chip and the message ---
+                OstrelChip {
+                    objectName: "serverChip"
+                    visible: root.signIn.serverLabel !== undefined
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, parent.width)
+                    text: "Jellyfin \u00b7 " + (root.signIn.serverLabel ?? "")
+                }
+                Text {
+                    objectName: "message"
+                    visible: root.signIn.message !== undefined
+                    width: parent.width
+                    text: root.signIn.message ?? ""
+                    font.family: OstrelFont.subheadline.family
+                    font.pixelSize: OstrelFont.subheadline.pixelSize
+                    font.weight: Font.DemiBold
+                    color: root.ink
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                OstrelPrimaryButton {
+                    objectName: "continueButton"
+                    visible: root.step === "address"
+                    width: parent.width
+                    text: "Continue"
+                    onClicked: root.submitAddress()
+
+                    BusyIndicator {
+                        objectName: "probing"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        running: root.signIn.busy
+                        visible: running
+                        palette.dark: root.ground
+                        Accessible.name: "Connecting"
+                    }
+                }
+
+                // --- Quick Connect page ---
+                OstrelCodeCard {
+                    objectName: "codeCard"
+                    visible: root.step === "quickConnect" && root.signIn.code !== undefined
+                    width: parent.width
+                    code: root.signIn.code ?? ""
+                }
+                OstrelCopyRow {
+                    objectName: "copyRow"
+                    visible: root.step === "quickConnect" && root.signIn.code !== undefined
+                    width: parent.width
+                    line: "\u2713 Copied to the clipboard"
+                    buttonTitle: root.signIn.copyLabel
+                    isCopied: root.signIn.isCopiedShown
+                    onCopyClicked: root.signIn.copyCode()
+                }
+                Text {
+                    objectName: "explanation"
+                    visible: root.step === "quickConnect" && root.signIn.code !== undefined
+                    width: parent.width
+                    text: "In Jellyfin on another device, open your profile, then Quick Connect, and enter this code."
+                    font: OstrelFont.subheadline
+                    color: root.secondaryInk
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                OstrelPrimaryButton {
+                    objectName: "tryAgainButton"
+                    visible: root.step === "quickConnect" && root.signIn.code === undefined
+                    width: parent.width
+                    text: "Try Again"
+                    onClicked: root.signIn.retryQuickConnect()
+                }
+
+                // --- Password page ---
+                OstrelTextField {
+                    id: usernameField
+                    objectName: "usernameField"
+                    visible: root.step === "password"
+                    width: parent.width
+                    text: root.signIn.username
+                    placeholderText: "Username"
+                    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                    onTextEdited: root.signIn.username = text
+                    onAccepted: passwordField.forceActiveFocus()
+                }
+                OstrelTextField {
+                    id: passwordField
+                    objectName: "passwordField"
+                    visible: root.step === "password"
+                    width: parent.width
+                    text: root.signIn.password
+                    placeholderText: "Password"
+                    echoMode: TextInput.Password
+                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                    onTextEdited: root.signIn.password = text
+                    onAccepted: root.signInWithPassword()
+                }
+                Text {
+                    objectName: "passwordMessage"
+                    visible: root.step === "password" && root.signIn.passwordMessage !== undefined
+                    width: parent.width
+                    text: root.signIn.passwordMessage ?? ""
+                    font.family: OstrelFont.subheadline.family
+                    font.pixelSize: OstrelFont.subheadline.pixelSize
+                    font.weight: Font.DemiBold
+                    color: root.ink
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                OstrelPrimaryButton {
+                    objectName: "signInButton"
+                    visible: root.step === "password"
+                    width: parent.width
+                    text: "Sign In"
+                    onClicked: root.signInWithPassword()
+                }
+
+                // --- The ways out of Quick Connect and the password page ---
+                Column {
+                    visible: root.step !== "address"
+                    width: parent.width
+                    spacing: 0
+
+                    OstrelQuietButton {
+                        objectName: "usePasswordButton"
+                        visible: root.step === "quickConnect"
+                        width: parent.width
+                        text: "Use password instead \u203a"
+                        onClicked: root.signIn.usePassword()
+                    }
+                    OstrelQuietButton {
+                        objectName: "useQuickConnectButton"
+                        visible: root.step === "password" && !root.signIn.quickConnectOff
+                        width: parent.width
+                        text: "Use Quick Connect \u203a"
+                        onClicked: root.signIn.retryQuickConnect()
+                    }
+                    OstrelQuietButton {
+                        objectName: "changeServerButton"
+                        width: parent.width
+                        text: "Change server"
+                        onClicked: root.signIn.reset()
+                    }
+                }
+            }
+        }
+    }
+}

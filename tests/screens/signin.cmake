@@ -1,0 +1,9 @@
+# The sign-in model on a scripted server and a manual clock; the sign-in screen's real QML read through
+# the accessibility tree (offscreen).
+ostrel_add_test(NAME signInModelTest LABEL screens
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SignInModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RootLaunchTest.cpp
+    LIBS OstrelScreens)
+ostrel_add_test(NAME signInScreenTest LABEL screens GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SignInScreenTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
+set_tests_properties(signInScreenTest PROPERTIES ENVIRONMENT_MODIFICATION
+    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=set:1")
