@@ -1,0 +1,45 @@
+#pragma once
+// The real application on the test's X display (xcb, not offscreen), with the accessibility bridge on
+// (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) and its configuration, data and cache folders in a home of its
+// own that stays for every launch of one AppOnDisplay, so a relaunch finds what the last one kept. Its
+// standard output and error go to the test's, so a sanitizer report of the application shows in the
+// test's log. Whatever still runs is ended (killed when it does not end) when the object goes.
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace ostrel::test {
+
+class AppOnDisplay {
+public:
+    explicit AppOnDisplay(QString binary);
+    ~AppOnDisplay();
+    AppOnDisplay(const AppOnDisplay &) = delete;
+    AppOnDisplay &operator=(const AppOnDisplay &) = delete;
+
+    // Starts the application; fails when one of this object still runs or it does not start.
+    ::testing::AssertionResult launch();
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
+    bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+
+    // Asks the running application to quit (SIGTERM) and checks that it ends cleanly with status 0
+    // (a sanitizer's report ends it otherwise).
+    ::testing::AssertionResult quit(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+private:
+    void stop();
+
+    QString m_binary;
+    QTemporaryDir m_home;
+    std::unique_ptr<QProcess> m_process;
+};
+
+// Removes the application's account from the Secret Service (the item a sign-in leaves there), so
+// that a run starts signed out and leaves nothing for the next test. Needs a Qt event loop.
+::testing::AssertionResult forgetStoredAccount();
+
+} // namespace ostrel::test

@@ -1,0 +1,208 @@
+#include "tests/e2e/ScreenDriver.h"
+
+#include <QElapsedTimer>
+
+namespace ostrel::test {
+
+namespace {
+
+// Debian's own Python: python3-gi and gir1.2-atspi-2.0 are installed for it (a python3 found first on
+// PATH, such as a version manager's, may lack them).
+constexpr const char *python = "/usr/bin/python3";
+// How long the driver may take beyond a request's own bound (starting Python, one slow tree walk).
+constexpr std::chrono::milliseconds answerSlack = std::chrono::seconds(60);
+
+double seconds(std::chrono::milliseconds duration)
+{
+    return double(duration.count()) / 1000.0;
+}
+
+} // namespace
+
+std::string Control::describe() const
+{
+    std::string text = role.empty() ? std::string("any control") : role;
+    if (name)
+        text += " \"" + *name + "\"";
+    if (nameMatch)
+        text += " matching /" + *nameMatch + "/";
+    if (index > 0)
+        text += " #" + std::to_string(index);
+    return text;
+}
+
+ScreenDriver::ScreenDriver()
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setReadChannel(QProcess::StandardOutput);
+}
+
+ScreenDriver::~ScreenDriver()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.write("{\"op\":\"quit\"}\n");
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+::testing::AssertionResult ScreenDriver::start()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return ::testing::AssertionFailure() << "no X display: scripts/test starts one (Xvfb)";
+    m_process.start(QString::fromLatin1(python), {QStringLiteral(OSTREL_E2E_DRIVER)});
+    if (!m_process.waitForStarted(20000))
+        return ::testing::AssertionFailure() << "the accessibility driver did not start: " << python << " "
+                                             << OSTREL_E2E_DRIVER << ": "
+                                             << m_process.errorString().toStdString();
+    // An answer proves that Python found libatspi and reached the accessibility bus.
+    nlohmann::json answer;
+    auto ready = run({{"op", "applications"}}, std::chrono::seconds(30), &answer);
+    if (!ready)
+        return ready << "\n(the accessibility driver needs python3-gi, gir1.2-atspi-2.0 and the AT-SPI bus, "
+                        "which scripts/test starts)";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ScreenDriver::attach(qint64 processId, std::chrono::milliseconds timeout)
+{
+    auto attached = run({{"op", "attach"}, {"pid", processId}, {"timeout", seconds(timeout)}}, timeout);
+    if (!attached)
+        return attached << "\n(is the AT-SPI bus running, and was the application started with "
+                           "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1?)";
+    return run({{"op", "focusWindow"}, {"timeout", seconds(timeout)}}, timeout);
+}
+
+nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
+{
+    nlohmann::json message = {{"op", std::move(op)}, {"timeout", seconds(control.timeout)}};
+    if (!control.role.empty())
+        message["role"] = control.role;
+    if (control.name)
+        message["name"] = *control.name;
+    if (control.nameMatch)
+        message["nameMatch"] = *control.nameMatch;
+    if (control.index > 0)
+        message["index"] = control.index;
+    return message;
+}
+
+::testing::AssertionResult ScreenDriver::find(const Control &control)
+{
+    return run(selector("find", control), control.timeout);
+}
+
+::testing::AssertionResult ScreenDriver::waitGone(const Control &control)
+{
+    return run(selector("waitGone", control), control.timeout);
+}
+
+::testing::AssertionResult ScreenDriver::click(const Control &control)
+{
+    return run(selector("click", control), control.timeout);
+}
+
+::testing::AssertionResult ScreenDriver::press(const Control &control)
+{
+    return run(selector("press", control), control.timeout);
+}
+
+::testing::AssertionResult ScreenDriver::typeInto(const Control &field, const std::string &text)
+{
+    if (auto clicked = click(field); !clicked)
+        return clicked;
+    if (auto cleared = key("ctrl+a"); !cleared)
+        return cleared;
+    if (text.empty())
+        return key("BackSpace");
+    return run({{"op", "type"}, {"text", text}}, std::chrono::seconds(60));
+}
+
+::testing::AssertionResult ScreenDriver::key(const std::string &keys)
+{
+    return run({{"op", "key"}, {"keys", nlohmann::json::array({keys})}}, std::chrono::seconds(30));
+}
+
+::testing::AssertionResult ScreenDriver::waitText(const Control &control, const std::string &text)
+{
+    nlohmann::json message = selector("waitText", control);
+    message["text"] = text;
+    return run(std::move(message), control.timeout);
+}
+
+std::optional<std::string> ScreenDriver::text(const Control &control)
+{
+    nlohmann::json answer;
+    if (!run(selector("text", control), control.timeout, &answer))
+        return std::nullopt;
+    return answer.value("text", std::string());
+}
+
+bool ScreenDriver::isShowing(const Control &control)
+{
+    const nlohmann::json answer = request(selector("findAll", control), std::chrono::seconds(30));
+    return answer.value("ok", false) && answer.contains("nodes") && answer["nodes"].size() > size_t(control.index);
+}
+
+::testing::AssertionResult ScreenDriver::setPollInterval(std::chrono::milliseconds interval)
+{
+    return run({{"op", "configure"}, {"poll", seconds(interval)}}, std::chrono::seconds(10));
+}
+
+std::string ScreenDriver::dump()
+{
+    const nlohmann::json answer = request({{"op", "dump"}}, std::chrono::seconds(30));
+    return answer.value("tree", answer.value("error", std::string("(no answer)")));
+}
+
+nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::milliseconds timeout)
+{
+    if (m_process.state() != QProcess::Running)
+        return {{"ok", false},
+                {"error", "the accessibility driver is not running: " +
+                              QString::fromLocal8Bit(m_process.readAllStandardError()).toStdString()}};
+    m_process.write(QByteArray::fromStdString(message.dump() + "\n"));
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 bound = (timeout + answerSlack).count();
+    while (!m_pending.contains('\n')) {
+        const qint64 left = bound - timer.elapsed();
+        if (left <= 0 || m_process.state() != QProcess::Running) {
+            const std::string stderrText = QString::fromLocal8Bit(m_process.readAllStandardError()).toStdString();
+            m_process.kill();
+            m_process.waitForFinished(5000);
+            return {{"ok", false},
+                    {"error", "the accessibility driver gave no answer to " + message.dump() + " (" + stderrText + ")"}};
+        }
+        if (m_process.waitForReadyRead(int(std::min<qint64>(left, 1000))))
+            m_pending += m_process.readAllStandardOutput();
+    }
+    const qsizetype end = m_pending.indexOf('\n');
+    const QByteArray line = m_pending.left(end);
+    m_pending.remove(0, end + 1);
+    try {
+        return nlohmann::json::parse(line.toStdString());
+    } catch (const nlohmann::json::exception &) {
+        return {{"ok", false}, {"error", "unreadable answer from the accessibility driver: " + line.toStdString()}};
+    }
+}
+
+::testing::AssertionResult ScreenDriver::run(nlohmann::json message, std::chrono::milliseconds timeout,
+                                             nlohmann::json *answer)
+{
+    const std::string what = message.dump();
+    nlohmann::json got = request(std::move(message), timeout);
+    if (answer)
+        *answer = got;
+    if (got.value("ok", false))
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << got.value("error", std::string("failed")) << "\n  request: " << what;
+    if (got.contains("tree"))
+        failure << "\n  the application's accessibility tree then:\n" << got["tree"].get<std::string>();
+    return failure;
+}
+
+} // namespace ostrel::test

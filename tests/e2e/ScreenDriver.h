@@ -1,0 +1,101 @@
+#pragma once
+// Finds controls of the running application in the accessibility tree and acts on them with real
+// pointer and key events, as a person would. It speaks JSON lines to tests/e2e/atspi_driver.py (AT-SPI
+// through libatspi, input through xdotool), one request at a time, on the calling thread.
+//
+//   ScreenDriver screen;
+//   ASSERT_TRUE(screen.start());
+//   ASSERT_TRUE(screen.attach(app.processId()));
+//   ASSERT_TRUE(screen.click(Control::button("Continue")));
+//   ASSERT_TRUE(screen.find(Control::label("Find your Jellyfin server")));
+//
+// Every wait is a poll with a bound (the control's timeout, generous for a loaded machine); a wait that
+// fails returns an AssertionResult carrying what the tree held then, so a red run explains itself.
+// Needs an X display with the AT-SPI bus on the session bus (scripts/test starts both), /usr/bin/python3
+// with python3-gi and gir1.2-atspi-2.0, and xdotool.
+#include <QProcess>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel::test {
+
+// What to look for: a role name of AT-SPI ("push button", "label", "entry", "menu item", …) and the
+// exact name, or a regular expression searched in the name.
+struct Control {
+    std::string role;
+    std::optional<std::string> name;
+    std::optional<std::string> nameMatch;
+    int index = 0; // among several matches, in tree order
+    std::chrono::milliseconds timeout = std::chrono::seconds(60);
+
+    static Control button(std::string name) { return {"push button", std::move(name)}; }
+    static Control label(std::string name) { return {"label", std::move(name)}; }
+    static Control field(std::string name) { return {"entry", std::move(name)}; }
+    static Control passwordField(std::string name) { return {"password text", std::move(name)}; }
+    static Control menu(std::string name) { return {"menu", std::move(name)}; }
+    static Control menuItem(std::string name) { return {"menu item", std::move(name)}; }
+    static Control matching(std::string role, std::string pattern)
+    {
+        return {std::move(role), std::nullopt, std::move(pattern)};
+    }
+    Control within(std::chrono::milliseconds bound) const
+    {
+        Control copy = *this;
+        copy.timeout = bound;
+        return copy;
+    }
+    std::string describe() const;
+};
+
+class ScreenDriver {
+public:
+    ScreenDriver();
+    ~ScreenDriver();
+    ScreenDriver(const ScreenDriver &) = delete;
+    ScreenDriver &operator=(const ScreenDriver &) = delete;
+
+    // Starts the driver process; fails with the reason when the display, the AT-SPI bus or a tool is missing.
+    ::testing::AssertionResult start();
+
+    // Waits until the process is an application on the AT-SPI bus, then gives its window the keyboard
+    // focus (what a window manager does for a new window).
+    ::testing::AssertionResult attach(qint64 processId, std::chrono::milliseconds timeout = std::chrono::seconds(90));
+
+    ::testing::AssertionResult find(const Control &control);
+    ::testing::AssertionResult waitGone(const Control &control);
+    // Moves the pointer to the middle of the control and clicks.
+    ::testing::AssertionResult click(const Control &control);
+    // Runs the control's accessibility "press" action (what a screen reader does).
+    ::testing::AssertionResult press(const Control &control);
+    // Clicks into the field, selects what it holds and types the text over it.
+    ::testing::AssertionResult typeInto(const Control &field, const std::string &text);
+    ::testing::AssertionResult key(const std::string &keys);
+    ::testing::AssertionResult waitText(const Control &control, const std::string &text);
+    // The control's text (its Text interface, else its name); none when it is not found in time.
+    std::optional<std::string> text(const Control &control);
+    // Whether a showing control matches now (no wait).
+    bool isShowing(const Control &control);
+    // How often waits look again (0.1 s unless set; a benchmark looks more often).
+    ::testing::AssertionResult setPollInterval(std::chrono::milliseconds interval);
+    // The application's tree, one node a line.
+    std::string dump();
+
+    // One request; the answer, or {"ok": false, "error": …} when the driver did not answer in time.
+    nlohmann::json request(nlohmann::json message, std::chrono::milliseconds timeout);
+
+private:
+    ::testing::AssertionResult run(nlohmann::json message, std::chrono::milliseconds timeout,
+                                   nlohmann::json *answer = nullptr);
+    static nlohmann::json selector(std::string op, const Control &control);
+
+    QProcess m_process;
+    QByteArray m_pending;
+};
+
+} // namespace ostrel::test

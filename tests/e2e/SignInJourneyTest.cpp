@@ -1,0 +1,146 @@
+// The real application on the Xvfb display, driven as a person would: controls found in the
+// accessibility tree (AT-SPI) by role and name, acted on with real pointer and key events, against the
+// fake Jellyfin; what the server saw is read from the fake's request log. The application is the
+// sanitizer build, and each run ends by asking it to quit and checking that it ended cleanly.
+#include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/ScreenDriver.h"
+#include "tests/e2e/SignInServer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel::test {
+namespace {
+
+const Control addressTitle = Control::label("Find your Jellyfin server");
+// The address step's one field (its name is the example address it shows).
+const Control addressField{"entry"};
+const Control signOut = Control::button("Sign Out");
+// The code card names the code character by character ("4 8 2 9 1 3").
+const Control codeCard = Control::matching("label", "^[0-9A-Za-z]( [0-9A-Za-z])+$");
+
+class SignInJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(forgetStoredAccount());
+        ASSERT_TRUE(m_screen.start());
+    }
+
+    void TearDown() override { EXPECT_TRUE(forgetStoredAccount()); }
+
+    // Launches the application and waits until its window is in the accessibility tree.
+    ::testing::AssertionResult launch()
+    {
+        if (auto launched = m_app.launch(); !launched)
+            return launched;
+        return m_screen.attach(m_app.processId());
+    }
+
+    std::vector<FakeJellyfin::Request> requests(std::string_view method, std::string_view path) const
+    {
+        return m_server.fake().requests(method, path);
+    }
+
+    // The address step: types the address and continues; Quick Connect starts on its own.
+    void continueWithAddress(const std::string &address)
+    {
+        ASSERT_TRUE(m_screen.find(addressTitle));
+        if (!address.empty())
+            ASSERT_TRUE(m_screen.typeInto(addressField, address));
+        ASSERT_TRUE(m_screen.click(Control::button("Continue")));
+        ASSERT_TRUE(m_screen.find(Control::label(std::string("Jellyfin \u00b7 ") + SignInServer::serverName)))
+            << "the server chip names the probed server";
+    }
+
+    mutable SignInServer m_server;
+    ScreenDriver m_screen;
+    AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
+};
+
+TEST_F(SignInJourney, theWindowIsInTheTreeAndItsFileMenuClosesIt)
+{
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(m_screen.find(Control::menu("Ostrel")));
+    ASSERT_TRUE(m_screen.click(Control::menu("File")));
+    ASSERT_TRUE(m_screen.click(Control::menuItem("Close")));
+    // Closing the window quits while nothing plays: the application leaves the bus.
+    ASSERT_TRUE(m_screen.waitGone(Control::menu("File")));
+}
+
+TEST_F(SignInJourney, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuickConnect)
+{
+    const std::string address = m_server.address().toStdString();
+
+    // A first launch shows the address step; the address leads to the Quick Connect page, left for
+    // the password page.
+    ASSERT_TRUE(launch());
+    continueWithAddress(address);
+    ASSERT_TRUE(m_screen.find(codeCard));
+    ASSERT_TRUE(m_screen.click(Control::button("Use password instead \u203a")));
+
+    // A wrong password keeps the password page with its message; the right one signs in.
+    ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
+    ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), "wrong horse"));
+    ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
+    ASSERT_TRUE(m_screen.find(Control::label("That username and password didn't work.")));
+    ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
+    ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
+
+    // The session root: who is signed in, and the way out.
+    ASSERT_TRUE(m_screen.find(signOut));
+    EXPECT_TRUE(m_screen.find(Control::label(SignInServer::userName)));
+    EXPECT_FALSE(m_screen.isShowing(addressTitle));
+    ASSERT_FALSE(requests("GET", "/System/Info/Public").empty()) << "the address was probed";
+    const auto attempts = requests("POST", "/Users/AuthenticateByName");
+    ASSERT_EQ(attempts.size(), 2u);
+    const std::vector<std::string> typed = {"wrong horse", SignInServer::password};
+    for (size_t i = 0; i < attempts.size(); ++i) {
+        const auto body = nlohmann::json::parse(attempts[i].body, nullptr, false);
+        EXPECT_EQ(body.value("Username", ""), SignInServer::userName) << "attempt " << i;
+        EXPECT_EQ(body.value("Pw", ""), typed[i]) << "attempt " << i;
+    }
+
+    // A relaunch finds the session kept: no sign-in screen, no new sign-in.
+    ASSERT_TRUE(m_app.quit());
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(m_screen.find(signOut));
+    EXPECT_TRUE(m_screen.find(Control::label(SignInServer::userName)));
+    EXPECT_FALSE(m_screen.isShowing(addressTitle));
+    EXPECT_EQ(requests("POST", "/Users/AuthenticateByName").size(), 2u);
+
+    // Signing out returns to the address step with the last address in its field.
+    ASSERT_TRUE(m_screen.click(signOut));
+    ASSERT_TRUE(m_screen.find(addressTitle));
+    ASSERT_TRUE(m_screen.waitText(addressField, address));
+
+    // Quick Connect: the code on the screen, approved on the server, signs in.
+    const size_t startsBefore = requests("POST", "/QuickConnect/Initiate").size();
+    continueWithAddress("");
+    ASSERT_TRUE(m_screen.find(codeCard));
+    const std::optional<std::string> spelled = m_screen.text(codeCard);
+    ASSERT_TRUE(spelled.has_value());
+    std::string code = std::regex_replace(*spelled, std::regex(" "), "");
+    const auto codes = m_server.codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(code, codes.back()) << "the screen shows the code of the latest Quick Connect start";
+    ASSERT_TRUE(m_server.approve(code)) << "the server gave out no code " << code;
+    ASSERT_TRUE(m_screen.find(signOut));
+    EXPECT_TRUE(m_screen.find(Control::label(SignInServer::quickConnectUser)));
+    EXPECT_EQ(requests("POST", "/QuickConnect/Initiate").size(), startsBefore + 1);
+    const auto polls = requests("GET", "/QuickConnect/Connect");
+    ASSERT_FALSE(polls.empty());
+    EXPECT_EQ(polls.back().queryValue("secret"), "quick-connect-secret-" + std::to_string(codes.size()));
+    const auto handovers = requests("POST", "/Users/AuthenticateWithQuickConnect");
+    ASSERT_EQ(handovers.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(handovers[0].body, nullptr, false).value("Secret", ""),
+              "quick-connect-secret-" + std::to_string(codes.size()));
+
+    ASSERT_TRUE(m_app.quit());
+}
+
+} // namespace
+} // namespace ostrel::test

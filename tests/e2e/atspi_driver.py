@@ -1,0 +1,387 @@
+#!/usr/bin/python3
+"""Drives a running application through the accessibility tree, as a person would.
+
+A long-lived process that reads one JSON request a line on standard input and writes one JSON answer a
+line on standard output. Controls are found through AT-SPI (libatspi through PyGObject, Debian's
+gir1.2-atspi-2.0 and python3-gi) by role and name; pointer and key events are real X events sent with
+xdotool, so they travel the same way as a person's.
+
+Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to that bound, never longer):
+  {"op": "attach", "pid": 123}                 wait until the process is an application on the AT-SPI bus
+  {"op": "focusWindow"}                        give the X keyboard focus to the application's visible window
+  {"op": "find", <selector>}                   wait for a showing node; answers {"node": {...}}
+  {"op": "findAll", <selector>}                every showing node that matches now (no wait)
+  {"op": "waitGone", <selector>}               wait until no showing node matches
+  {"op": "click", <selector>}                  find, then move the pointer to its middle and click button 1
+  {"op": "press", <selector>}                  find, then run its accessibility "press" action
+  {"op": "text", <selector>}                   find, then read its text (the Text interface, else its name)
+  {"op": "waitText", <selector>, "text": "x"}  wait until the node's text equals "x"
+  {"op": "type", "text": "…"}                 type the text with key events
+  {"op": "key", "keys": ["ctrl+a", "BackSpace"]} press key combinations
+  {"op": "configure", "poll": 0.02}           poll this often (seconds, 0.005 to 1; 0.1 unless set)
+  {"op": "applications"}                       the applications on the accessibility bus
+  {"op": "dump"}                               the application's tree, one node a line
+  {"op": "quit"}
+A selector is "role" (the AT-SPI role name: "push button", "label", "entry", "menu item", …) and
+"name" (exact) or "nameMatch" (a regular expression searched in the name); "index" picks among several
+matches in tree order (default 0).
+
+Answers are {"ok": true, …} or {"ok": false, "error": "…", "tree": "…"}: a failure carries what the tree
+held at that moment, so a red run explains itself.
+"""
+
+import json
+import re
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+DEFAULT_TIMEOUT = 30.0
+POLL_SECONDS = 0.1
+MAX_NODES = 5000  # a walk stops here: a runaway tree cannot hold the driver
+MAX_DEPTH = 64
+TOOL_SECONDS = 20  # one xdotool call
+
+
+class Failure(Exception):
+    pass
+
+
+class Driver:
+    def __init__(self):
+        Atspi.init()
+        # Calls into a slow application (sanitizers, a loaded machine) answer late rather than fail.
+        Atspi.set_timeout(15000, 30000)
+        self.app = None
+        self.pid = None
+        self.poll_seconds = POLL_SECONDS
+
+    # --- the tree ---------------------------------------------------------------------------------
+
+    @staticmethod
+    def pump():
+        context = GLib.MainContext.default()
+        for _ in range(1000):
+            if not context.iteration(False):
+                break
+
+    def find_application(self, pid):
+        desktop = Atspi.get_desktop(0)
+        desktop.clear_cache()
+        for index in range(desktop.get_child_count()):
+            try:
+                app = desktop.get_child_at_index(index)
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except GLib.Error:
+                continue
+        return None
+
+    @staticmethod
+    def applications():
+        """The applications on the accessibility bus, as "name (pid N)"."""
+        desktop = Atspi.get_desktop(0)
+        desktop.clear_cache()
+        names = []
+        for index in range(desktop.get_child_count()):
+            try:
+                app = desktop.get_child_at_index(index)
+                names.append("%s (pid %d)" % (app.get_name(), app.get_process_id()))
+            except GLib.Error:
+                continue
+        return names
+
+    def require_app(self):
+        if self.app is None:
+            raise Failure("no application attached")
+        return self.app
+
+    def walk(self, showing_only=True):
+        """Every node of the application's tree, in tree order, as (depth, accessible)."""
+        app = self.require_app()
+        self.pump()
+        app.clear_cache()
+        found = []
+        stack = [(0, app)]
+        while stack and len(found) < MAX_NODES:
+            depth, node = stack.pop()
+            try:
+                states = node.get_state_set()
+                if showing_only and depth > 0 and not states.contains(Atspi.StateType.SHOWING):
+                    continue
+                found.append((depth, node))
+                if depth >= MAX_DEPTH:
+                    continue
+                count = node.get_child_count()
+                children = []
+                for index in range(min(count, MAX_NODES)):
+                    child = node.get_child_at_index(index)
+                    if child is not None:
+                        children.append((depth + 1, child))
+                stack.extend(reversed(children))
+            except GLib.Error:
+                continue  # a node that went away while we looked
+        return found
+
+    @staticmethod
+    def describe(node):
+        info = {"role": node.get_role_name(), "name": node.get_name() or ""}
+        try:
+            rect = node.get_extents(Atspi.CoordType.SCREEN)
+            info["rect"] = [rect.x, rect.y, rect.width, rect.height]
+        except (GLib.Error, NotImplementedError, AttributeError):
+            pass
+        try:
+            states = node.get_state_set()
+            info["states"] = [
+                name
+                for name, state in (
+                    ("focused", Atspi.StateType.FOCUSED),
+                    ("focusable", Atspi.StateType.FOCUSABLE),
+                    ("enabled", Atspi.StateType.ENABLED),
+                    ("editable", Atspi.StateType.EDITABLE),
+                    ("showing", Atspi.StateType.SHOWING),
+                    ("checked", Atspi.StateType.CHECKED),
+                )
+                if states.contains(state)
+            ]
+        except GLib.Error:
+            pass
+        try:
+            info["actions"] = [node.get_action_name(i) for i in range(node.get_n_actions())]
+        except (GLib.Error, NotImplementedError, AttributeError):
+            info["actions"] = []
+        text = Driver.text_of(node)
+        if text is not None:
+            info["text"] = text
+        return info
+
+    @staticmethod
+    def text_of(node):
+        try:
+            if node.get_text_iface() is None:
+                return None
+            return node.get_text(0, -1)
+        except (GLib.Error, NotImplementedError, AttributeError):
+            return None
+
+    def dump(self):
+        try:
+            lines = []
+            for depth, node in self.walk(showing_only=False):
+                try:
+                    info = self.describe(node)
+                except GLib.Error:
+                    continue
+                extra = ""
+                if "text" in info and info["text"] != info["name"]:
+                    extra += " text=" + json.dumps(info["text"], ensure_ascii=False)
+                if info.get("actions"):
+                    extra += " actions=" + ",".join(info["actions"])
+                if "rect" in info:
+                    extra += " at=" + "x".join(str(v) for v in info["rect"])
+                states = [s for s in info.get("states", []) if s in ("focused", "editable", "showing")]
+                if states:
+                    extra += " [" + ",".join(states) + "]"
+                lines.append(
+                    "  " * depth + "%s %s%s" % (info["role"], json.dumps(info["name"], ensure_ascii=False), extra)
+                )
+            return "\n".join(lines)
+        except Failure as failure:
+            return "(no tree: %s; the applications on the bus: %s)" % (failure, ", ".join(self.applications()) or "none")
+
+    @staticmethod
+    def matches(node, request):
+        role = request.get("role")
+        if role is not None and node.get_role_name() != role:
+            return False
+        name = node.get_name() or ""
+        if "name" in request and name != request["name"]:
+            return False
+        if "nameMatch" in request and not re.search(request["nameMatch"], name):
+            return False
+        return True
+
+    def matching(self, request):
+        result = []
+        for depth, node in self.walk():
+            if depth == 0:
+                continue
+            try:
+                if self.matches(node, request):
+                    result.append(node)
+            except GLib.Error:
+                continue
+        return result
+
+    @staticmethod
+    def selector_text(request):
+        parts = []
+        if "role" in request:
+            parts.append("role %r" % request["role"])
+        if "name" in request:
+            parts.append("name %r" % request["name"])
+        if "nameMatch" in request:
+            parts.append("name matching %r" % request["nameMatch"])
+        return ", ".join(parts) or "any node"
+
+    def poll(self, request, condition, what):
+        """Polls condition() until it returns something other than None, within the request's timeout."""
+        deadline = time.monotonic() + float(request.get("timeout", DEFAULT_TIMEOUT))
+        while True:
+            result = condition()
+            if result is not None:
+                return result
+            if time.monotonic() >= deadline:
+                raise Failure("%s: not within %.1f s" % (what, float(request.get("timeout", DEFAULT_TIMEOUT))))
+            time.sleep(self.poll_seconds)
+
+    def find(self, request):
+        index = int(request.get("index", 0))
+
+        def condition():
+            found = self.matching(request)
+            return found[index] if len(found) > index else None
+
+        return self.poll(request, condition, "no showing node with " + self.selector_text(request))
+
+    # --- input ------------------------------------------------------------------------------------
+
+    @staticmethod
+    def xdotool(*arguments):
+        try:
+            run = subprocess.run(
+                ["xdotool", *arguments], capture_output=True, text=True, timeout=TOOL_SECONDS, check=False
+            )
+        except FileNotFoundError:
+            raise Failure("xdotool is not installed (scripts/install-deps installs it)")
+        except subprocess.TimeoutExpired:
+            raise Failure("xdotool %s did not finish within %d s" % (" ".join(arguments), TOOL_SECONDS))
+        if run.returncode != 0:
+            raise Failure("xdotool %s failed: %s" % (" ".join(arguments), run.stderr.strip()))
+        return run.stdout
+
+    def click(self, node):
+        rect = node.get_extents(Atspi.CoordType.SCREEN)
+        if rect.width <= 0 or rect.height <= 0:
+            raise Failure("the node has no area on the screen: %s" % json.dumps(self.describe(node)))
+        x = rect.x + rect.width // 2
+        y = rect.y + rect.height // 2
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.xdotool("click", "1")
+        return [x, y]
+
+    def press(self, node):
+        names = [node.get_action_name(i) for i in range(node.get_n_actions())]
+        for wanted in ("press", "Press", "click", "activate"):
+            if wanted in names:
+                if not node.do_action(names.index(wanted)):
+                    raise Failure("the %r action failed" % wanted)
+                return wanted
+        raise Failure("the node has no press action (it has %s)" % (names or "none"))
+
+    def focus_window(self, request):
+        pid = self.pid
+
+        def condition():
+            try:
+                out = self.xdotool("search", "--onlyvisible", "--pid", str(pid))
+            except Failure:
+                return None
+            windows = out.split()
+            return windows[0] if windows else None
+
+        window = self.poll(request, condition, "no visible window of process %s" % pid)
+        self.xdotool("windowfocus", "--sync", window)
+        return window
+
+    # --- requests ---------------------------------------------------------------------------------
+
+    def handle(self, request):
+        op = request.get("op")
+        if op == "attach":
+            pid = int(request["pid"])
+            self.app = self.poll(request, lambda: self.find_application(pid), "process %d not on the AT-SPI bus" % pid)
+            self.pid = pid
+            return {"name": self.app.get_name() or ""}
+        if op == "configure":
+            self.poll_seconds = min(max(float(request.get("poll", POLL_SECONDS)), 0.005), 1.0)
+            return {}
+        if op == "applications":
+            return {"applications": self.applications()}
+        if op == "focusWindow":
+            return {"window": self.focus_window(request)}
+        if op == "find":
+            return {"node": self.describe(self.find(request))}
+        if op == "findAll":
+            return {"nodes": [self.describe(node) for node in self.matching(request)]}
+        if op == "waitGone":
+            self.poll(request, lambda: True if not self.matching(request) else None,
+                      "a showing node with %s stayed" % self.selector_text(request))
+            return {}
+        if op == "click":
+            node = self.find(request)
+            return {"node": self.describe(node), "at": self.click(node)}
+        if op == "press":
+            node = self.find(request)
+            return {"node": self.describe(node), "action": self.press(node)}
+        if op == "text":
+            node = self.find(request)
+            text = self.text_of(node)
+            return {"text": text if text is not None else (node.get_name() or "")}
+        if op == "waitText":
+            wanted = request["text"]
+
+            def condition():
+                node = self.find(dict(request, timeout=0))
+                text = self.text_of(node)
+                return True if text == wanted else None
+
+            def safe():
+                try:
+                    return condition()
+                except Failure:
+                    return None
+
+            self.poll(request, safe, "the text of %s never became %r" % (self.selector_text(request), wanted))
+            return {}
+        if op == "type":
+            self.xdotool("type", "--delay", "30", "--", request["text"])
+            return {}
+        if op == "key":
+            self.xdotool("key", "--delay", "30", *request["keys"])
+            return {}
+        if op == "dump":
+            return {"tree": self.dump()}
+        raise Failure("unknown op %r" % op)
+
+
+def main():
+    driver = Driver()
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        try:
+            request = json.loads(line)
+        except ValueError as error:
+            answer = {"ok": False, "error": "unreadable request: %s" % error}
+        else:
+            if request.get("op") == "quit":
+                print(json.dumps({"ok": True}), flush=True)
+                return 0
+            try:
+                answer = dict(driver.handle(request), ok=True)
+            except (Failure, GLib.Error, KeyError, ValueError, TypeError) as error:
+                answer = {"ok": False, "error": str(error), "tree": driver.dump()}
+        print(json.dumps(answer, ensure_ascii=False), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
