@@ -1,7 +1,8 @@
 #pragma once
 // SessionCore: the services of one signed-in account, without any screen: the Jellyfin client, the
-// downloads, the outbox, the listening history, the home snapshots, the stream cache, the Player and
-// the library edits with their library context, built in that order over what outlives every account
+// downloads, the outbox, the listening history, the home snapshots, the stream cache, the Player, the
+// watch-playlist model (given a watch link) and the library context with the account's one
+// LibraryEdits, built in that order over what outlives every account
 // (Shared); then, when asked, the command layer (startCommands) and the play-on session (startRemote).
 // The application's AppModel builds one per applied account and adds the screens around it; a headless
 // runner can use it alone.
@@ -14,12 +15,12 @@
 // was not run yet. Main thread only.
 #include "Ostrel/commands/SessionCommands.h"
 #include "Ostrel/remote/RemoteSession.h"
-#include "Ostrel/session/LibraryContext.h"
-#include "Ostrel/session/ServerLibraryEdits.h"
 #include "OstrelCore/values/Account.h"
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelPlayback/mpris/MprisService.h"
+#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/watch/WatchPlaylistsModel.h"
 
 #include <QString>
 #include <QUrl>
@@ -88,6 +89,8 @@ public:
         std::function<std::shared_ptr<void>(std::function<void()>)> watchSleep;
         // Publishes the Player over MPRIS with these options; none: not published.
         std::optional<MprisService::Options> mpris;
+        // The watch link the account's watch-playlist model talks to; none: no watch model (a tool).
+        WatchLinking *watchLink = nullptr;
     };
 
     // Builds the account's services in order. adjust, when given, may change the Player's services
@@ -110,8 +113,11 @@ public:
     // The MPRIS bus name taken, when published.
     const std::optional<QString> &mprisName() const { return m_mprisName; }
 
-    const std::shared_ptr<ServerLibraryEdits> &edits() const { return m_edits; }
+    // The account's one edit state, shared by the library context, the commands and the play-on host.
+    const std::shared_ptr<LibraryEdits> &edits() const { return m_library.edits; }
     const LibraryContext &library() const { return m_library; }
+    // None without a watch link.
+    const std::shared_ptr<WatchPlaylistsModel> &watchPlaylists() const { return m_watchPlaylists; }
     // The command layer and the play-on session; none until started, and after they stopped.
     const std::shared_ptr<SessionCommands> &commands() const { return m_commands; }
     RemoteSession *remoteSession() const { return m_remoteSession.get(); }
@@ -137,7 +143,7 @@ private:
     std::shared_ptr<JellyfinServer> m_server;
     AccountStores m_stores;
     std::shared_ptr<Player> m_player;
-    std::shared_ptr<ServerLibraryEdits> m_edits;
+    std::shared_ptr<WatchPlaylistsModel> m_watchPlaylists;
     LibraryContext m_library;
     std::shared_ptr<SessionCommands> m_commands;
     std::unique_ptr<RemoteSession> m_remoteSession;

@@ -7,6 +7,7 @@
 #ifndef Q_MOC_RUN
 #include "OstrelCore/values/Account.h"
 #include "OstrelCore/values/ServerError.h"
+#include "OstrelScreens/library/LibraryContext.h"
 #endif
 #include "OstrelScreens/session/NowPlayingModel.h"
 
@@ -29,6 +30,7 @@ class WatchPlaylistsModel;
 class SessionModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::NowPlayingModel *nowPlaying READ nowPlaying CONSTANT)
+    Q_PROPERTY(ostrel::LibraryEdits *edits READ edits CONSTANT)
 
 public:
     struct Setup {
@@ -43,6 +45,8 @@ public:
         RemoteSettingsModel *remoteSettings = nullptr; // the application's; outlives the session
         std::function<void()> signOut;
         std::function<void(const ServerError &)> onServerError;
+        // The account's library context: the same edits the commands and the play-on host use.
+        LibraryContext library;
     };
 
     explicit SessionModel(Setup setup, QObject *parent = nullptr);
@@ -51,6 +55,8 @@ public:
     const Setup &setup() const { return m_setup; }
     const Account &account() const { return m_setup.account; }
     NowPlayingModel *nowPlaying() { return &m_nowPlaying; }
+    const LibraryContext &library() const { return m_setup.library; }
+    LibraryEdits *edits() const { return m_setup.library.edits.get(); }
 
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
