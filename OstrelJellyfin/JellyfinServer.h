@@ -82,7 +82,7 @@ public:
     std::optional<QUrl> artworkRequest(const ItemID &item, const std::optional<std::string> &tag,
                                        int64_t maxWidth) const override;
 
-    // LibraryEdits
+    // LibraryWrites
     QCoro::Task<Playlist> createPlaylist(std::string name, std::vector<Track> tracks, CancelToken token = {}) override;
     QCoro::Task<void> addToPlaylist(ItemID playlist, std::vector<ItemID> items, CancelToken token = {}) override;
     QCoro::Task<void> removeFromPlaylist(ItemID playlist, std::vector<std::string> entryIDs,

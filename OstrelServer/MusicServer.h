@@ -2,7 +2,7 @@
 // MusicServer: the operations of a signed-in session on the media server, as the sum of six slices
 // cut by who uses them:
 //   LibraryReads     library pages, home feed, radio pools, search, artwork   (LibraryReads.h)
-//   LibraryEdits     favourites and playlist edits                            (LibraryEdits.h)
+//   LibraryWrites    favourites and playlist edits                            (LibraryWrites.h)
 //   AudioDelivery    playback plans and download requests                     (AudioDelivery.h)
 //   PlayReports      session reports and played marks                         (PlayReports.h)
 //   MixesAndLyrics   instant mixes and lyrics                                 (MixesAndLyrics.h)
@@ -29,8 +29,8 @@
 //   ServerError and never with a value. An operation that sends nothing may still complete.
 // - Arguments are taken by value: a caller may drop its copies right after the call.
 #include "OstrelServer/AudioDelivery.h"
-#include "OstrelServer/LibraryEdits.h"
 #include "OstrelServer/LibraryReads.h"
+#include "OstrelServer/LibraryWrites.h"
 #include "OstrelServer/MixesAndLyrics.h"
 #include "OstrelServer/PlayReports.h"
 #include "OstrelServer/ServerIdentity.h"
@@ -40,7 +40,7 @@ namespace ostrel {
 // The slices are virtual bases, so a fake may put together slice implementations of its own
 // (tests/support/ScriptedMusicServer.h) under one MusicServer.
 class MusicServer : public virtual LibraryReads,
-                    public virtual LibraryEdits,
+                    public virtual LibraryWrites,
                     public virtual AudioDelivery,
                     public virtual PlayReports,
                     public virtual MixesAndLyrics,

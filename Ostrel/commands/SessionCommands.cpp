@@ -1,10 +1,10 @@
 #include "Ostrel/commands/SessionCommands.h"
 
 #include "Ostrel/commands/IntentFailure.h"
-#include "Ostrel/session/LibraryEditsModel.h"
-#include "Ostrel/session/RemoteSettingsModel.h"
 #include "OstrelCore/playback/NowPlayingSnapshot.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/LibraryEdits.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 
 #include <QDebug>
 
@@ -117,7 +117,7 @@ QCoro::Task<std::string> SessionCommands::markCurrent(bool on)
     const std::optional<Track> track = player ? player->currentTrack() : std::nullopt;
     if (!track)
         throw IntentFailure::nothingToPlay();
-    const std::shared_ptr<LibraryEditsModel> edits = m_services.edits;
+    const std::shared_ptr<LibraryEdits> edits = m_services.library.edits;
     const std::optional<ServerError> failure = co_await edits->setFavourite(track->id, on);
     if (failure)
         throw IntentFailure::forFavourite(*failure);
@@ -473,7 +473,7 @@ QCoro::Task<std::vector<Playlist>> SessionCommands::playlists()
 {
     const auto self = shared_from_this();
     checkOpen();
-    const int64_t revision = m_services.edits->playlistsRevision();
+    const int64_t revision = m_services.library.edits->playlistsRevision();
     if (m_keptPlaylists && m_keptPlaylists->revision == revision) {
         // Fresh while younger than the lifetime; an age below zero (the clock moved back) counts as fresh.
         const Clock::Duration age = m_services.clock->now() - m_keptPlaylists->fetchedAt;
@@ -500,7 +500,7 @@ QCoro::Task<std::vector<Playlist>> SessionCommands::playlists()
     if (failure)
         std::rethrow_exception(failure);
     checkOpen();
-    if (m_services.edits->playlistsRevision() == revision)
+    if (m_services.library.edits->playlistsRevision() == revision)
         m_keptPlaylists = KeptPlaylists{revision, m_services.clock->now(), list};
     co_return list;
 }

@@ -43,11 +43,11 @@
 #include "Ostrel/commands/LibraryItemEntity.h"
 #include "Ostrel/commands/PlaybackCommands.h"
 #include "Ostrel/commands/StationChoice.h"
-#include "Ostrel/session/LibraryContext.h"
 #include "OstrelCore/values/CollectionRef.h"
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelPlatform/async/SharedOperation.h"
+#include "OstrelScreens/library/LibraryContext.h"
 
 #include <QPointer>
 
@@ -60,7 +60,6 @@
 
 namespace ostrel {
 
-class LibraryEditsModel;
 class Player;
 class RemoteSettingsModel;
 class SettingsStore;
@@ -69,11 +68,11 @@ class SessionCommands final : public PlaybackCommands, public std::enable_shared
     struct Passkey {};
 
 public:
-    // player, server and edits are required; the others may be left empty.
+    // player, server and the library context's edits are required; the others may be left empty.
     struct Services {
         QPointer<Player> player;
         std::shared_ptr<MusicServer> server;
-        std::shared_ptr<LibraryEditsModel> edits;
+        // The account's library context; its edits are the session's one edit state.
         LibraryContext library;
         // The account's server-error handler; unauthorized signs the user out.
         std::function<void(ServerError)> onServerError;

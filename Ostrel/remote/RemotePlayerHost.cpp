@@ -2,12 +2,12 @@
 
 #include "Ostrel/commands/PlaybackCommands.h"
 #include "Ostrel/remote/RemoteRetry.h"
-#include "Ostrel/session/LibraryEditsModel.h"
-#include "Ostrel/session/RemoteSettingsModel.h"
 #include "OstrelCore/link/RemoteTiming.h"
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlatform/system/Log.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/LibraryEdits.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 
 namespace ostrel {
 
@@ -46,7 +46,7 @@ void RemotePlayerHost::start()
             schedulePush();
         }));
     if (m_edits)
-        m_watches.push_back(connect(m_edits, &LibraryEditsModel::marksChanged, this, [this] { schedulePush(); }));
+        m_watches.push_back(connect(m_edits, &LibraryEdits::marksChanged, this, [this] { schedulePush(); }));
     if (m_player) {
         for (const auto signal : {&Player::currentIndexChanged, &Player::queueChanged, &Player::queueRevisionChanged,
                                   &Player::autoplayUpcomingChanged, &Player::isPlayingChanged, &Player::shuffleChanged,

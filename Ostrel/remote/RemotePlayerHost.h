@@ -47,7 +47,7 @@
 
 namespace ostrel {
 
-class LibraryEditsModel;
+class LibraryEdits;
 class MusicServer;
 class PlaybackCommands;
 class Player;
@@ -67,7 +67,7 @@ public:
         Player *player = nullptr;
         std::shared_ptr<PlaybackCommands> commands;
         std::shared_ptr<MusicServer> server; // the playlist entries of playPlaylist
-        LibraryEditsModel *edits = nullptr;
+        LibraryEdits *edits = nullptr;
         RemoteSettingsModel *settings = nullptr;
         std::string accountTag;
         std::unique_ptr<SpeakerMode> speaker;
@@ -144,7 +144,7 @@ private:
     const QPointer<Player> m_player;
     const std::shared_ptr<PlaybackCommands> m_commands;
     const std::shared_ptr<MusicServer> m_server;
-    const QPointer<LibraryEditsModel> m_edits;
+    const QPointer<LibraryEdits> m_edits;
     const QPointer<RemoteSettingsModel> m_settings;
     const std::string m_accountTag;
     const std::unique_ptr<SpeakerMode> m_speaker;

@@ -2,11 +2,11 @@
 // that automation uses, and is answered with the state after it.
 #include "Ostrel/commands/PlaybackCommands.h"
 #include "Ostrel/remote/RemotePlayerHost.h"
-#include "Ostrel/session/RemoteSettingsModel.h"
 #include "OstrelCore/link/RemoteTiming.h"
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlatform/system/Log.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelServer/MusicServer.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,6 @@
 #include "Ostrel/remote/RemoteSession.h"
 
 #include "Ostrel/remote/RemoteRetry.h"
-#include "Ostrel/session/RemoteSettingsModel.h"
 #include "OstrelCore/json/UuidText.h"
 #include "OstrelCore/link/RemoteAccountTag.h"
 #include "OstrelCore/link/RemoteSettings.h"
@@ -11,6 +10,7 @@
 #include "OstrelPlayback/Player.h"
 #include "OstrelRemote/NetworkRemotePlayerLink.h"
 #include "OstrelRemote/RemotePlayersBrowser.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelServer/MusicServer.h"
 
 namespace ostrel {

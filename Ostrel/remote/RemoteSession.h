@@ -37,7 +37,7 @@
 
 namespace ostrel {
 
-class LibraryEditsModel;
+class LibraryEdits;
 class MusicServer;
 class NetworkRemotePlayerLink;
 class PlaybackCommands;
@@ -57,7 +57,7 @@ public:
         std::shared_ptr<MusicServer> server;
         Player *player = nullptr;
         std::shared_ptr<PlaybackCommands> commands;
-        LibraryEditsModel *edits = nullptr;
+        LibraryEdits *edits = nullptr;
         RemoteSettingsModel *settings = nullptr;
         // Where the server ids are remembered (the application's settings).
         std::shared_ptr<SettingsStore> defaults;

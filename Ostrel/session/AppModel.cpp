@@ -206,16 +206,11 @@ void AppModel::build(const Account &account)
     }
     shared.mpris = m_options.mpris;
     shared.artwork = m_artwork.get();
+    shared.watchLink = m_watchLink.get();
     m_live = std::make_unique<SessionCore>(account, shared, onServerError);
     m_playingConnection = connect(m_live->player().get(), &Player::isPlayingChanged, this, &AppModel::isPlayingChanged);
 
-    m_watchPlaylists = std::make_shared<WatchPlaylistsModel>(WatchPlaylistsModel::Setup{
-        .account = account,
-        .server = m_live->server(),
-        .defaults = m_defaults,
-        .link = m_watchLink.get(),
-        .onServerError = onServerError,
-    });
+    m_watchPlaylists = m_live->watchPlaylists();
     setSession(std::make_shared<SessionModel>(SessionModel::Setup{
         .server = m_live->server(),
         .player = m_live->player(),
@@ -233,6 +228,7 @@ void AppModel::build(const Account &account)
             },
         .onServerError = onServerError,
         .artworkCache = m_artwork.get(),
+        .library = m_live->library(),
     }));
 
     QPointer<AppModel> self(this);
@@ -245,7 +241,7 @@ void AppModel::build(const Account &account)
     setCommands(true, m_live->commands());
     m_live->startRemote(m_remoteSettings.get(), m_options.remote);
     Q_EMIT shortcutParametersChanged();
-    m_shortcutsWatcher = connect(m_live->edits().get(), &LibraryEditsModel::playlistsRevisionChanged, this,
+    m_shortcutsWatcher = connect(m_live->edits().get(), &LibraryEdits::playlistsRevisionChanged, this,
                                  &AppModel::shortcutParametersChanged);
 
     m_watchLink->onPlaylistStarts = [history =

@@ -19,8 +19,8 @@
 // cancels the session's tasks first); the session model's tearDown, then the session cleared (the
 // menu state detached). Then, for an account: the audio engine (once per process, with the saved
 // volume "ostrel.outputVolume" restored and followed), the SessionCore (client, downloads, outbox,
-// history, home snapshots, stream cache, Player, edits and library context), the watch playlists, the
-// SessionModel (attached to the menu state), the command layer (commands(), installed in the
+// history, home snapshots, stream cache, Player, the watch playlists, the library context with its
+// edits), the SessionModel (attached to the menu state), the command layer (commands(), installed in the
 // bridge), the play-on session
 // (started), a refresh of the shortcut parameters (shortcutParametersChanged), then one more at each
 // later change of the playlists' revision, the watch link's playlist-starts callback, and a send of
@@ -40,13 +40,13 @@
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "Ostrel/commands/PlaybackBridge.h"
-#include "Ostrel/session/RemoteSettingsModel.h"
 #include "Ostrel/session/SessionCore.h"
 #include "Ostrel/watch/NowPlayingFeed.h"
 #include "Ostrel/watch/PhoneWatchLink.h"
 #include "OstrelPlatform/system/AppPaths.h"
 #include "OstrelScreens/session/OstrelMenuState.h"
 #include "OstrelScreens/session/SessionModel.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
 #endif
 

@@ -71,13 +71,21 @@ SessionCore::SessionCore(const Account &account, const Shared &shared, ServerErr
         adjust(services, *this);
     m_player = std::make_shared<Player>(std::move(services));
 
-    m_edits = std::make_shared<ServerLibraryEdits>(m_server, onServerError);
-    m_library = LibraryContext{
+    if (shared.watchLink)
+        m_watchPlaylists = std::make_shared<WatchPlaylistsModel>(WatchPlaylistsModel::Setup{
+            .account = account,
+            .server = m_server,
+            .defaults = shared.defaults,
+            .link = shared.watchLink,
+            .onServerError = onServerError,
+        });
+    m_library = LibraryContext::make({
         .server = m_server,
-        .downloads = std::make_shared<DownloadStoreLibrary>(m_stores.downloads),
-        .edits = m_edits,
+        .player = m_player.get(),
+        .downloads = std::make_shared<DownloadStoreLibrary>(m_stores.downloads, shared.network),
+        .watch = m_watchPlaylists,
         .onServerError = onServerError,
-    };
+    });
 
     if (shared.mpris) {
         m_mpris = std::make_unique<MprisService>(m_player.get(), *shared.mpris);
@@ -99,7 +107,6 @@ void SessionCore::startCommands(std::shared_ptr<RemoteSettingsModel> remoteSetti
     m_commands = SessionCommands::create({
         .player = m_player.get(),
         .server = m_server,
-        .edits = m_edits,
         .library = m_library,
         .onServerError = m_onServerError,
         .remoteSettings = std::move(remoteSettings),
@@ -119,7 +126,7 @@ void SessionCore::startRemote(RemoteSettingsModel *settings, RemoteSession::Opti
             .server = m_server,
             .player = m_player.get(),
             .commands = m_commands,
-            .edits = m_edits.get(),
+            .edits = m_library.edits.get(),
             .settings = settings,
             .defaults = m_defaults,
             .onServerError = m_onServerError,

@@ -1,8 +1,9 @@
 #pragma once
 // SessionCore: the services of one signed-in account, without any screen: the Jellyfin client, the
 // downloads, the outbox, the listening history, the home snapshots, the stream cache, the Player (with
-// its covers from the process's artwork disk cache, when given) and
-// the library edits with their library context, built in that order over what outlives every account
+// its covers from the process's artwork disk cache, when given), the watch-playlist model (given a
+// watch link) and the library context with the account's one LibraryEdits, built in that order over
+// what outlives every account
 // (Shared); then, when asked, the command layer (startCommands) and the play-on session (startRemote).
 // The application's AppModel builds one per applied account and adds the screens around it; a headless
 // runner can use it alone.
@@ -15,12 +16,12 @@
 // was not run yet. Main thread only.
 #include "Ostrel/commands/SessionCommands.h"
 #include "Ostrel/remote/RemoteSession.h"
-#include "Ostrel/session/LibraryContext.h"
-#include "Ostrel/session/ServerLibraryEdits.h"
 #include "OstrelCore/values/Account.h"
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelPlayback/mpris/MprisService.h"
+#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/watch/WatchPlaylistsModel.h"
 
 #include <QString>
 #include <QUrl>
@@ -93,6 +94,8 @@ public:
         // The process's artwork disk cache: the Player's covers for the now-playing information (the
         // desktop's media controls show its files). None: no covers.
         ArtworkDiskCache *artwork = nullptr;
+        // The watch link the account's watch-playlist model talks to; none: no watch model (a tool).
+        WatchLinking *watchLink = nullptr;
     };
 
     // Builds the account's services in order. adjust, when given, may change the Player's services
@@ -115,8 +118,11 @@ public:
     // The MPRIS bus name taken, when published.
     const std::optional<QString> &mprisName() const { return m_mprisName; }
 
-    const std::shared_ptr<ServerLibraryEdits> &edits() const { return m_edits; }
+    // The account's one edit state, shared by the library context, the commands and the play-on host.
+    const std::shared_ptr<LibraryEdits> &edits() const { return m_library.edits; }
     const LibraryContext &library() const { return m_library; }
+    // None without a watch link.
+    const std::shared_ptr<WatchPlaylistsModel> &watchPlaylists() const { return m_watchPlaylists; }
     // The command layer and the play-on session; none until started, and after they stopped.
     const std::shared_ptr<SessionCommands> &commands() const { return m_commands; }
     RemoteSession *remoteSession() const { return m_remoteSession.get(); }
@@ -142,7 +148,7 @@ private:
     std::shared_ptr<JellyfinServer> m_server;
     AccountStores m_stores;
     std::shared_ptr<Player> m_player;
-    std::shared_ptr<ServerLibraryEdits> m_edits;
+    std::shared_ptr<WatchPlaylistsModel> m_watchPlaylists;
     LibraryContext m_library;
     std::shared_ptr<SessionCommands> m_commands;
     std::unique_ptr<RemoteSession> m_remoteSession;

@@ -9,6 +9,7 @@
 #ifndef Q_MOC_RUN
 #include "OstrelCore/values/Account.h"
 #include "OstrelCore/values/ServerError.h"
+#include "OstrelScreens/library/LibraryContext.h"
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
@@ -36,6 +37,7 @@ class SessionModel : public QObject {
     Q_PROPERTY(ostrel::ArtworkLoader *artwork READ artwork CONSTANT)
     // The signed-in user's name, as the settings show it.
     Q_PROPERTY(QString userName READ userName CONSTANT)
+    Q_PROPERTY(ostrel::LibraryEdits *edits READ edits CONSTANT)
 
 public:
     struct Setup {
@@ -51,6 +53,8 @@ public:
         std::function<void()> signOut;
         std::function<void(const ServerError &)> onServerError;
         ArtworkDiskCache *artworkCache = nullptr; // the process's; outlives the session
+        // The account's library context: the same edits the commands and the play-on host use.
+        LibraryContext library;
     };
 
     explicit SessionModel(Setup setup, QObject *parent = nullptr);
@@ -61,6 +65,8 @@ public:
     QString userName() const { return QString::fromStdString(m_setup.account.userName); }
     NowPlayingModel *nowPlaying() { return &m_nowPlaying; }
     ArtworkImages *artwork() { return &m_artwork; }
+    const LibraryContext &library() const { return m_setup.library; }
+    LibraryEdits *edits() const { return m_setup.library.edits.get(); }
 
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();

@@ -1,20 +1,34 @@
 #pragma once
 // WatchPlaylistsModel: the playlists the user picked for the watch and the watch's download quality,
 // for one account, loaded from the settings when made. The watch screens show them only while the
-// link says a watch is paired (offersWatch). Main thread.
+// link says a watch is paired (offersWatch).
+//
+// What the library context calls after a playlist edit:
+//   load()                     the server's playlists (each load takes the next generation; only the
+//                              latest applies): the list, a message ("No playlists on your server." when
+//                              empty, the failure text on failure, which also goes to onServerError),
+//                              and the picks pruned to playlists that still exist, with their current
+//                              names (stored, and the link asked to sync, only when they changed).
+//   renamePlaylist(id, name)   follows a rename in the list and in the stored picks; no sync.
+// Main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/playback/Quality.h"
 #include "OstrelCore/values/Account.h"
+#include "OstrelCore/values/Playlist.h"
 #include "OstrelCore/values/ServerError.h"
 #include "OstrelCore/watch/WatchPlaylistPick.h"
 #include "OstrelScreens/watch/WatchLinking.h"
 #endif
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace ostrel {
@@ -38,15 +52,32 @@ public:
     explicit WatchPlaylistsModel(Setup setup, QObject *parent = nullptr);
 
     const std::vector<WatchPlaylistPick> &picked() const { return m_picked; }
+    bool isPicked(const ItemID &playlist) const;
+    const std::vector<Playlist> &playlists() const { return m_playlists; }
+    const std::optional<std::string> &message() const { return m_message; }
     Quality quality() const { return m_quality; }
     // Whether any watch feature is offered: only with a paired watch.
     bool offersWatch() const { return m_setup.link->isPaired(); }
     WatchLinking &link() const { return *m_setup.link; }
 
+    QCoro::Task<void> load();
+    void renamePlaylist(const ItemID &playlist, const std::string &name);
+
+signals:
+    void playlistsChanged();
+    void pickedChanged();
+    void messageChanged();
+
 private:
+    void setMessage(std::optional<std::string> message);
+    void savePicks(std::vector<WatchPlaylistPick> picks);
+
     Setup m_setup;
+    std::vector<Playlist> m_playlists;
     std::vector<WatchPlaylistPick> m_picked;
     Quality m_quality;
+    std::optional<std::string> m_message;
+    int64_t m_generation = 0;
 };
 
 } // namespace ostrel

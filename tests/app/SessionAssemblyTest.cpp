@@ -3,9 +3,9 @@
 // sign out the new one; applying the same account changes nothing; the saved output volume is restored
 // once per process; the offline index falls back to memory when the data folder cannot hold it.
 #include "Ostrel/session/AppModel.h"
-#include "Ostrel/session/ServerLibraryEdits.h"
 #include "OstrelCore/values/Date.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelScreens/library/LibraryEdits.h"
 #include "OstrelStore/account/AccountStore.h"
 #include "OstrelStore/downloads/DownloadStore.h"
 #include "OstrelStore/index/OfflineIndex.h"

@@ -1,7 +1,7 @@
-# The command layer over a real Player with a fake engine and a scripted server; the library context,
-# the plain server edits, item references and failures; the bridge's wait on a manual clock.
+# The command layer over a real Player with a fake engine and a scripted server, with the account's
+# edits and fake downloads; item references and failures; the bridge's wait on a manual clock.
 ostrel_add_test(NAME appSessionCommandsTest LABEL app
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionCommandsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LibraryContextTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionCommandsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CommandPartsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlaybackBridgeTest.cpp ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
     LIBS Ostrel)
 # ostrel-ctl against the D-Bus commands of a session running in the test, on the private session bus.

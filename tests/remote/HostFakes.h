@@ -2,8 +2,8 @@
 // Fakes of the play-on host's neighbours: a command layer that records every call (and may act on the
 // Player or fail), library edits with settable marks, and a KeepAwake whose answers the test gives.
 #include "Ostrel/commands/PlaybackCommands.h"
-#include "Ostrel/session/LibraryEditsModel.h"
 #include "OstrelPlatform/system/KeepAwake.h"
+#include "OstrelScreens/library/LibraryEdits.h"
 
 #include <QCoro/QCoroTask>
 
@@ -88,26 +88,16 @@ private:
     }
 };
 
-class FakeLibraryEdits final : public LibraryEditsModel {
+// The account's edits with marks the test sets directly; no server is ever asked.
+class FakeLibraryEdits final : public LibraryEdits {
 public:
-    std::map<std::string, bool> marks; // raw item id -> pending mark
-
-    bool isFavourite(const ItemID &item, bool fallback) const override
-    {
-        const auto found = marks.find(item.rawValue);
-        return found == marks.end() ? fallback : found->second;
-    }
-    QCoro::Task<std::optional<ServerError>> setFavourite(ItemID item, bool on) override
-    {
-        mark(item.rawValue, on);
-        co_return std::nullopt;
-    }
-    int64_t playlistsRevision() const override { return 0; }
+    FakeLibraryEdits() : LibraryEdits(nullptr, {}) {}
 
     void mark(const std::string &item, bool on)
     {
-        marks[item] = on;
-        emit marksChanged();
+        Marks next = marks();
+        next[ItemID::jellyfin(item)] = on;
+        setMarks(std::move(next));
     }
 };
 

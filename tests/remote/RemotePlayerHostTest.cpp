@@ -2,8 +2,8 @@
 // runs and answers commands (through a recording command layer), speaker mode, the listener's retries on
 // a manual clock, new keys, and the key refresh after failed handshakes (controllers on 127.0.0.1).
 #include "Ostrel/remote/RemotePlayerHost.h"
-#include "Ostrel/session/RemoteSettingsModel.h"
 #include "OstrelPlatform/system/Log.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "tests/playback/PlayerFixture.h"
 #include "tests/remote/HostFakes.h"
 #include "tests/remote/RemoteTestSupport.h"

@@ -2,10 +2,10 @@
 // ring over the real Secret Service of scripts/test, the retries on a manual clock, sign-out reports and
 // the key refresh.
 #include "Ostrel/remote/RemoteSession.h"
-#include "Ostrel/session/RemoteSettingsModel.h"
 #include "OstrelCore/link/RemoteAccountTag.h"
 #include "OstrelCore/link/RemoteSettings.h"
 #include "OstrelRemote/NetworkRemotePlayerLink.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "tests/playback/PlayerFixture.h"
 #include "tests/remote/HostFakes.h"
 #include "tests/remote/RemoteTestSupport.h"

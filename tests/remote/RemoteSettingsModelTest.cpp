@@ -1,6 +1,6 @@
 // The play-on settings model: its setters save at once, a change made through the store by anyone else
 // is picked up and announced once, and the device id stays what it was.
-#include "Ostrel/session/RemoteSettingsModel.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 // Scripted servers for tests of the code above the server (radio, player, stores): one fake per
-// slice of MusicServer (ScriptedLibraryReads, ScriptedLibraryEdits, ScriptedAudioDelivery,
+// slice of MusicServer (ScriptedLibraryReads, ScriptedLibraryWrites, ScriptedAudioDelivery,
 // ScriptedPlayReports, ScriptedMixesAndLyrics, ScriptedServerIdentity), each answering from a
 // script keyed by the call, with answers that can be held and released in any order. A test takes
 // the slice its code needs; slices put together share one script, and ScriptedMusicServer is all six.
@@ -296,7 +296,7 @@ public:
     }
 };
 
-class ScriptedLibraryEdits : public virtual Script, public virtual LibraryEdits {
+class ScriptedLibraryWrites : public virtual Script, public virtual LibraryWrites {
 public:
     QCoro::Task<Playlist> createPlaylist(std::string name, std::vector<Track>, CancelToken token = {}) override
     {
@@ -403,7 +403,7 @@ public:
 // Every slice: a whole MusicServer.
 class ScriptedMusicServer final : public MusicServer,
                                   public ScriptedLibraryReads,
-                                  public ScriptedLibraryEdits,
+                                  public ScriptedLibraryWrites,
                                   public ScriptedAudioDelivery,
                                   public ScriptedPlayReports,
                                   public ScriptedMixesAndLyrics,

@@ -1,10 +1,10 @@
 #include "tools/player/Serve.h"
 
 #include "Ostrel/remote/RemoteSession.h"
-#include "Ostrel/session/RemoteSettingsModel.h"
 #include "Ostrel/session/SessionCore.h"
 #include "OstrelCore/json/UuidText.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 
 namespace ostrel::tool {
 

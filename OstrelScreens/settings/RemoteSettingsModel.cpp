@@ -1,4 +1,4 @@
-#include "Ostrel/session/RemoteSettingsModel.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #pragma once
-// LibraryEdits: what the playlist editor and the library pages change on the server: new playlists,
+// LibraryWrites: what the playlist editor and the library pages change on the server: new playlists,
 // playlist entries, names and deletions, and favourite marks. A slice of MusicServer; the contract of
 // MusicServer.h holds for every operation.
 #include "OstrelCore/values/ItemID.h"
@@ -15,9 +15,9 @@
 
 namespace ostrel {
 
-class LibraryEdits {
+class LibraryWrites {
 public:
-    virtual ~LibraryEdits() = default;
+    virtual ~LibraryWrites() = default;
 
     // Creates a playlist holding the tracks, in order.
     virtual QCoro::Task<Playlist> createPlaylist(std::string name, std::vector<Track> tracks,
