@@ -5,7 +5,8 @@
 # Measured and left out: precompiled headers. With g++ 12 a shared precompiled header of Qt, QCoro,
 # nlohmann/json and GoogleTest (about 200 MB under the sanitizers) cost about 8 s of processor time in an
 # empty source file (its deferred template instantiations are redone in every file, and mapping it is
-# system time), against about 10 s to parse those headers; test sources compiled no faster with it.
+# system time), against about 10 s to parse those headers; of two core sources one compiled a fifth
+# faster with it, the other a seventh slower.
 
 option(OSTREL_UNITY_BUILD "Compile the sources of the module libraries that allow it in batches (unity build)" ON)
 set(OSTREL_LINKER "auto" CACHE STRING "Linker for -fuse-ld (mold, lld, gold), 'auto' for the fastest one installed, 'default' for the compiler's own")
