@@ -3,9 +3,10 @@
 # be switched off on its own; the programs built are the same.
 #
 # Measured and left out: precompiled headers. With g++ 12 a shared precompiled header of Qt, QCoro,
-# nlohmann/json and GoogleTest (about 200 MB under the sanitizers) cost about 8 s of processor time to
-# load into an empty source file, about what parsing those headers costs, so the sources here did not
-# compile faster with it.
+# nlohmann/json and GoogleTest (about 200 MB under the sanitizers) cost about 8 s of processor time in an
+# empty source file (its deferred template instantiations are redone in every file, and mapping it is
+# system time), against about 10 s to parse those headers; of two core sources one compiled a fifth
+# faster with it, the other a seventh slower.
 
 option(OSTREL_UNITY_BUILD "Compile the sources of the module libraries that allow it in batches (unity build)" ON)
 set(OSTREL_LINKER "auto" CACHE STRING "Linker for -fuse-ld (mold, lld, gold), 'auto' for the fastest one installed, 'default' for the compiler's own")
@@ -21,8 +22,7 @@ if(OSTREL_CCACHE)
 endif()
 
 # The linker: mold, else lld, else gold, else the compiler's default (each only when the compiler links
-# with it here). Linking the test programs against the sanitized static libraries is a large share of
-# the build with the default linker.
+# with it here). About a hundred programs (tests, tools, benchmarks) link the sanitized static libraries.
 include(CheckCXXSourceCompiles)
 function(_ostrel_linker_works linker result)
     set(CMAKE_REQUIRED_LINK_OPTIONS "-fuse-ld=${linker}")

@@ -20,10 +20,13 @@ add_dependencies(audioDecodeToolsTest ostrel-decode ostrel-mp4info)
 # the whole decode path (sniffing, both packet sources, the decoder) over any bytes. Their corpus is
 # seeded with small files made by ffmpeg at run time and the crafted seeds in fuzz/seeds.
 if(OSTREL_CLANGXX)
+    # How long each fuzzer runs as a test (CTest's time-out for it is this plus 240 s).
+    set(OSTREL_FUZZ_SECONDS 60 CACHE STRING "Seconds each libFuzzer target runs as a test")
     # ostrel_add_fuzzer(TARGET target TEST name OUTPUT file SOURCES … [LIBS imported targets] [LABEL label]
     # [SEEDS dir] [HEADERS files…]): builds OUTPUT from SOURCES with clang, libFuzzer and the sanitizers,
-    # against Qt Core and the LIBS, and runs it for 60 s as the test NAME (label audio and the crafted seeds
-    # of fuzz/seeds unless given; a change to HEADERS rebuilds it, as one to the engine's headers does).
+    # against Qt Core and the LIBS, and runs it for OSTREL_FUZZ_SECONDS as the test NAME (label audio and the
+    # crafted seeds of fuzz/seeds unless given; a change to HEADERS rebuilds it, as one to the engine's
+    # headers does).
     function(ostrel_add_fuzzer)
         cmake_parse_arguments(ARG "" "TARGET;TEST;OUTPUT;LABEL;SEEDS" "SOURCES;LIBS;HEADERS" ${ARGN})
         if(NOT ARG_LABEL)
@@ -49,9 +52,10 @@ if(OSTREL_CLANGXX)
             COMMAND_EXPAND_LISTS VERBATIM)
         add_custom_target(${ARG_TARGET} ALL DEPENDS ${fuzzer})
         add_test(NAME ${ARG_TEST}
-            COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fuzz/run-fuzzer.sh ${fuzzer} ${fuzzer}-corpus 60
+            COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fuzz/run-fuzzer.sh ${fuzzer} ${fuzzer}-corpus ${OSTREL_FUZZ_SECONDS}
                 ${ARG_SEEDS})
-        set_tests_properties(${ARG_TEST} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+        math(EXPR timeout "${OSTREL_FUZZ_SECONDS} + 240")
+        set_tests_properties(${ARG_TEST} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout})
     endfunction()
 
     ostrel_add_fuzzer(TARGET audioMP4ParseFuzzer TEST audioMP4ParseFuzz OUTPUT mp4-parse-fuzzer
