@@ -89,6 +89,7 @@ TEST_F(CommandsBusTest, playsAnItemPausesSkipsFavouritesAndSearches)
     runService();
     serve(album(3));
     server->answer("albumDetail a", AlbumDetail{Album{ItemID::jellyfin("a"), "Album A"}, album(3)});
+    server->answer("albumTracks a", album(3)); // the tracks; the detail names the context
 
     CtlRun run = ctl({"play-item", itemID(LibraryItemEntity::Kind::album, "a", "Album A")});
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -164,6 +164,10 @@ TEST_F(SessionAssembly, eachLaterChangeOfThePlaylistsRefreshesTheShortcutsOnceWh
     signIn(account("anna"));
     EXPECT_EQ(refreshes.count(), 1); // the build's own refresh
     const auto edits = model().live()->edits();
+    // One edit state per account: the screens', the commands' and the play-on host's.
+    EXPECT_EQ(model().session()->edits(), edits.get());
+    EXPECT_EQ(model().session()->library().edits, edits);
+    EXPECT_EQ(model().live()->library().watch, model().live()->watchPlaylists());
     edits->raisePlaylistsRevision();
     edits->raisePlaylistsRevision();
     EXPECT_EQ(refreshes.count(), 3);

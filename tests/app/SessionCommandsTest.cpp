@@ -218,6 +218,7 @@ TEST_F(SessionCommandsTest, aControllersPlayRecordsNoHistoryButAShortcutsDoes)
     EXPECT_TRUE(history->entries.empty());
 
     server->answer("albumDetail a", AlbumDetail{Album{ItemID::jellyfin("a"), "Album A"}, album(2)});
+    server->answer("albumTracks a", album(2)); // the tracks; the detail names the context
     awaitBlocking(commands->playCollection(refTo(EntityKind::album, "a", "Album A"), false));
     ASSERT_EQ(history->entries.size(), 1u);
     EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Album A"));
@@ -286,6 +287,7 @@ TEST_F(SessionCommandsTest, shufflingAnArtistAsksForRandomOrderAndAnAlbumForItsO
     EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Nina"));
 
     server->answer("albumDetail a", AlbumDetail{Album{ItemID::jellyfin("a"), "Album A"}, album(3)});
+    server->answer("albumTracks a", album(3)); // the tracks; the detail names the context
     awaitBlocking(commands->playCollection(refTo(EntityKind::album, "a", "Album A"), true));
     EXPECT_TRUE(player->shuffle());
     EXPECT_EQ(server->callCountWithPrefix("scopeTracks "), 1u);
