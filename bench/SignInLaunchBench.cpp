@@ -72,7 +72,7 @@ void signInToSessionRoot(benchmark::State &state)
         AppOnDisplay app(QStringLiteral(OSTREL_APP_BINARY));
         const bool onPasswordPage = step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
                                     step(state, screen.find(addressTitle)) &&
-                                    step(state, screen.typeInto({"entry"}, server.address().toStdString())) &&
+                                    step(state, screen.typeInto({"text"}, server.address().toStdString())) &&
                                     step(state, screen.click(Control::button("Continue"))) &&
                                     step(state, screen.click(Control::button("Use password instead \u203a"))) &&
                                     step(state, screen.typeInto(Control::field("Username"), SignInServer::userName)) &&

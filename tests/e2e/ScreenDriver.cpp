@@ -26,6 +26,8 @@ std::string Control::describe() const
         text += " \"" + *name + "\"";
     if (nameMatch)
         text += " matching /" + *nameMatch + "/";
+    if (description)
+        text += " described \"" + *description + "\"";
     if (index > 0)
         text += " #" + std::to_string(index);
     return text;
@@ -85,6 +87,8 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
         message["name"] = *control.name;
     if (control.nameMatch)
         message["nameMatch"] = *control.nameMatch;
+    if (control.description)
+        message["description"] = *control.description;
     if (control.index > 0)
         message["index"] = control.index;
     return message;

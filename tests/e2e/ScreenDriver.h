@@ -25,20 +25,27 @@
 
 namespace ostrel::test {
 
-// What to look for: a role name of AT-SPI ("push button", "label", "entry", "menu item", …) and the
-// exact name, or a regular expression searched in the name.
+// What to look for: a role name of AT-SPI ("push button", "label", "text", "password text", "menu item",
+// …) and the exact name, or a regular expression searched in the name. Qt names the roles of its Quick
+// items so: a Button is a "push button", a Text with Accessible.StaticText a "label", a TextField a
+// "text" (a "password text" when it hides what is typed), a title of the MenuBar a "menu bar".
 struct Control {
     std::string role;
     std::optional<std::string> name;
     std::optional<std::string> nameMatch;
+    std::optional<std::string> description;
     int index = 0; // among several matches, in tree order
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 
     static Control button(std::string name) { return {"push button", std::move(name)}; }
     static Control label(std::string name) { return {"label", std::move(name)}; }
-    static Control field(std::string name) { return {"entry", std::move(name)}; }
-    static Control passwordField(std::string name) { return {"password text", std::move(name)}; }
-    static Control menu(std::string name) { return {"menu", std::move(name)}; }
+    static Control field(std::string name) { return {"text", std::move(name)}; }
+    // Qt 6.4 gives a password field no accessible name; its placeholder is its description.
+    static Control passwordField(std::string placeholder)
+    {
+        return {"password text", std::nullopt, std::nullopt, std::move(placeholder)};
+    }
+    static Control menuTitle(std::string name) { return {"menu bar", std::move(name)}; }
     static Control menuItem(std::string name) { return {"menu item", std::move(name)}; }
     static Control matching(std::string role, std::string pattern)
     {
@@ -77,7 +84,7 @@ public:
     ::testing::AssertionResult typeInto(const Control &field, const std::string &text);
     ::testing::AssertionResult key(const std::string &keys);
     ::testing::AssertionResult waitText(const Control &control, const std::string &text);
-    // The control's text (its Text interface, else its name); none when it is not found in time.
+    // The control's text: what a field holds, the name of anything else; none when it is not found in time.
     std::optional<std::string> text(const Control &control);
     // Whether a showing control matches now (no wait).
     bool isShowing(const Control &control);

@@ -17,7 +17,7 @@ namespace {
 
 const Control addressTitle = Control::label("Find your Jellyfin server");
 // The address step's one field (its name is the example address it shows).
-const Control addressField{"entry"};
+const Control addressField{"text"};
 const Control signOut = Control::button("Sign Out");
 // The code card names the code character by character ("4 8 2 9 1 3").
 const Control codeCard = Control::matching("label", "^[0-9A-Za-z]( [0-9A-Za-z])+$");
@@ -64,11 +64,11 @@ protected:
 TEST_F(SignInJourney, theWindowIsInTheTreeAndItsFileMenuClosesIt)
 {
     ASSERT_TRUE(launch());
-    ASSERT_TRUE(m_screen.find(Control::menu("Ostrel")));
-    ASSERT_TRUE(m_screen.click(Control::menu("File")));
+    ASSERT_TRUE(m_screen.find(Control::menuTitle("Ostrel")));
+    ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
     ASSERT_TRUE(m_screen.click(Control::menuItem("Close")));
-    // Closing the window quits while nothing plays: the application leaves the bus.
-    ASSERT_TRUE(m_screen.waitGone(Control::menu("File")));
+    // Closing the window quits while nothing plays.
+    ASSERT_TRUE(m_app.endsCleanly());
 }
 
 TEST_F(SignInJourney, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuickConnect)
@@ -86,7 +86,7 @@ TEST_F(SignInJourney, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQ
     ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
     ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), "wrong horse"));
     ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
-    ASSERT_TRUE(m_screen.find(Control::label("That username and password didn't work.")));
+    ASSERT_TRUE(m_screen.find(Control::matching("label", "^That username and password didn['\u2019]t work\\.$")));
     ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
     ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
 
