@@ -70,14 +70,14 @@ void signInToSessionRoot(benchmark::State &state)
         if (!step(state, forgetStoredAccount()))
             break;
         AppOnDisplay app(QStringLiteral(OSTREL_APP_BINARY));
-        const bool onPasswordPage = step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
-                                    step(state, screen.find(addressTitle)) &&
-                                    step(state, screen.typeInto({"text"}, server.address().toStdString())) &&
-                                    step(state, screen.click(Control::button("Continue"))) &&
-                                    step(state, screen.click(Control::button("Use password instead \u203a"))) &&
-                                    step(state, screen.typeInto(Control::field("Username"), SignInServer::userName)) &&
-                                    step(state, screen.typeInto(Control::passwordField("Password"),
-                                                                SignInServer::password));
+        const bool onPasswordPage =
+            step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
+            step(state, screen.find(addressTitle)) &&
+            step(state, screen.typeInto(Control::ofRole("text"), server.address().toStdString())) &&
+            step(state, screen.click(Control::button("Continue"))) &&
+            step(state, screen.click(Control::button("Use password instead \u203a"))) &&
+            step(state, screen.typeInto(Control::field("Username"), SignInServer::userName)) &&
+            step(state, screen.typeInto(Control::passwordField("Password"), SignInServer::password));
         if (!onPasswordPage)
             break;
         const Clock::time_point start = Clock::now();

@@ -19,23 +19,10 @@ double seconds(std::chrono::milliseconds duration)
 
 } // namespace
 
-std::string Control::describe() const
-{
-    std::string text = role.empty() ? std::string("any control") : role;
-    if (name)
-        text += " \"" + *name + "\"";
-    if (nameMatch)
-        text += " matching /" + *nameMatch + "/";
-    if (description)
-        text += " described \"" + *description + "\"";
-    if (index > 0)
-        text += " #" + std::to_string(index);
-    return text;
-}
-
 ScreenDriver::ScreenDriver()
 {
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // Its standard error (Python's own reports, the trace) goes to the test's.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setReadChannel(QProcess::StandardOutput);
 }
 
@@ -58,8 +45,7 @@ ScreenDriver::~ScreenDriver()
     m_process.start(QString::fromLatin1(python), {QStringLiteral(OSTREL_E2E_DRIVER)});
     if (!m_process.waitForStarted(20000))
         return ::testing::AssertionFailure() << "the accessibility driver did not start: " << python << " "
-                                             << OSTREL_E2E_DRIVER << ": "
-                                             << m_process.errorString().toStdString();
+                                             << OSTREL_E2E_DRIVER << ": " << m_process.errorString().toStdString();
     // An answer proves that Python found libatspi and reached the accessibility bus.
     nlohmann::json answer;
     auto ready = run({{"op", "applications"}}, std::chrono::seconds(30), &answer);
@@ -165,9 +151,7 @@ std::string ScreenDriver::dump()
 nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::milliseconds timeout)
 {
     if (m_process.state() != QProcess::Running)
-        return {{"ok", false},
-                {"error", "the accessibility driver is not running: " +
-                              QString::fromLocal8Bit(m_process.readAllStandardError()).toStdString()}};
+        return {{"ok", false}, {"error", "the accessibility driver is not running (its report is above)"}};
     m_process.write(QByteArray::fromStdString(message.dump() + "\n"));
     QElapsedTimer timer;
     timer.start();
@@ -178,8 +162,9 @@ nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::millis
             const std::string stderrText = QString::fromLocal8Bit(m_process.readAllStandardError()).toStdString();
             m_process.kill();
             m_process.waitForFinished(5000);
-            return {{"ok", false},
-                    {"error", "the accessibility driver gave no answer to " + message.dump() + " (" + stderrText + ")"}};
+            return {
+                {"ok", false},
+                {"error", "the accessibility driver gave no answer to " + message.dump() + " (" + stderrText + ")"}};
         }
         if (m_process.waitForReadyRead(int(std::min<qint64>(left, 1000))))
             m_pending += m_process.readAllStandardOutput();
@@ -203,7 +188,8 @@ nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::millis
         *answer = got;
     if (got.value("ok", false))
         return ::testing::AssertionSuccess();
-    auto failure = ::testing::AssertionFailure() << got.value("error", std::string("failed")) << "\n  request: " << what;
+    auto failure = ::testing::AssertionFailure()
+                   << got.value("error", std::string("failed")) << "\n  request: " << what;
     if (got.contains("tree"))
         failure << "\n  the application's accessibility tree then:\n" << got["tree"].get<std::string>();
     return failure;

@@ -37,27 +37,40 @@ struct Control {
     int index = 0; // among several matches, in tree order
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 
-    static Control button(std::string name) { return {"push button", std::move(name)}; }
-    static Control label(std::string name) { return {"label", std::move(name)}; }
-    static Control field(std::string name) { return {"text", std::move(name)}; }
+    // The first showing control of this role.
+    static Control ofRole(std::string role)
+    {
+        Control control;
+        control.role = std::move(role);
+        return control;
+    }
+    static Control named(std::string role, std::string name)
+    {
+        Control control;
+        control.role = std::move(role);
+        control.name = std::move(name);
+        return control;
+    }
+    static Control button(std::string name) { return named("push button", std::move(name)); }
+    static Control label(std::string name) { return named("label", std::move(name)); }
+    static Control field(std::string name) { return named("text", std::move(name)); }
     // Qt 6.4 gives a password field no accessible name; its placeholder is its description.
     static Control passwordField(std::string placeholder)
     {
-        return {"password text", std::nullopt, std::nullopt, std::move(placeholder)};
+        Control control;
+        control.role = "password text";
+        control.description = std::move(placeholder);
+        return control;
     }
-    static Control menuTitle(std::string name) { return {"menu bar", std::move(name)}; }
-    static Control menuItem(std::string name) { return {"menu item", std::move(name)}; }
+    static Control menuTitle(std::string name) { return named("menu bar", std::move(name)); }
+    static Control menuItem(std::string name) { return named("menu item", std::move(name)); }
     static Control matching(std::string role, std::string pattern)
     {
-        return {std::move(role), std::nullopt, std::move(pattern)};
+        Control control;
+        control.role = std::move(role);
+        control.nameMatch = std::move(pattern);
+        return control;
     }
-    Control within(std::chrono::milliseconds bound) const
-    {
-        Control copy = *this;
-        copy.timeout = bound;
-        return copy;
-    }
-    std::string describe() const;
 };
 
 class ScreenDriver {

@@ -23,6 +23,8 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "applications"}                       the applications on the accessibility bus
   {"op": "dump"}                               the application's tree, one node a line
   {"op": "quit"}
+With OSTREL_E2E_TRACE=1 in the environment every request and the time it took go to standard error.
+
 A selector is "role" (the AT-SPI role name: "push button", "label", "entry", "menu item", …) and
 "name" (exact) or "nameMatch" (a regular expression searched in the name), and "description" (exact:
 Qt 6.4 gives a password field no name, only its placeholder as description); "index" picks among
@@ -33,6 +35,7 @@ held at that moment, so a red run explains itself.
 """
 
 import json
+import os
 import re
 import subprocess
 import sys
@@ -300,9 +303,23 @@ class Driver:
             raise Failure("the node has no area on the screen: %s" % json.dumps(self.describe(node)))
         x = rect.x + rect.width // 2
         y = rect.y + rect.height // 2
-        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.move_pointer(x, y)
         self.xdotool("click", "1")
         return [x, y]
+
+    def move_pointer(self, x, y):
+        # Not "mousemove --sync": it waits about 16 s when the pointer is there already.
+        self.xdotool("mousemove", str(x), str(y))
+        deadline = time.monotonic() + TOOL_SECONDS
+        while True:
+            where = dict(
+                item.split(":", 1) for item in self.xdotool("getmouselocation").split() if ":" in item
+            )
+            if where.get("x") == str(x) and where.get("y") == str(y):
+                return
+            if time.monotonic() >= deadline:
+                raise Failure("the pointer did not reach %d,%d (it is at %s,%s)" % (x, y, where.get("x"), where.get("y")))
+            time.sleep(0.01)
 
     def press(self, node):
         names = [node.get_action_name(i) for i in range(node.get_n_actions())]
@@ -390,6 +407,7 @@ class Driver:
 
 def main():
     driver = Driver()
+    trace = os.environ.get("OSTREL_E2E_TRACE") == "1"
     for line in sys.stdin:
         line = line.strip()
         if not line:
@@ -402,10 +420,14 @@ def main():
             if request.get("op") == "quit":
                 print(json.dumps({"ok": True}), flush=True)
                 return 0
+            started = time.monotonic()
             try:
                 answer = dict(driver.handle(request), ok=True)
             except (Failure, GLib.Error, KeyError, ValueError, TypeError) as error:
                 answer = {"ok": False, "error": str(error), "tree": driver.dump()}
+            if trace:
+                print("atspi_driver: %.2f s %s %s" % (time.monotonic() - started, "ok" if answer["ok"] else "FAILED", line),
+                      file=sys.stderr, flush=True)
         print(json.dumps(answer, ensure_ascii=False), flush=True)
     return 0
 
