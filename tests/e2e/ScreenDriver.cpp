@@ -106,9 +106,16 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
         return clicked;
     if (auto cleared = key("ctrl+a"); !cleared)
         return cleared;
-    if (text.empty())
-        return key("BackSpace");
-    return run({{"op", "type"}, {"text", text}}, std::chrono::seconds(60));
+    if (auto typed = text.empty() ? key("BackSpace") : run({{"op", "type"}, {"text", text}}, std::chrono::seconds(60));
+        !typed)
+        return typed;
+    // The keys reached the field (and not another control or window). A password field is not read
+    // back: what it holds is not for the accessibility tree.
+    if (field.role == "password text")
+        return ::testing::AssertionSuccess();
+    Control typedField = field;
+    typedField.timeout = std::chrono::seconds(20);
+    return waitText(typedField, text);
 }
 
 ::testing::AssertionResult ScreenDriver::key(const std::string &keys)

@@ -93,7 +93,8 @@ public:
     ::testing::AssertionResult click(const Control &control);
     // Runs the control's accessibility "press" action (what a screen reader does).
     ::testing::AssertionResult press(const Control &control);
-    // Clicks into the field, selects what it holds and types the text over it.
+    // Clicks into the field, selects what it holds and types the text over it, then checks that the
+    // field holds the text (except a password field).
     ::testing::AssertionResult typeInto(const Control &field, const std::string &text);
     ::testing::AssertionResult key(const std::string &keys);
     ::testing::AssertionResult waitText(const Control &control, const std::string &text);

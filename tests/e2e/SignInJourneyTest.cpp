@@ -22,7 +22,7 @@ const Control signOut = Control::button("Sign Out");
 // The code card names the code character by character ("4 8 2 9 1 3").
 const Control codeCard = Control::matching("label", "^[0-9A-Za-z]( [0-9A-Za-z])+$");
 
-class SignInJourney : public ::testing::Test {
+class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -62,7 +62,7 @@ protected:
     AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
 };
 
-TEST_F(SignInJourney, theWindowIsInTheTreeAndItsFileMenuClosesIt)
+TEST_F(RealWindow, theWindowIsInTheTreeAndItsFileMenuClosesIt)
 {
     ASSERT_TRUE(launch());
     ASSERT_TRUE(m_screen.find(Control::menuTitle("Ostrel")));
@@ -72,7 +72,7 @@ TEST_F(SignInJourney, theWindowIsInTheTreeAndItsFileMenuClosesIt)
     ASSERT_TRUE(m_app.endsCleanly());
 }
 
-TEST_F(SignInJourney, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuickConnect)
+TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuickConnect)
 {
     const std::string address = m_server.address().toStdString();
 
