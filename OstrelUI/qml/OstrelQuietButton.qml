@@ -12,6 +12,7 @@ Button {
     opacity: !enabled ? 0.45 : down ? 0.6 : 1
     focusPolicy: Qt.StrongFocus
     // Qt's own press action does not click: assistive technology presses as a click does.
+    Accessible.name: text
     Accessible.onPressAction: control.clicked()
 
     contentItem: Text {

@@ -12,6 +12,9 @@ Text {
     color: OstrelEnvironment.surface.text
     font: fits ? OstrelFont.wordmarkLarge : OstrelFont.wordmark
     width: fits ? fitWidth : implicitWidth
+    // Fitted, the line is as tall as the shrunk text (the 120 px face scaled to the width), not as the
+    // face it was set from.
+    height: fits && implicitWidth > 0 ? Math.ceil(implicitHeight * fitWidth / implicitWidth) : implicitHeight
     horizontalAlignment: Text.AlignHCenter
     fontSizeMode: fits ? Text.HorizontalFit : Text.FixedSize
     minimumPixelSize: Math.max(1, Math.round(OstrelFont.wordmarkLarge.pixelSize * 0.05))

@@ -37,6 +37,12 @@ QuickConnectSession session(const std::string &code, const std::string &secret)
 class SignInModelTest : public ::testing::Test {
 protected:
     SignInModelTest() { model = makeModel(QStringLiteral("192.168.1.20:8096")); }
+    // Cancelled tasks resume from the event loop: let them end before the test does.
+    ~SignInModelTest() override
+    {
+        model.reset();
+        settle();
+    }
 
     std::unique_ptr<SignInModel> makeModel(const QString &address)
     {

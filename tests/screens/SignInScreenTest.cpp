@@ -7,6 +7,7 @@
 #include "tests/support/RunEventsUntil.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -69,7 +70,7 @@ protected:
 import Ostrel.UI
 import Ostrel.Screens
 SignInScreen { width: 800; height: 760; signIn: testModel; OstrelEnvironment.scheme: OstrelScheme.dark })",
-                          QUrl(QStringLiteral("test:/SignInScreenTest.qml")));
+                          QUrl::fromLocalFile(QDir::current().filePath(QStringLiteral("SignInScreenTest.qml"))));
         screen.reset(qobject_cast<QQuickItem *>(component.create()));
         ASSERT_TRUE(screen) << component.errorString().toStdString();
         window.resize(800, 760);
@@ -80,7 +81,13 @@ SignInScreen { width: 800; height: 760; signIn: testModel; OstrelEnvironment.sch
         settle();
     }
 
-    void TearDown() override { screen.reset(); }
+    // Cancelled tasks resume from the event loop: let them end before the test does.
+    void TearDown() override
+    {
+        screen.reset();
+        model.reset();
+        settle();
+    }
 
     static void settle()
     {
@@ -101,7 +108,10 @@ SignInScreen { width: 800; height: 760; signIn: testModel; OstrelEnvironment.sch
         for (const Node &node : tree())
             if (node.role == role && node.name == name)
                 return node.interface;
-        ADD_FAILURE() << "nothing shown as " << Node{role, name};
+        std::string shown;
+        for (const Node &node : tree())
+            shown += " (" + std::to_string(int(node.role)) + ", \"" + node.name.toStdString() + "\")";
+        ADD_FAILURE() << "nothing shown as " << Node{role, name} << "; shown:" << shown;
         return nullptr;
     }
     bool shows(QAccessible::Role role, const QString &name)
@@ -115,6 +125,11 @@ SignInScreen { width: 800; height: 760; signIn: testModel; OstrelEnvironment.sch
         ASSERT_TRUE(node && node->actionInterface());
         node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         settle();
+    }
+    void type(const QString &text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(&window, character.toLatin1());
     }
     QQuickItem *item(const char *name) { return screen->findChild<QQuickItem *>(QString::fromLatin1(name)); }
     double brandSize() { return item("brand")->property("size").toDouble(); }
@@ -150,7 +165,7 @@ TEST_F(SignInScreenTest, theAddressPageShowsItsTextsAndReturnContinuesWithNoFiel
     QAccessibleInterface *field = find(QAccessible::EditableText, QStringLiteral("http://192.168.1.20:8096"));
     ASSERT_TRUE(field);
     item("addressField")->forceActiveFocus();
-    QTest::keyClicks(&window, QStringLiteral("192.168.1.20:8096"));
+    type(QStringLiteral("192.168.1.20:8096"));
     EXPECT_EQ(model->address(), QStringLiteral("192.168.1.20:8096"));
 
     service->hold("serverInfo");
@@ -229,10 +244,10 @@ TEST_F(SignInScreenTest, thePasswordPageSignsInFromTheKeyboard)
     EXPECT_EQ(brandSize(), 124);
 
     item("usernameField")->forceActiveFocus();
-    QTest::keyClicks(&window, QStringLiteral("ada"));
+    type(QStringLiteral("ada"));
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(window.activeFocusItem(), item("passwordField"));
-    QTest::keyClicks(&window, QStringLiteral("wrong"));
+    type(QStringLiteral("wrong"));
     service->signIns().push_back(ServerError::unauthorized());
     QTest::keyClick(&window, Qt::Key_Return);
     settle();

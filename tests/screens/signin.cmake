@@ -6,4 +6,9 @@ ostrel_add_test(NAME signInModelTest LABEL screens
 ostrel_add_test(NAME signInScreenTest LABEL screens GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SignInScreenTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
 set_tests_properties(signInScreenTest PROPERTIES ENVIRONMENT_MODIFICATION
-    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software;QT_LINUX_ACCESSIBILITY_ALWAYS_ON=set:1")
+    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software")
+# The window root's QML over a stand-in account store and session (offscreen).
+ostrel_add_test(NAME rootScreenTest LABEL screens GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RootScreenTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
+set_tests_properties(rootScreenTest PROPERTIES ENVIRONMENT_MODIFICATION
+    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software")

@@ -1,0 +1,173 @@
+// The window root from its real QML over a stand-in account store and session: sign-in while signed
+// out, the signed-in root with the user and "Sign Out" once an account and its session exist, the
+// wash alone while the session is still missing, and signing out restarting the window's one sign-in
+// model at the address step with the last server address and empty credentials.
+#include "OstrelScreens/signin/SignInModel.h"
+#include "tests/screens/ScriptedAccountService.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
+
+namespace ostrel {
+
+// What the root reads of the account store.
+class StandInStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn MEMBER signedIn NOTIFY accountChanged)
+    Q_PROPERTY(QString lastServerAddress MEMBER lastServerAddress NOTIFY lastServerAddressChanged)
+
+public:
+    bool signedIn = false;
+    QString lastServerAddress;
+
+signals:
+    void accountChanged();
+    void lastServerAddressChanged();
+};
+
+// What the signed-in root reads of the session.
+class StandInSession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString userName MEMBER userName CONSTANT)
+
+public:
+    QString userName = QStringLiteral("Ada");
+    int signOuts = 0;
+    Q_INVOKABLE void signOut() { ++signOuts; }
+};
+
+namespace {
+
+class RootScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model = std::make_unique<SignInModel>(SignInModel::Setup{
+            .address = QStringLiteral("192.168.1.20:8096"),
+            .makeAccount = [this](const QUrl &) { return service; },
+            .onSignedIn = {},
+            .copy = [](const QString &) {},
+            .clock = std::make_shared<ManualClock>(),
+        });
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.rootContext()->setContextProperty(QStringLiteral("testModel"), model.get());
+        engine.rootContext()->setContextProperty(QStringLiteral("testStore"), &store);
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import Ostrel.Screens
+RootScreen { width: 800; height: 760; store: testStore; signIn: testModel })",
+                          QUrl::fromLocalFile(QDir::current().filePath(QStringLiteral("RootScreenTest.qml"))));
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        window.resize(800, 760);
+        root->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+    }
+
+    void TearDown() override
+    {
+        root.reset();
+        model.reset();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // screens a Loader let go
+        }
+    }
+
+    void setSignedIn(bool signedIn, QObject *session)
+    {
+        root->setProperty("session", QVariant::fromValue(session));
+        store.signedIn = signedIn;
+        Q_EMIT store.accountChanged();
+        settle();
+    }
+
+    QAccessibleInterface *shown(QAccessible::Role role, const QString &name)
+    {
+        settle();
+        std::vector<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(&window)};
+        while (!pending.empty()) {
+            QAccessibleInterface *node = pending.back();
+            pending.pop_back();
+            if (!node || !node->isValid() || node->state().invisible)
+                continue;
+            if (node->role() == role && node->text(QAccessible::Name) == name)
+                return node;
+            for (int index = 0; index < node->childCount(); ++index)
+                pending.push_back(node->child(index));
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<test::ScriptedAccountService> service = std::make_shared<test::ScriptedAccountService>();
+    std::unique_ptr<SignInModel> model;
+    StandInStore store;
+    StandInSession session;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+TEST_F(RootScreenTest, signedOutItShowsSignInAndSignedInTheUserWithSignOut)
+{
+    EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("Find your Jellyfin server")));
+
+    setSignedIn(true, nullptr);
+    EXPECT_FALSE(shown(QAccessible::StaticText, QStringLiteral("Find your Jellyfin server")));
+    EXPECT_FALSE(shown(QAccessible::Button, QStringLiteral("Sign Out"))) << "no session yet: the wash alone";
+    EXPECT_TRUE(root->findChild<QQuickItem *>(QStringLiteral("wash"))->isVisible());
+
+    setSignedIn(true, &session);
+    EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("User")));
+    EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("Ada")));
+    QAccessibleInterface *signOut = shown(QAccessible::Button, QStringLiteral("Sign Out"));
+    ASSERT_TRUE(signOut && signOut->actionInterface());
+    signOut->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(session.signOuts, 1);
+}
+
+TEST_F(RootScreenTest, signingOutRestartsSignInWithTheLastServerAddress)
+{
+    model->setUsername(QStringLiteral("ada"));
+    model->setPassword(QStringLiteral("secret"));
+    setSignedIn(true, &session);
+
+    store.lastServerAddress = QStringLiteral("http://192.168.1.20:8096");
+    setSignedIn(false, nullptr);
+    EXPECT_EQ(model->step(), SignInStep::address);
+    EXPECT_EQ(model->address(), QStringLiteral("http://192.168.1.20:8096"));
+    EXPECT_EQ(model->username(), QString());
+    EXPECT_EQ(model->password(), QString());
+    EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("Find your Jellyfin server")));
+    auto *field = root->findChild<QQuickItem *>(QStringLiteral("addressField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("http://192.168.1.20:8096"));
+    EXPECT_EQ(root->findChild<QQuickItem *>(QStringLiteral("brand"))->property("phase").toString(),
+              QStringLiteral("still"))
+        << "the mark settles only before the first sign-in";
+}
+
+} // namespace
+} // namespace ostrel
+
+#include "RootScreenTest.moc"
