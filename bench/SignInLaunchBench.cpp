@@ -1,9 +1,10 @@
 // The two waits a person sees first, on the real application: from launch to the sign-in screen shown,
 // and from pressing "Sign In" to the session root shown, against the fake Jellyfin on 127.0.0.1.
-// "Shown" is when the control appears in the accessibility tree, looked for every 10 ms, so each figure
-// includes up to one such step. It needs what the end-to-end tests need: an X display, a session bus
-// with the AT-SPI bus and a Secret Service on it (scripts/test starts them for the tests; README tells
-// how to run this program in them). It removes the application's stored account before each run.
+// "Shown" is when the control appears in the accessibility tree, looked for every 50 ms, so each figure
+// includes up to one such step (looking more often slows the application: each look asks it for its
+// tree). It needs what the end-to-end tests need: an X display, a session bus with the AT-SPI bus and a
+// Secret Service on it; bench/with-desktop gives it a private one. It removes the application's stored
+// account before each run.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -36,7 +37,7 @@ bool step(benchmark::State &state, const ::testing::AssertionResult &result)
 
 bool startDriver(benchmark::State &state, ScreenDriver &screen)
 {
-    return step(state, screen.start()) && step(state, screen.setPollInterval(std::chrono::milliseconds(10)));
+    return step(state, screen.start()) && step(state, screen.setPollInterval(std::chrono::milliseconds(50)));
 }
 
 void launchToSignInScreen(benchmark::State &state)
@@ -70,14 +71,14 @@ void signInToSessionRoot(benchmark::State &state)
         if (!step(state, forgetStoredAccount()))
             break;
         AppOnDisplay app(QStringLiteral(OSTREL_APP_BINARY));
-        const bool onPasswordPage = step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
-                                    step(state, screen.find(addressTitle)) &&
-                                    step(state, screen.typeInto({"entry"}, server.address().toStdString())) &&
-                                    step(state, screen.click(Control::button("Continue"))) &&
-                                    step(state, screen.click(Control::button("Use password instead \u203a"))) &&
-                                    step(state, screen.typeInto(Control::field("Username"), SignInServer::userName)) &&
-                                    step(state, screen.typeInto(Control::passwordField("Password"),
-                                                                SignInServer::password));
+        const bool onPasswordPage =
+            step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
+            step(state, screen.find(addressTitle)) &&
+            step(state, screen.typeInto(Control::ofRole("text"), server.address().toStdString())) &&
+            step(state, screen.click(Control::button("Continue"))) &&
+            step(state, screen.click(Control::button("Use password instead \u203a"))) &&
+            step(state, screen.typeInto(Control::field("Username"), SignInServer::userName)) &&
+            step(state, screen.typeInto(Control::passwordField("Password"), SignInServer::password));
         if (!onPasswordPage)
             break;
         const Clock::time_point start = Clock::now();

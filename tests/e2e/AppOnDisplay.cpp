@@ -41,21 +41,36 @@ AppOnDisplay::~AppOnDisplay()
     if (!m_process || m_process->state() == QProcess::NotRunning) {
         if (m_process && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0)
             return ::testing::AssertionFailure() << "the application had ended already (status 0)";
-        return ::testing::AssertionFailure() << "the application is not running"
-                                             << (m_process ? " (it ended with status " +
-                                                                 std::to_string(m_process->exitCode()) + ")"
-                                                           : std::string());
+        return ::testing::AssertionFailure()
+               << "the application is not running"
+               << (m_process ? " (it ended with status " + std::to_string(m_process->exitCode()) + ")" : std::string());
     }
     m_process->terminate();
     if (!m_process->waitForFinished(int(timeout.count()))) {
         stop();
-        return ::testing::AssertionFailure() << "the application did not quit within " << timeout.count()
-                                             << " ms of SIGTERM";
+        return ::testing::AssertionFailure()
+               << "the application did not quit within " << timeout.count() << " ms of SIGTERM";
     }
+    return endedCleanly();
+}
+
+::testing::AssertionResult AppOnDisplay::endsCleanly(std::chrono::milliseconds timeout)
+{
+    if (!m_process)
+        return ::testing::AssertionFailure() << "the application was never started";
+    if (!m_process->waitForFinished(int(timeout.count())) && m_process->state() != QProcess::NotRunning) {
+        stop();
+        return ::testing::AssertionFailure() << "the application did not end within " << timeout.count() << " ms";
+    }
+    return endedCleanly();
+}
+
+::testing::AssertionResult AppOnDisplay::endedCleanly() const
+{
     if (m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0)
-        return ::testing::AssertionFailure() << "the application ended with status " << m_process->exitCode()
-                                             << (m_process->exitStatus() == QProcess::CrashExit ? " (crashed)" : "")
-                                             << ": see its report above";
+        return ::testing::AssertionFailure()
+               << "the application ended with status " << m_process->exitCode()
+               << (m_process->exitStatus() == QProcess::CrashExit ? " (crashed)" : "") << ": see its report above";
     return ::testing::AssertionSuccess();
 }
 

@@ -30,8 +30,12 @@ public:
     // (a sanitizer's report ends it otherwise).
     ::testing::AssertionResult quit(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+    // Waits until the application ends by itself and checks that it ended cleanly with status 0.
+    ::testing::AssertionResult endsCleanly(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
 private:
     void stop();
+    ::testing::AssertionResult endedCleanly() const;
 
     QString m_binary;
     QTemporaryDir m_home;

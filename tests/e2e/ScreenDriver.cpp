@@ -19,21 +19,10 @@ double seconds(std::chrono::milliseconds duration)
 
 } // namespace
 
-std::string Control::describe() const
-{
-    std::string text = role.empty() ? std::string("any control") : role;
-    if (name)
-        text += " \"" + *name + "\"";
-    if (nameMatch)
-        text += " matching /" + *nameMatch + "/";
-    if (index > 0)
-        text += " #" + std::to_string(index);
-    return text;
-}
-
 ScreenDriver::ScreenDriver()
 {
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // Its standard error (Python's own reports, the trace) goes to the test's.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setReadChannel(QProcess::StandardOutput);
 }
 
@@ -56,8 +45,7 @@ ScreenDriver::~ScreenDriver()
     m_process.start(QString::fromLatin1(python), {QStringLiteral(OSTREL_E2E_DRIVER)});
     if (!m_process.waitForStarted(20000))
         return ::testing::AssertionFailure() << "the accessibility driver did not start: " << python << " "
-                                             << OSTREL_E2E_DRIVER << ": "
-                                             << m_process.errorString().toStdString();
+                                             << OSTREL_E2E_DRIVER << ": " << m_process.errorString().toStdString();
     // An answer proves that Python found libatspi and reached the accessibility bus.
     nlohmann::json answer;
     auto ready = run({{"op", "applications"}}, std::chrono::seconds(30), &answer);
@@ -85,6 +73,8 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
         message["name"] = *control.name;
     if (control.nameMatch)
         message["nameMatch"] = *control.nameMatch;
+    if (control.description)
+        message["description"] = *control.description;
     if (control.index > 0)
         message["index"] = control.index;
     return message;
@@ -116,9 +106,16 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
         return clicked;
     if (auto cleared = key("ctrl+a"); !cleared)
         return cleared;
-    if (text.empty())
-        return key("BackSpace");
-    return run({{"op", "type"}, {"text", text}}, std::chrono::seconds(60));
+    if (auto typed = text.empty() ? key("BackSpace") : run({{"op", "type"}, {"text", text}}, std::chrono::seconds(60));
+        !typed)
+        return typed;
+    // The keys reached the field (and not another control or window). A password field is not read
+    // back: what it holds is not for the accessibility tree.
+    if (field.role == "password text")
+        return ::testing::AssertionSuccess();
+    Control typedField = field;
+    typedField.timeout = std::chrono::seconds(20);
+    return waitText(typedField, text);
 }
 
 ::testing::AssertionResult ScreenDriver::key(const std::string &keys)
@@ -161,9 +158,7 @@ std::string ScreenDriver::dump()
 nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::milliseconds timeout)
 {
     if (m_process.state() != QProcess::Running)
-        return {{"ok", false},
-                {"error", "the accessibility driver is not running: " +
-                              QString::fromLocal8Bit(m_process.readAllStandardError()).toStdString()}};
+        return {{"ok", false}, {"error", "the accessibility driver is not running (its report is above)"}};
     m_process.write(QByteArray::fromStdString(message.dump() + "\n"));
     QElapsedTimer timer;
     timer.start();
@@ -174,8 +169,9 @@ nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::millis
             const std::string stderrText = QString::fromLocal8Bit(m_process.readAllStandardError()).toStdString();
             m_process.kill();
             m_process.waitForFinished(5000);
-            return {{"ok", false},
-                    {"error", "the accessibility driver gave no answer to " + message.dump() + " (" + stderrText + ")"}};
+            return {
+                {"ok", false},
+                {"error", "the accessibility driver gave no answer to " + message.dump() + " (" + stderrText + ")"}};
         }
         if (m_process.waitForReadyRead(int(std::min<qint64>(left, 1000))))
             m_pending += m_process.readAllStandardOutput();
@@ -199,7 +195,8 @@ nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::millis
         *answer = got;
     if (got.value("ok", false))
         return ::testing::AssertionSuccess();
-    auto failure = ::testing::AssertionFailure() << got.value("error", std::string("failed")) << "\n  request: " << what;
+    auto failure = ::testing::AssertionFailure()
+                   << got.value("error", std::string("failed")) << "\n  request: " << what;
     if (got.contains("tree"))
         failure << "\n  the application's accessibility tree then:\n" << got["tree"].get<std::string>();
     return failure;

@@ -25,32 +25,52 @@
 
 namespace ostrel::test {
 
-// What to look for: a role name of AT-SPI ("push button", "label", "entry", "menu item", …) and the
-// exact name, or a regular expression searched in the name.
+// What to look for: a role name of AT-SPI ("push button", "label", "text", "password text", "menu item",
+// …) and the exact name, or a regular expression searched in the name. Qt names the roles of its Quick
+// items so: a Button is a "push button", a Text with Accessible.StaticText a "label", a TextField a
+// "text" (a "password text" when it hides what is typed), a title of the MenuBar a "menu bar".
 struct Control {
     std::string role;
     std::optional<std::string> name;
     std::optional<std::string> nameMatch;
+    std::optional<std::string> description;
     int index = 0; // among several matches, in tree order
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 
-    static Control button(std::string name) { return {"push button", std::move(name)}; }
-    static Control label(std::string name) { return {"label", std::move(name)}; }
-    static Control field(std::string name) { return {"entry", std::move(name)}; }
-    static Control passwordField(std::string name) { return {"password text", std::move(name)}; }
-    static Control menu(std::string name) { return {"menu", std::move(name)}; }
-    static Control menuItem(std::string name) { return {"menu item", std::move(name)}; }
+    // The first showing control of this role.
+    static Control ofRole(std::string role)
+    {
+        Control control;
+        control.role = std::move(role);
+        return control;
+    }
+    static Control named(std::string role, std::string name)
+    {
+        Control control;
+        control.role = std::move(role);
+        control.name = std::move(name);
+        return control;
+    }
+    static Control button(std::string name) { return named("push button", std::move(name)); }
+    static Control label(std::string name) { return named("label", std::move(name)); }
+    static Control field(std::string name) { return named("text", std::move(name)); }
+    // Qt 6.4 gives a password field no accessible name; its placeholder is its description.
+    static Control passwordField(std::string placeholder)
+    {
+        Control control;
+        control.role = "password text";
+        control.description = std::move(placeholder);
+        return control;
+    }
+    static Control menuTitle(std::string name) { return named("menu bar", std::move(name)); }
+    static Control menuItem(std::string name) { return named("menu item", std::move(name)); }
     static Control matching(std::string role, std::string pattern)
     {
-        return {std::move(role), std::nullopt, std::move(pattern)};
+        Control control;
+        control.role = std::move(role);
+        control.nameMatch = std::move(pattern);
+        return control;
     }
-    Control within(std::chrono::milliseconds bound) const
-    {
-        Control copy = *this;
-        copy.timeout = bound;
-        return copy;
-    }
-    std::string describe() const;
 };
 
 class ScreenDriver {
@@ -73,11 +93,12 @@ public:
     ::testing::AssertionResult click(const Control &control);
     // Runs the control's accessibility "press" action (what a screen reader does).
     ::testing::AssertionResult press(const Control &control);
-    // Clicks into the field, selects what it holds and types the text over it.
+    // Clicks into the field, selects what it holds and types the text over it, then checks that the
+    // field holds the text (except a password field).
     ::testing::AssertionResult typeInto(const Control &field, const std::string &text);
     ::testing::AssertionResult key(const std::string &keys);
     ::testing::AssertionResult waitText(const Control &control, const std::string &text);
-    // The control's text (its Text interface, else its name); none when it is not found in time.
+    // The control's text: what a field holds, the name of anything else; none when it is not found in time.
     std::optional<std::string> text(const Control &control);
     // Whether a showing control matches now (no wait).
     bool isShowing(const Control &control);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -17,12 +17,12 @@ namespace {
 
 const Control addressTitle = Control::label("Find your Jellyfin server");
 // The address step's one field (its name is the example address it shows).
-const Control addressField{"entry"};
+const Control addressField = Control::ofRole("text");
 const Control signOut = Control::button("Sign Out");
 // The code card names the code character by character ("4 8 2 9 1 3").
 const Control codeCard = Control::matching("label", "^[0-9A-Za-z]( [0-9A-Za-z])+$");
 
-class SignInJourney : public ::testing::Test {
+class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -49,8 +49,9 @@ protected:
     void continueWithAddress(const std::string &address)
     {
         ASSERT_TRUE(m_screen.find(addressTitle));
-        if (!address.empty())
+        if (!address.empty()) {
             ASSERT_TRUE(m_screen.typeInto(addressField, address));
+        }
         ASSERT_TRUE(m_screen.click(Control::button("Continue")));
         ASSERT_TRUE(m_screen.find(Control::label(std::string("Jellyfin \u00b7 ") + SignInServer::serverName)))
             << "the server chip names the probed server";
@@ -61,17 +62,17 @@ protected:
     AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
 };
 
-TEST_F(SignInJourney, theWindowIsInTheTreeAndItsFileMenuClosesIt)
+TEST_F(RealWindow, theWindowIsInTheTreeAndItsFileMenuClosesIt)
 {
     ASSERT_TRUE(launch());
-    ASSERT_TRUE(m_screen.find(Control::menu("Ostrel")));
-    ASSERT_TRUE(m_screen.click(Control::menu("File")));
+    ASSERT_TRUE(m_screen.find(Control::menuTitle("Ostrel")));
+    ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
     ASSERT_TRUE(m_screen.click(Control::menuItem("Close")));
-    // Closing the window quits while nothing plays: the application leaves the bus.
-    ASSERT_TRUE(m_screen.waitGone(Control::menu("File")));
+    // Closing the window quits while nothing plays.
+    ASSERT_TRUE(m_app.endsCleanly());
 }
 
-TEST_F(SignInJourney, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuickConnect)
+TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuickConnect)
 {
     const std::string address = m_server.address().toStdString();
 
@@ -86,7 +87,7 @@ TEST_F(SignInJourney, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQ
     ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
     ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), "wrong horse"));
     ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
-    ASSERT_TRUE(m_screen.find(Control::label("That username and password didn't work.")));
+    ASSERT_TRUE(m_screen.find(Control::matching("label", "^That username and password didn['\u2019]t work\\.$")));
     ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
     ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
 
@@ -117,13 +118,21 @@ TEST_F(SignInJourney, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQ
     ASSERT_TRUE(m_screen.find(addressTitle));
     ASSERT_TRUE(m_screen.waitText(addressField, address));
 
+    // "Change server", pressed as a screen reader does (its accessibility action), leaves the Quick
+    // Connect page for the address step with the address kept.
+    continueWithAddress("");
+    ASSERT_TRUE(m_screen.find(codeCard));
+    ASSERT_TRUE(m_screen.press(Control::button("Change server")));
+    ASSERT_TRUE(m_screen.waitText(addressField, address));
+
     // Quick Connect: the code on the screen, approved on the server, signs in.
     const size_t startsBefore = requests("POST", "/QuickConnect/Initiate").size();
     continueWithAddress("");
     ASSERT_TRUE(m_screen.find(codeCard));
     const std::optional<std::string> spelled = m_screen.text(codeCard);
     ASSERT_TRUE(spelled.has_value());
-    std::string code = std::regex_replace(*spelled, std::regex(" "), "");
+    std::string code = *spelled;
+    std::erase(code, ' ');
     const auto codes = m_server.codes();
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(code, codes.back()) << "the screen shows the code of the latest Quick Connect start";

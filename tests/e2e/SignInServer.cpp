@@ -20,12 +20,13 @@ std::string signedIn(const std::string &name, const std::string &id, const std::
 
 SignInServer::SignInServer()
 {
-    m_fake.route("GET", "/System/Info/Public",
-                 Response::json(nlohmann::json{{"ServerName", serverName}, {"Version", "10.9.11"}, {"Id", "attic-1"}}
-                                    .dump()));
+    m_fake.route(
+        "GET", "/System/Info/Public",
+        Response::json(nlohmann::json{{"ServerName", serverName}, {"Version", "10.9.11"}, {"Id", "attic-1"}}.dump()));
     m_fake.route("POST", "/Users/AuthenticateByName", [](const FakeJellyfin::Request &request) {
         const auto body = nlohmann::json::parse(request.body, nullptr, false);
-        const bool known = body.is_object() && body.value("Username", "") == userName && body.value("Pw", "") == password;
+        const bool known =
+            body.is_object() && body.value("Username", "") == userName && body.value("Pw", "") == password;
         // Jellyfin answers a wrong name or password with 401.
         return known ? Response::json(signedIn(userName, "user-ada", "token-ada")) : Response::withStatus(401);
     });

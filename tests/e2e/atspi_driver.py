@@ -14,7 +14,8 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "waitGone", <selector>}               wait until no showing node matches
   {"op": "click", <selector>}                  find, then move the pointer to its middle and click button 1
   {"op": "press", <selector>}                  find, then run its accessibility "press" action
-  {"op": "text", <selector>}                   find, then read its text (the Text interface, else its name)
+  {"op": "text", <selector>}                   find, then read its text (what an editable node holds, the
+                                               name of any other: Qt's labels keep their text there)
   {"op": "waitText", <selector>, "text": "x"}  wait until the node's text equals "x"
   {"op": "type", "text": "…"}                 type the text with key events
   {"op": "key", "keys": ["ctrl+a", "BackSpace"]} press key combinations
@@ -22,24 +23,32 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "applications"}                       the applications on the accessibility bus
   {"op": "dump"}                               the application's tree, one node a line
   {"op": "quit"}
+With OSTREL_E2E_TRACE=1 in the environment every request and the time it took go to standard error.
+
 A selector is "role" (the AT-SPI role name: "push button", "label", "entry", "menu item", …) and
-"name" (exact) or "nameMatch" (a regular expression searched in the name); "index" picks among several
-matches in tree order (default 0).
+"name" (exact) or "nameMatch" (a regular expression searched in the name), and "description" (exact:
+Qt 6.4 gives a password field no name, only its placeholder as description); "index" picks among
+several matches in tree order (default 0).
 
 Answers are {"ok": true, …} or {"ok": false, "error": "…", "tree": "…"}: a failure carries what the tree
 held at that moment, so a red run explains itself.
 """
 
 import json
+import os
 import re
 import subprocess
 import sys
 import time
 
+import warnings
+
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+warnings.simplefilter("ignore", DeprecationWarning)  # libatspi 2.46 marks its *_iface getters so
 
 DEFAULT_TIMEOUT = 30.0
 POLL_SECONDS = 0.1
@@ -132,6 +141,11 @@ class Driver:
     def describe(node):
         info = {"role": node.get_role_name(), "name": node.get_name() or ""}
         try:
+            if node.get_description():
+                info["description"] = node.get_description()
+        except GLib.Error:
+            pass
+        try:
             rect = node.get_extents(Atspi.CoordType.SCREEN)
             info["rect"] = [rect.x, rect.y, rect.width, rect.height]
         except (GLib.Error, NotImplementedError, AttributeError):
@@ -156,19 +170,30 @@ class Driver:
             info["actions"] = [node.get_action_name(i) for i in range(node.get_n_actions())]
         except (GLib.Error, NotImplementedError, AttributeError):
             info["actions"] = []
-        text = Driver.text_of(node)
-        if text is not None:
-            info["text"] = text
+        try:
+            if node.get_state_set().contains(Atspi.StateType.EDITABLE):
+                info["text"] = Driver.text_of(node) or ""
+        except GLib.Error:
+            pass
         return info
 
     @staticmethod
     def text_of(node):
+        """What the node's Text interface holds; None when it has none."""
         try:
             if node.get_text_iface() is None:
                 return None
             return node.get_text(0, -1)
         except (GLib.Error, NotImplementedError, AttributeError):
             return None
+
+    @staticmethod
+    def shown_text(node):
+        """What a person reads: an editable node's content, else its name (a label's text)."""
+        if node.get_state_set().contains(Atspi.StateType.EDITABLE):
+            text = Driver.text_of(node)
+            return text if text is not None else ""
+        return node.get_name() or ""
 
     def dump(self):
         try:
@@ -179,7 +204,9 @@ class Driver:
                 except GLib.Error:
                     continue
                 extra = ""
-                if "text" in info and info["text"] != info["name"]:
+                if "description" in info:
+                    extra += " description=" + json.dumps(info["description"], ensure_ascii=False)
+                if "text" in info:
                     extra += " text=" + json.dumps(info["text"], ensure_ascii=False)
                 if info.get("actions"):
                     extra += " actions=" + ",".join(info["actions"])
@@ -205,6 +232,8 @@ class Driver:
             return False
         if "nameMatch" in request and not re.search(request["nameMatch"], name):
             return False
+        if "description" in request and (node.get_description() or "") != request["description"]:
+            return False
         return True
 
     def matching(self, request):
@@ -228,6 +257,8 @@ class Driver:
             parts.append("name %r" % request["name"])
         if "nameMatch" in request:
             parts.append("name matching %r" % request["nameMatch"])
+        if "description" in request:
+            parts.append("description %r" % request["description"])
         return ", ".join(parts) or "any node"
 
     def poll(self, request, condition, what):
@@ -272,9 +303,23 @@ class Driver:
             raise Failure("the node has no area on the screen: %s" % json.dumps(self.describe(node)))
         x = rect.x + rect.width // 2
         y = rect.y + rect.height // 2
-        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.move_pointer(x, y)
         self.xdotool("click", "1")
         return [x, y]
+
+    def move_pointer(self, x, y):
+        # Not "mousemove --sync": it waits about 16 s when the pointer is there already.
+        self.xdotool("mousemove", str(x), str(y))
+        deadline = time.monotonic() + TOOL_SECONDS
+        while True:
+            where = dict(
+                item.split(":", 1) for item in self.xdotool("getmouselocation").split() if ":" in item
+            )
+            if where.get("x") == str(x) and where.get("y") == str(y):
+                return
+            if time.monotonic() >= deadline:
+                raise Failure("the pointer did not reach %d,%d (it is at %s,%s)" % (x, y, where.get("x"), where.get("y")))
+            time.sleep(0.01)
 
     def press(self, node):
         names = [node.get_action_name(i) for i in range(node.get_n_actions())]
@@ -331,24 +376,23 @@ class Driver:
             node = self.find(request)
             return {"node": self.describe(node), "action": self.press(node)}
         if op == "text":
-            node = self.find(request)
-            text = self.text_of(node)
-            return {"text": text if text is not None else (node.get_name() or "")}
+            return {"text": self.shown_text(self.find(request))}
         if op == "waitText":
             wanted = request["text"]
+            last = []
 
             def condition():
-                node = self.find(dict(request, timeout=0))
-                text = self.text_of(node)
-                return True if text == wanted else None
-
-            def safe():
                 try:
-                    return condition()
-                except Failure:
+                    seen = self.shown_text(self.find(dict(request, timeout=0)))
+                except (Failure, GLib.Error):
                     return None
+                last[:] = [seen]
+                return True if seen == wanted else None
 
-            self.poll(request, safe, "the text of %s never became %r" % (self.selector_text(request), wanted))
+            try:
+                self.poll(request, condition, "the text of %s never became %r" % (self.selector_text(request), wanted))
+            except Failure as failure:
+                raise Failure("%s (it was %s)" % (failure, json.dumps(last[0], ensure_ascii=False) if last else "not found"))
             return {}
         if op == "type":
             self.xdotool("type", "--delay", "30", "--", request["text"])
@@ -363,6 +407,7 @@ class Driver:
 
 def main():
     driver = Driver()
+    trace = os.environ.get("OSTREL_E2E_TRACE") == "1"
     for line in sys.stdin:
         line = line.strip()
         if not line:
@@ -375,10 +420,14 @@ def main():
             if request.get("op") == "quit":
                 print(json.dumps({"ok": True}), flush=True)
                 return 0
+            started = time.monotonic()
             try:
                 answer = dict(driver.handle(request), ok=True)
             except (Failure, GLib.Error, KeyError, ValueError, TypeError) as error:
                 answer = {"ok": False, "error": str(error), "tree": driver.dump()}
+            if trace:
+                print("atspi_driver: %.2f s %s %s" % (time.monotonic() - started, "ok" if answer["ok"] else "FAILED", line),
+                      file=sys.stderr, flush=True)
         print(json.dumps(answer, ensure_ascii=False), flush=True)
     return 0
 

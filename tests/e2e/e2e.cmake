@@ -15,5 +15,6 @@ ostrel_add_test(NAME e2eSignInTest LABEL e2e TIMEOUT 900
 add_dependencies(e2eSignInTest ostrel)
 target_compile_definitions(e2eSignInTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
 # It owns the application's bus name and its keyring item on the one session bus of a run, like the
-# application tests of tests/app/wiring.cmake.
-set_tests_properties(e2eSignInTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName)
+# application tests of tests/app/wiring.cmake, and it runs alone: a window another test maps on the
+# shared display (there is no window manager) could take its clicks or its keyboard focus.
+set_tests_properties(e2eSignInTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
