@@ -16,15 +16,15 @@ constexpr const char *area = "signin";
 
 } // namespace
 
-const QString SignInModel::enterAddressText = QStringLiteral("Enter your Jellyfin server\u2019s address.");
+const QString SignInModel::enterAddressText = QStringLiteral("Enter your Jellyfin server's address.");
 const QString SignInModel::tooOldText = QStringLiteral("Ostrel needs Jellyfin 10.9 or later.");
-const QString SignInModel::noServerText = QStringLiteral("Can\u2019t reach a Jellyfin server at this address.");
+const QString SignInModel::noServerText = QStringLiteral("Can't reach a Jellyfin server at this address.");
 const QString SignInModel::quickConnectOffText = QStringLiteral("Quick Connect is turned off on this Jellyfin server.");
 const QString SignInModel::refusedText =
-    QStringLiteral("Jellyfin won\u2019t let this account sign in right now. The server\u2019s administrator can check "
+    QStringLiteral("Jellyfin won't let this account sign in right now. The server's administrator can check "
                    "the account or remove old devices.");
-const QString SignInModel::unreachableText = QStringLiteral("Can\u2019t reach your Jellyfin server.");
-const QString SignInModel::wrongPasswordText = QStringLiteral("That username and password didn\u2019t work.");
+const QString SignInModel::unreachableText = QStringLiteral("Can't reach your Jellyfin server.");
+const QString SignInModel::wrongPasswordText = QStringLiteral("That username and password didn't work.");
 const QString SignInModel::copyCodeText = QStringLiteral("Copy Code");
 const QString SignInModel::copiedText = QStringLiteral("\u2713 Copied");
 
