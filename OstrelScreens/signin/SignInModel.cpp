@@ -8,11 +8,23 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <utility>
+
 namespace ostrel {
 
 namespace {
 
 constexpr const char *area = "signin";
+
+// Stores value in member and answers whether it changed: an equal value is not stored again.
+template <typename T, typename V>
+bool assignChanged(T &member, V &&value)
+{
+    if (member == value)
+        return false;
+    member = std::forward<V>(value);
+    return true;
+}
 
 } // namespace
 
@@ -392,49 +404,38 @@ void SignInModel::restart(const QString &address)
 
 void SignInModel::setAddress(const QString &address)
 {
-    if (address == m_address)
-        return;
-    m_address = address;
-    Q_EMIT addressChanged();
+    if (assignChanged(m_address, address))
+        Q_EMIT addressChanged();
 }
 
 void SignInModel::setUsername(const QString &username)
 {
-    if (username == m_username)
-        return;
-    m_username = username;
-    Q_EMIT usernameChanged();
+    if (assignChanged(m_username, username))
+        Q_EMIT usernameChanged();
 }
 
 void SignInModel::setPassword(const QString &password)
 {
-    if (password == m_password)
-        return;
-    m_password = password;
-    Q_EMIT passwordChanged();
+    if (assignChanged(m_password, password))
+        Q_EMIT passwordChanged();
 }
 
 void SignInModel::setStep(SignInStep step)
 {
-    if (step == m_step)
-        return;
-    m_step = step;
-    Q_EMIT stepChanged();
+    if (assignChanged(m_step, step))
+        Q_EMIT stepChanged();
 }
 
 void SignInModel::setServerLabel(std::optional<QString> label)
 {
-    if (label == m_serverLabel)
-        return;
-    m_serverLabel = std::move(label);
-    Q_EMIT serverLabelChanged();
+    if (assignChanged(m_serverLabel, std::move(label)))
+        Q_EMIT serverLabelChanged();
 }
 
 void SignInModel::setCode(std::optional<QString> code)
 {
-    if (code == m_code)
+    if (!assignChanged(m_code, std::move(code)))
         return;
-    m_code = std::move(code);
     Q_EMIT codeChanged();
     if (!m_code)
         return;
@@ -446,42 +447,32 @@ void SignInModel::setCode(std::optional<QString> code)
 
 void SignInModel::setIsCopiedShown(bool shown)
 {
-    if (shown == m_isCopiedShown)
-        return;
-    m_isCopiedShown = shown;
-    Q_EMIT isCopiedShownChanged();
+    if (assignChanged(m_isCopiedShown, shown))
+        Q_EMIT isCopiedShownChanged();
 }
 
 void SignInModel::setMessage(std::optional<QString> message)
 {
-    if (message == m_message)
-        return;
-    m_message = std::move(message);
-    Q_EMIT messageChanged();
+    if (assignChanged(m_message, std::move(message)))
+        Q_EMIT messageChanged();
 }
 
 void SignInModel::setPasswordMessage(std::optional<QString> message)
 {
-    if (message == m_passwordMessage)
-        return;
-    m_passwordMessage = std::move(message);
-    Q_EMIT passwordMessageChanged();
+    if (assignChanged(m_passwordMessage, std::move(message)))
+        Q_EMIT passwordMessageChanged();
 }
 
 void SignInModel::setBusy(bool busy)
 {
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    Q_EMIT busyChanged();
+    if (assignChanged(m_busy, busy))
+        Q_EMIT busyChanged();
 }
 
 void SignInModel::setQuickConnectOff(bool off)
 {
-    if (off == m_quickConnectOff)
-        return;
-    m_quickConnectOff = off;
-    Q_EMIT quickConnectOffChanged();
+    if (assignChanged(m_quickConnectOff, off))
+        Q_EMIT quickConnectOffChanged();
 }
 
 } // namespace ostrel
