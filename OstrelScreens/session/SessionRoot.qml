@@ -23,6 +23,7 @@ Item {
             OstrelGlassButton {
                 objectName: "signOutButton"
                 text: "Sign Out"
+                Accessible.name: text
                 onClicked: root.session.signOut()
             }
         }
