@@ -150,6 +150,18 @@ QCoro::Task<void> SignInModel::beginQuickConnect(std::shared_ptr<AccountService>
 {
     OwnerGuard guard(this, token);
     setMessage(std::nullopt);
+    std::optional<QuickConnectSession> session = co_await newSession(service, generation, token);
+    guard.check();
+    if (!session)
+        co_return;
+    setStep(SignInStep::quickConnect);
+    startPolling(std::move(service), std::move(*session), generation);
+}
+
+QCoro::Task<std::optional<QuickConnectSession>> SignInModel::newSession(std::shared_ptr<AccountService> service,
+                                                                        int64_t generation, CancelToken token)
+{
+    OwnerGuard guard(this, token);
     std::optional<QuickConnectSession> session;
     std::optional<ServerError> failure;
     try {
@@ -160,13 +172,12 @@ QCoro::Task<void> SignInModel::beginQuickConnect(std::shared_ptr<AccountService>
     guard.check();
     if (failure) {
         handleQuickConnectError(*failure, generation);
-        co_return;
+        co_return std::nullopt;
     }
     if (m_generation != generation)
-        co_return;
+        co_return std::nullopt;
     setCode(QString::fromStdString(session->code));
-    setStep(SignInStep::quickConnect);
-    startPolling(std::move(service), std::move(*session), generation);
+    co_return session;
 }
 
 void SignInModel::handleQuickConnectError(const ServerError &error, int64_t generation)
@@ -245,22 +256,10 @@ QCoro::Task<void> SignInModel::poll(std::shared_ptr<AccountService> service, Qui
         const bool forgotten = failure->kind() == ServerError::Kind::notFound && !renewed;
         if (forgotten) {
             // The server no longer knows the session: one renewal with a new code.
-            std::optional<QuickConnectSession> next;
-            std::optional<ServerError> renewalFailure;
-            try {
-                next = co_await service->startQuickConnect(token);
-            } catch (const ServerError &error) {
-                renewalFailure = error;
-            }
-            guard.check();
-            if (renewalFailure) {
-                handleQuickConnectError(*renewalFailure, generation);
-                co_return;
-            }
-            if (m_generation != generation)
-                co_return;
-            setCode(QString::fromStdString(next->code));
+            std::optional<QuickConnectSession> next = co_await newSession(service, generation, token);
             guard.check(); // the copy may have ended the attempt
+            if (!next)
+                co_return;
             session = std::move(*next);
             renewed = true;
             unreachableInARow = 0;

@@ -164,6 +164,10 @@ private:
     QCoro::Task<void> probe(QUrl serverURL, std::shared_ptr<AccountService> service, int64_t generation,
                             CancelToken token);
     QCoro::Task<void> beginQuickConnect(std::shared_ptr<AccountService> service, int64_t generation, CancelToken token);
+    // Starts a Quick Connect session and shows its code; none when it failed (the failure is handled) or
+    // the attempt is over.
+    QCoro::Task<std::optional<QuickConnectSession>> newSession(std::shared_ptr<AccountService> service,
+                                                               int64_t generation, CancelToken token);
     void handleQuickConnectError(const ServerError &error, int64_t generation);
     void startPolling(std::shared_ptr<AccountService> service, QuickConnectSession session, int64_t generation);
     QCoro::Task<void> poll(std::shared_ptr<AccountService> service, QuickConnectSession session, int64_t generation,
