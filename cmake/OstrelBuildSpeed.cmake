@@ -15,6 +15,19 @@ set_property(CACHE OSTREL_LINKER PROPERTY STRINGS auto mold lld gold default)
 # included (what sanitizer and crash stack traces show), not the local variables a debugger shows.
 # It makes the sources compile about a quarter faster and the objects half as large.
 set(OSTREL_SANITIZE_DEBUG_INFO "-g1" CACHE STRING "Debug option of the sanitized build (empty: as the build type says, e.g. -g for a debugger)")
+# The sources of a test program are compiled in batches of this many files (each program's own
+# headers, GoogleTest, Qt and QCoro are then parsed once per batch instead of once per file).
+set(OSTREL_TEST_UNITY_BATCH 8 CACHE STRING "Sources of a test program compiled together (with OSTREL_UNITY_BUILD)")
+# qmlcachegen turns the typed functions and bindings of the QML files into C++ as well as byte code.
+# Under the sanitizers that C++ is a tenth of the build's processor time and checks only Qt's generated
+# code, so the sanitized build keeps the byte code alone (the QML is still compiled and checked at build
+# time; the engine runs the byte code). Other builds keep the native code.
+if(OSTREL_SANITIZE)
+    set(_ostrel_qml_native_default OFF)
+else()
+    set(_ostrel_qml_native_default ON)
+endif()
+option(OSTREL_QML_NATIVE_CODE "Compile QML functions and bindings to C++ (off: byte code only)" ${_ostrel_qml_native_default})
 
 if(OSTREL_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${OSTREL_CCACHE})
@@ -59,7 +72,20 @@ if(OSTREL_SANITIZE AND OSTREL_SANITIZE_DEBUG_INFO)
     # After the build type's flags on the command line, so it replaces their -g.
     add_compile_options(${OSTREL_SANITIZE_DEBUG_INFO})
 endif()
-message(STATUS "Linker: ${OSTREL_LINKER_USED}; unity build: ${OSTREL_UNITY_BUILD}")
+message(STATUS "Linker: ${OSTREL_LINKER_USED}; unity build: ${OSTREL_UNITY_BUILD}; QML native code: ${OSTREL_QML_NATIVE_CODE}")
+
+# ostrel_qml_code(targets...): applies OSTREL_QML_NATIVE_CODE to the given QML modules (called once
+# they all exist; qmlcachegen reads the arguments when the build is generated).
+function(ostrel_qml_code)
+    if(OSTREL_QML_NATIVE_CODE)
+        return()
+    endif()
+    foreach(target IN LISTS ARGN)
+        if(TARGET ${target})
+            set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+        endif()
+    endforeach()
+endfunction()
 
 # ostrel_unity_build(target [BATCH n] [SKIP files...]): the target's sources are compiled in batches of
 # n (8 unless given). The SKIP files (relative to the current source folder) are compiled on their own:

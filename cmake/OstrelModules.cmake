@@ -23,12 +23,15 @@ function(ostrel_add_module name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# ostrel_add_test(NAME name LABEL label SOURCES files... [LIBS targets...] [GUI])
+# ostrel_add_test(NAME name LABEL label SOURCES files... [LIBS targets...] [GUI] [UNITY_SKIP files...])
 # One GoogleTest program, run by CTest under the given label. GUI tests get a QGuiApplication.
+# A program's sources are compiled together in unity batches; UNITY_SKIP lists the files compiled on
+# their own (see ostrel_unity_build).
 function(ostrel_add_test)
-    cmake_parse_arguments(ARG "GUI" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;UNITY_SKIP" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_compile_options(${ARG_NAME} PRIVATE ${OSTREL_WARNINGS})
+    ostrel_unity_build(${ARG_NAME} BATCH ${OSTREL_TEST_UNITY_BATCH} SKIP ${ARG_UNITY_SKIP})
     if(ARG_GUI)
         target_link_libraries(${ARG_NAME} PRIVATE OstrelTestSupport OstrelTestMainGui ${ARG_LIBS})
     else()

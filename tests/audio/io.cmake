@@ -10,4 +10,5 @@ ostrel_add_test(NAME audioIOTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/EngineValuesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ResamplerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TrackDecoderTest.cpp
-    LIBS OstrelAudio)
+    LIBS OstrelAudio
+    UNITY_SKIP ${CMAKE_CURRENT_LIST_DIR}/DeckLoaderTest.cpp)

@@ -9,4 +9,5 @@ ostrel_add_test(NAME coreHomeTest LABEL home
         ${CMAKE_CURRENT_LIST_DIR}/RadioBatchTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeSnapshotTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MixSelectionTest.cpp
-    LIBS OstrelCore)
+    LIBS OstrelCore
+    UNITY_SKIP ${CMAKE_CURRENT_LIST_DIR}/RecentListsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MixSelectionTest.cpp)

@@ -7,4 +7,5 @@ ostrel_add_test(NAME coreValuesTest LABEL core
         ${CMAKE_CURRENT_LIST_DIR}/DownloadRulesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlayOutboxTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StreamCacheKeysTest.cpp
-    LIBS OstrelCore)
+    LIBS OstrelCore
+    UNITY_SKIP ${CMAKE_CURRENT_LIST_DIR}/StreamCacheKeysTest.cpp)

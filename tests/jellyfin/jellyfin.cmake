@@ -5,4 +5,5 @@ ostrel_add_test(NAME jellyfinClientTest LABEL server
             ${CMAKE_CURRENT_LIST_DIR}/RequestPathTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/JellyfinServerTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/JellyfinTestSupport.h
-    LIBS OstrelJellyfin nlohmann_json::nlohmann_json)
+    LIBS OstrelJellyfin nlohmann_json::nlohmann_json
+    UNITY_SKIP ${CMAKE_CURRENT_LIST_DIR}/JellyfinServerTest.cpp)
