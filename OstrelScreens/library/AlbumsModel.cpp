@@ -3,6 +3,8 @@
 #include "OstrelCore/library/NameRules.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 namespace {
@@ -49,7 +51,11 @@ std::vector<Album> AlbumsModel::albums() const
     std::vector<Album> base = baseList();
     if (!m_setup.listsCompilationsFirst)
         return base;
-    return pinnedFirst(base, compilationIDsIn(base));
+    // pinnedFirst's order, moving the albums of this copy instead of copying them again.
+    const std::unordered_set<ItemID> pinned = compilationIDsIn(base);
+    if (!pinned.empty())
+        std::stable_partition(base.begin(), base.end(), [&](const Album &album) { return pinned.contains(album.id); });
+    return base;
 }
 
 std::vector<Album> AlbumsModel::downloadedAlbums() const
