@@ -21,9 +21,24 @@ bool isWhitespaceOrNewline(char32_t c)
            QChar::category(c) == QChar::Separator_Line || QChar::category(c) == QChar::Separator_Paragraph;
 }
 
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 template <typename Predicate>
 std::string trimmed(std::string_view text, Predicate isTrimmed)
 {
+    // Most names are plain ASCII: trim their bytes without converting them.
+    if (isAscii(text)) {
+        std::size_t begin = 0;
+        std::size_t end = text.size();
+        while (begin < end && isTrimmed(static_cast<char32_t>(text[begin])))
+            ++begin;
+        while (end > begin && isTrimmed(static_cast<char32_t>(text[end - 1])))
+            --end;
+        return std::string(text.substr(begin, end - begin));
+    }
     const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const std::u32string scalars = string.toStdU32String();
     std::size_t begin = 0;
@@ -56,7 +71,20 @@ std::string indexLetter(const std::optional<std::string> &name)
 {
     if (!name)
         return "#";
-    const QString text = QString::fromStdString(trimmedWhitespace(*name));
+    const std::string trimmedName = trimmedWhitespace(*name);
+    // A first character that is ASCII and not followed by a combining mark or another non-ASCII
+    // continuation is a grapheme of its own, and folds to itself.
+    const bool asciiFirst = !trimmedName.empty() && static_cast<unsigned char>(trimmedName[0]) < 0x80 &&
+                            (trimmedName.size() == 1 || static_cast<unsigned char>(trimmedName[1]) < 0x80);
+    if (asciiFirst) {
+        const char first = trimmedName[0];
+        if (first >= 'a' && first <= 'z')
+            return std::string(1, static_cast<char>(first - 'a' + 'A'));
+        if (first >= 'A' && first <= 'Z')
+            return std::string(1, first);
+        return "#";
+    }
+    const QString text = QString::fromStdString(trimmedName);
     if (text.isEmpty())
         return "#";
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
@@ -116,7 +144,12 @@ bool isVariousArtists(const std::vector<std::string> &names, const std::optional
 
     const QString various = QStringLiteral("Various Artists");
     return std::any_of(names.begin(), names.end(), [&](const std::string &name) {
-        return QString::fromStdString(trimmedWhitespaceAndNewlines(name)).compare(various, Qt::CaseInsensitive) == 0;
+        const std::string trimmedName = trimmedWhitespaceAndNewlines(name);
+        if (isAscii(trimmedName)) // compared byte by byte, without converting
+            return trimmedName.size() == static_cast<std::size_t>(various.size()) &&
+                   QString::fromLatin1(trimmedName.data(), static_cast<qsizetype>(trimmedName.size()))
+                           .compare(various, Qt::CaseInsensitive) == 0;
+        return QString::fromStdString(trimmedName).compare(various, Qt::CaseInsensitive) == 0;
     });
 }
 
