@@ -287,6 +287,39 @@ TEST_F(PlaylistModelTest, anEntryChangeNeedsTheServersEntriesOnline)
     EXPECT_TRUE(callsSince().empty());
 }
 
+TEST_F(PlaylistModelTest, editModeNeedsTheServersEntriesAndAFailedFetchLeavesItOff)
+{
+    downloads->playlists["p"] = {track(1)};
+    downloads->whole.insert("playlist:jellyfin:p");
+    PlaylistModel model(playlistNamed("p"), library);
+    server->fail("playlistEntries p", ServerError::unreachable());
+    awaitBlocking(model.beginEdit());
+    EXPECT_FALSE(model.isEditing());
+    EXPECT_FALSE(model.isPreparingEdit());
+    EXPECT_EQ(library.edits->notice(), std::optional<std::string>("Can't reach your Jellyfin server."));
+
+    server->answer("playlistEntries p", entriesUpTo(2));
+    server->stopFailing("playlistEntries p");
+    awaitBlocking(model.beginEdit());
+    EXPECT_TRUE(model.isEditing());
+    EXPECT_EQ(model.draftName(), "Road Trip");
+    EXPECT_EQ(entryIDs(model.entries()), (std::vector<std::string>{"e1", "e2"}));
+}
+
+TEST_F(PlaylistModelTest, aChangeThatOutlivesItsPageStillTellsTheLibrary)
+{
+    auto model = loaded(3);
+    downloads->states["playlist:jellyfin:p"] = DownloadState{DownloadState::Kind::downloaded};
+    server->hold("removeFromPlaylist p e1");
+    server->succeed("removeFromPlaylist p e1");
+    model->remove({0});
+    model.reset(); // the page closes while the server works
+    server->release("removeFromPlaylist p e1");
+    settle();
+    EXPECT_EQ(downloads->syncs, 1); // the downloaded copy follows
+    EXPECT_EQ(callsSince(), std::vector<std::string>{"removeFromPlaylist p e1"});
+}
+
 TEST_F(PlaylistModelTest, theSubtitleCountsTracksAndTheirTime)
 {
     struct Case {
