@@ -7,9 +7,11 @@
 // the process's bridge in step with the account.
 #include "Ostrel/commands/CommandsBus.h"
 #include "Ostrel/session/AppModel.h"
+#include "OstrelCore/downloads/DownloadCollection.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "OstrelStore/account/AccountStore.h"
 #include "OstrelStore/account/KeychainCredentialStore.h"
+#include "OstrelStore/index/OfflineIndex.h"
 #include "OstrelStore/network/NetworkMonitor.h"
 #include "tests/app/AppProcesses.h"
 #include "tests/support/AwaitBlocking.h"
@@ -34,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace ostrel {
 namespace {
@@ -140,8 +144,11 @@ protected:
             R"({"Items":[{"Name":"Road Trip","Id":"pl1","Type":"Playlist","ChildCount":2}],"TotalRecordCount":1})";
         if (request.method == "POST" && request.path.starts_with("/UserFavoriteItems/"))
             return FakeJellyfin::Response::json(R"({"IsFavorite":true})");
-        if (request.path == "/Playlists/pl1/Items")
+        if (request.path == "/Playlists/pl1/Items" || request.queryValue("parentId") == "al1")
             return FakeJellyfin::Response::json(tracks);
+        if (request.queryValue("ids") == "al1")
+            return FakeJellyfin::Response::json(
+                R"({"Items":[{"Name":"Kind of Grey","Id":"al1","Type":"MusicAlbum"}],"TotalRecordCount":1})");
         if (request.queryValue("includeItemTypes") == "Playlist")
             return FakeJellyfin::Response::json(playlists);
         return FakeJellyfin::Response::json(R"({"Items":[],"TotalRecordCount":0})");
@@ -268,6 +275,70 @@ TEST_F(AppCommands, signedInTheCommandsDriveTheRunningSession)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out)["title"], "Second Song");
     EXPECT_EQ(favouriteRequests("t2"), 1u);
+}
+
+TEST_F(AppCommands, aPartlyDownloadedAlbumPlaysItsStoredTracksWithoutAskingForTheAlbum)
+{
+    seedAccount();
+    // Album al1 is kept with t1 on disk and t2 not downloaded yet.
+    Account account;
+    account.serverURL = QUrl(m_server.baseUrl());
+    account.userID = "u1";
+    const auto stored = [](const char *raw, const char *title) {
+        Track track;
+        track.id = ItemID::jellyfin(raw);
+        track.title = title;
+        track.albumID = ItemID::jellyfin("al1");
+        track.albumTitle = "Kind of Grey";
+        track.duration = 60;
+        track.format = AudioFormat::make("pcm_s16le", "wav");
+        return track;
+    };
+    {
+        OfflineIndex index(m_apps->homePath("data") + "/ostrel");
+        ASSERT_FALSE(index.isMemoryOnly());
+        const QByteArray audio = silentWav(60);
+        QDir().mkpath(index.filesDirectory());
+        QFile file(index.filesDirectory() + "/t1.wav");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(audio);
+        file.close();
+        ASSERT_TRUE(index.recordDownload(
+            DownloadedTrack{stored("t1", "First Song"), *stored("t1", "").format, "t1.wav", audio.size(), Date::now()},
+            account.key()));
+        Album album;
+        album.id = ItemID::jellyfin("al1");
+        album.title = "Kind of Grey";
+        index.saveCollections({DownloadCollection{CollectionRef::album(album),
+                                                  {stored("t1", "First Song"), stored("t2", "Second Song")},
+                                                  {}}},
+                              account.key());
+    }
+    launchRunning();
+    // The session's first sync of the kept album asks the server for it; the play must not.
+    const auto asksForTheAlbum = [](const FakeJellyfin::Request &request) {
+        return request.target.find("al1") != std::string::npos && request.path.find("/Images/") == std::string::npos;
+    };
+    const auto albumRequests = [&] {
+        const auto requests = m_server.requests();
+        return std::count_if(requests.begin(), requests.end(), asksForTheAlbum);
+    };
+    ASSERT_TRUE(runEventsUntil([&] { return albumRequests() >= 2; }, std::chrono::seconds(30)));
+    runEventsUntil([] { return false; }, std::chrono::seconds(2));
+    const size_t before = m_server.requests().size();
+
+    const CtlRun run =
+        ctl({"play-item", R"({"id":{"kind":"jellyfin","rawValue":"al1"},"kind":"album","name":"Kind of Grey"})"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The first stored track plays, from its file.
+    const CtlRun current = ctl({"favourite"});
+    ASSERT_EQ(current.exitCode, 0) << current.err;
+    EXPECT_EQ(nlohmann::json::parse(current.out)["title"], "First Song");
+    const auto requests = m_server.requests();
+    for (size_t i = before; i < requests.size(); ++i)
+        EXPECT_FALSE(asksForTheAlbum(requests[i])) << requests[i].method << " " << requests[i].target;
+    for (const auto &request : requests)
+        EXPECT_NE(request.path, "/Audio/t1/universal") << "the downloaded track streamed";
 }
 
 TEST_F(AppCommands, thePlayingTracksCoverReachesTheDesktopsMediaControlsAsACachedFile)

@@ -66,6 +66,8 @@ TEST_P(LibraryTracksTest, comeFromTheStoredCopyOrTheServer)
     downloads->states["playlist:jellyfin:q"] = DownloadState::downloading(0, 1);
     downloads->albums["y"] = {track(9)}; // only on disk through "ar2", not downloaded as a whole
     downloads->artistAlbums["ar2"] = {"y"};
+    // Album "w" was just asked for: its download is being prepared (0 of 0), the store has no tracks.
+    downloads->states["album:jellyfin:w"] = DownloadState::downloading(0, 0);
     downloads->online = c.online;
     const std::vector<Track> served{track(5), track(6)};
     const std::string &raw = c.collection.itemID().rawValue;
@@ -149,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    0,
                    S::storeFull},
+        TracksCase{"onlineADownloadBeingPreparedComesFromTheServer",
+                   CollectionRef::album(albumWithID("w")),
+                   true,
+                   {},
+                   {"t5", "t6"},
+                   {},
+                   1,
+                   S::storeFull},
+        TracksCase{"offlineADownloadBeingPreparedIsEmptyWithoutAsking",
+                   CollectionRef::album(albumWithID("w")),
+                   false,
+                   {},
+                   {},
+                   {},
+                   0,
+                   S::storeHeld},
         TracksCase{"somethingNotKeptComesFromTheServer",
                    CollectionRef::album(albumWithID("z")),
                    true,

@@ -1,0 +1,16 @@
+# The detail pages' models (album, artist, playlist) over a scripted server and fake downloads, and the
+# queue actions of the library context over a real Player with a fake engine.
+ostrel_add_test(NAME screensDetailTest LABEL screens
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AlbumModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ArtistModelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PlaylistModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/QueueActionsTest.cpp
+        ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
+    LIBS OstrelScreens)
+# The album page's model in a signed-in session of the composition root against the fake Jellyfin.
+ostrel_add_test(NAME screensDetailServerTest LABEL screens
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DetailOverServerTest.cpp LIBS Ostrel)
+# The collection context menu's real QML read through the accessibility tree (offscreen).
+ostrel_add_test(NAME screensQueueMenuTest LABEL screens GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/QueueContextMenuTest.cpp
+    LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
+set_tests_properties(screensQueueMenuTest PROPERTIES ENVIRONMENT_MODIFICATION
+    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software")
