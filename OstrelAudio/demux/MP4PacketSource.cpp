@@ -37,6 +37,15 @@ void countSkippedBox(int64_t &skipped, int64_t fragments)
         throw AudioReadError::malformed("too many boxes");
 }
 
+// The end of the bytes that can carry a fragment's samples: the file's length, or in a stream (no
+// length) the end of the mdat after the moof (the moof's own end when none follows).
+int64_t fragmentDataEnd(ByteReading &reader, int64_t moofPosition, int64_t moofSize)
+{
+    if (const auto length = reader.length())
+        return *length;
+    return pastFollowingMdat(reader, moofPosition + moofSize);
+}
+
 int64_t saturatingAdd(int64_t a, int64_t b)
 {
     if (b > 0 && a > std::numeric_limits<int64_t>::max() - b)
@@ -70,7 +79,7 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
         if (header->type == "moov") {
             if (header->size >= maxMoovSize)
                 throw AudioReadError::malformed("moov too large");
-            movie = MP4Movie::parse(readWholeBox(bytes, position, header->size));
+            movie = MP4Movie::parse(readWholeBox(bytes, position, header->size), bytes.length());
             samples = std::move(movie->samples);
             position += header->size;
             if (!samples.empty() || !movie->hasMovieExtends || reachedLength())
@@ -82,8 +91,9 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
                 throw AudioReadError::malformed("moof too large");
             // The budget keeps the whole list within MP4Movie::maxSampleCount ("too many samples").
             const int64_t budget = MP4Movie::maxSampleCount - int64_t(samples.size());
+            const int64_t dataEnd = fragmentDataEnd(bytes, position, header->size);
             const std::vector<MP4Sample> fragment =
-                movie->fragmentSamples(readWholeBox(bytes, position, header->size), position, budget);
+                movie->fragmentSamples(readWholeBox(bytes, position, header->size), position, budget, dataEnd);
             samples.insert(samples.end(), fragment.begin(), fragment.end());
             position += header->size;
             ++fragments;
@@ -222,7 +232,9 @@ bool MP4PacketSource::walkMore()
         if (header->size >= maxMoofSize)
             throw AudioReadError::malformed("moof too large");
         const int64_t moofPosition = m_walkPosition;
-        auto fragment = m_movie.fragmentSamples(readWholeBox(*m_reader, moofPosition, header->size), moofPosition);
+        auto fragment =
+            m_movie.fragmentSamples(readWholeBox(*m_reader, moofPosition, header->size), moofPosition,
+                                    MP4Movie::maxSampleCount, fragmentDataEnd(*m_reader, moofPosition, header->size));
         m_walkPosition = pastFollowingMdat(*m_reader, moofPosition + header->size);
         if (fragment.empty())
             continue;
