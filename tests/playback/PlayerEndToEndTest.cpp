@@ -140,6 +140,19 @@ TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
     for (const auto &[token, count] : started)
         EXPECT_EQ(count, 1) << "started more than once: " << token.toStdString();
     EXPECT_EQ(played.errors.find(toolAccountToken), std::string::npos);
+
+    // The playing item's diagnostic, as soon as the engine reported on the first item: streamed as
+    // stored, a FLAC file at 44.1 kHz whose duration promises the frames it holds.
+    const auto reported = std::find_if(played.lines.begin(), played.lines.end(), [](const QJsonObject &line) {
+        return line["type"] == "diagnostic" && line["diagnostic"].toObject().contains("codec");
+    });
+    ASSERT_NE(reported, played.lines.end()) << "no diagnostic line with the engine's findings";
+    const QJsonObject diagnostic = (*reported)["diagnostic"].toObject();
+    EXPECT_EQ(diagnostic["kind"], "asStored");
+    EXPECT_EQ(diagnostic["codec"], "flac");
+    EXPECT_EQ(diagnostic["sampleRate"].toDouble(), 44100);
+    EXPECT_EQ(diagnostic["delivered"].toObject()["codec"], "flac");
+    EXPECT_EQ(diagnostic["expectedFrames"].toInteger(), album->tracks().front().frames);
 }
 
 TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)
