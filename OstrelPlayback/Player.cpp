@@ -27,6 +27,7 @@ Player::Player(Services services, QObject *parent)
     m_tasks.start(eventLoop(self, std::move(stream), m_tasks.token()));
     connect(m_services.engine.get(), &AudioEngineControl::stateChanged, this, &Player::onEngineState);
     connect(m_services.engine.get(), &AudioEngineControl::volumeChanged, this, &Player::volumeChanged);
+    connect(m_services.engine.get(), &AudioEngineControl::diagnosticsChanged, this, &Player::diagnosticChanged);
     onEngineState(); // the current state first: it only records the paused flag
     m_tasks.start(tickerLoop(self, m_services.tickClock, m_tasks.token()));
     if (m_services.network)
@@ -349,6 +350,7 @@ void Player::shutdown()
     setAutoplayUpcoming({});
     setCurrentIndex(std::nullopt);
     m_window.clear();
+    Q_EMIT diagnosticChanged();
     m_nowPlaying.reset();
     m_nowPlayingState = NowPlayingState::stopped;
     Q_EMIT nowPlayingChanged();

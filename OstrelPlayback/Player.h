@@ -99,6 +99,46 @@ enum class RemoteSendOutcome { answered, mayHaveRun, dropped };
 
 // Where an item's bytes come from. asStored and transcode are the streamed kinds.
 enum class PlayerSourceKind { download, cache, asStored, transcode };
+constexpr auto enumTable(PlayerSourceKind)
+{
+    return makeEnumTable<PlayerSourceKind>({{PlayerSourceKind::download, "download"},
+                                            {PlayerSourceKind::cache, "cache"},
+                                            {PlayerSourceKind::asStored, "asStored"},
+                                            {PlayerSourceKind::transcode, "transcode"}});
+}
+
+// What is known of the playing item: where its bytes come from, the format the engine receives and
+// the levelling gain; and, once the engine has reported on the item, what its decoder found (codec,
+// the source's rate and channels, priming, remainder and decoded frames) with the frame count the
+// track's duration promises (duration × rate, rounded, plus priming and remainder), none without a
+// duration. Those seven are none until the engine reports.
+struct PlayerDiagnostic {
+    PlayerSourceKind kind = PlayerSourceKind::download;
+    AudioFormat delivered;
+    std::optional<double> gainDB;
+    std::optional<std::string> codec;
+    std::optional<double> sampleRate;
+    std::optional<int64_t> channels;
+    std::optional<int64_t> primingFrames;
+    std::optional<int64_t> remainderFrames;
+    std::optional<int64_t> decodedFrames;
+    std::optional<int64_t> expectedFrames;
+
+    bool operator==(const PlayerDiagnostic &) const = default;
+    static constexpr auto fields()
+    {
+        return std::tuple{jsonField("kind", &PlayerDiagnostic::kind),
+                          jsonField("delivered", &PlayerDiagnostic::delivered),
+                          jsonField("gainDB", &PlayerDiagnostic::gainDB),
+                          jsonField("codec", &PlayerDiagnostic::codec),
+                          jsonField("sampleRate", &PlayerDiagnostic::sampleRate),
+                          jsonField("channels", &PlayerDiagnostic::channels),
+                          jsonField("primingFrames", &PlayerDiagnostic::primingFrames),
+                          jsonField("remainderFrames", &PlayerDiagnostic::remainderFrames),
+                          jsonField("decodedFrames", &PlayerDiagnostic::decodedFrames),
+                          jsonField("expectedFrames", &PlayerDiagnostic::expectedFrames)};
+    }
+};
 
 class Player : public QObject {
     Q_OBJECT
@@ -236,9 +276,14 @@ public:
     // Seconds into the current track.
     double position();
     double volume() const;
+    // The playing slot's diagnostic: none while the engine window is empty. diagnosticChanged is
+    // emitted whenever it may have changed (the engine's diagnostics, the playing slot).
+    std::optional<PlayerDiagnostic> diagnostic() const;
     void setVolume(double volume);
     bool autoplayActive() const;
-    bool isRadio() const { return m_radioSource.has_value(); }
+    // Locally, whether a radio source is set; while another device plays, whether its play context's
+    // subject is a radio, a station or a mix.
+    bool isRadio() const;
     // Another device is the play target: operations send play-on actions instead of acting here.
     bool isRemote() const { return m_remoteTarget.place.kind() == RemoteChoice::Kind::player; }
     bool noMoreSimilar() const { return m_noMoreSimilar; }
@@ -434,6 +479,7 @@ Q_SIGNALS:
     // The now-playing information or its state was rebuilt (emitted on every update).
     void nowPlayingChanged();
     void volumeChanged();
+    void diagnosticChanged();
     void remoteTargetChanged();
     void remoteStateChanged();
     // Any of the play-on values changed (target, remote state, found players, speaker modes, the
@@ -541,6 +587,7 @@ private:
     void itemFailed(const AudioItemToken &token, const AudioFailure &failure);
     void followStartedSlot(const Slot &slot);
     void markEngineRanOutIfOver();
+    QCoro::Task<void> continueAfterRunningDry();
     void onEngineState();
     QCoro::Task<void> resolveJump(int64_t index);
     QCoro::Task<void> replayFinished();

@@ -209,6 +209,34 @@ void Player::markEngineRanOutIfOver()
     setEngineQueueEnded(true);
     if (m_noMoreSimilar && (m_radioSource || autoplayActive()))
         setNotice(noMoreSimilarNotice);
+    m_tasks.start(continueAfterRunningDry());
+}
+
+// The engine runs dry when the current item ends before the planning pass handed it the next one (a
+// short track, a seek near the end, a slow server, a sink faster than real time). The entry after the
+// current one in play order (the current one again with repeat one) then starts as a jump to it does,
+// after the turn in which the engine's events are taken (a failed item leaves the queue first). A gap
+// is heard; playback does not stop while the queue has more to play.
+QCoro::Task<void> Player::continueAfterRunningDry()
+{
+    QPointer<Player> self(this);
+    co_await nextTurn();
+    if (!self || m_isDead || isRemote() || !m_engineQueueEnded || m_pendingEntry || !m_currentIndex)
+        co_return;
+    const auto following = upcomingEntries(*m_currentIndex, 1);
+    if (following.empty())
+        co_return;
+    std::optional<int64_t> index = indexOfEntry(following.front().id);
+    if (!index) {
+        const auto suggestion = std::find_if(m_autoplayUpcoming.begin(), m_autoplayUpcoming.end(),
+                                             [&](const QueueEntry &e) { return e.id == following.front().id; });
+        if (suggestion == m_autoplayUpcoming.end())
+            co_return;
+        index = promoteAutoplay(int64_t(suggestion - m_autoplayUpcoming.begin()));
+    }
+    log::debug("player", "the engine ran out before the next entry reached it; starting that entry");
+    m_pendingEntry = m_queue[size_t(*index)].id;
+    co_await resolveJump(*index);
 }
 
 void Player::itemFailed(const AudioItemToken &token, const AudioFailure &failure)

@@ -163,6 +163,7 @@ void Player::stopLocal()
     if (m_services.streamCache)
         m_services.streamCache->setWindow({}, {});
     m_window.clear();
+    Q_EMIT diagnosticChanged();
     m_departed.clear();
     m_finishedTokens.clear();
     setEngineQueueEnded(false);

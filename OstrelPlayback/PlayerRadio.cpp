@@ -65,6 +65,17 @@ QCoro::Task<void> Player::refill(QPointer<Player> self, RadioService radio, std:
         self->applyRefill(std::move(answer), source.has_value(), id, revision);
 }
 
+bool Player::isRadio() const
+{
+    if (!isRemote())
+        return m_radioSource.has_value();
+    if (!m_playContext || !m_playContext->subject)
+        return false;
+    const HistorySubject::Kind kind = m_playContext->subject->kind();
+    return kind == HistorySubject::Kind::radio || kind == HistorySubject::Kind::station ||
+           kind == HistorySubject::Kind::mix;
+}
+
 void Player::applyRefill(RefillAnswer answer, bool isRadio, const QUuid &id, int64_t revision)
 {
     if (m_refillID != id)

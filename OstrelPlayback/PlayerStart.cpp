@@ -90,7 +90,7 @@ QCoro::Task<void> Player::startRadio(RadioSource source, PlayContext context, bo
         co_return;
     QPointer<Player> self(this);
     if (isRemote()) {
-        setNotice(std::nullopt);
+        // The notice keeps its value: what the other device makes of the radio comes with its state.
         PlayerCommand::Action action{PlayerCommand::Action::StartRadio{std::move(source), context}};
         const auto outcome = co_await sendToPlayerAndWait(std::move(action));
         if (self)
@@ -250,6 +250,7 @@ void Player::startSlot(Slot slot, int64_t index, bool play, double seconds)
     finishActive(std::nullopt);
     setCurrentIndex(index);
     m_window = {slot};
+    Q_EMIT diagnosticChanged();
     m_departed.clear();
     m_finishedTokens.clear();
     setFormatBadge(FormatBadge::forPlayback(slot.delivered, slot.stored, slot.isTranscode));

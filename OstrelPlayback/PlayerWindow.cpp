@@ -72,6 +72,35 @@ TrackTransition Player::transitionAfter(size_t index, const std::vector<Slot> &s
     return transition(slot.track, next.front().track, next.front().id == slot.entryID);
 }
 
+std::optional<PlayerDiagnostic> Player::diagnostic() const
+{
+    if (m_window.empty())
+        return std::nullopt;
+    const Slot &slot = m_window.front();
+    PlayerDiagnostic diagnostic;
+    diagnostic.kind = slot.kind;
+    diagnostic.delivered = slot.delivered;
+    diagnostic.gainDB = itemGain(slot.track);
+    const auto &reported = m_services.engine->diagnostics();
+    const auto found = reported.find(slot.token);
+    if (found == reported.end())
+        return diagnostic;
+    const AudioItemDiagnostic &engine = found->second;
+    diagnostic.codec = engine.codec;
+    diagnostic.sampleRate = engine.sampleRate;
+    diagnostic.channels = engine.channels;
+    diagnostic.primingFrames = engine.primingFrames;
+    diagnostic.remainderFrames = engine.remainderFrames;
+    diagnostic.decodedFrames = engine.decodedFrames;
+    if (slot.track.duration && std::isfinite(*slot.track.duration) && std::isfinite(engine.sampleRate)) {
+        const double frames = std::round(*slot.track.duration * engine.sampleRate);
+        // A duration or rate far out of range (a server's or a file's figure) gives no count.
+        if (std::abs(frames) < 9.0e15)
+            diagnostic.expectedFrames = int64_t(frames) + engine.primingFrames + engine.remainderFrames.value_or(0);
+    }
+    return diagnostic;
+}
+
 AudioItem Player::audioItem(const Slot &slot, TrackTransition transition) const
 {
     return AudioItem{slot.token, slot.source, itemGain(slot.track), transition};
@@ -104,6 +133,7 @@ void Player::retireSlots(size_t n)
     n = std::min(n, m_window.size());
     m_departed.assign(m_window.begin(), m_window.begin() + ptrdiff_t(n));
     m_window.erase(m_window.begin(), m_window.begin() + ptrdiff_t(n));
+    Q_EMIT diagnosticChanged();
 }
 
 void Player::refreshUpcoming()

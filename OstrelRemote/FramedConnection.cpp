@@ -18,6 +18,15 @@ bool isTLSError(QAbstractSocket::SocketError error)
     return error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError ||
            error == QAbstractSocket::SslInvalidUserDataError;
 }
+
+// The alerts of a pre-shared-key handshake whose two keys differ: the side that cannot decrypt the
+// other's Finished message sends bad_record_mac (an AEAD suite) or decrypt_error, and a server that
+// has no key for the offered identity sends unknown_psk_identity.
+bool saysTheKeysDiffer(QSsl::AlertType type)
+{
+    return type == QSsl::AlertType::BadRecordMac || type == QSsl::AlertType::DecryptError ||
+           type == QSsl::AlertType::UnknownPskIdentity;
+}
 } // namespace
 
 FramedConnection::FramedConnection(QSslSocket *socket, const SharedPlayerKey &key, bool isServer, Options options,
@@ -34,16 +43,25 @@ FramedConnection::FramedConnection(QSslSocket *socket, const SharedPlayerKey &ke
                 else
                     answerClientPSK(*authenticator, m_key);
             });
-    connect(m_socket, &QSslSocket::connected, this, [this] {
-        m_tcpConnected = true;
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    });
+    connect(m_socket, &QSslSocket::connected, this,
+            [this] { m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    const auto noteAlert = [this](QSsl::AlertLevel level, QSsl::AlertType type, const QString &) {
+        if (level != QSsl::AlertLevel::Fatal || m_ready)
+            return;
+        m_handshakeAlert = true;
+        if (saysTheKeysDiffer(type))
+            m_keyRefused = true;
+    };
+    connect(m_socket, &QSslSocket::alertSent, this, noteAlert);
+    connect(m_socket, &QSslSocket::alertReceived, this, noteAlert);
     connect(m_socket, &QSslSocket::encrypted, this, &FramedConnection::handleEncrypted);
     connect(m_socket, &QSslSocket::readyRead, this, &FramedConnection::readAvailable);
     connect(m_socket, &QSslSocket::errorOccurred, this, &FramedConnection::handleError);
     connect(m_socket, &QSslSocket::disconnected, this, [this] {
         readAvailable();
-        finish(m_ready || !m_tcpConnected ? Close::ended : Close::tlsFailure, false);
+        finish(!m_ready && m_keyRefused ? Close::tlsFailure
+                                        : (!m_ready && m_handshakeAlert ? Close::tlsMismatch : Close::ended),
+               false);
     });
     if (options.handshakeTimeout && options.clock) {
         const Clock &clock = *options.clock;
@@ -78,7 +96,6 @@ FramedConnection *FramedConnection::accept(qintptr socketDescriptor, const Share
         return connection;
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connection->m_tcpConnected = true;
     socket->startServerEncryption();
     return connection;
 }
@@ -142,7 +159,7 @@ void FramedConnection::handleEncrypted()
         return;
     if (!isRemoteTLSSession(*m_socket)) {
         log::debug("remote", "refused a session that is not TLS 1.2 with the pre-shared-key suite");
-        finish(Close::tlsFailure, true);
+        finish(Close::tlsMismatch, true);
         return;
     }
     m_handshakeAlarm.reset();
@@ -198,12 +215,14 @@ void FramedConnection::handleError(QAbstractSocket::SocketError error)
 {
     if (m_finished)
         return;
-    // A peer that hangs up in the middle of the handshake refused it (another key, most likely).
-    const bool closedDuringHandshake = error == QAbstractSocket::RemoteHostClosedError && !m_ready && m_tcpConnected;
-    if (isTLSError(error) || closedDuringHandshake) {
+    if (!m_ready && (m_keyRefused || isTLSError(error))) {
         log::debug("remote", "TLS failed: " + m_socket->errorString().toStdString());
-        // Graceful, so that the TLS alert reaches the peer.
-        finish(Close::tlsFailure, false);
+        // Without any alert the peer hung up (OpenSSL reports an unexpected end of the handshake as a
+        // TLS error too): the stream ended. The socket sends its fatal alert (bad record MAC for another
+        // key) only after this signal, so the connection ends on the next turn, letting the peer learn
+        // that the key was refused rather than see a bare hang-up.
+        const Close why = m_keyRefused ? Close::tlsFailure : (m_handshakeAlert ? Close::tlsMismatch : Close::ended);
+        postTo(this, [this, why] { finish(why, false); });
         return;
     }
     readAvailable();

@@ -7,7 +7,12 @@
 // suite), messageReceived() for every frame that decodes (in stream order; undecodable frames are dropped
 // one by one), and closed() exactly once, always from the event loop (never inside a call of its owner):
 // after the peer ended the stream, a read or handshake failure, an oversized frame header, the handshake
-// time-out, or the owner's close() / abort(). The object deletes itself after closed().
+// time-out, or the owner's close() / abort(). Only a handshake that fails on the key is a tlsFailure:
+// one side saw the other's Finished message fail to decrypt, or the server knew no key for the identity,
+// and said so in a TLS alert (bad record MAC, decrypt error, unknown PSK identity) that this side sent or
+// received. A peer that hangs up during the handshake without such an alert has ended the stream (it may
+// have gone away, or be a port scanner); a handshake that fails with another alert (another TLS version
+// or suite offered) is a tlsMismatch. The object deletes itself after closed().
 // It holds no policy: it never retries and never answers.
 //
 // Bounds: one read takes at most 64 KiB; the socket's read buffer is 64 KiB, so a paused reader
@@ -41,9 +46,11 @@ class FramedConnection : public QObject {
     Q_OBJECT
 public:
     enum class Close {
-        byOwner,    // close() or abort()
-        ended,      // the peer ended the stream, or a read failed
-        tlsFailure, // the handshake failed (another key) or negotiated something else than the one suite
+        byOwner,     // close() or abort()
+        ended,       // the peer ended the stream, or a read failed
+        tlsFailure,  // the handshake failed on the key: the peer holds another key (or none for our identity)
+        tlsMismatch, // the handshake failed otherwise (another TLS version or suite offered), or the session
+                     // negotiated something else than TLS 1.2 with the one suite
         handshakeTimedOut,
         tooLarge, // a frame header announced more than 16 MiB
         unsentBacklog,
@@ -106,10 +113,12 @@ private:
     FrameReader m_reader;
     std::deque<QByteArray> m_undelivered; // payloads cut but not yet handed over (reading was paused)
     std::unique_ptr<Clock::Alarm> m_handshakeAlarm;
-    bool m_tcpConnected = false;
     bool m_ready = false;
     bool m_paused = false;
     bool m_finished = false;
+    // Fatal TLS alerts sent or received before the connection was ready: any, and one that says the keys differ.
+    bool m_handshakeAlert = false;
+    bool m_keyRefused = false;
 };
 
 } // namespace ostrel

@@ -25,6 +25,11 @@ void playToLoad(benchmark::State &state)
     for (int i = 0; i < count; ++i)
         tracks.push_back(test::track(i + 1));
     server->answer("playbackPlan t1", test::plan(tracks.front()));
+    // What the Player asks once the first entry plays (outside the figure): the lyrics of the first
+    // track and the plans of the two after it, which the planning pass hands to the engine.
+    server->answer("lyrics t1", std::optional<Lyrics>());
+    server->answer("playbackPlan t2", test::plan(tracks[1]));
+    server->answer("playbackPlan t3", test::plan(tracks[2]));
 
     Player::Services services;
     services.engine = engine;

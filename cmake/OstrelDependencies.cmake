@@ -22,7 +22,8 @@ qt_standard_project_setup()
 find_program(OSTREL_CCACHE ccache)
 find_program(OSTREL_CLANGXX clang++)
 
-if(OSTREL_BUILD_TESTS)
+# The test support library needs both; the benchmarks use it too.
+if(OSTREL_BUILD_TESTS OR OSTREL_BUILD_BENCH)
     find_package(GTest REQUIRED)
     pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()

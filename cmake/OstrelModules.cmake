@@ -52,6 +52,12 @@ endfunction()
 # Release build: in the sanitized build they are only compiled and linked, without debug information.
 function(ostrel_add_bench)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+    # A library of ours that this build does not make would only fail at link time, as "-lOstrel…".
+    foreach(lib IN LISTS ARG_LIBS)
+        if(lib MATCHES "^Ostrel" AND NOT TARGET ${lib})
+            message(FATAL_ERROR "${ARG_NAME} links ${lib}, which this build does not make")
+        endif()
+    endforeach()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_compile_options(${ARG_NAME} PRIVATE ${OSTREL_WARNINGS})
     if(OSTREL_SANITIZE)

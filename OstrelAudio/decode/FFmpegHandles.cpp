@@ -43,7 +43,10 @@ void writeLogLine(void *object, int level, const char *format, va_list arguments
 void routeLogThroughOurs()
 {
     static std::once_flag routed;
-    std::call_once(routed, [] { av_log_set_callback(&writeLogLine); });
+    std::call_once(routed, [] {
+        av_log_set_callback(&writeLogLine);
+        av_max_alloc(maxAllocationBytes);
+    });
 }
 
 void CodecContextDeleter::operator()(AVCodecContext *context) const

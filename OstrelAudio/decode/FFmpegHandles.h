@@ -1,6 +1,7 @@
 #pragma once
 // FFmpegHandles: every FFmpeg handle the audio engine holds, each wrapped once in a std::unique_ptr
 // with its deleter. The FFmpeg headers stay out of this one: the deleters are defined in the .cpp.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -50,5 +51,11 @@ using BufferPtr = std::unique_ptr<uint8_t, BufferDeleter>;
 // standard error. Done once per process; every user of libavformat or libavcodec in the engine calls it
 // before its first FFmpeg call. Lines FFmpeg writes in pieces are joined per thread.
 void routeLogThroughOurs();
+
+// The largest single block FFmpeg may allocate in this process (av_max_alloc), 64 MiB: far above what
+// decoding audio or reading its tags needs (a cover picture of a FLAC file is at most 16 MiB), far below
+// what a size field of a damaged file can claim (a WAV LIST chunk of 3 GB in a 240-byte file). A larger
+// request fails inside FFmpeg and the file is refused as malformed. Set together with the log route.
+inline constexpr size_t maxAllocationBytes = size_t(64) << 20;
 
 } // namespace ostrel::ffmpeg

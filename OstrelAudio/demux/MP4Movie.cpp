@@ -189,7 +189,8 @@ void parseEditList(const QByteArray &bytes, const MP4Box &elst, uint32_t rate, M
     }
 }
 
-std::vector<MP4Sample> sampleTable(const QByteArray &bytes, const MP4Box &stbl, uint32_t mediaTimescale, uint32_t rate)
+std::vector<MP4Sample> sampleTable(const QByteArray &bytes, const MP4Box &stbl, uint32_t mediaTimescale, uint32_t rate,
+                                   std::optional<int64_t> fileLength)
 {
     // Sample sizes.
     const auto stsz = firstChild(bytes, stbl, "stsz");
@@ -203,6 +204,9 @@ std::vector<MP4Sample> sampleTable(const QByteArray &bytes, const MP4Box &stbl, 
     if (constantSize == 0)
         requireTable(*stsz, 12, count, 4);
     requireSampleCount(count);
+    // Samples of one constant size must fit in the file together.
+    if (constantSize != 0 && fileLength && int64_t(count) > *fileLength / int64_t(constantSize))
+        throw AudioReadError::malformed("samples beyond the data");
     auto sampleSize = [&](uint32_t j) {
         return constantSize != 0 ? constantSize : sizeFields.u32(12 + int64_t(j) * 4);
     };
@@ -296,7 +300,7 @@ std::vector<MP4Sample> sampleTable(const QByteArray &bytes, const MP4Box &stbl, 
     return samples;
 }
 
-void parseTrack(const QByteArray &bytes, const MP4Box &trak, MP4Movie &movie)
+void parseTrack(const QByteArray &bytes, const MP4Box &trak, MP4Movie &movie, std::optional<int64_t> fileLength)
 {
     if (const auto tkhd = firstChild(bytes, trak, "tkhd")) {
         const Fields fields(bytes, *tkhd);
@@ -320,7 +324,7 @@ void parseTrack(const QByteArray &bytes, const MP4Box &trak, MP4Movie &movie)
         if (const auto elst = firstChild(bytes, *edts, "elst"))
             parseEditList(bytes, *elst, rate, movie);
     }
-    movie.samples = sampleTable(bytes, *stbl, movie.mediaTimescale, rate);
+    movie.samples = sampleTable(bytes, *stbl, movie.mediaTimescale, rate, fileLength);
     if (movie.asbd.mFramesPerPacket == 0)
         movie.asbd.mFramesPerPacket = movie.samples.empty() ? 1024 : movie.samples.front().frames;
 }
@@ -456,7 +460,7 @@ std::optional<QByteArray> audioSpecificConfig(const QByteArray &esDescriptor)
     return findSpecificInfo(esDescriptor, 0, esDescriptor.size(), 0);
 }
 
-MP4Movie MP4Movie::parse(const QByteArray &moovBytes)
+MP4Movie MP4Movie::parse(const QByteArray &moovBytes, std::optional<int64_t> fileLength)
 {
     const auto moov = MP4Box::first(moovBytes, 0, moovBytes.size(), "moov");
     if (!moov)
@@ -481,7 +485,7 @@ MP4Movie MP4Movie::parse(const QByteArray &moovBytes)
     });
     if (!chosen)
         throw AudioReadError::malformed("no audio track");
-    parseTrack(moovBytes, *chosen, movie);
+    parseTrack(moovBytes, *chosen, movie, fileLength);
 
     if (const auto mvex = firstChild(moovBytes, *moov, "mvex")) {
         movie.hasMovieExtends = true;
@@ -500,7 +504,8 @@ MP4Movie MP4Movie::parse(const QByteArray &moovBytes)
     return movie;
 }
 
-std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, int64_t base, int64_t sampleBudget) const
+std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, int64_t base, int64_t sampleBudget,
+                                                 std::optional<int64_t> dataEnd) const
 {
     const auto moof = MP4Box::first(moofBytes, 0, moofBytes.size(), "moof");
     if (!moof)
@@ -563,11 +568,17 @@ std::vector<MP4Sample> MP4Movie::fragmentSamples(const QByteArray &moofBytes, in
                 throw AudioReadError::malformed("short trun");
             if (int64_t(samples.size()) + int64_t(sampleCount) > std::min(sampleBudget, maxSampleCount))
                 throw AudioReadError::malformed("too many samples");
+            // Each sample takes at least one byte of the data that carries the run.
+            if (dataEnd && sampleCount > 0 &&
+                (dataPosition < 0 || dataPosition >= *dataEnd || sampleCount > *dataEnd - dataPosition))
+                throw AudioReadError::malformed("samples beyond the data");
             for (uint32_t k = 0; k < sampleCount; ++k) {
                 const int64_t record = point + int64_t(k) * recordSize;
                 const uint32_t duration = hasDuration ? run.u32(record) : defaultFrames;
                 const uint32_t size =
                     checkedSampleSize(hasSize ? run.u32(record + (hasDuration ? 4 : 0)) : defaultSize);
+                if (dataEnd && int64_t(size) > *dataEnd - dataPosition)
+                    throw AudioReadError::malformed("samples beyond the data");
                 samples.push_back({dataPosition, size, durationToFrames(duration, mediaTimescale, rate)});
                 dataPosition += size;
             }

@@ -14,7 +14,8 @@
 // its fixed fields fails with "short " and the box type. Table counts are capped by the bytes of the table
 // that holds them. A sample list never grows past maxSampleCount ("too many samples"), one sample whose
 // duration comes to more than maxPacketFrames fails ("sample duration too long"), one of more than
-// maxPacketBytes fails ("sample too large"), a walk of one box's children stops being
+// maxPacketBytes fails ("sample too large"), samples that cannot fit in the bytes that carry them fail
+// ("samples beyond the data"), a walk of one box's children stops being
 // read after MP4Box::maxChildren boxes ("too many boxes"), chunk and data offsets beyond
 // 2^62 fail ("bad chunk offset", "bad data offset"), and edit times whose frame count passes 2^53 fail
 // ("edit out of range"). An iTunSMPB record with a negative count or one beyond 2^53 is not taken.
@@ -120,13 +121,19 @@ struct MP4Movie {
     uint32_t defaultSampleFrames = 0;     // the track's trex default_sample_duration, in media units
     uint32_t defaultSampleSize = 0;       // the track's trex default_sample_size
 
-    // Parses the bytes of a moov box (the first top-level moov of the array).
-    static MP4Movie parse(const QByteArray &moovBytes);
+    // Parses the bytes of a moov box (the first top-level moov of the array). With the file's length,
+    // samples of one constant size that cannot all fit in the file fail ("samples beyond the data").
+    static MP4Movie parse(const QByteArray &moovBytes, std::optional<int64_t> fileLength = std::nullopt);
 
     // The samples of this movie's track in a moof box (the first top-level moof of the array); `base` is
     // the moof's absolute file offset. More than `sampleBudget` samples fail with "too many samples".
+    // `dataEnd` is the end of the bytes that can carry the samples (the file's length, or the end of the
+    // mdat after the moof in a stream): a run whose samples do not fit there fails ("samples beyond the
+    // data"), counting each sample as at least one byte, so a run of millions of samples sized by the
+    // defaults cannot come from a small file.
     std::vector<MP4Sample> fragmentSamples(const QByteArray &moofBytes, int64_t base,
-                                           int64_t sampleBudget = maxSampleCount) const;
+                                           int64_t sampleBudget = maxSampleCount,
+                                           std::optional<int64_t> dataEnd = std::nullopt) const;
 
     // The decoder's configuration: AAC with the AudioSpecificConfig found in the esds cookie (the cookie
     // itself when it holds none), ALAC with the alac box as extradata.

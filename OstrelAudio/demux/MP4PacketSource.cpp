@@ -70,7 +70,7 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
         if (header->type == "moov") {
             if (header->size >= maxMoovSize)
                 throw AudioReadError::malformed("moov too large");
-            movie = MP4Movie::parse(readWholeBox(bytes, position, header->size));
+            movie = MP4Movie::parse(readWholeBox(bytes, position, header->size), bytes.length());
             samples = std::move(movie->samples);
             position += header->size;
             if (!samples.empty() || !movie->hasMovieExtends || reachedLength())
@@ -82,13 +82,16 @@ std::unique_ptr<MP4PacketSource> MP4PacketSource::open(std::shared_ptr<ByteReadi
                 throw AudioReadError::malformed("moof too large");
             // The budget keeps the whole list within MP4Movie::maxSampleCount ("too many samples").
             const int64_t budget = MP4Movie::maxSampleCount - int64_t(samples.size());
-            const std::vector<MP4Sample> fragment =
-                movie->fragmentSamples(readWholeBox(bytes, position, header->size), position, budget);
+            // The bytes that can carry the samples: the file, or in a stream the mdat after the moof (the
+            // moof is read first: a stream is read forwards).
+            const QByteArray moofBytes = readWholeBox(bytes, position, header->size);
+            const int64_t dataEnd = isStream ? pastFollowingMdat(bytes, position + header->size) : *bytes.length();
+            const std::vector<MP4Sample> fragment = movie->fragmentSamples(moofBytes, position, budget, dataEnd);
             samples.insert(samples.end(), fragment.begin(), fragment.end());
             position += header->size;
             ++fragments;
             if (isStream) {
-                walkPosition = pastFollowingMdat(bytes, position);
+                walkPosition = dataEnd; // past the mdat that follows, or right after the moof
                 fragmentedStream = true;
                 break;
             }
@@ -222,8 +225,13 @@ bool MP4PacketSource::walkMore()
         if (header->size >= maxMoofSize)
             throw AudioReadError::malformed("moof too large");
         const int64_t moofPosition = m_walkPosition;
-        auto fragment = m_movie.fragmentSamples(readWholeBox(*m_reader, moofPosition, header->size), moofPosition);
-        m_walkPosition = pastFollowingMdat(*m_reader, moofPosition + header->size);
+        // The moof first, then the header of the mdat after it: a stream is read forwards. The samples
+        // must fit in the file, or in a stream in that mdat.
+        const QByteArray moofBytes = readWholeBox(*m_reader, moofPosition, header->size);
+        const int64_t afterMdat = pastFollowingMdat(*m_reader, moofPosition + header->size);
+        auto fragment = m_movie.fragmentSamples(moofBytes, moofPosition, MP4Movie::maxSampleCount,
+                                                m_reader->length().value_or(afterMdat));
+        m_walkPosition = afterMdat;
         if (fragment.empty())
             continue;
         if (m_info.realFrames) {

@@ -79,6 +79,20 @@ ArtworkDiskCache::~ArtworkDiskCache()
         operation->cancel();
 }
 
+namespace {
+
+// Drops the URL's operation once nothing runs in it: another caller may have started a new run meanwhile,
+// which keeps it.
+template <typename T>
+void forgetEnded(std::unordered_map<QString, std::unique_ptr<SharedOperation<T>>> &operations, const QString &key)
+{
+    const auto found = operations.find(key);
+    if (found != operations.end() && !found->second->isRunning())
+        operations.erase(found);
+}
+
+} // namespace
+
 QString ArtworkDiskCache::fileName(const QUrl &url)
 {
     const QByteArray digest =
@@ -150,7 +164,17 @@ QCoro::Task<QByteArray> ArtworkDiskCache::imageData(QUrl url, CancelToken token)
     SharedOperation<QByteArray>::Factory makeFetch = [shared, url](CancelToken runToken) {
         return fetch(shared, url, runToken);
     };
-    QByteArray bytes = co_await operation->run(std::move(makeFetch), token);
+    QByteArray bytes;
+    std::exception_ptr failure;
+    try {
+        bytes = co_await operation->run(std::move(makeFetch), token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (shared->alive)
+        forgetEnded(m_fetching, key);
+    if (failure)
+        std::rethrow_exception(failure);
     co_return bytes;
 }
 
@@ -167,10 +191,21 @@ QCoro::Task<ArtworkPalette> ArtworkDiskCache::palette(QUrl url, CancelToken toke
     SharedOperation<ArtworkPalette>::Factory makeLoad = [self, shared, url](CancelToken runToken) {
         return loadPalette(self, shared, url, runToken);
     };
-    const ArtworkPalette result = co_await operation->run(std::move(makeLoad), token);
-    if (shared->alive)
-        m_palettes.insert_or_assign(key, result);
-    co_return result;
+    std::optional<ArtworkPalette> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await operation->run(std::move(makeLoad), token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (shared->alive) {
+        forgetEnded(m_sampling, key);
+        if (result)
+            m_palettes.insert_or_assign(key, *result);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *result;
 }
 
 QCoro::Task<ArtworkPalette> ArtworkDiskCache::loadPalette(ArtworkDiskCache *self, std::shared_ptr<Shared> shared,

@@ -5,7 +5,9 @@
 // For an artwork URL (an opaque key: two URLs for one cover are two entries) it answers the image's bytes
 // and its ArtworkPalette. Per URL at most one download and one palette computation run at a time; every
 // caller that asks meanwhile joins it. A caller that is cancelled leaves; the download goes on while
-// another caller waits, and is cancelled when the last one leaves.
+// another caller waits, and is cancelled when the last one leaves. A URL's download and palette
+// operations are forgotten once they have ended (done, failed or abandoned), so the object holds
+// operations only for the URLs being worked on.
 //
 // On disk, in directory ($XDG_CACHE_HOME/ostrel/OstrelArtwork): "<sha256 of the URL, lower-case hex>.img"
 // holding the body as downloaded, and the same name plus ".palette" holding the palette's JSON. Only bytes
@@ -70,6 +72,8 @@ public:
     static void prune(const QString &directory, int64_t maxBytes);
     // How many downloads ran (for tests and diagnostics).
     std::size_t downloadCount() const { return m_downloads; }
+    // How many URLs have a download or palette operation (for tests and diagnostics).
+    std::size_t operationCount() const { return m_fetching.size() + m_sampling.size(); }
 
 private:
     struct Shared;

@@ -10,6 +10,7 @@
 #include "OstrelStore/network/NetworkMonitor.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ostrel {
 
@@ -191,7 +192,7 @@ QCoro::Task<void> DownloadStore::plan()
             ranToEnd = false;
             break;
         }
-        co_await enqueueTrack(track, generation);
+        co_await enqueueTrack(track);
         guard.check();
     }
     if (ranToEnd && queuedCount() == 0 && m_limitHit) {
@@ -200,7 +201,7 @@ QCoro::Task<void> DownloadStore::plan()
     }
 }
 
-QCoro::Task<void> DownloadStore::enqueueTrack(Track track, int64_t generation)
+QCoro::Task<void> DownloadStore::enqueueTrack(Track track)
 {
     OwnerGuard guard(this, m_tasks.token());
     if (m_held.contains(track.id) || m_inProgress.contains(track.id) || m_downloader.hasJob(track.id))
@@ -256,10 +257,14 @@ bool DownloadStore::admits(const BackgroundDownloader::Job &job, const std::vect
                                                    : (job.track.format ? job.track.format->bitrate : std::nullopt);
         return estimatedBytes(bitrate, job.track.duration);
     };
+    const auto saturatingAdd = [](int64_t a, int64_t b) {
+        const __int128 sum = __int128(a) + b;
+        return sum > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : int64_t(sum);
+    };
     int64_t used = m_index.usedBytes(m_accountKey);
     for (const auto &other : running)
         if (other.accountKey == m_accountKey)
-            used += estimate(other);
+            used = saturatingAdd(used, estimate(other));
     return fitsWithinLimit(used, limit, estimate(job));
 }
 

@@ -12,7 +12,12 @@
 // is once the file has landed whole and its record is stored.
 //
 // Rules beyond the plain steps:
-// - A download request that answers after a newer plan, or after stop(), queues nothing.
+// - A download request that answers after stop(), or for a track that no plan wants any more, queues
+//   nothing. One that answers after a newer plan that still wants its track queues it: the newer plan
+//   skipped the track as in progress.
+// - The storage limit admits a job while the account's stored bytes, the estimates of its running jobs
+//   and the job's own estimate fit; the sum saturates, so estimates at the largest 64-bit value (an
+//   absurd bitrate or duration) keep the job out instead of wrapping round to a small number.
 // - The jobs of an earlier run that the queue took over count as in progress only while they are
 //   still jobs and their track is not held by then.
 // - A job's file name is a new UUID, with "." and the server's container hint only when the whole name
@@ -140,7 +145,7 @@ signals:
 private:
     void changed();
     void save();
-    QCoro::Task<void> enqueueTrack(Track track, int64_t generation);
+    QCoro::Task<void> enqueueTrack(Track track);
     bool admits(const BackgroundDownloader::Job &job, const std::vector<BackgroundDownloader::Job> &running);
     void handle(const DownloadEvent &event);
     void readDownloads();

@@ -309,6 +309,9 @@ void readTrackFragment(Bytes traf, uint64_t moofOffset, const TrackInfo &track, 
                 malformed("a box is cut short");
             if (samples.sizes.size() + count > uint64_t(MP4Movie::maxSampleCount))
                 unsupported("too many samples");
+            // Each sample takes at least one byte of the file after the run's start.
+            if (count > 0 && (start >= fileLength || count > fileLength - start))
+                malformed("a sample past the end of the file");
             samples.sizes.reserve(samples.sizes.size() + count);
             for (uint64_t i = 0; i < count; ++i) {
                 std::optional<uint32_t> duration = defaults.duration;

@@ -447,6 +447,54 @@ TEST(MP4FragmentSamples, rejectsDamagedFragments)
     }
 }
 
+// Samples must fit in the bytes that carry them, each taking at least one byte: a run of millions of
+// samples sized by the defaults, or a constant-size table, cannot come from a small file.
+TEST(MP4FragmentSamples, mustFitInTheirData)
+{
+    const MP4Movie movie = MP4Movie::parse(movieWith(aacTrack(), {mvex(1, 1024, 200)}));
+    const auto run = [](uint32_t count) { return moofWith(1, 0, {}, fullBox("trun", 0, 0, be32(count))); };
+    const auto sized = [](std::vector<uint32_t> sizes) {
+        QByteArray records = be32(uint32_t(sizes.size()));
+        for (const uint32_t size : sizes)
+            records += be32(size);
+        return moofWith(1, 0, {}, fullBox("trun", 0, 0x000200, records));
+    };
+    struct Case {
+        const char *name;
+        QByteArray moof;
+        int64_t dataEnd;
+        size_t samples; // 0: refused with "samples beyond the data"
+    };
+    const Case cases[] = {
+        {"defaults that fit exactly", run(5), 5000 + 5 * 200, 5},
+        {"defaults one byte short", run(5), 5000 + 5 * 200 - 1, 0},
+        {"millions in a small file", run(4'000'000), 7000, 0},
+        {"data that ends before the run", run(1), 4000, 0},
+        {"zero-size samples, one byte each", sized({0, 0, 0}), 5003, 3},
+        {"zero-size samples past the data", sized({0, 0, 0, 0}), 5003, 0},
+    };
+    for (const auto &c : cases) {
+        try {
+            EXPECT_EQ(movie.fragmentSamples(c.moof, 5000, MP4Movie::maxSampleCount, c.dataEnd).size(), c.samples)
+                << c.name;
+        } catch (const AudioReadError &error) {
+            EXPECT_EQ(c.samples, 0u) << c.name << ": " << error.what();
+            EXPECT_EQ(error, AudioReadError::malformed("samples beyond the data")) << c.name;
+        }
+    }
+
+    // A constant-size sample table whose samples cannot all fit in the file.
+    TrackSpec constant = aacTrack();
+    constant.stsz = stszConstant(100, 10);
+    EXPECT_EQ(MP4Movie::parse(movieWith(constant), 1000).samples.size(), 10u);
+    try {
+        MP4Movie::parse(movieWith(constant), 999);
+        ADD_FAILURE() << "a table of 1000 bytes parsed from a 999-byte file";
+    } catch (const AudioReadError &error) {
+        EXPECT_EQ(error, AudioReadError::malformed("samples beyond the data"));
+    }
+}
+
 TEST(MP4PlayableRange, followsTheGaplessRules)
 {
     const std::vector<MP4Sample> tenPackets(10, MP4Sample{0, 100, 1024});

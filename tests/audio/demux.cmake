@@ -6,6 +6,7 @@ ostrel_add_test(NAME audioDemuxTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/MP4MovieTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MP4PacketSourceTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FileStreamPacketSourceTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HostileInputTest.cpp
     LIBS OstrelAudio)
 # ostrel-decode and ostrel-mp4info from the command line: --help, errors in words, exit statuses.
 ostrel_add_test(NAME audioDecodeToolsTest LABEL audio

@@ -1,14 +1,6 @@
 # End-to-end: the real application on the Xvfb display, driven through the accessibility tree (AT-SPI,
 # tests/e2e/atspi_driver.py) with real pointer and key events, against the fake Jellyfin. The support
-# library is shared with the sign-in benchmark (bench/signinlaunch.cmake).
-add_library(OstrelE2eSupport STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/ScreenDriver.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenDriver.h
-    ${CMAKE_CURRENT_LIST_DIR}/AppOnDisplay.cpp ${CMAKE_CURRENT_LIST_DIR}/AppOnDisplay.h
-    ${CMAKE_CURRENT_LIST_DIR}/SignInServer.cpp ${CMAKE_CURRENT_LIST_DIR}/SignInServer.h)
-target_include_directories(OstrelE2eSupport PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(OstrelE2eSupport PRIVATE ${OSTREL_WARNINGS})
-target_link_libraries(OstrelE2eSupport PUBLIC OstrelStore OstrelTestSupport nlohmann_json::nlohmann_json)
-target_compile_definitions(OstrelE2eSupport PUBLIC OSTREL_E2E_DRIVER="${CMAKE_CURRENT_LIST_DIR}/atspi_driver.py")
+# library (OstrelE2eSupport) is made in e2esupport.cmake.
 
 ostrel_add_test(NAME e2eSignInTest LABEL e2e TIMEOUT 900
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SignInJourneyTest.cpp LIBS OstrelE2eSupport)

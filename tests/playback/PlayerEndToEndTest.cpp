@@ -78,31 +78,12 @@ protected:
 
 TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
 {
-    // The file sink plays faster than real time, so the short first track could end before the rest of
-    // the album reached the engine's queue, and the queue would end with it: the server holds the first
-    // track's bytes after a few kilobytes until the engine asks for the last track's audio, which it does
-    // only once that track is in its queue (asking for its plan comes earlier, before the engine has it).
-    const std::string firstAudio = "/Audio/" + album->tracks().front().id + "/universal";
-    FakeJellyfin::FileOptions held;
-    held.pacing.holdAfter = 4096;
-    server.setFileOptions(firstAudio, held);
-    const auto releaseOncePlanned = [&] {
-        const std::string lastAudio = "/Audio/" + album->tracks().back().id + "/";
-        const auto queued = [&] {
-            const auto requests = server.requests();
-            return std::any_of(requests.begin(), requests.end(), [&](const FakeJellyfin::Request &request) {
-                return request.path.rfind(lastAudio, 0) == 0;
-            });
-        };
-        for (int waited = 0; waited < 6000 && !(queued() && server.heldBodyCount() > 0); ++waited)
-            QThread::msleep(10);
-        EXPECT_TRUE(queued()) << "the engine never asked for the last track's audio";
-        server.releaseHeldBodies();
-    };
+    // The file sink plays faster than real time: the short first track can end before the rest of the
+    // album reaches the engine, which then runs dry; the Player starts the next entry and the album
+    // plays through.
     const QString out = files.path("out.wav");
     const Outcome played =
-        runTool("ostrel-player", arguments({"--out", out, "--exit-at-end", "play-album", ServedAlbum::albumID}), {},
-                releaseOncePlanned);
+        runTool("ostrel-player", arguments({"--out", out, "--exit-at-end", "play-album", ServedAlbum::albumID}));
     ASSERT_EQ(played.status, 0) << played.errors;
 
     QByteArray expected;
@@ -159,6 +140,19 @@ TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
     for (const auto &[token, count] : started)
         EXPECT_EQ(count, 1) << "started more than once: " << token.toStdString();
     EXPECT_EQ(played.errors.find(toolAccountToken), std::string::npos);
+
+    // The playing item's diagnostic, as soon as the engine reported on the first item: streamed as
+    // stored, a FLAC file at 44.1 kHz whose duration promises the frames it holds.
+    const auto reported = std::find_if(played.lines.begin(), played.lines.end(), [](const QJsonObject &line) {
+        return line["type"] == "diagnostic" && line["diagnostic"].toObject().contains("codec");
+    });
+    ASSERT_NE(reported, played.lines.end()) << "no diagnostic line with the engine's findings";
+    const QJsonObject diagnostic = (*reported)["diagnostic"].toObject();
+    EXPECT_EQ(diagnostic["kind"], "asStored");
+    EXPECT_EQ(diagnostic["codec"], "flac");
+    EXPECT_EQ(diagnostic["sampleRate"].toDouble(), 44100);
+    EXPECT_EQ(diagnostic["delivered"].toObject()["codec"], "flac");
+    EXPECT_EQ(diagnostic["expectedFrames"].toInteger(), album->tracks().front().frames);
 }
 
 TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)

@@ -639,6 +639,48 @@ TEST_F(PlayerRemoteTest, whileAnotherDevicePlaysEachOperationSendsItsAction)
     EXPECT_EQ(history->entries.size(), 2u);
 }
 
+// A radio started on another device leaves this device's notice as it is; isRadio then follows the
+// subject of the context that device plays from.
+TEST_F(PlayerRemoteTest, aRadioOnAnotherDeviceKeepsTheNoticeAndIsRadioFollowsItsContext)
+{
+    startRemote();
+    server->fail("playbackPlan t1", ServerError::notFound());
+    play({track(1)});
+    ASSERT_EQ(player->notice(), std::optional<std::string>("Couldn't play that."));
+    chooseIdle(kitchen, stateOf(kitchen, {1, 2}, 1));
+    ASSERT_TRUE(player->isRemote());
+    ASSERT_TRUE(player->notice());
+    const std::optional<std::string> notice = player->notice();
+    link->respond = [&](const PlayerCommand &, const QUuid &) -> std::optional<Reply> {
+        return Reply(RemoteLinkError::Kind::timedOut);
+    };
+    const RadioSource albumRadio = RadioSource::seed(MixSeed::album(ItemID::jellyfin("al")));
+    awaitBlocking(player->startRadio(albumRadio, PlayContext{"Radio"}, false));
+    EXPECT_EQ(player->notice(), notice);
+
+    struct Case {
+        const char *name;
+        std::optional<PlayContext> context;
+        bool isRadio;
+    };
+    const Case cases[] = {
+        {"no context", std::nullopt, false},
+        {"a context without a subject", PlayContext{"Songs"}, false},
+        {"an album", PlayContext{"Album", HistorySubject::album(ItemID::jellyfin("a"))}, false},
+        {"a playlist", PlayContext{"List", HistorySubject::playlist(ItemID::jellyfin("p"))}, false},
+        {"a radio", PlayContext{"Radio", HistorySubject::radio(MixSeed::album(ItemID::jellyfin("a")))}, true},
+        {"a station", PlayContext{"Deep cuts", HistorySubject::station(Station::deepCuts)}, true},
+        {"a mix", PlayContext{"Mix", HistorySubject::mix(albumRadio)}, true},
+    };
+    for (const Case &c : cases) {
+        auto state = stateOf(kitchen, {1, 2}, 1);
+        state.context = c.context;
+        push(state);
+        EXPECT_EQ(player->playContext(), c.context) << c.name;
+        EXPECT_EQ(player->isRadio(), c.isRadio) << c.name;
+    }
+}
+
 TEST_F(PlayerRemoteTest, aRemoteStartRecordsTheHistoryUnlessItWasDroppedOrNotAskedFor)
 {
     struct Case {

@@ -335,6 +335,67 @@ TEST_F(PlayerTest, levellingRaisesTheTrackGainByFourDecibelsAndNeverAboveZero)
     }
 }
 
+// The playing slot's diagnostic: the slot's kind, delivered format and levelling gain, and once the
+// engine reports on the item its decoder's findings with the frames the track's duration promises.
+TEST_F(PlayerTest, theDiagnosticDescribesThePlayingSlotAndWhatTheEngineFound)
+{
+    struct Case {
+        const char *name;
+        std::optional<double> duration;
+        std::optional<AudioItemDiagnostic> engine;
+        std::optional<int64_t> expectedFrames;
+    };
+    const AudioItemDiagnostic flac{"flac", 44100, 2, 0, std::nullopt, 4096};
+    const AudioItemDiagnostic aac{"aac", 48000, 1, 2112, 576, 1024};
+    const Case cases[] = {
+        {"before the engine reports", 200.0, std::nullopt, std::nullopt},
+        {"no priming, no remainder", 200.0, flac, 200 * 44100},
+        {"a rounded duration", 1.00001, flac, 44100},
+        {"priming and remainder", 10.5, aac, 504000 + 2112 + 576},
+        {"no duration", std::nullopt, aac, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        player.reset();
+        engine = std::make_shared<FakeAudioEngine>();
+        server = std::make_shared<ScriptedMusicServer>();
+        Track t = track(1);
+        t.duration = c.duration;
+        t.gainDB = -9;
+        serve({t});
+        makePlayer();
+        EXPECT_EQ(player->diagnostic(), std::nullopt);
+        int changes = 0;
+        QObject::connect(player.get(), &Player::diagnosticChanged, [&changes] { ++changes; });
+        play({t});
+        settle();
+        ASSERT_GT(changes, 0);
+        const auto token = player->window().front().token;
+        if (c.engine) {
+            const int before = changes;
+            engine->setDiagnostic(token, *c.engine);
+            EXPECT_GT(changes, before);
+        }
+        PlayerDiagnostic expected;
+        expected.kind = PlayerSourceKind::asStored;
+        expected.delivered = *t.format;
+        expected.gainDB = -5; // levelling is on: the track's gain plus 4 dB
+        if (c.engine) {
+            expected.codec = c.engine->codec;
+            expected.sampleRate = c.engine->sampleRate;
+            expected.channels = c.engine->channels;
+            expected.primingFrames = c.engine->primingFrames;
+            expected.remainderFrames = c.engine->remainderFrames;
+            expected.decodedFrames = c.engine->decodedFrames;
+            expected.expectedFrames = c.expectedFrames;
+        }
+        EXPECT_EQ(player->diagnostic(), expected);
+        // A diagnostic of another item changes nothing of the playing one's.
+        engine->setDiagnostic(AudioItemToken{"other"}, flac);
+        EXPECT_EQ(player->diagnostic(), expected);
+    }
+}
+
 TEST_F(PlayerTest, aSettingsChangeResendsGainsAndTransitionsOfTheWindowAndSavesThem)
 {
     startAlbum(3);

@@ -85,6 +85,140 @@ TEST_F(PlayerTransportTest, aJumpToThePlannedNextItemSendsNoNewPlaybackRequest)
     EXPECT_EQ(windowIDs(), (std::vector<std::string>{"t2", "t3"}));
 }
 
+// next and previous on this device, each case on a fresh Player over a streamed album of five entries.
+// The engine is on the current slot at the given position; a slow jump is a skip to an entry outside
+// the engine window whose source is still being resolved.
+TEST_F(PlayerTransportTest, nextAndPreviousFollowTheRestartRuleAndTheQueueEnds)
+{
+    struct Case {
+        const char *name;
+        int64_t start;
+        RepeatMode repeat;
+        double seconds;
+        std::optional<int64_t> slowJumpTo; // a skip whose source is held
+        bool previous;                     // previous() when true, next() otherwise
+        std::optional<int64_t> current;    // the current index once the call has played out
+        bool restarts;                     // the call sought to 0
+        bool engineUntouched;              // the engine got no command at all
+    };
+    const Case cases[] = {
+        {"previous 3.0 s in goes back", 2, RepeatMode::off, 3.0, {}, true, 1, false, false},
+        {"previous 3.1 s in restarts", 2, RepeatMode::off, 3.1, {}, true, 2, true, false},
+        {"previous on the first entry restarts", 0, RepeatMode::off, 0.5, {}, true, 0, true, false},
+        {"previous on the first entry restarts late", 0, RepeatMode::off, 100, {}, true, 0, true, false},
+        {"previous never wraps with repeat all", 0, RepeatMode::all, 1, {}, true, 0, true, false},
+        {"previous during a slow jump goes before it", 0, RepeatMode::off, 100, 4, true, 3, false, false},
+        {"previous during a slow jump to the first does nothing", 3, RepeatMode::off, 100, 0, true, 3, false, true},
+        {"next at the end with repeat off does nothing", 4, RepeatMode::off, 1, {}, false, 4, false, true},
+        {"next at the end with repeat one does nothing", 4, RepeatMode::one, 1, {}, false, 4, false, true},
+        {"next at the end with repeat all goes to the first", 4, RepeatMode::all, 1, {}, false, 0, false, false},
+        {"next with repeat one moves on", 1, RepeatMode::one, 1, {}, false, 2, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        player.reset();
+        engine = std::make_shared<FakeAudioEngine>();
+        server = std::make_shared<ScriptedMusicServer>();
+        serve(album(5));
+        makePlayer();
+        play(album(5), c.start);
+        settle();
+        player->setRepeat(c.repeat);
+        settle();
+        const auto front = player->window().front().token;
+        engine->emitStarted(front);
+        spin();
+        engine->setCurrentToken(front);
+        engine->setAudibleSeconds(c.seconds);
+        std::string held;
+        if (c.slowJumpTo) {
+            held = "playbackPlan t" + std::to_string(*c.slowJumpTo + 1);
+            server->hold(held);
+            player->skipTo(player->queue()[size_t(*c.slowJumpTo)].id);
+            spin();
+        }
+        engine->clearCommands();
+        c.previous ? player->previous() : player->next();
+        settle();
+        runEventsUntil([&] { return player->currentIndex() == c.current; }, std::chrono::milliseconds(500));
+        spin();
+        EXPECT_EQ(player->currentIndex(), c.current);
+        const auto &commands = engine->commands();
+        EXPECT_EQ(std::find(commands.begin(), commands.end(), "seek 0") != commands.end(), c.restarts);
+        if (c.engineUntouched)
+            EXPECT_TRUE(commands.empty()) << commands.front();
+        else
+            EXPECT_FALSE(commands.empty());
+        if (held.empty())
+            continue;
+        // The slow jump's late answer changes nothing when previous() went on from it.
+        const int64_t pendingTarget = *c.slowJumpTo;
+        server->release(held);
+        settle();
+        spin();
+        EXPECT_EQ(player->currentIndex(), c.engineUntouched ? std::optional(pendingTarget) : c.current);
+    }
+}
+
+// The engine runs dry when the current item ends before the planning pass handed it the next one (the
+// next entries' sources are still being resolved): the next entry in play order starts all the same.
+TEST_F(PlayerTransportTest, whenTheEngineRunsDryTheNextEntryStarts)
+{
+    struct Case {
+        const char *name;
+        int64_t start;
+        RepeatMode repeat;
+        std::optional<int64_t> next; // the entry that starts; none: the queue is over
+    };
+    const Case cases[] = {
+        {"the following entry", 0, RepeatMode::off, 1},
+        {"the current entry again with repeat one", 1, RepeatMode::one, 1},
+        {"the first entry after the last with repeat all", 2, RepeatMode::all, 0},
+        {"nothing after the last entry", 2, RepeatMode::off, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        player.reset();
+        engine = std::make_shared<FakeAudioEngine>();
+        server = std::make_shared<ScriptedMusicServer>();
+        serve(album(3));
+        makePlayer();
+        player->setRepeat(c.repeat);
+        // Every source after the first one waits: the window keeps the current slot alone.
+        for (const auto &t : album(3))
+            if (t.id != album(3)[size_t(c.start)].id)
+                server->hold("playbackPlan " + t.id.rawValue);
+        play(album(3), c.start);
+        server->hold("playbackPlan " + album(3)[size_t(c.start)].id.rawValue);
+        settle();
+        ASSERT_EQ(player->window().size(), 1u);
+        const auto current = player->window().front().token;
+        emitAndSettle([&] { engine->emitStarted(current); });
+        emitAndSettle([&] { engine->emitEnded(current); });
+        EXPECT_TRUE(player->engineQueueEnded());
+        engine->clearCommands();
+        for (const auto &t : album(3))
+            server->release("playbackPlan " + t.id.rawValue);
+        if (!c.next) {
+            settle();
+            EXPECT_TRUE(player->hasFinished());
+            EXPECT_TRUE(player->engineQueueEnded());
+            for (const auto &command : engine->commands())
+                EXPECT_FALSE(command.starts_with("load ")) << command;
+            continue;
+        }
+        ASSERT_TRUE(runEventsUntil([&] { return !player->engineQueueEnded(); }));
+        EXPECT_EQ(player->currentIndex(), c.next);
+        EXPECT_FALSE(player->hasFinished());
+        ASSERT_FALSE(player->window().empty());
+        EXPECT_NE(player->window().front().token, current);
+        const auto loaded = std::find_if(engine->commands().begin(), engine->commands().end(),
+                                         [](const std::string &command) { return command.starts_with("load "); });
+        ASSERT_NE(loaded, engine->commands().end());
+        EXPECT_EQ(*loaded, "load " + player->window().front().token.rawValue + " 0 play 0");
+    }
+}
+
 TEST_F(PlayerTransportTest, aSeekToAPositionThatIsNoNumberIsIgnored)
 {
     struct Case {

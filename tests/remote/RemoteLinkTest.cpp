@@ -39,7 +39,7 @@ protected:
                 lookups.push_back(clock.now());
                 if (!endpointKnown || id != player.deviceID())
                     return std::nullopt;
-                return RemoteEndpoint{QHostAddress::LocalHost, player.port()};
+                return RemoteEndpoint{QHostAddress::LocalHost, endpointPort != 0 ? endpointPort : player.port()};
             },
             &clock);
         collect(link->events(), collected, stopCollecting.token());
@@ -86,6 +86,7 @@ protected:
     ManualClock clock;
     FakePlayer player;
     bool endpointKnown = true;
+    uint16_t endpointPort = 0; // where the player is said to be; 0: the fake player
     std::unique_ptr<NetworkRemotePlayerLink> link;
     std::shared_ptr<std::vector<RemoteLinkEvent>> collected = std::make_shared<std::vector<RemoteLinkEvent>>();
     CancelSource stopCollecting;
@@ -300,6 +301,38 @@ TEST_F(RemoteLinkTest, reconnectsFollowTheGrowingDelay)
     ASSERT_FALSE(lookups.empty());
     EXPECT_EQ(lookups[0], start);
     EXPECT_EQ(delays, (std::vector<double>{0.5, 1, 2, 4, 8, 8}));
+}
+
+// Only a handshake that fails on the key spends the peer's key refresh: a player that hangs up during
+// the handshake (gone away, or not a player at all) or speaks another TLS version or suite, with the
+// right key, is refused and tried again later without fetching the key.
+TEST_F(RemoteLinkTest, aPlayerThatHangsUpOrSpeaksAnotherTLSSpendsNoKeyRefresh)
+{
+    for (const test::OddTLS &odd : test::oddPeers()) {
+        SCOPED_TRACE(odd.name);
+        test::OddPlayer oddPlayer(odd, test::keyOf('k'));
+        endpointPort = oddPlayer.port();
+        int refreshes = 0;
+        makeLink(test::keyOf('k'), [&refreshes]() -> QCoro::Task<std::optional<SharedPlayerKey>> {
+            ++refreshes;
+            co_return test::keyOf('k');
+        });
+        auto connecting = launch(link->connectTo(player.deviceID(), 1));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            ASSERT_TRUE(runEventsUntil(
+                [&] { return oddPlayer.accepted >= attempt && link->isWaitingToReconnect(player.deviceID()); }));
+            test::turnEvents();
+            moveClock(clock, 1s);
+        }
+        EXPECT_EQ(refreshes, 0);
+        EXPECT_EQ(oddPlayer.encrypted, 0);
+        EXPECT_FALSE(link->isReady(player.deviceID()));
+        moveClock(clock, 5s);
+        waitFor(connecting);
+        EXPECT_EQ(linkErrorOf(*connecting), Kind::notDelivered);
+        link.reset();
+        test::turnEvents();
+    }
 }
 
 TEST_F(RemoteLinkTest, aWrongKeyFailsTheHandshakeThenOneRefreshAndTheNextReconnectSucceed)

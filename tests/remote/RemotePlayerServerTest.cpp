@@ -227,6 +227,31 @@ TEST_F(RemotePlayerServerTest, anotherKeyFailsTheHandshake)
     EXPECT_TRUE(handled.empty());
 }
 
+// A controller that hangs up during the handshake, or speaks another TLS version or suite with the
+// right key, is refused, and only a controller with another key makes the owner fetch the key again.
+TEST_F(RemotePlayerServerTest, aPeerThatHangsUpOrSpeaksAnotherTLSIsRefusedWithoutAKeyFailure)
+{
+    startServer();
+    int failures = 0;
+    QObject::connect(server.get(), &RemotePlayerServer::handshakeFailed, [&failures] { ++failures; });
+    for (const test::OddTLS &odd : test::oddPeers()) {
+        SCOPED_TRACE(odd.name);
+        {
+            test::OddController peer(port, odd, keyOf('k'));
+            ASSERT_TRUE(runEventsUntil([&] { return peer.ended; }));
+            EXPECT_FALSE(peer.encrypted);
+        }
+        EXPECT_TRUE(runEventsUntil([&] { return server->connectionCount() == 0; }));
+        test::turnEvents();
+        EXPECT_EQ(server->controllerCount(), 0u);
+        EXPECT_EQ(failures, 0);
+    }
+    EXPECT_TRUE(handled.empty());
+    RawController stranger(port, keyOf('x'));
+    ASSERT_TRUE(runEventsUntil([&] { return stranger.closed.has_value(); }));
+    EXPECT_TRUE(runEventsUntil([&] { return failures == 1; }));
+}
+
 TEST_F(RemotePlayerServerTest, aSecondStartClosesTheFirstListener)
 {
     startServer();

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpServer>
 
 #include <QCoro/QCoroTask>
@@ -107,6 +108,47 @@ private:
     QUuid m_deviceID;
     QPointer<FramedConnection> m_current;
     std::vector<QPointer<FramedConnection>> m_connections;
+};
+
+// How an odd peer behaves in the handshake: it hangs up once it has read `hangUpAfter` bytes (0: at
+// once, before any), or, with a protocol, speaks TLS with the link's key but that protocol and suite.
+struct OddTLS {
+    const char *name;
+    qint64 hangUpAfter = 0;
+    std::optional<QSsl::SslProtocol> protocol;
+    QString cipher; // empty: the protocol's default suites
+};
+// The odd cases a peer of the link may present: hang-ups during the handshake, another TLS version,
+// other suites (all with the right key).
+std::vector<OddTLS> oddPeers();
+// A socket that speaks the odd TLS of `odd` (which has a protocol) with `key`.
+QSslSocket *oddTLSSocket(const OddTLS &odd, const SharedPlayerKey &key, bool isServer);
+
+// A listener on 127.0.0.1 whose connections behave as `odd` says.
+class OddPlayer : public QTcpServer {
+public:
+    OddPlayer(OddTLS odd, SharedPlayerKey key);
+    uint16_t port() const { return serverPort(); }
+    int accepted = 0;
+    int encrypted = 0;
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    OddTLS m_odd;
+    SharedPlayerKey m_key;
+};
+
+// A controller that connects to `port` and behaves as `odd` says.
+class OddController : public QObject {
+public:
+    OddController(uint16_t port, const OddTLS &odd, const SharedPlayerKey &key);
+    bool encrypted = false;
+    bool ended = false;
+
+private:
+    QAbstractSocket *m_socket = nullptr;
 };
 
 // A controller made of one bare framed connection.

@@ -193,6 +193,45 @@ TEST_F(ArtworkDiskCacheTest, palettesAreStoredBesideTheImageAndRemembered)
     EXPECT_EQ(files(), (QStringList{stem, stem + ".palette"}));
 }
 
+// Operations of ended fetches and palettes are forgotten, whatever way they ended; one that still has
+// a caller stays.
+TEST_F(ArtworkDiskCacheTest, endedOperationsAreForgotten)
+{
+    m_fake.serveFile("/good", pngImage(12, 12, Qt::green), "image/png");
+    m_fake.serveFile("/text", QByteArray("not an image"), "text/plain");
+    m_fake.serveFile("/held", pngImage(12, 12, Qt::blue), "image/png");
+    FakeJellyfin::FileOptions held;
+    held.pacing.holdAfter = 10;
+    m_fake.setFileOptions("/held", held);
+    auto cache = makeCache();
+
+    EXPECT_TRUE(await(cache->imageData(m_fake.url("/good")))->value);
+    EXPECT_TRUE(await(cache->palette(m_fake.url("/good")))->value);
+    EXPECT_TRUE(await(cache->imageData(m_fake.url("/missing")))->error); // 404
+    EXPECT_TRUE(await(cache->palette(m_fake.url("/text")))->error);      // cannot decode
+    EXPECT_EQ(cache->operationCount(), 0u);
+
+    // Two callers of a held download: the first leaving keeps it, the second leaving ends it.
+    CancelSource first;
+    CancelSource second;
+    auto leaving = start(cache->imageData(m_fake.url("/held"), first.token()));
+    auto staying = start(cache->imageData(m_fake.url("/held"), second.token()));
+    ASSERT_TRUE(runEventsUntil([&] { return m_fake.heldBodyCount() == 1; }));
+    first.cancel();
+    ASSERT_TRUE(runEventsUntil([&] { return leaving->done.load(); }));
+    EXPECT_EQ(cache->operationCount(), 1u);
+    second.cancel();
+    ASSERT_TRUE(runEventsUntil([&] { return staying->done.load(); }));
+    EXPECT_EQ(cache->operationCount(), 0u);
+    m_fake.releaseHeldBodies();
+
+    // A URL forgotten is fetched anew from its file, with no download.
+    const std::size_t downloads = cache->downloadCount();
+    EXPECT_TRUE(await(cache->imageData(m_fake.url("/good")))->value);
+    EXPECT_EQ(cache->downloadCount(), downloads);
+    EXPECT_EQ(cache->operationCount(), 0u);
+}
+
 TEST_F(ArtworkDiskCacheTest, pruningDeletesTheOldestFilesBeyondTheCap)
 {
     const QString folder = m_dir.filePath("OstrelArtwork");

@@ -2,6 +2,7 @@
 // answers scripted and its files served by the fake Jellyfin: the storage limit, what the store does
 // with late answers and events, and the offline views.
 #include "DownloadSupport.h"
+#include "tests/platform/AsyncTestSupport.h"
 #include "tests/support/AwaitBlocking.h"
 #include "tests/support/FakeJellyfin.h"
 #include "tests/support/ScriptedMusicServer.h"
@@ -124,6 +125,46 @@ TEST(DownloadStoreLimitTest, aDownloadPastTheLimitWaitsWithTheRightFiguresUntilT
     EXPECT_EQ(rig.store->totalBytes(), 7'999'000'000 + fileSize);
     EXPECT_EQ(rig.store->downloadState(CollectionRef::track(estimatedTrack("t1"))).kind,
               DownloadState::Kind::downloaded);
+}
+
+// The launch gate the store gives the queue: the account's stored bytes, its running jobs' estimates and
+// the job's own must fit within the limit (8 GB here, 1,000,000 bytes kept). Estimates that saturate at
+// the largest 64-bit value (an absurd bitrate) add up without wrapping round to a small number.
+TEST(DownloadStoreLimitTest, theLaunchGateSumsEstimatesWithoutOverflow)
+{
+    StoreRig rig;
+    ASSERT_TRUE(rig.queue.index->recordDownload(sampleDownload("kept", "kept.flac", 1'000'000, 1), accountA));
+    rig.openStore();
+    ASSERT_TRUE(rig.queue.downloader->launchGate);
+    // A job of 200 s at the given bitrate (bits per second).
+    const auto job = [](const std::string &raw, int64_t bitrate, const std::string &account = accountA) {
+        DownloadJob made = sampleJob(raw, account);
+        made.track.duration = 200;
+        made.delivered.bitrate = bitrate;
+        return made;
+    };
+    constexpr int64_t huge = std::numeric_limits<int64_t>::max();
+    struct Case {
+        const char *name;
+        std::vector<DownloadJob> running;
+        DownloadJob next;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"a small job alone", {}, job("n", 80000), true},
+        {"a job that takes the rest", {}, job("n", 319'960'000), true}, // 7,999,000,000 bytes
+        {"a job just too large", {}, job("n", 319'960'001), false},     // 7,999,000,025 bytes
+        {"a saturated estimate running", {job("r1", huge)}, job("n", 8), false},
+        {"two saturated estimates running", {job("r1", huge), job("r2", huge)}, job("n", 8), false},
+        {"three saturated estimates running", {job("r1", huge), job("r2", huge), job("r3", huge)}, job("n", 8), false},
+        {"another account's saturated job",
+         {job("r1", huge, accountB), job("r2", huge, accountB)},
+         job("n", 80000),
+         true},
+        {"another account's job is not refused", {}, job("n", huge, accountB), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rig.queue.downloader->launchGate(c.next, c.running), c.admitted) << c.name;
 }
 
 TEST(DownloadStoreTest, aFileIsOfferedOnlyOnceItsSavedEventCameAndPointsIntoTheDownloadsFolder)
@@ -294,3 +335,197 @@ TEST(DownloadStoreTest, aSecondStoreOfTheSameAccountIsRefused)
 }
 
 } // namespace
+
+// --- the sync pass ---------------------------------------------------------------------------------------
+
+namespace {
+
+Album albumNamed(const std::string &raw, const std::string &title = "Album")
+{
+    Album album;
+    album.id = ItemID::jellyfin(raw);
+    album.title = title;
+    return album;
+}
+
+Playlist playlistNamed(const std::string &raw, const std::string &name)
+{
+    Playlist playlist;
+    playlist.id = ItemID::jellyfin(raw);
+    playlist.name = name;
+    return playlist;
+}
+
+std::vector<PlaylistEntry> entriesOf(const std::vector<std::string> &raws)
+{
+    std::vector<PlaylistEntry> entries;
+    for (const auto &raw : raws)
+        entries.push_back(PlaylistEntry{"e-" + raw, sampleTrack(raw)});
+    return entries;
+}
+
+// A store over the given collections with every named track already on disk (so a plan queues nothing).
+// A file no collection names becomes a single-track collection of its own when the store opens.
+void keep(StoreRig &rig, const std::vector<DownloadCollection> &collections, const std::vector<std::string> &held)
+{
+    rig.queue.index->saveCollections(collections, accountA);
+    double added = 1;
+    for (const auto &raw : held)
+        ASSERT_TRUE(rig.queue.index->recordDownload(sampleDownload(raw, raw + ".flac", 10, added++), accountA));
+    rig.openStore();
+}
+
+std::vector<std::string> collectionIDs(const DownloadStore &store)
+{
+    std::vector<std::string> ids;
+    for (const auto &collection : store.collections())
+        ids.push_back(collection.id());
+    return ids;
+}
+
+} // namespace
+
+// A collection the server answers notFound for is dropped, with its files, only when the same pass
+// refreshed at least one album, playlist or artist: a pass in which every request failed (or only single
+// tracks were kept besides) drops nothing. Every error reaches onServerError.
+TEST(DownloadStoreSyncTest, notFoundDropsACollectionOnlyWhenSomethingWasRefreshed)
+{
+    struct Case {
+        const char *name;
+        bool albumKept;                        // an album is kept besides the playlist (else a single track)
+        std::optional<ServerError> albumError; // the album's answer fails with this
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"an album refreshed", true, std::nullopt, true},
+        {"the album unreachable", true, ServerError::unreachable(), false},
+        {"the album gone too", true, ServerError::notFound(), false},
+        {"only a single track besides", false, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreRig rig;
+        const Album album = albumNamed("al");
+        const Playlist playlist = playlistNamed("pl", "Mix");
+        const DownloadCollection first =
+            c.albumKept ? DownloadCollection{CollectionRef::album(album), {sampleTrack("a1")}, {}}
+                        : DownloadCollection{CollectionRef::track(sampleTrack("t1")), {sampleTrack("t1")}, {}};
+        const DownloadCollection second{CollectionRef::playlist(playlist), {sampleTrack("p1")}, {}};
+        keep(rig, {first, second}, {c.albumKept ? "a1" : "t1", "p1"});
+        if (c.albumError)
+            rig.server->fail("albumDetail al", *c.albumError);
+        else
+            rig.server->answer("albumDetail al", AlbumDetail{album, {sampleTrack("a1")}});
+        rig.server->fail("playlistEntries pl", ServerError::notFound());
+
+        awaitBlocking(rig.store->sync(false));
+        EXPECT_FALSE(rig.store->isSyncing());
+        const std::vector<std::string> expected =
+            c.dropped ? std::vector<std::string>{first.id()} : std::vector<std::string>{first.id(), second.id()};
+        EXPECT_EQ(collectionIDs(*rig.store), expected);
+        EXPECT_EQ(rig.store->isDownloaded(ItemID::jellyfin("p1")), !c.dropped);
+        EXPECT_TRUE(rig.store->isDownloaded(ItemID::jellyfin(c.albumKept ? "a1" : "t1")));
+        EXPECT_EQ(rig.server->callCountWithPrefix("albumDetail"), c.albumKept ? 1u : 0u);
+        std::vector<ServerError> errors{ServerError::notFound()};
+        if (c.albumError)
+            errors.insert(errors.begin(), *c.albumError);
+        EXPECT_EQ(rig.reported, errors);
+        // What the pass kept is stored: a new store of the account reads the same collections.
+        rig.store.reset();
+        rig.openStore();
+        EXPECT_EQ(collectionIDs(*rig.store), expected);
+    }
+}
+
+// Refreshed collections take the server's tracks (an album its current value too), but a playlist keeps
+// its own name, renamed here.
+TEST(DownloadStoreSyncTest, aPlaylistKeepsItsLocalNameWhileItsTracksFollowTheServer)
+{
+    StoreRig rig;
+    const Album album = albumNamed("al", "Old title");
+    keep(rig,
+         {DownloadCollection{CollectionRef::playlist(playlistNamed("pl", "Server name")), {sampleTrack("p1")}, {}},
+          DownloadCollection{CollectionRef::album(album), {sampleTrack("a1")}, {}}},
+         {"p1", "p2", "a1"});
+    rig.store->renamePlaylist(ItemID::jellyfin("pl"), "Mine");
+    rig.server->answer("playlistEntries pl", entriesOf({"p2", "p1"}));
+    rig.server->answer("albumDetail al", AlbumDetail{albumNamed("al", "New title"), {sampleTrack("a1")}});
+
+    awaitBlocking(rig.store->sync(false));
+    // The file p2 was kept as a single track; the playlist now wants it too.
+    EXPECT_EQ(collectionIDs(*rig.store),
+              (std::vector<std::string>{"playlist:jellyfin:pl", "album:jellyfin:al", "track:jellyfin:p2"}));
+    const auto &collections = rig.store->collections();
+    ASSERT_EQ(collections.size(), 3u);
+    ASSERT_TRUE(collections[0].ref.playlistValue());
+    EXPECT_EQ(collections[0].ref.playlistValue()->name, "Mine");
+    ASSERT_EQ(collections[0].tracks.size(), 2u);
+    EXPECT_EQ(collections[0].tracks[0].id, ItemID::jellyfin("p2"));
+    EXPECT_EQ(collections[0].tracks[1].id, ItemID::jellyfin("p1"));
+    ASSERT_TRUE(collections[1].ref.albumValue());
+    EXPECT_EQ(collections[1].ref.albumValue()->title, "New title");
+    EXPECT_TRUE(rig.reported.empty());
+}
+
+// unauthorized ends the pass at once: the collections after it are not asked for, nothing is saved
+// and no plan runs (an album the server now answers empty keeps its file).
+TEST(DownloadStoreSyncTest, unauthorizedEndsThePassWithoutSavingOrPlanning)
+{
+    StoreRig rig;
+    keep(rig,
+         {DownloadCollection{CollectionRef::album(albumNamed("al")), {sampleTrack("a1")}, {}},
+          DownloadCollection{CollectionRef::playlist(playlistNamed("pl", "Mix")), {sampleTrack("p1")}, {}},
+          DownloadCollection{CollectionRef::album(albumNamed("bl")), {sampleTrack("b1")}, {}}},
+         {"a1", "p1", "b1"});
+    rig.server->answer("albumDetail al", AlbumDetail{albumNamed("al"), {}});
+    rig.server->fail("playlistEntries pl", ServerError::unauthorized());
+    rig.server->answer("albumDetail bl", AlbumDetail{albumNamed("bl"), {sampleTrack("b1")}});
+
+    awaitBlocking(rig.store->sync(false));
+    EXPECT_FALSE(rig.store->isSyncing());
+    EXPECT_EQ(rig.server->callCount("albumDetail bl"), 0u);
+    EXPECT_EQ(rig.reported, std::vector<ServerError>{ServerError::unauthorized()});
+    ASSERT_EQ(rig.store->collections().size(), 3u);
+    EXPECT_EQ(rig.store->collections()[0].tracks.size(), 1u);
+    EXPECT_TRUE(rig.store->isDownloaded(ItemID::jellyfin("a1")));
+}
+
+// sync calls made during a pass join it: any number with joinOnly false run exactly one more pass, one
+// with joinOnly true runs none; every caller returns when the last pass has ended.
+TEST(DownloadStoreSyncTest, callsDuringAPassJoinItAndCoalesceIntoOneMorePass)
+{
+    struct Case {
+        const char *name;
+        int refreshing; // joiners with joinOnly false
+        int joining;    // joiners with joinOnly true
+        std::size_t passes;
+    };
+    const Case cases[] = {
+        {"three refreshing calls", 3, 0, 2},
+        {"three refreshing and one joining", 3, 1, 2},
+        {"one joining call", 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreRig rig;
+        keep(rig, {DownloadCollection{CollectionRef::album(albumNamed("al")), {sampleTrack("a1")}, {}}}, {"a1"});
+        rig.server->answer("albumDetail al", AlbumDetail{albumNamed("al"), {sampleTrack("a1")}});
+        rig.server->hold("albumDetail al");
+        std::vector<std::shared_ptr<Outcome<void>>> calls;
+        calls.push_back(observe(rig.store->sync(false)));
+        ASSERT_TRUE(runEventsUntil([&] { return rig.server->waitingCount("albumDetail al") == 1; }));
+        EXPECT_TRUE(rig.store->isSyncing());
+        for (int i = 0; i < c.refreshing; ++i)
+            calls.push_back(observe(rig.store->sync(false)));
+        for (int i = 0; i < c.joining; ++i)
+            calls.push_back(observe(rig.store->sync(true)));
+        ostrel::test::drainEvents();
+        for (const auto &call : calls)
+            EXPECT_FALSE(call->done.load());
+        rig.server->release("albumDetail al");
+        for (const auto &call : calls)
+            EXPECT_TRUE(finishes(call));
+        EXPECT_EQ(rig.server->callCount("albumDetail al"), c.passes);
+        EXPECT_FALSE(rig.store->isSyncing());
+    }
+}

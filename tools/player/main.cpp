@@ -13,13 +13,16 @@
 // application's own session core (Ostrel/session/SessionCore.h) over that folder. One JSON line per event on standard output:
 //   {"type":"state", ...the observed values that changed in one turn of the event loop...}
 //   {"type":"engine","event":"started"|"ended"|"failed","token":T[,"failure":F]}
+//   {"type":"diagnostic","diagnostic":{"kind":K,"delivered":{...},"codec":C,"sampleRate":R,...}|null}
+//      when the playing item's diagnostic changes (Player::diagnostic: source kind, delivered format,
+//      levelling gain, and the decoder's codec, format and frame counts once the engine reports them)
 //   {"type":"report","kind":"start"|"progress"|"stop","item":ID,"session":S,"position":P,"paused":B}
 //   {"type":"outbox","step":"hold"|"drop"|"release"|"enqueue"|"send"|"sent"[,"item":ID]}
 //   {"type":"error","message":...}
 //   {"type":"lyrics",...}, {"type":"playlist","id":ID,"name":N}, {"type":"mpris","name":BUS-NAME}
 // Commands on standard input, one per line: see Commands.h (--help lists them). --mpris publishes the
 // Player as an MPRIS media player on the session bus, so playerctl and media keys control it.
-// --exit-at-end ends the program when the engine's queue is over and the last reports went out.
+// --exit-at-end ends the program when the queue has played to its end (the Player has finished) and the last reports went out.
 // --serve offers this process as a play-on player of the account on the local network (tools/player/
 // Serve.h): "Available as a player" is switched on in the state folder's settings, so the device id (and
 // the name given with --name) is the state folder's own; --address is where it listens (all IPv4
@@ -500,6 +503,15 @@ int main(int argc, char **argv)
         };
         QObject::connect(&player, &Player::isLoadingLyricsChanged, &app, printLyrics);
         QObject::connect(&player, &Player::lyricsUnavailableChanged, &app, printLyrics);
+        std::optional<PlayerDiagnostic> printedDiagnostic;
+        QObject::connect(&player, &Player::diagnosticChanged, &app, [&] {
+            auto diagnostic = player.diagnostic();
+            if (diagnostic == printedDiagnostic)
+                return;
+            printedDiagnostic = std::move(diagnostic);
+            printLine({{"type", "diagnostic"},
+                       {"diagnostic", printedDiagnostic ? toJson(*printedDiagnostic) : nlohmann::json()}});
+        });
         QObject::connect(&player, &Player::systemRouteChanged, &app, [&] {
             const auto &route = player.systemRoute();
             printLine({{"type", "route"}, {"route", route ? nlohmann::json(route->title()) : nlohmann::json()}});
@@ -533,10 +545,15 @@ int main(int argc, char **argv)
             poll->start(50);
         };
         if (options.exitAtEnd) {
-            QObject::connect(&player, &Player::engineQueueEndedChanged, &app, [&] {
-                if (player.engineQueueEnded())
+            // Ends when the queue has played to its end, not when the engine's queue ends: the engine
+            // also runs dry when an item ends before the next one reached it, and the Player goes on.
+            const auto finishIfDone = [&] {
+                if (player.hasFinished())
                     finish();
-            });
+            };
+            QObject::connect(&player, &Player::engineQueueEndedChanged, &app, finishIfDone);
+            QObject::connect(&player, &Player::currentIndexChanged, &app, finishIfDone);
+            QObject::connect(&player, &Player::queueRevisionChanged, &app, finishIfDone);
         }
 
         TaskScope commandTasks;

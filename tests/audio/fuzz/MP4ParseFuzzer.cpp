@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
     try {
-        const MP4Movie movie = MP4Movie::parse(bytes);
+        // The bytes stand for the whole file: sizes are bounded by them as the packet source bounds them.
+        const MP4Movie movie = MP4Movie::parse(bytes, int64_t(size));
         movie.playableRange(movie.samples, false);
-        movie.fragmentSamples(bytes, 0);
+        movie.fragmentSamples(bytes, 0, MP4Movie::maxSampleCount, int64_t(size));
     } catch (const AudioReadError &) {
     }
     try {
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         movie.trackID = 1;
         movie.mediaTimescale = 48000;
         movie.asbd.mSampleRate = 44100;
-        movie.fragmentSamples(bytes, 1000);
+        movie.fragmentSamples(bytes, 1000, MP4Movie::maxSampleCount, 1000 + int64_t(size));
     } catch (const AudioReadError &) {
     }
     for (const bool stream : {false, true}) {

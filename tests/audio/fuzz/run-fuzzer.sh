@@ -1,7 +1,10 @@
 #!/bin/sh
 # Runs a fuzzer for a bounded time over a corpus seeded with small files made by ffmpeg (one per
 # container and codec the engine reads) and the crafted seeds of SEEDS_DIR (an MP4 whose chunk offsets
-# are 64-bit, an M4A with an iTunSMPB record).
+# are 64-bit, an M4A with an iTunSMPB record, a WAV whose LIST chunk claims 3 GB, an MP4 whose fragments
+# claim millions of samples sized by the defaults). An input that makes the process grow past 512 MB, or
+# asks for one block of more than 256 MB, is a finding: every size read from a file is bounded by what
+# the file can hold.
 # usage: run-fuzzer.sh FUZZER CORPUS_DIR [SECONDS] [SEEDS_DIR]
 set -e
 fuzzer="$1"
@@ -29,5 +32,5 @@ seed sine.aiff -c:a pcm_s16be
 if [ -n "$crafted" ] && [ -d "$crafted" ]; then
     cp "$crafted"/* "$corpus/seeds/"
 fi
-exec "$fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=30 -rss_limit_mb=2048 \
+exec "$fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=30 -rss_limit_mb=512 -malloc_limit_mb=256 \
     -artifact_prefix="$corpus/artifacts/" "$corpus/found" "$corpus/seeds"
