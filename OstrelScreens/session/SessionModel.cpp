@@ -5,14 +5,187 @@
 #include "OstrelStore/downloads/DownloadStore.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
 
+#include <QPointer>
+
 namespace ostrel {
 
+namespace {
+
+constexpr const char *lastCoverKey = "lastCover";
+
+} // namespace
+
 SessionModel::SessionModel(Setup setup, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup)),
+    : QObject(parent), m_setup(std::move(setup)), m_settings(SettingsModel::Setup{
+                                                      .player = m_setup.player.get(),
+                                                      .watch = m_setup.watchPlaylists,
+                                                      .downloads = m_setup.downloads,
+                                                      .account = m_setup.account,
+                                                      .remote = m_setup.remoteSettings,
+                                                      .defaults = m_setup.defaults,
+                                                      .signOut = m_setup.signOut,
+                                                      .applyIcon = m_setup.applyIcon,
+                                                  }),
+      m_nowPlaying(m_setup.library),
       m_artwork(ArtworkImages::Setup{.server = m_setup.server, .disk = m_setup.artworkCache})
-{}
+{
+    if (m_setup.defaults)
+        m_setup.defaults->remove(lastCoverKey);
+
+    const QPointer<SessionModel> self(this);
+    m_nowPlaying.route = [self](const LibraryRoute &route) {
+        if (self)
+            self->open(route);
+    };
+    for (LibraryNavigator *navigator :
+         {&m_homeNavigator, &m_libraryNavigator, &m_searchNavigator, &m_downloadsNavigator}) {
+        navigator->setBrowseArtist([self](const Artist &artist) {
+            if (self)
+                self->browseArtist(artist);
+        });
+    }
+    connect(&m_libraryNavigator, &LibraryNavigator::pathChanged, this, &SessionModel::selectedPlaylistChanged);
+    connect(this, &SessionModel::tabChanged, this, &SessionModel::selectedPlaylistChanged);
+}
 
 SessionModel::~SessionModel() = default;
+
+LibraryNavigator *SessionModel::navigatorOf(SessionTab tab)
+{
+    switch (tab) {
+    case SessionTab::home:
+        return &m_homeNavigator;
+    case SessionTab::search:
+        return &m_searchNavigator;
+    case SessionTab::downloads:
+        return &m_downloadsNavigator;
+    case SessionTab::library:
+    case SessionTab::settings:
+        break;
+    }
+    return &m_libraryNavigator;
+}
+
+QString SessionModel::tabName() const
+{
+    const std::string_view raw = rawValue(m_tab);
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+}
+
+void SessionModel::setTab(SessionTab tab)
+{
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    Q_EMIT tabChanged();
+}
+
+void SessionModel::setTextEditing(bool editing)
+{
+    if (editing == m_isTextEditing)
+        return;
+    m_isTextEditing = editing;
+    Q_EMIT isTextEditingChanged();
+}
+
+void SessionModel::setSearchFocusRequest(bool wanted)
+{
+    if (wanted == m_searchFocusRequest)
+        return;
+    m_searchFocusRequest = wanted;
+    Q_EMIT searchFocusRequestChanged();
+}
+
+void SessionModel::closeNowPlaying()
+{
+    m_nowPlaying.close();
+}
+
+void SessionModel::select(SessionTab tab)
+{
+    closeNowPlaying();
+    setTab(tab);
+}
+
+void SessionModel::selectNamed(const QString &tab)
+{
+    if (const auto which = fromRawValue<SessionTab>(tab.toStdString()))
+        select(*which);
+}
+
+void SessionModel::open(const LibraryRoute &route)
+{
+    if (m_tab == SessionTab::settings)
+        setTab(SessionTab::library);
+    if (const Artist *artist = route.browseArtistValue()) {
+        browseArtist(*artist);
+        return;
+    }
+    navigatorOf(m_tab)->open(route);
+}
+
+void SessionModel::browseArtist(const Artist &artist)
+{
+    closeNowPlaying();
+    // The artists browser (its own screen) follows the library navigator's section.
+    m_libraryNavigator.setSelected(LibraryCategory::artists);
+    if (m_libraryNavigator.isRail())
+        m_libraryNavigator.setPath({LibraryRoute::category(LibraryCategory::artists)});
+    else
+        m_libraryNavigator.setPath({});
+    (void)artist;
+    setTab(SessionTab::library);
+}
+
+void SessionModel::showCategory(LibraryCategory category)
+{
+    closeNowPlaying();
+    m_libraryNavigator.setSelected(category);
+    m_libraryNavigator.setPath({});
+    setTab(SessionTab::library);
+}
+
+void SessionModel::showCategoryNamed(const QString &category)
+{
+    if (const auto which = libraryCategory(category.toStdString()))
+        showCategory(*which);
+}
+
+void SessionModel::showPlaylist(const Playlist &playlist)
+{
+    closeNowPlaying();
+    m_libraryNavigator.setSelected(LibraryCategory::playlists);
+    m_libraryNavigator.setPath({LibraryRoute::playlist(playlist)});
+    setTab(SessionTab::library);
+}
+
+void SessionModel::showSearch()
+{
+    closeNowPlaying();
+    setTab(SessionTab::search);
+    m_searchNavigator.setPath({});
+    setSearchFocusRequest(true);
+}
+
+void SessionModel::showRecentlyAdded()
+{
+    m_homeNavigator.open(LibraryRoute::homeAlbums());
+}
+
+std::optional<ItemID> SessionModel::selectedPlaylistID() const
+{
+    if (m_tab != SessionTab::library || m_libraryNavigator.path().empty())
+        return std::nullopt;
+    if (const Playlist *playlist = m_libraryNavigator.path().back().playlistValue())
+        return playlist->id;
+    return std::nullopt;
+}
+
+QString SessionModel::selectedPlaylistIDText() const
+{
+    const auto id = selectedPlaylistID();
+    return id ? QString::fromStdString(id->rawValue) : QString();
+}
 
 void SessionModel::signOut()
 {
@@ -22,7 +195,7 @@ void SessionModel::signOut()
 
 void SessionModel::tearDown()
 {
-    m_nowPlaying.close();
+    closeNowPlaying();
 }
 
 } // namespace ostrel
