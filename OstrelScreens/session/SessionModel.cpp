@@ -17,7 +17,7 @@ constexpr const char *lastCoverKey = "lastCover";
 
 SessionModel::SessionModel(Setup setup, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)), m_settings(SettingsModel::Setup{
-                                                      .player = m_setup.player.get(),
+                                                      .player = m_setup.library.player,
                                                       .watch = m_setup.watchPlaylists,
                                                       .downloads = m_setup.downloads,
                                                       .account = m_setup.account,
