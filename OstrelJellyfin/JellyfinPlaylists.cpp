@@ -1,5 +1,8 @@
 // Playlists: the user's playlists and their entries, and every playlist edit (create, add, remove,
-// move, rename, delete). The edits send one request each and never read the answer's body.
+// move, rename, delete). The edits never read the answer's body. Each sends one request, except that
+// adding or removing many items sends the ids in batches, one request after another in list order:
+// the ids travel in the query, and a server refuses a request line past about 8 KB (414). The first
+// failing batch stops the rest and is the edit's error; the batches before it stay done.
 #include "OstrelJellyfin/JellyfinRequests.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireDecode.h"
@@ -14,15 +17,27 @@ using namespace jellyfin;
 
 namespace {
 
-std::string joined(const std::vector<std::string> &texts)
+// The ids joined with commas, in batches of at most maxIDListChars characters each (an id longer than
+// that goes alone). Percent-encoded, a batch stays under three times its length, which leaves room in
+// the server's 8 KB for the path and the other parameters.
+constexpr size_t maxIDListChars = 2000;
+
+std::vector<std::string> idBatches(const std::vector<std::string> &ids)
 {
-    std::string out;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            out += ',';
-        out += texts[i];
+    std::vector<std::string> batches;
+    std::string batch;
+    for (const std::string &id : ids) {
+        if (!batch.empty() && batch.size() + 1 + id.size() > maxIDListChars) {
+            batches.push_back(std::move(batch));
+            batch.clear();
+        }
+        if (!batch.empty())
+            batch += ',';
+        batch += id;
     }
-    return out;
+    if (!batch.empty())
+        batches.push_back(std::move(batch));
+    return batches;
 }
 
 } // namespace
@@ -85,12 +100,16 @@ QCoro::Task<void> JellyfinServer::addToPlaylist(ItemID playlist, std::vector<Ite
 {
     const JellyfinClientPtr client = m_client;
     const std::string userID = client->requireUserID();
-    if (items.empty())
-        co_return;
-    HttpRequest request =
-        client->makeRequest("POST", endpointPath({"Playlists", rawPathSegment(playlist).constData(), "Items"}),
-                            {item("ids", joinedIDs(items)), item("userId", userID)}, std::nullopt, true);
-    co_await sendWrite(client, std::move(request), true, token);
+    std::vector<std::string> raw;
+    raw.reserve(items.size());
+    for (const ItemID &id : items)
+        raw.push_back(id.rawValue);
+    const QByteArray path = endpointPath({"Playlists", rawPathSegment(playlist).constData(), "Items"});
+    for (const std::string &batch : idBatches(raw)) {
+        HttpRequest request =
+            client->makeRequest("POST", path, {item("ids", batch), item("userId", userID)}, std::nullopt, true);
+        co_await sendWrite(client, std::move(request), true, token);
+    }
 }
 
 QCoro::Task<void> JellyfinServer::removeFromPlaylist(ItemID playlist, std::vector<std::string> entryIDs,
@@ -98,12 +117,11 @@ QCoro::Task<void> JellyfinServer::removeFromPlaylist(ItemID playlist, std::vecto
 {
     const JellyfinClientPtr client = m_client;
     client->requireUserID();
-    if (entryIDs.empty())
-        co_return;
-    HttpRequest request =
-        client->makeRequest("DELETE", endpointPath({"Playlists", rawPathSegment(playlist).constData(), "Items"}),
-                            {item("entryIds", joined(entryIDs))}, std::nullopt, true);
-    co_await sendWrite(client, std::move(request), true, token);
+    const QByteArray path = endpointPath({"Playlists", rawPathSegment(playlist).constData(), "Items"});
+    for (const std::string &batch : idBatches(entryIDs)) {
+        HttpRequest request = client->makeRequest("DELETE", path, {item("entryIds", batch)}, std::nullopt, true);
+        co_await sendWrite(client, std::move(request), true, token);
+    }
 }
 
 QCoro::Task<void> JellyfinServer::movePlaylistEntry(ItemID playlist, std::string entryID, int64_t newIndex,

@@ -80,6 +80,18 @@ QCoro::Task<void> DownloadStoreLibrary::sync()
     co_await store->sync(false);
 }
 
+QCoro::Task<void> DownloadStoreLibrary::download(CollectionRef collection)
+{
+    const std::shared_ptr<DownloadStore> store = m_store;
+    co_await store->download(std::move(collection));
+}
+
+QCoro::Task<void> DownloadStoreLibrary::removeDownload(CollectionRef collection)
+{
+    const std::shared_ptr<DownloadStore> store = m_store;
+    co_await store->removeDownload(std::move(collection));
+}
+
 // --- LibraryContext ------------------------------------------------------------------------------------
 
 namespace {
@@ -133,8 +145,13 @@ QCoro::Task<std::vector<Track>> collectionTracks(LibraryContext context, Collect
 {
     if (const Track *track = collection.trackValue())
         co_return std::vector<Track>{*track};
-    if (std::optional<std::vector<Track>> stored = context.storedTracks(collection))
-        co_return std::move(*stored);
+    if (std::optional<std::vector<Track>> stored = context.storedTracks(collection)) {
+        // Online, a download still being prepared has no list yet: the server has one.
+        const bool preparingOnline =
+            stored->empty() && context.downloads && context.downloads->isOnline() && context.isPreparing(collection);
+        if (!preparingOnline)
+            co_return std::move(*stored);
+    }
     std::optional<ServerError> failure;
     try {
         co_return co_await serverTracks(context.server, collection, shuffled);
@@ -171,6 +188,54 @@ QCoro::Task<std::optional<std::string>> playScope(LibraryContext context, Librar
     if (Player *player = context.player.data())
         co_await player->play(std::move(tracks), std::nullopt, false, std::move(playContext), true);
     co_return std::nullopt;
+}
+
+std::optional<PlayContext> collectionContext(const CollectionRef &collection)
+{
+    switch (collection.kind()) {
+    case CollectionKind::album:
+        return PlayContext::album(*collection.albumValue());
+    case CollectionKind::playlist:
+        return PlayContext::playlist(*collection.playlistValue());
+    case CollectionKind::artist:
+        return PlayContext::artist(*collection.artistValue());
+    case CollectionKind::track:
+        break;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> enqueueCollection(LibraryContext context, CollectionRef collection, QueuePlacement placement,
+                                    std::vector<Track> tracks, CancelToken token)
+{
+    if (tracks.empty()) {
+        std::optional<ServerError> failure;
+        try {
+            tracks = co_await collectionTracks(context, collection, false);
+        } catch (const ServerError &error) {
+            failure = error;
+        }
+        if (failure) {
+            if (token.isCancelled())
+                co_return;
+            if (context.onServerError)
+                context.onServerError(*failure);
+            if (context.edits)
+                context.edits->setNotice(LibraryEdits::failureText(*failure));
+            co_return;
+        }
+    }
+    if (token.isCancelled() || tracks.empty())
+        co_return;
+    // The player may have gone with its session while the tracks were resolved.
+    Player *player = context.player.data();
+    if (!player)
+        co_return;
+    std::optional<PlayContext> playContext = collectionContext(collection);
+    if (placement == QueuePlacement::next)
+        co_await player->playNext(std::move(tracks), std::move(playContext));
+    else
+        co_await player->addToQueue(std::move(tracks), std::move(playContext));
 }
 
 QCoro::Task<void> followPlaylistEdit(LibraryContext context, ItemID id, std::optional<std::string> newName,
@@ -290,6 +355,30 @@ std::optional<std::vector<Track>> LibraryContext::storedTracks(const CollectionR
 QCoro::Task<std::vector<Track>> LibraryContext::tracks(CollectionRef collection, bool shuffled) const
 {
     return collectionTracks(*this, std::move(collection), shuffled);
+}
+
+QCoro::Task<void> LibraryContext::enqueue(CollectionRef collection, QueuePlacement placement, std::vector<Track> tracks,
+                                          CancelToken token) const
+{
+    return enqueueCollection(*this, std::move(collection), placement, std::move(tracks), std::move(token));
+}
+
+CollectionPlayState LibraryContext::playState(const HistorySubject &subject) const
+{
+    const Player *current = player.data();
+    if (!current || current->playingSubject() != subject)
+        return CollectionPlayState::idle;
+    if (!current->currentTrack() || current->hasFinished())
+        return CollectionPlayState::idle;
+    return current->isPlaying() ? CollectionPlayState::playing : CollectionPlayState::paused;
+}
+
+bool LibraryContext::isPreparing(const CollectionRef &collection) const
+{
+    if (!downloads)
+        return false;
+    const DownloadState state = downloads->downloadState(collection);
+    return state.kind == DownloadState::Kind::downloading && state.total == 0;
 }
 
 } // namespace ostrel

@@ -31,6 +31,18 @@
 //                          tracks (the server's random order when shuffled, else album by album by
 //                          year). A server failure gives the downloaded tracks when it is unreachable
 //                          and there are some, else throws that ServerError. Nothing is reported here.
+//                          A download still being prepared (downloading, 0 of 0: the store has no
+//                          track list yet) gives no stored tracks; online its tracks come from the
+//                          server instead of an empty list, so queueing it does not silently do nothing.
+//
+// Queueing and play state:
+//   enqueue(ref, placement, tracks)  the given tracks, or (none given) tracks(ref, unshuffled), go
+//                          after the current entry (next) or at the end, with the collection's play
+//                          context (a track has none); an empty queue starts playing them. A failure to
+//                          resolve the tracks goes to onServerError and becomes the edits' notice; a
+//                          cancelled task or an empty list queues and shows nothing.
+//   playState(subject)     idle unless the player's subject is this one, it has a current track and
+//                          has not played the queue to its end; then playing or paused.
 //
 // Main thread; the operations are coroutines that work on a copy of the context, so the caller's copy
 // may go while they wait.
@@ -43,10 +55,12 @@
 #include "OstrelCore/values/DetailSource.h"
 #include "OstrelCore/values/LibraryScope.h"
 #include "OstrelCore/values/PlaylistEntry.h"
+#include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelServer/MusicServer.h"
 #include "OstrelStore/downloads/DownloadStore.h"
 #endif
 #include "OstrelScreens/library/LibraryEdits.h"
+#include "OstrelScreens/queue/QueuePlacement.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -84,6 +98,9 @@ public:
     virtual void renamePlaylist(const ItemID &playlist, const std::string &name) = 0;
     // A screen's sync pass of every stored collection (joined with a running one).
     virtual QCoro::Task<void> sync() = 0;
+    // Keeps the collection offline, or stops keeping it; the store reports its own failures.
+    virtual QCoro::Task<void> download(CollectionRef collection) = 0;
+    virtual QCoro::Task<void> removeDownload(CollectionRef collection) = 0;
 };
 
 class DownloadStoreLibrary final : public LibraryDownloads {
@@ -104,6 +121,8 @@ public:
     std::optional<AlbumDetail> downloadedAlbumDetail(const ItemID &album) const override;
     void renamePlaylist(const ItemID &playlist, const std::string &name) override;
     QCoro::Task<void> sync() override;
+    QCoro::Task<void> download(CollectionRef collection) override;
+    QCoro::Task<void> removeDownload(CollectionRef collection) override;
 
     const std::shared_ptr<DownloadStore> &store() const { return m_store; }
 
@@ -145,6 +164,12 @@ struct LibraryContext {
     std::optional<std::vector<Track>> storedTracks(const CollectionRef &collection) const;
     // Throws ServerError (see above).
     QCoro::Task<std::vector<Track>> tracks(CollectionRef collection, bool shuffled) const;
+    // Reports its own failures; never throws.
+    QCoro::Task<void> enqueue(CollectionRef collection, QueuePlacement placement, std::vector<Track> tracks = {},
+                              CancelToken token = {}) const;
+    CollectionPlayState playState(const HistorySubject &subject) const;
+    // The download was asked for and the store has no track list of it yet (downloading, 0 of 0).
+    bool isPreparing(const CollectionRef &collection) const;
 };
 
 } // namespace ostrel

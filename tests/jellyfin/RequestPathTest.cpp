@@ -684,6 +684,48 @@ TEST(RequestPath, writesSendTheirMethodPathQueryAndBody)
     EXPECT_EQ(client.loader->requests().size(), sent); // empty edits send nothing
 }
 
+TEST(RequestPath, manyPlaylistIDsGoInBatchesThatAServersRequestLineTakes)
+{
+    // 150 ids of 32 characters: one list would be about 5 KB raw and 5.3 KB encoded.
+    std::vector<std::string> entries;
+    std::vector<ItemID> items;
+    for (int i = 0; i < 150; ++i) {
+        std::string id = QByteArray::number(i).rightJustified(32, '0').toStdString();
+        entries.push_back(id);
+        items.push_back(ItemID::jellyfin(id));
+    }
+    std::string all;
+    for (const auto &id : entries)
+        all += (all.empty() ? "" : ",") + id;
+    const ItemID playlist = ItemID::jellyfin("pl");
+
+    for (const char *parameter : {"entryIds", "ids"}) {
+        Client client;
+        client.loader->answer(204);
+        const bool removing = std::string(parameter) == "entryIds";
+        EXPECT_EQ(failureOf(removing ? client.server.removeFromPlaylist(playlist, entries)
+                                     : client.server.addToPlaylist(playlist, items)),
+                  std::nullopt);
+        const auto &requests = client.loader->requests();
+        ASSERT_EQ(requests.size(), 3u) << parameter;
+        std::string sent;
+        for (const HttpRequest &request : requests) {
+            EXPECT_LT(request.url.toEncoded().size(), 8000) << parameter;
+            for (const auto &[key, value] : RecordingHttpLoader::queryOf(request))
+                if (key == parameter)
+                    sent += (sent.empty() ? "" : ",") + value.value_or("");
+        }
+        EXPECT_EQ(sent, all) << parameter; // every id once, in order
+    }
+
+    // A failing batch stops the ones after it and is the edit's error.
+    Client client;
+    int answered = 0;
+    client.loader->setHandler([&](const HttpRequest &) { return HttpResponse{++answered == 2 ? 404 : 204, {}, {}}; });
+    EXPECT_EQ(failureOf(client.server.removeFromPlaylist(playlist, entries)), ServerError::Kind::notFound);
+    EXPECT_EQ(client.loader->requests().size(), 2u);
+}
+
 TEST(RequestPath, aRefusedPlaylistWriteIsAnOrdinaryFailureButARefusedFavouriteIsNot)
 {
     Client client;

@@ -80,14 +80,27 @@ public:
             return std::nullopt;
         return detail;
     }
+    // As the store: the kept album (else one named by its id) with every stored track.
     std::optional<AlbumDetail> savedAlbumDetail(const ItemID &album) const override
     {
+        const auto tracks = albumTracks(album);
         const auto found = savedAlbums.find(album.rawValue);
-        if (found == savedAlbums.end())
+        if (!tracks && found == savedAlbums.end())
             return std::nullopt;
-        return AlbumDetail{found->second, {}};
+        return AlbumDetail{found == savedAlbums.end() ? Album{album} : found->second,
+                           tracks.value_or(std::vector<Track>{})};
     }
-    std::optional<AlbumDetail> downloadedAlbumDetail(const ItemID &) const override { return std::nullopt; }
+    // The kept album with the tracks on disk; none when none are.
+    std::optional<AlbumDetail> downloadedAlbumDetail(const ItemID &album) const override
+    {
+        auto detail = savedAlbumDetail(album);
+        if (!detail)
+            return std::nullopt;
+        detail->tracks = held(detail->tracks);
+        if (detail->tracks.empty())
+            return std::nullopt;
+        return detail;
+    }
     void renamePlaylist(const ItemID &playlist, const std::string &name) override
     {
         renames.emplace_back(playlist.rawValue, name);
@@ -95,6 +108,16 @@ public:
     QCoro::Task<void> sync() override
     {
         ++syncs;
+        co_return;
+    }
+    QCoro::Task<void> download(CollectionRef collection) override
+    {
+        requests.push_back("download " + collection.id());
+        co_return;
+    }
+    QCoro::Task<void> removeDownload(CollectionRef collection) override
+    {
+        requests.push_back("removeDownload " + collection.id());
         co_return;
     }
 
@@ -109,6 +132,7 @@ public:
     bool online = true;
     std::vector<std::pair<std::string, std::string>> renames; // playlist raw id, new name
     int syncs = 0;
+    std::vector<std::string> requests; // "download <collection id>", "removeDownload <collection id>"
 
 private:
     std::vector<Track> held(std::vector<Track> stored) const

@@ -18,6 +18,7 @@
 //   poolTracks <pool> <order> <limit>     pool "library", "favourites", "decade:<start>", "artist:<raw id>";
 //                                         order "random" or "mostPlayed"
 //   scopeTracks <scope> <order> <limit>   scope "all", "genre:<id>,<id>", "artist:<raw id>"; order "shuffled" or "sorted"
+//   movePlaylistEntry <raw id> <entry id> <index>, removeFromPlaylist <raw id> <entry id>,<entry id>...
 //   albumTracks <raw id>, albumDetail <raw id>, artistDetail <raw id>, lyrics <raw id>, lastPlayedDate <raw id>,
 //   favouriteItems, hasFavourites, playlists, albumArtists, libraryCounts, genres, ... (no arguments), and
 //   for the rest the name alone.
@@ -306,13 +307,19 @@ public:
     {
         return respondVoid("addToPlaylist " + text(playlist), token);
     }
-    QCoro::Task<void> removeFromPlaylist(ItemID playlist, std::vector<std::string>, CancelToken token = {}) override
+    QCoro::Task<void> removeFromPlaylist(ItemID playlist, std::vector<std::string> entryIDs,
+                                         CancelToken token = {}) override
     {
-        return respondVoid("removeFromPlaylist " + text(playlist), token);
+        std::string ids;
+        for (std::size_t i = 0; i < entryIDs.size(); ++i)
+            ids += (i ? "," : "") + entryIDs[i];
+        return respondVoid("removeFromPlaylist " + text(playlist) + " " + ids, token);
     }
-    QCoro::Task<void> movePlaylistEntry(ItemID playlist, std::string, int64_t, CancelToken token = {}) override
+    QCoro::Task<void> movePlaylistEntry(ItemID playlist, std::string entryID, int64_t newIndex,
+                                        CancelToken token = {}) override
     {
-        return respondVoid("movePlaylistEntry " + text(playlist), token);
+        return respondVoid("movePlaylistEntry " + text(playlist) + " " + entryID + " " + std::to_string(newIndex),
+                           token);
     }
     QCoro::Task<void> renamePlaylist(ItemID playlist, std::string, CancelToken token = {}) override
     {

@@ -1,0 +1,141 @@
+#pragma once
+// ArtistModel: the model behind one artist page: the artist's albums, a few top tracks, the span of
+// years the albums cover, a notice after a shuffle or radio start, and the page's actions.
+//
+// Where the detail comes from:
+//   - a downloaded artist, online (storeFull): the stored artist and every album it was saved with,
+//     shown at once, with the top tracks of the last server answer (the stored copy has none); a
+//     refresh then asks the server for the top tracks only and leaves the stored albums alone;
+//   - a downloaded artist, offline (storeHeld): only its albums with tracks on disk, no top tracks,
+//     no request;
+//   - not downloaded: the server's artist detail; offline with nothing shown, a detail built from the
+//     artist's albums downloaded on their own stands in without a request.
+// While a requested download is still being prepared the store has no copy to give, so the page goes
+// on with the server's detail.
+//
+// Load and refresh share one generation number: a newer load drops the older one's answer, error and
+// refresh. A load error (not cancelled): unreachable with nothing shown falls back to a detail built
+// from downloads when one can be built, else onServerError and unreachable or failed; a refresh error
+// only goes to onServerError and leaves the page ready.
+//
+// Shuffle plays the whole artist, not the shown list: the library context fetches random tracks of the
+// artist ("Nothing to play here yet." or the failure text come back as the notice). Radio leaves the
+// player's notice ("No more similar tracks.") in the model's.
+//
+// yearsText: the smallest and largest album year, "1998 – 2010" (en dash between blanks), one year
+// alone when they are equal, none without years.
+//
+// Main thread. Actions started from QML run in the model's task scope; every continuation checks the
+// model is still there before touching it.
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
+#ifndef Q_MOC_RUN
+#include "OstrelCore/values/ArtistDetail.h"
+#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/LoadState.h"
+#endif
+#include "OstrelPlatform/async/TaskScope.h"
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class ArtistModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The artist page makes its model.")
+    Q_PROPERTY(int loadState READ loadStateValue NOTIFY stateChanged)
+    Q_PROPERTY(QString stateMessage READ stateMessageText NOTIFY stateChanged)
+    Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
+    Q_PROPERTY(QString name READ nameText NOTIFY revisionChanged)
+    Q_PROPERTY(QString yearsText READ yearsTextValue NOTIFY revisionChanged)
+    Q_PROPERTY(int albumCount READ albumCount NOTIFY revisionChanged)
+    Q_PROPERTY(bool favourite READ isFavourite NOTIFY revisionChanged)
+    Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+
+public:
+    ArtistModel(Artist seed, LibraryContext context, QObject *parent = nullptr);
+    ~ArtistModel() override;
+
+    // --- stored state ---
+    const Artist &seed() const { return m_seed; }
+    LoadState state() const { return m_state; }
+    const std::optional<std::string> &notice() const { return m_notice; }
+    const std::vector<Track> &topTracks() const { return m_topTracks; }
+    const std::optional<ArtistDetail> &fetched() const { return m_fetched; }
+    int64_t generation() const { return m_generation; }
+
+    // --- derived values ---
+    std::optional<ArtistDetail> downloadedDetail() const;
+    std::optional<ArtistDetail> detail() const;
+    Artist artist() const;
+    bool isFavourite() const;
+    DownloadState downloadState() const;
+    std::optional<std::string> yearsText() const;
+
+    // --- operations (none throws) ---
+    // token: the page's task; a cancelled load or refresh reports no error.
+    QCoro::Task<void> load(CancelToken token = {});
+    QCoro::Task<void> fetch(int64_t number, CancelToken token = {});
+    QCoro::Task<void> play(int64_t startIndex);
+    QCoro::Task<void> shuffle();
+    QCoro::Task<void> startRadio();
+    QCoro::Task<void> toggleFavourite();
+    QCoro::Task<void> download();
+    QCoro::Task<void> removeDownload();
+
+    // --- for QML: each starts the operation in the model's scope ---
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void playFrom(int index);
+    Q_INVOKABLE void playShuffled();
+    Q_INVOKABLE void playRadio();
+    Q_INVOKABLE void flipFavourite();
+    Q_INVOKABLE void keepOffline();
+    Q_INVOKABLE void stopKeepingOffline();
+
+    int loadStateValue() const { return static_cast<int>(m_state); }
+    QString stateMessageText() const;
+    QString noticeText() const { return m_notice ? QString::fromStdString(*m_notice) : QString(); }
+    QString nameText() const { return QString::fromStdString(artist().name); }
+    QString yearsTextValue() const;
+    int albumCount() const;
+    qint64 revision() const { return m_revision; }
+
+    // The years text of these albums (see above).
+    static std::optional<std::string> yearsText(const std::vector<Album> &albums);
+
+signals:
+    void stateChanged();
+    void noticeChanged();
+    void topTracksChanged();
+    void fetchedChanged();
+    void revisionChanged();
+
+private:
+    bool isOnline() const;
+    void setState(LoadState state);
+    void setNotice(std::optional<std::string> notice);
+    void setTopTracks(std::vector<Track> tracks);
+    void setFetched(std::optional<ArtistDetail> fetched);
+    void bumpRevision();
+
+    Artist m_seed;
+    LibraryContext m_context;
+    LoadState m_state = LoadState::loading;
+    std::optional<std::string> m_notice;
+    std::vector<Track> m_topTracks;
+    std::optional<ArtistDetail> m_fetched;
+    int64_t m_generation = 0;
+    qint64 m_revision = 0;
+    TaskScope m_tasks; // last: its tasks end before the state they touch
+};
+
+} // namespace ostrel
