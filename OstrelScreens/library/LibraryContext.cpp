@@ -74,6 +74,21 @@ void DownloadStoreLibrary::renamePlaylist(const ItemID &playlist, const std::str
     m_store->renamePlaylist(playlist, name);
 }
 
+std::vector<Album> DownloadStoreLibrary::downloadedAlbums() const
+{
+    return m_store->downloadedAlbums();
+}
+
+std::vector<Artist> DownloadStoreLibrary::downloadedArtists() const
+{
+    return m_store->downloadedArtists();
+}
+
+std::vector<Playlist> DownloadStoreLibrary::downloadedPlaylists() const
+{
+    return m_store->downloadedPlaylists();
+}
+
 QCoro::Task<void> DownloadStoreLibrary::sync()
 {
     const std::shared_ptr<DownloadStore> store = m_store;

@@ -101,6 +101,11 @@ public:
     // Keeps the collection offline, or stops keeping it; the store reports its own failures.
     virtual QCoro::Task<void> download(CollectionRef collection) = 0;
     virtual QCoro::Task<void> removeDownload(CollectionRef collection) = 0;
+    // The downloaded music the library's lists fall back to, in collection order (the store's
+    // downloadedAlbums, downloadedArtists and downloadedPlaylists); none unless a store says so.
+    virtual std::vector<Album> downloadedAlbums() const { return {}; }
+    virtual std::vector<Artist> downloadedArtists() const { return {}; }
+    virtual std::vector<Playlist> downloadedPlaylists() const { return {}; }
 };
 
 class DownloadStoreLibrary final : public LibraryDownloads {
@@ -123,6 +128,9 @@ public:
     QCoro::Task<void> sync() override;
     QCoro::Task<void> download(CollectionRef collection) override;
     QCoro::Task<void> removeDownload(CollectionRef collection) override;
+    std::vector<Album> downloadedAlbums() const override;
+    std::vector<Artist> downloadedArtists() const override;
+    std::vector<Playlist> downloadedPlaylists() const override;
 
     const std::shared_ptr<DownloadStore> &store() const { return m_store; }
 

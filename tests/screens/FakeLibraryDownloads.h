@@ -120,6 +120,9 @@ public:
         requests.push_back("removeDownload " + collection.id());
         co_return;
     }
+    std::vector<Album> downloadedAlbums() const override { return listedAlbums; }
+    std::vector<Artist> downloadedArtists() const override { return listedArtists; }
+    std::vector<Playlist> downloadedPlaylists() const override { return listedPlaylists; }
 
     std::map<std::string, std::vector<Track>> albums;             // album raw id -> stored tracks
     std::map<std::string, std::vector<Track>> playlists;          // playlist raw id -> stored tracks
@@ -129,6 +132,9 @@ public:
     std::map<std::string, Album> savedAlbums;                     // album raw id -> kept album
     std::set<std::string> whole;                                  // CollectionRef::id() of downloaded ones
     std::map<std::string, DownloadState> states;                  // CollectionRef::id() -> other states
+    std::vector<Album> listedAlbums; // what the library's lists fall back to, in store order
+    std::vector<Artist> listedArtists;
+    std::vector<Playlist> listedPlaylists;
     bool online = true;
     std::vector<std::pair<std::string, std::string>> renames; // playlist raw id, new name
     int syncs = 0;

@@ -19,6 +19,9 @@
 //                                         order "random" or "mostPlayed"
 //   scopeTracks <scope> <order> <limit>   scope "all", "genre:<id>,<id>", "artist:<raw id>"; order "shuffled" or "sorted"
 //   movePlaylistEntry <raw id> <entry id> <index>, removeFromPlaylist <raw id> <entry id>,<entry id>...
+//   albums <sort> [<filter>]               sort "name", "artist", "year", "dateAdded"; filter "compilations",
+//                                          "soundtracks" or "genre:<id>,<id>"
+//   albumArtistsInGenre <id>,<id>         folderContents <raw id> (or "root")
 //   albumTracks <raw id>, albumDetail <raw id>, artistDetail <raw id>, lyrics <raw id>, lastPlayedDate <raw id>,
 //   favouriteItems, hasFavourites, playlists, albumArtists, libraryCounts, genres, ... (no arguments), and
 //   for the rest the name alone.
@@ -69,6 +72,10 @@ public:
         for (auto &sender : waiting)
             sender.send(true);
     }
+    // Lets only the newest (or the oldest) caller waiting on key go on; the key stays held, so answers
+    // can be given one at a time in any order, each with the script as it is then.
+    void releaseNewest(const std::string &key) { releaseOne(key, false); }
+    void releaseOldest(const std::string &key) { releaseOne(key, true); }
     // Calls waiting on key now.
     std::size_t waitingCount(const std::string &key) const
     {
@@ -120,6 +127,25 @@ public:
             break;
         }
         return "artist:" + std::get<TrackPool::Artist>(pool.value)._0.rawValue;
+    }
+    static std::string text(const std::vector<ItemID> &ids)
+    {
+        std::string out;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            out += (i ? "," : "") + ids[i].rawValue;
+        return out;
+    }
+    static std::string text(const AlbumFilter &filter)
+    {
+        switch (filter.kind()) {
+        case AlbumFilter::Kind::genre:
+            return "genre:" + text(std::get<AlbumFilter::Genre>(filter.value)._0);
+        case AlbumFilter::Kind::compilations:
+            return "compilations";
+        case AlbumFilter::Kind::soundtracks:
+            break;
+        }
+        return "soundtracks";
     }
     static std::string text(PoolOrder order) { return order == PoolOrder::random ? "random" : "mostPlayed"; }
     static std::string text(const LibraryScope &scope)
@@ -196,6 +222,18 @@ protected:
     }
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
+
+private:
+    void releaseOne(const std::string &key, bool oldest)
+    {
+        auto &waiting = m_state->waiting[key];
+        if (waiting.empty())
+            return;
+        const auto chosen = oldest ? waiting.begin() : std::prev(waiting.end());
+        auto sender = std::move(*chosen);
+        waiting.erase(chosen);
+        sender.send(true);
+    }
 };
 
 class ScriptedLibraryReads : public virtual Script, public virtual LibraryReads {
@@ -204,21 +242,23 @@ public:
     {
         return respond<std::vector<Artist>>("albumArtists", token);
     }
-    QCoro::Task<std::vector<Album>> albums(AlbumSort, std::optional<AlbumFilter>, CancelToken token = {}) override
+    QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
+                                           CancelToken token = {}) override
     {
-        return respond<std::vector<Album>>("albums", token);
+        return respond<std::vector<Album>>(
+            "albums " + std::string(rawValue(sort)) + (filter ? " " + text(*filter) : ""), token);
     }
-    QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID>, CancelToken token = {}) override
+    QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID> genres, CancelToken token = {}) override
     {
-        return respond<std::vector<Artist>>("albumArtistsInGenre", token);
+        return respond<std::vector<Artist>>("albumArtistsInGenre " + text(genres), token);
     }
     QCoro::Task<ArtistTracks> artistTracks(ItemID artist, CancelToken token = {}) override
     {
         return respond<ArtistTracks>("artistTracks " + text(artist), token);
     }
-    QCoro::Task<FolderContents> folderContents(std::optional<ItemID>, CancelToken token = {}) override
+    QCoro::Task<FolderContents> folderContents(std::optional<ItemID> folder, CancelToken token = {}) override
     {
-        return respond<FolderContents>("folderContents", token);
+        return respond<FolderContents>("folderContents " + (folder ? text(*folder) : std::string("root")), token);
     }
     QCoro::Task<LibraryCounts> libraryCounts(CancelToken token = {}) override
     {
@@ -408,12 +448,12 @@ public:
 };
 
 // Every slice: a whole MusicServer.
-class ScriptedMusicServer final : public MusicServer,
-                                  public ScriptedLibraryReads,
-                                  public ScriptedLibraryWrites,
-                                  public ScriptedAudioDelivery,
-                                  public ScriptedPlayReports,
-                                  public ScriptedMixesAndLyrics,
-                                  public ScriptedServerIdentity {};
+class ScriptedMusicServer : public MusicServer,
+                            public ScriptedLibraryReads,
+                            public ScriptedLibraryWrites,
+                            public ScriptedAudioDelivery,
+                            public ScriptedPlayReports,
+                            public ScriptedMixesAndLyrics,
+                            public ScriptedServerIdentity {};
 
 } // namespace ostrel::test
