@@ -1,5 +1,6 @@
 #include "OstrelScreens/session/SessionModel.h"
 
+#include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
 #include "OstrelStore/downloads/DownloadStore.h"
@@ -27,7 +28,14 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
                                                       .applyIcon = m_setup.applyIcon,
                                                   }),
       m_nowPlaying(m_setup.library),
-      m_artwork(ArtworkImages::Setup{.server = m_setup.server, .disk = m_setup.artworkCache})
+      m_artwork(ArtworkImages::Setup{.server = m_setup.server, .disk = m_setup.artworkCache}),
+      m_library(m_setup.library, m_setup.defaults), m_search(m_setup.library),
+      m_sidebarPlaylists(m_setup.library, m_setup.history.get()),
+      m_homeAlbums(m_setup.library, AlbumsModel::Setup{.filter = std::nullopt,
+                                                       .listsCompilationsFirst = false,
+                                                       .compilationList = nullptr,
+                                                       .downloadedOnly = &m_homeAlbumsOnly}),
+      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly)
 {
     if (m_setup.defaults)
         m_setup.defaults->remove(lastCoverKey);
@@ -45,6 +53,32 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
         });
     }
     connect(&m_libraryNavigator, &LibraryNavigator::pathChanged, this, &SessionModel::selectedPlaylistChanged);
+    connect(&m_search, &SearchModel::wantsFocusChanged, this, &SessionModel::searchFocusRequestChanged);
+    connect(&m_search, &SearchModel::queryChanged, this, &SessionModel::searchTextChanged);
+    connect(&m_sidebarPlaylists, &SidebarPlaylistsModel::shownChanged, this, &SessionModel::playlistItemsChanged);
+    if (LibraryEdits *edits = m_setup.library.edits.get()) {
+        // The first favourite edit and every later one reload the counts (the Favourites count).
+        connect(edits, &LibraryEdits::favouritesRevisionChanged, this, [this] {
+            if (m_setup.library.edits->favouritesRevision() >= 1)
+                m_library.reload();
+        });
+        connect(edits, &LibraryEdits::playlistsRevisionChanged, this, [this] {
+            if (m_windowShown)
+                m_sidebarPlaylists.reload();
+        });
+    }
+    if (m_setup.downloads && m_setup.library.downloads) {
+        // The store tells of the connection coming or going through its revision.
+        m_wasOnline = m_setup.library.downloads->isOnline();
+        connect(m_setup.downloads.get(), &DownloadStore::revisionChanged, this, [this] {
+            const bool online = m_setup.library.downloads->isOnline();
+            if (online == m_wasOnline)
+                return;
+            m_wasOnline = online;
+            if (m_windowShown)
+                m_sidebarPlaylists.reload();
+        });
+    }
     connect(this, &SessionModel::tabChanged, this, &SessionModel::selectedPlaylistChanged);
 }
 
@@ -88,12 +122,20 @@ void SessionModel::setTextEditing(bool editing)
     Q_EMIT isTextEditingChanged();
 }
 
-void SessionModel::setSearchFocusRequest(bool wanted)
+void SessionModel::setSearchText(const QString &text)
 {
-    if (wanted == m_searchFocusRequest)
-        return;
-    m_searchFocusRequest = wanted;
-    Q_EMIT searchFocusRequestChanged();
+    if (!text.isEmpty() && text != m_search.queryText())
+        m_searchNavigator.setPath({});
+    m_search.setQueryText(text);
+}
+
+QVariantList SessionModel::playlistItems() const
+{
+    QVariantList items;
+    for (const Playlist &playlist : m_sidebarPlaylists.playlists())
+        items.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(playlist.id.rawValue)},
+                                 {QStringLiteral("name"), QString::fromStdString(playlist.name)}});
+    return items;
 }
 
 void SessionModel::closeNowPlaying()
@@ -127,13 +169,13 @@ void SessionModel::open(const LibraryRoute &route)
 void SessionModel::browseArtist(const Artist &artist)
 {
     closeNowPlaying();
-    // The artists browser (its own screen) follows the library navigator's section.
-    m_libraryNavigator.setSelected(LibraryCategory::artists);
+    m_library.artistsBrowser()->select(ArtistsBrowserModel::Selection::ofArtist(artist.id));
+    if (m_libraryNavigator.selected() != LibraryCategory::artists)
+        m_libraryNavigator.setSelected(LibraryCategory::artists);
     if (m_libraryNavigator.isRail())
         m_libraryNavigator.setPath({LibraryRoute::category(LibraryCategory::artists)});
     else
         m_libraryNavigator.setPath({});
-    (void)artist;
     setTab(SessionTab::library);
 }
 
@@ -159,6 +201,50 @@ void SessionModel::showPlaylist(const Playlist &playlist)
     setTab(SessionTab::library);
 }
 
+void SessionModel::openPlaylist(const ItemID &playlist)
+{
+    for (const Playlist &shown : m_sidebarPlaylists.playlists()) {
+        if (shown.id == playlist) {
+            showPlaylist(shown);
+            return;
+        }
+    }
+}
+
+void SessionModel::openPlaylistNamed(const QString &playlist)
+{
+    openPlaylist(ItemID::jellyfin(playlist.toStdString()));
+}
+
+QCoro::Task<void> SessionModel::newPlaylist(std::string name)
+{
+    OwnerGuard guard(this);
+    const std::optional<Playlist> created =
+        co_await m_sidebarPlaylists.createPlaylist(std::move(name), m_tasks.token());
+    if (!guard.isAlive() || !created)
+        co_return;
+    showPlaylist(*created);
+}
+
+void SessionModel::createPlaylist(const QString &name)
+{
+    m_tasks.start(newPlaylist(name.toStdString()));
+}
+
+void SessionModel::dropTracks(const QStringList &tracks, const QString &playlist)
+{
+    m_sidebarPlaylists.dropTracks(tracks, playlist);
+}
+
+void SessionModel::windowShown()
+{
+    if (m_windowShown)
+        return;
+    m_windowShown = true;
+    m_library.reloadIfNeeded();
+    m_sidebarPlaylists.reload();
+}
+
 void SessionModel::showSearch()
 {
     closeNowPlaying();
@@ -169,6 +255,8 @@ void SessionModel::showSearch()
 
 void SessionModel::showRecentlyAdded()
 {
+    if (m_homeAlbums.sort() != AlbumSort::dateAdded)
+        m_homeAlbums.setSort(AlbumSort::dateAdded);
     m_homeNavigator.open(LibraryRoute::homeAlbums());
 }
 

@@ -18,9 +18,20 @@
 //   showCategory(c)        closes Now Playing; section c, empty library path, the library tab.
 //   showPlaylist(p)        closes Now Playing; section playlists, library path [playlist p], library tab.
 //   showSearch()           closes Now Playing; the search tab with an empty stack; asks the search
-//                          field for the keyboard (searchFocusRequest, told only on change).
-//   showRecentlyAdded()    the home navigator opens the home albums page (the tab stays).
+//                          field for the keyboard (the search model's wantsFocus, told only on change).
+//   showRecentlyAdded()    the home albums sorted by date added; the home navigator opens them (the
+//                          tab stays).
+//   openPlaylist(id)       showPlaylist with the sidebar's playlist of that id; nothing when the
+//                          sidebar does not list it.
+//   newPlaylist(name)      the sidebar model creates it (a blank name creates nothing; a failure is
+//                          its notice); once created it is shown in the library tab, wherever the
+//                          window went meanwhile.
+//   setSearchText(text)    the sidebar's search field: a new text that is not empty empties the search
+//                          stack first; then the search model's query.
 //   selectedPlaylistID     the playlist on top of the library stack while the library tab shows; "".
+// The session owns the library root (its counts, reloaded after every favourite edit), the search,
+// the sidebar's playlists (reloaded once the window shows them and at every playlists revision or
+// change of the connection) and the home page's album and playlist lists.
 // isTextEditing: a text field of the window is being edited (the views set it; the menus read it).
 // tearDown() closes Now Playing; the assembly calls it before dropping the session. The closures the
 // session hands out (the navigators' artist handler, Now Playing's route) hold it weakly. Main thread.
@@ -33,12 +44,19 @@
 #include "OstrelScreens/session/SessionTab.h"
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
+#include "OstrelScreens/library/AlbumsModel.h"
+#include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelScreens/library/LibraryModel.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
+#include "OstrelScreens/library/PlaylistsModel.h"
+#include "OstrelScreens/library/SearchModel.h"
+#include "OstrelScreens/library/SidebarPlaylistsModel.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
 #include "OstrelScreens/settings/SettingsModel.h"
 #include "OstrelScreens/settings/SettingsNavigator.h"
 
 #include <QObject>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -76,6 +94,12 @@ class SessionModel : public QObject {
     Q_PROPERTY(ostrel::LibraryNavigator *libraryNavigator READ libraryNavigator CONSTANT)
     Q_PROPERTY(ostrel::LibraryNavigator *searchNavigator READ searchNavigator CONSTANT)
     Q_PROPERTY(ostrel::LibraryNavigator *downloadsNavigator READ downloadsNavigator CONSTANT)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(ostrel::LibraryModel *library READ libraryModel CONSTANT)
+    Q_PROPERTY(ostrel::SearchModel *search READ search CONSTANT)
+    Q_PROPERTY(ostrel::SidebarPlaylistsModel *sidebarPlaylists READ sidebarPlaylists CONSTANT)
+    // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
+    Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
 
 public:
     struct Setup {
@@ -120,8 +144,16 @@ public:
     QString tabName() const;
     bool isTextEditing() const { return m_isTextEditing; }
     void setTextEditing(bool editing);
-    bool searchFocusRequest() const { return m_searchFocusRequest; }
-    void setSearchFocusRequest(bool wanted);
+    bool searchFocusRequest() const { return m_search.wantsFocus(); }
+    void setSearchFocusRequest(bool wanted) { m_search.setWantsFocus(wanted); }
+    QString searchText() const { return m_search.queryText(); }
+    void setSearchText(const QString &text);
+    LibraryModel *libraryModel() { return &m_library; }
+    SearchModel *search() { return &m_search; }
+    SidebarPlaylistsModel *sidebarPlaylists() { return &m_sidebarPlaylists; }
+    AlbumsModel *homeAlbums() { return &m_homeAlbums; }
+    PlaylistsModel *homePlaylists() { return &m_homePlaylists; }
+    QVariantList playlistItems() const;
 
     void select(SessionTab tab);
     Q_INVOKABLE void selectNamed(const QString &tab);
@@ -130,6 +162,15 @@ public:
     void showCategory(LibraryCategory category);
     Q_INVOKABLE void showCategoryNamed(const QString &category);
     void showPlaylist(const Playlist &playlist);
+    void openPlaylist(const ItemID &playlist);
+    Q_INVOKABLE void openPlaylistNamed(const QString &playlist);
+    QCoro::Task<void> newPlaylist(std::string name);
+    // Starts newPlaylist in the session's own scope.
+    Q_INVOKABLE void createPlaylist(const QString &name);
+    Q_INVOKABLE void dropTracks(const QStringList &tracks, const QString &playlist);
+    // The window shows the session: the library counts load when none are held, the sidebar's
+    // playlists load, and from now on follow the playlists revision and the connection.
+    Q_INVOKABLE void windowShown();
     Q_INVOKABLE void showSearch();
     Q_INVOKABLE void showRecentlyAdded();
     std::optional<ItemID> selectedPlaylistID() const;
@@ -143,7 +184,9 @@ signals:
     void tabChanged();
     void isTextEditingChanged();
     void searchFocusRequestChanged();
+    void searchTextChanged();
     void selectedPlaylistChanged();
+    void playlistItemsChanged();
 
 private:
     void closeNowPlaying();
@@ -157,10 +200,19 @@ private:
     SettingsNavigator m_settingsNavigator;
     SessionTab m_tab = SessionTab::home;
     bool m_isTextEditing = false;
-    bool m_searchFocusRequest = false;
+    bool m_windowShown = false;
+    bool m_wasOnline = true;
     SettingsModel m_settings;
     NowPlayingModel m_nowPlaying;
     ArtworkImages m_artwork;
+    LibraryModel m_library;
+    SearchModel m_search;
+    SidebarPlaylistsModel m_sidebarPlaylists;
+    DownloadedOnly m_homeAlbumsOnly;
+    DownloadedOnly m_homePlaylistsOnly;
+    AlbumsModel m_homeAlbums;
+    PlaylistsModel m_homePlaylists;
+    TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
 } // namespace ostrel

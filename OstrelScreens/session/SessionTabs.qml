@@ -32,7 +32,9 @@ Item {
 
     // The count a section shows; undefined while the counts are not loaded.
     function countOf(section) {
-        return undefined;
+        const library = root.session.library;
+        const label = library.revision >= 0 ? library.countLabelOf(section) : "";
+        return label !== "" ? label : undefined;
     }
 
     OstrelTabs {
@@ -43,6 +45,7 @@ Item {
         selectedChild: root.session.libraryNavigator.selected
         hasSearch: true
         searchFocusRequest: root.session.searchFocusRequest
+        playlists: root.session.playlistItems
         selectedPlaylist: root.session.selectedPlaylistID !== "" ? root.session.selectedPlaylistID : undefined
         playlistsHeading: "playlists"
         page: Component {
@@ -60,13 +63,25 @@ Item {
             if (!searchFocusRequest)
                 root.session.searchFocusRequest = false;
         }
+        onSearchTextChanged: {
+            if (searchText !== root.session.searchText)
+                root.session.searchText = searchText;
+        }
         onChild: (tabId, childId) => root.session.showCategoryNamed(childId)
+        onOpenPlaylist: playlistId => root.session.openPlaylistNamed(playlistId)
         onNewPlaylist: naming.ask()
+        onTracksDropped: (ids, playlistId) => root.session.dropTracks(ids, playlistId)
+        onAppeared: root.session.windowShown()
     }
     Binding {
         target: shell
         property: "selection"
         value: root.session.tab
+    }
+    Binding {
+        target: shell
+        property: "searchText"
+        value: root.session.searchText
     }
 
     // Typing in any field of the window: the menus' Space and Ctrl+Left/Right yield to it.
@@ -82,6 +97,7 @@ Item {
     NewPlaylistDialog {
         id: naming
         objectName: "newPlaylistDialog"
+        onCreate: name => root.session.createPlaylist(name)
     }
 
     NowPlayingCover {

@@ -98,6 +98,31 @@ TEST_F(SessionWindow, theTabsFollowTheirShortcutsAndASettingsSwitchIsStoredAtOnc
     ASSERT_TRUE(m_app.quit());
 }
 
+TEST_F(SessionWindow, theSidebarShowsTheServersCountsAndANewPlaylistOpensOnceCreated)
+{
+    using Response = FakeJellyfin::Response;
+    m_server.fake().route("GET", "/Artists/AlbumArtists",
+                          Response::json(R"({"Items":[],"TotalRecordCount":12,"StartIndex":0})"));
+    m_server.fake().route("POST", "/Playlists", Response::json(R"({"Id":"playlist-road-trip"})"));
+    signIn();
+
+    // The Artists row carries the server's count (read as its description).
+    Control artists = Control::button("Artists");
+    artists.description = "12";
+    ASSERT_TRUE(m_screen.find(artists));
+
+    ASSERT_TRUE(m_screen.click(Control::button("New playlist")));
+    ASSERT_TRUE(m_screen.typeInto(Control::field("Name"), "Road trip"));
+    ASSERT_TRUE(m_screen.click(Control::button("Create")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Road trip"))) << "the new playlist opens";
+    ASSERT_TRUE(m_screen.find(Control::button("Road trip"))) << "and is listed in the sidebar";
+    const auto created = m_server.fake().requests("POST", "/Playlists");
+    ASSERT_EQ(created.size(), 1u);
+    const auto body = nlohmann::json::parse(created[0].body, nullptr, false);
+    EXPECT_EQ(body.value("Name", ""), "Road trip");
+    ASSERT_TRUE(m_app.quit());
+}
+
 TEST_F(SessionWindow, aSpaceTypedIntoAFieldIsASpace)
 {
     signIn();

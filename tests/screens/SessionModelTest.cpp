@@ -111,6 +111,7 @@ TEST_F(SessionModelTest, anArtistIsBrowsedInTheLibraryWithTheRailsSectionPage)
         session->libraryNavigator()->setPath({LibraryRoute::album(albumNamed("a1"))});
         session->libraryNavigator()->setIsRail(row.isRail);
         session->nowPlaying()->open();
+        server->answer("artistTracks r1", ArtistTracks{});
         // A page of the home tab asks its navigator, which hands the artist to the session.
         session->homeNavigator()->open(LibraryRoute::browseArtist(artistNamed("r1")));
         EXPECT_EQ(session->tab(), SessionTab::library);
@@ -156,6 +157,36 @@ TEST_F(SessionModelTest, aSectionOrAPlaylistReplacesTheLibraryStack)
     EXPECT_TRUE(libraryPath().empty());
     EXPECT_EQ(session->libraryNavigator()->selected(), LibraryCategory::genres);
     EXPECT_EQ(session->tab(), SessionTab::library);
+}
+
+TEST_F(SessionModelTest, aNewPlaylistOpensInTheLibraryOnceTheServerMadeIt)
+{
+    makeSession();
+    server->answer("createPlaylist Road trip", playlistNamed("p9"));
+    session->select(SessionTab::search);
+    awaitBlocking(session->newPlaylist("  Road trip \n"));
+    EXPECT_EQ(session->tab(), SessionTab::library);
+    EXPECT_EQ(libraryPath(), std::vector{LibraryRoute::playlist(playlistNamed("p9"))});
+    EXPECT_EQ(session->edits()->playlistsRevision(), 1) << "every playlist list reloads";
+
+    // A blank name asks nothing; a playlist the sidebar does not list is not opened.
+    session->select(SessionTab::home);
+    awaitBlocking(session->newPlaylist("   "));
+    session->openPlaylist(ItemID::jellyfin("elsewhere"));
+    EXPECT_EQ(session->tab(), SessionTab::home);
+}
+
+TEST_F(SessionModelTest, aNewSearchTextReturnsTheSearchTabToItsRoot)
+{
+    makeSession();
+    session->searchNavigator()->setPath({LibraryRoute::album(albumNamed("a1"))});
+    session->setSearchText(QStringLiteral("kind of"));
+    EXPECT_TRUE(session->searchNavigator()->path().empty());
+    EXPECT_EQ(session->search()->queryText(), QStringLiteral("kind of"));
+
+    session->searchNavigator()->setPath({LibraryRoute::album(albumNamed("a1"))});
+    session->setSearchText(QString());
+    EXPECT_EQ(session->searchNavigator()->path().size(), 1u) << "clearing the field keeps the page";
 }
 
 TEST_F(SessionModelTest, theRouteHandlerOfNowPlayingDoesNothingOnceTheSessionIsGone)
