@@ -56,6 +56,7 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
     connect(&m_search, &SearchModel::wantsFocusChanged, this, &SessionModel::searchFocusRequestChanged);
     connect(&m_search, &SearchModel::queryChanged, this, &SessionModel::searchTextChanged);
     connect(&m_sidebarPlaylists, &SidebarPlaylistsModel::shownChanged, this, &SessionModel::playlistItemsChanged);
+    connect(&m_sidebarPlaylists, &SidebarPlaylistsModel::servedChanged, this, &SessionModel::playlistItemsChanged);
     if (LibraryEdits *edits = m_setup.library.edits.get()) {
         // The first favourite edit and every later one reload the counts (the Favourites count).
         connect(edits, &LibraryEdits::favouritesRevisionChanged, this, [this] {

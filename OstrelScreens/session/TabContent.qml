@@ -48,7 +48,9 @@ Item {
         syncing = false;
     }
 
-    onStackChanged: sync()
+    // After the stack has finished pushing this page.
+    onStackChanged: Qt.callLater(root.sync)
+    Component.onCompleted: Qt.callLater(root.sync)
     Connections {
         target: root.navigator
         function onPathChanged() { root.sync(); }
@@ -56,7 +58,8 @@ Item {
     Connections {
         target: root.stack
         function onDepthChanged() {
-            if (root.syncing || !root.navigator || root.stack.depth - 1 >= root.navigator.depth)
+            // Only a page this tab pushed going away is a step back (the first push is this page's own).
+            if (root.syncing || !root.navigator || root.stack.depth - 1 >= root.keys.length)
                 return;
             root.keys = root.keys.slice(0, root.stack.depth - 1);
             root.navigator.popTo(root.stack.depth - 1);

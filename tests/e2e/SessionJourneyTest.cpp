@@ -104,6 +104,16 @@ TEST_F(SessionWindow, theSidebarShowsTheServersCountsAndANewPlaylistOpensOnceCre
     m_server.fake().route("GET", "/Artists/AlbumArtists",
                           Response::json(R"({"Items":[],"TotalRecordCount":12,"StartIndex":0})"));
     m_server.fake().route("POST", "/Playlists", Response::json(R"({"Id":"playlist-road-trip"})"));
+    // Once made, the server lists the new playlist; everything else stays an empty library.
+    m_server.fake().setFallback([this](const FakeJellyfin::Request &request) {
+        if (request.method != "GET")
+            return Response::withStatus(204);
+        const bool made = !m_server.fake().requests("POST", "/Playlists").empty();
+        if (made && request.queryValue("includeItemTypes") == "Playlist")
+            return Response::json(
+                R"({"Items":[{"Id":"playlist-road-trip","Name":"Road trip","Type":"Playlist"}],"TotalRecordCount":1,"StartIndex":0})");
+        return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+    });
     signIn();
 
     // The Artists row carries the server's count (read as its description).
