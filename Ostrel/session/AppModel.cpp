@@ -9,6 +9,7 @@
 #include "OstrelPlayback/mpris/RouteWatch.h"
 #include "OstrelPlayback/mpris/SleepWatcher.h"
 #include "OstrelScreens/root/RootLaunch.h"
+#include "OstrelScreens/settings/AppIcon.h"
 #include "OstrelStore/account/AccountStore.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"
 #include "OstrelStore/downloads/BackgroundDownloader.h"
@@ -48,6 +49,7 @@ AppModel::AppModel(Options options, QObject *parent)
         m_defaults = std::make_shared<FileSettingsStore>(paths.settingsFile());
     m_store = std::make_unique<AccountStore>(KeychainCredentialStore(m_options.keychainService), *m_defaults);
     m_remoteSettings = std::make_shared<RemoteSettingsModel>(m_defaults);
+    m_remoteSettings->setComputerName(QString::fromStdString(m_deviceName));
     if (!m_options.remote.computerName)
         m_options.remote.computerName = m_deviceName;
 
@@ -229,6 +231,7 @@ void AppModel::build(const Account &account)
         .onServerError = onServerError,
         .artworkCache = m_artwork.get(),
         .library = m_live->library(),
+        .applyIcon = applyAppIcon,
     }));
 
     QPointer<AppModel> self(this);

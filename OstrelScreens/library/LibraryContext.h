@@ -98,14 +98,14 @@ public:
     virtual void renamePlaylist(const ItemID &playlist, const std::string &name) = 0;
     // A screen's sync pass of every stored collection (joined with a running one).
     virtual QCoro::Task<void> sync() = 0;
+    // Keeps the collection offline, or stops keeping it; the store reports its own failures.
+    virtual QCoro::Task<void> download(CollectionRef collection) = 0;
+    virtual QCoro::Task<void> removeDownload(CollectionRef collection) = 0;
     // The downloaded music the library's lists fall back to, in collection order (the store's
     // downloadedAlbums, downloadedArtists and downloadedPlaylists); none unless a store says so.
     virtual std::vector<Album> downloadedAlbums() const { return {}; }
     virtual std::vector<Artist> downloadedArtists() const { return {}; }
     virtual std::vector<Playlist> downloadedPlaylists() const { return {}; }
-    // Keeps the collection offline, or stops keeping it; the store reports its own failures.
-    virtual QCoro::Task<void> download(CollectionRef collection) = 0;
-    virtual QCoro::Task<void> removeDownload(CollectionRef collection) = 0;
 };
 
 class DownloadStoreLibrary final : public LibraryDownloads {
@@ -126,11 +126,11 @@ public:
     std::optional<AlbumDetail> downloadedAlbumDetail(const ItemID &album) const override;
     void renamePlaylist(const ItemID &playlist, const std::string &name) override;
     QCoro::Task<void> sync() override;
+    QCoro::Task<void> download(CollectionRef collection) override;
+    QCoro::Task<void> removeDownload(CollectionRef collection) override;
     std::vector<Album> downloadedAlbums() const override;
     std::vector<Artist> downloadedArtists() const override;
     std::vector<Playlist> downloadedPlaylists() const override;
-    QCoro::Task<void> download(CollectionRef collection) override;
-    QCoro::Task<void> removeDownload(CollectionRef collection) override;
 
     const std::shared_ptr<DownloadStore> &store() const { return m_store; }
 

@@ -91,4 +91,62 @@ QString LibraryNavigator::routeKind(int index) const
     return QString::fromUtf8(kind.data(), qsizetype(kind.size()));
 }
 
+QString LibraryNavigator::routeKey(int index) const
+{
+    if (index < 0 || std::size_t(index) >= m_path.size())
+        return {};
+    const LibraryRoute &route = m_path[std::size_t(index)];
+    std::string key(route.kindName());
+    key += ':';
+    if (const auto *category = route.categoryValue())
+        key += rawValue(*category);
+    else if (const auto *genre = route.genreValue())
+        key += genre->id.rawValue;
+    else if (const auto *folder = route.folderValue())
+        key += folder->id.rawValue;
+    else if (const auto *artist = route.artistValue())
+        key += artist->id.rawValue;
+    else if (const auto *browsed = route.browseArtistValue())
+        key += browsed->id.rawValue;
+    else if (const auto *album = route.albumValue())
+        key += album->id.rawValue;
+    else if (const auto *playlist = route.playlistValue())
+        key += playlist->id.rawValue;
+    return QString::fromStdString(key);
+}
+
+QString LibraryNavigator::routeTitle(int index) const
+{
+    if (index < 0 || std::size_t(index) >= m_path.size())
+        return {};
+    const LibraryRoute &route = m_path[std::size_t(index)];
+    switch (route.kind()) {
+    case LibraryRoute::Kind::category:
+        return QString::fromStdString(libraryCategoryTitle(*route.categoryValue()));
+    case LibraryRoute::Kind::genre:
+        return QString::fromStdString(route.genreValue()->name);
+    case LibraryRoute::Kind::folder:
+        return QString::fromStdString(route.folderValue()->name);
+    case LibraryRoute::Kind::artist:
+        return QString::fromStdString(route.artistValue()->name);
+    case LibraryRoute::Kind::browseArtist:
+        return QString::fromStdString(route.browseArtistValue()->name);
+    case LibraryRoute::Kind::album:
+        return QString::fromStdString(route.albumValue()->title);
+    case LibraryRoute::Kind::playlist:
+        return QString::fromStdString(route.playlistValue()->name);
+    case LibraryRoute::Kind::mixes:
+        return QStringLiteral("Mixes");
+    case LibraryRoute::Kind::recentlyPlayed:
+        return QStringLiteral("Recently played");
+    case LibraryRoute::Kind::onThisDay:
+        return QStringLiteral("On this day");
+    case LibraryRoute::Kind::homeAlbums:
+        return QStringLiteral("Albums");
+    case LibraryRoute::Kind::homePlaylists:
+        return QStringLiteral("Playlists");
+    }
+    return {};
+}
+
 } // namespace ostrel

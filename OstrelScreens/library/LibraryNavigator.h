@@ -62,6 +62,12 @@ public:
     Q_INVOKABLE void popTo(int depth);
     // The case name of the route at index ("album", "category"…); empty outside the path.
     Q_INVOKABLE QString routeKind(int index) const;
+    // What tells the route at index from another of its kind: the case name and the item's id (the
+    // category's raw value); a view's stack rebuilds a page whose key changed. Empty outside the path.
+    Q_INVOKABLE QString routeKey(int index) const;
+    // The page title of the route at index: the item's name or title, the section's title, or the
+    // home list's title ("Mixes", "Recently played", "On this day", "Albums", "Playlists").
+    Q_INVOKABLE QString routeTitle(int index) const;
 
 signals:
     void pathChanged();

@@ -3,7 +3,7 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // The window root. While the account store holds no account it shows the sign-in flow on the brand
-// palette's ground; once one is signed in, the session root over the muted wash (the wash alone while
+// palette's ground; once one is signed in, the session's tabs over the muted wash (the wash alone while
 // the session is still being built). It keeps the one sign-in model of the window: signing out
 // restarts that model at the address step with the last server address and empty credentials.
 //
@@ -15,7 +15,7 @@ Item {
     // The AccountStore: signedIn, lastServerAddress.
     required property QtObject store
     // The SessionModel of the signed-in account, or null.
-    property QtObject session: null
+    property SessionModel session: null
     required property SignInModel signIn
     property bool splashPlays: false
 
@@ -46,7 +46,7 @@ Item {
         objectName: "sessionLoader"
         anchors.fill: parent
         active: !root.signedOut && root.session !== null
-        sourceComponent: SessionRoot {
+        sourceComponent: SessionTabs {
             session: root.session
             Component.onCompleted: root.firstScreenMounted = true
         }

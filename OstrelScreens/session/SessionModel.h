@@ -1,20 +1,63 @@
 #pragma once
-// SessionModel: the screen models of one signed-in account. Made by the session assembly after the
-// account's services, with what its screens need (Setup, in the order the assembly passes them); it
-// keeps them for its screens and owns the Now Playing model and the artwork loader (artwork: the
-// session's ArtworkImages over the process's artwork disk cache, which the window puts into
-// OstrelEnvironment.artworkLoader). tearDown() closes Now Playing; the assembly calls it before
-// dropping the session. Main thread.
+// SessionModel: the screens of one signed-in account. Made by the session assembly after the account's
+// services, with what its screens need (Setup, in the order the assembly passes them); it owns the
+// screen models of the window (settings, Now Playing), the navigation stacks of the tabs (four library
+// navigators and the settings navigator) and the artwork loader (the session's ArtworkImages over the
+// process's artwork disk cache, which the window puts into OstrelEnvironment.artworkLoader). It uses
+// the account's one LibraryContext (and with it the one LibraryEdits) of the session's services; it
+// builds no second one.
+//
+// Its operations move the window between tabs and pages, so the sidebar, the menus and the pages never
+// edit a navigator themselves:
+//   select(tab)            closes Now Playing; tab (told only on change).
+//   open(route)            from the settings tab first goes to the library tab; a browseArtist route
+//                          is browseArtist(artist); any other is opened on the navigator of the tab
+//                          shown. Now Playing stays open.
+//   browseArtist(artist)   closes Now Playing; the library section artists; the library path empty
+//                          with the sidebar, [category artists] with the rail; the library tab.
+//   showCategory(c)        closes Now Playing; section c, empty library path, the library tab.
+//   showPlaylist(p)        closes Now Playing; section playlists, library path [playlist p], library tab.
+//   showSearch()           closes Now Playing; the search tab with an empty stack; asks the search
+//                          field for the keyboard (the search model's wantsFocus, told only on change).
+//   showRecentlyAdded()    the home albums sorted by date added; the home navigator opens them (the
+//                          tab stays).
+//   openPlaylist(id)       showPlaylist with the sidebar's playlist of that id; nothing when the
+//                          sidebar does not list it.
+//   newPlaylist(name)      the sidebar model creates it (a blank name creates nothing; a failure is
+//                          its notice); once created it is shown in the library tab, wherever the
+//                          window went meanwhile.
+//   setSearchText(text)    the sidebar's search field: a new text that is not empty empties the search
+//                          stack first; then the search model's query.
+//   selectedPlaylistID     the playlist on top of the library stack while the library tab shows; "".
+// The session owns the library root (its counts, reloaded after every favourite edit), the search,
+// the sidebar's playlists (reloaded once the window shows them and at every playlists revision or
+// change of the connection) and the home page's album and playlist lists.
+// isTextEditing: a text field of the window is being edited (the views set it; the menus read it).
+// tearDown() closes Now Playing; the assembly calls it before dropping the session. The closures the
+// session hands out (the navigators' artist handler, Now Playing's route) hold it weakly. Main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/values/Account.h"
 #include "OstrelCore/values/ServerError.h"
 #include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/LibraryRoute.h"
+#include "OstrelScreens/session/SessionTab.h"
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
+#include "OstrelScreens/library/AlbumsModel.h"
+#include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelScreens/library/LibraryModel.h"
+#include "OstrelScreens/library/LibraryNavigator.h"
+#include "OstrelScreens/library/PlaylistsModel.h"
+#include "OstrelScreens/library/SearchModel.h"
+#include "OstrelScreens/library/SidebarPlaylistsModel.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
+#include "OstrelScreens/settings/SettingsModel.h"
+#include "OstrelScreens/settings/SettingsNavigator.h"
 
 #include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -33,11 +76,30 @@ class WatchPlaylistsModel;
 
 class SessionModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The session assembly makes the session model.")
     Q_PROPERTY(ostrel::NowPlayingModel *nowPlaying READ nowPlaying CONSTANT)
     Q_PROPERTY(ostrel::ArtworkLoader *artwork READ artwork CONSTANT)
     // The signed-in user's name, as the settings show it.
     Q_PROPERTY(QString userName READ userName CONSTANT)
     Q_PROPERTY(ostrel::LibraryEdits *edits READ edits CONSTANT)
+    Q_PROPERTY(QString tab READ tabName WRITE selectNamed NOTIFY tabChanged)
+    Q_PROPERTY(bool isTextEditing READ isTextEditing WRITE setTextEditing NOTIFY isTextEditingChanged)
+    Q_PROPERTY(
+        bool searchFocusRequest READ searchFocusRequest WRITE setSearchFocusRequest NOTIFY searchFocusRequestChanged)
+    Q_PROPERTY(QString selectedPlaylistID READ selectedPlaylistIDText NOTIFY selectedPlaylistChanged)
+    Q_PROPERTY(ostrel::SettingsModel *settings READ settings CONSTANT)
+    Q_PROPERTY(ostrel::SettingsNavigator *settingsNavigator READ settingsNavigator CONSTANT)
+    Q_PROPERTY(ostrel::LibraryNavigator *homeNavigator READ homeNavigator CONSTANT)
+    Q_PROPERTY(ostrel::LibraryNavigator *libraryNavigator READ libraryNavigator CONSTANT)
+    Q_PROPERTY(ostrel::LibraryNavigator *searchNavigator READ searchNavigator CONSTANT)
+    Q_PROPERTY(ostrel::LibraryNavigator *downloadsNavigator READ downloadsNavigator CONSTANT)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(ostrel::LibraryModel *library READ libraryModel CONSTANT)
+    Q_PROPERTY(ostrel::SearchModel *search READ search CONSTANT)
+    Q_PROPERTY(ostrel::SidebarPlaylistsModel *sidebarPlaylists READ sidebarPlaylists CONSTANT)
+    // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
+    Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
 
 public:
     struct Setup {
@@ -55,6 +117,8 @@ public:
         ArtworkDiskCache *artworkCache = nullptr; // the process's; outlives the session
         // The account's library context: the same edits the commands and the play-on host use.
         LibraryContext library;
+        // Shows a chosen application icon as the running application's; none: only recorded.
+        std::function<void(AppIconChoice)> applyIcon;
     };
 
     explicit SessionModel(Setup setup, QObject *parent = nullptr);
@@ -67,15 +131,88 @@ public:
     ArtworkImages *artwork() { return &m_artwork; }
     const LibraryContext &library() const { return m_setup.library; }
     LibraryEdits *edits() const { return m_setup.library.edits.get(); }
+    SettingsModel *settings() { return &m_settings; }
+    SettingsNavigator *settingsNavigator() { return &m_settingsNavigator; }
+    LibraryNavigator *homeNavigator() { return &m_homeNavigator; }
+    LibraryNavigator *libraryNavigator() { return &m_libraryNavigator; }
+    LibraryNavigator *searchNavigator() { return &m_searchNavigator; }
+    LibraryNavigator *downloadsNavigator() { return &m_downloadsNavigator; }
+    // The navigator of a tab; the library's for the settings tab.
+    LibraryNavigator *navigatorOf(SessionTab tab);
+
+    SessionTab tab() const { return m_tab; }
+    QString tabName() const;
+    bool isTextEditing() const { return m_isTextEditing; }
+    void setTextEditing(bool editing);
+    bool searchFocusRequest() const { return m_search.wantsFocus(); }
+    void setSearchFocusRequest(bool wanted) { m_search.setWantsFocus(wanted); }
+    QString searchText() const { return m_search.queryText(); }
+    void setSearchText(const QString &text);
+    LibraryModel *libraryModel() { return &m_library; }
+    SearchModel *search() { return &m_search; }
+    SidebarPlaylistsModel *sidebarPlaylists() { return &m_sidebarPlaylists; }
+    AlbumsModel *homeAlbums() { return &m_homeAlbums; }
+    PlaylistsModel *homePlaylists() { return &m_homePlaylists; }
+    QVariantList playlistItems() const;
+
+    void select(SessionTab tab);
+    Q_INVOKABLE void selectNamed(const QString &tab);
+    void open(const LibraryRoute &route);
+    void browseArtist(const Artist &artist);
+    void showCategory(LibraryCategory category);
+    Q_INVOKABLE void showCategoryNamed(const QString &category);
+    void showPlaylist(const Playlist &playlist);
+    void openPlaylist(const ItemID &playlist);
+    Q_INVOKABLE void openPlaylistNamed(const QString &playlist);
+    QCoro::Task<void> newPlaylist(std::string name);
+    // Starts newPlaylist in the session's own scope.
+    Q_INVOKABLE void createPlaylist(const QString &name);
+    Q_INVOKABLE void dropTracks(const QStringList &tracks, const QString &playlist);
+    // The window shows the session: the library counts load when none are held, the sidebar's
+    // playlists load, and from now on follow the playlists revision and the connection.
+    Q_INVOKABLE void windowShown();
+    Q_INVOKABLE void showSearch();
+    Q_INVOKABLE void showRecentlyAdded();
+    std::optional<ItemID> selectedPlaylistID() const;
+    QString selectedPlaylistIDText() const;
 
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
     void tearDown();
 
+signals:
+    void tabChanged();
+    void isTextEditingChanged();
+    void searchFocusRequestChanged();
+    void searchTextChanged();
+    void selectedPlaylistChanged();
+    void playlistItemsChanged();
+
 private:
+    void closeNowPlaying();
+    void setTab(SessionTab tab);
+
     Setup m_setup;
+    LibraryNavigator m_homeNavigator;
+    LibraryNavigator m_libraryNavigator;
+    LibraryNavigator m_searchNavigator;
+    LibraryNavigator m_downloadsNavigator;
+    SettingsNavigator m_settingsNavigator;
+    SessionTab m_tab = SessionTab::home;
+    bool m_isTextEditing = false;
+    bool m_windowShown = false;
+    bool m_wasOnline = true;
+    SettingsModel m_settings;
     NowPlayingModel m_nowPlaying;
     ArtworkImages m_artwork;
+    LibraryModel m_library;
+    SearchModel m_search;
+    SidebarPlaylistsModel m_sidebarPlaylists;
+    DownloadedOnly m_homeAlbumsOnly;
+    DownloadedOnly m_homePlaylistsOnly;
+    AlbumsModel m_homeAlbums;
+    PlaylistsModel m_homePlaylists;
+    TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
 } // namespace ostrel

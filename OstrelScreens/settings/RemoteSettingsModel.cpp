@@ -62,11 +62,36 @@ void RemoteSettingsModel::setSpeakerMode(bool on)
 
 void RemoteSettingsModel::update(RemoteSettings next)
 {
-    if (next == m_settings)
-        return;
+    const bool differs = next != m_settings;
     m_settings = std::move(next);
     m_settings.save(*m_store);
+    if (differs)
+        emit changed();
+}
+
+QString RemoteSettingsModel::customNameText() const
+{
+    return m_settings.customName ? QString::fromStdString(*m_settings.customName) : QString();
+}
+
+QString RemoteSettingsModel::playerName() const
+{
+    return QString::fromStdString(m_settings.playerName(m_computerName.toStdString()));
+}
+
+void RemoteSettingsModel::setComputerName(const QString &name)
+{
+    if (name.isEmpty() || name == m_computerName)
+        return;
+    m_computerName = name;
     emit changed();
+}
+
+QString RemoteSettingsModel::commitPlayerName(const QString &draft)
+{
+    const QString trimmed = draft.trimmed();
+    setCustomName(trimmed.isEmpty() ? std::nullopt : std::optional(trimmed.toStdString()));
+    return customNameText();
 }
 
 void RemoteSettingsModel::reload()

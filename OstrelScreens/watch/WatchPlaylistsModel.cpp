@@ -95,4 +95,14 @@ void WatchPlaylistsModel::savePicks(std::vector<WatchPlaylistPick> picks)
     m_setup.link->sync();
 }
 
+void WatchPlaylistsModel::setQuality(Quality quality)
+{
+    const bool differs = quality != m_quality;
+    m_quality = quality;
+    WatchSettings::setQuality(quality, *m_setup.defaults);
+    if (differs)
+        Q_EMIT qualityChanged();
+    m_setup.link->sync();
+}
+
 } // namespace ostrel

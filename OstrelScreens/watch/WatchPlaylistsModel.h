@@ -56,6 +56,8 @@ public:
     const std::vector<Playlist> &playlists() const { return m_playlists; }
     const std::optional<std::string> &message() const { return m_message; }
     Quality quality() const { return m_quality; }
+    // Stores the watch's download quality, saves it ("watchQuality") and asks the link to sync.
+    void setQuality(Quality quality);
     // Whether any watch feature is offered: only with a paired watch.
     bool offersWatch() const { return m_setup.link->isPaired(); }
     WatchLinking &link() const { return *m_setup.link; }
@@ -67,6 +69,7 @@ signals:
     void playlistsChanged();
     void pickedChanged();
     void messageChanged();
+    void qualityChanged();
 
 private:
     void setMessage(std::optional<std::string> message);

@@ -20,6 +20,7 @@ AbstractButton {
     focusPolicy: Qt.TabFocus
     text: title
     Accessible.name: title
+    Accessible.description: hasCount ? String(count) : ""
     Accessible.selected: isSelected
     implicitWidth: 200
     implicitHeight: rowHeight

@@ -25,6 +25,8 @@ public:
     ::testing::AssertionResult launch();
     qint64 processId() const { return m_process ? m_process->processId() : 0; }
     bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+    // The application's settings file ("defaults.json" in its configuration folder).
+    QString settingsFile() const { return m_home.filePath(QStringLiteral("config/ostrel/defaults.json")); }
 
     // Asks the running application to quit (SIGTERM) and checks that it ends cleanly with status 0
     // (a sanitizer's report ends it otherwise).

@@ -19,6 +19,8 @@ const Control addressTitle = Control::label("Find your Jellyfin server");
 // The address step's one field (its name is the example address it shows).
 const Control addressField = Control::ofRole("text");
 const Control signOut = Control::button("Sign Out");
+// The sidebar's row of the settings tab, where the account and "Sign Out" are.
+const Control settingsTab = Control::button("Settings");
 // The code card names the code character by character ("4 8 2 9 1 3").
 const Control codeCard = Control::matching("label", "^[0-9A-Za-z]( [0-9A-Za-z])+$");
 
@@ -91,7 +93,8 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
     ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
 
-    // The session root: who is signed in, and the way out.
+    // The session: its settings show who is signed in, and the way out.
+    ASSERT_TRUE(m_screen.click(settingsTab));
     ASSERT_TRUE(m_screen.find(signOut));
     EXPECT_TRUE(m_screen.find(Control::label(SignInServer::userName)));
     EXPECT_FALSE(m_screen.isShowing(addressTitle));
@@ -108,6 +111,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     // A relaunch finds the session kept: no sign-in screen, no new sign-in.
     ASSERT_TRUE(m_app.quit());
     ASSERT_TRUE(launch());
+    ASSERT_TRUE(m_screen.click(settingsTab));
     ASSERT_TRUE(m_screen.find(signOut));
     EXPECT_TRUE(m_screen.find(Control::label(SignInServer::userName)));
     EXPECT_FALSE(m_screen.isShowing(addressTitle));
@@ -137,6 +141,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(code, codes.back()) << "the screen shows the code of the latest Quick Connect start";
     ASSERT_TRUE(m_server.approve(code)) << "the server gave out no code " << code;
+    ASSERT_TRUE(m_screen.click(settingsTab));
     ASSERT_TRUE(m_screen.find(signOut));
     EXPECT_TRUE(m_screen.find(Control::label(SignInServer::quickConnectUser)));
     EXPECT_EQ(requests("POST", "/QuickConnect/Initiate").size(), startsBefore + 1);

@@ -10,3 +10,10 @@ target_compile_definitions(e2eSignInTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FIL
 # application tests of tests/app/wiring.cmake, and it runs alone: a window another test maps on the
 # shared display (there is no window manager) could take its clicks or its keyboard focus.
 set_tests_properties(e2eSignInTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
+
+# The signed-in window: tabs, shortcuts, settings, typing. Alone on the display like the sign-in test.
+ostrel_add_test(NAME e2eSessionTest LABEL e2e TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionJourneyTest.cpp LIBS OstrelE2eSupport)
+add_dependencies(e2eSessionTest ostrel)
+target_compile_definitions(e2eSessionTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
+set_tests_properties(e2eSessionTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)

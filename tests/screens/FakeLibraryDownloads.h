@@ -110,9 +110,6 @@ public:
         ++syncs;
         co_return;
     }
-    std::vector<Album> downloadedAlbums() const override { return listedAlbums; }
-    std::vector<Artist> downloadedArtists() const override { return listedArtists; }
-    std::vector<Playlist> downloadedPlaylists() const override { return listedPlaylists; }
     QCoro::Task<void> download(CollectionRef collection) override
     {
         requests.push_back("download " + collection.id());
@@ -123,6 +120,9 @@ public:
         requests.push_back("removeDownload " + collection.id());
         co_return;
     }
+    std::vector<Album> downloadedAlbums() const override { return listedAlbums; }
+    std::vector<Artist> downloadedArtists() const override { return listedArtists; }
+    std::vector<Playlist> downloadedPlaylists() const override { return listedPlaylists; }
 
     std::map<std::string, std::vector<Track>> albums;             // album raw id -> stored tracks
     std::map<std::string, std::vector<Track>> playlists;          // playlist raw id -> stored tracks

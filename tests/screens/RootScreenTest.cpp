@@ -1,8 +1,17 @@
-// The window root from its real QML over a stand-in account store and session: sign-in while signed
-// out, the signed-in root with the user and "Sign Out" once an account and its session exist, the
-// wash alone while the session is still missing, and signing out restarting the window's one sign-in
-// model at the address step with the last server address and empty credentials.
+// The window root from its real QML over a stand-in account store and a session model of a stand-in
+// account: sign-in while signed out, the session's tabs once an account and its session exist (the
+// settings tab with the user and "Sign Out"), the wash alone while the session is still missing, and
+// signing out restarting the window's one sign-in model at the address step with the last server
+// address and empty credentials.
 #include "OstrelScreens/signin/SignInModel.h"
+// moc reads this file as C++17 and cannot parse the codec's concepts; it needs none of these.
+#ifndef Q_MOC_RUN
+#include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelScreens/session/SessionModel.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
+#include "OstrelStore/artwork/ArtworkDiskCache.h"
+#endif
 #include "tests/screens/ScriptedAccountService.h"
 
 #include <QAccessible>
@@ -12,6 +21,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
@@ -38,15 +48,30 @@ signals:
     void lastServerAddressChanged();
 };
 
-// What the signed-in root reads of the session.
-class StandInSession : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString userName MEMBER userName CONSTANT)
+// A session of the account "Ada", with no server traffic and no player; it counts its sign-outs.
+struct StandInSession {
+    StandInSession()
+    {
+        SessionModel::Setup setup;
+        setup.account.serverURL = QUrl(QStringLiteral("http://192.168.1.20:8096"));
+        setup.account.userName = "Ada";
+        JellyfinServerOptions client;
+        client.serverURL = setup.account.serverURL;
+        setup.server = std::make_shared<JellyfinServer>(std::move(client));
+        setup.defaults = defaults;
+        setup.remoteSettings = &remote;
+        setup.artworkCache = &artwork;
+        setup.signOut = [this] { ++signOuts; };
+        setup.library = LibraryContext::make({.server = setup.server});
+        model = std::make_unique<SessionModel>(std::move(setup));
+    }
 
-public:
-    QString userName = QStringLiteral("Ada");
+    QTemporaryDir folder;
+    ArtworkDiskCache artwork{ArtworkDiskCache::Setup{.directory = folder.path(), .pruneAtStart = false}};
+    std::shared_ptr<MemorySettingsStore> defaults = std::make_shared<MemorySettingsStore>();
+    RemoteSettingsModel remote{defaults};
+    std::unique_ptr<SessionModel> model;
     int signOuts = 0;
-    Q_INVOKABLE void signOut() { ++signOuts; }
 };
 
 namespace {
@@ -128,7 +153,7 @@ RootScreen { width: 800; height: 760; store: testStore; signIn: testModel })",
     std::unique_ptr<QQuickItem> root;
 };
 
-TEST_F(RootScreenTest, signedOutItShowsSignInAndSignedInTheUserWithSignOut)
+TEST_F(RootScreenTest, signedOutItShowsSignInAndSignedInTheSessionsTabs)
 {
     EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("Find your Jellyfin server")));
 
@@ -137,7 +162,9 @@ TEST_F(RootScreenTest, signedOutItShowsSignInAndSignedInTheUserWithSignOut)
     EXPECT_FALSE(shown(QAccessible::Button, QStringLiteral("Sign Out"))) << "no session yet: the wash alone";
     EXPECT_TRUE(root->findChild<QQuickItem *>(QStringLiteral("wash"))->isVisible());
 
-    setSignedIn(true, &session);
+    setSignedIn(true, session.model.get());
+    EXPECT_TRUE(shown(QAccessible::Heading, QStringLiteral("Home"))) << "a new session starts on Home";
+    session.model->select(SessionTab::settings);
     EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("User")));
     EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("Ada")));
     QAccessibleInterface *signOut = shown(QAccessible::Button, QStringLiteral("Sign Out"));
@@ -150,8 +177,7 @@ TEST_F(RootScreenTest, signingOutRestartsSignInWithTheLastServerAddress)
 {
     model->setUsername(QStringLiteral("ada"));
     model->setPassword(QStringLiteral("secret"));
-    setSignedIn(true, &session);
-
+    setSignedIn(true, session.model.get());
     store.lastServerAddress = QStringLiteral("http://192.168.1.20:8096");
     setSignedIn(false, nullptr);
     EXPECT_EQ(model->step(), SignInStep::address);

@@ -18,10 +18,10 @@
 //   poolTracks <pool> <order> <limit>     pool "library", "favourites", "decade:<start>", "artist:<raw id>";
 //                                         order "random" or "mostPlayed"
 //   scopeTracks <scope> <order> <limit>   scope "all", "genre:<id>,<id>", "artist:<raw id>"; order "shuffled" or "sorted"
+//   movePlaylistEntry <raw id> <entry id> <index>, removeFromPlaylist <raw id> <entry id>,<entry id>...
 //   albums <sort> [<filter>]               sort "name", "artist", "year", "dateAdded"; filter "compilations",
 //                                          "soundtracks" or "genre:<id>,<id>"
 //   albumArtistsInGenre <id>,<id>         folderContents <raw id> (or "root")
-//   movePlaylistEntry <raw id> <entry id> <index>, removeFromPlaylist <raw id> <entry id>,<entry id>...
 //   albumTracks <raw id>, albumDetail <raw id>, artistDetail <raw id>, lyrics <raw id>, lastPlayedDate <raw id>,
 //   favouriteItems, hasFavourites, playlists, albumArtists, libraryCounts, genres, ... (no arguments), and
 //   for the rest the name alone.

@@ -21,9 +21,29 @@ ApplicationWindow {
     visible: true
     color: "#141416"
 
+    // The menus follow the menu state's snapshot of the session: with no session every item of View
+    // and Playback is off. Play/Pause (Space), Previous and Next (Ctrl+Left/Right) yield to typing.
+    readonly property OstrelMenuState menu: appModel.menu
+
+    function showWindow() {
+        window.show();
+        window.raise();
+        window.requestActivate();
+    }
+    function selectTab(tab) {
+        showWindow();
+        menu.select(tab);
+    }
+
     menuBar: MenuBar {
         Menu {
             title: "Ostrel"
+            MenuItem {
+                objectName: "settingsItem"
+                text: "Settings…"
+                enabled: window.menu.enablesSessionItems
+                onTriggered: window.selectTab("settings")
+            }
             MenuItem {
                 objectName: "checkForUpdates"
                 text: "Check for Updates…"
@@ -43,17 +63,112 @@ ApplicationWindow {
                 onTriggered: window.close()
             }
         }
+        Menu {
+            title: "View"
+            Repeater {
+                model: window.tabItems
+                delegate: MenuItem {
+                    required property var modelData
+                    text: modelData.title
+                    enabled: window.menu.enablesSessionItems
+                    onTriggered: window.selectTab(modelData.tab)
+                }
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "nowPlayingItem"
+                text: "Now Playing"
+                enabled: window.menu.enablesNowPlaying
+                onTriggered: window.toggleNowPlaying()
+            }
+            MenuItem {
+                objectName: "searchItem"
+                text: "Search…"
+                enabled: window.menu.enablesSessionItems
+                onTriggered: window.showSearch()
+            }
+        }
+        Menu {
+            title: "Playback"
+            MenuItem {
+                objectName: "playItem"
+                text: window.menu.isPlaying ? "Pause" : "Play"
+                enabled: window.menu.enablesPlayPause
+                onTriggered: window.menu.playPause()
+            }
+            MenuItem {
+                text: "Previous"
+                enabled: window.menu.enablesPrevious
+                onTriggered: window.menu.previous()
+            }
+            MenuItem {
+                text: "Next"
+                enabled: window.menu.enablesNext
+                onTriggered: window.menu.next()
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: "Shuffle"
+                checkable: true
+                checked: window.menu.isShuffled
+                enabled: window.menu.enablesTrackItems
+                onTriggered: window.menu.toggleShuffle()
+            }
+            Menu {
+                title: "Repeat"
+                enabled: window.menu.enablesTrackItems
+                Repeater {
+                    model: [{title: "Off", mode: "off"}, {title: "All", mode: "all"}, {title: "One", mode: "one"}]
+                    delegate: MenuItem {
+                        required property var modelData
+                        text: modelData.title
+                        checkable: true
+                        checked: window.menu.repeatMode === modelData.mode
+                        onTriggered: window.menu.setRepeat(modelData.mode)
+                    }
+                }
+            }
+            MenuItem {
+                text: "Next Repeat Mode"
+                enabled: window.menu.enablesTrackItems
+                onTriggered: window.menu.cycleRepeat()
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: "Favourite"
+                checkable: true
+                checked: window.menu.isFavourite
+                enabled: window.menu.enablesTrackItems
+                onTriggered: window.menu.toggleFavourite()
+            }
+            MenuItem {
+                text: "Start Radio"
+                enabled: window.menu.enablesTrackItems
+                onTriggered: window.menu.startRadio()
+            }
+        }
     }
 
-    Shortcut {
-        sequence: "Ctrl+W"
-        context: Qt.ApplicationShortcut
-        onActivated: window.close()
+    // The tab items of View, with Ctrl and their place in this list as shortcut.
+    readonly property var tabItems: [{title: "Home", tab: "home"}, {title: "Library", tab: "library"},
+                                     {title: "Search", tab: "search"}, {title: "Downloads", tab: "downloads"},
+                                     {title: "Settings", tab: "settings"}]
+
+    function toggleNowPlaying() {
+        showWindow();
+        menu.toggleNowPlaying();
     }
-    Shortcut {
-        sequence: "Ctrl+Q"
-        context: Qt.ApplicationShortcut
-        onActivated: Qt.quit()
+    function showSearch() {
+        showWindow();
+        menu.showSearch();
+    }
+
+    MenuShortcuts {
+        menu: window.menu
+        tabs: window.tabItems.map(item => item.tab)
+        onSelectTab: tab => window.selectTab(tab)
+        onToggleNowPlaying: window.toggleNowPlaying()
+        onShowSearch: window.showSearch()
     }
 
     // Until the keyring was read, the window shows only its ground: it does not offer sign-in to

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The signed-in window: the window shell with its five tabs (Home, Library with its sections and their
+// counts, Search, Downloads, Settings), the sidebar's search field and playlists, each tab's content
+// and stack (TabContent), the "New playlist" dialog, the library edits' notice and the Now Playing page
+// over everything while it is open. It tells the session whether a text field is being edited.
+Item {
+    id: root
+    required property SessionModel session
+
+    readonly property var sectionIds: ["artists", "albums", "compilations", "soundtracks", "playlists", "genres",
+                                       "folders", "favourites"]
+    readonly property var sectionSymbols: ["music.mic", "square.stack", "rectangle.stack", "film", "music.note.list",
+                                           "guitars", "folder", "heart"]
+    // The sections as the sidebar and the rail's section list show them, rebuilt with every count.
+    readonly property var sections: sectionIds.map((id, index) => ({
+        id: id,
+        title: id.charAt(0).toUpperCase() + id.slice(1),
+        symbol: sectionSymbols[index],
+        count: root.countOf(id)
+    }))
+    readonly property var tabs: [
+        {id: "home", title: "Home", symbol: "house", role: OstrelTabRole.main, children: []},
+        {id: "library", title: "Library", symbol: "music.note.list", role: OstrelTabRole.main, children: sections},
+        {id: "search", title: "Search", symbol: "magnifyingglass", role: OstrelTabRole.search, children: []},
+        {id: "downloads", title: "Downloads", symbol: "arrow.down.circle", role: OstrelTabRole.foot, children: []},
+        {id: "settings", title: "Settings", symbol: "gearshape", role: OstrelTabRole.foot, children: []}
+    ]
+
+    // The count a section shows; undefined while the counts are not loaded.
+    function countOf(section) {
+        const library = root.session.library;
+        const label = library.revision >= 0 ? library.countLabelOf(section) : "";
+        return label !== "" ? label : undefined;
+    }
+
+    OstrelTabs {
+        id: shell
+        objectName: "shell"
+        anchors.fill: parent
+        tabs: root.tabs
+        selectedChild: root.session.libraryNavigator.selected
+        hasSearch: true
+        searchFocusRequest: root.session.searchFocusRequest
+        playlists: root.session.playlistItems
+        selectedPlaylist: root.session.selectedPlaylistID !== "" ? root.session.selectedPlaylistID : undefined
+        playlistsHeading: "playlists"
+        page: Component {
+            TabContent {
+                session: root.session
+                sections: root.sections
+            }
+        }
+
+        onSelectionChanged: {
+            if (selection !== undefined && selection !== root.session.tab)
+                root.session.tab = selection;
+        }
+        onSearchFocusRequestChanged: {
+            if (!searchFocusRequest)
+                root.session.searchFocusRequest = false;
+        }
+        onSearchTextChanged: {
+            if (searchText !== root.session.searchText)
+                root.session.searchText = searchText;
+        }
+        onChild: (tabId, childId) => root.session.showCategoryNamed(childId)
+        onOpenPlaylist: playlistId => root.session.openPlaylistNamed(playlistId)
+        onNewPlaylist: naming.ask()
+        onTracksDropped: (ids, playlistId) => root.session.dropTracks(ids, playlistId)
+        onAppeared: root.session.windowShown()
+    }
+    Binding {
+        target: shell
+        property: "selection"
+        value: root.session.tab
+    }
+    Binding {
+        target: shell
+        property: "searchText"
+        value: root.session.searchText
+    }
+
+    // Typing in any field of the window: the menus' Space and Ctrl+Left/Right yield to it.
+    TypingWatch {
+        onIsTypingChanged: root.session.isTextEditing = isTyping
+    }
+    Component.onDestruction: root.session.isTextEditing = false
+
+    EditNotice {
+        edits: root.session.edits
+    }
+
+    NewPlaylistDialog {
+        id: naming
+        objectName: "newPlaylistDialog"
+        onCreate: name => root.session.createPlaylist(name)
+    }
+
+    NowPlayingCover {
+        objectName: "nowPlaying"
+        anchors.fill: parent
+        model: root.session.nowPlaying
+    }
+}

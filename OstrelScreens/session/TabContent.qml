@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The content of one tab, the root page of the tab's stack in the window shell: the tab's root page,
+// and the pages of its navigator's routes pushed above it. The stack follows the navigator's path both
+// ways: a route opened anywhere pushes its page (a page whose route changed at the same depth is made
+// anew), and going back in the stack drops the routes above. The Library tab also tells its navigator
+// whether the window shows the rail.
+Item {
+    id: root
+    property var tabId
+    required property SessionModel session
+    // [{id, title, count}] of the library sections.
+    property var sections: []
+
+    readonly property LibraryNavigator navigator: tabId === "home" ? session.homeNavigator
+                                                 : tabId === "library" ? session.libraryNavigator
+                                                 : tabId === "search" ? session.searchNavigator
+                                                 : tabId === "downloads" ? session.downloadsNavigator
+                                                 : null
+    readonly property StackView stack: StackView.view
+    readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
+    // The route keys of the pages pushed above this one.
+    property var keys: []
+    property bool syncing: false
+
+    objectName: "tab:" + tabId
+    OstrelPageChrome.pushed: false
+
+    function sync() {
+        if (!stack || !navigator)
+            return;
+        syncing = true;
+        let common = 0;
+        while (common < keys.length && common < navigator.depth && keys[common] === navigator.routeKey(common))
+            ++common;
+        if (stack.depth > common + 1)
+            stack.pop(stack.get(common), StackView.Immediate);
+        const next = keys.slice(0, common);
+        for (let index = common; index < navigator.depth; ++index) {
+            stack.push(routePage, {title: navigator.routeTitle(index), kind: navigator.routeKind(index)},
+                       StackView.Immediate);
+            next.push(navigator.routeKey(index));
+        }
+        keys = next;
+        syncing = false;
+    }
+
+    // After the stack has finished pushing this page.
+    onStackChanged: Qt.callLater(root.sync)
+    Component.onCompleted: Qt.callLater(root.sync)
+    Connections {
+        target: root.navigator
+        function onPathChanged() { root.sync(); }
+    }
+    Connections {
+        target: root.stack
+        function onDepthChanged() {
+            // Only a page this tab pushed going away is a step back (the first push is this page's own).
+            if (root.syncing || !root.navigator || root.stack.depth - 1 >= root.keys.length)
+                return;
+            root.keys = root.keys.slice(0, root.stack.depth - 1);
+            root.navigator.popTo(root.stack.depth - 1);
+        }
+    }
+    Binding {
+        when: root.tabId === "library"
+        target: root.session.libraryNavigator
+        property: "isRail"
+        value: root.isRail
+    }
+
+    Component {
+        id: routePage
+        PlainPage {
+            property string kind
+            objectName: "route:" + kind
+            OstrelPageChrome.pushed: true
+            note: "This page is not built yet."
+        }
+    }
+
+    Loader {
+        id: page
+        anchors.fill: parent
+        sourceComponent: root.tabId === "home" ? home
+                       : root.tabId === "library" ? (root.isRail ? sectionList : section)
+                       : root.tabId === "search" ? search
+                       : root.tabId === "downloads" ? downloads
+                       : settings
+    }
+    Component {
+        id: home
+        PlainPage {
+            objectName: "homePage"
+            title: "Home"
+            note: "Your mixes, stations and recent music will show here."
+        }
+    }
+    Component {
+        id: section
+        PlainPage {
+            objectName: "sectionPage"
+            title: {
+                const current = root.sections.find(s => s.id === root.session.libraryNavigator.selected);
+                return current ? current.title : "";
+            }
+            note: "This section's page is not built yet."
+        }
+    }
+    Component {
+        id: sectionList
+        LibrarySections {
+            objectName: "librarySections"
+            session: root.session
+            sections: root.sections
+        }
+    }
+    Component {
+        id: search
+        PlainPage {
+            objectName: "searchPage"
+            title: "Search"
+            note: "Type in the search field to find artists, albums, tracks and playlists."
+        }
+    }
+    Component {
+        id: downloads
+        PlainPage {
+            objectName: "downloadsPage"
+            title: "Downloads"
+            note: "The music you keep on this computer will show here."
+        }
+    }
+    Component {
+        id: settings
+        SettingsRoot {
+            model: root.session.settings
+        }
+    }
+}

@@ -1,0 +1,244 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The settings of this desktop on one scrolling page: Playback, Quality, Downloads, Rows on Home,
+// Player, Account and About. From 720 wide the sections stand in two columns (Playback, Quality,
+// Downloads, About on the left; Rows on Home, Player, Account on the right), else in one, About last.
+// Every control writes through to its model at once; About documents open in a sheet.
+Flickable {
+    id: root
+    required property SettingsModel model
+    // The wash's palette, for the About sheet.
+    property var washPalette: null
+    // The About document open in the sheet, or "".
+    property string document
+
+    readonly property bool twoColumns: width >= 720
+    readonly property real columnWidth: twoColumns ? (width - 48 - 28) / 2 : width - 48
+
+    contentHeight: Math.max(left.height, right.height) + 32
+    clip: true
+    ScrollBar.vertical: ScrollBar {}
+
+    function arrange() {
+        const order = twoColumns ? [[playback, left], [quality, left], [downloads, left], [about, left],
+                                    [homeRows, right], [player, right], [account, right]]
+                                 : [[playback, left], [quality, left], [downloads, left], [homeRows, left],
+                                    [player, left], [account, left], [about, left]];
+        for (const [section, column] of order)
+            section.parent = holder;
+        for (const [section, column] of order)
+            section.parent = column;
+    }
+    onTwoColumnsChanged: arrange()
+    Component.onCompleted: arrange()
+
+    Item {
+        id: holder
+        visible: false
+    }
+    Column {
+        id: left
+        objectName: "leftColumn"
+        x: 24
+        y: 16
+        width: root.columnWidth
+        spacing: 28
+    }
+    Column {
+        id: right
+        objectName: "rightColumn"
+        x: 24 + root.columnWidth + 28
+        y: 16
+        width: root.columnWidth
+        spacing: 28
+    }
+
+    Column {
+        id: playback
+        objectName: "playbackSection"
+        width: root.columnWidth
+        OstrelSectionHeading {
+            width: parent.width
+            title: "Playback"
+        }
+        OstrelToggleRow {
+            objectName: "sweetFadesRow"
+            width: parent.width
+            title: "Smart crossfade"
+            showsRule: true
+            isOn: root.model.sweetFades
+            onToggled: isOn => root.model.sweetFades = isOn
+        }
+        OstrelStepperRow {
+            objectName: "fadeLengthRow"
+            width: parent.width
+            title: "Fade length"
+            enabled: root.model.sweetFades
+            opacity: enabled ? 1 : 0.5
+            value: root.model.fadeSeconds
+            lower: 1
+            upper: 12
+            step: 1
+            valueText: root.model.fadeText
+            onEdited: value => root.model.fadeSeconds = value
+        }
+        OstrelToggleRow {
+            objectName: "gaplessRow"
+            width: parent.width
+            title: "Gapless within albums"
+            showsRule: true
+            enabled: root.model.sweetFades
+            opacity: enabled ? 1 : 0.5
+            isOn: root.model.gaplessWithinAlbums
+            onToggled: isOn => root.model.gaplessWithinAlbums = isOn
+        }
+        OstrelFootnote {
+            objectName: "gaplessFootnote"
+            width: parent.width
+            text: root.model.gaplessFootnote
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        OstrelToggleRow {
+            objectName: "levellingRow"
+            width: parent.width
+            title: "Loudness levelling"
+            showsRule: true
+            isOn: root.model.levelling
+            onToggled: isOn => root.model.levelling = isOn
+        }
+        OstrelMenuRow {
+            objectName: "cacheAheadRow"
+            width: parent.width
+            title: "Cache ahead"
+            choices: root.model.cacheAheadChoices
+            selection: root.model.cacheAhead
+            onChosen: value => root.model.cacheAhead = value
+        }
+    }
+
+    Column {
+        id: quality
+        objectName: "qualitySection"
+        width: root.columnWidth
+        OstrelSectionHeading {
+            width: parent.width
+            title: "Quality"
+        }
+        Repeater {
+            model: root.model.qualityRows
+            delegate: OstrelMenuRow {
+                required property string modelData
+                objectName: "quality-" + modelData
+                width: quality.width
+                title: root.model.qualitySettingTitleOf(modelData)
+                choices: root.model.qualityChoices(modelData)
+                selection: root.model.qualityRows, root.model.qualityOf(modelData)
+                onChosen: value => root.model.setQualityNamed(value, modelData)
+            }
+        }
+        OstrelFootnote {
+            width: parent.width
+            text: root.model.qualityFootnote
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    Column {
+        id: downloads
+        objectName: "downloadsSection"
+        width: root.columnWidth
+        OstrelSectionHeading {
+            width: parent.width
+            title: "Downloads"
+        }
+        OstrelMenuRow {
+            objectName: "storageLimitRow"
+            width: parent.width
+            title: "Storage limit"
+            detail: root.model.storageSummary
+            choices: root.model.storageChoices
+            selection: root.model.storageLimit
+            onChosen: value => root.model.storageLimit = value
+        }
+    }
+
+    Column {
+        id: homeRows
+        objectName: "homeRowsSection"
+        width: root.columnWidth
+        OstrelSectionHeading {
+            width: parent.width
+            title: "Rows on Home"
+        }
+        Repeater {
+            model: root.model.homeRows
+            delegate: HomeRowSwitch {
+                width: homeRows.width
+                onShownChangedByUser: isOn => root.model.setRowNamed(row, isOn)
+                onDroppedOn: (dragged, target) => root.model.dropRow(dragged, target)
+            }
+        }
+    }
+
+    DesktopPlayerSettings {
+        id: player
+        objectName: "playerSection"
+        width: root.columnWidth
+        remote: root.model.remote
+    }
+
+    Column {
+        id: account
+        objectName: "accountSection"
+        width: root.columnWidth
+        OstrelSectionHeading {
+            width: parent.width
+            title: "Account"
+        }
+        OstrelSettingsRow {
+            width: parent.width
+            title: "Server"
+            detail: root.model.serverName
+            showsRule: true
+        }
+        OstrelSettingsRow {
+            width: parent.width
+            title: "Address"
+            detail: root.model.serverAddress
+            showsRule: true
+        }
+        OstrelSettingsRow {
+            objectName: "userRow"
+            width: parent.width
+            title: "User"
+            detail: root.model.userName
+            showsRule: true
+            OstrelGlassButton {
+                objectName: "signOutButton"
+                text: "Sign Out"
+                onClicked: root.model.signOut()
+            }
+        }
+    }
+
+    AboutGroup {
+        id: about
+        objectName: "aboutGroup"
+        width: root.columnWidth
+        onOpen: document => root.document = document
+    }
+
+    AboutSheet {
+        objectName: "aboutSheet"
+        parent: root.Window.contentItem
+        visible: root.document !== ""
+        document: root.document !== "" ? root.document : "privacy"
+        washPalette: root.washPalette
+        onDone: root.document = ""
+    }
+}

@@ -1,0 +1,146 @@
+// The signed-in window as a person uses it, on the real application against the fake Jellyfin: the
+// tabs and their keyboard shortcuts, a settings switch that is stored at once, and typing in a field
+// while the playback shortcuts yield to it.
+#include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/ScreenDriver.h"
+#include "tests/e2e/SignInServer.h"
+#include "tests/support/RunEventsUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel::test {
+namespace {
+
+const Control smartCrossfade = Control::label("Smart crossfade");
+
+class SessionWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(forgetStoredAccount());
+        ASSERT_TRUE(m_screen.start());
+    }
+
+    void TearDown() override { EXPECT_TRUE(forgetStoredAccount()); }
+
+    // Launches the application and signs in by password.
+    void signIn()
+    {
+        ASSERT_TRUE(m_app.launch());
+        ASSERT_TRUE(m_screen.attach(m_app.processId()));
+        ASSERT_TRUE(m_screen.find(Control::label("Find your Jellyfin server")));
+        ASSERT_TRUE(m_screen.typeInto(Control::ofRole("text"), m_server.address().toStdString()));
+        ASSERT_TRUE(m_screen.click(Control::button("Continue")));
+        ASSERT_TRUE(m_screen.click(Control::button("Use password instead \u203a")));
+        ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
+        ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
+        ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Home"))) << "a new session starts on Home";
+    }
+
+    // The stored settings file as JSON (null while it is missing or unreadable).
+    nlohmann::json storedSettings() const
+    {
+        QFile file(m_app.settingsFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    }
+
+    // The stored value of a key, as JSON text ("" while it is not stored).
+    std::string storedValue(const std::string &key) const
+    {
+        const nlohmann::json settings = storedSettings();
+        if (!settings.is_object() || !settings.contains(key))
+            return {};
+        return settings[key].dump();
+    }
+
+    SignInServer m_server;
+    ScreenDriver m_screen;
+    AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
+};
+
+TEST_F(SessionWindow, theTabsFollowTheirShortcutsAndASettingsSwitchIsStoredAtOnce)
+{
+    signIn();
+
+    // Ctrl+1 to Ctrl+5 choose Home, Library, Search, Downloads and Settings.
+    const struct {
+        const char *keys;
+        Control shows;
+    } tabs[] = {
+        {"ctrl+2", Control::named("heading", "Artists")},   {"ctrl+3", Control::named("heading", "Search")},
+        {"ctrl+4", Control::named("heading", "Downloads")}, {"ctrl+5", smartCrossfade},
+        {"ctrl+1", Control::named("heading", "Home")},
+    };
+    for (const auto &tab : tabs) {
+        SCOPED_TRACE(tab.keys);
+        ASSERT_TRUE(m_screen.key(tab.keys));
+        ASSERT_TRUE(m_screen.find(tab.shows));
+    }
+
+    // Settings: turning Smart crossfade off is in the settings file at once.
+    ASSERT_TRUE(m_screen.key("ctrl+comma"));
+    ASSERT_TRUE(m_screen.find(smartCrossfade));
+    const std::string before = storedValue("sweetFades");
+    EXPECT_NE(before, R"({"bool":false})") << "Smart crossfade starts on";
+    ASSERT_TRUE(m_screen.click(Control::named("check box", "Smart crossfade")));
+    EXPECT_TRUE(
+        runEventsUntil([&] { return storedValue("sweetFades") == R"({"bool":false})"; }, std::chrono::seconds(10)))
+        << "stored: " << storedSettings().dump();
+    EXPECT_TRUE(m_screen.find(Control::label("Every track plays without a gap while Smart crossfade is off.")));
+
+    ASSERT_TRUE(m_app.quit());
+}
+
+TEST_F(SessionWindow, theSidebarShowsTheServersCountsAndANewPlaylistOpensOnceCreated)
+{
+    using Response = FakeJellyfin::Response;
+    m_server.fake().route("GET", "/Artists/AlbumArtists",
+                          Response::json(R"({"Items":[],"TotalRecordCount":12,"StartIndex":0})"));
+    m_server.fake().route("POST", "/Playlists", Response::json(R"({"Id":"playlist-road-trip"})"));
+    // Once made, the server lists the new playlist; everything else stays an empty library.
+    m_server.fake().setFallback([this](const FakeJellyfin::Request &request) {
+        if (request.method != "GET")
+            return Response::withStatus(204);
+        const bool made = !m_server.fake().requests("POST", "/Playlists").empty();
+        if (made && request.queryValue("includeItemTypes") == "Playlist")
+            return Response::json(
+                R"({"Items":[{"Id":"playlist-road-trip","Name":"Road trip","Type":"Playlist"}],"TotalRecordCount":1,"StartIndex":0})");
+        return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+    });
+    signIn();
+
+    // The Artists row carries the server's count (read as its description).
+    Control artists = Control::button("Artists");
+    artists.description = "12";
+    ASSERT_TRUE(m_screen.find(artists));
+
+    ASSERT_TRUE(m_screen.click(Control::button("New playlist")));
+    ASSERT_TRUE(m_screen.typeInto(Control::field("Name"), "Road trip"));
+    ASSERT_TRUE(m_screen.click(Control::button("Create")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Road trip"))) << "the new playlist opens";
+    ASSERT_TRUE(m_screen.find(Control::button("Road trip"))) << "and is listed in the sidebar";
+    const auto created = m_server.fake().requests("POST", "/Playlists");
+    ASSERT_EQ(created.size(), 1u);
+    const auto body = nlohmann::json::parse(created[0].body, nullptr, false);
+    EXPECT_EQ(body.value("Name", ""), "Road trip");
+    ASSERT_TRUE(m_app.quit());
+}
+
+TEST_F(SessionWindow, aSpaceTypedIntoAFieldIsASpace)
+{
+    signIn();
+    // The sidebar's search field takes a text with spaces; Space does not reach the player.
+    ASSERT_TRUE(m_screen.typeInto(Control::field("Search"), "kind of blue"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Search"))) << "typing a search shows the search tab";
+    ASSERT_TRUE(m_app.quit());
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,0 +1,148 @@
+// This computer's settings page from its real QML over the settings model of a session of a stand-in
+// account (no server traffic, no player): one column below 720 wide with About last, two from 720, and
+// the player name as typed in its field, stored trimmed.
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
+// moc reads this file as C++17 and cannot parse the codec's concepts; it needs none of these.
+#ifndef Q_MOC_RUN
+#include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelScreens/session/SessionModel.h"
+#include "OstrelStore/artwork/ArtworkDiskCache.h"
+#endif
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
+
+namespace ostrel {
+namespace {
+
+class SettingsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        remote.setComputerName(QStringLiteral("studio-desktop"));
+        SessionModel::Setup setup;
+        setup.account.serverURL = QUrl(QStringLiteral("http://192.168.1.20:8096"));
+        setup.account.userName = "ada";
+        JellyfinServerOptions client;
+        client.serverURL = setup.account.serverURL;
+        setup.server = std::make_shared<JellyfinServer>(std::move(client));
+        setup.defaults = defaults;
+        setup.remoteSettings = &remote;
+        setup.artworkCache = &artwork;
+        setup.library = LibraryContext::make({.server = setup.server});
+        session = std::make_unique<SessionModel>(std::move(setup));
+
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.rootContext()->setContextProperty(QStringLiteral("testSettings"), session->settings());
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import Ostrel.Screens
+DesktopSettingsPage { width: 600; height: 900; model: testSettings })",
+                          QUrl::fromLocalFile(QDir::current().filePath(QStringLiteral("SettingsPageTest.qml"))));
+        page.reset(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(page) << component.errorString().toStdString();
+        window.resize(1100, 900);
+        page->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        session.reset();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    QQuickItem *item(const char *name) const { return page->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    // The sections of a column, top to bottom.
+    QStringList sectionsOf(const char *column) const
+    {
+        QStringList names;
+        for (QQuickItem *child : item(column)->childItems())
+            names.append(child->objectName());
+        return names;
+    }
+
+    QTemporaryDir folder;
+    ArtworkDiskCache artwork{ArtworkDiskCache::Setup{.directory = folder.path(), .pruneAtStart = false}};
+    std::shared_ptr<MemorySettingsStore> defaults = std::make_shared<MemorySettingsStore>();
+    RemoteSettingsModel remote{defaults};
+    std::unique_ptr<SessionModel> session;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> page;
+};
+
+TEST_F(SettingsPageTest, belowSevenHundredTwentyOneColumnWithAboutLastFromThereTwo)
+{
+    page->setWidth(719);
+    settle();
+    EXPECT_EQ(sectionsOf("leftColumn"),
+              (QStringList{"playbackSection", "qualitySection", "downloadsSection", "homeRowsSection", "playerSection",
+                           "accountSection", "aboutGroup"}));
+    EXPECT_TRUE(sectionsOf("rightColumn").isEmpty());
+
+    page->setWidth(720);
+    settle();
+    EXPECT_EQ(sectionsOf("leftColumn"),
+              (QStringList{"playbackSection", "qualitySection", "downloadsSection", "aboutGroup"}));
+    EXPECT_EQ(sectionsOf("rightColumn"), (QStringList{"homeRowsSection", "playerSection", "accountSection"}));
+    EXPECT_GT(item("rightColumn")->x(), item("leftColumn")->x() + item("leftColumn")->width());
+}
+
+TEST_F(SettingsPageTest, aTypedPlayerNameIsStoredTrimmedAndBlanksRemoveIt)
+{
+    QQuickItem *field = item("playerNameField");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("placeholderText").toString(), QStringLiteral("studio-desktop"));
+
+    field->setProperty("text", QStringLiteral("  Living room  "));
+    QMetaObject::invokeMethod(field, "accepted");
+    settle();
+    EXPECT_EQ(defaults->stringValue("remotePlayerName"), "Living room");
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Living room")) << "the field shows what was stored";
+
+    field->setProperty("text", QStringLiteral("   "));
+    QMetaObject::invokeMethod(field, "accepted");
+    settle();
+    EXPECT_FALSE(defaults->value("remotePlayerName"));
+    EXPECT_EQ(field->property("text").toString(), QString());
+    EXPECT_EQ(remote.playerName(), QStringLiteral("studio-desktop"));
+}
+
+TEST_F(SettingsPageTest, speakerModeIsOfferedOnlyWhileThisComputerIsAvailable)
+{
+    EXPECT_FALSE(item("speakerModeRow")->isVisible());
+    EXPECT_EQ(item("playerFootnote")->property("text").toString(),
+              QStringLiteral("Ostrel on your other devices can play here while on the same network."));
+    remote.setAvailable(true);
+    settle();
+    EXPECT_TRUE(item("speakerModeRow")->isVisible());
+    EXPECT_EQ(item("playerFootnote")->property("text").toString(),
+              QStringLiteral("Speaker mode keeps the computer awake while Ostrel is open."));
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,11 @@
+# The session's screens: the settings texts, About, the settings and session models and the menu state
+# over a real Player (fake engine, scripted server).
+ostrel_add_test(NAME sessionShellTest LABEL screens
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SessionModelTest.cpp
+        ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
+    LIBS OstrelScreens)
+# This computer's settings page from its real QML (offscreen).
+ostrel_add_test(NAME settingsPageTest LABEL screens GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsPageTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
+set_tests_properties(settingsPageTest PROPERTIES ENVIRONMENT_MODIFICATION
+    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software")
