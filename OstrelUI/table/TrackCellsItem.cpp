@@ -7,7 +7,6 @@
 
 #include <QFontMetricsF>
 #include <QHash>
-#include <QMutex>
 #include <QPainter>
 
 #include <algorithm>
@@ -23,35 +22,6 @@ bool drawsFigures(TrackColumn column)
 {
     return column == TrackColumn::number || column == TrackColumn::year || column == TrackColumn::time ||
            column == TrackColumn::plays;
-}
-
-// One prepared glyph per character of the figure columns, shared by every row (they all use the
-// table's one font). Painting runs on the render thread; the lock keeps two windows' threads apart.
-class FigureGlyphs {
-public:
-    const QStaticText &glyph(QChar character, const QFont &font)
-    {
-        QMutexLocker lock(&m_mutex);
-        auto found = m_glyphs.find(character);
-        if (found == m_glyphs.end()) {
-            QStaticText text{QString(character)};
-            text.setTextFormat(Qt::PlainText);
-            text.setPerformanceHint(QStaticText::AggressiveCaching);
-            text.prepare(QTransform(), font);
-            found = m_glyphs.insert(character, text);
-        }
-        return *found;
-    }
-
-private:
-    QMutex m_mutex;
-    QHash<QChar, QStaticText> m_glyphs;
-};
-
-FigureGlyphs &figureGlyphs()
-{
-    static FigureGlyphs glyphs;
-    return glyphs;
 }
 
 double widestDigit(const QFontMetricsF &metrics)
@@ -78,9 +48,13 @@ void TrackCellsItem::setColumns(TrackColumnModel *columns)
         disconnect(m_columns, nullptr, this, nullptr);
     m_columns = columns;
     if (m_columns)
-        connect(m_columns, &TrackColumnModel::revisionChanged, this, &TrackCellsItem::invalidate);
+        connect(m_columns, &TrackColumnModel::revisionChanged, this, [this] {
+            invalidate();
+            emit textChanged();
+        });
     invalidate();
     emit columnsChanged();
+    emit textChanged();
 }
 
 void TrackCellsItem::setCells(const QVariantList &cells)
@@ -90,6 +64,7 @@ void TrackCellsItem::setCells(const QVariantList &cells)
     m_cells = cells;
     invalidate();
     emit cellsChanged();
+    emit textChanged();
 }
 
 void TrackCellsItem::setNumber(const QString &number)
@@ -99,6 +74,7 @@ void TrackCellsItem::setNumber(const QString &number)
     m_number = number;
     invalidate();
     emit numberChanged();
+    emit textChanged();
 }
 
 void TrackCellsItem::setShowsNumber(bool shows)
@@ -208,6 +184,18 @@ void TrackCellsItem::layOut()
     }
 }
 
+const QStaticText &TrackCellsItem::figureGlyph(QChar character, const QFont &font)
+{
+    auto found = m_figureGlyphs.find(character);
+    if (found == m_figureGlyphs.end()) {
+        QStaticText text{QString(character)};
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font);
+        found = m_figureGlyphs.insert(character, text);
+    }
+    return *found;
+}
+
 void TrackCellsItem::paint(QPainter *painter)
 {
     if (m_dirty)
@@ -216,7 +204,6 @@ void TrackCellsItem::paint(QPainter *painter)
     painter->setFont(font);
     const QColor other = OstrelColor::tableNumber();
     const QColor title = m_playing ? OstrelColor::accentInk() : OstrelColor::ink();
-    FigureGlyphs &glyphs = figureGlyphs();
     const bool numberShown = m_showsNumber;
     for (const Cell &cell : m_laidOut) {
         painter->setPen(cell.isTitle ? title : other);
@@ -227,7 +214,7 @@ void TrackCellsItem::paint(QPainter *painter)
         if (cell.isNumber && !numberShown)
             continue;
         for (qsizetype c = 0; c < cell.characters.size(); ++c)
-            painter->drawStaticText(cell.digits[std::size_t(c)], glyphs.glyph(cell.characters[c], font));
+            painter->drawStaticText(cell.digits[std::size_t(c)], figureGlyph(cell.characters[c], font));
     }
 }
 

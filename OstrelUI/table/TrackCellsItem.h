@@ -3,8 +3,9 @@
 // laid out once when the row's values or the column widths change (elided to the cell, as a
 // QStaticText) and kept, so scrolling new rows into view costs one layout per row and nothing per
 // frame after that. Digits in the number, year, time and plays columns sit in cells as wide as the
-// widest digit (figures that do not jiggle as they change), each digit drawn from one shared
-// prepared glyph.
+// widest digit (figures that do not jiggle as they change), each character drawn from a prepared
+// glyph the item keeps (prepared text holds font engines of the thread that painted it, so nothing is
+// shared between items).
 //
 //     TrackCells { columns: row.columns; cells: row.cells; number: "7"; showsNumber: !hovered }
 //
@@ -15,6 +16,7 @@
 // text joined with ", ". Main thread; painted on the render thread through QQuickPaintedItem.
 #include "OstrelUI/table/TrackColumnModel.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QStaticText>
@@ -33,7 +35,7 @@ class TrackCellsItem : public QQuickPaintedItem {
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY numberChanged)
     Q_PROPERTY(bool showsNumber READ showsNumber WRITE setShowsNumber NOTIFY numberChanged)
     Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY playingChanged)
-    Q_PROPERTY(QString text READ text NOTIFY cellsChanged)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
 
 public:
     explicit TrackCellsItem(QQuickItem *parent = nullptr);
@@ -61,6 +63,7 @@ signals:
     void cellsChanged();
     void numberChanged();
     void playingChanged();
+    void textChanged();
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
@@ -74,6 +77,7 @@ private:
         bool isTitle = false;
         bool isNumber = false;
     };
+    const QStaticText &figureGlyph(QChar character, const QFont &font);
     void invalidate();
     void layOut();
 
@@ -85,6 +89,7 @@ private:
     bool m_dirty = true;
     int m_layoutCount = 0;
     std::vector<Cell> m_laidOut;
+    QHash<QChar, QStaticText> m_figureGlyphs;
 };
 
 } // namespace ostrel

@@ -177,7 +177,7 @@ TestCase {
         verify(row !== null);
         const cells = findChild(row, "cells");
         verify(cells !== null);
-        verify(row.Accessible.name.startsWith("Charlie, 5:00"), row.Accessible.name);
+        compare(row.Accessible.name, "3, Charlie, 5:00");
         compare(row.Accessible.name, cells.text);
         verify(cells.showsNumber);
         table.trackTableModel.hoverRow = 2;
