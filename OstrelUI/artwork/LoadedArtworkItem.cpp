@@ -9,7 +9,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
 #include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel {
@@ -69,6 +71,44 @@ void LoadedArtworkItem::setShowsPlaceholder(bool shows)
     emit showsPlaceholderChanged();
     update();
 }
+
+void LoadedArtworkItem::setRoundedCorners(int corners)
+{
+    corners &= 15;
+    if (corners == m_roundedCorners)
+        return;
+    m_roundedCorners = corners;
+    emit cornerRadiusChanged();
+    update();
+}
+
+namespace {
+
+// `area` with the corners named in `corners` (1 top left, 2 top right, 4 bottom left, 8 bottom right)
+// rounded by `radius`, the others square.
+QPainterPath roundedPath(const QRectF &area, double radius, int corners)
+{
+    const double r = std::min({radius, area.width() / 2, area.height() / 2});
+    const auto rounds = [corners](int corner) { return (corners & corner) != 0; };
+    QPainterPath path;
+    path.moveTo(area.left() + (rounds(1) ? r : 0), area.top());
+    path.lineTo(area.right() - (rounds(2) ? r : 0), area.top());
+    if (rounds(2))
+        path.arcTo(QRectF(area.right() - 2 * r, area.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(area.right(), area.bottom() - (rounds(8) ? r : 0));
+    if (rounds(8))
+        path.arcTo(QRectF(area.right() - 2 * r, area.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+    path.lineTo(area.left() + (rounds(4) ? r : 0), area.bottom());
+    if (rounds(4))
+        path.arcTo(QRectF(area.left(), area.bottom() - 2 * r, 2 * r, 2 * r), 270, -90);
+    path.lineTo(area.left(), area.top() + (rounds(1) ? r : 0));
+    if (rounds(1))
+        path.arcTo(QRectF(area.left(), area.top(), 2 * r, 2 * r), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
 
 void LoadedArtworkItem::setCornerRadius(double radius)
 {
@@ -166,7 +206,7 @@ void LoadedArtworkItem::paintPlaceholderTitle(QPainter &painter, const QRectF &a
     for (QString &text : kept)
         text = metrics.elidedText(text, Qt::ElideRight, area.width());
     if (cut && !kept.isEmpty())
-        kept.last() = metrics.elidedText(kept.last() + QStringLiteral(" \u2026"), Qt::ElideRight, area.width());
+        kept.last() = metrics.elidedText(kept.last() + QStringLiteral("\u2026"), Qt::ElideRight, area.width());
     painter.setFont(font);
     painter.drawText(area, flags, kept.join(QLatin1Char('\n')));
 }
@@ -175,8 +215,7 @@ void LoadedArtworkItem::paint(QPainter *painter)
 {
     const QRectF area = boundingRect();
     if (m_cornerRadius > 0) {
-        QPainterPath clip;
-        clip.addRoundedRect(area, m_cornerRadius, m_cornerRadius);
+        const QPainterPath clip = roundedPath(area, m_cornerRadius, m_roundedCorners);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setClipPath(clip);
     }

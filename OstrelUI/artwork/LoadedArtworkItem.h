@@ -25,6 +25,9 @@ class LoadedArtworkItem : public QQuickPaintedItem {
     // Corner radius of the clip the picture is drawn in (0: a plain rectangle). Drawn by the painter, so
     // round covers stay round with the software renderer, which has no masks.
     Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
+    // Which corners cornerRadius rounds: the sum of 1 (top left), 2 (top right), 4 (bottom left) and
+    // 8 (bottom right); 15, all four, unless set (the quarters of a collage round their outer corner).
+    Q_PROPERTY(int roundedCorners READ roundedCorners WRITE setRoundedCorners NOTIFY cornerRadiusChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
     Q_PROPERTY(int bucket READ bucket NOTIFY bucketChanged)
     Q_PROPERTY(int shownBucket READ shownBucket NOTIFY imageChanged)
@@ -43,6 +46,8 @@ public:
     void setShowsPlaceholder(bool shows);
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
+    int roundedCorners() const { return m_roundedCorners; }
+    void setRoundedCorners(int corners);
     bool hasImage() const { return m_model.image().has_value(); }
     int bucket() const { return m_model.bucket(); }
     int shownBucket() const { return m_model.shownBucket(); }
@@ -74,6 +79,7 @@ private:
     QString m_title;
     bool m_showsPlaceholder = true;
     double m_cornerRadius = 0;
+    int m_roundedCorners = 15;
     int m_lastBucket = 0;
     OstrelEnvironment *m_environment = nullptr;
     LoadedArtworkModel m_model;

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ostrel {
 
 PavrinMarkItem::PavrinMarkItem(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -29,9 +32,23 @@ void PavrinMarkItem::setPaletteName(const QString &name)
     emit paletteChanged();
 }
 
+void PavrinMarkItem::setBleed(double bleed)
+{
+    // A bleed that is not a number or negative paints into the whole item.
+    bleed = std::isfinite(bleed) ? std::max(0.0, bleed) : 0.0;
+    if (bleed == m_bleed)
+        return;
+    m_bleed = bleed;
+    update();
+    emit bleedChanged();
+}
+
 void PavrinMarkItem::paint(QPainter *painter)
 {
-    paintPavrinMark(*painter, width(), height(), m_pose, PavrinPalette::named(m_paletteName));
+    const double inner = std::max(0.0, std::min(width(), height()) / 2 - m_bleed);
+    const double bleed = std::min(width(), height()) / 2 - inner;
+    painter->translate(bleed, bleed);
+    paintPavrinMark(*painter, width() - 2 * bleed, height() - 2 * bleed, m_pose, PavrinPalette::named(m_paletteName));
 }
 
 PavrinLaunchFrame PavrinFunctions::launchFrame(double seconds, const QVariant &readyAt, const QString &handoff) const

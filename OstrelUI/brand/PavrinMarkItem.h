@@ -1,6 +1,7 @@
 #pragma once
 // PavrinMark (QML): the brand mark painted for a pose and a palette, in the largest centred square of
-// the item. Pavrin (QML singleton): the mark's poses, spins and palettes for QML.
+// the item less `bleed` on every side: a pose that reaches out of its square (lying down, flying)
+// paints into the bleed instead of being cut at the item's edge. Pavrin (QML singleton): the mark's poses, spins and palettes for QML.
 //
 //     PavrinMark { width: 124; height: 124; pose: Pavrin.stillPose; palette: "dark" }
 //
@@ -17,6 +18,7 @@ class PavrinMarkItem : public QQuickPaintedItem {
     Q_PROPERTY(ostrel::PavrinPose pose READ pose WRITE setPose NOTIFY poseChanged)
     // "light", "dark" or "silhouette".
     Q_PROPERTY(QString palette READ paletteName WRITE setPaletteName NOTIFY paletteChanged)
+    Q_PROPERTY(double bleed READ bleed WRITE setBleed NOTIFY bleedChanged)
 
 public:
     explicit PavrinMarkItem(QQuickItem *parent = nullptr);
@@ -25,16 +27,20 @@ public:
     void setPose(const PavrinPose &pose);
     QString paletteName() const { return m_paletteName; }
     void setPaletteName(const QString &name);
+    double bleed() const { return m_bleed; }
+    void setBleed(double bleed);
 
     void paint(QPainter *painter) override;
 
 signals:
     void poseChanged();
     void paletteChanged();
+    void bleedChanged();
 
 private:
     PavrinPose m_pose;
     QString m_paletteName = QStringLiteral("light");
+    double m_bleed = 0;
 };
 
 class PavrinFunctions : public QObject {

@@ -127,7 +127,6 @@ void FoldReader::publishFold()
     const OstrelPaneHold current = hold();
     const auto fold = OstrelFold::virtualFold(&current, width(), height());
     env->setFold(fold ? QVariant::fromValue(*fold) : QVariant());
-    env->setSafeInsets(OstrelInsets{});
     env->setScale(fold && fold->isVirtual() ? OstrelMetrics::scaleForWidth(width()) : 1.0);
 }
 

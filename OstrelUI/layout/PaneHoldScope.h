@@ -4,8 +4,10 @@
 // after the last resize event they are released. It publishes OstrelEnvironment.paneHold on itself.
 //
 // FoldReader (QML) is a pane-hold scope that also publishes, for the items inside it, a virtual
-// vertical hinge when it is at least 800 wide (through its own hold), zero safe insets, and the layout
-// scale: min(max(width / 951, 1), 1.45) while the hinge is there, else 1.
+// vertical hinge when it is at least 800 wide (through its own hold) and the layout scale:
+// min(max(width / 951, 1), 1.45) while the hinge is there, else 1. The safe insets inside it are those
+// of the space it is given: it passes on the ones it inherits (or that are written on it), so a page
+// inside it keeps clear of the window's toolbar band.
 #include "OstrelUI/layout/LiveResizeDetector.h"
 #include "OstrelUI/layout/OstrelPaneHold.h"
 

@@ -44,6 +44,7 @@ public:
     Q_INVOKABLE bool shows(const QString &column) const { return indexOf(column) >= 0; }
     const std::vector<TrackColumn> &columns() const { return m_columns; }
     const std::vector<double> &widths() const { return m_widths; }
+    const std::vector<double> &xs() const { return m_xs; }
 
     // A new column list (resets the model); widths are set by setWidths.
     void setColumns(std::vector<TrackColumn> columns);

@@ -18,7 +18,7 @@ struct Entry {
 };
 
 // Symbol name → Material Icons code point (the font's own name in the comment).
-constexpr std::array<Entry, 69> table{{
+constexpr std::array<Entry, 70> table{{
     {"airplayaudio", 0xe055},                              // airplay
     {"album", 0xe019},                                     // album
     {"applewatch", 0xe334},                                // watch
@@ -78,6 +78,7 @@ constexpr std::array<Entry, 69> table{{
     {"repeat.1", 0xe041},                                  // repeat_one
     {"shuffle", 0xe043},                                   // shuffle
     {"speaker.fill", 0xe04e},                              // volume_mute
+    {"speaker.slash.fill", 0xe04f},                        // volume_off
     {"speaker.wave.3.fill", 0xe050},                       // volume_up
     {"square.stack", 0xe3e0},                              // filter_none
     {"text.badge.plus", 0xe03b},                           // playlist_add

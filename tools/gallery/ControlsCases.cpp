@@ -258,7 +258,8 @@ std::vector<GalleryCase> controlsCases()
                       {"overflowing", QStringLiteral("text: \"%1\"").arg(longTitle)},
                       {"rtl", QStringLiteral("text: \"%1\"").arg(rtlTitle)}},
                      QStringLiteral("OstrelMarquee { width: parent.width; height: 20; %1 }"))},
-        {QStringLiteral("hero"), 600, 330,
+        // 600 wide: the fading looks are min(max(0.65 × 568, 300), 420) = 369 high, inside the 16 margins.
+        {QStringLiteral("hero"), 600, 402,
          plainStates(
              {{"scrimmed", heroArtwork + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.scrimmed")},
               {"fading", heroArtwork + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.fading")},

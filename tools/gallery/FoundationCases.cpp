@@ -79,6 +79,35 @@ QString covers()
 })");
 }
 
+// A library grid of covers with their titles; `hovered` names the cell under the pointer.
+QString grid(bool hovered)
+{
+    return QStringLiteral(R"(Item {
+    anchors.fill: parent
+    OstrelGrid {
+        // Hovered, the pointer rests at the grid's centre, over the second row's middle cell.
+        objectName: %1 ? "hovered" : ""
+        x: 16; y: 16; width: parent.width - 32; height: parent.height - 16
+        minimumTileWidth: 140
+        model: ["Kind of Blue", "Blue Train", "Mingus Ah Um", "Time Out", "Moanin'", "Somethin' Else",
+                "Saxophone Colossus", "A Love Supreme"]
+        delegate: Column {
+            required property int index
+            required property string modelData
+            width: GridView.view.tileWidth
+            spacing: 6
+            OstrelCover { width: parent.width; height: width; artwork: ({item: "album-" + index, tag: "t"});
+                          title: modelData }
+            Text { width: parent.width; text: modelData; font: OstrelFont.headline; color: OstrelColor.ink
+                   elide: Text.ElideRight; textFormat: Text.PlainText }
+            Text { width: parent.width; text: "1959"; font: OstrelFont.subheadline; color: OstrelColor.inkSecondary
+                   textFormat: Text.PlainText }
+        }
+    }
+})")
+        .arg(hovered ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
 QString statusLine(const QString &call)
 {
     return QStringLiteral("OstrelStatusLine { width: 480; height: 28; text: OstrelStatusText.line(%1) }").arg(call);
@@ -103,9 +132,15 @@ std::vector<GalleryCase> foundationCases()
           {QStringLiteral("palette"), wash(palette)},
           {QStringLiteral("muted"), wash(palette + QStringLiteral("; muted: true"))},
           {QStringLiteral("white-palette"), wash(whitePalette)},
-          {QStringLiteral("two-colours"),
-           wash(QStringLiteral(R"(palette: ({colours: ["red", "blue"], base: "red"}))"))}}},
+          // A palette of two colours or fewer reads as none (it looks like "no-palette"); three is the
+          // fewest that tint the wash.
+          {QStringLiteral("three-colours"),
+           wash(QStringLiteral(R"(palette: ({colours: ["red", "blue", "#20a040"], base: "red"}))"))}}},
         {QStringLiteral("covers"), 820, 140, {{QStringLiteral("all"), covers()}}},
+        {QStringLiteral("grid"),
+         660,
+         460,
+         {{QStringLiteral("rest"), grid(false)}, {QStringLiteral("hover"), grid(true), QStringLiteral("hovered")}}},
         {QStringLiteral("status-line"),
          480,
          28,

@@ -190,7 +190,7 @@ QString transportAndModes()
                    OstrelModeButton { symbol: "repeat"; label: "Repeat" } ]
         center: OstrelPlayerNameLine { name: "Living room" }
         trailing: [ OstrelModeButton { symbol: "quote.bubble"; label: "Lyrics"; isLit: true },
-                    OstrelRouteMode {} ]
+                    OstrelModeButton { symbol: "list.bullet"; label: "Queue" } ]
     }
     OstrelPlayerNameLine { width: parent.width; name: "Kitchen"; isReachable: false }
 })");
@@ -232,7 +232,7 @@ std::vector<GalleryCase> shellCases()
          {{QStringLiteral("centred"), playerToolbar(QStringLiteral("playing"), 1000, false)},
           {QStringLiteral("narrow"), playerToolbar(QStringLiteral("paused"), 800, true)},
           {QStringLiteral("idle"), playerToolbar(QStringLiteral("idle"), 1000, false)}}},
-        {QStringLiteral("transport"), 480, 260, {{QStringLiteral("all"), transportAndModes()}}},
+        {QStringLiteral("transport"), 480, 300, {{QStringLiteral("all"), transportAndModes()}}},
         {QStringLiteral("play-on"),
          400,
          320,

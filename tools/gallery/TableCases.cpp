@@ -83,8 +83,8 @@ QString splashFrame(const QString &frameCall, bool flies)
                                              centre.y + frame.move * (target.y - centre.y)) : centre
     readonly property real shownSide: %2 ? (184 + (124 - 184) * frame.move) * frame.scale : side
     Rectangle { anchors.fill: parent; color: Pavrin.ground(%3); opacity: splash.frame.groundOpacity }
-    PavrinMark { x: splash.at.x - splash.shownSide / 2; y: splash.at.y - splash.shownSide / 2
-                 width: splash.shownSide; height: splash.shownSide
+    PavrinMark { x: splash.at.x - splash.shownSide; y: splash.at.y - splash.shownSide
+                 width: 2 * splash.shownSide; height: 2 * splash.shownSide; bleed: splash.shownSide / 2
                  pose: splash.frame.pose; palette: %3; opacity: splash.frame.markOpacity }
 })")
         .arg(frameCall, flies ? QStringLiteral("true") : QStringLiteral("false"), markPalette);

@@ -141,7 +141,9 @@ TestCase {
         verify(sameColour(glyph.color, OstrelColor.accentInk));
         compare(button.width, 44);
         compare(button.height, 44);
-        compare(glyph.x + glyph.width, 44); // at the trailing edge
+        // Centred in its square (the render check sees the ink there too).
+        fuzzyCompare(glyph.x + glyph.width / 2, 22, 0.5);
+        fuzzyCompare(glyph.y + glyph.height / 2, 22, 0.5);
         compare(button.Accessible.name, "Unfavourite");
         button.isOn = false;
         compare(glyph.symbol, "heart");

@@ -46,6 +46,31 @@ TestCase {
         compare(wide.leadingPane.width, 386);
     }
 
+    Component {
+        id: underTheBand
+        Item {
+            property alias fold: inner
+            OstrelEnvironment.safeInsets: OstrelLayout.insets(52, 0, 0, 0)
+            width: 900
+            height: 400
+            FoldReader {
+                id: inner
+                property alias page: page
+                anchors.fill: parent
+                Item { id: page }
+            }
+        }
+    }
+
+    // A page inside the reader keeps clear of the toolbar band over its space.
+    function test_thePageInsideReadsTheInsetsOfTheReadersSpace() {
+        const host = createTemporaryObject(underTheBand, testCase);
+        const insets = host.fold.page.OstrelEnvironment.safeInsets;
+        compare(insets.top, 52);
+        compare(insets.trailing, 0);
+        verify(host.fold.page.OstrelEnvironment.fold !== undefined, "the hinge is published beside them");
+    }
+
     function test_theDecisionHoldsDuringALiveResize() {
         const item = createTemporaryObject(reader, testCase, {width: 900});
         verify(item.pane.OstrelEnvironment.fold !== undefined);
@@ -56,5 +81,41 @@ TestCase {
         item.endLiveResize();
         compare(item.pane.OstrelEnvironment.fold, undefined);
         compare(item.pane.layout.showsTrailing, false);
+    }
+
+    Component {
+        id: gridComponent
+        OstrelGrid {
+            width: 3 * 100 + 2 * 16
+            height: 400
+            columns: 3
+            model: 9
+            delegate: Rectangle {
+                required property int index
+                objectName: "cell" + index
+                width: GridView.view.tileWidth
+                implicitHeight: index === 4 ? 150 : 120
+                height: implicitHeight
+                color: "gray"
+            }
+        }
+    }
+
+    // Rows are as high as the tallest cell and 16 apart; every cell lifts under the pointer.
+    function test_gridCellsTakeTheirDelegatesHeightAndLiftUnderThePointer() {
+        const grid = createTemporaryObject(gridComponent, testCase);
+        compare(grid.tileWidth, 100);
+        fuzzyCompare(grid.cellWidth, 332 / 3, 1e-9);
+        tryCompare(grid, "cellHeight", 166);
+        const cell = findChild(grid, "cell1");
+        verify(cell !== null);
+        tryVerify(() => findChild(grid, "cell7") !== null);
+        const seventh = findChild(grid, "cell7");
+        compare(seventh.width, 100);
+        tryVerify(() => seventh.y === 2 * 166, 2000, "the third row starts at " + seventh.y + ", " + seventh.x);
+        mouseMove(cell, cell.width / 2, cell.height / 2);
+        tryCompare(cell, "scale", 1.03, 2000);
+        mouseMove(grid, grid.width - 1, grid.height - 1);
+        tryCompare(cell, "scale", 1, 2000);
     }
 }

@@ -90,9 +90,12 @@ TestCase {
         compare(control.Accessible.description, "13 percent");
         control.volume = NaN;
         compare(control.shownVolume, 0);
-        compare(findChild(control, "knob").x, -6);
+        // The knob stays within the track's ends; silent, the speaker is struck through.
+        compare(findChild(control, "knob").x, 0);
+        compare(findChild(control, "quietGlyph").symbol, "speaker.slash.fill");
         control.volume = 4;
-        compare(findChild(control, "knob").x, findChild(control, "track").width - 6);
+        compare(findChild(control, "knob").x, findChild(control, "track").width - 12);
+        compare(findChild(control, "quietGlyph").symbol, "speaker.fill");
     }
 
     function test_marqueeThatFitsStaysPlain() {

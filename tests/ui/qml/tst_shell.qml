@@ -51,6 +51,20 @@ TestCase {
         }
     }
     Component {
+        id: glyphActionsPage
+        Item {
+            property int style
+            OstrelPageChrome.actionStyle: style
+            OstrelPageChrome.actions: Component {
+                Row {
+                    spacing: 6
+                    OstrelSymbol { objectName: "more"; symbol: "ellipsis"; size: 11; color: "red" }
+                    OstrelSymbol { objectName: "sort"; symbol: "arrow.up.arrow.down"; size: 11; color: "red" }
+                }
+            }
+        }
+    }
+    Component {
         id: actionsPage
         Item {
             objectName: "withActions"
@@ -62,6 +76,9 @@ TestCase {
         SignalSpy {}
     }
 
+    function sameColour(a, b) {
+        return Qt.colorEqual(a, b);
+    }
     function makeShell(properties) {
         const shell = createTemporaryObject(shellComponent, testCase, properties || {});
         verify(shell);
@@ -270,5 +287,26 @@ TestCase {
         compare(action.mapToItem(shell, action.width, 0).x, shell.width - 15);
         shell.currentPage.OstrelPageChrome.showsActions = false;
         compare(shell.currentPage.OstrelEnvironment.safeInsets.top, 60);
+    }
+
+    function test_groupAndSingleActionsAreRestyledAndBareOnesAreNot_data() {
+        return [
+            {tag: "group", style: OstrelPageChrome.group, size: 18, side: 36, spacing: 0},
+            {tag: "single", style: OstrelPageChrome.single, size: 18, side: 36, spacing: 0},
+            {tag: "bare", style: OstrelPageChrome.bare, size: 11, side: 0, spacing: 6},
+        ];
+    }
+    function test_groupAndSingleActionsAreRestyledAndBareOnesAreNot(data) {
+        const shell = makeShell();
+        shell.stackFor("home").push(glyphActionsPage, {style: data.style}, StackView.Immediate);
+        const actions = findChild(shell, "pageActions");
+        tryVerify(() => findChild(actions, "more") !== null);
+        compare(actions.item.spacing, data.spacing);
+        for (const name of ["more", "sort"]) {
+            const entry = findChild(actions, name);
+            compare(entry.size, data.size, name);
+            verify(entry.width >= data.side && entry.height >= data.side, name + " target");
+            compare(sameColour(entry.color, OstrelColor.ink), data.style !== OstrelPageChrome.bare, name + " ink");
+        }
     }
 }

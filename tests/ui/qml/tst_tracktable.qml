@@ -168,4 +168,21 @@ TestCase {
         compare(model.sortAscending, false);
         compare(table.list.itemAtIndex(0).trackID, "c");
     }
+
+    // A row draws its texts as one painted item and reads as them: its accessible name is the shown
+    // cells' text; hovered, the number gives way to the play glyph but stays in the name.
+    function test_aRowReadsAsItsCells() {
+        const table = makeTable();
+        const row = table.list.itemAtIndex(2);
+        verify(row !== null);
+        const cells = findChild(row, "cells");
+        verify(cells !== null);
+        compare(row.Accessible.name, "3, Charlie, 5:00");
+        compare(row.Accessible.name, cells.text);
+        verify(cells.showsNumber);
+        table.trackTableModel.hoverRow = 2;
+        verify(!cells.showsNumber);
+        compare(row.Accessible.name, cells.text);
+        table.trackTableModel.hoverRow = -1;
+    }
 }

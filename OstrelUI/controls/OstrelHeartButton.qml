@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.UI
 
-// The favourite toggle: "heart", or "heart.fill" in pale green when `isOn`. Large, an 18-px glyph at
-// the trailing edge of a 44 square that takes the clicks; small, the glyph alone at `size`. Read as
+// The favourite toggle: "heart", or "heart.fill" in pale green when `isOn`. Large, an 18-px glyph
+// centred in a 44 square that takes the clicks; small, the glyph alone at `size`. Pressed, a round fill
+// shows behind the glyph and the glyph shrinks to 90% at full ink (disabled dims it to 45%). Read as
 // "Favourite" or "Unfavourite". Emits clicked(); the caller flips the favourite.
 AbstractButton {
     id: control
@@ -17,15 +18,24 @@ AbstractButton {
     Accessible.name: isOn ? qsTr("Unfavourite") : qsTr("Favourite")
 
     contentItem: Item {
+        Rectangle {
+            objectName: "pressedFill"
+            anchors.centerIn: parent
+            width: control.isLarge ? 36 : glyph.implicitWidth + 8
+            height: width
+            radius: width / 2
+            color: OstrelColor.fill
+            visible: control.down
+        }
         OstrelSymbol {
             id: glyph
             objectName: "glyph"
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.right: parent.right
+            anchors.centerIn: parent
             symbol: OstrelControls.litSymbol("heart", control.isOn)
             size: control.isLarge ? OstrelFont.icon.pixelSize : control.size
             color: control.isOn ? OstrelColor.accentInk : OstrelColor.ink
-            opacity: control.down ? 0.6 : control.enabled ? 1 : 0.45
+            scale: control.down ? 0.9 : 1
+            opacity: control.enabled ? 1 : 0.45
         }
     }
     background: Item {

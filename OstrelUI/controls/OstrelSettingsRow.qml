@@ -4,7 +4,8 @@ import Ostrel.UI
 
 // The base row of settings-like lists: the title (body) with an optional detail line (subheadline,
 // secondary ink) on the left, the trailing items (the row's children) on the right, 16 apart, at
-// least 36 high with 8 above and below, and a 1-px rule under it when `showsRule`. With `hidesText`
+// least 36 high with 8 above and below, and a 1-px rule under it when `showsRule`. In a mirrored
+// layout (LayoutMirroring, inherited) the whole row mirrors: texts right-aligned, trailing items left. With `hidesText`
 // the title block is still drawn but not read to assistive technology.
 Column {
     id: root
@@ -32,6 +33,7 @@ Column {
                 font: OstrelFont.downloadsBody
                 color: OstrelColor.ink
                 wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -44,6 +46,7 @@ Column {
                 font: OstrelFont.note
                 color: OstrelColor.inkSecondary
                 wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // A full-width clickable row: the title (headline when compact, semibold title 3 otherwise) over an
-// optional detail, and a chevron at the end; at least 44 high with 4 (compact) or 12 above and below.
-// Emits clicked().
+// optional detail, and a chevron at the end; at least 44 high with 4 (compact) or 12 above and below,
+// the texts and chevron 12 in from the hover fill's sides. Emits clicked().
 AbstractButton {
     id: control
     property string title
@@ -12,6 +12,8 @@ AbstractButton {
     property bool isCompact: false
 
     implicitHeight: Math.max(44, texts.implicitHeight + (isCompact ? 8 : 24))
+    leftPadding: 12
+    rightPadding: 12
     focusPolicy: Qt.StrongFocus
     Accessible.name: detail === "" ? title : title + ", " + detail
 
@@ -36,6 +38,7 @@ AbstractButton {
                 font: control.isCompact ? OstrelFont.categoryTitle : OstrelFont.categoryTitleLarge
                 color: OstrelColor.ink
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
             }
             Text {
@@ -45,6 +48,7 @@ AbstractButton {
                 font: OstrelFont.subheadline
                 color: OstrelColor.inkSecondary
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
             }
         }
@@ -52,7 +56,7 @@ AbstractButton {
             id: chevron
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.right
-            symbol: "chevron.right"
+            symbol: LayoutMirroring.enabled ? "chevron.left" : "chevron.right"
             size: OstrelFont.rowDetailStrong.pixelSize + 2
             color: OstrelColor.inkSecondary
         }

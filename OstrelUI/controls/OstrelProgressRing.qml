@@ -18,11 +18,11 @@ Item {
     Accessible.role: Accessible.ProgressBar
     Accessible.name: isFraction ? Math.round(arc * 100) + "%" : qsTr("In progress")
 
-    BusyIndicator {
+    OstrelSpinner {
         anchors.fill: parent
+        anchors.margins: 2
         visible: !root.isFraction
         running: !root.isFraction && root.visible
-        palette.dark: OstrelColor.ink
     }
     Shape {
         anchors.fill: parent

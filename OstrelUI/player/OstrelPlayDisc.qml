@@ -31,13 +31,13 @@ Button {
             font.weight: Font.DemiBold
             color: OstrelColor.ink
         }
-        BusyIndicator {
+        OstrelSpinner {
+            objectName: "spinner"
             anchors.centerIn: parent
-            width: Math.min(32, control.size * 0.7)
+            width: Math.min(28, control.size * 0.5)
             height: width
             visible: control.isBuffering
             running: control.isBuffering && control.visible
-            palette.dark: OstrelColor.ink
         }
     }
     background: Rectangle {

@@ -1,8 +1,9 @@
 import QtQuick
 import Ostrel.UI
 
-// The output-volume slider: a speaker glyph, a 3-high track with a 12-wide knob, and optionally the
-// loud-speaker glyph. It shows `volume` (NaN as 0, outside 0...1 as the nearest end) and reports every
+// The output-volume slider: a speaker glyph (struck through at volume 0), a 3-high track with a
+// 12-wide knob that stays within the track's ends, and optionally the loud-speaker glyph; the glyphs
+// at 16 px, the smallest at which the speaker's waves read. It shows `volume` (NaN as 0, outside 0...1 as the nearest end) and reports every
 // change the user makes with `edited(volume)`, always within 0...1: dragging (anywhere from 6 px around
 // the track), the arrow keys and the accessible increment and decrement (steps of 0.1).
 // One accessible slider, "Volume", whose value reads "13 percent".
@@ -18,6 +19,7 @@ FocusScope {
     readonly property real from: 0
     readonly property real to: 1
     readonly property real stepSize: 0.1
+    readonly property real glyphSize: Math.max(16, OstrelFont.volumeIcon.pixelSize)
 
     implicitWidth: 200
     implicitHeight: 20
@@ -39,9 +41,10 @@ FocusScope {
         spacing: 8
         OstrelSymbol {
             id: quiet
+            objectName: "quietGlyph"
             anchors.verticalCenter: parent.verticalCenter
-            symbol: "speaker.fill"
-            size: OstrelFont.volumeIcon.pixelSize
+            symbol: root.shownVolume > 0 ? "speaker.fill" : "speaker.slash.fill"
+            size: root.glyphSize
             color: OstrelColor.inkSecondary
         }
         Item {
@@ -61,15 +64,16 @@ FocusScope {
             }
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
-                width: track.usableWidth * root.shownVolume
+                width: knob.x + 6
                 height: 3
                 radius: 1.5
                 color: OstrelColor.inkSecondary
             }
             Rectangle {
+                id: knob
                 objectName: "knob"
                 anchors.verticalCenter: parent.verticalCenter
-                x: track.usableWidth * root.shownVolume - 6
+                x: Math.max(0, track.usableWidth - 12) * root.shownVolume
                 width: 12
                 height: 12
                 radius: 6
@@ -94,7 +98,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.hasLoudGlyph
             symbol: "speaker.wave.3.fill"
-            size: OstrelFont.volumeIcon.pixelSize
+            size: root.glyphSize
             color: OstrelColor.inkSecondary
         }
     }

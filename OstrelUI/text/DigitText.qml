@@ -2,12 +2,18 @@ import QtQuick
 import Ostrel.UI
 
 // Text whose digits each sit in a cell as wide as the widest digit, so times do not jiggle as they
-// count (the fixed-width digit cell stands in for tabular figures).
+// count (the fixed-width digit cell stands in for tabular figures). The characters keep the text's
+// own order in a mirrored layout ("0 s" stays "0 s"): the owner writes the text in the locale's order.
 Row {
     id: root
     property string text
     property font font: OstrelFont.time
     property color color: OstrelColor.inkSecondary
+
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 
     FontMetrics {
         id: metrics
@@ -32,6 +38,7 @@ Row {
             font: root.font
             color: root.color
             textFormat: Text.PlainText
+            Accessible.ignored: true
         }
     }
 }

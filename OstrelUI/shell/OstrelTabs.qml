@@ -140,6 +140,30 @@ PaneHoldScope {
             anchors.right: parent.right
             anchors.rightMargin: OstrelShellLayout.actionsTrailingPadding(root.chrome ? root.chrome.actionStyle : 0)
             y: OstrelShellLayout.toolbarBand + (root.lead.bandHeight - height) / 2
+            onLoaded: restyle()
+            // The group and single styles draw every entry of the actions (the children of a row, or
+            // the one item) as an 18-pt glyph in full ink on a target of at least 36 × 36, side by side;
+            // the bare style leaves them as they are.
+            function restyle() {
+                const view = item;
+                if (!view || !root.chrome || root.chrome.actionStyle === OstrelPageChrome.bare)
+                    return;
+                const isRow = view.spacing !== undefined && view.children.length > 0;
+                if (isRow)
+                    view.spacing = 0;
+                const entries = isRow ? Array.from({length: view.children.length}, (_, i) => view.children[i]) : [view];
+                for (const entry of entries) {
+                    if (entry.symbol !== undefined && entry.size !== undefined)
+                        entry.size = OstrelFont.pageActionGlyph.pixelSize;
+                    else if (entry.font !== undefined)
+                        entry.font = OstrelFont.pageActionGlyph;
+                    if (entry.color !== undefined && entry.symbol !== undefined)
+                        entry.color = OstrelColor.ink;
+                    // Set once, not bound: a text's implicit size follows its width.
+                    entry.width = Math.max(entry.implicitWidth, 36);
+                    entry.height = Math.max(entry.implicitHeight, 36);
+                }
+            }
         }
     }
 

@@ -21,6 +21,7 @@ OstrelSettingsRow {
     showsRule: true
 
     DigitText {
+        objectName: "valueText"
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         text: root.valueText
         font: OstrelFont.note

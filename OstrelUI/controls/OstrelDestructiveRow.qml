@@ -4,7 +4,8 @@ import Ostrel.UI
 
 // A wide red button for a destructive action: the title in white headline, centred, at least 44
 // high, on the warm red in a rounded box (radius 14); at most 420 wide, centred in the width it is
-// given. Emits clicked().
+// given. Hovered the red lightens; pressed it deepens and the button shrinks to 98% (disabled alone
+// dims). Emits clicked().
 Item {
     id: root
     property string title
@@ -22,7 +23,8 @@ Item {
         padding: 12
         text: root.title
         focusPolicy: Qt.StrongFocus
-        opacity: !enabled ? 0.45 : down ? 0.7 : 1
+        opacity: enabled ? 1 : 0.45
+        scale: down ? 0.98 : 1
         onClicked: root.clicked()
 
         contentItem: Text {
@@ -36,7 +38,8 @@ Item {
         }
         background: Rectangle {
             radius: 14
-            color: button.hovered ? Qt.lighter(OstrelColor.destructive, 1.1) : OstrelColor.destructive
+            color: button.down ? Qt.darker(OstrelColor.destructive, 1.3)
+                 : button.hovered ? Qt.lighter(OstrelColor.destructive, 1.1) : OstrelColor.destructive
             OstrelFocusRing {
                 shown: button.visualFocus
                 cornerRadius: 14

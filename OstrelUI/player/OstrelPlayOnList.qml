@@ -57,12 +57,13 @@ Column {
             color: OstrelColor.inkSecondary
             textFormat: Text.PlainText
         }
-        BusyIndicator {
+        OstrelSpinner {
             objectName: "spinner"
             anchors.right: parent.right
             anchors.verticalCenter: heading.verticalCenter
             width: 16
             height: 16
+            color: OstrelColor.inkSecondary
             running: root.phase === "searching"
             visible: running
         }

@@ -43,6 +43,8 @@ Item {
 
     height: rowHeight
     z: rowKind === "block" ? 1 : 0
+    Accessible.role: isTrack ? Accessible.Row : Accessible.NoRole
+    Accessible.name: isTrack ? cellTexts.text : ""
 
     function trackValue() {
         return table.trackAt(index);
@@ -109,29 +111,19 @@ Item {
         Drag.keys: ["dev.tolvane.ostrel.tracks", "dev.tolvane.ostrel.table-rows"]
         Drag.mimeData: Drag.active ? row.table.dragData(row.index) : ({})
     }
-    // Text cells: one plain text per column; the number and favourite columns draw their own.
-    Repeater {
-        model: row.isTrack ? row.columns : null
-        Text {
-            required property int index
-            required property string column
-            required property bool trailing
-            required property real columnX
-            required property real columnWidth
-            readonly property bool isTitle: column === "title"
-            visible: column !== "number" && column !== "favourite"
-            x: columnX + 8
-            width: Math.max(columnWidth - 16, 0)
-            height: row.height
-            text: visible ? (row.cells[index] ?? "") : ""
-            font: OstrelFont.small
-            color: isTitle && row.playing ? OstrelColor.accentInk : isTitle ? OstrelColor.ink : OstrelColor.tableNumber
-            horizontalAlignment: trailing ? Text.AlignRight : Text.AlignLeft
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            textFormat: Text.PlainText
-        }
+    // Text cells: one painted item lays out the row's texts once and keeps them (the number column's
+    // glyphs and the favourite column are items of their own, over it).
+    TrackCells {
+        id: cellTexts
+        objectName: "cells"
+        visible: row.isTrack
+        width: row.width
+        height: row.height
+        columns: row.columns
+        cells: row.isTrack ? row.cells : []
+        number: row.isTrack ? String(row.number) : ""
+        showsNumber: !row.hovered && !row.playing
+        playing: row.playing
     }
     Item {
         id: numberCell
@@ -140,16 +132,6 @@ Item {
         x: row.columns.xOf("number") + 8 + revision * 0
         width: Math.max(row.columns.widthOf("number") - 16 + revision * 0, 0)
         height: row.height
-        Text {
-            visible: !row.hovered && !row.playing
-            anchors.fill: parent
-            text: row.isTrack ? String(row.number) : ""
-            font: OstrelFont.small
-            color: OstrelColor.tableNumber
-            horizontalAlignment: Text.AlignRight
-            verticalAlignment: Text.AlignVCenter
-            textFormat: Text.PlainText
-        }
         OstrelSymbol {
             visible: row.playing || row.hovered
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }

@@ -2,7 +2,8 @@ import QtQuick
 import Ostrel.UI
 
 // Four covers in a two-by-two grid for a list of four artworks or more (those beyond the fourth are
-// not shown); fewer than four show the plain cover of the first (a placeholder for none).
+// not shown), clipped as one to the cover's corners of radius 8; fewer than four show the plain cover
+// of the first (a placeholder for none).
 Item {
     id: root
     property var artworks: []
@@ -30,6 +31,9 @@ Item {
                     height: parent.height / 2
                     artwork: root.artworks[index]
                     showsPlaceholder: true
+                    // Each quarter rounds its own outer corner: 1, 2, 4 and 8 in reading order.
+                    cornerRadius: 8
+                    roundedCorners: 1 << index
                 }
             }
         }

@@ -45,16 +45,21 @@ Column {
             radius: 2.5
             color: OstrelColor.rule
         }
+        // The thumb travels inside the track (its edge on the track's ends at 0 and at 1); the played
+        // part reaches its centre. Without a duration there is nothing to seek: no thumb.
+        readonly property real thumbX: (width - 16) * root.frame.fraction
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width * root.frame.fraction
+            width: root.frame.canDrag ? bar.thumbX + 8 : parent.width * root.frame.fraction
             height: 5
             radius: 2.5
             color: OstrelColor.ink
         }
         Rectangle {
+            objectName: "thumb"
             anchors.verticalCenter: parent.verticalCenter
-            x: parent.width * root.frame.fraction - 8
+            visible: root.frame.canDrag
+            x: bar.thumbX
             width: 16
             height: 16
             radius: 8

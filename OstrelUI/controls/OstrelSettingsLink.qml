@@ -47,7 +47,8 @@ AbstractButton {
         }
         OstrelSymbol {
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-            symbol: "chevron.right"
+            // Points to the trailing edge: left in a mirrored layout.
+            symbol: LayoutMirroring.enabled ? "chevron.left" : "chevron.right"
             size: OstrelFont.rowDetailStrong.pixelSize + 2
             color: OstrelColor.inkSecondary
         }

@@ -18,6 +18,9 @@ Item {
         font: OstrelFont.note
         color: OstrelColor.inkSecondary
         wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

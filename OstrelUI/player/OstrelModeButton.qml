@@ -21,6 +21,7 @@ AbstractButton {
     background: null
     contentItem: OstrelHoverCircle {
         OstrelSymbol {
+            anchors.centerIn: parent
             height: 22
             symbol: OstrelControls.litSymbol(root.symbol, root.isLit)
             size: OstrelFont.toolbarIcon.pixelSize

@@ -36,10 +36,12 @@ Item {
         opacity: driver.frame.groundOpacity
     }
     PavrinMark {
-        x: driver.markRect.x
-        y: driver.markRect.y
-        width: driver.markRect.width
-        height: driver.markRect.height
+        // Half a mark of room on every side: lying down and flying, the mark reaches past its square.
+        bleed: Math.min(driver.markRect.width, driver.markRect.height) / 2
+        x: driver.markRect.x - bleed
+        y: driver.markRect.y - bleed
+        width: driver.markRect.width + 2 * bleed
+        height: driver.markRect.height + 2 * bleed
         pose: driver.frame.pose
         palette: root.palette
         opacity: driver.frame.markOpacity

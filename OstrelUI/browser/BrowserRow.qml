@@ -21,11 +21,12 @@ Item {
         radius: 4
         color: OstrelColor.fill
     }
+    // The texts keep 8 points of the fill on both sides; the title gives way to the captions.
     Row {
         anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
-        spacing: 8
+        spacing: 16
         Text {
-            width: Math.max(parent.width - captions.width - 16, 0)
+            width: Math.max(parent.width - captions.width - parent.spacing, 0)
             height: parent.height
             text: root.item.title
             font: OstrelFont.small
@@ -35,7 +36,6 @@ Item {
             maximumLineCount: 1
             textFormat: Text.PlainText
         }
-        Item { width: 8; height: 1 }
         Row {
             id: captions
             height: parent.height

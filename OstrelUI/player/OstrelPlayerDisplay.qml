@@ -65,9 +65,11 @@ Item {
             function update() {
                 fraction = OstrelTime.scrubberFrame(Number(root.position()), root.duration, undefined).fraction;
             }
+            // Along the straight part of the bottom edge, clear of the rounded corners.
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 1
-            width: parent.width * fraction
+            x: panel.radius
+            width: (parent.width - 2 * panel.radius) * fraction
             height: 2
             color: OstrelColor.ink
             Component.onCompleted: update()
@@ -152,6 +154,10 @@ Item {
             Text {
                 objectName: "title"
                 width: parent.width
+                // Centred, three lines share the 44-high panel: each line is cut to its glyphs' height
+                // so that none touches the border.
+                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize * 1.2)
+                verticalAlignment: Text.AlignVCenter
                 text: root.title
                 font: OstrelFont.displayTitle
                 color: OstrelColor.ink
@@ -164,6 +170,8 @@ Item {
                 objectName: "detail"
                 visible: root.detailText !== undefined
                 width: parent.width
+                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize * 1.2)
+                verticalAlignment: Text.AlignVCenter
                 text: root.detailText !== undefined ? root.detailText : ""
                 font: OstrelFont.displayDetail
                 color: OstrelColor.inkSecondary

@@ -1,0 +1,87 @@
+import QtQuick
+import Ostrel.UI
+
+// The lazy vertical grid of library pages: `columns` equal columns (at least one) across the width, or,
+// with `minimumTileWidth`, as many as fit; cells 16 apart, created as they scroll into view, each
+// lifting under the pointer (to 1.03 about its centre, easing out over 0.12 s; at once with reduced
+// motion). `model` and `delegate` as for a
+// GridView; a delegate is `tileWidth` wide, (width − 16 × (columns − 1)) / columns, and gives its
+// implicit height: the rows are as high as the tallest delegate made so far, plus 16 (a square tile
+// until one is made). The view fits exactly `columnCount` cells of width / columnCount across, so the
+// tiles sit at the start of their cells, 16 × (columns − 1) / columns apart, the last one ending that
+// much short of the trailing edge.
+GridView {
+    id: grid
+    property int columns: 2
+    property var minimumTileWidth: undefined
+
+    readonly property int columnCount: minimumTileWidth === undefined || minimumTileWidth === null
+        ? Math.max(columns, 1)
+        : Math.max(1, Math.floor((width + 16) / (Number(minimumTileWidth) + 16)))
+    // The tallest delegate's height; 0 before any is made.
+    property real tileHeight: 0
+    // The cell under the pointer, lifted.
+    property Item liftedCell: null
+
+    function settleCells() {
+        let tallest = 0;
+        const cells = contentItem.children;
+        for (let i = 0; i < cells.length; ++i) {
+            const cell = cells[i];
+            if (!cell.visible || cell.objectName === "highlight")
+                continue;
+            // The implicit height only: a delegate bound to the cell's height must not feed it back.
+            tallest = Math.max(tallest, cell.implicitHeight);
+        }
+        if (tallest > 0 && tallest !== tileHeight)
+            tileHeight = tallest;
+    }
+
+    readonly property real tileWidth: Math.max((width - 16 * (columnCount - 1)) / columnCount, 0)
+
+    cellWidth: width / columnCount
+    cellHeight: (tileHeight > 0 ? tileHeight : Math.max(tileWidth, 1)) + 16
+    clip: true
+    reuseItems: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    function liftAt(scenePosition) {
+        const at = scenePosition ? contentItem.mapFromItem(null, scenePosition.x, scenePosition.y) : null;
+        const cell = at ? itemAt(at.x, at.y) : null;
+        if (cell === liftedCell)
+            return;
+        if (liftedCell) {
+            liftOut.target = liftedCell;
+            liftOut.restart();
+        }
+        liftedCell = cell;
+        if (cell) {
+            liftIn.target = cell;
+            liftIn.restart();
+        }
+    }
+    NumberAnimation {
+        id: liftIn
+        property: "scale"
+        to: 1.03
+        duration: OstrelMotion.reduced ? 0 : 120
+        easing.type: Easing.OutQuad
+    }
+    NumberAnimation {
+        id: liftOut
+        property: "scale"
+        to: 1
+        duration: OstrelMotion.reduced ? 0 : 120
+        easing.type: Easing.OutQuad
+    }
+    HoverHandler {
+        id: pointer
+        onPointChanged: grid.liftAt(hovered ? point.scenePosition : null)
+        onHoveredChanged: grid.liftAt(hovered ? point.scenePosition : null)
+    }
+    Connections {
+        target: grid.contentItem
+        function onChildrenChanged() { Qt.callLater(grid.settleCells); }
+    }
+    onCellWidthChanged: Qt.callLater(settleCells)
+}

@@ -1,0 +1,172 @@
+import QtQuick
+import QtTest
+import Ostrel.UI
+
+// Pixel checks of where controls put their ink: glyphs centred in their buttons and groups, texts
+// whole inside their boxes (not cut by an edge), and a settings row mirrored as a whole right to left.
+// Every control is drawn in white ink on black, so ink is any pixel brighter than the threshold.
+TestCase {
+    id: testCase
+    name: "PlacementLook"
+    width: 500
+    height: 700
+    visible: true
+    when: windowShown
+
+    Component {
+        id: onBlack
+        Rectangle {
+            property alias content: holder.data
+            color: "black"
+            Item { id: holder; anchors.fill: parent }
+        }
+    }
+    Component { id: heart; OstrelHeartButton { isLarge: true } }
+    Component { id: column; OstrelPlayerColumn {
+            anchors.fill: parent
+            Item { height: 20 }
+            Rectangle { color: "black" }
+            OstrelTransport { isPlaying: true }
+        } }
+    Component { id: hero; OstrelHero { width: parent.width; title: "Miles Davis" } }
+    Component { id: modeRow; OstrelModeRow {
+            width: parent.width
+            anchors.verticalCenter: parent.verticalCenter
+            leading: [ OstrelModeButton { symbol: "repeat"; label: "Repeat" } ]
+            center: OstrelPlayerNameLine { name: "Living room" }
+        } }
+    Component { id: nameLine; OstrelPlayerNameLine { name: "Kitchen"; isReachable: false } }
+    Component { id: settingsLink; OstrelSettingsLink {
+            width: parent.width
+            title: "Streaming quality"
+            value: "High"
+        } }
+    Component { id: stepper; OstrelStepperRow {
+            width: parent.width
+            title: "Fade length"
+            upper: 12
+            valueText: "0 s"
+        } }
+
+    // The smallest rectangle holding every pixel brighter than `threshold` (0–255) inside the given
+    // part of the image; null when there is none.
+    function inkBox(image, left, top, right, bottom, threshold) {
+        let box = null;
+        for (let y = top; y < bottom; ++y) {
+            for (let x = left; x < right; ++x) {
+                const p = image.pixel(x, y);
+                if (Math.max(p.r, p.g, p.b) * 255 <= (threshold || 90))
+                    continue;
+                if (!box) {
+                    box = {left: x, top: y, right: x, bottom: y};
+                } else {
+                    box.left = Math.min(box.left, x);
+                    box.right = Math.max(box.right, x);
+                    box.top = Math.min(box.top, y);
+                    box.bottom = Math.max(box.bottom, y);
+                }
+            }
+        }
+        return box;
+    }
+    function centreX(box) { return (box.left + box.right + 1) / 2; }
+    function centreY(box) { return (box.top + box.bottom + 1) / 2; }
+
+    function host(component, width, height, properties, mirrored) {
+        const box = createTemporaryObject(onBlack, testCase, {width: width, height: height});
+        box.LayoutMirroring.enabled = !!mirrored;
+        box.LayoutMirroring.childrenInherit = true;
+        const item = component.createObject(box.children[0], properties || {});
+        waitForRendering(box);
+        return {box: box, item: item, image: grabImage(box)};
+    }
+
+    function test_heartGlyphIsCentredInItsSquare_data() {
+        return [
+            {tag: "off", properties: {}},
+            {tag: "on", properties: {isOn: true}},
+            {tag: "pressed", properties: {down: true}},
+        ];
+    }
+    function test_heartGlyphIsCentredInItsSquare(data) {
+        const shot = host(heart, 44, 44, data.properties);
+        // Pressed, a dim round fill shows behind the glyph: the glyph is the brightest ink.
+        const ink = inkBox(shot.image, 0, 0, 44, 44, 140);
+        verify(ink !== null, "the heart draws");
+        verify(Math.abs(centreX(ink) - 22) <= 1.5, "horizontal centre " + centreX(ink));
+        verify(Math.abs(centreY(ink) - 22) <= 1.5, "vertical centre " + centreY(ink));
+    }
+
+    // The player column stretches the transport to the column's width; its buttons stay on the
+    // column's centre line, under the cover.
+    function test_transportIsCentredUnderTheCoverInAPlayerColumn() {
+        const shot = host(column, 480, 600);
+        const transport = shot.item.children[2];
+        verify(transport.width > transport.implicitWidth + 40, "the column stretched it: " + transport.width);
+        const ink = inkBox(shot.image, 0, Math.floor(transport.y), 480, Math.ceil(transport.y + transport.height));
+        verify(ink !== null, "the transport draws");
+        verify(Math.abs(centreX(ink) - 240) <= 2, "transport centre " + centreX(ink));
+    }
+
+    function test_heroTitleIsWholeAboveTheBottomEdge() {
+        const shot = host(hero, 500, 200);
+        const height = Math.ceil(shot.item.height);
+        const ink = inkBox(shot.image, 0, 0, 500, height);
+        verify(ink !== null, "the title draws");
+        // The letters keep their full height and 16 px of margin stay under them.
+        verify(ink.bottom - ink.top + 1 >= OstrelFont.heroTitle.pixelSize * 0.6, "ink height " + (ink.bottom - ink.top));
+        verify(ink.bottom <= height - 12, "ink bottom " + ink.bottom + " of " + height);
+    }
+
+    function test_playerNameLineTextIsWholeAndCentredOnTheModeButtons() {
+        const line = host(nameLine, 300, 40);
+        const item = line.item;
+        const ink = inkBox(line.image, 0, 0, 300, 40, 60);
+        verify(ink !== null, "the line draws");
+        verify(ink.bottom < item.height - 1 && ink.top > 0, "the text sits inside its box: " + JSON.stringify(ink));
+        verify(ink.bottom - ink.top + 1 >= OstrelFont.playerNameLine.pixelSize * 0.6, "ink height");
+
+        // In the mode row the line's text and the mode glyphs share one centre line.
+        const row = host(modeRow, 400, 60);
+        const glyph = inkBox(row.image, 0, 0, 60, 60, 60);
+        const text = inkBox(row.image, 120, 0, 300, 60, 60);
+        verify(glyph !== null && text !== null, "both draw");
+        verify(Math.abs(centreY(glyph) - centreY(text)) <= 2.5,
+               "glyph centre " + centreY(glyph) + ", text centre " + centreY(text));
+    }
+
+    // Right to left the whole row mirrors: the title against the right edge, the value and the chevron
+    // at the left, the chevron pointing left; the stepper's value keeps its own reading order.
+    function test_settingsRowMirrorsAsAWholeRightToLeft() {
+        const ltr = host(settingsLink, 400, 50);
+        const rtl = host(settingsLink, 400, 50, {}, true);
+        const ltrTitle = inkBox(ltr.image, 0, 0, 200, 50);
+        const rtlTitle = inkBox(rtl.image, 200, 0, 400, 50);
+        verify(ltrTitle !== null && ltrTitle.left <= 2, "left to right the title starts at the left");
+        verify(rtlTitle !== null && rtlTitle.right >= 397, "right to left the title ends at the right: "
+               + JSON.stringify(rtlTitle));
+        const rtlEnd = inkBox(rtl.image, 0, 0, 80, 50);
+        verify(rtlEnd !== null, "right to left the value and chevron are at the left");
+        // The chevron is the leftmost ink: pointing left, its tip (the leftmost column) is at its middle.
+        let tip = -1;
+        for (let y = 0; y < 50 && tip < 0; ++y) {
+            const p = rtl.image.pixel(rtlEnd.left, y);
+            if (Math.max(p.r, p.g, p.b) * 255 > 90)
+                tip = y;
+        }
+        const chevronTop = inkBox(rtl.image, rtlEnd.left, 0, rtlEnd.left + 8, 50);
+        verify(Math.abs(tip - centreY(chevronTop)) <= 2, "the chevron points left: tip at " + tip + ", centre "
+               + centreY(chevronTop));
+
+        const steps = host(stepper, 400, 50, {}, true);
+        const cells = findChild(steps.item, "valueText");
+        verify(cells !== null);
+        // "0 s": the digit's cell stays before the unit's.
+        const children = [];
+        for (let i = 0; i < cells.children.length; ++i)
+            children.push(cells.children[i]);
+        const digit = children.find(c => c.text === "0");
+        const unit = children.find(c => c.text === "s");
+        verify(digit.x < unit.x, "digit at " + digit.x + ", unit at " + unit.x);
+    }
+}
