@@ -141,18 +141,27 @@ TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
         EXPECT_EQ(count, 1) << "started more than once: " << token.toStdString();
     EXPECT_EQ(played.errors.find(toolAccountToken), std::string::npos);
 
-    // The playing item's diagnostic, as soon as the engine reported on the first item: streamed as
-    // stored, a FLAC file at 44.1 kHz whose duration promises the frames it holds.
-    const auto reported = std::find_if(played.lines.begin(), played.lines.end(), [](const QJsonObject &line) {
-        return line["type"] == "diagnostic" && line["diagnostic"].toObject().contains("codec");
-    });
-    ASSERT_NE(reported, played.lines.end()) << "no diagnostic line with the engine's findings";
-    const QJsonObject diagnostic = (*reported)["diagnostic"].toObject();
-    EXPECT_EQ(diagnostic["kind"], "asStored");
-    EXPECT_EQ(diagnostic["codec"], "flac");
-    EXPECT_EQ(diagnostic["sampleRate"].toDouble(), 44100);
-    EXPECT_EQ(diagnostic["delivered"].toObject()["codec"], "flac");
-    EXPECT_EQ(diagnostic["expectedFrames"].toInteger(), album->tracks().front().frames);
+    // The playing item's diagnostic once the engine reported on it: streamed as stored (or, for a later
+    // track, from the stream cache that fetched it ahead), a FLAC file at 44.1 kHz whose duration promises
+    // the frames it holds. The file sink runs faster than real time, so on a busy machine the first such
+    // line can already be a later track's.
+    std::vector<QJsonObject> diagnostics;
+    for (const auto &line : played.lines) {
+        if (line["type"] == "diagnostic" && line["diagnostic"].toObject().contains("codec"))
+            diagnostics.push_back(line["diagnostic"].toObject());
+    }
+    ASSERT_FALSE(diagnostics.empty()) << "no diagnostic line with the engine's findings";
+    for (const QJsonObject &diagnostic : diagnostics) {
+        EXPECT_TRUE(diagnostic["kind"] == "asStored" || diagnostic["kind"] == "cache")
+            << diagnostic["kind"].toString().toStdString();
+        EXPECT_EQ(diagnostic["codec"], "flac");
+        EXPECT_EQ(diagnostic["sampleRate"].toDouble(), 44100);
+        EXPECT_EQ(diagnostic["delivered"].toObject()["codec"], "flac");
+        const auto expected = diagnostic["expectedFrames"].toInteger();
+        EXPECT_TRUE(std::any_of(album->tracks().begin(), album->tracks().end(),
+                                [&](const auto &track) { return track.frames == expected; }))
+            << "expected frames " << expected << " match no track of the album";
+    }
 }
 
 TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)
