@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/AlbumModel.h"
 
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AssignChanged.h"
 
 #include <QPointer>
 
@@ -275,26 +276,22 @@ int AlbumModel::trackCount() const
 
 void AlbumModel::setState(LoadState state)
 {
-    if (m_state == state)
+    if (!assignChanged(m_state, state))
         return;
-    m_state = state;
     Q_EMIT stateChanged();
     bumpRevision();
 }
 
 void AlbumModel::setNotice(std::optional<std::string> notice)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 void AlbumModel::setFetched(std::optional<AlbumDetail> fetched)
 {
-    if (m_fetched == fetched)
+    if (!assignChanged(m_fetched, std::move(fetched)))
         return;
-    m_fetched = std::move(fetched);
     Q_EMIT fetchedChanged();
     bumpRevision();
 }

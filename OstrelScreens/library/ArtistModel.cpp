@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/ArtistModel.h"
 
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AssignChanged.h"
 
 #include <QPointer>
 
@@ -300,35 +301,30 @@ int ArtistModel::albumCount() const
 
 void ArtistModel::setState(LoadState state)
 {
-    if (m_state == state)
+    if (!assignChanged(m_state, state))
         return;
-    m_state = state;
     Q_EMIT stateChanged();
     bumpRevision();
 }
 
 void ArtistModel::setNotice(std::optional<std::string> notice)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 void ArtistModel::setTopTracks(std::vector<Track> tracks)
 {
-    if (m_topTracks == tracks)
+    if (!assignChanged(m_topTracks, std::move(tracks)))
         return;
-    m_topTracks = std::move(tracks);
     Q_EMIT topTracksChanged();
     bumpRevision();
 }
 
 void ArtistModel::setFetched(std::optional<ArtistDetail> fetched)
 {
-    if (m_fetched == fetched)
+    if (!assignChanged(m_fetched, std::move(fetched)))
         return;
-    m_fetched = std::move(fetched);
     Q_EMIT fetchedChanged();
     bumpRevision();
 }
