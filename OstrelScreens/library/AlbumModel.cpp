@@ -175,27 +175,17 @@ QCoro::Task<void> AlbumModel::queue(QueuePlacement placement)
 
 QCoro::Task<void> AlbumModel::toggleFavourite()
 {
-    const std::shared_ptr<LibraryEdits> edits = m_context.edits;
-    if (!edits)
-        co_return;
-    ItemID id = m_seed.id;
-    co_await edits->setFavourite(std::move(id), !isFavourite());
+    return m_context.setFavourite(m_seed.id, !isFavourite());
 }
 
 QCoro::Task<void> AlbumModel::download()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::album(album());
-    if (downloads)
-        co_await downloads->download(std::move(collection));
+    return m_context.download(CollectionRef::album(album()));
 }
 
 QCoro::Task<void> AlbumModel::removeDownload()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::album(album());
-    if (downloads)
-        co_await downloads->removeDownload(std::move(collection));
+    return m_context.removeDownload(CollectionRef::album(album()));
 }
 
 // --- for QML -------------------------------------------------------------------------------------------

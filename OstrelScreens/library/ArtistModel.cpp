@@ -219,27 +219,17 @@ QCoro::Task<void> ArtistModel::startRadio()
 
 QCoro::Task<void> ArtistModel::toggleFavourite()
 {
-    const std::shared_ptr<LibraryEdits> edits = m_context.edits;
-    if (!edits)
-        co_return;
-    ItemID id = m_seed.id;
-    co_await edits->setFavourite(std::move(id), !isFavourite());
+    return m_context.setFavourite(m_seed.id, !isFavourite());
 }
 
 QCoro::Task<void> ArtistModel::download()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::artist(artist());
-    if (downloads)
-        co_await downloads->download(std::move(collection));
+    return m_context.download(CollectionRef::artist(artist()));
 }
 
 QCoro::Task<void> ArtistModel::removeDownload()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::artist(artist());
-    if (downloads)
-        co_await downloads->removeDownload(std::move(collection));
+    return m_context.removeDownload(CollectionRef::artist(artist()));
 }
 
 // --- for QML -------------------------------------------------------------------------------------------

@@ -264,18 +264,12 @@ QCoro::Task<void> PlaylistModel::queue(QueuePlacement placement)
 
 QCoro::Task<void> PlaylistModel::download()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::playlist(m_seed);
-    if (downloads)
-        co_await downloads->download(std::move(collection));
+    return m_context.download(CollectionRef::playlist(m_seed));
 }
 
 QCoro::Task<void> PlaylistModel::removeDownload()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::playlist(m_seed);
-    if (downloads)
-        co_await downloads->removeDownload(std::move(collection));
+    return m_context.removeDownload(CollectionRef::playlist(m_seed));
 }
 
 // --- for QML -------------------------------------------------------------------------------------------
