@@ -4,6 +4,7 @@
 #include "OstrelCore/library/NameRules.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 #include "OstrelScreens/library/LibraryText.h"
 
@@ -61,10 +62,8 @@ ArtistsBrowserModel::~ArtistsBrowserModel() = default;
 void ArtistsBrowserModel::setBrowserHeight(double height)
 {
     m_defaults->setDouble(browserHeightKey, height);
-    if (height == m_browserHeight)
-        return;
-    m_browserHeight = height;
-    Q_EMIT browserHeightChanged();
+    if (assignChanged(m_browserHeight, height))
+        Q_EMIT browserHeightChanged();
 }
 
 // --- derived ------------------------------------------------------------------------------------------
@@ -537,111 +536,92 @@ void ArtistsBrowserModel::setArtists(std::vector<Artist> artists)
 
 void ArtistsBrowserModel::setArtistsState(LoadState state)
 {
-    if (state == m_artistsState)
-        return;
-    m_artistsState = state;
-    Q_EMIT artistsStateChanged();
+    if (assignChanged(m_artistsState, state))
+        Q_EMIT artistsStateChanged();
 }
 
 void ArtistsBrowserModel::setSelection(Selection selection)
 {
-    if (selection == m_selection)
+    if (!assignChanged(m_selection, std::move(selection)))
         return;
-    m_selection = std::move(selection);
     Q_EMIT selectionChanged();
     refreshShown();
 }
 
 void ArtistsBrowserModel::setAlbumFilter(std::optional<ItemID> album)
 {
-    if (album == m_albumFilter)
+    if (!assignChanged(m_albumFilter, std::move(album)))
         return;
-    m_albumFilter = std::move(album);
     Q_EMIT albumFilterChanged();
     refreshShown();
 }
 
 void ArtistsBrowserModel::setBlocks(std::vector<ArtistAlbumBlock> blocks)
 {
-    if (blocks == m_blocks)
+    if (!assignChanged(m_blocks, std::move(blocks)))
         return;
-    m_blocks = std::move(blocks);
     Q_EMIT blocksChanged();
     refreshShown();
 }
 
 void ArtistsBrowserModel::setBlocksArtist(std::optional<ItemID> artist)
 {
-    if (artist == m_blocksArtist)
+    if (!assignChanged(m_blocksArtist, std::move(artist)))
         return;
-    m_blocksArtist = std::move(artist);
     refreshShown();
 }
 
 void ArtistsBrowserModel::setBlocksState(LoadState state)
 {
-    if (state == m_blocksState)
-        return;
-    m_blocksState = state;
-    Q_EMIT blocksStateChanged();
+    if (assignChanged(m_blocksState, state))
+        Q_EMIT blocksStateChanged();
 }
 
 void ArtistsBrowserModel::setAllAlbums(std::vector<Album> albums)
 {
-    if (albums == m_allAlbums)
+    if (!assignChanged(m_allAlbums, std::move(albums)))
         return;
-    m_allAlbums = std::move(albums);
     Q_EMIT allAlbumsChanged();
     refreshShown();
 }
 
 void ArtistsBrowserModel::setEveryAlbum(std::vector<Album> albums)
 {
-    if (albums == m_everyAlbum)
-        return;
     m_everyAlbum = std::move(albums);
 }
 
 void ArtistsBrowserModel::setAllAlbumsState(LoadState state)
 {
-    if (state == m_allAlbumsState)
+    if (!assignChanged(m_allAlbumsState, state))
         return;
-    m_allAlbumsState = state;
     Q_EMIT allAlbumsStateChanged();
     refreshShown();
 }
 
 void ArtistsBrowserModel::setSoloBlock(std::optional<ArtistAlbumBlock> block)
 {
-    if (block == m_soloBlock)
+    if (!assignChanged(m_soloBlock, std::move(block)))
         return;
-    m_soloBlock = std::move(block);
     Q_EMIT soloBlockChanged();
     refreshShown();
 }
 
 void ArtistsBrowserModel::setSoloState(LoadState state)
 {
-    if (state == m_soloState)
-        return;
-    m_soloState = state;
-    Q_EMIT soloStateChanged();
+    if (assignChanged(m_soloState, state))
+        Q_EMIT soloStateChanged();
 }
 
 void ArtistsBrowserModel::setNotice(std::optional<std::string> notice)
 {
-    if (notice == m_notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 void ArtistsBrowserModel::setArtistConfirmed(bool confirmed)
 {
-    if (confirmed == m_isArtistConfirmed)
-        return;
-    m_isArtistConfirmed = confirmed;
-    Q_EMIT isArtistConfirmedChanged();
+    if (assignChanged(m_isArtistConfirmed, confirmed))
+        Q_EMIT isArtistConfirmedChanged();
 }
 
 void ArtistsBrowserModel::refreshShown()

@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/AlbumModel.h"
 
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AssignChanged.h"
 
 #include <QPointer>
 
@@ -174,27 +175,17 @@ QCoro::Task<void> AlbumModel::queue(QueuePlacement placement)
 
 QCoro::Task<void> AlbumModel::toggleFavourite()
 {
-    const std::shared_ptr<LibraryEdits> edits = m_context.edits;
-    if (!edits)
-        co_return;
-    ItemID id = m_seed.id;
-    co_await edits->setFavourite(std::move(id), !isFavourite());
+    return m_context.setFavourite(m_seed.id, !isFavourite());
 }
 
 QCoro::Task<void> AlbumModel::download()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::album(album());
-    if (downloads)
-        co_await downloads->download(std::move(collection));
+    return m_context.download(CollectionRef::album(album()));
 }
 
 QCoro::Task<void> AlbumModel::removeDownload()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::album(album());
-    if (downloads)
-        co_await downloads->removeDownload(std::move(collection));
+    return m_context.removeDownload(CollectionRef::album(album()));
 }
 
 // --- for QML -------------------------------------------------------------------------------------------
@@ -275,26 +266,22 @@ int AlbumModel::trackCount() const
 
 void AlbumModel::setState(LoadState state)
 {
-    if (m_state == state)
+    if (!assignChanged(m_state, state))
         return;
-    m_state = state;
     Q_EMIT stateChanged();
     bumpRevision();
 }
 
 void AlbumModel::setNotice(std::optional<std::string> notice)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 void AlbumModel::setFetched(std::optional<AlbumDetail> fetched)
 {
-    if (m_fetched == fetched)
+    if (!assignChanged(m_fetched, std::move(fetched)))
         return;
-    m_fetched = std::move(fetched);
     Q_EMIT fetchedChanged();
     bumpRevision();
 }

@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/AlbumsModel.h"
 
 #include "OstrelCore/library/NameRules.h"
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 #include <algorithm>
@@ -31,9 +32,8 @@ AlbumsModel::AlbumsModel(LibraryContext context, Setup setup, QObject *parent)
 
 void AlbumsModel::setSort(AlbumSort sort)
 {
-    if (sort == m_sort)
+    if (!assignChanged(m_sort, sort))
         return;
-    m_sort = sort;
     Q_EMIT sortChanged();
     refreshShown();
 }
@@ -206,17 +206,14 @@ void AlbumsModel::keep(AlbumSort sort, std::vector<Album> albums)
 
 void AlbumsModel::setState(LoadState state)
 {
-    if (state == m_state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    if (assignChanged(m_state, state))
+        Q_EMIT stateChanged();
 }
 
 void AlbumsModel::setFellBack(bool fellBack)
 {
-    if (fellBack == m_fellBack)
+    if (!assignChanged(m_fellBack, fellBack))
         return;
-    m_fellBack = fellBack;
     Q_EMIT fellBackChanged();
     refreshShown();
 }

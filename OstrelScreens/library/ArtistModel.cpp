@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/ArtistModel.h"
 
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AssignChanged.h"
 
 #include <QPointer>
 
@@ -218,27 +219,17 @@ QCoro::Task<void> ArtistModel::startRadio()
 
 QCoro::Task<void> ArtistModel::toggleFavourite()
 {
-    const std::shared_ptr<LibraryEdits> edits = m_context.edits;
-    if (!edits)
-        co_return;
-    ItemID id = m_seed.id;
-    co_await edits->setFavourite(std::move(id), !isFavourite());
+    return m_context.setFavourite(m_seed.id, !isFavourite());
 }
 
 QCoro::Task<void> ArtistModel::download()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::artist(artist());
-    if (downloads)
-        co_await downloads->download(std::move(collection));
+    return m_context.download(CollectionRef::artist(artist()));
 }
 
 QCoro::Task<void> ArtistModel::removeDownload()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::artist(artist());
-    if (downloads)
-        co_await downloads->removeDownload(std::move(collection));
+    return m_context.removeDownload(CollectionRef::artist(artist()));
 }
 
 // --- for QML -------------------------------------------------------------------------------------------
@@ -300,35 +291,30 @@ int ArtistModel::albumCount() const
 
 void ArtistModel::setState(LoadState state)
 {
-    if (m_state == state)
+    if (!assignChanged(m_state, state))
         return;
-    m_state = state;
     Q_EMIT stateChanged();
     bumpRevision();
 }
 
 void ArtistModel::setNotice(std::optional<std::string> notice)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 void ArtistModel::setTopTracks(std::vector<Track> tracks)
 {
-    if (m_topTracks == tracks)
+    if (!assignChanged(m_topTracks, std::move(tracks)))
         return;
-    m_topTracks = std::move(tracks);
     Q_EMIT topTracksChanged();
     bumpRevision();
 }
 
 void ArtistModel::setFetched(std::optional<ArtistDetail> fetched)
 {
-    if (m_fetched == fetched)
+    if (!assignChanged(m_fetched, std::move(fetched)))
         return;
-    m_fetched = std::move(fetched);
     Q_EMIT fetchedChanged();
     bumpRevision();
 }

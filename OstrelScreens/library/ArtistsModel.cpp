@@ -1,5 +1,6 @@
 #include "OstrelScreens/library/ArtistsModel.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 #include <QPointer>
@@ -88,36 +89,30 @@ QCoro::Task<void> ArtistsModel::load(CancelToken token)
 
 void ArtistsModel::setServed(std::vector<Artist> served)
 {
-    if (served == m_served)
+    if (!assignChanged(m_served, std::move(served)))
         return;
-    m_served = std::move(served);
     Q_EMIT servedChanged();
     refreshShown();
 }
 
 void ArtistsModel::setLoaded(bool loaded)
 {
-    if (loaded == m_loaded)
-        return;
-    m_loaded = loaded;
-    Q_EMIT loadedChanged();
+    if (assignChanged(m_loaded, loaded))
+        Q_EMIT loadedChanged();
 }
 
 void ArtistsModel::setFellBack(bool fellBack)
 {
-    if (fellBack == m_fellBack)
+    if (!assignChanged(m_fellBack, fellBack))
         return;
-    m_fellBack = fellBack;
     Q_EMIT fellBackChanged();
     refreshShown();
 }
 
 void ArtistsModel::setState(LoadState state)
 {
-    if (state == m_state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    if (assignChanged(m_state, state))
+        Q_EMIT stateChanged();
 }
 
 void ArtistsModel::refreshShown()

@@ -1,5 +1,6 @@
 #include "OstrelScreens/library/CompilationList.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 namespace ostrel {
@@ -59,10 +60,8 @@ QCoro::Task<void> CompilationList::fill(CancelToken token)
 
 void CompilationList::setState(LoadState state)
 {
-    if (state == m_state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    if (assignChanged(m_state, state))
+        Q_EMIT stateChanged();
 }
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "OstrelScreens/library/FavouritesModel.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 #include <QPointer>
@@ -48,9 +49,8 @@ QCoro::Task<void> FavouritesModel::load(CancelToken token)
 
 void FavouritesModel::setFavourites(Favourites favourites)
 {
-    if (favourites == m_favourites)
+    if (!assignChanged(m_favourites, std::move(favourites)))
         return;
-    m_favourites = std::move(favourites);
     m_artists.setValues(m_favourites.artists);
     m_albums.setValues(m_favourites.albums);
     m_tracks.setValues(m_favourites.tracks);
@@ -59,10 +59,8 @@ void FavouritesModel::setFavourites(Favourites favourites)
 
 void FavouritesModel::setState(LoadState state)
 {
-    if (state == m_state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    if (assignChanged(m_state, state))
+        Q_EMIT stateChanged();
 }
 
 } // namespace ostrel

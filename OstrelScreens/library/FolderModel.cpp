@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/FolderModel.h"
 
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 #include <QPointer>
@@ -112,10 +113,8 @@ void FolderModel::setContents(FolderContents contents)
 
 void FolderModel::setState(LoadState state)
 {
-    if (state == m_state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    if (assignChanged(m_state, state))
+        Q_EMIT stateChanged();
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/GenreModel.h"
 
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 #include <QPointer>
@@ -84,10 +85,8 @@ QCoro::Task<void> GenreModel::startRadio()
 
 void GenreModel::setNotice(std::optional<std::string> notice)
 {
-    if (notice == m_notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 } // namespace ostrel

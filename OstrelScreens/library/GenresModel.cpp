@@ -1,5 +1,6 @@
 #include "OstrelScreens/library/GenresModel.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 #include <QPointer>
@@ -50,10 +51,8 @@ QCoro::Task<void> GenresModel::load(CancelToken token)
 
 void GenresModel::setState(LoadState state)
 {
-    if (state == m_state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    if (assignChanged(m_state, state))
+        Q_EMIT stateChanged();
 }
 
 } // namespace ostrel

@@ -378,6 +378,27 @@ QCoro::Task<void> LibraryContext::enqueue(CollectionRef collection, QueuePlaceme
     return enqueueCollection(*this, std::move(collection), placement, std::move(tracks), std::move(token));
 }
 
+QCoro::Task<void> LibraryContext::setFavourite(ItemID item, bool on) const
+{
+    const std::shared_ptr<LibraryEdits> held = edits;
+    if (held)
+        co_await held->setFavourite(std::move(item), on);
+}
+
+QCoro::Task<void> LibraryContext::download(CollectionRef collection) const
+{
+    const std::shared_ptr<LibraryDownloads> held = downloads;
+    if (held)
+        co_await held->download(std::move(collection));
+}
+
+QCoro::Task<void> LibraryContext::removeDownload(CollectionRef collection) const
+{
+    const std::shared_ptr<LibraryDownloads> held = downloads;
+    if (held)
+        co_await held->removeDownload(std::move(collection));
+}
+
 CollectionPlayState LibraryContext::playState(const HistorySubject &subject) const
 {
     const Player *current = player.data();

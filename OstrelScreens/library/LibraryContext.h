@@ -176,6 +176,12 @@ struct LibraryContext {
     QCoro::Task<void> enqueue(CollectionRef collection, QueuePlacement placement, std::vector<Track> tracks = {},
                               CancelToken token = {}) const;
     CollectionPlayState playState(const HistorySubject &subject) const;
+    // A detail page's own actions: marks the item a favourite or not through the edits, keeps the
+    // collection offline or stops keeping it; nothing without edits or downloads. Each holds the
+    // service it drives, so the caller may go while it waits.
+    QCoro::Task<void> setFavourite(ItemID item, bool on) const;
+    QCoro::Task<void> download(CollectionRef collection) const;
+    QCoro::Task<void> removeDownload(CollectionRef collection) const;
     // The download was asked for and the store has no track list of it yet (downloading, 0 of 0).
     bool isPreparing(const CollectionRef &collection) const;
 };

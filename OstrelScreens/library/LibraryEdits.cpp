@@ -1,5 +1,6 @@
 #include "OstrelScreens/library/LibraryEdits.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LoadState.h"
 #include "OstrelServer/LibraryWrites.h"
 
@@ -22,25 +23,22 @@ void LibraryEdits::changed(void (LibraryEdits::*signal)())
 
 void LibraryEdits::setMarks(Marks marks)
 {
-    if (marks == m_marks)
+    if (!assignChanged(m_marks, std::move(marks)))
         return;
-    m_marks = std::move(marks);
     changed(&LibraryEdits::marksChanged);
 }
 
 void LibraryEdits::setNotice(std::optional<std::string> notice)
 {
-    if (notice == m_notice)
+    if (!assignChanged(m_notice, std::move(notice)))
         return;
-    m_notice = std::move(notice);
     changed(&LibraryEdits::noticeChanged);
 }
 
 void LibraryEdits::setPlaylistsRevision(int64_t revision)
 {
-    if (revision == m_playlistsRevision)
+    if (!assignChanged(m_playlistsRevision, revision))
         return;
-    m_playlistsRevision = revision;
     changed(&LibraryEdits::playlistsRevisionChanged);
 }
 

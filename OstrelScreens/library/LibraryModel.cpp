@@ -1,5 +1,6 @@
 #include "OstrelScreens/library/LibraryModel.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 #include "OstrelScreens/library/LibraryText.h"
 
@@ -191,19 +192,16 @@ QString LibraryModel::detailOf(const QString &category) const
 
 void LibraryModel::setCounts(LibraryCounts counts)
 {
-    if (m_counts == counts)
+    if (!assignChanged(m_counts, counts))
         return;
-    m_counts = counts;
     Q_EMIT countsChanged();
     raiseRevision();
 }
 
 void LibraryModel::setState(LoadState state)
 {
-    if (state == m_state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    if (assignChanged(m_state, state))
+        Q_EMIT stateChanged();
 }
 
 void LibraryModel::raiseRevision()

@@ -1,5 +1,7 @@
 #include "OstrelScreens/library/LibraryNavigator.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
+
 namespace ostrel {
 
 LibraryNavigator::LibraryNavigator(QObject *parent) : QObject(parent) {}
@@ -8,18 +10,14 @@ LibraryNavigator::~LibraryNavigator() = default;
 
 void LibraryNavigator::setPath(std::vector<LibraryRoute> path)
 {
-    if (path == m_path)
-        return;
-    m_path = std::move(path);
-    Q_EMIT pathChanged();
+    if (assignChanged(m_path, std::move(path)))
+        Q_EMIT pathChanged();
 }
 
 void LibraryNavigator::setSelected(LibraryCategory category)
 {
-    if (category == m_selected)
-        return;
-    m_selected = category;
-    Q_EMIT selectedChanged();
+    if (assignChanged(m_selected, category))
+        Q_EMIT selectedChanged();
 }
 
 void LibraryNavigator::setBrowseArtist(ArtistHandler handler)
@@ -30,10 +28,8 @@ void LibraryNavigator::setBrowseArtist(ArtistHandler handler)
 
 void LibraryNavigator::setIsRail(bool isRail)
 {
-    if (isRail == m_isRail)
-        return;
-    m_isRail = isRail;
-    Q_EMIT isRailChanged();
+    if (assignChanged(m_isRail, isRail))
+        Q_EMIT isRailChanged();
 }
 
 void LibraryNavigator::open(LibraryRoute route)

@@ -1,5 +1,6 @@
 // PlaylistModel: its state, what it shows, loading and playing. The edits are in PlaylistModelEdits.cpp.
 #include "OstrelScreens/library/PlaylistModel.h"
+#include "OstrelScreens/library/AssignChanged.h"
 
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/LibraryText.h"
@@ -263,18 +264,12 @@ QCoro::Task<void> PlaylistModel::queue(QueuePlacement placement)
 
 QCoro::Task<void> PlaylistModel::download()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::playlist(m_seed);
-    if (downloads)
-        co_await downloads->download(std::move(collection));
+    return m_context.download(CollectionRef::playlist(m_seed));
 }
 
 QCoro::Task<void> PlaylistModel::removeDownload()
 {
-    const std::shared_ptr<LibraryDownloads> downloads = m_context.downloads;
-    CollectionRef collection = CollectionRef::playlist(m_seed);
-    if (downloads)
-        co_await downloads->removeDownload(std::move(collection));
+    return m_context.removeDownload(CollectionRef::playlist(m_seed));
 }
 
 // --- for QML -------------------------------------------------------------------------------------------
@@ -345,79 +340,68 @@ QString PlaylistModel::subtitleText() const
 
 void PlaylistModel::setSeed(Playlist seed)
 {
-    if (m_seed == seed)
+    if (!assignChanged(m_seed, std::move(seed)))
         return;
-    m_seed = std::move(seed);
     Q_EMIT seedChanged();
     bumpRevision();
 }
 
 void PlaylistModel::setState(LoadState state)
 {
-    if (m_state == state)
+    if (!assignChanged(m_state, state))
         return;
-    m_state = state;
     Q_EMIT stateChanged();
     bumpRevision();
 }
 
 void PlaylistModel::setNotice(std::optional<std::string> notice)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    if (assignChanged(m_notice, std::move(notice)))
+        Q_EMIT noticeChanged();
 }
 
 void PlaylistModel::setEditing(bool on)
 {
-    if (m_isEditing == on)
+    if (!assignChanged(m_isEditing, on))
         return;
-    m_isEditing = on;
     Q_EMIT isEditingChanged();
     bumpRevision();
 }
 
 void PlaylistModel::setDraftName(std::string name)
 {
-    if (m_draftName == name)
-        return;
-    m_draftName = std::move(name);
-    Q_EMIT draftNameChanged();
+    if (assignChanged(m_draftName, std::move(name)))
+        Q_EMIT draftNameChanged();
 }
 
 void PlaylistModel::setChanging(bool on)
 {
-    if (m_isChanging == on)
+    if (!assignChanged(m_isChanging, on))
         return;
-    m_isChanging = on;
     Q_EMIT isChangingChanged();
     bumpRevision();
 }
 
 void PlaylistModel::setPreparingEdit(bool on)
 {
-    if (m_isPreparingEdit == on)
+    if (!assignChanged(m_isPreparingEdit, on))
         return;
-    m_isPreparingEdit = on;
     Q_EMIT isPreparingEditChanged();
     bumpRevision();
 }
 
 void PlaylistModel::setFetched(std::vector<PlaylistEntry> entries)
 {
-    if (m_fetched == entries)
+    if (!assignChanged(m_fetched, std::move(entries)))
         return;
-    m_fetched = std::move(entries);
     Q_EMIT fetchedChanged();
     bumpRevision();
 }
 
 void PlaylistModel::setHasServerEntries(bool on)
 {
-    if (m_hasServerEntries == on)
+    if (!assignChanged(m_hasServerEntries, on))
         return;
-    m_hasServerEntries = on;
     Q_EMIT hasServerEntriesChanged();
     bumpRevision();
 }

@@ -1,5 +1,6 @@
 #include "OstrelScreens/library/PlaylistsModel.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 #include <QPointer>
@@ -86,36 +87,30 @@ QCoro::Task<void> PlaylistsModel::load(CancelToken token)
 
 void PlaylistsModel::setServed(std::vector<Playlist> served)
 {
-    if (served == m_served)
+    if (!assignChanged(m_served, std::move(served)))
         return;
-    m_served = std::move(served);
     Q_EMIT servedChanged();
     refreshShown();
 }
 
 void PlaylistsModel::setLoaded(bool loaded)
 {
-    if (loaded == m_loaded)
-        return;
-    m_loaded = loaded;
-    Q_EMIT loadedChanged();
+    if (assignChanged(m_loaded, loaded))
+        Q_EMIT loadedChanged();
 }
 
 void PlaylistsModel::setFellBack(bool fellBack)
 {
-    if (fellBack == m_fellBack)
+    if (!assignChanged(m_fellBack, fellBack))
         return;
-    m_fellBack = fellBack;
     Q_EMIT fellBackChanged();
     refreshShown();
 }
 
 void PlaylistsModel::setState(LoadState state)
 {
-    if (state == m_state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    if (assignChanged(m_state, state))
+        Q_EMIT stateChanged();
 }
 
 void PlaylistsModel::refreshShown()

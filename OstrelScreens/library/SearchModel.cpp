@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/SearchModel.h"
 
 #include "OstrelCore/library/NameRules.h"
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 #include <QPointer>
@@ -11,26 +12,20 @@ SearchModel::SearchModel(LibraryContext context, QObject *parent) : QObject(pare
 
 void SearchModel::setQuery(std::string query)
 {
-    if (query == m_query)
-        return;
-    m_query = std::move(query);
-    Q_EMIT queryChanged();
+    if (assignChanged(m_query, std::move(query)))
+        Q_EMIT queryChanged();
 }
 
 void SearchModel::setWantsFocus(bool wantsFocus)
 {
-    if (wantsFocus == m_wantsFocus)
-        return;
-    m_wantsFocus = wantsFocus;
-    Q_EMIT wantsFocusChanged();
+    if (assignChanged(m_wantsFocus, wantsFocus))
+        Q_EMIT wantsFocusChanged();
 }
 
 void SearchModel::setGeneration(int64_t generation)
 {
-    if (generation == m_generation)
-        return;
-    m_generation = generation;
-    Q_EMIT generationChanged();
+    if (assignChanged(m_generation, generation))
+        Q_EMIT generationChanged();
 }
 
 void SearchModel::runSearch()
@@ -78,9 +73,8 @@ QCoro::Task<void> SearchModel::search(CancelToken token)
 
 void SearchModel::setResults(SearchResults results)
 {
-    if (results == m_results)
+    if (!assignChanged(m_results, std::move(results)))
         return;
-    m_results = std::move(results);
     m_artists.setValues(m_results.artists);
     m_albums.setValues(m_results.albums);
     m_tracks.setValues(m_results.tracks);
@@ -90,10 +84,8 @@ void SearchModel::setResults(SearchResults results)
 
 void SearchModel::setState(LoadState state)
 {
-    if (state == m_state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged();
+    if (assignChanged(m_state, state))
+        Q_EMIT stateChanged();
 }
 
 } // namespace ostrel

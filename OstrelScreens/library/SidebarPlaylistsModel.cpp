@@ -2,6 +2,7 @@
 
 #include "OstrelCore/home/RecentLists.h"
 #include "OstrelCore/library/NameRules.h"
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
 
 namespace ostrel {
@@ -141,17 +142,14 @@ void SidebarPlaylistsModel::setServed(std::vector<Playlist> served, bool always)
 
 void SidebarPlaylistsModel::setLoaded(bool loaded)
 {
-    if (loaded == m_loaded)
-        return;
-    m_loaded = loaded;
-    Q_EMIT loadedChanged();
+    if (assignChanged(m_loaded, loaded))
+        Q_EMIT loadedChanged();
 }
 
 void SidebarPlaylistsModel::setFellBack(bool fellBack)
 {
-    if (fellBack == m_fellBack)
+    if (!assignChanged(m_fellBack, fellBack))
         return;
-    m_fellBack = fellBack;
     Q_EMIT fellBackChanged();
     refreshShown();
 }

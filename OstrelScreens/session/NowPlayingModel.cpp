@@ -4,6 +4,7 @@
 #include "OstrelCore/home/PlayContext.h"
 #include "OstrelCore/home/RadioSource.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AssignChanged.h"
 
 namespace ostrel {
 
@@ -20,10 +21,8 @@ Player *NowPlayingModel::player() const
 
 void NowPlayingModel::setOpen(bool open)
 {
-    if (open == m_isOpen)
-        return;
-    m_isOpen = open;
-    Q_EMIT isOpenChanged();
+    if (assignChanged(m_isOpen, open))
+        Q_EMIT isOpenChanged();
 }
 
 void NowPlayingModel::close()
@@ -34,10 +33,8 @@ void NowPlayingModel::close()
 
 void NowPlayingModel::setPath(QStringList path)
 {
-    if (path == m_path)
-        return;
-    m_path = std::move(path);
-    Q_EMIT pathChanged();
+    if (assignChanged(m_path, std::move(path)))
+        Q_EMIT pathChanged();
 }
 
 QCoro::Task<void> NowPlayingModel::toggleFavourite()

@@ -2,6 +2,7 @@
 
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
 #include "OstrelStore/downloads/DownloadStore.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
@@ -109,18 +110,14 @@ QString SessionModel::tabName() const
 
 void SessionModel::setTab(SessionTab tab)
 {
-    if (tab == m_tab)
-        return;
-    m_tab = tab;
-    Q_EMIT tabChanged();
+    if (assignChanged(m_tab, tab))
+        Q_EMIT tabChanged();
 }
 
 void SessionModel::setTextEditing(bool editing)
 {
-    if (editing == m_isTextEditing)
-        return;
-    m_isTextEditing = editing;
-    Q_EMIT isTextEditingChanged();
+    if (assignChanged(m_isTextEditing, editing))
+        Q_EMIT isTextEditingChanged();
 }
 
 void SessionModel::setSearchText(const QString &text)

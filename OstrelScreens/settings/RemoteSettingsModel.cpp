@@ -1,5 +1,7 @@
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -97,9 +99,8 @@ QString RemoteSettingsModel::commitPlayerName(const QString &draft)
 void RemoteSettingsModel::reload()
 {
     RemoteSettings stored = RemoteSettings::load(*m_store);
-    if (stored == m_settings)
+    if (!assignChanged(m_settings, std::move(stored)))
         return;
-    m_settings = std::move(stored);
     emit changed();
 }
 

@@ -1,13 +1,13 @@
 #include "OstrelScreens/settings/SettingsNavigator.h"
 
+#include "OstrelScreens/library/AssignChanged.h"
+
 namespace ostrel {
 
 void SettingsNavigator::setPath(std::vector<SettingsRoute> path)
 {
-    if (path == m_path)
-        return;
-    m_path = std::move(path);
-    Q_EMIT pathChanged();
+    if (assignChanged(m_path, std::move(path)))
+        Q_EMIT pathChanged();
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "OstrelCore/values/ServerAddress.h"
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlatform/system/Log.h"
+#include "OstrelScreens/library/AssignChanged.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,16 +16,6 @@ namespace ostrel {
 namespace {
 
 constexpr const char *area = "signin";
-
-// Stores value in member and answers whether it changed: an equal value is not stored again.
-template <typename T, typename V>
-bool assignChanged(T &member, V &&value)
-{
-    if (member == value)
-        return false;
-    member = std::forward<V>(value);
-    return true;
-}
 
 } // namespace
 

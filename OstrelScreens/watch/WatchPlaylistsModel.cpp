@@ -2,6 +2,7 @@
 
 #include "OstrelCore/watch/WatchSettings.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
+#include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelServer/MusicServer.h"
 
 #include <QPointer>
@@ -77,10 +78,8 @@ void WatchPlaylistsModel::renamePlaylist(const ItemID &playlist, const std::stri
 
 void WatchPlaylistsModel::setMessage(std::optional<std::string> message)
 {
-    if (message == m_message)
-        return;
-    m_message = std::move(message);
-    Q_EMIT messageChanged();
+    if (assignChanged(m_message, std::move(message)))
+        Q_EMIT messageChanged();
 }
 
 void WatchPlaylistsModel::savePicks(std::vector<WatchPlaylistPick> picks)
