@@ -14,6 +14,8 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        // Only a shield for the window below: nothing for a screen reader to find.
+        Accessible.ignored: true
     }
     PlainPage {
         anchors.fill: parent
