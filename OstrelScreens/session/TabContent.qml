@@ -40,7 +40,8 @@ Item {
             stack.pop(stack.get(common), StackView.Immediate);
         const next = keys.slice(0, common);
         for (let index = common; index < navigator.depth; ++index) {
-            stack.push(routePage, {title: navigator.routeTitle(index), kind: navigator.routeKind(index)},
+            stack.push(routePage, {session: root.session, navigator: root.navigator, index: index,
+                                   title: navigator.routeTitle(index), kind: navigator.routeKind(index)},
                        StackView.Immediate);
             next.push(navigator.routeKey(index));
         }
@@ -74,12 +75,7 @@ Item {
 
     Component {
         id: routePage
-        PlainPage {
-            property string kind
-            objectName: "route:" + kind
-            OstrelPageChrome.pushed: true
-            note: "This page is not built yet."
-        }
+        RoutePage {}
     }
 
     Loader {

@@ -1,0 +1,60 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// A page pushed on a tab's stack for one route of its navigator: the page of the route's kind
+// ("album", "genre", …, see LibraryRoute), made for the route at `index` of `navigator`'s path. Each
+// kind's page is one component below; a kind without a page of its own shows a plain page.
+Item {
+    id: root
+    required property SessionModel session
+    required property LibraryNavigator navigator
+    // The route's position in the navigator's path, its kind and its page title.
+    required property int index
+    required property string kind
+    required property string title
+
+    objectName: "route:" + kind
+    OstrelPageChrome.pushed: true
+    OstrelPageChrome.title: title
+
+    Loader {
+        id: page
+        anchors.fill: parent
+        sourceComponent: {
+            switch (root.kind) {
+            case "category": return categoryPage;
+            case "genre": return genrePage;
+            case "folder": return folderPage;
+            case "artist": return artistPage;
+            case "browseArtist": return browseArtistPage;
+            case "album": return albumPage;
+            case "playlist": return playlistPage;
+            case "mixes": return mixesPage;
+            case "recentlyPlayed": return recentlyPlayedPage;
+            case "onThisDay": return onThisDayPage;
+            case "homeAlbums": return homeAlbumsPage;
+            case "homePlaylists": return homePlaylistsPage;
+            }
+            return plainPage;
+        }
+    }
+
+    // Library pages.
+    Component { id: categoryPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: albumPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: browseArtistPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: genrePage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: folderPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: artistPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: playlistPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+
+    // The home page's full lists.
+    Component { id: mixesPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: recentlyPlayedPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: onThisDayPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: homeAlbumsPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: homePlaylistsPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+
+    Component { id: plainPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+}
