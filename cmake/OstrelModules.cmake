@@ -66,11 +66,15 @@ function(ostrel_add_bench)
     target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark ${ARG_LIBS})
 endfunction()
 
-# ostrel_add_tool(NAME name SOURCES files... [LIBS targets...])
-# A developer command-line tool, built into <build>/bin.
+# ostrel_add_tool(NAME name SOURCES files... [LIBS targets...] [UNITY_SKIP files...] [NO_UNITY])
+# A developer command-line tool, built into <build>/bin. Its sources compile in unity batches (see
+# ostrel_unity_build) unless NO_UNITY says each file keeps its own translation unit.
 function(ostrel_add_tool)
-    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "NAME" "SOURCES;LIBS;UNITY_SKIP" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
+    if(NOT ARG_NO_UNITY)
+        ostrel_unity_build(${ARG_NAME} SKIP ${ARG_UNITY_SKIP})
+    endif()
     target_compile_options(${ARG_NAME} PRIVATE ${OSTREL_WARNINGS})
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
 endfunction()

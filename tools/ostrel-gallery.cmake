@@ -1,7 +1,8 @@
 # ostrel-gallery --out DIR [--only NAME] [--scheme light|dark] [--scale S]: renders every case of the
 # shared controls and the screens to PNG files and an index.html that shows them side by side.
-# Each area of controls adds its cases in a *Cases.cpp file of its own.
+# Each area of controls adds its cases in a *Cases.cpp file of its own; those files use the same
+# file-local names by design, so each compiles on its own.
 file(GLOB _ostrel_gallery_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
-ostrel_add_tool(NAME ostrel-gallery
+ostrel_add_tool(NAME ostrel-gallery NO_UNITY
     SOURCES ${_ostrel_gallery_sources}
     LIBS OstrelUI OstrelUIplugin OstrelScreens OstrelScreensplugin Qt6::Quick Qt6::Gui)

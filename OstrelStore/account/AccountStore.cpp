@@ -11,7 +11,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "account";
+constexpr std::string_view accountStoreArea = "account";
 
 std::string urlText(const QUrl &url)
 {
@@ -95,7 +95,7 @@ void AccountStore::noteKeyringFailure(const std::string &what, const std::string
         return;
     m_keyringFailure = "the keyring could not " + what + " the account (" + reason +
                        "); the account is kept for this run only and the next start is signed out";
-    log::warning(area, *m_keyringFailure);
+    log::warning(accountStoreArea, *m_keyringFailure);
     emit keyringFailureChanged();
 }
 
@@ -107,7 +107,7 @@ QCoro::Task<void> AccountStore::signOut(std::shared_ptr<AccountService> service)
     try {
         co_await service->signOut();
     } catch (const ServerError &error) {
-        log::debug(area, std::string("the server-side sign-out failed: ") + error.what());
+        log::debug(accountStoreArea, std::string("the server-side sign-out failed: ") + error.what());
     }
 }
 
@@ -136,7 +136,8 @@ std::function<void(const ServerError &)> AccountStore::serverErrorHandler()
         if (!store)
             return;
         if (store->m_generation != generation) {
-            log::debug(area, std::string("dropped ") + error.what() + " from a service of an earlier account");
+            log::debug(accountStoreArea,
+                       std::string("dropped ") + error.what() + " from a service of an earlier account");
             return;
         }
         store->handleServerError(error);

@@ -24,7 +24,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view logArea = "artwork";
+constexpr std::string_view artworkDiskCacheArea = "artwork";
 
 std::optional<QByteArray> readWholeFile(const QString &path)
 {
@@ -38,7 +38,7 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        log::debug(logArea, "cannot write " + path.toStdString());
+        log::debug(artworkDiskCacheArea, "cannot write " + path.toStdString());
 }
 
 } // namespace
@@ -148,7 +148,7 @@ QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, 
         if (ImageCheck::isImage(bytes))
             writeAtomically(path, bytes);
         else
-            log::debug(logArea, "not caching bytes that are not an image");
+            log::debug(artworkDiskCacheArea, "not caching bytes that are not an image");
     };
     co_await runOnWorker(std::move(write), token);
     co_return bytes;
@@ -237,7 +237,7 @@ QCoro::Task<ArtworkPalette> ArtworkDiskCache::loadPalette(ArtworkDiskCache *self
         try {
             writeAtomically(path, QByteArray::fromStdString(encodeJson(palette)));
         } catch (const std::exception &) {
-            log::debug(logArea, "palette not written");
+            log::debug(artworkDiskCacheArea, "palette not written");
         }
         return palette;
     };

@@ -13,13 +13,13 @@
 namespace ostrel {
 
 namespace {
-constexpr std::string_view logArea = "kept covers";
+constexpr std::string_view keptCoversArea = "kept covers";
 }
 
 KeptCovers::KeptCovers(QString directory) : m_directory(QDir::cleanPath(directory))
 {
     if (!QDir().mkpath(m_directory))
-        log::debug(logArea, "cannot create " + m_directory.toStdString());
+        log::debug(keptCoversArea, "cannot create " + m_directory.toStdString());
 }
 
 QString KeptCovers::fileName(const Artwork &artwork)
@@ -56,12 +56,12 @@ void KeptCovers::store(const QByteArray &imageData, const Artwork &artwork) cons
 {
     const std::optional<QByteArray> thumbnail = jpegThumbnail(imageData, coverSize);
     if (!thumbnail) {
-        log::debug(logArea, "not an image; nothing written");
+        log::debug(keptCoversArea, "not an image; nothing written");
         return;
     }
     QSaveFile file(m_directory + "/" + fileName(artwork));
     if (!file.open(QIODevice::WriteOnly) || file.write(*thumbnail) != thumbnail->size() || !file.commit())
-        log::debug(logArea, "cannot write a cover");
+        log::debug(keptCoversArea, "cannot write a cover");
 }
 
 void KeptCovers::prune(const std::unordered_set<Artwork> &keep) const
@@ -73,7 +73,7 @@ void KeptCovers::prune(const std::unordered_set<Artwork> &keep) const
     for (const QString &name : entries) {
         if (name.endsWith(".jpg", Qt::CaseSensitive) && !names.contains(name)) {
             if (!QFile::remove(m_directory + "/" + name))
-                log::debug(logArea, "cannot delete " + name.toStdString());
+                log::debug(keptCoversArea, "cannot delete " + name.toStdString());
         }
     }
 }

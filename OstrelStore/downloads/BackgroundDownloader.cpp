@@ -18,7 +18,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "downloads";
+constexpr std::string_view backgroundDownloaderArea = "downloads";
 
 QCoro::Task<void> sleepOnBootClock(double seconds, CancelToken token)
 {
@@ -226,7 +226,7 @@ void BackgroundDownloader::start(Entry &entry)
     try {
         description = encodeJson(entry.job);
     } catch (const JsonError &error) {
-        log::warning(area, "a job does not encode: " + error.describe());
+        log::warning(backgroundDownloaderArea, "a job does not encode: " + error.describe());
     }
     const int64_t task = m_session->createTask(*entry.request, std::move(description));
     m_taskIDs[entry.job.fileName] = task;
@@ -269,7 +269,7 @@ void BackgroundDownloader::handleSaved(SessionEvent::Saved saved)
         // A file that no record names would never be offered nor deleted: it goes, and the job fails.
         if (const auto path = joinSafePathComponent(m_index.filesDirectory(), download.fileName))
             QFile::remove(*path);
-        log::warning(area, "a landed download could not be recorded; its file is deleted");
+        log::warning(backgroundDownloaderArea, "a landed download could not be recorded; its file is deleted");
         pump();
         Job job{saved.account, download.track, download.delivered, download.fileName};
         broadcast(DownloadEvent{DownloadEvent::Failed{std::move(job), ServerError::other()}});
@@ -328,9 +328,11 @@ QCoro::Task<void> BackgroundDownloader::adoption(CancelToken token)
         const int removed = co_await runOnWorker(sweep, token);
         guard.check();
         if (removed > 0)
-            log::info(area, "deleted " + std::to_string(removed) + " downloaded files that no record names");
+            log::info(backgroundDownloaderArea,
+                      "deleted " + std::to_string(removed) + " downloaded files that no record names");
     } else {
-        log::warning(area, "the download records could not be read; the Downloads folder is not swept");
+        log::warning(backgroundDownloaderArea,
+                     "the download records could not be read; the Downloads folder is not swept");
     }
 
     // 2. The tasks of the earlier run.

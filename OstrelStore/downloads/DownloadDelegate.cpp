@@ -14,7 +14,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "downloads";
+constexpr std::string_view downloadDelegateArea = "downloads";
 
 struct HandOff {
     std::mutex completionLock; // guards the members below
@@ -50,13 +50,13 @@ void DownloadDelegate::didFinishDownloading(const TransferTaskInfo &task, const 
     }
     const std::optional<QString> destination = joinSafePathComponent(m_directory, job->fileName);
     if (!destination) {
-        log::warning(area, "a job's file name is not one safe path component; its download is dropped");
+        log::warning(downloadDelegateArea, "a job's file name is not one safe path component; its download is dropped");
         failed(ServerError::other(), false);
         return;
     }
     QFile::remove(*destination);
     if (!QFile::rename(temporaryFile, *destination)) {
-        log::warning(area, "cannot move a download to " + destination->toStdString());
+        log::warning(downloadDelegateArea, "cannot move a download to " + destination->toStdString());
         failed(ServerError::other(), false);
         return;
     }

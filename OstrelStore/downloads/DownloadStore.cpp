@@ -16,7 +16,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "downloads";
+constexpr std::string_view downloadStoreArea = "downloads";
 
 std::unordered_set<ItemID> trackIDs(const std::vector<DownloadedTrack> &downloads)
 {
@@ -73,7 +73,8 @@ DownloadStore::DownloadStore(const Account &account, OfflineIndex &index, Backgr
         try {
             m_index.saveCollections(m_collections, m_accountKey);
         } catch (const std::exception &error) {
-            log::debug(area, std::string("the collections of orphaned files were not saved: ") + error.what());
+            log::debug(downloadStoreArea,
+                       std::string("the collections of orphaned files were not saved: ") + error.what());
         }
     }
     std::stable_sort(m_downloads.begin(), m_downloads.end(),
@@ -149,7 +150,7 @@ void DownloadStore::save()
         m_index.saveCollections(m_collections, m_accountKey);
         m_needsSave = false;
     } catch (const std::exception &error) {
-        log::warning(area, std::string("the collections were not saved: ") + error.what());
+        log::warning(downloadStoreArea, std::string("the collections were not saved: ") + error.what());
         m_needsSave = true;
     }
     m_wanted = trackIDs(m_collections);

@@ -12,7 +12,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "index";
+constexpr std::string_view offlineIndexArea = "index";
 
 // The six record types, in registration order. Dates are seconds since 2001-01-01 (Date), payloads
 // JSON blobs. Nothing is unique; the two indexes only speed up the per-account lookups.
@@ -45,7 +45,7 @@ std::string text(const QString &value)
 void moveIfPresent(const QString &path, const QString &target)
 {
     if (QFile::exists(path) && !QFile::rename(path, target))
-        log::warning(area, "could not move " + text(path) + " aside to " + text(target));
+        log::warning(offlineIndexArea, "could not move " + text(path) + " aside to " + text(target));
 }
 
 } // namespace
@@ -67,8 +67,8 @@ OfflineIndex::OfflineIndex(std::optional<QString> baseFolder)
         // Private to this user: downloads of a memory-only run are nobody else's business.
         QFile::setPermissions(m_baseFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         openStore(":memory:");
-        log::warning(area, "the offline index is kept in memory for this run only; downloads go to " +
-                               text(m_filesDirectory));
+        log::warning(offlineIndexArea, "the offline index is kept in memory for this run only; downloads go to " +
+                                           text(m_filesDirectory));
     } else {
         m_storePath = QDir(m_baseFolder).filePath(QString::fromLatin1(storeFileName));
         openStore(text(m_storePath));
@@ -82,12 +82,13 @@ std::unique_ptr<OfflineIndex> OfflineIndex::openOrFallback(const QString &baseFo
     try {
         return std::make_unique<OfflineIndex>(baseFolder);
     } catch (const OfflineIndexError &error) {
-        log::warning(area, std::string("the offline index cannot be opened: ") + error.what());
+        log::warning(offlineIndexArea, std::string("the offline index cannot be opened: ") + error.what());
     }
     try {
         return std::make_unique<OfflineIndex>(std::nullopt);
     } catch (const OfflineIndexError &error) {
-        log::error(area, std::string("the memory-only offline index cannot be made either: ") + error.what());
+        log::error(offlineIndexArea,
+                   std::string("the memory-only offline index cannot be made either: ") + error.what());
     }
     throw std::runtime_error("The offline index could not be created.");
 }
@@ -156,7 +157,7 @@ void OfflineIndex::setAside(const std::string &why)
         moveIfPresent(m_storePath + QLatin1String(suffix), target + QLatin1String(suffix));
     const std::string message =
         text(m_storePath) + " is not a usable offline index: " + why + "; it was kept as " + text(target);
-    log::warning(area, message);
+    log::warning(offlineIndexArea, message);
     throw OfflineIndexError(OfflineIndexError::Kind::notAnIndex, message);
 }
 
@@ -166,7 +167,7 @@ void OfflineIndex::write(const char *operation, const std::function<void()> &fn)
         m_db->transaction(fn);
     } catch (const SqliteError &error) {
         const std::string message = std::string(operation) + " was not stored: " + error.what();
-        log::warning(area, message);
+        log::warning(offlineIndexArea, message);
         throw OfflineIndexError(OfflineIndexError::Kind::saveFailed, message);
     }
 }
@@ -177,7 +178,7 @@ bool OfflineIndex::read(const char *operation, const std::function<void()> &fn) 
         fn();
         return true;
     } catch (const SqliteError &error) {
-        log::warning(area, std::string(operation) + " could not be read: " + error.what());
+        log::warning(offlineIndexArea, std::string(operation) + " could not be read: " + error.what());
         return false;
     }
 }
@@ -198,7 +199,8 @@ void OfflineIndex::replaceAll(const char *operation, const char *deleteSql, cons
 
 void OfflineIndex::skipped(const char *operation, const JsonError &error)
 {
-    log::debug(area, std::string("a record of ") + operation + " does not decode and is skipped: " + error.describe());
+    log::debug(offlineIndexArea,
+               std::string("a record of ") + operation + " does not decode and is skipped: " + error.describe());
 }
 
 OfflineIndexError OfflineIndex::encodingFailed(const char *operation, const JsonError &error)
@@ -216,11 +218,11 @@ void OfflineIndex::deleteFile(const std::string &fileName) const
 {
     const auto location = fileLocation(fileName);
     if (!location) {
-        log::warning(area, "a stored file name is not a single file name; nothing was deleted");
+        log::warning(offlineIndexArea, "a stored file name is not a single file name; nothing was deleted");
         return;
     }
     if (QFile::exists(*location) && !QFile::remove(*location))
-        log::debug(area, "could not delete " + text(*location));
+        log::debug(offlineIndexArea, "could not delete " + text(*location));
 }
 
 std::optional<int64_t> OfflineIndex::availableCapacity() const

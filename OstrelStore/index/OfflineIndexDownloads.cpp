@@ -7,7 +7,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "index";
+constexpr std::string_view offlineIndexDownloadsArea = "index";
 
 constexpr const char *downloadColumns = "trackData, deliveredData, fileName, bytes, addedAt";
 
@@ -24,7 +24,7 @@ std::optional<DownloadedTrack> OfflineIndex::decodeDownload(const SqliteStatemen
         download.addedAt = Date{row.real(4)};
         return download;
     } catch (const JsonError &error) {
-        log::debug(area, "a download record does not decode and is skipped: " + error.describe());
+        log::debug(offlineIndexDownloadsArea, "a download record does not decode and is skipped: " + error.describe());
         return std::nullopt;
     }
 }
@@ -38,7 +38,8 @@ bool OfflineIndex::recordDownload(const DownloadedTrack &download, const std::st
         trackData = encodeJson(download.track);
         deliveredData = encodeJson(download.delivered);
     } catch (const JsonError &error) {
-        log::warning(area, "a download cannot be encoded and was not recorded: " + error.describe());
+        log::warning(offlineIndexDownloadsArea,
+                     "a download cannot be encoded and was not recorded: " + error.describe());
         return false;
     }
 

@@ -8,7 +8,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "index";
+constexpr std::string_view offlineIndexReportsArea = "index";
 
 } // namespace
 

@@ -8,7 +8,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "outbox";
+constexpr std::string_view outboxStoreArea = "outbox";
 
 QCoro::Task<void> finished()
 {
@@ -158,7 +158,7 @@ QCoro::Task<void> OutboxStore::send()
             auto running = PlayOutbox::run(std::move(batch), fetchLastPlayed, markPlayed, outcome);
             run = co_await std::move(running);
         } catch (const std::exception &error) {
-            log::warning(area, std::string("a send pass ended early: ") + error.what());
+            log::warning(outboxStoreArea, std::string("a send pass ended early: ") + error.what());
             if (!guard.isAlive())
                 co_return;
             refreshPendingCount();

@@ -15,7 +15,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view logArea = "remux pass";
+constexpr std::string_view remuxPassArea = "remux pass";
 constexpr const char *markerName = "remux-pass-v1";
 
 QString markerPath(const QString &filesDirectory)
@@ -40,11 +40,11 @@ Outcome remuxFile(const QString &source, const QString &target)
         QFile::remove(target);
         if (error.kind() == MP4RemuxError::Kind::notFragmented)
             return {};
-        log::info(logArea, "cannot rewrite " + source.toStdString() + ": " + error.what());
+        log::info(remuxPassArea, "cannot rewrite " + source.toStdString() + ": " + error.what());
         return {Outcome::Kind::failed, 0};
     } catch (const std::exception &error) {
         QFile::remove(target);
-        log::info(logArea, "cannot rewrite " + source.toStdString() + ": " + error.what());
+        log::info(remuxPassArea, "cannot rewrite " + source.toStdString() + ": " + error.what());
         return {Outcome::Kind::failed, 0};
     }
     const QFileInfo written(target);
@@ -66,7 +66,7 @@ void markRemuxPassDone(const QString &filesDirectory)
 {
     QFile marker(markerPath(filesDirectory));
     if (!marker.open(QIODevice::WriteOnly))
-        log::debug(logArea, "cannot create the marker");
+        log::debug(remuxPassArea, "cannot create the marker");
 }
 
 QCoro::Task<int64_t> runRemuxPass(std::shared_ptr<RemuxPassIndex> index, CancelToken token)

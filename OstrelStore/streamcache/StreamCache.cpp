@@ -21,7 +21,7 @@ namespace ostrel {
 
 namespace {
 constexpr const char *indexName = "index.json";
-constexpr std::string_view logArea = "stream cache";
+constexpr std::string_view streamCacheArea = "stream cache";
 } // namespace
 
 // The outcome of one download.
@@ -71,7 +71,7 @@ void StreamCache::load()
         try {
             index = decodeJson<Index>(file.readAll().toStdString());
         } catch (const std::exception &error) {
-            log::debug(logArea, std::string("index.json unreadable: ") + error.what());
+            log::debug(streamCacheArea, std::string("index.json unreadable: ") + error.what());
         }
     }
     if (index && index->accountKey == m_accountKey) {
@@ -79,7 +79,7 @@ void StreamCache::load()
             // A name that is not one safe component (or names the index itself) could point anywhere.
             if (!isSafePathComponent(record.fileName) || record.fileName == indexName ||
                 record.fileName.ends_with(".part")) {
-                log::debug(logArea, "dropping a record with an unsafe file name");
+                log::debug(streamCacheArea, "dropping a record with an unsafe file name");
                 continue;
             }
             if (QFileInfo(pathOf(record.fileName)).isFile())
@@ -120,13 +120,13 @@ void StreamCache::saveIndex()
     try {
         text = encodeJson(index);
     } catch (const std::exception &error) {
-        log::debug(logArea, std::string("index.json not written: ") + error.what());
+        log::debug(streamCacheArea, std::string("index.json not written: ") + error.what());
         return;
     }
     QSaveFile file(pathOf(indexName));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
         !file.commit())
-        log::debug(logArea, "index.json could not be written");
+        log::debug(streamCacheArea, "index.json could not be written");
 }
 
 void StreamCache::bumpRevision()
@@ -289,7 +289,7 @@ QCoro::Task<std::optional<StreamCache::Fetched>> StreamCache::fetchTarget(std::s
     } catch (const std::exception &error) {
         if (token.isCancelled())
             co_return std::nullopt;
-        log::debug(logArea, std::string("download failed: ") + error.what());
+        log::debug(streamCacheArea, std::string("download failed: ") + error.what());
         co_return Fetched{Fetched::Failed{ServerError::unreachable()}};
     }
 }

@@ -12,7 +12,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "sync";
+constexpr std::string_view playlistSyncStoreArea = "sync";
 constexpr qint64 maximumCoverBytes = qint64(20) << 20;
 constexpr std::chrono::seconds coverDeadline{60};
 
@@ -221,7 +221,7 @@ void PlaylistSyncStore::saveContents(const std::vector<PlaylistContents> &list)
     try {
         m_index.savePlaylists(list, m_accountKey);
     } catch (const std::exception &error) {
-        log::debug(area, std::string("the playlists were not saved: ") + error.what());
+        log::debug(playlistSyncStoreArea, std::string("the playlists were not saved: ") + error.what());
     }
     ++m_storedRevision;
     changed();
@@ -506,7 +506,7 @@ QCoro::Task<void> PlaylistSyncStore::keepCover(Artwork artwork, int64_t generati
     try {
         response = co_await loader->send(std::move(request), token);
     } catch (const HttpTransportError &error) {
-        log::debug(area, std::string("a cover could not be loaded: ") + error.what());
+        log::debug(playlistSyncStoreArea, std::string("a cover could not be loaded: ") + error.what());
         co_return;
     }
     if (!self || m_generation != generation)

@@ -25,7 +25,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::string_view area = "transfer";
+constexpr std::string_view transferServiceArea = "transfer";
 // A journal entry larger than this is not one of ours.
 constexpr qint64 maximumJournalBytes = 1 << 20;
 // How long shutting down waits for the transfers to let go of their connections.
@@ -105,7 +105,7 @@ public:
     {
         QDir dir(m_folder);
         if (!dir.mkpath(".")) {
-            log::warning(area, "cannot create " + m_folder.toStdString());
+            log::warning(transferServiceArea, "cannot create " + m_folder.toStdString());
             return;
         }
         const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -122,7 +122,7 @@ public:
             const QString stem = name.section('.', 0, 0);
             const bool ours = (name.endsWith(".json") || name.endsWith(".part")) && name.count('.') == 1;
             if (!ours || !kept.contains(stem)) {
-                log::debug(area, "the journal drops " + name.toStdString());
+                log::debug(transferServiceArea, "the journal drops " + name.toStdString());
                 QFile::remove(dir.filePath(name));
             }
         }
@@ -143,7 +143,8 @@ public:
         task.createdAt = QDateTime::currentMSecsSinceEpoch();
         m_tasks[id] = std::move(task);
         if (!writeEntry(id))
-            log::warning(area, "task " + std::to_string(id) + " has no journal entry and will not outlive this run");
+            log::warning(transferServiceArea,
+                         "task " + std::to_string(id) + " has no journal entry and will not outlive this run");
     }
 
     void resume(int64_t id, HttpHeaders credentials)
@@ -215,7 +216,7 @@ public:
         while (m_scope->activeCount() > 0 && waited.elapsed() < shutdownWaitMilliseconds)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (m_scope->activeCount() > 0)
-            log::warning(area, "transfers still running at shutdown");
+            log::warning(transferServiceArea, "transfers still running at shutdown");
         m_scope.reset();
         delete m_loader;
         m_loader = nullptr;
@@ -282,7 +283,7 @@ private:
             writeFileAtomically(entryPath(id), QByteArray::fromStdString(entry.dump()), 0600);
             return true;
         } catch (const FileWriteError &error) {
-            log::warning(area, error.what());
+            log::warning(transferServiceArea, error.what());
             return false;
         }
     }
@@ -319,7 +320,7 @@ private:
             m_tasks[id] = std::move(task);
             return true;
         } catch (const std::exception &error) {
-            log::debug(area, "journal entry " + std::to_string(id) + " does not read: " + error.what());
+            log::debug(transferServiceArea, "journal entry " + std::to_string(id) + " does not read: " + error.what());
             return false;
         }
     }
@@ -375,7 +376,7 @@ private:
             QFile part(partPath(id));
             if (!part.open(append ? (QIODevice::WriteOnly | QIODevice::Append)
                                   : (QIODevice::WriteOnly | QIODevice::Truncate))) {
-                log::warning(area,
+                log::warning(transferServiceArea,
                              "cannot write " + part.fileName().toStdString() + ": " + part.errorString().toStdString());
                 throw Failed{TransferFailure::other};
             }
@@ -389,8 +390,8 @@ private:
                     throw Failed{TransferFailure::other};
                 // Flushed piece by piece: what a killed process leaves on disk is what a restart resumes.
                 if (part.write(*chunk) != chunk->size() || !part.flush()) {
-                    log::warning(area, "cannot write " + part.fileName().toStdString() + ": " +
-                                           part.errorString().toStdString());
+                    log::warning(transferServiceArea, "cannot write " + part.fileName().toStdString() + ": " +
+                                                          part.errorString().toStdString());
                     throw Failed{TransferFailure::other};
                 }
             }
@@ -413,7 +414,7 @@ private:
         } catch (const CancellationError &) {
             failure = TransferFailure::cancelled;
         } catch (const HttpTransportError &error) {
-            log::debug(area, "task " + std::to_string(id) + ": " + error.what());
+            log::debug(transferServiceArea, "task " + std::to_string(id) + ": " + error.what());
             failure = failureOf(error);
         } catch (const Failed &failed) {
             failure = failed.failure;
