@@ -5,13 +5,16 @@ import Ostrel.UI
 
 // A line of text with a copy button at its end. The button shows the "doc.on.doc" glyph until
 // `isCopied`, then its title alone; the caller changes `buttonTitle` and `isCopied` after copying
-// (the row keeps no timer). Emits copyClicked().
+// (the row keeps no timer). Once copied, the button keeps at least the width it had before, its
+// title centred, so the line does not move when the glyph goes. Emits copyClicked().
 RowLayout {
     id: root
     property string line
     property string buttonTitle
     property bool isCopied: false
     signal copyClicked()
+    // The button's width before copying.
+    property real restWidth: 0
 
     spacing: 8
 
@@ -29,8 +32,12 @@ RowLayout {
         id: copy
         objectName: "copyButton"
         Layout.preferredHeight: 28
-        leftPadding: 16
-        rightPadding: 16
+        // What the copied button lacks of its width before.
+        readonly property real extra: root.isCopied ? Math.max(root.restWidth - contentItem.implicitWidth - 32, 0) : 0
+        leftPadding: 16 + extra / 2
+        rightPadding: 16 + extra / 2
+        onImplicitWidthChanged: if (!root.isCopied) root.restWidth = implicitWidth
+        Component.onCompleted: if (!root.isCopied) root.restWidth = implicitWidth
         topPadding: 0
         bottomPadding: 0
         focusPolicy: Qt.StrongFocus

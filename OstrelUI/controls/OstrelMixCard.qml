@@ -4,8 +4,8 @@ import Ostrel.UI
 // A mix card: the cover artwork (150 × scale + 72 × (scale − 1) high) with the title over its
 // bottom on a darkening gradient, and under it a 72-high band with the artists on a colour of the
 // cover's palette (OstrelColor.fill without one). While `artistLineAnswered` is false the band stays,
-// empty, so the artwork does not jump when the artists arrive; answered without artists, the artwork
-// takes the whole height and darkens from its middle. `cardWidth` overrides 260 × scale. Corners of
+// with two faint placeholder lines, so the artwork does not jump when the artists arrive; answered
+// without artists, the artwork takes the whole height and darkens from its middle. `cardWidth` overrides 260 × scale. Corners of
 // 14; lifts under the pointer; read as one element. Emits clicked().
 Item {
     id: root
@@ -21,6 +21,7 @@ Item {
     readonly property bool hasArtists: artists !== undefined && artists !== null
     readonly property bool showsArtistLine: OstrelControls.mixCardShowsArtistLine(artistLineAnswered, hasArtists)
     readonly property real artHeight: metrics.mixCardArtHeight + (showsArtistLine ? 0 : metrics.mixCardCaption)
+    readonly property color bandColour: OstrelControls.mixCardBand(palette, OstrelEnvironment.scheme === OstrelScheme.dark)
 
     implicitWidth: cardWidth === undefined || cardWidth === null ? metrics.mixCardWidth : cardWidth
     implicitHeight: metrics.mixCardArtHeight + metrics.mixCardCaption
@@ -37,6 +38,14 @@ Item {
         color: OstrelColor.fill
         clip: true
 
+        // The band's colour behind the artwork's rounded lower corners: the seam reads straight.
+        Rectangle {
+            visible: root.showsArtistLine
+            y: root.artHeight - 14
+            width: parent.width
+            height: 28
+            color: root.bandColour
+        }
         LoadedArtwork {
             objectName: "artwork"
             width: parent.width
@@ -85,7 +94,15 @@ Item {
             y: root.artHeight
             width: parent.width
             height: root.metrics.mixCardCaption
-            color: OstrelControls.mixCardBand(root.palette, OstrelEnvironment.scheme === OstrelScheme.dark)
+            // Rounded with the card below, square at the seam (a clip is square, so the band rounds
+            // itself and a strip squares its top).
+            radius: 14
+            color: root.bandColour
+            Rectangle {
+                width: parent.width
+                height: 14
+                color: parent.color
+            }
             Text {
                 x: 12
                 y: 12
@@ -98,6 +115,24 @@ Item {
                 maximumLineCount: 3
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
+            }
+            // While the artists are asked for: two faint lines where they will show.
+            Column {
+                objectName: "artistLinePending"
+                visible: !root.artistLineAnswered
+                x: 12
+                y: 14
+                spacing: Math.round(OstrelFont.caption.pixelSize * 0.6)
+                Repeater {
+                    model: [0.7, 0.45]
+                    Rectangle {
+                        required property real modelData
+                        width: (root.width - 24) * modelData
+                        height: Math.round(OstrelFont.caption.pixelSize * 0.6)
+                        radius: height / 2
+                        color: Qt.rgba(1, 1, 1, 0.22)
+                    }
+                }
             }
         }
     }

@@ -2,8 +2,9 @@ import QtQuick
 import Ostrel.UI
 
 // A short message laid over content: semibold subheadline in the warm highlight, centred over as many
-// lines as it needs, padded 16 by 8, on a dark translucent capsule (dark whatever the window's scheme;
-// the translucent fill stands in for the blurred material). Showing, hiding and timing are the caller's.
+// lines as it needs, padded 16 by 8, on a translucent warm-grey capsule, a step lighter than the dark
+// page so it reads as laid over it whatever the scheme (the fill stands in for the blurred material).
+// Showing, hiding and timing are the caller's.
 Rectangle {
     id: root
     property string text
@@ -12,9 +13,9 @@ Rectangle {
     implicitWidth: Math.min(label.implicitWidth, maximumWidth - 32) + 32
     implicitHeight: label.implicitHeight + 16
     radius: Math.min(height / 2, 22)
-    color: Qt.rgba(0.1, 0.09, 0.08, 0.86)
+    color: Qt.rgba(0.27, 0.24, 0.21, 0.94)
     border.width: 1
-    border.color: OstrelColor.rule
+    border.color: OstrelColor.toolbarStroke
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
 

@@ -3,8 +3,9 @@ import Ostrel.UI
 
 // The track table's header: each column's title in 11-pt semibold (the sorted one in full ink with
 // " ▲" or " ▼", the others secondary), 8 points in from its edges, right-aligned for the numeric
-// columns, over a 1-point rule that starts after the gutter. A click sorts by the column; a drag on
-// a column's right edge resizes it (every column but title); a right click asks for the column menu.
+// columns, the favourite heart centred over the rows' hearts, over a 1-point rule that starts after
+// the gutter. A click sorts by the column; a drag on a column's right edge resizes it (every column
+// but title); a right click asks for the column menu.
 Item {
     id: root
     required property TrackColumnModel columns
@@ -34,16 +35,45 @@ Item {
             width: columnWidth
             height: root.height
 
-            Text {
-                anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
-                text: cell.header
-                font: OstrelFont.browserTag
-                color: cell.sorted ? OstrelColor.ink : OstrelColor.inkSecondary
-                horizontalAlignment: cell.trailing ? Text.AlignRight : Text.AlignLeft
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                textFormat: Text.PlainText
+            // The sort arrow stays whole: only the title elides, and in a narrow column the pair may
+            // reach into the leading inset (down to 2 points).
+            readonly property string arrow: cell.sorted && /^.* [\u25B2\u25BC]$/.test(cell.header)
+                                            ? cell.header.slice(-1) : ""
+            readonly property string title: arrow !== "" ? cell.header.slice(0, -2) : cell.header
+            // The favourite column's heart is centred over the rows' hearts, which sit in a 22-wide
+            // box at the column's trailing inset.
+            readonly property bool centred: cell.column === "favourite"
+            Row {
+                id: label
+                readonly property real room: Math.max(cell.width - 8 - 2, 0)
+                anchors.verticalCenter: parent.verticalCenter
+                x: label.centred ? cell.width - 8 - 11 - width / 2
+                   : cell.trailing ? cell.width - 8 - width
+                   : Math.min(8, Math.max(cell.width - 8 - width, 2))
+                readonly property bool centred: cell.centred
+                spacing: cell.arrow !== "" ? 3 : 0
+                LayoutMirroring.enabled: false
+                Text {
+                    objectName: "headerTitle:" + cell.column
+                    width: Math.min(implicitWidth, Math.max(label.room - (arrowText.visible ? arrowText.implicitWidth + 3 : 0), 0))
+                    text: cell.title
+                    font: OstrelFont.browserTag
+                    color: cell.sorted ? OstrelColor.ink : OstrelColor.inkSecondary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    id: arrowText
+                    objectName: "headerArrow:" + cell.column
+                    visible: cell.arrow !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: cell.arrow
+                    font.family: OstrelFont.browserTag.family
+                    font.pixelSize: Math.round(OstrelFont.browserTag.pixelSize * 0.75)
+                    color: OstrelColor.ink
+                    textFormat: Text.PlainText
+                }
             }
             MouseArea {
                 anchors.fill: parent

@@ -22,7 +22,7 @@ constexpr std::array<Entry, 70> table{{
     {"airplayaudio", 0xe055},                              // airplay
     {"album", 0xe019},                                     // album
     {"applewatch", 0xe334},                                // watch
-    {"applewatch.radiowaves.left.and.right", 0xe334},      // watch
+    {"applewatch.radiowaves.left.and.right", 0xe62d},      // vibration (a device between waves)
     {"arrow.down.circle", 0xf181},                         // arrow_circle_down
     {"arrow.down.circle.fill", 0xf000},                    // download_for_offline
     {"arrow.up.arrow.down", 0xe8d5},                       // swap_vert
@@ -45,7 +45,7 @@ constexpr std::array<Entry, 70> table{{
     {"forward.end.fill", 0xe044},                          // skip_next
     {"forward.fill", 0xe01f},                              // fast_forward
     {"gearshape", 0xe8b8},                                 // settings
-    {"guitars", 0xe521},                                   // piano
+    {"guitars", 0xe574},                                   // category (the kinds of music)
     {"headphones", 0xf01f},                                // headphones
     {"heart", 0xe87e},                                     // favorite_border
     {"heart.fill", 0xe87d},                                // favorite
@@ -87,7 +87,7 @@ constexpr std::array<Entry, 70> table{{
     {"trash", 0xe872},                                     // delete
     {"tv", 0xe333},                                        // tv
     {"xmark", 0xe5cd},                                     // close
-    {"music.note.house", 0xe88a},                          // home
+    {"music.note.house", 0xe030},                          // library_music
     {"person.crop.circle", 0xe853},                        // account_circle
 }};
 

@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <type_traits>
 
@@ -72,6 +73,20 @@ TEST(Fonts, installedAndEveryGlyphIsInTheIconFont)
         EXPECT_TRUE(icons.supportsCharacter(*point)) << name.toStdString();
     }
     EXPECT_TRUE(OstrelGlyph().symbol(QStringLiteral("no.such.symbol")).isEmpty());
+}
+
+// Two symbols share a glyph only when they are one symbol drawn outlined and filled ("play" and
+// "play.fill"): a house and a music house, or a watch and a watch sending, must look different.
+TEST(Fonts, differentSymbolsDrawDifferentGlyphs)
+{
+    const auto base = [](QString name) { return name.endsWith(QLatin1String(".fill")) ? name.chopped(5) : name; };
+    std::map<char32_t, QString> firstOf;
+    for (const QString &name : OstrelGlyph::names()) {
+        const char32_t point = *OstrelGlyph::codePoint(name.toStdString());
+        const auto [at, isNew] = firstOf.emplace(point, name);
+        if (!isNew)
+            EXPECT_EQ(base(at->second), base(name)) << at->second.toStdString() << " and " << name.toStdString();
+    }
 }
 
 // QML makes a singleton with create() only when it cannot construct the type itself: these follow

@@ -105,8 +105,10 @@ std::vector<GalleryCase> controlsCases()
                                     "parent.width) }\n OstrelCodeCard { width: parent.width; code: parent.code } }"))},
         {QStringLiteral("copy-row"), 420, 60,
          plainStates(
-             {{"rest", QStringLiteral("buttonTitle: \"Copy\"")},
-              {"copied", QStringLiteral("buttonTitle: \"Copied\"; isCopied: true")}},
+             {{"rest", QStringLiteral("buttonTitle: \"Copy Code\"")},
+              // Copied after showing at rest, as in use: the button keeps its width.
+              {"copied", QStringLiteral("buttonTitle: \"Copy Code\"; "
+                                        "Component.onCompleted: { isCopied = true; buttonTitle = \"Copied\" }")}},
              QStringLiteral("OstrelCopyRow { width: parent.width; line: \"http://jellyfin.local:8096\"; %1 }"))},
         {QStringLiteral("text-field"), 360, 76,
          plainStates({{"prompt", QStringLiteral("placeholderText: \"Server address\"")},
@@ -209,7 +211,8 @@ std::vector<GalleryCase> controlsCases()
              QStringLiteral(
                  "Row { id: box; width: parent.width; height: parent.height; spacing: 12; property bool hover; %1\n"
                  " Column { width: parent.width - 40\n"
-                 "  OstrelCategoryRow { width: parent.width; title: \"Albums\"; detail: \"1,204\"; "
+                 "  OstrelCategoryRow { width: parent.width; title: \"Albums\"; detail: "
+                 "Number(1204).toLocaleString(Qt.locale(), \"f\", 0); "
                  "objectName: box.hover ? \"hovered\" : \"\" }\n"
                  "  OstrelCategoryRow { width: parent.width; title: \"Genres\"; isCompact: true }\n"
                  "  OstrelVerticalEllipsis {} }\n"
@@ -239,11 +242,15 @@ std::vector<GalleryCase> controlsCases()
                  " OstrelMixCard { artwork: ({item: \"mix-1\", tag: \"t\"}); title: \"Daily Mix 1\"; "
                  "palette: ({colours: [\"#c2502e\", \"#e0a019\", \"#3f6fd0\"], base: \"#7a2a1e\"}); %1 }\n"
                  " Column { spacing: 12\n"
-                 "  Row { spacing: 12\n OstrelGenreTile { title: \"Rock\" }\n OstrelGenreTile { title: \"1960s\" }\n"
-                 "   OstrelStationTile { symbol: \"dot.radiowaves.left.and.right\"; title: \"Radio\" } }\n"
-                 "  OstrelStationTile { style: \"row\"; stackCount: 3; symbol: \"shuffle\"; title: \"Shuffle all\" }\n"
-                 "  OstrelWideCard { title: \"On this day\"; subtitle: \"1959\"; highlight: \"65 years ago\"; "
-                 "tileTitle: \"1959\" } } }"))},
+                 "  Row { id: tiles; spacing: 12\n OstrelGenreTile { title: \"Rock\" }\n OstrelGenreTile { title: "
+                 "\"1960s\" }\n"
+                 "   OstrelGenreTile { title: \"Jazz\" } }\n"
+                 "  Row { spacing: 12\n"
+                 "   OstrelStationTile { symbol: \"dot.radiowaves.left.and.right\"; title: \"Radio\" }\n"
+                 "   OstrelStationTile { style: \"row\"; stackCount: 3; symbol: \"shuffle\"; title: \"Shuffle all\"; "
+                 "width: tiles.width - 124 - 12 } }\n"
+                 "  OstrelWideCard { width: tiles.width; title: \"On this day\"; subtitle: \"1959\"; "
+                 "highlight: \"65 years ago\"; tileTitle: \"1959\" } } }"))},
         {QStringLiteral("playing-and-volume"), 300, 60,
          plainStates(
              {{"still", QStringLiteral("moving: false; volume: 0.6")},

@@ -20,7 +20,7 @@ const QString sampleTabs = QStringLiteral(R"([
     {id: "library", title: "Library", symbol: "music.note.list", role: OstrelTabRole.main, children: [
         {id: "albums", title: "Albums", symbol: "square.stack", count: "312"},
         {id: "artists", title: "Artists", symbol: "music.mic", count: "87"},
-        {id: "songs", title: "Songs", symbol: "music.note", count: "4 210"},
+        {id: "songs", title: "Songs", symbol: "music.note", count: Number(4210).toLocaleString(Qt.locale(), "f", 0)},
         {id: "playlists", title: "Playlists", symbol: "music.note.list"}]},
     {id: "downloads", title: "Downloads", symbol: "arrow.down.circle", role: OstrelTabRole.foot, children: []},
     {id: "settings", title: "Settings", symbol: "gearshape", role: OstrelTabRole.foot, children: []}

@@ -93,8 +93,9 @@ QString splashFrame(const QString &frameCall, bool flies)
 std::vector<GalleryCase> tableCases()
 {
     return {
+        // Wide enough for the default columns and a title column that shows whole titles.
         {QStringLiteral("track-table"),
-         760,
+         960,
          420,
          {{QStringLiteral("discs-selected-playing"),
            table(QStringLiteral("sections: parent.sampleDiscs; playingID: \"t2\""),

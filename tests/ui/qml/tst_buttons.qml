@@ -79,10 +79,15 @@ TestCase {
         compare(button.contentItem.children[0].visible, true);
         mouseClick(button);
         compare(copies.count, 1);
+        const restWidth = button.width;
+        const lineWidth = row.children[0].width;
         row.isCopied = true;
         row.buttonTitle = "Copied";
         compare(button.contentItem.children[0].visible, false);
         compare(button.height, 28);
+        // Without the glyph the button keeps its width, so the line stays where it was.
+        compare(button.width, restWidth);
+        compare(row.children[0].width, lineWidth);
         compare(button.Accessible.name, "Copied");
     }
 

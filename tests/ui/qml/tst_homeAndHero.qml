@@ -70,12 +70,14 @@ TestCase {
     function test_mixCardKeepsTheArtistBandUntilAnsweredWithoutArtists() {
         const card = place(mixCard, 1);
         const band = findChild(card, "artistLine");
-        verify(band.visible); // not answered yet: the empty band holds its place
+        verify(band.visible); // not answered yet: the band holds its place with placeholder lines
+        verify(findChild(card, "artistLinePending").visible);
         card.artistLineAnswered = true;
         verify(!band.visible);
         compare(findChild(card, "artwork").height, 222);
         card.artists = "Miles Davis";
         verify(band.visible);
+        verify(!findChild(card, "artistLinePending").visible);
         compare(findChild(card, "artwork").height, 150);
     }
 

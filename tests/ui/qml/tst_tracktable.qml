@@ -167,6 +167,16 @@ TestCase {
         mouseClick(table, timeX + 10, 13);
         compare(model.sortAscending, false);
         compare(table.list.itemAtIndex(0).trackID, "c");
+        // In the narrow Time column the title shows whole and the arrow inside the column.
+        const title = findChild(table, "headerTitle:time");
+        const arrow = findChild(table, "headerArrow:time");
+        verify(!title.truncated);
+        compare(title.text, "Time");
+        compare(arrow.text, "\u25BC");
+        const timeWidth = columns.data(columns.index(2, 0), Qt.UserRole + 5);
+        const arrowEnd = arrow.mapToItem(title.parent.parent, arrow.width, 0).x;
+        const titleStart = title.mapToItem(title.parent.parent, 0, 0).x;
+        verify(titleStart >= 0 && arrowEnd <= timeWidth, titleStart + " … " + arrowEnd + " in " + timeWidth);
     }
 
     // A row draws its texts as one painted item and reads as them: its accessible name is the shown
