@@ -46,6 +46,7 @@
 #include "OstrelScreens/artwork/ArtworkImages.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelScreens/library/LibraryActions.h"
 #include "OstrelScreens/library/LibraryModel.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
 #include "OstrelScreens/library/PlaylistsModel.h"
@@ -100,6 +101,8 @@ class SessionModel : public QObject {
     Q_PROPERTY(ostrel::SidebarPlaylistsModel *sidebarPlaylists READ sidebarPlaylists CONSTANT)
     // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
+    // What the library page parts do with the session's services.
+    Q_PROPERTY(ostrel::LibraryActions *libraryActions READ libraryActions CONSTANT)
 
 public:
     struct Setup {
@@ -154,6 +157,7 @@ public:
     AlbumsModel *homeAlbums() { return &m_homeAlbums; }
     PlaylistsModel *homePlaylists() { return &m_homePlaylists; }
     QVariantList playlistItems() const;
+    LibraryActions *libraryActions() { return &m_libraryActions; }
 
     void select(SessionTab tab);
     Q_INVOKABLE void selectNamed(const QString &tab);
@@ -212,6 +216,8 @@ private:
     DownloadedOnly m_homePlaylistsOnly;
     AlbumsModel m_homeAlbums;
     PlaylistsModel m_homePlaylists;
+    // The library page parts' actions (track rows and menus, the add-to-playlist sheet, status lines).
+    LibraryActions m_libraryActions{m_setup.library};
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
