@@ -20,31 +20,21 @@ Item {
         bottomMargin: 16
         columns: OstrelLayout.columns(false, undefined, root.width - 48, root.OstrelEnvironment.scale)
         model: root.albums
-        delegate: AbstractButton {
+        delegate: GridCell {
             id: cell
+            required property var model
             required property int index
-            required property string id
-            required property string title
-            required property var artist
-            required property var artworkItem
-            required property var artworkTag
             width: grid.tileWidth
-            implicitHeight: gridCell.implicitHeight
-            contentItem: GridCell {
-                id: gridCell
-                title: cell.title
-                detail: cell.artist === undefined || cell.artist === null ? "" : cell.artist
-                centred: false
-                picture: OstrelCover {
-                    artwork: cell.artworkItem ? ({item: cell.artworkItem, tag: cell.artworkTag}) : null
-                    title: cell.title
-                }
+            title: cell.model.title
+            detail: cell.model.artist === undefined || cell.model.artist === null ? "" : cell.model.artist
+            alignment: Qt.AlignLeft
+            picture: OstrelCover {
+                width: cell.width
+                height: cell.width
+                artwork: cell.model.artworkItem ? ({item: cell.model.artworkItem, tag: cell.model.artworkTag}) : null
+                title: cell.model.title
             }
-            background: null
-            onClicked: root.chosen(cell.id)
-            Accessible.role: Accessible.Button
-            Accessible.name: cell.title
-            Accessible.onPressAction: clicked()
+            onActivated: root.chosen(cell.model.id)
             QueueContextMenu {
                 queueActions: root.queueActions
                 reference: LibraryLinks.reference(root.albums, cell.index)

@@ -34,6 +34,15 @@ QString keyOf(const Album &album)
     return QString::fromStdString(album.sortName.value_or(album.title));
 }
 
+// An artwork as the cover views take it: {item: raw id, tag}; undefined for none.
+QVariant artworkValue(const std::optional<Artwork> &artwork)
+{
+    if (!artwork)
+        return {};
+    return QVariantMap{{"item", QString::fromStdString(artwork->item.rawValue)},
+                       {"tag", QString::fromStdString(artwork->tag)}};
+}
+
 QVariantMap item(const QString &id, const QString &title, const QVariant &detail, const QVariant &key, bool listedFirst)
 {
     return {{"id", id},         {"title", title}, {"mark", QVariant()},
@@ -300,7 +309,7 @@ QVariantMap ArtistsBrowserColumns::block(int index) const
             {"isCompilation", block.album.appearsOnly},
             {"metas", ArtistsBrowserTexts::blockMetas(block)},
             {"albumID", QString::fromStdString(album.id.rawValue)},
-            {"artwork", album.artwork ? QVariant::fromValue(*album.artwork) : QVariant()}};
+            {"artwork", artworkValue(album.artwork)}};
 }
 
 void ArtistsBrowserColumns::playShown(const QVariant &tracks, int index)
@@ -321,7 +330,7 @@ void ArtistsBrowserColumns::openAlbum(int index, LibraryNavigator *navigator) co
 QVariant ArtistsBrowserColumns::artistPhoto() const
 {
     const std::optional<Artist> artist = m_model ? m_model->selectedArtist() : std::nullopt;
-    return artist && artist->photo ? QVariant::fromValue(*artist->photo) : QVariant();
+    return artist ? artworkValue(artist->photo) : QVariant();
 }
 
 } // namespace ostrel

@@ -68,7 +68,7 @@ Item {
         Item {
             LoadFailure {
                 width: parent.width
-                state: root.model.artistsState
+                loadState: root.model.artistsState
                 onRetry: root.model.reload()
             }
         }
@@ -93,7 +93,7 @@ Item {
                 LoadFailure {
                     width: parent.width
                     visible: root.model.blocksState === "unreachable" || root.model.blocksState === "failed"
-                    state: root.model.blocksState
+                    loadState: root.model.blocksState
                     onRetry: root.model.reload()
                 }
             }
@@ -111,7 +111,7 @@ Item {
                 LoadFailure {
                     width: parent.width
                     visible: root.model.blocksState === "unreachable" || root.model.blocksState === "failed"
-                    state: root.model.blocksState
+                    loadState: root.model.blocksState
                     onRetry: root.model.reload()
                 }
                 Loader {
@@ -142,7 +142,7 @@ Item {
                 LoadFailure {
                     width: parent.width
                     visible: root.model.soloState === "unreachable" || root.model.soloState === "failed"
-                    state: root.model.soloState
+                    loadState: root.model.soloState
                     onRetry: root.model.retrySolo()
                 }
             }
@@ -153,7 +153,7 @@ Item {
                 LoadFailure {
                     width: parent.width
                     visible: root.model.soloState === "unreachable" || root.model.soloState === "failed"
-                    state: root.model.soloState
+                    loadState: root.model.soloState
                     onRetry: root.model.retrySolo()
                 }
                 Loader {
@@ -190,7 +190,7 @@ Item {
                 LoadFailure {
                     width: parent.width
                     visible: root.model.albumsState === "unreachable" || root.model.albumsState === "failed"
-                    state: root.model.albumsState
+                    loadState: root.model.albumsState
                     onRetry: root.model.reload()
                 }
             }

@@ -121,7 +121,10 @@ bool AlbumPage::hasArtistID() const
 QVariant AlbumPage::artwork() const
 {
     const std::optional<Artwork> artwork = m_model.album().artwork;
-    return artwork ? QVariant::fromValue(*artwork) : QVariant();
+    if (!artwork)
+        return {};
+    return QVariantMap{{"item", QString::fromStdString(artwork->item.rawValue)},
+                       {"tag", QString::fromStdString(artwork->tag)}};
 }
 
 QString AlbumPage::metaLine() const

@@ -116,7 +116,7 @@ Item {
                 LoadFailure {
                     width: parent.width
                     visible: !root.page.hasDetail && root.model.loadState >= 2
-                    state: root.model.loadState === 2 ? "unreachable" : "failed"
+                    loadState: root.model.loadState
                     onRetry: root.model.reload()
                 }
                 PlainLine {

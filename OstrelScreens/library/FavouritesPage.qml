@@ -41,7 +41,7 @@ Item {
             LoadFailure {
                 width: parent.width
                 visible: root.model.state === "unreachable" || root.model.state === "failed"
-                state: root.model.state
+                loadState: root.model.state
                 onRetry: root.model.reload()
             }
             Waiting {

@@ -22,7 +22,7 @@ Item {
         LoadFailure {
             width: parent.width
             visible: root.model.state === "unreachable" || root.model.state === "failed"
-            state: root.model.state
+            loadState: root.model.state
             onRetry: root.model.reload()
         }
         Waiting {
@@ -50,18 +50,16 @@ Item {
         delegate: Item {
             id: row
             required property int index
-            required property string id
-            required property string name
-            required property var albumCount
+            required property var model
             x: 24
             width: list.width - 48
             height: genreRow.height + 1
             OstrelCategoryRow {
                 id: genreRow
                 width: parent.width
-                title: row.name
-                detail: row.albumCount === undefined || row.albumCount === null
-                    ? "" : LibraryLinks.countText(row.albumCount, "album")
+                title: row.model.name
+                detail: row.model.albumCount === undefined || row.model.albumCount === null
+                    ? "" : LibraryLinks.countText(row.model.albumCount, "album")
                 onClicked: LibraryLinks.open(root.navigator, root.rows, row.index)
                 Accessible.onPressAction: clicked()
             }

@@ -59,7 +59,7 @@ Column {
     LoadFailure {
         width: root.width - 48
         visible: root.library.state === "unreachable" || root.library.state === "failed"
-        state: root.library.state
+        loadState: root.library.state
         onRetry: root.library.reloadIfNeeded()
     }
 }

@@ -49,6 +49,13 @@ void LibraryLinks::open(LibraryNavigator *navigator, QAbstractItemModel *rows, i
         navigator->open(LibraryRoute::artist(std::move(*artist)));
 }
 
+void LibraryLinks::openCategory(LibraryNavigator *navigator, const QString &category)
+{
+    const std::optional<LibraryCategory> chosen = libraryCategory(category.toStdString());
+    if (navigator && chosen)
+        navigator->open(LibraryRoute::category(*chosen));
+}
+
 QString LibraryLinks::reference(QAbstractItemModel *rows, int row)
 {
     const std::optional<CollectionRef> collection = collectionAt(rows, row);
@@ -78,6 +85,33 @@ QString LibraryLinks::tracksStatus(QAbstractItemModel *rows)
         seconds += track.duration.value_or(0);
     counts.durationSeconds = seconds;
     return OstrelStatusLine::text(counts);
+}
+
+QString LibraryLinks::key(QAbstractItemModel *rows, int row, const QString &sort)
+{
+    if (auto album = valueAt<Album>(rows, row)) {
+        if (sort == QLatin1String("artist"))
+            return QString::fromStdString(album->artist.value_or(std::string()));
+        return QString::fromStdString(album->sortName.value_or(album->title));
+    }
+    if (auto artist = valueAt<Artist>(rows, row))
+        return QString::fromStdString(artist->sortName.value_or(artist->name));
+    if (auto playlist = valueAt<Playlist>(rows, row))
+        return QString::fromStdString(playlist->name);
+    return {};
+}
+
+QString LibraryLinks::idOf(QAbstractItemModel *rows, int row)
+{
+    if (auto album = valueAt<Album>(rows, row))
+        return QString::fromStdString(album->id.rawValue);
+    if (auto artist = valueAt<Artist>(rows, row))
+        return QString::fromStdString(artist->id.rawValue);
+    if (auto playlist = valueAt<Playlist>(rows, row))
+        return QString::fromStdString(playlist->id.rawValue);
+    if (auto genre = valueAt<Genre>(rows, row))
+        return QString::fromStdString(genre->id.rawValue);
+    return {};
 }
 
 } // namespace ostrel
