@@ -23,6 +23,11 @@ Item {
 
     objectName: "albumsGrid"
     Component.onCompleted: model.reload()
+    // Another category's list in the same place (albums, compilations, soundtracks).
+    onModelChanged: {
+        root.count = root.rows.rowCount();
+        root.model.reload();
+    }
     Connections {
         target: root.model
         function onSortChanged() { root.model.reload(); }
