@@ -86,7 +86,7 @@ public:
         setup.remoteSettings = &m_remote;
         setup.artworkCache = &m_artwork;
         setup.library = LibraryContext::make(
-            {.server = m_server, .player = nullptr, .downloads = nullptr, .watch = nullptr, .onServerError = {}});
+            {.server = m_server, .player = {}, .downloads = nullptr, .watch = nullptr, .onServerError = {}});
         m_session = std::make_unique<SessionModel>(std::move(setup));
         emit sessionChanged();
     }

@@ -172,7 +172,7 @@ public:
         setup.server = std::make_shared<JellyfinServer>(std::move(client));
         setup.artworkCache = &m_artwork;
         setup.library = LibraryContext::make(
-            {.server = setup.server, .player = nullptr, .downloads = nullptr, .watch = nullptr, .onServerError = {}});
+            {.server = setup.server, .player = {}, .downloads = nullptr, .watch = nullptr, .onServerError = {}});
         m_session = std::make_unique<SessionModel>(std::move(setup));
     }
 
