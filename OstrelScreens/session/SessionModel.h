@@ -44,6 +44,7 @@
 #include "OstrelScreens/session/SessionTab.h"
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
+#include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
 #include "OstrelScreens/library/LibraryActions.h"
@@ -52,6 +53,7 @@
 #include "OstrelScreens/library/PlaylistsModel.h"
 #include "OstrelScreens/library/SearchModel.h"
 #include "OstrelScreens/library/SidebarPlaylistsModel.h"
+#include "OstrelScreens/queue/QueueActions.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
 #include "OstrelScreens/settings/SettingsModel.h"
 #include "OstrelScreens/settings/SettingsNavigator.h"
@@ -103,6 +105,7 @@ class SessionModel : public QObject {
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
     // What the library page parts do with the session's services.
     Q_PROPERTY(ostrel::LibraryActions *libraryActions READ libraryActions CONSTANT)
+    Q_PROPERTY(ostrel::QueueActions *queueActions READ queueActions CONSTANT)
 
 public:
     struct Setup {
@@ -180,6 +183,11 @@ public:
     std::optional<ItemID> selectedPlaylistID() const;
     QString selectedPlaylistIDText() const;
 
+    // --- the library pages: the album page's state for the album route at index of navigator, owned
+    // by owner (the page item), null when that route is not an album; the queue menus' actions ---
+    Q_INVOKABLE ostrel::AlbumPage *albumPage(ostrel::LibraryNavigator *navigator, int index, QObject *owner);
+    QueueActions *queueActions() { return &m_queueActions; }
+
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
     void tearDown();
@@ -218,6 +226,7 @@ private:
     PlaylistsModel m_homePlaylists;
     // The library page parts' actions (track rows and menus, the add-to-playlist sheet, status lines).
     LibraryActions m_libraryActions{m_setup.library};
+    QueueActions m_queueActions;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
