@@ -45,9 +45,13 @@
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
 #include "OstrelScreens/library/AlbumsModel.h"
+#include "OstrelScreens/library/ArtistModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelScreens/library/FolderModel.h"
+#include "OstrelScreens/library/GenreModel.h"
 #include "OstrelScreens/library/LibraryModel.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
+#include "OstrelScreens/library/PlaylistModel.h"
 #include "OstrelScreens/library/PlaylistsModel.h"
 #include "OstrelScreens/library/SearchModel.h"
 #include "OstrelScreens/library/SidebarPlaylistsModel.h"
@@ -175,6 +179,19 @@ public:
     Q_INVOKABLE void showRecentlyAdded();
     std::optional<ItemID> selectedPlaylistID() const;
     QString selectedPlaylistIDText() const;
+
+    // --- the genre, folder, artist and playlist pages ---
+    // The model of the page of the route at index of navigator, made over the account's library
+    // context and owned by page (its parent); none when the route there is of another kind or index
+    // lies outside the path.
+    Q_INVOKABLE ostrel::GenreModel *makeGenreModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
+    Q_INVOKABLE ostrel::FolderModel *makeFolderModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
+    Q_INVOKABLE ostrel::ArtistModel *makeArtistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
+    Q_INVOKABLE ostrel::PlaylistModel *makePlaylistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
+    // Pushes the page of the sub-folder at row of a folder's model on navigator; the artist page of
+    // the artist at row of a genre's artists. Nothing without a navigator or for a row not listed.
+    Q_INVOKABLE void openFolder(ostrel::LibraryNavigator *navigator, ostrel::FolderModel *folder, int row);
+    Q_INVOKABLE void openGenreArtist(ostrel::LibraryNavigator *navigator, ostrel::GenreModel *genre, int row);
 
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
