@@ -3,6 +3,7 @@
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryText.h"
+#include "OstrelUI/table/TrackValues.h"
 
 #include <QPointer>
 
@@ -340,6 +341,22 @@ QVariant ArtistModel::photoValue() const
         return {};
     return QVariantMap{{QStringLiteral("item"), QString::fromStdString(shown.photo->item.rawValue)},
                        {QStringLiteral("tag"), QString::fromStdString(shown.photo->tag)}};
+}
+
+void ArtistModel::queueNext()
+{
+    m_tasks.start(m_context.enqueue(CollectionRef::artist(artist()), QueuePlacement::next));
+}
+
+void ArtistModel::queueAtEnd()
+{
+    m_tasks.start(m_context.enqueue(CollectionRef::artist(artist()), QueuePlacement::end));
+}
+
+QVariantList ArtistModel::topTrackValues() const
+{
+    const std::optional<ArtistDetail> shown = detail();
+    return shown ? trackValues::trackList(shown->topTracks) : QVariantList();
 }
 
 std::string ArtistModel::heroDetail(const Artist &artist)

@@ -31,6 +31,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
@@ -68,6 +69,7 @@ class ArtistModel : public QObject {
     // shown artist's photo ({item, tag} or null) and the hero's detail line ("Rock · 12 albums").
     Q_PROPERTY(QAbstractItemModel *topTrackRows READ topTrackRows CONSTANT)
     Q_PROPERTY(QAbstractItemModel *albumRows READ albumRows CONSTANT)
+    Q_PROPERTY(QVariantList topTrackValues READ topTrackValues NOTIFY revisionChanged)
     Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY revisionChanged)
     Q_PROPERTY(QVariant photo READ photoValue NOTIFY revisionChanged)
     Q_PROPERTY(QString heroDetail READ heroDetailText NOTIFY revisionChanged)
@@ -111,6 +113,10 @@ public:
     Q_INVOKABLE void flipFavourite();
     Q_INVOKABLE void keepOffline();
     Q_INVOKABLE void stopKeepingOffline();
+    // The more menu's "Play next" and "Add to queue": the whole artist, its tracks resolved by the
+    // library context.
+    Q_INVOKABLE void queueNext();
+    Q_INVOKABLE void queueAtEnd();
 
     int loadStateValue() const { return static_cast<int>(m_state); }
     QString stateMessageText() const;
@@ -127,6 +133,8 @@ public:
     QAbstractItemModel *topTrackRows() { return &m_topTrackRows; }
     QAbstractItemModel *albumRows() { return &m_albumRows; }
     bool hasDetail() const { return detail().has_value(); }
+    // The top tracks in their JSON forms, as the track rows take them.
+    QVariantList topTrackValues() const;
     QVariant photoValue() const;
     QString heroDetailText() const { return QString::fromStdString(heroDetail(artist())); }
     // The hero's detail line of an artist: its genre and its album count ("12 albums"), those it has,

@@ -291,6 +291,22 @@ void PlaylistModel::refresh()
     m_tasks.start(refreshOnline());
 }
 
+void PlaylistModel::loadForPage(bool refreshes)
+{
+    m_pageLoad.cancel();
+    m_pageLoad = CancelSource(m_tasks.token());
+    m_tasks.start(pageLoad(refreshes, m_pageLoad.token()));
+}
+
+QCoro::Task<void> PlaylistModel::pageLoad(bool refreshes, CancelToken token)
+{
+    QPointer<PlaylistModel> self(this);
+    co_await load(token);
+    if (!self || token.isCancelled() || !refreshes)
+        co_return;
+    co_await self->refreshOnline();
+}
+
 void PlaylistModel::playFrom(int index)
 {
     m_tasks.start(play(index));

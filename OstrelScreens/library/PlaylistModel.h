@@ -93,6 +93,7 @@ class PlaylistModel : public QObject {
     // durations, the seed's count and duration (undefined when it has none), its artwork ({item, tag}
     // or null), and the page's play state (0 the player is elsewhere, 1 playing this playlist, 2 paused
     // on it), told when the player's subject, position or playing change.
+    Q_PROPERTY(QString playlistID READ playlistIDText CONSTANT)
     Q_PROPERTY(QAbstractItemModel *trackRows READ trackRows CONSTANT)
     Q_PROPERTY(QVariantList trackValues READ trackValues NOTIFY revisionChanged)
     Q_PROPERTY(QStringList entryIds READ entryIds NOTIFY revisionChanged)
@@ -154,6 +155,9 @@ public:
     // --- for QML: each starts the operation in the model's scope ---
     Q_INVOKABLE void reload();
     Q_INVOKABLE void refresh();
+    // The page's load: cancels the page's previous load, then loads and, when refreshes, refreshes
+    // online after it (the desktop pages).
+    Q_INVOKABLE void loadForPage(bool refreshes);
     Q_INVOKABLE void playFrom(int index);
     Q_INVOKABLE void playShuffled();
     Q_INVOKABLE void togglePlayback();
@@ -169,8 +173,6 @@ public:
     Q_INVOKABLE void deleteFromServer();
     Q_INVOKABLE void removeRows(const QList<int> &positions);
     Q_INVOKABLE void moveRows(const QList<int> &positions, int target);
-    // Removes the first shown entry with this id; nothing when none is shown any more.
-    Q_INVOKABLE void removeEntry(const QString &entryId);
 
     int loadStateValue() const { return static_cast<int>(m_state); }
     QString stateMessageText() const;
@@ -184,6 +186,7 @@ public:
 
     // --- for the playlist page ---
     QAbstractItemModel *trackRows() { return &m_trackRows; }
+    QString playlistIDText() const { return QString::fromStdString(m_seed.id.rawValue); }
     QVariantList trackValues() const;
     QStringList entryIds() const;
     double knownSeconds() const;
@@ -215,6 +218,7 @@ private:
     void applyEntries(std::vector<PlaylistEntry> entries, EntriesRequest request);
     QCoro::Task<void> runEntriesChange(EntriesRequest request, int64_t number, std::vector<PlaylistEntry> old);
     QCoro::Task<void> deleteAndTell();
+    QCoro::Task<void> pageLoad(bool refreshes, CancelToken token);
     void reportEditFailure(const ServerError &error);
 
     void setSeed(Playlist seed);
@@ -240,6 +244,7 @@ private:
     bool m_hasServerEntries = false;
     qint64 m_revision = 0;
     LibraryRows<Track> m_trackRows;
+    CancelSource m_pageLoad;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

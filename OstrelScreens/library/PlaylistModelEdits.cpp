@@ -285,14 +285,4 @@ void PlaylistModel::moveRows(const QList<int> &positions, int target)
     move(std::set<int64_t>(positions.begin(), positions.end()), target);
 }
 
-void PlaylistModel::removeEntry(const QString &entryId)
-{
-    const std::vector<PlaylistEntry> shown = entries();
-    const std::string wanted = entryId.toStdString();
-    const auto found =
-        std::find_if(shown.begin(), shown.end(), [&](const PlaylistEntry &entry) { return entry.id == wanted; });
-    if (found != shown.end())
-        remove({static_cast<int64_t>(found - shown.begin())});
-}
-
 } // namespace ostrel
