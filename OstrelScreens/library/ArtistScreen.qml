@@ -4,26 +4,31 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // The page of one album artist over its ArtistModel, loaded when first shown: the hero (photo, name,
-// genre · albums), the band (Shuffle as the disc, Radio, and the slot of the download control) with the
-// notice of the last start, the top tracks, and the albums grid with the span of years. Before any
-// detail the hero and band show the seed, the content waits or shows the failure with "Try Again".
-// A downloaded detail wins over the fetched one. The page actions are the heart and the more menu
-// ("Play next", "Add to queue" of the whole artist).
-//   model       the page's ArtistModel
-//   navigator   the tab's navigator (albums open on it)
-//   actions     the session's LibraryActions (top tracks' menus)
-//   queueActions the session's QueueActions (the more menu's queue entries)
+// "genre · albums"), the band (Shuffle as the disc, Radio, and the download control's slot) with the
+// notice of the last start, the top tracks, and the albums with the span of their years. Before any
+// detail the hero and band show the seed and the content waits, or shows the failure with "Try
+// Again". A downloaded detail wins over the fetched one. The page actions are the heart and the more
+// menu ("Play next", "Add to queue" of the whole artist).
+//   model         the page's ArtistModel
+//   navigator     the tab's navigator (albums open on it)
+//   actions       the session's LibraryActions (the top tracks' menus)
+//   queueActions  the session's QueueActions (the album cells' queue menus)
+//   downloadControl  the band's download control (made by the downloads area with the artist's
+//                 collection); none: the slot stays empty
 Item {
     id: root
     required property ArtistModel model
     property LibraryNavigator navigator: null
     property LibraryActions actions: null
     property QueueActions queueActions: null
-    // The download control of the band's trailing side (the downloads area provides it); none: only
-    // Radio leads.
     property Component downloadControl: null
 
     readonly property int loadState: model.loadState // 0 loading, 1 ready, 2 unreachable, 3 failed
+    readonly property bool hasTopTracks: model.hasDetail && model.topTrackValues.length > 0
+    // "albums", "nothing", "none", "waiting" or "failure".
+    readonly property string contentCase: model.hasDetail
+        ? (model.albumCount > 0 ? "albums" : hasTopTracks ? "none" : "nothing")
+        : (loadState === 0 ? "waiting" : "failure")
 
     objectName: "artistScreen"
     OstrelPageChrome.title: model.name
@@ -43,8 +48,13 @@ Item {
             MoreMenu {
                 anchors.verticalCenter: parent.verticalCenter
                 inHead: false
-                QueueButtons {
-                    onAdd: placement => placement === 0 ? root.model.queueNext() : root.model.queueAtEnd()
+                MenuItem {
+                    text: "Play next"
+                    onTriggered: root.model.queueNext()
+                }
+                MenuItem {
+                    text: "Add to queue"
+                    onTriggered: root.model.queueAtEnd()
                 }
             }
         }
@@ -53,66 +63,56 @@ Item {
     Panes {
         anchors.fill: parent
         isSectioned: true
-        head: Component {
-            OstrelHero {
-                artwork: root.model.photo
-                title: root.model.name
-                detail: root.model.heroDetail
+        head: OstrelHero {
+            artwork: root.model.photo
+            title: root.model.name
+            detail: root.model.heroDetail
+        }
+        band: Column {
+            OstrelActionBand {
+                objectName: "artistBand"
+                anchors.horizontalCenter: parent.horizontalCenter
+                disc: ({id: "shuffle", symbol: "shuffle", label: "Shuffle"})
+                leading: [{id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio", isLit: false,
+                           scale: 1}]
+                trailing: []
+                onDiscClicked: root.model.playShuffled()
+                onActionTriggered: id => { if (id === "radio") root.model.playRadio(); }
             }
-        }
-        band: Component {
-            Column {
-                OstrelActionBand {
-                    objectName: "artistBand"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    disc: ({id: "shuffle", symbol: "shuffle", label: "Shuffle"})
-                    leading: [{id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio", isLit: false,
-                               scale: 1}]
-                    trailing: []
-                    onDiscClicked: root.model.playShuffled()
-                    onActionTriggered: id => { if (id === "radio") root.model.playRadio(); }
-                }
-                Loader {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    active: root.downloadControl !== null
-                    sourceComponent: root.downloadControl
-                }
-                PlainLine {
-                    width: parent.width
-                    visible: root.model.notice !== ""
-                    text: root.model.notice
-                    isNotice: true
-                }
+            // The download control stands with the band's trailing side.
+            Loader {
+                objectName: "artistDownloadSlot"
+                anchors.horizontalCenter: parent.horizontalCenter
+                active: root.downloadControl !== null
+                sourceComponent: root.downloadControl
             }
-        }
-        lead: root.model.hasDetail && root.model.topTrackValues.length > 0 ? topTracks : null
-        content: {
-            if (root.model.hasDetail)
-                return root.model.albumCount > 0 ? albums : (root.model.topTrackValues.length === 0 ? nothing : null);
-            return root.loadState === 0 ? waiting : failure;
-        }
-    }
-
-    Component {
-        id: topTracks
-        Column {
-            x: 24
-            width: parent ? parent.width - 48 : 0
-            spacing: 8
-            OstrelSectionHeading {
+            PlainLine {
+                objectName: "artistNotice"
                 width: parent.width
+                visible: root.model.notice !== ""
+                text: root.model.notice
+                isNotice: true
+            }
+        }
+        lead: Column {
+            spacing: 8
+            visible: root.hasTopTracks
+            OstrelSectionHeading {
+                x: 24
+                width: parent.width - 48
                 title: "Top tracks"
             }
             Repeater {
-                model: root.model.topTrackValues
+                model: root.hasTopTracks ? root.model.topTrackValues : []
                 delegate: TrackRow {
                     required property int index
                     required property var modelData
                     objectName: "topTrack" + index
-                    width: parent.width
+                    x: 24
+                    width: parent.width - 48
                     track: modelData
-                    lead: "cover"
-                    subtitle: modelData.albumTitle || ""
+                    lead: TrackLead.Cover
+                    subtitle: modelData.albumTitle ?? ""
                     showsDuration: false
                     showsGoToAlbum: true
                     titleLineLimit: 2
@@ -123,11 +123,23 @@ Item {
                 }
             }
         }
+        content: Item {
+            implicitHeight: contentLoader.item ? contentLoader.item.implicitHeight : 0
+            Loader {
+                id: contentLoader
+                width: parent.width
+                sourceComponent: root.contentCase === "albums" ? albums
+                               : root.contentCase === "nothing" ? nothing
+                               : root.contentCase === "waiting" ? waiting
+                               : root.contentCase === "failure" ? failure
+                               : null
+            }
+        }
     }
+
     Component {
         id: albums
         Column {
-            width: parent ? parent.width : 0
             spacing: 16
             OstrelSectionHeading {
                 x: 24
@@ -139,12 +151,14 @@ Item {
                 width: parent.width
                 albums: root.model.albumRows
                 navigator: root.navigator
+                queueActions: root.queueActions
             }
         }
     }
     Component {
         id: nothing
         PlainLine {
+            objectName: "artistNothing"
             text: "Nothing here yet."
         }
     }
@@ -155,7 +169,7 @@ Item {
     Component {
         id: failure
         LoadFailure {
-            state: root.loadState
+            loadState: root.loadState
             onRetry: root.model.reload()
         }
     }

@@ -5,44 +5,54 @@ import Ostrel.Screens
 // The body of every folder page: the sub-folders as rows, then (only when the folder has tracks) the
 // band and the tracks, with the waiting, failure ("Try Again" loads again) and empty ("This folder is
 // empty.") states. A folder row opens the sub-folder's page on the navigator (nothing without one).
-// The tabs shell lists the tracks as rows; the sidebar and rail shells as a track table.
+// The tabs shell lists the tracks as rows; the sidebar and rail shells as a track table. Its height
+// is what it shows (the empty and failure states take fillHeight when it is larger).
 //   model       the FolderModel shown
-//   band        a Component drawn above the tracks (none: no band)
+//   band        an item drawn above the tracks (none: no band)
 //   navigator   opens sub-folders
-//   session     the session (opens the sub-folder at a row)
 //   actions     the session's LibraryActions (tracks play and queue through them)
+//   fillHeight  the height the empty state centres in
 Item {
     id: root
     required property FolderModel model
-    property Component band: null
+    property Item band: null
     property LibraryNavigator navigator: null
-    property SessionModel session: null
     property LibraryActions actions: null
+    property real fillHeight: 0
 
     readonly property bool isEmpty: model.hasContents && model.folderCount === 0 && model.trackCount === 0
-    // Where the rows of the sub-folders start, for scrolling to one.
+    readonly property bool hasIndex: model.index !== undefined && model.index !== null
+    // The column of the folder rows (one child per folder, in order), for scrolling to one.
     readonly property alias folderColumn: folders
 
-    implicitHeight: model.hasContents && !isEmpty ? body.implicitHeight : 200
+    implicitHeight: !model.hasContents ? Math.max(fillHeight, failure.visible ? failure.implicitHeight : 120)
+                  : isEmpty ? Math.max(fillHeight, 120)
+                  : body.implicitHeight
 
-    function openFolder(row) {
-        if (root.navigator && root.session)
-            root.session.openFolder(root.navigator, root.model, row);
+    onBandChanged: {
+        if (band) {
+            band.parent = bandSlot;
+            band.width = Qt.binding(() => bandSlot.width);
+        }
     }
 
     Waiting {
-        anchors.fill: parent
+        width: parent.width
+        anchors.verticalCenter: parent.verticalCenter
         visible: !root.model.hasContents && root.model.state === "loading"
     }
     LoadFailure {
-        anchors.fill: parent
+        id: failure
+        width: parent.width
+        anchors.verticalCenter: parent.verticalCenter
         visible: !root.model.hasContents && root.model.state !== "loading"
-        state: root.model.state
+        loadState: root.model.state
         onRetry: root.model.reload()
     }
     PlainLine {
         objectName: "folderEmpty"
-        anchors.fill: parent
+        width: parent.width
+        anchors.verticalCenter: parent.verticalCenter
         visible: root.isEmpty
         text: "This folder is empty."
     }
@@ -57,18 +67,18 @@ Item {
         Column {
             id: folders
             x: 24
-            width: parent.width - 24 - (root.model.index !== undefined && root.model.index !== null ? 44 : 24)
+            width: parent.width - 24 - (root.hasIndex ? 44 : 24)
             Repeater {
                 model: root.model.folders
                 delegate: Column {
-                    required property int index
                     required property string name
+                    required property var form
                     width: folders.width
                     OstrelCategoryRow {
                         objectName: "folderRow"
                         width: parent.width
                         title: name
-                        onClicked: root.openFolder(index)
+                        onClicked: if (root.navigator) root.navigator.openRoute("folder", form)
                     }
                     Rectangle {
                         width: parent.width
@@ -79,10 +89,11 @@ Item {
             }
         }
 
-        Loader {
+        Item {
+            id: bandSlot
             width: parent.width
-            active: root.model.trackCount > 0 && root.band !== null
-            sourceComponent: root.band
+            height: root.band && root.model.trackCount > 0 ? root.band.implicitHeight : 0
+            visible: root.model.trackCount > 0
         }
 
         Column {
@@ -96,7 +107,7 @@ Item {
                     required property var modelData
                     width: parent.width
                     track: modelData
-                    lead: "number"
+                    lead: TrackLead.Number
                     showsDuration: true
                     showsGoToAlbum: true
                     titleLineLimit: 2

@@ -2,10 +2,10 @@ import QtQuick
 import Ostrel.UI
 import Ostrel.Screens
 
-// The letter strip of a folder list, laid over the scrolling view at its trailing edge: shown only when
-// the model has an index (sub-folders and no tracks); a letter with a folder scrolls that folder's row
-// to the top, a letter without one does nothing. Typing a folder's name (sort name, else name) while
-// the list has the keyboard scrolls to it.
+// Type-to-select and the letter strip of a folder list, laid over its scrolling view: typing a
+// sub-folder's name (its sort name, else its name) while the list has the keyboard scrolls that row to
+// the top; the strip shows only when the model has an index (sub-folders and no tracks), and a letter
+// with a folder scrolls to it (a letter without one does nothing).
 //   model   the FolderModel
 //   scroll  the Flickable holding the rows
 //   rows    the Column of the folder rows (one child per folder, in order)
@@ -24,9 +24,12 @@ Item {
         const y = item.mapToItem(scroll.contentItem, 0, 0).y;
         scroll.contentY = Math.max(0, Math.min(y, scroll.contentHeight - scroll.height));
     }
-    function rowOfID(id) {
-        const ids = root.model.folderIDs;
-        return ids ? ids.indexOf(id) : -1;
+
+    TypeSelectList {
+        view: root.scroll
+        count: root.model.folderCount
+        key: row => root.model.folderKeys[row] ?? ""
+        onSelectRequested: row => root.scrollToRow(row)
     }
 
     OstrelIndexStrip {
@@ -38,7 +41,7 @@ Item {
         available: root.index ? Object.keys(root.index) : []
         onSelected: letter => {
             if (root.index && root.index[letter] !== undefined)
-                root.scrollToRow(root.rowOfID(root.index[letter]));
+                root.scrollToRow(root.model.folderIDs.indexOf(root.index[letter]));
         }
     }
 }

@@ -133,6 +133,16 @@ QStringList FolderModel::folderIDs() const
     return ids;
 }
 
+QStringList FolderModel::folderKeys() const
+{
+    QStringList keys;
+    if (m_contents) {
+        for (const MusicFolder &folder : m_contents->folders)
+            keys.push_back(QString::fromStdString(folder.sortName.value_or(folder.name)));
+    }
+    return keys;
+}
+
 double FolderModel::knownSeconds() const
 {
     double sum = 0;

@@ -54,6 +54,7 @@ class FolderModel : public QObject {
     Q_PROPERTY(int trackCount READ trackCount NOTIFY contentsChanged)
     Q_PROPERTY(int folderCount READ folderCount NOTIFY contentsChanged)
     Q_PROPERTY(QStringList folderIDs READ folderIDs NOTIFY contentsChanged)
+    Q_PROPERTY(QStringList folderKeys READ folderKeys NOTIFY contentsChanged)
     Q_PROPERTY(double knownSeconds READ knownSeconds NOTIFY contentsChanged)
 
 public:
@@ -90,6 +91,8 @@ public:
     double knownSeconds() const;
     // The sub-folders' ids (raw texts), in order.
     QStringList folderIDs() const;
+    // What type-to-select matches of each sub-folder: its sort name, else its name.
+    QStringList folderKeys() const;
 
 signals:
     void contentsChanged();

@@ -9,157 +9,172 @@ import Ostrel.Screens
 // of panes with the folder band (Play, Shuffle) above the tracks.
 //   model       the page's FolderModel
 //   navigator   the tab's navigator (sub-folders open on it)
-//   session     the session
 //   actions     the session's LibraryActions
 Item {
     id: root
     required property FolderModel model
     property LibraryNavigator navigator: null
-    property SessionModel session: null
     property LibraryActions actions: null
 
     readonly property int shell: OstrelEnvironment.shell
     readonly property bool hasTracks: model.hasContents && model.trackCount > 0
-    readonly property bool isEmpty: model.hasContents && model.folderCount === 0 && model.trackCount === 0
 
     objectName: "folderScreen"
-    OstrelPageChrome.title: model.title
+    OstrelPageChrome.title: pageTitle.shownTitle
+    OstrelPageChrome.subtitle: pageTitle.shownDetail
     Component.onCompleted: model.reload()
 
     PageTitle {
+        id: pageTitle
         title: root.model.title
     }
 
-    Component {
-        id: folderBand
-        OstrelActionBand {
-            disc: ({id: "play", symbol: "play.fill", label: "Play"})
-            leading: [{id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1}]
-            trailing: []
-            onDiscClicked: root.model.playFrom(-1)
-            onActionTriggered: id => { if (id === "shuffle") root.model.playShuffled(); }
-        }
+    component FolderBand: OstrelActionBand {
+        disc: ({id: "play", symbol: "play.fill", label: "Play"})
+        leading: [{id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1}]
+        trailing: []
+        onDiscClicked: root.model.playFrom(-1)
+        onActionTriggered: id => { if (id === "shuffle") root.model.playShuffled(); }
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: root.shell === OstrelShell.tabs ? tabsPage : desktopPage
     }
 
     // Sidebar and rail.
-    Column {
-        anchors.fill: parent
-        visible: root.shell !== OstrelShell.tabs
-
-        Flickable {
-            id: scroll
-            width: parent.width
-            height: parent.height - (footer.visible ? footer.height : 0)
-            contentHeight: desktopColumn.height
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            Column {
-                id: desktopColumn
-                width: scroll.width
+    Component {
+        id: desktopPage
+        Item {
+            Flickable {
+                id: scroll
+                width: parent.width
+                height: parent.height - (footer.visible ? footer.height : 0)
+                contentHeight: desktopColumn.height
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
                 Column {
-                    x: 24
-                    width: parent.width - 48
-                    topPadding: root.shell === OstrelShell.rail ? 2 : 20
-                    spacing: 8
+                    id: desktopColumn
+                    width: scroll.width
                     Column {
-                        width: parent.width
-                        spacing: 2
-                        Text {
+                        id: head
+                        x: 24
+                        width: parent.width - 48
+                        topPadding: root.shell === OstrelShell.rail ? 2 : 20
+                        spacing: 8
+                        Column {
                             width: parent.width
-                            text: root.model.title
-                            textFormat: Text.PlainText
-                            font: OstrelFont.pageTitle
-                            color: OstrelColor.ink
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            Accessible.role: Accessible.Heading
-                            Accessible.name: text
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                text: root.model.title
+                                textFormat: Text.PlainText
+                                font: OstrelFont.pageTitle
+                                color: OstrelColor.ink
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: text
+                            }
+                            Text {
+                                width: parent.width
+                                visible: root.hasTracks
+                                text: OstrelStatusText.line(root.model.trackCount, root.model.knownSeconds)
+                                textFormat: Text.PlainText
+                                font: OstrelFont.small
+                                color: OstrelColor.inkSecondary
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
                         }
-                        Text {
-                            width: parent.width
+                        Row {
                             visible: root.hasTracks
-                            text: OstrelStatusText.line(root.model.trackCount, root.model.knownSeconds)
-                            textFormat: Text.PlainText
-                            font: OstrelFont.small
-                            color: OstrelColor.inkSecondary
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
+                            spacing: 6
+                            OstrelQuietActionButton {
+                                anchors.verticalCenter: parent.verticalCenter
+                                item: ({id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1})
+                                onTriggered: root.model.playShuffled()
+                            }
+                            OstrelPlayDisc {
+                                symbol: "play.fill"
+                                label: "Play"
+                                size: 48
+                                onClicked: root.model.playFrom(-1)
+                            }
                         }
                     }
-                    Row {
-                        visible: root.hasTracks
-                        spacing: 6
-                        OstrelQuietActionButton {
-                            anchors.verticalCenter: parent.verticalCenter
-                            item: ({id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1})
-                            onTriggered: root.model.playShuffled()
-                        }
-                        OstrelPlayDisc {
-                            symbol: "play.fill"
-                            label: "Play"
-                            size: 48
-                            onClicked: root.model.playFrom(-1)
-                        }
+                    FolderContentView {
+                        id: content
+                        width: parent.width
+                        height: implicitHeight
+                        fillHeight: scroll.height - head.height
+                        model: root.model
+                        navigator: root.navigator
+                        actions: root.actions
                     }
-                }
-                FolderContentView {
-                    id: desktopContent
-                    width: parent.width
-                    height: root.isEmpty ? Math.max(200, scroll.height - y) : implicitHeight
-                    model: root.model
-                    navigator: root.navigator
-                    session: root.session
-                    actions: root.actions
                 }
             }
+            DownloadStatusLine {
+                id: footer
+                anchors.bottom: parent.bottom
+                width: parent.width
+                visible: root.hasTracks
+                actions: root.actions
+                tracks: root.model.trackValues
+                songs: root.model.trackCount
+                duration: root.model.knownSeconds
+            }
+            FolderIndex {
+                anchors.fill: scroll
+                model: root.model
+                scroll: scroll
+                rows: content.folderColumn
+            }
         }
-        OstrelStatusLine {
-            id: footer
-            width: parent.width
-            visible: root.hasTracks
-            text: OstrelStatusText.line(root.model.trackCount, root.model.knownSeconds, undefined, undefined,
-                                        root.actions ? root.actions.downloadedBytes(root.model.trackValues) : undefined)
-        }
-    }
-    FolderIndex {
-        anchors.fill: parent
-        visible: root.shell !== OstrelShell.tabs
-        model: root.model
-        scroll: scroll
-        rows: desktopContent.folderColumn
     }
 
     // Tabs.
-    Panes {
-        anchors.fill: parent
-        visible: root.shell === OstrelShell.tabs
-        isSectioned: false
-        head: LibraryLayout.foldSplits(OstrelEnvironment.fold) ? paneHead : null
-        band: LibraryLayout.foldSplits(OstrelEnvironment.fold) && root.hasTracks ? folderBand : null
-        content: Component {
-            FolderContentView {
-                model: root.model
-                band: LibraryLayout.foldSplits(OstrelEnvironment.fold) ? null : folderBand
-                navigator: root.navigator
-                session: root.session
-                actions: root.actions
-            }
-        }
-    }
     Component {
-        id: paneHead
-        Text {
-            padding: 24
-            text: root.model.title
-            textFormat: Text.PlainText
-            font: OstrelFont.paneTitle
-            color: OstrelColor.ink
-            elide: Text.ElideRight
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
+        id: tabsPage
+        Item {
+            readonly property bool splits: LibraryLayout.foldSplits(OstrelEnvironment.fold)
+            Panes {
+                id: panes
+                anchors.fill: parent
+                isSectioned: false
+                head: parent.splits ? paneHead : null
+                band: parent.splits && root.hasTracks ? sideBand : null
+                content: FolderContentView {
+                    id: tabsContent
+                    model: root.model
+                    band: panes.parent.splits ? null : stackedBand
+                    navigator: root.navigator
+                    actions: root.actions
+                }
+            }
+            Text {
+                id: paneHead
+                visible: panes.head === paneHead
+                padding: 24
+                text: root.model.title
+                textFormat: Text.PlainText
+                font: OstrelFont.paneTitle
+                color: OstrelColor.ink
+                elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            FolderBand {
+                id: sideBand
+                visible: panes.band === sideBand
+            }
+            FolderBand {
+                id: stackedBand
+                visible: tabsContent.band === stackedBand && root.hasTracks
+            }
         }
     }
 }

@@ -3,17 +3,15 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 import Ostrel.Screens
 
-// The Folders category: the server's music libraries (the root FolderModel) as folder rows with the
+// The Folders category: the server's music libraries (the root FolderModel) as folder rows, with the
 // letter strip when they have an index; each opens its folder's page. Loads when shown.
 //   model       the root FolderModel (the library model's folders)
 //   navigator   the library tab's navigator
-//   session     the session (opens a folder at a row)
 //   actions     the session's LibraryActions
 Item {
     id: root
     required property FolderModel model
     property LibraryNavigator navigator: null
-    property SessionModel session: null
     property LibraryActions actions: null
 
     objectName: "foldersList"
@@ -22,17 +20,17 @@ Item {
     Flickable {
         id: scroll
         anchors.fill: parent
-        contentHeight: Math.max(content.implicitHeight, height)
+        contentHeight: content.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         FolderContentView {
             id: content
             width: scroll.width
-            height: Math.max(implicitHeight, scroll.height)
+            height: implicitHeight
+            fillHeight: scroll.height
             model: root.model
             navigator: root.navigator
-            session: root.session
             actions: root.actions
         }
     }

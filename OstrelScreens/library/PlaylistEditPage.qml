@@ -32,16 +32,16 @@ Item {
     Component {
         id: head
         Column {
-            padding: 0
             topPadding: 16
             bottomPadding: 16
             CoverHead {
                 width: parent.width
                 artwork: root.model.artwork
                 title: root.model.name
-                stackedCoverSide: root.horizontalFold ? LibraryLayout.stackedCoverSide(root.fold) : -1
+                stackedSide: root.horizontalFold ? LibraryLayout.stackedCoverSide(root.fold) : undefined
                 info: Component {
                     OstrelTextField {
+                        property int alignment: Qt.AlignHCenter
                         objectName: "playlistNameField"
                         width: 280
                         text: root.model.draftName

@@ -477,6 +477,14 @@ QVariant PlaylistModel::artworkValue() const
                        {QStringLiteral("tag"), QString::fromStdString(m_seed.artwork->tag)}};
 }
 
+QVariantList PlaylistModel::downloadingCounts() const
+{
+    const DownloadState state = downloadState();
+    if (state.kind != DownloadState::Kind::downloading)
+        return {};
+    return {QVariant(qint64(state.downloaded)), QVariant(qint64(state.total))};
+}
+
 int PlaylistModel::playStateValue() const
 {
     return static_cast<int>(m_context.playState(*PlayContext::playlist(m_seed).subject));

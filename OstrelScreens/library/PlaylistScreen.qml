@@ -244,45 +244,78 @@ Item {
                     onMove: (offsets, destination) => root.model.moveRows(offsets, destination)
                 }
                 PlainLine {
+                    objectName: "playlistEmpty"
                     width: parent.width
                     visible: root.loadState === 1 && root.model.entryCount === 0
                     text: "This playlist is empty."
                 }
                 Waiting {
-                    anchors.fill: parent
+                    width: parent.width
                     visible: root.loadState === 0
                 }
                 LoadFailure {
-                    anchors.fill: parent
-                    visible: root.loadState >= 2
-                    state: root.loadState
+                    width: parent.width
+                    loadState: root.loadState
                     onRetry: root.model.reload()
                 }
             }
-            OstrelStatusLine {
+            DownloadStatusLine {
                 id: footer
                 width: parent.width
                 visible: root.loadState === 1 && root.model.entryCount > 0
-                text: OstrelStatusText.line(root.model.entryCount, root.model.knownSeconds, undefined, undefined,
-                                            root.actions ? root.actions.downloadedBytes(root.model.trackValues)
-                                                         : undefined)
+                actions: root.actions
+                tracks: root.model.trackValues
+                songs: root.model.entryCount
+                duration: root.model.knownSeconds
+                readonly property var counts: (root.actions ? root.actions.revision : 0, root.model.downloadingCounts())
+                downloadingDone: counts.length === 2 ? counts[0] : undefined
+                downloadingTotal: counts.length === 2 ? counts[1] : undefined
             }
         }
     }
 
     Component {
         id: tabsPage
-        Panes {
-            isSectioned: false
-            head: Component {
-                CoverHead {
+        Item {
+            Panes {
+                id: panes
+                anchors.fill: parent
+                isSectioned: false
+                head: CoverHead {
                     artwork: root.model.artwork
                     title: root.model.name
-                    subtitle: root.model.subtitle
+                    info: Component {
+                        Column {
+                            property int alignment: Qt.AlignHCenter
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: parent.alignment === Qt.AlignLeft ? Text.AlignLeft
+                                                                                       : Text.AlignHCenter
+                                text: root.model.name
+                                textFormat: Text.PlainText
+                                font: OstrelFont.paneTitle
+                                color: OstrelColor.ink
+                                wrapMode: Text.Wrap
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: text
+                            }
+                            Text {
+                                width: parent.width
+                                visible: text !== ""
+                                horizontalAlignment: parent.alignment === Qt.AlignLeft ? Text.AlignLeft
+                                                                                       : Text.AlignHCenter
+                                text: root.model.subtitle
+                                textFormat: Text.PlainText
+                                font: OstrelFont.subheadline
+                                color: OstrelColor.inkSecondary
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                        }
+                    }
                 }
-            }
-            band: Component {
-                Column {
+                band: Column {
                     OstrelActionBand {
                         anchors.horizontalCenter: parent.horizontalCenter
                         disc: root.playItem
@@ -299,10 +332,9 @@ Item {
                         isNotice: true
                     }
                 }
-            }
-            content: Component {
-                Item {
-                    implicitHeight: root.loadState === 1 && root.model.entryCount > 0 ? rows.implicitHeight : 200
+                content: Item {
+                    implicitHeight: root.loadState === 1 && root.model.entryCount > 0 ? rows.implicitHeight
+                                  : stateColumn.implicitHeight
                     Column {
                         id: rows
                         x: 24
@@ -317,8 +349,8 @@ Item {
                                 required property var modelData
                                 width: rows.width
                                 track: modelData
-                                lead: "cover"
-                                subtitle: modelData.artist || ""
+                                lead: TrackLead.Cover
+                                subtitle: modelData.artist ?? ""
                                 showsDuration: false
                                 showsGoToAlbum: true
                                 titleLineLimit: 2
@@ -329,20 +361,23 @@ Item {
                             }
                         }
                     }
-                    PlainLine {
+                    Column {
+                        id: stateColumn
                         width: parent.width
-                        visible: root.loadState === 1 && root.model.entryCount === 0
-                        text: "This playlist is empty."
-                    }
-                    Waiting {
-                        anchors.fill: parent
-                        visible: root.loadState === 0
-                    }
-                    LoadFailure {
-                        anchors.fill: parent
-                        visible: root.loadState >= 2
-                        state: root.loadState
-                        onRetry: root.model.reload()
+                        PlainLine {
+                            width: parent.width
+                            visible: root.loadState === 1 && root.model.entryCount === 0
+                            text: "This playlist is empty."
+                        }
+                        Waiting {
+                            width: parent.width
+                            visible: root.loadState === 0
+                        }
+                        LoadFailure {
+                            width: parent.width
+                            loadState: root.loadState
+                            onRetry: root.model.reload()
+                        }
                     }
                 }
             }

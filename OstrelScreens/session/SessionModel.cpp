@@ -338,19 +338,4 @@ PlaylistModel *SessionModel::makePlaylistModel(LibraryNavigator *navigator, int 
     return ownedBy(new PlaylistModel(*route->playlistValue(), m_setup.library, page), page);
 }
 
-void SessionModel::openFolder(LibraryNavigator *navigator, FolderModel *folder, int row)
-{
-    if (!navigator || !folder || !folder->contents() || row < 0 ||
-        row >= static_cast<int>(folder->contents()->folders.size()))
-        return;
-    navigator->open(LibraryRoute::folder(folder->contents()->folders[static_cast<std::size_t>(row)]));
-}
-
-void SessionModel::openGenreArtist(LibraryNavigator *navigator, GenreModel *genre, int row)
-{
-    if (!navigator || !genre || row < 0 || row >= static_cast<int>(genre->artists().size()))
-        return;
-    navigator->open(LibraryRoute::artist(genre->artists()[static_cast<std::size_t>(row)]));
-}
-
 } // namespace ostrel

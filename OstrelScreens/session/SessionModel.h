@@ -188,10 +188,6 @@ public:
     Q_INVOKABLE ostrel::FolderModel *makeFolderModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
     Q_INVOKABLE ostrel::ArtistModel *makeArtistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
     Q_INVOKABLE ostrel::PlaylistModel *makePlaylistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
-    // Pushes the page of the sub-folder at row of a folder's model on navigator; the artist page of
-    // the artist at row of a genre's artists. Nothing without a navigator or for a row not listed.
-    Q_INVOKABLE void openFolder(ostrel::LibraryNavigator *navigator, ostrel::FolderModel *folder, int row);
-    Q_INVOKABLE void openGenreArtist(ostrel::LibraryNavigator *navigator, ostrel::GenreModel *genre, int row);
 
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();

@@ -1,4 +1,4 @@
-#include "tests/screens/PagesFixture.h"
+#include "tests/screens/DetailPagesFixture.h"
 
 #include "OstrelCore/json/Json.h"
 #include "OstrelCore/playback/PlaybackSettings.h"
@@ -15,19 +15,19 @@ QCoro::Task<std::vector<Track>> PagesServer::scopeTracks(LibraryScope scope, Lib
     return ScriptedMusicServer::scopeTracks(std::move(scope), std::move(order), limit, std::move(token));
 }
 
-PagesFixture::PagesFixture(QObject *parent) : QObject(parent)
+DetailPagesFixture::DetailPagesFixture(QObject *parent) : QObject(parent)
 {
     reset();
 }
 
-PagesFixture::~PagesFixture() = default;
+DetailPagesFixture::~DetailPagesFixture() = default;
 
-LibraryContext PagesFixture::context() const
+LibraryContext DetailPagesFixture::context() const
 {
     return m_context;
 }
 
-void PagesFixture::reset()
+void DetailPagesFixture::reset()
 {
     m_models.reset();
     m_search.reset();
@@ -66,19 +66,19 @@ void PagesFixture::reset()
     m_models = std::make_unique<QObject>();
 }
 
-void PagesFixture::advance(int milliseconds)
+void DetailPagesFixture::advance(int milliseconds)
 {
     m_clock.advance(std::chrono::milliseconds(milliseconds));
     settle();
 }
 
-void PagesFixture::settle()
+void DetailPagesFixture::settle()
 {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
 }
 
-QStringList PagesFixture::calls() const
+QStringList DetailPagesFixture::calls() const
 {
     QStringList out;
     for (const std::string &call : m_server->calls())
@@ -86,22 +86,22 @@ QStringList PagesFixture::calls() const
     return out;
 }
 
-int PagesFixture::callCount(const QString &key) const
+int DetailPagesFixture::callCount(const QString &key) const
 {
     return static_cast<int>(m_server->callCount(key.toStdString()));
 }
 
-QString PagesFixture::lastScopeSort() const
+QString DetailPagesFixture::lastScopeSort() const
 {
     return QString::fromStdString(m_server->lastSort);
 }
 
-void PagesFixture::setOnline(bool online)
+void DetailPagesFixture::setOnline(bool online)
 {
     m_downloads->online = online;
 }
 
-QStringList PagesFixture::playerQueue() const
+QStringList DetailPagesFixture::playerQueue() const
 {
     QStringList titles;
     for (const QueueEntry &entry : m_player->queue())
@@ -109,19 +109,19 @@ QStringList PagesFixture::playerQueue() const
     return titles;
 }
 
-int PagesFixture::playerIndex() const
+int DetailPagesFixture::playerIndex() const
 {
     return static_cast<int>(m_player->currentIndex().value_or(-1));
 }
 
-Track PagesFixture::trackNamed(const QString &title, int number)
+Track DetailPagesFixture::trackNamed(const QString &title, int number)
 {
     Track made = track(number);
     made.title = title.toStdString();
     return made;
 }
 
-void PagesFixture::serve(const Track &t)
+void DetailPagesFixture::serve(const Track &t)
 {
     m_server->answer("playbackPlan " + t.id.rawValue, plan(t));
     m_server->succeed("reportPlaybackStart " + t.id.rawValue);
@@ -130,14 +130,14 @@ void PagesFixture::serve(const Track &t)
     m_server->answer("lyrics " + t.id.rawValue, std::optional<Lyrics>());
 }
 
-SearchModel *PagesFixture::search()
+SearchModel *DetailPagesFixture::search()
 {
     if (!m_search)
         m_search = std::make_unique<SearchModel>(m_context);
     return m_search.get();
 }
 
-void PagesFixture::answerSearch(const QString &query, const QStringList &albums, const QStringList &tracks)
+void DetailPagesFixture::answerSearch(const QString &query, const QStringList &albums, const QStringList &tracks)
 {
     SearchResults results;
     int number = 0;
@@ -153,7 +153,7 @@ void PagesFixture::answerSearch(const QString &query, const QStringList &albums,
     m_server->answer("search " + query.toStdString() + " " + std::to_string(SearchModel::resultLimit), results);
 }
 
-GenreModel *PagesFixture::genre(const QStringList &albums, const QStringList &artists)
+GenreModel *DetailPagesFixture::genre(const QStringList &albums, const QStringList &artists)
 {
     std::vector<Album> albumList;
     int number = 0;
@@ -180,7 +180,7 @@ GenreModel *PagesFixture::genre(const QStringList &albums, const QStringList &ar
                           m_models.get());
 }
 
-FolderModel *PagesFixture::emptyFolder()
+FolderModel *DetailPagesFixture::emptyFolder()
 {
     MusicFolder folder;
     folder.id = ItemID::jellyfin("f1");
@@ -189,7 +189,7 @@ FolderModel *PagesFixture::emptyFolder()
     return new FolderModel(folder, m_context, m_models.get());
 }
 
-ArtistModel *PagesFixture::artist(const QStringList &topTracks)
+ArtistModel *DetailPagesFixture::artist(const QStringList &topTracks)
 {
     Artist seed;
     seed.id = ItemID::jellyfin("ar1");
@@ -212,7 +212,7 @@ ArtistModel *PagesFixture::artist(const QStringList &topTracks)
     return new ArtistModel(seed, m_context, m_models.get());
 }
 
-PlaylistModel *PagesFixture::playlist(const QStringList &tracks, bool refuseDelete)
+PlaylistModel *DetailPagesFixture::playlist(const QStringList &tracks, bool refuseDelete)
 {
     Playlist seed;
     seed.id = ItemID::jellyfin("p1");

@@ -1,5 +1,5 @@
 #pragma once
-// The library pages' Quick Test fixture (QML singleton PagesFixture of Ostrel.Screens.Test): the page
+// The library pages' Quick Test fixture (QML singleton DetailPagesFixture of Ostrel.Screens.Test): the page
 // models over a scripted server, fake downloads and a real Player on a fake engine, with what the tests
 // read back: the server's calls, the sort a genre was played in, the player's queue. reset() starts
 // every test afresh; the models it made before go with it. The search's pause runs on the fixture's
@@ -35,12 +35,12 @@ public:
     std::string lastSort;
 };
 
-class PagesFixture : public QObject {
+class DetailPagesFixture : public QObject {
     Q_OBJECT
 
 public:
-    explicit PagesFixture(QObject *parent = nullptr);
-    ~PagesFixture() override;
+    explicit DetailPagesFixture(QObject *parent = nullptr);
+    ~DetailPagesFixture() override;
 
     const ManualClock &clock() const { return m_clock; }
 

@@ -1,8 +1,8 @@
 // The Qt Quick Test entry of the library pages (genre, folder, artist, playlist, search): registers the
-// modules Ostrel.UI and Ostrel.Screens and the fixture (module Ostrel.Screens.Test: PagesFixture), and
+// modules Ostrel.UI and Ostrel.Screens and the fixture (module Ostrel.Screens.Test: DetailPagesFixture), and
 // runs the search's pause on the fixture's manual clock.
 #include "OstrelScreens/library/SearchDebounce.h"
-#include "tests/screens/PagesFixture.h"
+#include "tests/screens/DetailPagesFixture.h"
 
 #include <QQmlEngine>
 #include <QtPlugin>
@@ -18,17 +18,17 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
-        m_fixture = std::make_unique<ostrel::test::PagesFixture>();
-        qmlRegisterSingletonInstance("Ostrel.Screens.Test", 1, 0, "PagesFixture", m_fixture.get());
+        m_fixture = std::make_unique<ostrel::test::DetailPagesFixture>();
+        qmlRegisterSingletonInstance("Ostrel.Screens.Test", 1, 0, "DetailPagesFixture", m_fixture.get());
         ostrel::SearchDebounce::setClockForTesting(&m_fixture->clock());
     }
 
     void cleanupTestCase() { ostrel::SearchDebounce::setClockForTesting(nullptr); }
 
 private:
-    std::unique_ptr<ostrel::test::PagesFixture> m_fixture;
+    std::unique_ptr<ostrel::test::DetailPagesFixture> m_fixture;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(ostrelPages, Setup)
+QUICK_TEST_MAIN_WITH_SETUP(ostrelDetailPages, Setup)
 
-#include "PagesQuickSetup.moc"
+#include "DetailPagesQuickSetup.moc"
