@@ -37,7 +37,7 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
                                                        .listsCompilationsFirst = false,
                                                        .compilationList = nullptr,
                                                        .downloadedOnly = &m_homeAlbumsOnly}),
-      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly)
+      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly), m_queueActions(m_setup.library)
 {
     if (m_setup.defaults)
         m_setup.defaults->remove(lastCoverKey);
@@ -336,6 +336,16 @@ PlaylistModel *SessionModel::makePlaylistModel(LibraryNavigator *navigator, int 
     if (!route || !route->playlistValue())
         return nullptr;
     return ownedBy(new PlaylistModel(*route->playlistValue(), m_setup.library, page), page);
+}
+
+// --- the album page ---
+
+AlbumPage *SessionModel::albumPage(LibraryNavigator *navigator, int index, QObject *owner)
+{
+    if (!navigator || index < 0 || index >= navigator->depth())
+        return nullptr;
+    const Album *album = navigator->path()[static_cast<std::size_t>(index)].albumValue();
+    return album ? new AlbumPage(*album, m_setup.library, owner) : nullptr;
 }
 
 } // namespace ostrel

@@ -44,6 +44,7 @@
 #include "OstrelScreens/session/SessionTab.h"
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
+#include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/ArtistModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
@@ -55,6 +56,7 @@
 #include "OstrelScreens/library/PlaylistsModel.h"
 #include "OstrelScreens/library/SearchModel.h"
 #include "OstrelScreens/library/SidebarPlaylistsModel.h"
+#include "OstrelScreens/queue/QueueActions.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
 #include "OstrelScreens/settings/SettingsModel.h"
 #include "OstrelScreens/settings/SettingsNavigator.h"
@@ -104,6 +106,7 @@ class SessionModel : public QObject {
     Q_PROPERTY(ostrel::SidebarPlaylistsModel *sidebarPlaylists READ sidebarPlaylists CONSTANT)
     // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
+    Q_PROPERTY(ostrel::QueueActions *queueActions READ queueActions CONSTANT)
 
 public:
     struct Setup {
@@ -189,6 +192,11 @@ public:
     Q_INVOKABLE ostrel::ArtistModel *makeArtistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
     Q_INVOKABLE ostrel::PlaylistModel *makePlaylistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
 
+    // --- the library pages: the album page's state for the album route at index of navigator, owned
+    // by owner (the page item), null when that route is not an album; the queue menus' actions ---
+    Q_INVOKABLE ostrel::AlbumPage *albumPage(ostrel::LibraryNavigator *navigator, int index, QObject *owner);
+    QueueActions *queueActions() { return &m_queueActions; }
+
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
     void tearDown();
@@ -225,6 +233,7 @@ private:
     DownloadedOnly m_homePlaylistsOnly;
     AlbumsModel m_homeAlbums;
     PlaylistsModel m_homePlaylists;
+    QueueActions m_queueActions;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
