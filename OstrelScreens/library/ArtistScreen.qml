@@ -17,6 +17,8 @@ import Ostrel.Screens
 //                 collection); none: the slot stays empty
 Item {
     id: root
+    // The page item whose chrome (the window's title and page actions) this page sets.
+    property Item chromePage: root
     required property ArtistModel model
     property LibraryNavigator navigator: null
     property LibraryActions actions: null
@@ -31,9 +33,21 @@ Item {
         : (loadState === 0 ? "waiting" : "failure")
 
     objectName: "artistScreen"
-    OstrelPageChrome.title: model.name
-    OstrelPageChrome.actions: pageActions
-    OstrelPageChrome.actionStyle: OstrelPageChrome.group
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "title"
+        value: model.name
+    }
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "actions"
+        value: pageActions
+    }
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "actionStyle"
+        value: OstrelPageChrome.group
+    }
     Component.onCompleted: model.reload()
 
     Component {

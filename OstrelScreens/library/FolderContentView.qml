@@ -128,7 +128,7 @@ Item {
             defaultColumns: ["number", "title", "artist", "album", "time", "favourite"]
             actions: root.actions
             navigator: root.navigator
-            playTitle: root.model.title
+            playContextTitle: root.model.title
             showsGoToAlbum: true
             fitsRows: true
         }

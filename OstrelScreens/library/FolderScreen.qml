@@ -12,6 +12,8 @@ import Ostrel.Screens
 //   actions     the session's LibraryActions
 Item {
     id: root
+    // The page item whose chrome (the window's title and page actions) this page sets.
+    property Item chromePage: root
     required property FolderModel model
     property LibraryNavigator navigator: null
     property LibraryActions actions: null
@@ -20,8 +22,16 @@ Item {
     readonly property bool hasTracks: model.hasContents && model.trackCount > 0
 
     objectName: "folderScreen"
-    OstrelPageChrome.title: pageTitle.shownTitle
-    OstrelPageChrome.subtitle: pageTitle.shownDetail
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "title"
+        value: pageTitle.shownTitle
+    }
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "subtitle"
+        value: pageTitle.shownDetail
+    }
     Component.onCompleted: model.reload()
 
     PageTitle {

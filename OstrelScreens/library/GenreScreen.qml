@@ -14,6 +14,8 @@ import Ostrel.Screens
 //   queueActions  the session's QueueActions (the queue menus of artist rows and album cells)
 Item {
     id: root
+    // The page item whose chrome (the window's title and page actions) this page sets.
+    property Item chromePage: root
     required property GenreModel model
     property LibraryNavigator navigator: null
     property LibraryActions actions: null
@@ -25,8 +27,16 @@ Item {
     readonly property real headingTrailing: hasIndex ? 44 : 24
 
     objectName: "genreScreen"
-    OstrelPageChrome.title: pageTitle.shownTitle
-    OstrelPageChrome.subtitle: pageTitle.shownDetail
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "title"
+        value: pageTitle.shownTitle
+    }
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "subtitle"
+        value: pageTitle.shownDetail
+    }
     Component.onCompleted: model.reload()
 
     PageTitle {
@@ -132,7 +142,7 @@ Item {
                 model: root.model.albums
                 navigator: root.navigator
                 queueActions: root.queueActions
-                chromePage: root
+                chromePage: root.chromePage
                 OstrelEnvironment.paneTitleAbove: false
             }
         }
@@ -144,7 +154,7 @@ Item {
             model: root.model.albums
             navigator: root.navigator
             queueActions: root.queueActions
-            chromePage: root
+            chromePage: root.chromePage
             header: Component {
                 Column {
                     width: parent ? parent.width : 0

@@ -18,6 +18,8 @@ import Ostrel.Screens
 //   edits       the account's LibraryEdits (entries revisions)
 Item {
     id: root
+    // The page item whose chrome (the window's title and page actions) this page sets.
+    property Item chromePage: root
     required property PlaylistModel model
     property LibraryNavigator navigator: null
     property LibraryActions actions: null
@@ -37,7 +39,11 @@ Item {
     readonly property int reloadKey: desktop && edits ? (edits.revision, edits.entriesRevisionOf(model.playlistID)) : 0
 
     objectName: "playlistScreen"
-    OstrelPageChrome.title: model.name
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "title"
+        value: model.name
+    }
 
     function load() {
         if (root.desktop && root.model.isChanging) {
@@ -235,13 +241,12 @@ Item {
                                     : ["number", "title", "artist", "album", "time", "plays", "favourite"]
                     actions: root.actions
                     navigator: root.navigator
-                    playTitle: root.model.name
+                    playContextTitle: root.model.name
                     showsGoToAlbum: true
                     fitsRows: false
-                    canRemove: root.model.canEditEntries
-                    canReorder: root.model.canEditEntries
-                    onRemove: offsets => root.model.removeRows(offsets)
-                    onMove: (offsets, destination) => root.model.moveRows(offsets, destination)
+                    removeAction: root.model.canEditEntries ? (offsets => root.model.removeRows(offsets)) : null
+                    moveAction: root.model.canEditEntries
+                                ? ((offsets, destination) => root.model.moveRows(offsets, destination)) : null
                 }
                 PlainLine {
                     objectName: "playlistEmpty"

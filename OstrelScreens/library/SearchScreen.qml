@@ -13,6 +13,8 @@ import Ostrel.Screens
 //   actions     the session's LibraryActions (the results' rows play and queue through them)
 Item {
     id: root
+    // The page item whose chrome (the window's title and page actions) this page sets.
+    property Item chromePage: root
     required property SearchModel model
     property LibraryNavigator navigator: null
     property LibraryActions actions: null
@@ -24,7 +26,11 @@ Item {
     readonly property string nothingFound: "Nothing found for \u201c" + trimmed + "\u201d."
 
     objectName: "searchScreen"
-    OstrelPageChrome.title: "Search"
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "title"
+        value: "Search"
+    }
 
     SearchDebounce {
         model: root.model
@@ -87,7 +93,7 @@ Item {
         Component {
             id: failure
             LoadFailure {
-                state: root.model.state
+                loadState: root.model.state
                 onRetry: root.model.runSearch()
             }
         }
@@ -108,8 +114,11 @@ Item {
                 groups: states.groups
                 artists: root.model.artists
                 albums: root.model.albums
-                tracks: root.model.tracks
+                tracks: root.model.trackValues
                 playlists: root.model.playlists
+                artistCount: root.model.artistCount
+                albumCount: root.model.albumCount
+                playlistCount: root.model.playlistCount
                 navigator: root.navigator
                 actions: root.actions
                 playingFrom: "Search"
@@ -194,9 +203,9 @@ Item {
             ResultSections {
                 id: trackSections
                 width: parent.width
-                visible: root.model.state === "ready" && root.trimmed !== "" && root.model.tracks.rowCount() > 0
+                visible: root.model.state === "ready" && root.trimmed !== "" && root.model.trackCount > 0
                 groups: "tracks"
-                tracks: root.model.tracks
+                tracks: root.model.trackValues
                 navigator: root.navigator
                 actions: root.actions
                 playingFrom: "Search"
