@@ -108,35 +108,7 @@ Item {
                 isNotice: true
             }
         }
-        lead: Column {
-            spacing: 8
-            visible: root.hasTopTracks
-            OstrelSectionHeading {
-                x: 24
-                width: parent.width - 48
-                title: "Top tracks"
-            }
-            Repeater {
-                model: root.hasTopTracks ? root.model.topTrackValues : []
-                delegate: TrackRow {
-                    required property int index
-                    required property var modelData
-                    objectName: "topTrack" + index
-                    x: 24
-                    width: parent.width - 48
-                    track: modelData
-                    lead: TrackLead.Cover
-                    subtitle: modelData.albumTitle ?? ""
-                    showsDuration: false
-                    showsGoToAlbum: true
-                    titleLineLimit: 2
-                    pointerRow: false
-                    actions: root.actions
-                    navigator: root.navigator
-                    onPlay: root.model.playFrom(index)
-                }
-            }
-        }
+        lead: root.hasTopTracks ? topTracks : null
         content: Item {
             implicitHeight: contentLoader.item ? contentLoader.item.implicitHeight : 0
             Loader {
@@ -149,6 +121,40 @@ Item {
                                : null
             }
         }
+    }
+
+    // Parts the panes take in when they show them.
+    Item {
+        visible: false
+            Column {
+                id: topTracks
+                spacing: 8
+                OstrelSectionHeading {
+                    x: 24
+                    width: parent.width - 48
+                    title: "Top tracks"
+                }
+                Repeater {
+                    model: root.hasTopTracks ? root.model.topTrackValues : []
+                    delegate: TrackRow {
+                        required property int index
+                        required property var modelData
+                        objectName: "topTrack" + index
+                        x: 24
+                        width: parent.width - 48
+                        track: modelData
+                        lead: TrackLead.Cover
+                        subtitle: modelData.albumTitle ?? ""
+                        showsDuration: false
+                        showsGoToAlbum: true
+                        titleLineLimit: 2
+                        pointerRow: false
+                        actions: root.actions
+                        navigator: root.navigator
+                        onPlay: root.model.playFrom(index)
+                    }
+                }
+            }
     }
 
     Component {

@@ -29,12 +29,15 @@ Item {
                   : isEmpty ? Math.max(fillHeight, 120)
                   : body.implicitHeight
 
-    onBandChanged: {
+    function placeBand() {
         if (band) {
             band.parent = bandSlot;
+            band.visible = true;
             band.width = Qt.binding(() => bandSlot.width);
         }
     }
+    onBandChanged: placeBand()
+    Component.onCompleted: placeBand()
 
     Waiting {
         width: parent.width

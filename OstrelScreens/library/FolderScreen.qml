@@ -40,11 +40,13 @@ Item {
     }
 
     component FolderBand: OstrelActionBand {
+        // The page this part belongs to (an inline component sees only its own scope).
+        property var page: null
         disc: ({id: "play", symbol: "play.fill", label: "Play"})
         leading: [{id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1}]
         trailing: []
-        onDiscClicked: root.model.playFrom(-1)
-        onActionTriggered: id => { if (id === "shuffle") root.model.playShuffled(); }
+        onDiscClicked: page.model.playFrom(-1)
+        onActionTriggered: id => { if (id === "shuffle") page.model.playShuffled(); }
     }
 
     Loader {
@@ -165,25 +167,28 @@ Item {
                     actions: root.actions
                 }
             }
-            Text {
-                id: paneHead
-                visible: panes.head === paneHead
-                padding: 24
-                text: root.model.title
-                textFormat: Text.PlainText
-                font: OstrelFont.paneTitle
-                color: OstrelColor.ink
-                elide: Text.ElideRight
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            FolderBand {
-                id: sideBand
-                visible: panes.band === sideBand
-            }
-            FolderBand {
-                id: stackedBand
-                visible: tabsContent.band === stackedBand && root.hasTracks
+            // Parts the panes and the content take in when they show them.
+            Item {
+                visible: false
+                Text {
+                    id: paneHead
+                    padding: 24
+                    text: root.model.title
+                    textFormat: Text.PlainText
+                    font: OstrelFont.paneTitle
+                    color: OstrelColor.ink
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                FolderBand {
+                    id: sideBand
+                    page: root
+                }
+                FolderBand {
+                    id: stackedBand
+                    page: root
+                }
             }
         }
     }

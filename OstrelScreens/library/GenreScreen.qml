@@ -46,6 +46,8 @@ Item {
 
     // The band of Play, Shuffle and Radio, and the notice line of the last start.
     component BandBlock: Column {
+        // The page this part belongs to (an inline component sees only its own scope).
+        property var page: null
         OstrelActionBand {
             objectName: "genreBand"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -53,19 +55,19 @@ Item {
             leading: [{id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1}]
             trailing: [{id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio", isLit: false, scale: 1}]
             // Play follows the albums grid's sort: the model plays in the sort its albums show.
-            onDiscClicked: root.model.playInOrder(false)
+            onDiscClicked: page.model.playInOrder(false)
             onActionTriggered: id => {
                 if (id === "shuffle")
-                    root.model.playInOrder(true);
+                    page.model.playInOrder(true);
                 else if (id === "radio")
-                    root.model.radio();
+                    page.model.radio();
             }
         }
         PlainLine {
             objectName: "genreNotice"
             width: parent.width
-            visible: root.model.notice !== ""
-            text: root.model.notice
+            visible: page.model.notice !== ""
+            text: page.model.notice
             isNotice: true
         }
     }
@@ -113,6 +115,7 @@ Item {
                         }
                     }
                     BandBlock {
+                        page: root
                         width: parent.width
                     }
                     Column {
@@ -159,6 +162,7 @@ Item {
                 Column {
                     width: parent ? parent.width : 0
                     BandBlock {
+                        page: root
                         width: parent.width
                     }
                     Item {

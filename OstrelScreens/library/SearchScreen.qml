@@ -59,16 +59,18 @@ Item {
     readonly property Item field: sideBySide ? sideField : mainField
 
     component SearchField: OstrelTextField {
-        visible: root.hasField
+        // The page this part belongs to (an inline component sees only its own scope).
+        property var page: null
+        visible: page.hasField
         x: 24
         width: parent ? parent.width - 48 : 0
         placeholderText: "Artists, albums, tracks and playlists"
         placeholderTextColor: OstrelColor.inkSecondary
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         EnterKey.type: Qt.EnterKeySearch
-        text: root.model.query
-        onTextEdited: root.model.query = text
-        onActiveFocusChanged: if (activeFocus) root.model.wantsFocus = false
+        text: page.model.query
+        onTextEdited: page.model.query = text
+        onActiveFocusChanged: if (activeFocus) page.model.wantsFocus = false
         Accessible.role: Accessible.EditableText
         Accessible.name: placeholderText
     }
@@ -76,25 +78,26 @@ Item {
     // The result states for a group choice.
     component ResultStates: Loader {
         id: states
+        // The page this part belongs to (an inline component sees only its own scope).
+        property var page: null
         property string groups: "all"
-        width: parent ? parent.width : 0
         sourceComponent: {
-            const state = root.model.state;
+            const state = page.model.state;
             if (state === "unreachable" || state === "failed")
                 return failure;
             if (state === "loading")
                 return waiting;
-            if (root.trimmed === "")
+            if (page.trimmed === "")
                 return null;
-            if (root.model.isEmpty)
+            if (page.model.isEmpty)
                 return nothing;
             return sections;
         }
         Component {
             id: failure
             LoadFailure {
-                loadState: root.model.state
-                onRetry: root.model.runSearch()
+                loadState: page.model.state
+                onRetry: page.model.runSearch()
             }
         }
         Component {
@@ -105,22 +108,22 @@ Item {
             id: nothing
             PlainLine {
                 objectName: "nothingFound"
-                text: root.nothingFound
+                text: page.nothingFound
             }
         }
         Component {
             id: sections
             ResultSections {
                 groups: states.groups
-                artists: root.model.artists
-                albums: root.model.albums
-                tracks: root.model.trackValues
-                playlists: root.model.playlists
-                artistCount: root.model.artistCount
-                albumCount: root.model.albumCount
-                playlistCount: root.model.playlistCount
-                navigator: root.navigator
-                actions: root.actions
+                artists: page.model.artists
+                albums: page.model.albums
+                tracks: page.model.trackValues
+                playlists: page.model.playlists
+                artistCount: page.model.artistCount
+                albumCount: page.model.albumCount
+                playlistCount: page.model.playlistCount
+                navigator: page.navigator
+                actions: page.actions
                 playingFrom: "Search"
                 tracksAsTable: false
             }
@@ -138,6 +141,7 @@ Item {
         SearchField {
             id: mainField
             objectName: "searchField"
+            page: root
         }
 
         Flickable {
@@ -151,6 +155,8 @@ Item {
             ScrollBar.vertical: ScrollBar {}
             ResultStates {
                 id: mainStates
+                page: root
+                width: results.width
                 groups: "all"
             }
         }
@@ -185,24 +191,29 @@ Item {
             }
             SearchField {
                 id: sideField
+                page: root
             }
             Flickable {
+                id: browseScroll
                 width: parent.width
                 height: parent.height - y
                 contentHeight: browseStates.height + 24
                 clip: true
                 ResultStates {
                     id: browseStates
+                    page: root
+                    width: browseScroll.width
                     groups: "browse"
                 }
             }
         }
         trailing: Flickable {
+            id: tracksScroll
             contentHeight: trackSections.height + 24
             clip: true
             ResultSections {
                 id: trackSections
-                width: parent.width
+                width: tracksScroll.width
                 visible: root.model.state === "ready" && root.trimmed !== "" && root.model.trackCount > 0
                 groups: "tracks"
                 tracks: root.model.trackValues
