@@ -50,6 +50,7 @@
 #include "OstrelScreens/library/DownloadedOnly.h"
 #include "OstrelScreens/library/FolderModel.h"
 #include "OstrelScreens/library/GenreModel.h"
+#include "OstrelScreens/library/LibraryActions.h"
 #include "OstrelScreens/library/LibraryModel.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
 #include "OstrelScreens/library/PlaylistModel.h"
@@ -107,6 +108,8 @@ class SessionModel : public QObject {
     // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
     Q_PROPERTY(ostrel::QueueActions *queueActions READ queueActions CONSTANT)
+    // What the library page parts do with the session's services.
+    Q_PROPERTY(ostrel::LibraryActions *libraryActions READ libraryActions CONSTANT)
 
 public:
     struct Setup {
@@ -161,6 +164,7 @@ public:
     AlbumsModel *homeAlbums() { return &m_homeAlbums; }
     PlaylistsModel *homePlaylists() { return &m_homePlaylists; }
     QVariantList playlistItems() const;
+    LibraryActions *libraryActions() { return &m_libraryActions; }
 
     void select(SessionTab tab);
     Q_INVOKABLE void selectNamed(const QString &tab);
@@ -234,6 +238,8 @@ private:
     AlbumsModel m_homeAlbums;
     PlaylistsModel m_homePlaylists;
     QueueActions m_queueActions;
+    // The library page parts' actions (track rows and menus, the add-to-playlist sheet, status lines).
+    LibraryActions m_libraryActions{m_setup.library};
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
