@@ -2,6 +2,8 @@
 
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/AssignChanged.h"
+#include "OstrelScreens/library/LibraryText.h"
+#include "OstrelUI/table/TrackValues.h"
 
 #include <QPointer>
 
@@ -14,6 +16,8 @@ ArtistModel::ArtistModel(Artist seed, LibraryContext context, QObject *parent)
 {
     if (m_context.edits)
         connect(m_context.edits.get(), &LibraryEdits::revisionChanged, this, &ArtistModel::bumpRevision);
+    // A downloaded detail shows from the start.
+    bumpRevision();
 }
 
 ArtistModel::~ArtistModel() = default;
@@ -322,7 +326,45 @@ void ArtistModel::setFetched(std::optional<ArtistDetail> fetched)
 void ArtistModel::bumpRevision()
 {
     ++m_revision;
+    const std::optional<ArtistDetail> shown = detail();
+    m_topTrackRows.setValues(shown ? shown->topTracks : std::vector<Track>{});
+    m_albumRows.setValues(shown ? shown->albums : std::vector<Album>{});
     Q_EMIT revisionChanged();
+}
+
+// --- for the artist page -------------------------------------------------------------------------------
+
+QVariant ArtistModel::photoValue() const
+{
+    const Artist shown = artist();
+    if (!shown.photo)
+        return {};
+    return QVariantMap{{QStringLiteral("item"), QString::fromStdString(shown.photo->item.rawValue)},
+                       {QStringLiteral("tag"), QString::fromStdString(shown.photo->tag)}};
+}
+
+void ArtistModel::queueNext()
+{
+    m_tasks.start(m_context.enqueue(CollectionRef::artist(artist()), QueuePlacement::next));
+}
+
+void ArtistModel::queueAtEnd()
+{
+    m_tasks.start(m_context.enqueue(CollectionRef::artist(artist()), QueuePlacement::end));
+}
+
+QVariantList ArtistModel::topTrackValues() const
+{
+    const std::optional<ArtistDetail> shown = detail();
+    return shown ? trackValues::trackList(shown->topTracks) : QVariantList();
+}
+
+std::string ArtistModel::heroDetail(const Artist &artist)
+{
+    std::string line = artist.genre.value_or(std::string());
+    if (artist.albumCount)
+        line += (line.empty() ? "" : " \u00b7 ") + countText(*artist.albumCount, "album");
+    return line;
 }
 
 } // namespace ostrel

@@ -27,14 +27,18 @@
 //
 // Main thread. Actions started from QML run in the model's task scope; every continuation checks the
 // model is still there before touching it.
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/values/ArtistDetail.h"
 #include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/LibraryRows.h"
 #include "OstrelScreens/library/LoadState.h"
 #endif
 #include "OstrelPlatform/async/TaskScope.h"
@@ -60,6 +64,15 @@ class ArtistModel : public QObject {
     Q_PROPERTY(int albumCount READ albumCount NOTIFY revisionChanged)
     Q_PROPERTY(bool favourite READ isFavourite NOTIFY revisionChanged)
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+    // What the artist page lists and shows of the shown detail (the downloaded one, else the fetched
+    // one), following the revision: its top tracks and albums as rows, whether there is a detail, the
+    // shown artist's photo ({item, tag} or null) and the hero's detail line ("Rock · 12 albums").
+    Q_PROPERTY(QAbstractItemModel *topTrackRows READ topTrackRows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *albumRows READ albumRows CONSTANT)
+    Q_PROPERTY(QVariantList topTrackValues READ topTrackValues NOTIFY revisionChanged)
+    Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY revisionChanged)
+    Q_PROPERTY(QVariant photo READ photoValue NOTIFY revisionChanged)
+    Q_PROPERTY(QString heroDetail READ heroDetailText NOTIFY revisionChanged)
 
 public:
     ArtistModel(Artist seed, LibraryContext context, QObject *parent = nullptr);
@@ -100,6 +113,10 @@ public:
     Q_INVOKABLE void flipFavourite();
     Q_INVOKABLE void keepOffline();
     Q_INVOKABLE void stopKeepingOffline();
+    // The more menu's "Play next" and "Add to queue": the whole artist, its tracks resolved by the
+    // library context.
+    Q_INVOKABLE void queueNext();
+    Q_INVOKABLE void queueAtEnd();
 
     int loadStateValue() const { return static_cast<int>(m_state); }
     QString stateMessageText() const;
@@ -111,6 +128,18 @@ public:
 
     // The years text of these albums (see above).
     static std::optional<std::string> yearsText(const std::vector<Album> &albums);
+
+    // --- for the artist page ---
+    QAbstractItemModel *topTrackRows() { return &m_topTrackRows; }
+    QAbstractItemModel *albumRows() { return &m_albumRows; }
+    bool hasDetail() const { return detail().has_value(); }
+    // The top tracks in their JSON forms, as the track rows take them.
+    QVariantList topTrackValues() const;
+    QVariant photoValue() const;
+    QString heroDetailText() const { return QString::fromStdString(heroDetail(artist())); }
+    // The hero's detail line of an artist: its genre and its album count ("12 albums"), those it has,
+    // joined by " · "; empty when it has neither.
+    static std::string heroDetail(const Artist &artist);
 
 signals:
     void stateChanged();
@@ -135,6 +164,8 @@ private:
     std::optional<ArtistDetail> m_fetched;
     int64_t m_generation = 0;
     qint64 m_revision = 0;
+    LibraryRows<Track> m_topTrackRows;
+    LibraryRows<Album> m_albumRows;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

@@ -81,10 +81,10 @@ Item {
     // The folders list of the library's root folder takes this place.
     Component {
         id: foldersList
-        PlainLine {
-            objectName: "foldersPlaceholder"
-            text: "Folders will show here."
-            isNotice: false
+        FoldersList {
+            model: root.library.folders
+            navigator: root.navigator
+            actions: root.session.libraryActions
         }
     }
     Component {

@@ -1,4 +1,5 @@
 #include "OstrelScreens/library/FolderModel.h"
+#include "OstrelUI/table/TrackValues.h"
 
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/AssignChanged.h"
@@ -115,6 +116,39 @@ void FolderModel::setState(LoadState state)
 {
     if (assignChanged(m_state, state))
         Q_EMIT stateChanged();
+}
+
+QVariantList FolderModel::trackValues() const
+{
+    return trackValues::trackList(tracks());
+}
+
+QStringList FolderModel::folderIDs() const
+{
+    QStringList ids;
+    if (m_contents) {
+        for (const MusicFolder &folder : m_contents->folders)
+            ids.push_back(QString::fromStdString(folder.id.rawValue));
+    }
+    return ids;
+}
+
+QStringList FolderModel::folderKeys() const
+{
+    QStringList keys;
+    if (m_contents) {
+        for (const MusicFolder &folder : m_contents->folders)
+            keys.push_back(QString::fromStdString(folder.sortName.value_or(folder.name)));
+    }
+    return keys;
+}
+
+double FolderModel::knownSeconds() const
+{
+    double sum = 0;
+    for (const Track &track : tracks())
+        sum += track.duration.value_or(0);
+    return sum;
 }
 
 } // namespace ostrel

@@ -14,7 +14,9 @@
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #ifndef Q_MOC_RUN
@@ -46,6 +48,14 @@ class FolderModel : public QObject {
     Q_PROPERTY(QVariant index READ indexValue NOTIFY contentsChanged)
     Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
     Q_PROPERTY(QString stateText READ stateText NOTIFY stateChanged)
+    // For the folder pages: the tracks in the track table's form (their JSON forms), how many there
+    // are and the sum of their known durations.
+    Q_PROPERTY(QVariantList trackValues READ trackValues NOTIFY contentsChanged)
+    Q_PROPERTY(int trackCount READ trackCount NOTIFY contentsChanged)
+    Q_PROPERTY(int folderCount READ folderCount NOTIFY contentsChanged)
+    Q_PROPERTY(QStringList folderIDs READ folderIDs NOTIFY contentsChanged)
+    Q_PROPERTY(QStringList folderKeys READ folderKeys NOTIFY contentsChanged)
+    Q_PROPERTY(double knownSeconds READ knownSeconds NOTIFY contentsChanged)
 
 public:
     static constexpr const char *rootTitle = "Folders";
@@ -75,6 +85,14 @@ public:
     QVariant indexValue() const;
     QString stateName() const { return loadStateName(m_state); }
     QString stateText() const { return loadStateText(m_state); }
+    QVariantList trackValues() const;
+    int trackCount() const { return m_contents ? static_cast<int>(m_contents->tracks.size()) : 0; }
+    int folderCount() const { return m_contents ? static_cast<int>(m_contents->folders.size()) : 0; }
+    double knownSeconds() const;
+    // The sub-folders' ids (raw texts), in order.
+    QStringList folderIDs() const;
+    // What type-to-select matches of each sub-folder: its sort name, else its name.
+    QStringList folderKeys() const;
 
 signals:
     void contentsChanged();

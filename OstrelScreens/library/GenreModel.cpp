@@ -1,5 +1,7 @@
 #include "OstrelScreens/library/GenreModel.h"
 
+#include "OstrelScreens/library/LibraryText.h"
+
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryLists.h"
@@ -12,6 +14,11 @@ GenreModel::GenreModel(LibraryContext context, Genre genre, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_genre(std::move(genre)),
       m_albums(m_context, AlbumsModel::Setup{AlbumFilter::genre(m_genre.members), false, nullptr, nullptr})
 {}
+
+QString GenreModel::albumCountText() const
+{
+    return m_genre.albumCount ? QString::fromStdString(countText(*m_genre.albumCount, "album")) : QString();
+}
 
 void GenreModel::reload()
 {

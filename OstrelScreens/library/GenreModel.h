@@ -44,6 +44,10 @@ class GenreModel : public QObject {
     Q_PROPERTY(ostrel::AlbumsModel *albums READ albums CONSTANT)
     Q_PROPERTY(QAbstractItemModel *artists READ artistRows CONSTANT)
     Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
+    // For the genre page: how many artists are listed, and the album count line ("12 albums"; empty
+    // when the genre has no count).
+    Q_PROPERTY(int artistCount READ artistCount NOTIFY artistsChanged)
+    Q_PROPERTY(QString albumCountText READ albumCountText CONSTANT)
 
 public:
     GenreModel(LibraryContext context, Genre genre, QObject *parent = nullptr);
@@ -65,6 +69,8 @@ public:
     QString name() const { return QString::fromStdString(m_genre.name); }
     QAbstractItemModel *artistRows() { return &m_artists; }
     QString noticeText() const { return QString::fromStdString(m_notice.value_or(std::string())); }
+    int artistCount() const { return static_cast<int>(m_artists.values().size()); }
+    QString albumCountText() const;
 
 signals:
     void artistsChanged();

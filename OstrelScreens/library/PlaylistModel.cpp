@@ -5,6 +5,7 @@
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/LibraryText.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
+#include "OstrelUI/table/TrackValues.h"
 
 #include <QPointer>
 
@@ -17,6 +18,12 @@ PlaylistModel::PlaylistModel(Playlist seed, LibraryContext context, QObject *par
         connect(m_context.edits.get(), &LibraryEdits::revisionChanged, this, &PlaylistModel::bumpRevision);
     if (downloadedEntries())
         m_state = LoadState::ready;
+    if (Player *player = m_context.player.data()) {
+        for (auto signal : {&Player::playingSubjectChanged, &Player::currentIndexChanged, &Player::isPlayingChanged,
+                            &Player::engineQueueEndedChanged, &Player::queueChanged})
+            connect(player, signal, this, &PlaylistModel::playStateChanged);
+    }
+    m_trackRows.setValues(tracks());
 }
 
 PlaylistModel::~PlaylistModel() = default;
@@ -284,6 +291,22 @@ void PlaylistModel::refresh()
     m_tasks.start(refreshOnline());
 }
 
+void PlaylistModel::loadForPage(bool refreshes)
+{
+    m_pageLoad.cancel();
+    m_pageLoad = CancelSource(m_tasks.token());
+    m_tasks.start(pageLoad(refreshes, m_pageLoad.token()));
+}
+
+QCoro::Task<void> PlaylistModel::pageLoad(bool refreshes, CancelToken token)
+{
+    QPointer<PlaylistModel> self(this);
+    co_await load(token);
+    if (!self || token.isCancelled() || !refreshes)
+        co_return;
+    co_await self->refreshOnline();
+}
+
 void PlaylistModel::playFrom(int index)
 {
     m_tasks.start(play(index));
@@ -409,7 +432,62 @@ void PlaylistModel::setHasServerEntries(bool on)
 void PlaylistModel::bumpRevision()
 {
     ++m_revision;
+    m_trackRows.setValues(tracks());
     Q_EMIT revisionChanged();
+}
+
+// --- for the playlist page -----------------------------------------------------------------------------
+
+QVariantList PlaylistModel::trackValues() const
+{
+    return trackValues::trackList(tracks());
+}
+
+QStringList PlaylistModel::entryIds() const
+{
+    QStringList ids;
+    for (const PlaylistEntry &entry : entries())
+        ids.push_back(QString::fromStdString(entry.id));
+    return ids;
+}
+
+double PlaylistModel::knownSeconds() const
+{
+    double sum = 0;
+    for (const Track &track : tracks())
+        sum += track.duration.value_or(0);
+    return sum;
+}
+
+QVariant PlaylistModel::seedTrackCount() const
+{
+    return m_seed.trackCount ? QVariant(qint64(*m_seed.trackCount)) : QVariant();
+}
+
+QVariant PlaylistModel::seedDuration() const
+{
+    return m_seed.duration ? QVariant(*m_seed.duration) : QVariant();
+}
+
+QVariant PlaylistModel::artworkValue() const
+{
+    if (!m_seed.artwork)
+        return {};
+    return QVariantMap{{QStringLiteral("item"), QString::fromStdString(m_seed.artwork->item.rawValue)},
+                       {QStringLiteral("tag"), QString::fromStdString(m_seed.artwork->tag)}};
+}
+
+QVariantList PlaylistModel::downloadingCounts() const
+{
+    const DownloadState state = downloadState();
+    if (state.kind != DownloadState::Kind::downloading)
+        return {};
+    return {QVariant(qint64(state.downloaded)), QVariant(qint64(state.total))};
+}
+
+int PlaylistModel::playStateValue() const
+{
+    return static_cast<int>(m_context.playState(*PlayContext::playlist(m_seed).subject));
 }
 
 } // namespace ostrel

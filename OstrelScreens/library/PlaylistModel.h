@@ -43,14 +43,19 @@
 // Main thread. Actions started from QML run in the model's task scope; every continuation checks the
 // model is still there before touching it. An entry change's follow-up (playlistChanged) runs even
 // when the page went away meanwhile.
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/values/PlaylistEntry.h"
 #include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/LibraryRows.h"
 #include "OstrelScreens/library/LoadState.h"
 #endif
 #include "OstrelPlatform/async/TaskScope.h"
@@ -83,6 +88,20 @@ class PlaylistModel : public QObject {
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY revisionChanged)
     Q_PROPERTY(bool canEditEntries READ canEditEntries NOTIFY revisionChanged)
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+    // What the playlist page and its editor list and show, following the revision: the shown entries'
+    // tracks as rows and as the track table's values, their entry ids, the sum of their known
+    // durations, the seed's count and duration (undefined when it has none), its artwork ({item, tag}
+    // or null), and the page's play state (0 the player is elsewhere, 1 playing this playlist, 2 paused
+    // on it), told when the player's subject, position or playing change.
+    Q_PROPERTY(QString playlistID READ playlistIDText CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *trackRows READ trackRows CONSTANT)
+    Q_PROPERTY(QVariantList trackValues READ trackValues NOTIFY revisionChanged)
+    Q_PROPERTY(QStringList entryIds READ entryIds NOTIFY revisionChanged)
+    Q_PROPERTY(double knownSeconds READ knownSeconds NOTIFY revisionChanged)
+    Q_PROPERTY(QVariant seedTrackCount READ seedTrackCount NOTIFY seedChanged)
+    Q_PROPERTY(QVariant seedDuration READ seedDuration NOTIFY seedChanged)
+    Q_PROPERTY(QVariant artwork READ artworkValue NOTIFY seedChanged)
+    Q_PROPERTY(int playState READ playStateValue NOTIFY playStateChanged)
 
 public:
     PlaylistModel(Playlist seed, LibraryContext context, QObject *parent = nullptr);
@@ -136,6 +155,9 @@ public:
     // --- for QML: each starts the operation in the model's scope ---
     Q_INVOKABLE void reload();
     Q_INVOKABLE void refresh();
+    // The page's load: cancels the page's previous load, then loads and, when refreshes, refreshes
+    // online after it (the desktop pages).
+    Q_INVOKABLE void loadForPage(bool refreshes);
     Q_INVOKABLE void playFrom(int index);
     Q_INVOKABLE void playShuffled();
     Q_INVOKABLE void togglePlayback();
@@ -151,6 +173,9 @@ public:
     Q_INVOKABLE void deleteFromServer();
     Q_INVOKABLE void removeRows(const QList<int> &positions);
     Q_INVOKABLE void moveRows(const QList<int> &positions, int target);
+    // While the playlist's collection is downloading: [downloaded, total]; else an empty list. Not
+    // observed (a binding re-reads it on the downloads' revision).
+    Q_INVOKABLE QVariantList downloadingCounts() const;
 
     int loadStateValue() const { return static_cast<int>(m_state); }
     QString stateMessageText() const;
@@ -161,6 +186,17 @@ public:
     QString draftNameText() const { return QString::fromStdString(m_draftName); }
     void setDraftNameText(const QString &name) { setDraftName(name.toStdString()); }
     qint64 revision() const { return m_revision; }
+
+    // --- for the playlist page ---
+    QAbstractItemModel *trackRows() { return &m_trackRows; }
+    QString playlistIDText() const { return QString::fromStdString(m_seed.id.rawValue); }
+    QVariantList trackValues() const;
+    QStringList entryIds() const;
+    double knownSeconds() const;
+    QVariant seedTrackCount() const;
+    QVariant seedDuration() const;
+    QVariant artworkValue() const;
+    int playStateValue() const;
 
     // One request of an entry change: none when it succeeded, else its error.
     using EntriesRequest = std::function<QCoro::Task<std::optional<ServerError>>()>;
@@ -177,6 +213,7 @@ signals:
     void hasServerEntriesChanged();
     void revisionChanged();
     void deleted(bool ok);
+    void playStateChanged();
 
 private:
     bool isOnline() const;
@@ -184,6 +221,7 @@ private:
     void applyEntries(std::vector<PlaylistEntry> entries, EntriesRequest request);
     QCoro::Task<void> runEntriesChange(EntriesRequest request, int64_t number, std::vector<PlaylistEntry> old);
     QCoro::Task<void> deleteAndTell();
+    QCoro::Task<void> pageLoad(bool refreshes, CancelToken token);
     void reportEditFailure(const ServerError &error);
 
     void setSeed(Playlist seed);
@@ -208,6 +246,8 @@ private:
     std::vector<PlaylistEntry> m_fetched;
     bool m_hasServerEntries = false;
     qint64 m_revision = 0;
+    LibraryRows<Track> m_trackRows;
+    CancelSource m_pageLoad;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

@@ -1,4 +1,5 @@
 #include "OstrelScreens/library/SearchModel.h"
+#include "OstrelUI/table/TrackValues.h"
 
 #include "OstrelCore/library/NameRules.h"
 #include "OstrelScreens/library/AssignChanged.h"
@@ -86,6 +87,11 @@ void SearchModel::setState(LoadState state)
 {
     if (assignChanged(m_state, state))
         Q_EMIT stateChanged();
+}
+
+QVariantList SearchModel::trackValues() const
+{
+    return trackValues::trackList(m_results.tracks);
 }
 
 } // namespace ostrel

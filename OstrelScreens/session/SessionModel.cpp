@@ -8,6 +8,7 @@
 #include "OstrelStore/history/ListeningHistoryStore.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace ostrel {
 
@@ -282,6 +283,59 @@ void SessionModel::signOut()
 void SessionModel::tearDown()
 {
     closeNowPlaying();
+}
+
+// --- the genre, folder, artist and playlist pages ---------------------------------------------------------
+
+namespace {
+
+const LibraryRoute *routeAt(const LibraryNavigator *navigator, int index)
+{
+    if (!navigator || index < 0 || index >= navigator->depth())
+        return nullptr;
+    return &navigator->path()[static_cast<std::size_t>(index)];
+}
+
+// The page owns the model: the QML engine never collects it.
+template <typename Model>
+Model *ownedBy(Model *model, QObject *)
+{
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+}
+
+} // namespace
+
+GenreModel *SessionModel::makeGenreModel(LibraryNavigator *navigator, int index, QObject *page)
+{
+    const LibraryRoute *route = routeAt(navigator, index);
+    if (!route || !route->genreValue())
+        return nullptr;
+    return ownedBy(new GenreModel(m_setup.library, *route->genreValue(), page), page);
+}
+
+FolderModel *SessionModel::makeFolderModel(LibraryNavigator *navigator, int index, QObject *page)
+{
+    const LibraryRoute *route = routeAt(navigator, index);
+    if (!route || !route->folderValue())
+        return nullptr;
+    return ownedBy(new FolderModel(*route->folderValue(), m_setup.library, page), page);
+}
+
+ArtistModel *SessionModel::makeArtistModel(LibraryNavigator *navigator, int index, QObject *page)
+{
+    const LibraryRoute *route = routeAt(navigator, index);
+    if (!route || !route->artistValue())
+        return nullptr;
+    return ownedBy(new ArtistModel(*route->artistValue(), m_setup.library, page), page);
+}
+
+PlaylistModel *SessionModel::makePlaylistModel(LibraryNavigator *navigator, int index, QObject *page)
+{
+    const LibraryRoute *route = routeAt(navigator, index);
+    if (!route || !route->playlistValue())
+        return nullptr;
+    return ownedBy(new PlaylistModel(*route->playlistValue(), m_setup.library, page), page);
 }
 
 // --- the album page ---

@@ -46,10 +46,14 @@
 #include "OstrelScreens/artwork/ArtworkImages.h"
 #include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/library/AlbumsModel.h"
+#include "OstrelScreens/library/ArtistModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelScreens/library/FolderModel.h"
+#include "OstrelScreens/library/GenreModel.h"
 #include "OstrelScreens/library/LibraryActions.h"
 #include "OstrelScreens/library/LibraryModel.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
+#include "OstrelScreens/library/PlaylistModel.h"
 #include "OstrelScreens/library/PlaylistsModel.h"
 #include "OstrelScreens/library/SearchModel.h"
 #include "OstrelScreens/library/SidebarPlaylistsModel.h"
@@ -182,6 +186,15 @@ public:
     Q_INVOKABLE void showRecentlyAdded();
     std::optional<ItemID> selectedPlaylistID() const;
     QString selectedPlaylistIDText() const;
+
+    // --- the genre, folder, artist and playlist pages ---
+    // The model of the page of the route at index of navigator, made over the account's library
+    // context and owned by page (its parent); none when the route there is of another kind or index
+    // lies outside the path.
+    Q_INVOKABLE ostrel::GenreModel *makeGenreModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
+    Q_INVOKABLE ostrel::FolderModel *makeFolderModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
+    Q_INVOKABLE ostrel::ArtistModel *makeArtistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
+    Q_INVOKABLE ostrel::PlaylistModel *makePlaylistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
 
     // --- the library pages: the album page's state for the album route at index of navigator, owned
     // by owner (the page item), null when that route is not an album; the queue menus' actions ---

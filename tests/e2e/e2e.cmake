@@ -25,3 +25,11 @@ add_dependencies(e2eLibraryPagesTest ostrel ostrel-ctl)
 target_compile_definitions(e2eLibraryPagesTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>"
     OSTREL_CTL_BINARY="$<TARGET_FILE:ostrel-ctl>")
 set_tests_properties(e2eLibraryPagesTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
+
+# The search page (Ctrl+F, results, nothing found) and a playlist page (its entries, two rows removed
+# in one request).
+ostrel_add_test(NAME e2eSearchPlaylistTest LABEL e2e TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SearchAndPlaylistJourneyTest.cpp LIBS OstrelE2eSupport)
+add_dependencies(e2eSearchPlaylistTest ostrel)
+target_compile_definitions(e2eSearchPlaylistTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
+set_tests_properties(e2eSearchPlaylistTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)

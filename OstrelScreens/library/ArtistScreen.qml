@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The page of one album artist over its ArtistModel, loaded when first shown: the hero (photo, name,
+// "genre · albums"), the band (Shuffle as the disc, Radio, and the download control's slot) with the
+// notice of the last start, the top tracks, and the albums with the span of their years. Before any
+// detail the hero and band show the seed and the content waits, or shows the failure with "Try
+// Again". A downloaded detail wins over the fetched one. The page actions are the heart and the more
+// menu ("Play next", "Add to queue" of the whole artist).
+//   model         the page's ArtistModel
+//   navigator     the tab's navigator (albums open on it)
+//   actions       the session's LibraryActions (the top tracks' menus)
+//   queueActions  the session's QueueActions (the album cells' queue menus)
+//   downloadControl  the band's download control (made by the downloads area with the artist's
+//                 collection); none: the slot stays empty
+Item {
+    id: root
+    // The page item whose chrome (the window's title and page actions) this page sets.
+    property Item chromePage: root
+    required property ArtistModel model
+    property LibraryNavigator navigator: null
+    property LibraryActions actions: null
+    property QueueActions queueActions: null
+    property Component downloadControl: null
+
+    readonly property int loadState: model.loadState // 0 loading, 1 ready, 2 unreachable, 3 failed
+    readonly property bool hasTopTracks: model.hasDetail && model.topTrackValues.length > 0
+    // "albums", "nothing", "none", "waiting" or "failure".
+    readonly property string contentCase: model.hasDetail
+        ? (model.albumCount > 0 ? "albums" : hasTopTracks ? "none" : "nothing")
+        : (loadState === 0 ? "waiting" : "failure")
+
+    objectName: "artistScreen"
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "title"
+        value: model.name
+    }
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "actions"
+        value: pageActions
+    }
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "actionStyle"
+        value: OstrelPageChrome.group
+    }
+    Component.onCompleted: model.reload()
+
+    Component {
+        id: pageActions
+        Row {
+            spacing: 4
+            OstrelHeartButton {
+                anchors.verticalCenter: parent.verticalCenter
+                isOn: root.model.favourite
+                onClicked: root.model.flipFavourite()
+            }
+            MoreMenu {
+                anchors.verticalCenter: parent.verticalCenter
+                inHead: false
+                MenuItem {
+                    text: "Play next"
+                    onTriggered: root.model.queueNext()
+                }
+                MenuItem {
+                    text: "Add to queue"
+                    onTriggered: root.model.queueAtEnd()
+                }
+            }
+        }
+    }
+
+    Panes {
+        anchors.fill: parent
+        isSectioned: true
+        head: OstrelHero {
+            artwork: root.model.photo
+            title: root.model.name
+            detail: root.model.heroDetail
+        }
+        band: Column {
+            OstrelActionBand {
+                objectName: "artistBand"
+                anchors.horizontalCenter: parent.horizontalCenter
+                disc: ({id: "shuffle", symbol: "shuffle", label: "Shuffle"})
+                leading: [{id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio", isLit: false,
+                           scale: 1}]
+                trailing: []
+                onDiscClicked: root.model.playShuffled()
+                onActionTriggered: id => { if (id === "radio") root.model.playRadio(); }
+            }
+            // The download control stands with the band's trailing side.
+            Loader {
+                objectName: "artistDownloadSlot"
+                anchors.horizontalCenter: parent.horizontalCenter
+                active: root.downloadControl !== null
+                sourceComponent: root.downloadControl
+            }
+            PlainLine {
+                objectName: "artistNotice"
+                width: parent.width
+                visible: root.model.notice !== ""
+                text: root.model.notice
+                isNotice: true
+            }
+        }
+        lead: root.hasTopTracks ? topTracks : null
+        content: Item {
+            implicitHeight: contentLoader.item ? contentLoader.item.implicitHeight : 0
+            Loader {
+                id: contentLoader
+                width: parent.width
+                sourceComponent: root.contentCase === "albums" ? albums
+                               : root.contentCase === "nothing" ? nothing
+                               : root.contentCase === "waiting" ? waiting
+                               : root.contentCase === "failure" ? failure
+                               : null
+            }
+        }
+    }
+
+    // Parts the panes take in when they show them.
+    Item {
+        visible: false
+            Column {
+                id: topTracks
+                spacing: 8
+                OstrelSectionHeading {
+                    x: 24
+                    width: parent.width - 48
+                    title: "Top tracks"
+                }
+                Repeater {
+                    model: root.hasTopTracks ? root.model.topTrackValues : []
+                    delegate: TrackRow {
+                        required property int index
+                        required property var modelData
+                        objectName: "topTrack" + index
+                        x: 24
+                        width: parent.width - 48
+                        track: modelData
+                        lead: TrackLead.Cover
+                        subtitle: modelData.albumTitle ?? ""
+                        showsDuration: false
+                        showsGoToAlbum: true
+                        titleLineLimit: 2
+                        pointerRow: false
+                        actions: root.actions
+                        navigator: root.navigator
+                        onPlay: root.model.playFrom(index)
+                    }
+                }
+            }
+    }
+
+    Component {
+        id: albums
+        Column {
+            spacing: 16
+            OstrelSectionHeading {
+                x: 24
+                width: parent.width - 48
+                title: "Albums"
+                detail: root.model.yearsText
+            }
+            ArtistAlbumsGrid {
+                width: parent.width
+                albums: root.model.albumRows
+                navigator: root.navigator
+                queueActions: root.queueActions
+            }
+        }
+    }
+    Component {
+        id: nothing
+        PlainLine {
+            objectName: "artistNothing"
+            text: "Nothing here yet."
+        }
+    }
+    Component {
+        id: waiting
+        Waiting {}
+    }
+    Component {
+        id: failure
+        LoadFailure {
+            loadState: root.loadState
+            onRetry: root.model.reload()
+        }
+    }
+}

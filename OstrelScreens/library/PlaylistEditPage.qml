@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The editor of a playlist, shown by the playlist page in its place while the model is editing: the
+// cover head with the name field (submitting it renames; typing only edits the draft), the entries as
+// a track table whose selected rows can be dragged to a new place or removed (Delete, or "Remove" in a
+// row's menu), "Delete playlist" behind its question, and "Done", which leaves editing (renaming with
+// the draft). Everything that edits is disabled while an edit is in flight. Beside a fold the head
+// sits in the leading pane (0.4 of the width; above an active horizontal fold, half), else above the
+// list. A delete the server took emits dismissed(); a refused one keeps the page.
+//   model   the PlaylistModel (editing)
+Item {
+    id: root
+    required property PlaylistModel model
+    signal dismissed()
+
+    readonly property var fold: OstrelEnvironment.fold
+    readonly property bool splits: LibraryLayout.foldSplits(fold)
+    readonly property bool horizontalFold: splits && fold && fold.axis === OstrelFold.horizontal && fold.isActive
+
+    objectName: "playlistEditPage"
+
+    PlaylistDeleteDialog {
+        id: deleteDialog
+        parent: Overlay.overlay
+        name: root.model.name
+        onConfirmed: root.model.deleteFromServer()
+    }
+
+    Component {
+        id: head
+        Column {
+            topPadding: 16
+            bottomPadding: 16
+            CoverHead {
+                width: parent.width
+                artwork: root.model.artwork
+                title: root.model.name
+                stackedSide: root.horizontalFold ? LibraryLayout.stackedCoverSide(root.fold) : undefined
+                info: Component {
+                    OstrelTextField {
+                        property int alignment: Qt.AlignHCenter
+                        objectName: "playlistNameField"
+                        width: 280
+                        text: root.model.draftName
+                        placeholderText: "Playlist name"
+                        placeholderTextColor: OstrelColor.inkSecondary
+                        horizontalAlignment: TextInput.AlignHCenter
+                        enabled: !root.model.isChanging
+                        onTextEdited: root.model.draftName = text
+                        onAccepted: root.model.applyName()
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: "Playlist name"
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: entries
+        Column {
+            spacing: 0
+            OstrelTrackTable {
+                id: table
+                objectName: "editTable"
+                x: 24
+                width: parent.width - 48
+                fitsRows: true
+                tracks: root.model.trackValues
+                kind: "playlist"
+                defaultColumns: ["title", "artist", "time"]
+                canRemove: !root.model.isChanging
+                canReorder: !root.model.isChanging
+                enabled: !root.model.isChanging
+                onRemove: offsets => root.model.removeRows(offsets)
+                onMove: (offsets, destination) => root.model.moveRows(offsets, destination)
+            }
+            Item {
+                width: parent.width
+                height: 16
+            }
+            OstrelDestructiveRow {
+                objectName: "deletePlaylistRow"
+                width: parent.width
+                title: "Delete playlist"
+                enabled: !root.model.isChanging
+                onClicked: deleteDialog.open()
+            }
+            Item {
+                width: parent.width
+                height: 64
+            }
+        }
+    }
+
+    OstrelGlassButton {
+        id: done
+        objectName: "doneEditing"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 12
+        z: 2
+        text: "Done"
+        onClicked: root.model.stopEditing()
+    }
+
+    // Beside a fold: the head on its own, the entries beside it.
+    OstrelTwoPane {
+        anchors.fill: parent
+        visible: root.splits
+        split: root.horizontalFold ? {kind: "half"} : {kind: "ratio", value: 0.4}
+        leading: Flickable {
+            contentHeight: leadingHead.height
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+            Loader {
+                id: leadingHead
+                width: parent.width
+                active: root.splits
+                sourceComponent: head
+            }
+        }
+        trailing: Flickable {
+            contentHeight: trailingList.height + 16
+            clip: true
+            Loader {
+                id: trailingList
+                y: 16
+                width: parent.width
+                active: root.splits
+                sourceComponent: entries
+            }
+        }
+    }
+
+    // One list with the head as its first row.
+    Flickable {
+        anchors.fill: parent
+        visible: !root.splits
+        contentHeight: stacked.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        Column {
+            id: stacked
+            width: parent.width
+            Loader {
+                width: parent.width
+                active: !root.splits
+                sourceComponent: head
+            }
+            Loader {
+                width: parent.width
+                active: !root.splits
+                sourceComponent: entries
+            }
+        }
+    }
+}

@@ -1,0 +1,391 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The page of one server playlist over its PlaylistModel; the editor (PlaylistEditPage) in its place
+// while the model is editing. Sidebar and rail: a head of the cover (128, 112 on the rail), the name
+// with its songs line, Shuffle, the play disc (Play, Pause or Resume by the play state) and Radio, the
+// download slot and the page menu ("Play next", "Add to queue", "Edit Playlist…", "Rename…", "Delete
+// playlist"); the notice; the track table (reorder and remove only while the entries can be edited);
+// the status line. Tabs: the frame of panes with the cover head, the band and track rows.
+// The page loads when shown and, on the desktop shells, again when the playlist's entries change
+// elsewhere (deferred while an edit is in flight, then run once); a confirmed delete that the server
+// took emits dismissed().
+//   model       the page's PlaylistModel
+//   navigator   the tab's navigator
+//   actions     the session's LibraryActions
+//   edits       the account's LibraryEdits (entries revisions)
+Item {
+    id: root
+    // The page item whose chrome (the window's title and page actions) this page sets.
+    property Item chromePage: root
+    required property PlaylistModel model
+    property LibraryNavigator navigator: null
+    property LibraryActions actions: null
+    property LibraryEdits edits: null
+    // The download control of the head (the downloads area provides it); none: an empty slot.
+    property Component downloadControl: null
+    signal dismissed()
+
+    readonly property int shell: OstrelEnvironment.shell
+    readonly property bool desktop: shell !== OstrelShell.tabs
+    readonly property int loadState: model.loadState // 0 loading, 1 ready, 2 unreachable, 3 failed
+    readonly property var playItem: model.playState === 1 ? {id: "play", symbol: "pause.fill", label: "Pause"}
+                                  : model.playState === 2 ? {id: "play", symbol: "play.fill", label: "Resume"}
+                                  : {id: "play", symbol: "play.fill", label: "Play"}
+    readonly property bool menuEditsOffered: model.canEdit && !model.isChanging
+    property bool pendingReload: false
+    readonly property int reloadKey: desktop && edits ? (edits.revision, edits.entriesRevisionOf(model.playlistID)) : 0
+
+    objectName: "playlistScreen"
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "title"
+        value: model.name
+    }
+
+    function load() {
+        if (root.desktop && root.model.isChanging) {
+            root.pendingReload = true;
+            return;
+        }
+        root.model.loadForPage(root.desktop);
+    }
+    Component.onCompleted: load()
+    onReloadKeyChanged: load()
+    Connections {
+        target: root.model
+        function onIsChangingChanged() {
+            if (!root.model.isChanging && root.pendingReload && root.desktop) {
+                root.pendingReload = false;
+                root.model.loadForPage(true);
+            }
+        }
+        function onDeleted(ok) {
+            if (ok)
+                root.dismissed();
+        }
+    }
+
+    PlaylistRenameDialog {
+        id: renameDialog
+        parent: Overlay.overlay
+        model: root.model
+    }
+    PlaylistDeleteDialog {
+        id: deleteDialog
+        parent: Overlay.overlay
+        name: root.model.name
+        onConfirmed: root.model.deleteFromServer()
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: root.model.isEditing ? editPage : root.desktop ? desktopPage : tabsPage
+    }
+
+    Component {
+        id: editPage
+        PlaylistEditPage {
+            model: root.model
+            onDismissed: root.dismissed()
+        }
+    }
+
+    Component {
+        id: desktopPage
+        Column {
+            Row {
+                x: 24
+                width: parent.width - 48
+                topPadding: root.shell === OstrelShell.rail ? 2 : 20
+                bottomPadding: 16
+                spacing: 16
+                OstrelCover {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: root.shell === OstrelShell.rail ? 112 : 128
+                    artwork: root.model.artwork
+                    title: root.model.name
+                }
+                Column {
+                    width: parent.width - (root.shell === OstrelShell.rail ? 112 : 128) - 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Column {
+                        width: parent.width
+                        spacing: 2
+                        Text {
+                            width: parent.width
+                            text: root.model.name
+                            textFormat: Text.PlainText
+                            font: OstrelFont.pageTitle
+                            color: OstrelColor.ink
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Text {
+                            readonly property string line: root.loadState === 1
+                                ? OstrelStatusText.line(root.model.entryCount, root.model.knownSeconds)
+                                : root.model.seedTrackCount !== undefined
+                                  ? OstrelStatusText.line(root.model.seedTrackCount, root.model.seedDuration) : ""
+                            width: parent.width
+                            visible: line !== ""
+                            text: line
+                            textFormat: Text.PlainText
+                            font: OstrelFont.small
+                            color: OstrelColor.inkSecondary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+                    Row {
+                        width: parent.width
+                        Row {
+                            id: buttons
+                            spacing: 6
+                            OstrelQuietActionButton {
+                                anchors.verticalCenter: parent.verticalCenter
+                                item: ({id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1})
+                                onTriggered: root.model.playShuffled()
+                            }
+                            OstrelPlayDisc {
+                                objectName: "playlistPlay"
+                                symbol: root.playItem.symbol
+                                label: root.playItem.label
+                                size: 48
+                                onClicked: root.model.togglePlayback()
+                            }
+                            OstrelQuietActionButton {
+                                anchors.verticalCenter: parent.verticalCenter
+                                item: ({id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio",
+                                        isLit: false, scale: 1})
+                                onTriggered: root.model.playRadio()
+                            }
+                        }
+                        Item {
+                            width: Math.max(16, parent.width - buttons.width - download.width - menu.width)
+                            height: 1
+                        }
+                        Loader {
+                            id: download
+                            anchors.verticalCenter: parent.verticalCenter
+                            active: root.downloadControl !== null
+                            sourceComponent: root.downloadControl
+                        }
+                        MoreMenu {
+                            id: menu
+                            objectName: "playlistMenu"
+                            anchors.verticalCenter: parent.verticalCenter
+                            inHead: true
+                            MenuItem {
+                                text: "Play next"
+                                onTriggered: root.model.queueNext()
+                            }
+                            MenuItem {
+                                text: "Add to queue"
+                                onTriggered: root.model.queueAtEnd()
+                            }
+                            MenuSeparator {}
+                            MenuItem {
+                                objectName: "editPlaylist"
+                                text: "Edit Playlist\u2026"
+                                enabled: root.menuEditsOffered
+                                onTriggered: root.model.startEditing()
+                            }
+                            MenuItem {
+                                objectName: "renamePlaylist"
+                                text: "Rename\u2026"
+                                enabled: root.menuEditsOffered
+                                onTriggered: renameDialog.ask()
+                            }
+                            MenuItem {
+                                objectName: "deletePlaylist"
+                                text: "Delete playlist"
+                                enabled: root.menuEditsOffered
+                                onTriggered: deleteDialog.open()
+                            }
+                        }
+                    }
+                    Text {
+                        width: parent.width
+                        visible: root.model.notice !== ""
+                        text: root.model.notice
+                        textFormat: Text.PlainText
+                        font: OstrelFont.subheadline
+                        color: OstrelColor.highlight
+                        wrapMode: Text.Wrap
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+            Item {
+                id: body
+                width: parent.width
+                height: parent.height - y - (footer.visible ? footer.height : 0)
+                ContextTrackTable {
+                    objectName: "playlistTable"
+                    x: 24
+                    width: parent.width - 48
+                    height: parent.height
+                    visible: root.loadState === 1 && root.model.entryCount > 0
+                    tracks: root.model.trackValues
+                    kind: "playlist"
+                    defaultColumns: root.shell === OstrelShell.rail
+                                    ? ["number", "title", "artist", "time", "favourite"]
+                                    : ["number", "title", "artist", "album", "time", "plays", "favourite"]
+                    actions: root.actions
+                    navigator: root.navigator
+                    playContextTitle: root.model.name
+                    showsGoToAlbum: true
+                    fitsRows: false
+                    removeAction: root.model.canEditEntries ? (offsets => root.model.removeRows(offsets)) : null
+                    moveAction: root.model.canEditEntries
+                                ? ((offsets, destination) => root.model.moveRows(offsets, destination)) : null
+                }
+                PlainLine {
+                    objectName: "playlistEmpty"
+                    width: parent.width
+                    visible: root.loadState === 1 && root.model.entryCount === 0
+                    text: "This playlist is empty."
+                }
+                Waiting {
+                    width: parent.width
+                    visible: root.loadState === 0
+                }
+                LoadFailure {
+                    width: parent.width
+                    loadState: root.loadState
+                    onRetry: root.model.reload()
+                }
+            }
+            DownloadStatusLine {
+                id: footer
+                width: parent.width
+                visible: root.loadState === 1 && root.model.entryCount > 0
+                actions: root.actions
+                tracks: root.model.trackValues
+                songs: root.model.entryCount
+                duration: root.model.knownSeconds
+                readonly property var counts: (root.actions ? root.actions.revision : 0, root.model.downloadingCounts())
+                downloadingDone: counts.length === 2 ? counts[0] : undefined
+                downloadingTotal: counts.length === 2 ? counts[1] : undefined
+            }
+        }
+    }
+
+    Component {
+        id: tabsPage
+        Item {
+            Panes {
+                id: panes
+                anchors.fill: parent
+                isSectioned: false
+                head: CoverHead {
+                    artwork: root.model.artwork
+                    title: root.model.name
+                    info: Component {
+                        Column {
+                            property int alignment: Qt.AlignHCenter
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: parent.alignment === Qt.AlignLeft ? Text.AlignLeft
+                                                                                       : Text.AlignHCenter
+                                text: root.model.name
+                                textFormat: Text.PlainText
+                                font: OstrelFont.paneTitle
+                                color: OstrelColor.ink
+                                wrapMode: Text.Wrap
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: text
+                            }
+                            Text {
+                                width: parent.width
+                                visible: text !== ""
+                                horizontalAlignment: parent.alignment === Qt.AlignLeft ? Text.AlignLeft
+                                                                                       : Text.AlignHCenter
+                                text: root.model.subtitle
+                                textFormat: Text.PlainText
+                                font: OstrelFont.subheadline
+                                color: OstrelColor.inkSecondary
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                        }
+                    }
+                }
+                band: Column {
+                    OstrelActionBand {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        disc: root.playItem
+                        leading: [{id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1}]
+                        trailing: [{id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio",
+                                    isLit: false, scale: 1}]
+                        onDiscClicked: root.model.togglePlayback()
+                        onActionTriggered: id => id === "shuffle" ? root.model.playShuffled() : root.model.playRadio()
+                    }
+                    PlainLine {
+                        width: parent.width
+                        visible: root.model.notice !== ""
+                        text: root.model.notice
+                        isNotice: true
+                    }
+                }
+                content: Item {
+                    implicitHeight: root.loadState === 1 && root.model.entryCount > 0 ? rows.implicitHeight
+                                  : stateColumn.implicitHeight
+                    Column {
+                        id: rows
+                        x: 24
+                        width: parent.width - 48
+                        topPadding: 16
+                        bottomPadding: 16
+                        visible: root.loadState === 1 && root.model.entryCount > 0
+                        Repeater {
+                            model: root.model.trackValues
+                            delegate: TrackRow {
+                                required property int index
+                                required property var modelData
+                                width: rows.width
+                                track: modelData
+                                lead: TrackLead.Cover
+                                subtitle: modelData.artist ?? ""
+                                showsDuration: false
+                                showsGoToAlbum: true
+                                titleLineLimit: 2
+                                pointerRow: true
+                                actions: root.actions
+                                navigator: root.navigator
+                                onPlay: root.model.playFrom(index)
+                            }
+                        }
+                    }
+                    Column {
+                        id: stateColumn
+                        width: parent.width
+                        PlainLine {
+                            width: parent.width
+                            visible: root.loadState === 1 && root.model.entryCount === 0
+                            text: "This playlist is empty."
+                        }
+                        Waiting {
+                            width: parent.width
+                            visible: root.loadState === 0
+                        }
+                        LoadFailure {
+                            width: parent.width
+                            loadState: root.loadState
+                            onRetry: root.model.reload()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
