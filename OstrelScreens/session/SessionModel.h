@@ -44,6 +44,7 @@
 #include "OstrelScreens/session/SessionTab.h"
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
+#include "OstrelScreens/home/HomeModel.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
 #include "OstrelScreens/library/LibraryModel.h"
@@ -98,6 +99,11 @@ class SessionModel : public QObject {
     Q_PROPERTY(ostrel::LibraryModel *library READ libraryModel CONSTANT)
     Q_PROPERTY(ostrel::SearchModel *search READ search CONSTANT)
     Q_PROPERTY(ostrel::SidebarPlaylistsModel *sidebarPlaylists READ sidebarPlaylists CONSTANT)
+    // The home page's model (its rows, refresh and starts).
+    Q_PROPERTY(ostrel::HomeModel *home READ home CONSTANT)
+    // The home page's album and playlist lists (behind "Recently added" and "Recent playlists").
+    Q_PROPERTY(ostrel::AlbumsModel *homeAlbums READ homeAlbums CONSTANT)
+    Q_PROPERTY(ostrel::PlaylistsModel *homePlaylists READ homePlaylists CONSTANT)
     // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
 
@@ -153,6 +159,7 @@ public:
     SidebarPlaylistsModel *sidebarPlaylists() { return &m_sidebarPlaylists; }
     AlbumsModel *homeAlbums() { return &m_homeAlbums; }
     PlaylistsModel *homePlaylists() { return &m_homePlaylists; }
+    HomeModel *home() { return &m_home; }
     QVariantList playlistItems() const;
 
     void select(SessionTab tab);
@@ -212,6 +219,7 @@ private:
     DownloadedOnly m_homePlaylistsOnly;
     AlbumsModel m_homeAlbums;
     PlaylistsModel m_homePlaylists;
+    HomeModel m_home;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
