@@ -10,6 +10,7 @@
 #include "OstrelScreens/home/RelativeTimeText.h"
 #include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
+#include "OstrelScreens/library/LibraryText.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
 
 #include <QPointer>
@@ -607,6 +608,29 @@ int HomeModel::mixesColumns(double width, double scale, bool virtualFold) const
 int HomeModel::cardColumns(bool hasFold) const
 {
     return homeCardColumns(hasFold);
+}
+
+QString HomeModel::recentlyAddedReference(int index) const
+{
+    if (index < 0 || std::size_t(index) >= m_recentlyAdded.size())
+        return {};
+    return homeReference(CollectionRef::album(m_recentlyAdded[std::size_t(index)]));
+}
+
+QString HomeModel::recentPlaylistReference(int index) const
+{
+    if (index < 0 || std::size_t(index) >= m_recentPlaylists.size())
+        return {};
+    return homeReference(CollectionRef::playlist(m_recentPlaylists[std::size_t(index)]));
+}
+
+QString HomeModel::countText(const QVariant &count, const QString &noun) const
+{
+    bool isNumber = false;
+    const qint64 value = count.toLongLong(&isNumber);
+    if (!count.isValid() || count.isNull() || !isNumber)
+        return {};
+    return QString::fromStdString(ostrel::countText(value, noun.toStdString()));
 }
 
 } // namespace ostrel

@@ -208,6 +208,12 @@ public:
     // Opens the payload-free route "mixes", "recentlyPlayed", "onThisDay", "homeAlbums" or
     // "homePlaylists" on navigator.
     Q_INVOKABLE void openList(const QString &kind, ostrel::LibraryNavigator *navigator);
+    // The queue context menu's reference (JSON form) of the Recently added album or Recent
+    // playlists playlist at index; empty outside the row.
+    Q_INVOKABLE QString recentlyAddedReference(int index) const;
+    Q_INVOKABLE QString recentPlaylistReference(int index) const;
+    // "3 tracks" (see LibraryText.h); empty for a count that is not a number.
+    Q_INVOKABLE QString countText(const QVariant &count, const QString &noun) const;
     // "Try Again": reload in the model's scope.
     Q_INVOKABLE void reloadNow();
     // The home page's layout: wide from 760 points; the paired row's card width (see HomeLayout.h).

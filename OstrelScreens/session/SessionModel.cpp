@@ -41,7 +41,9 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
                               .history = m_setup.history,
                               .snapshots = m_setup.homeSnapshots,
                               .defaults = m_setup.defaults,
-                              .artworkCache = m_setup.artworkCache})
+                              .artworkCache = m_setup.artworkCache,
+                              .clock = {},
+                              .calendar = nullptr})
 {
     if (m_setup.defaults)
         m_setup.defaults->remove(lastCoverKey);
