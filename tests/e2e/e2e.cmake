@@ -17,3 +17,12 @@ ostrel_add_test(NAME e2eSessionTest LABEL e2e TIMEOUT 900
 add_dependencies(e2eSessionTest ostrel)
 target_compile_definitions(e2eSessionTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
 set_tests_properties(e2eSessionTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
+
+# The home page: its rows over a fake library, and a station that plays. Alone on the display too.
+ostrel_add_test(NAME e2eHomeTest LABEL e2e TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HomeJourneyTest.cpp ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
+        ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
+    LIBS OstrelE2eSupport OstrelAudio)
+add_dependencies(e2eHomeTest ostrel)
+target_compile_definitions(e2eHomeTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
+set_tests_properties(e2eHomeTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
