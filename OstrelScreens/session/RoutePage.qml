@@ -75,9 +75,9 @@ Item {
     Component { id: playlistPage; PlainPage { title: root.title; note: "This page is not built yet." } }
 
     // The home page's full lists.
-    Component { id: mixesPage; PlainPage { title: root.title; note: "This page is not built yet." } }
-    Component { id: recentlyPlayedPage; PlainPage { title: root.title; note: "This page is not built yet." } }
-    Component { id: onThisDayPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component { id: mixesPage; MixesPage { home: root.session.home } }
+    Component { id: recentlyPlayedPage; RecentlyPlayedPage { home: root.session.home; navigator: root.navigator } }
+    Component { id: onThisDayPage; OnThisDayPage { home: root.session.home; navigator: root.navigator } }
     Component { id: homeAlbumsPage; PlainPage { title: root.title; note: "This page is not built yet." } }
     Component { id: homePlaylistsPage; PlainPage { title: root.title; note: "This page is not built yet." } }
 

@@ -37,7 +37,14 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
                                                        .listsCompilationsFirst = false,
                                                        .compilationList = nullptr,
                                                        .downloadedOnly = &m_homeAlbumsOnly}),
-      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly), m_queueActions(m_setup.library)
+      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly), m_queueActions(m_setup.library),
+      m_home(HomeModel::Setup{.context = m_setup.library,
+                              .history = m_setup.history,
+                              .snapshots = m_setup.homeSnapshots,
+                              .defaults = m_setup.defaults,
+                              .artworkCache = m_setup.artworkCache,
+                              .clock = {},
+                              .calendar = nullptr})
 {
     if (m_setup.defaults)
         m_setup.defaults->remove(lastCoverKey);

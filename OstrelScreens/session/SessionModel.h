@@ -45,6 +45,7 @@
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
 #include "OstrelScreens/library/AlbumPage.h"
+#include "OstrelScreens/home/HomeModel.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/ArtistModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
@@ -105,6 +106,11 @@ class SessionModel : public QObject {
     Q_PROPERTY(ostrel::LibraryModel *library READ libraryModel CONSTANT)
     Q_PROPERTY(ostrel::SearchModel *search READ search CONSTANT)
     Q_PROPERTY(ostrel::SidebarPlaylistsModel *sidebarPlaylists READ sidebarPlaylists CONSTANT)
+    // The home page's model (its rows, refresh and starts).
+    Q_PROPERTY(ostrel::HomeModel *home READ home CONSTANT)
+    // The home page's album and playlist lists (behind "Recently added" and "Recent playlists").
+    Q_PROPERTY(ostrel::AlbumsModel *homeAlbums READ homeAlbums CONSTANT)
+    Q_PROPERTY(ostrel::PlaylistsModel *homePlaylists READ homePlaylists CONSTANT)
     // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
     // What the library page parts do with the session's services.
@@ -163,6 +169,7 @@ public:
     SidebarPlaylistsModel *sidebarPlaylists() { return &m_sidebarPlaylists; }
     AlbumsModel *homeAlbums() { return &m_homeAlbums; }
     PlaylistsModel *homePlaylists() { return &m_homePlaylists; }
+    HomeModel *home() { return &m_home; }
     QVariantList playlistItems() const;
     LibraryActions *libraryActions() { return &m_libraryActions; }
 
@@ -240,6 +247,7 @@ private:
     // The library page parts' actions (track rows and menus, the add-to-playlist sheet, status lines).
     LibraryActions m_libraryActions{m_setup.library};
     QueueActions m_queueActions;
+    HomeModel m_home;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

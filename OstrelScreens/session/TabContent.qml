@@ -89,10 +89,11 @@ Item {
     }
     Component {
         id: home
-        PlainPage {
-            objectName: "homePage"
-            title: "Home"
-            note: "Your mixes, stations and recent music will show here."
+        HomePage {
+            home: root.session.home
+            navigator: root.session.homeNavigator
+            revision: root.session.edits ? root.session.edits.playlistsRevision : 0
+            onOpenNewestAlbums: root.session.showRecentlyAdded()
         }
     }
     Component {

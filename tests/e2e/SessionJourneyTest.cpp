@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
         ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
         ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Home"))) << "a new session starts on Home";
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music"))) << "a new session starts on the home page";
     }
 
     // The stored settings file as JSON (null while it is missing or unreadable).
@@ -76,7 +76,7 @@ TEST_F(SessionWindow, theTabsFollowTheirShortcutsAndASettingsSwitchIsStoredAtOnc
     } tabs[] = {
         {"ctrl+2", Control::named("heading", "Artists")},   {"ctrl+3", Control::named("heading", "Search")},
         {"ctrl+4", Control::named("heading", "Downloads")}, {"ctrl+5", smartCrossfade},
-        {"ctrl+1", Control::named("heading", "Home")},
+        {"ctrl+1", Control::named("heading", "Music")},
     };
     for (const auto &tab : tabs) {
         SCOPED_TRACE(tab.keys);

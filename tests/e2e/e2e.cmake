@@ -33,3 +33,11 @@ ostrel_add_test(NAME e2eSearchPlaylistTest LABEL e2e TIMEOUT 900
 add_dependencies(e2eSearchPlaylistTest ostrel)
 target_compile_definitions(e2eSearchPlaylistTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
 set_tests_properties(e2eSearchPlaylistTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
+# The home page: its rows over a fake library, and a station that plays. Alone on the display too.
+ostrel_add_test(NAME e2eHomeTest LABEL e2e TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HomeJourneyTest.cpp ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
+        ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
+    LIBS OstrelE2eSupport OstrelAudio)
+add_dependencies(e2eHomeTest ostrel)
+target_compile_definitions(e2eHomeTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
+set_tests_properties(e2eHomeTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)

@@ -1,9 +1,10 @@
 // Gallery cases of the signed-in window: the session's tabs in the real window shell at the widths
 // where the shell changes (the rail below 800, the sidebar from it), this desktop's settings page in
 // one and in two columns, and the About sheet with each document. Drawn by the real QML over a real
-// SessionModel of a stand-in account (no server, no player: the settings show their defaults).
+// SessionModel of a stand-in account over the fake library (no player: the settings show their
+// defaults).
 #include "GalleryCases.h"
-#include "OstrelJellyfin/JellyfinServer.h"
+#include "GalleryLibrary.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "OstrelScreens/library/LibraryContext.h"
 #include "OstrelScreens/session/SessionModel.h"
@@ -41,10 +42,9 @@ public:
         setup.defaults = m_defaults;
         setup.account = account;
         setup.remoteSettings = m_remote.get();
-        // A client that is never asked anything: the pictures show no covers.
-        JellyfinServerOptions client;
-        client.serverURL = account.serverURL;
-        setup.server = std::make_shared<JellyfinServer>(std::move(client));
+        // The gallery's fake library, which answers at once without a network (the home page loads
+        // as soon as it shows); the pictures show no covers.
+        setup.server = std::make_shared<GalleryLibraryServer>(Date::now());
         setup.artworkCache = &m_artwork;
         setup.library = LibraryContext::make({.server = setup.server});
         m_session = std::make_unique<SessionModel>(std::move(setup));

@@ -1,0 +1,64 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// A cover tile of the home shelves (an album of Recently added, a playlist of Recent playlists): the
+// cover `side` wide, the title under it and an optional second line. One button; emits clicked().
+Item {
+    id: root
+    property var artwork: null
+    property string title
+    property string detail
+    property real side: 140
+    // The collection's JSON form for the queue context menu, and the session's queue actions.
+    property string reference
+    property var queueActions: null
+    signal clicked()
+
+    width: side
+    height: column.height
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: detail
+    Accessible.onPressAction: root.clicked()
+
+    Column {
+        id: column
+        width: root.width
+        spacing: 4
+        OstrelCover {
+            width: root.side
+            height: root.side
+            artwork: root.artwork
+            title: root.title
+        }
+        Text {
+            width: parent.width
+            text: root.title
+            textFormat: Text.PlainText
+            font: OstrelFont.body
+            color: OstrelColor.ink
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+        Text {
+            width: parent.width
+            visible: text !== ""
+            text: root.detail
+            textFormat: Text.PlainText
+            font: OstrelFont.subheadline
+            color: OstrelColor.inkSecondary
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+    QueueContextMenu {
+        queueActions: root.queueActions
+        reference: root.reference
+    }
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// A Recently played card: the entry's artwork (or its tile title), its title and when it was played,
+// with the queue context menu of the album, playlist or artist it stands for (none for a radio,
+// station or mix). Emits clicked().
+OstrelWideCard {
+    id: root
+    property string reference
+    property var queueActions: null
+
+    QueueContextMenu {
+        queueActions: root.queueActions
+        reference: root.reference
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// The frame of the pages behind the home row headings: the page title over a grid of the row's whole
+// list (`model`, one `delegate` per item, `columns` across), 24 in from the sides and 16 from the top
+// and bottom. No load state, notice or waiting mark of its own: an empty list is an empty grid.
+Item {
+    id: root
+    property string title
+    property alias model: grid.model
+    property alias delegate: grid.delegate
+    property int columns: 1
+    readonly property alias tileWidth: grid.tileWidth
+
+    OstrelPageChrome.title: title
+
+    Text {
+        id: heading
+        objectName: "pageTitle"
+        x: 24
+        y: 16 + root.OstrelEnvironment.safeInsets.top
+        width: root.width - 48
+        text: root.title
+        textFormat: Text.PlainText
+        font: OstrelFont.pageTitle
+        color: OstrelColor.ink
+        elide: Text.ElideRight
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    OstrelGrid {
+        id: grid
+        objectName: "grid"
+        x: 24
+        anchors.top: heading.bottom
+        anchors.topMargin: 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        width: root.width - 48
+        columns: root.columns
+    }
+}

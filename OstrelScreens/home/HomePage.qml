@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The home page, "Music" on Jellyfin: the user's home rows in their order, only those with something
+// to show (Stations always), Mixes for you and Stations paired side by side from 760 wide; the failure
+// text with "Try Again" above the rows after a failed refresh (the whole page when no row has
+// content), the notice of the latest start, and the waiting mark below the rows while loading.
+// `home` is the session's HomeModel, `navigator` the Home tab's; the loads run while the page is
+// shown (HomeLoads). Emits openNewestAlbums() from the Recently added heading.
+Item {
+    id: root
+    required property HomeModel home
+    property LibraryNavigator navigator: null
+    // Playlist edits restart the refresh.
+    property int revision: 0
+    signal openNewestAlbums()
+
+    readonly property bool loading: home.state === "loading"
+    readonly property bool failed: home.state === "unreachable" || home.state === "failed"
+
+    objectName: "homePage"
+    OstrelPageChrome.title: "Music"
+    OstrelPageChrome.subtitle: home.subtitle
+
+    HomeLoads {
+        model: root.home
+        revision: root.revision
+    }
+
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.y + column.height + 16
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        Column {
+            id: column
+            y: 16 + root.OstrelEnvironment.safeInsets.top
+            width: scroll.width
+            spacing: 28
+
+            Column {
+                x: 24
+                width: parent.width - 48
+                spacing: 4
+                Text {
+                    objectName: "pageTitle"
+                    width: parent.width
+                    text: "Music"
+                    textFormat: Text.PlainText
+                    font: OstrelFont.pageTitle
+                    color: OstrelColor.ink
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "subtitle"
+                    width: parent.width
+                    text: root.home.subtitle
+                    textFormat: Text.PlainText
+                    font: OstrelFont.note
+                    color: OstrelColor.inkSecondary
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Column {
+                objectName: "failure"
+                visible: root.failed
+                width: parent.width
+                topPadding: root.home.showsFailure ? 28 : 0
+                spacing: 12
+                Text {
+                    width: parent.width - 48
+                    x: 24
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.home.stateText
+                    textFormat: Text.PlainText
+                    font: OstrelFont.body
+                    color: OstrelColor.inkSecondary
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                OstrelGlassButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Try Again"
+                    onClicked: root.home.reloadNow()
+                }
+            }
+            Text {
+                objectName: "notice"
+                x: 24
+                width: parent.width - 48
+                visible: text !== ""
+                text: root.home.notice
+                textFormat: Text.PlainText
+                font: OstrelFont.subheadline
+                color: OstrelColor.highlight
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Repeater {
+                model: {
+                    root.home.visibleRows;
+                    return root.home.showsFailure ? [] : root.home.arrangedRows(root.width);
+                }
+                Loader {
+                    id: entry
+                    required property string modelData
+                    readonly property bool paired: root.width >= 760
+                        && (modelData === "mixesForYou" || modelData === "stations")
+                        && root.home.visibleRows.indexOf("mixesForYou") >= 0
+                        && root.home.visibleRows.indexOf("stations") >= 0
+                    width: column.width
+                    sourceComponent: paired ? pairedRow : singleRow
+                    Component {
+                        id: pairedRow
+                        HomePairedRow { home: root.home; width: column.width }
+                    }
+                    Component {
+                        id: singleRow
+                        HomeRowView {
+                            home: root.home
+                            navigator: root.navigator
+                            row: entry.modelData
+                            width: column.width
+                            onOpenNewestAlbums: root.openNewestAlbums()
+                        }
+                    }
+                }
+            }
+            Item {
+                objectName: "waiting"
+                visible: root.loading
+                width: parent.width
+                height: 76
+                OstrelSpinner {
+                    anchors.centerIn: parent
+                    width: 20
+                    height: 20
+                }
+            }
+        }
+    }
+}

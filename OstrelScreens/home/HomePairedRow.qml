@@ -1,0 +1,68 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// Mixes for you and Stations side by side on a wide home page: the mixes column, its cards as wide as
+// the model's paired width, and the stations column, 280 × scale wide, with one row-style tile per
+// station (stack count: the number of stations).
+Row {
+    id: root
+    required property HomeModel home
+    readonly property real scale_: OstrelEnvironment.metrics.scale
+    readonly property real stationsWidth: 280 * scale_
+
+    objectName: "pairedRow"
+    x: 24
+    spacing: 28
+
+    Column {
+        objectName: "mixesColumn"
+        width: Math.max(0, root.width - 48 - root.stationsWidth - 28)
+        spacing: 16
+        OstrelSectionHeading {
+            width: parent.width
+            title: "Mixes for you"
+        }
+        HomeShelf {
+            width: parent.width
+            inset: 0
+            Repeater {
+                model: root.home.mixes
+                OstrelMixCard {
+                    objectName: "pairedMixCard"
+                    artwork: model.artwork
+                    title: model.title
+                    artists: model.artists
+                    palette: model.palette
+                    artistLineAnswered: model.artistLineAnswered
+                    cardWidth: root.home.pairedMixWidth(root.width, root.scale_)
+                    onClicked: root.home.startMix(index)
+                }
+            }
+        }
+    }
+    Column {
+        objectName: "stationsColumn"
+        width: root.stationsWidth
+        spacing: 16
+        OstrelSectionHeading {
+            width: parent.width
+            title: "Stations"
+        }
+        Column {
+            width: parent.width
+            spacing: 12
+            Repeater {
+                model: root.home.stations
+                OstrelStationTile {
+                    width: parent.width
+                    symbol: modelData.symbol
+                    title: modelData.title
+                    style: "row"
+                    stackCount: root.home.stations.length
+                    onClicked: root.home.startStation(modelData.station)
+                }
+            }
+        }
+    }
+}

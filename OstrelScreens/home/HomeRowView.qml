@@ -1,0 +1,170 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// One home row that stands alone: its heading (with the chevron that opens its full list when it
+// holds more than it shows) over its shelf of cards or tiles.
+Column {
+    id: root
+    required property HomeModel home
+    property LibraryNavigator navigator: null
+    // The row's raw value ("mixesForYou", "stations", …).
+    required property string row
+    signal openNewestAlbums()
+
+    readonly property real scale_: OstrelEnvironment.metrics.scale
+    readonly property var titles: ({
+        mixesForYou: "Mixes for you", stations: "Stations", genreAndDecadeMixes: "Genre and decade mixes",
+        recentPlaylists: "Recent playlists", recentlyPlayed: "Recently played", onThisDay: "On this day",
+        recentlyAdded: "Recently added"
+    })
+
+    function openFullList() {
+        if (row === "recentlyAdded")
+            root.openNewestAlbums();
+        else if (row === "recentPlaylists")
+            root.home.openList("homePlaylists", root.navigator);
+        else if (row === "genreAndDecadeMixes")
+            root.home.openList("mixes", root.navigator);
+        else
+            root.home.openList(row, root.navigator);
+    }
+
+    objectName: "row:" + row
+    spacing: 16
+
+    OstrelSectionHeading {
+        x: 24
+        width: root.width - 48
+        title: root.titles[root.row] || ""
+        hasAction: root.home.moreRows.indexOf(root.row) >= 0
+        onActivated: root.openFullList()
+    }
+    Loader {
+        width: root.width
+        sourceComponent: {
+            switch (root.row) {
+            case "mixesForYou": return mixes;
+            case "stations": return stations;
+            case "genreAndDecadeMixes": return genreMixes;
+            case "recentPlaylists": return playlists;
+            case "recentlyPlayed": return history;
+            case "onThisDay": return onThisDay;
+            case "recentlyAdded": return albums;
+            }
+            return null;
+        }
+    }
+
+    Component {
+        id: mixes
+        HomeShelf {
+            Repeater {
+                model: root.home.mixes
+                OstrelMixCard {
+                    artwork: model.artwork
+                    title: model.title
+                    artists: model.artists
+                    palette: model.palette
+                    artistLineAnswered: model.artistLineAnswered
+                    onClicked: root.home.startMix(index)
+                }
+            }
+        }
+    }
+    Component {
+        id: stations
+        HomeShelf {
+            Repeater {
+                model: root.home.stations
+                OstrelStationTile {
+                    symbol: modelData.symbol
+                    title: modelData.title
+                    style: "tile"
+                    stackCount: 3
+                    onClicked: root.home.startStation(modelData.station)
+                }
+            }
+        }
+    }
+    Component {
+        id: genreMixes
+        HomeShelf {
+            Repeater {
+                model: root.home.shownGenreAndDecadeMixes
+                OstrelGenreTile {
+                    title: model.tileTitle
+                    onClicked: root.home.startGenreMix(index)
+                }
+            }
+        }
+    }
+    Component {
+        id: playlists
+        HomeShelf {
+            Repeater {
+                model: root.home.shownRecentPlaylists
+                HomeCoverTile {
+                    side: 108 * root.scale_
+                    artwork: model.artworkItem ? ({item: model.artworkItem, tag: model.artworkTag || ""}) : null
+                    title: model.name
+                    detail: root.home.countText(model.trackCount, "track")
+                    reference: root.home.recentPlaylistReference(index)
+                    queueActions: root.home.queueActions
+                    onClicked: root.home.openRecentPlaylist(index, root.navigator)
+                }
+            }
+        }
+    }
+    Component {
+        id: history
+        HomeShelf {
+            Repeater {
+                model: root.home.shownRecentlyPlayed
+                HomeHistoryCard {
+                    artwork: model.artwork
+                    title: model.title
+                    subtitle: model.when
+                    tileTitle: model.tileTitle
+                    reference: model.reference
+                    queueActions: root.home.queueActions
+                    onClicked: root.home.openHistoryEntry(index, root.navigator)
+                }
+            }
+        }
+    }
+    Component {
+        id: onThisDay
+        HomeShelf {
+            Repeater {
+                model: root.home.shownOnThisDay
+                HomeOnThisDayCard {
+                    artwork: model.artwork
+                    title: model.title
+                    subtitle: model.artist
+                    highlight: model.highlight
+                    reference: model.reference
+                    queueActions: root.home.queueActions
+                    onClicked: root.home.openOnThisDay(index, root.navigator)
+                }
+            }
+        }
+    }
+    Component {
+        id: albums
+        HomeShelf {
+            Repeater {
+                model: root.home.shownRecentlyAdded
+                HomeCoverTile {
+                    side: 140 * root.scale_
+                    artwork: model.artworkItem ? ({item: model.artworkItem, tag: model.artworkTag || ""}) : null
+                    title: model.title
+                    detail: model.artist || ""
+                    reference: root.home.recentlyAddedReference(index)
+                    queueActions: root.home.queueActions
+                    onClicked: root.home.openRecentlyAdded(index, root.navigator)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtTest
+import Ostrel.UI
+import Ostrel.Screens
+import Ostrel.Screens.Test
+
+// The home page and the pages behind its headings, from their real QML over a home model whose reads
+// never answer (rows put in from a snapshot where a test needs them).
+TestCase {
+    id: testCase
+    name: "HomePage"
+    width: 1100
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component { id: fixture; TestHome {} }
+    Component { id: page; HomePage {} }
+    Component { id: mixesPage; MixesPage {} }
+    Component {
+        id: folded
+        FoldReader {
+            property alias page: inner
+            // At scale 1, as the design's example counts.
+            MixesPage { id: inner; anchors.fill: parent; home: parent.home_; OstrelEnvironment.scale: 1 }
+            property var home_
+        }
+    }
+
+    // The pages made by a test, destroyed before the fixtures whose models they show.
+    property var pages: []
+    function cleanup() {
+        for (const shown of pages)
+            shown.destroy();
+        pages = [];
+        wait(0);
+    }
+    function keep(shown) {
+        pages.push(shown);
+        return shown;
+    }
+    function makePage(width, mixes, genreMixes) {
+        const test = createTemporaryObject(fixture, testCase);
+        if (mixes > 0 || genreMixes > 0)
+            test.fill(mixes, genreMixes);
+        const shown = keep(page.createObject(testCase, {home: test.home, width: width, height: 800}));
+        waitForRendering(shown);
+        return shown;
+    }
+    function texts(item, out) {
+        out = out || [];
+        if (item.text !== undefined && item.visible)
+            out.push(String(item.text));
+        if (item.title !== undefined && item.visible)
+            out.push(String(item.title));
+        for (let i = 0; i < item.children.length; ++i)
+            texts(item.children[i], out);
+        return out;
+    }
+
+    function test_nothingLoadedShowsTheStationsAndWaits() {
+        const shown = makePage(700, 0, 0);
+        const shownTexts = texts(shown);
+        verify(shownTexts.indexOf("Library radio") >= 0, shownTexts);
+        verify(shownTexts.indexOf("Deep cuts") >= 0, shownTexts);
+        verify(shownTexts.indexOf("Favourites") < 0, "no favourites known yet");
+        verify(findChild(shown, "waiting").visible);
+        compare(shown.home.visibleRows, ["stations"]);
+    }
+
+    function test_mixesAndStationsPairFrom760_data() {
+        return [{tag: "759", width: 759, paired: false}, {tag: "760", width: 760, paired: true}];
+    }
+    function test_mixesAndStationsPairFrom760(data) {
+        const shown = makePage(data.width, 3, 0);
+        compare(findChild(shown, "pairedRow") !== null, data.paired);
+        compare(findChild(shown, "row:mixesForYou") !== null, !data.paired);
+    }
+
+    function test_aPairedRowOn1000HasCardsOf316() {
+        const shown = makePage(1000, 3, 0);
+        const card = findChild(shown, "pairedMixCard");
+        verify(card !== null);
+        compare(card.width, 316);
+    }
+
+    function test_theMixesPageColumns_data() {
+        return [
+            {tag: "1000 wide", width: 1000, fold: false, columns: 5},
+            {tag: "1000 wide with a fold", width: 1000, fold: true, columns: 6},
+            {tag: "300 wide", width: 300, fold: false, columns: 2},
+        ];
+    }
+    function test_theMixesPageColumns(data) {
+        const test = createTemporaryObject(fixture, testCase);
+        test.fill(0, 14);
+        let grid;
+        if (data.fold) {
+            const host = keep(folded.createObject(testCase, {home_: test.home, width: data.width, height: 600}));
+            grid = findChild(host.page, "grid");
+        } else {
+            const shown = keep(mixesPage.createObject(testCase, {home: test.home, width: data.width, height: 600}));
+            grid = findChild(shown, "grid");
+        }
+        compare(grid.columns, data.columns);
+        compare(grid.count, 14, "every mix, not only the twelve of the row");
+    }
+}

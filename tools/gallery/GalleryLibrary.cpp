@@ -1,0 +1,313 @@
+#include "GalleryLibrary.h"
+
+#include "OstrelCore/home/HomeCalendar.h"
+#include "OstrelCore/values/ServerError.h"
+
+#include <algorithm>
+
+namespace ostrel::gallery {
+
+namespace {
+
+ItemID galleryID(const std::string &raw)
+{
+    return ItemID::jellyfin(raw);
+}
+
+// The instant at UTC midnight of today's month and day in `year`.
+Date galleryReleaseOnThisDay(Date today, int32_t year)
+{
+    const std::unique_ptr<icu::Calendar> utc = makeCalendar("UTC");
+    UErrorCode status = U_ZERO_ERROR;
+    utc->setTime(today.unixSeconds() * 1000.0, status);
+    const int32_t month = utc->get(UCAL_MONTH, status);
+    const int32_t day = utc->get(UCAL_DATE, status);
+    utc->clear();
+    utc->set(year, month, day);
+    return Date::fromUnixSeconds(utc->getTime(status) / 1000.0);
+}
+
+QCoro::Task<void> galleryUnreachable()
+{
+    throw ServerError::unreachable();
+    co_return;
+}
+
+} // namespace
+
+GalleryLibraryServer::GalleryLibraryServer(Date today)
+{
+    struct ArtistRow {
+        const char *id;
+        const char *name;
+        const char *genre;
+        int64_t year;
+    };
+    const ArtistRow artists[] = {
+        {"artist-miles", "Miles Davis", "Jazz", 1959},
+        {"artist-alice", "Alice Coltrane", "Jazz", 1971},
+        {"artist-boards", "Boards of Canada", "Electronic", 1998},
+        {"artist-nick", "Nick Drake", "Folk", 1972},
+        {"artist-pj", "PJ Harvey", "Rock", 1995},
+        {"artist-talk", "Talk Talk", "Rock", 1988},
+    };
+    const char *albumTitles[] = {"Kind of Blue",
+                                 "Journey in Satchidananda",
+                                 "Music Has the Right to Children",
+                                 "Pink Moon",
+                                 "To Bring You My Love",
+                                 "Spirit of Eden",
+                                 "Sketches of Spain",
+                                 "Ptah, the El Daoud",
+                                 "Geogaddi",
+                                 "Bryter Layter",
+                                 "Rid of Me",
+                                 "Laughing Stock",
+                                 "In a Silent Way"};
+    for (int index = 0; index < 13; ++index) {
+        const ArtistRow &artist = artists[index % 6];
+        Album album;
+        album.id = galleryID("album-" + std::to_string(index + 1));
+        album.title = albumTitles[index];
+        album.artist = artist.name;
+        album.artistID = galleryID(artist.id);
+        album.year = artist.year + index / 6;
+        album.artwork = Artwork{album.id, "cover"};
+        album.releaseDate = index == 3 ? galleryReleaseOnThisDay(today, 1972)
+                                       : Date::fromUnixSeconds(86400.0 * 365 * double(album.year.value() - 1970));
+        m_albums.push_back(album);
+    }
+    for (int index = 0; index < 36; ++index) {
+        const ArtistRow &artist = artists[index % 6];
+        const Album &album = m_albums[std::size_t(index % 13)];
+        Track track;
+        track.id = galleryID("track-" + std::to_string(index + 1));
+        track.title = "Track " + std::to_string(index + 1);
+        track.albumID = album.id;
+        track.albumTitle = album.title;
+        track.artist = artist.name;
+        track.primaryArtist = artist.name;
+        track.artistID = galleryID(artist.id);
+        track.artwork = album.artwork;
+        track.playCount = 60 - index;
+        track.year = album.year;
+        track.genres = std::vector<std::string>{artist.genre};
+        track.duration = 240;
+        track.lastPlayed = Date{today.seconds - 3600.0 * (index + 1)};
+        m_tracks.push_back(track);
+    }
+    m_playlists = {
+        Playlist{galleryID("playlist-1"), "Late night", 24, 5400, Artwork{galleryID("playlist-1"), "p"}, std::nullopt},
+        Playlist{galleryID("playlist-2"), "Road trip", 41, 9000, Artwork{galleryID("playlist-2"), "p"}, std::nullopt},
+        Playlist{galleryID("playlist-3"), "Sunday morning", 17, 3900, Artwork{galleryID("playlist-3"), "p"},
+                 std::nullopt},
+    };
+    for (const char *name : {"Jazz", "Rock", "Electronic", "Folk"})
+        m_genres.push_back(Genre::make(galleryID(std::string("genre-") + name), name, 3));
+}
+
+QCoro::Task<std::vector<Artist>> GalleryLibraryServer::albumArtists(CancelToken)
+{
+    co_return {};
+}
+QCoro::Task<std::vector<Album>> GalleryLibraryServer::albums(AlbumSort, std::optional<AlbumFilter>, CancelToken)
+{
+    co_return std::vector<Album>(m_albums); // a copy: GCC 12 moves a member named by co_return
+}
+QCoro::Task<std::vector<Artist>> GalleryLibraryServer::albumArtistsInGenre(std::vector<ItemID>, CancelToken)
+{
+    co_return {};
+}
+QCoro::Task<ArtistTracks> GalleryLibraryServer::artistTracks(ItemID, CancelToken)
+{
+    co_return {};
+}
+QCoro::Task<FolderContents> GalleryLibraryServer::folderContents(std::optional<ItemID>, CancelToken)
+{
+    co_return {};
+}
+QCoro::Task<LibraryCounts> GalleryLibraryServer::libraryCounts(CancelToken)
+{
+    co_return {};
+}
+QCoro::Task<std::vector<Genre>> GalleryLibraryServer::genres(CancelToken)
+{
+    co_return std::vector<Genre>(m_genres);
+}
+QCoro::Task<Favourites> GalleryLibraryServer::favouriteItems(CancelToken)
+{
+    co_return {};
+}
+QCoro::Task<bool> GalleryLibraryServer::hasFavourites(CancelToken)
+{
+    co_return true;
+}
+QCoro::Task<ArtistDetail> GalleryLibraryServer::artistDetail(ItemID, CancelToken)
+{
+    throw ServerError::notFound();
+    co_return {};
+}
+QCoro::Task<AlbumDetail> GalleryLibraryServer::albumDetail(ItemID, CancelToken)
+{
+    throw ServerError::notFound();
+    co_return {};
+}
+QCoro::Task<std::vector<Track>> GalleryLibraryServer::albumTracks(ItemID album, CancelToken)
+{
+    std::vector<Track> tracks;
+    std::copy_if(m_tracks.begin(), m_tracks.end(), std::back_inserter(tracks),
+                 [&](const Track &track) { return track.albumID == album; });
+    co_return tracks;
+}
+QCoro::Task<std::vector<Playlist>> GalleryLibraryServer::playlists(CancelToken)
+{
+    co_return std::vector<Playlist>(m_playlists);
+}
+QCoro::Task<std::vector<PlaylistEntry>> GalleryLibraryServer::playlistEntries(ItemID, CancelToken)
+{
+    co_return {};
+}
+QCoro::Task<SearchResults> GalleryLibraryServer::search(std::string, int64_t, CancelToken)
+{
+    co_return {};
+}
+QCoro::Task<std::vector<Album>> GalleryLibraryServer::searchAlbums(std::string, int64_t, CancelToken)
+{
+    co_return {};
+}
+QCoro::Task<std::vector<Track>> GalleryLibraryServer::scopeTracks(LibraryScope, LibraryPlayOrder, int64_t limit,
+                                                                  CancelToken)
+{
+    co_return std::vector<Track>(m_tracks.begin(),
+                                 m_tracks.begin() + std::min<int64_t>(limit, int64_t(m_tracks.size())));
+}
+QCoro::Task<std::vector<Track>> GalleryLibraryServer::poolTracks(TrackPool pool, PoolOrder, int64_t limit, CancelToken)
+{
+    std::vector<Track> tracks;
+    for (const Track &track : m_tracks) {
+        if (const auto *artist = std::get_if<TrackPool::Artist>(&pool.value); artist && track.artistID != artist->_0)
+            continue;
+        if (const auto *decade = std::get_if<TrackPool::DecadeCase>(&pool.value);
+            decade && (!track.year || *track.year / 10 * 10 != decade->_0.start))
+            continue;
+        if (int64_t(tracks.size()) < limit)
+            tracks.push_back(track);
+    }
+    co_return tracks;
+}
+QCoro::Task<std::vector<Album>> GalleryLibraryServer::recentlyAddedAlbums(int64_t limit, CancelToken)
+{
+    co_return std::vector<Album>(m_albums.begin(),
+                                 m_albums.begin() + std::min<int64_t>(limit, int64_t(m_albums.size())));
+}
+QCoro::Task<std::vector<Album>> GalleryLibraryServer::albumReleaseDates(CancelToken)
+{
+    co_return std::vector<Album>(m_albums); // a copy: GCC 12 moves a member named by co_return
+}
+QCoro::Task<std::vector<Track>> GalleryLibraryServer::recentlyPlayedTracks(int64_t limit, CancelToken)
+{
+    co_return std::vector<Track>(m_tracks.begin(),
+                                 m_tracks.begin() + std::min<int64_t>(limit, int64_t(m_tracks.size())));
+}
+QCoro::Task<std::map<ItemID, int64_t>> GalleryLibraryServer::childCounts(std::vector<ItemID> items, CancelToken)
+{
+    std::map<ItemID, int64_t> counts;
+    for (const ItemID &item : items)
+        counts.emplace(item, 10);
+    co_return counts;
+}
+std::optional<QUrl> GalleryLibraryServer::artworkRequest(const ItemID &, const std::optional<std::string> &,
+                                                         int64_t) const
+{
+    return std::nullopt;
+}
+
+QCoro::Task<Playlist> GalleryLibraryServer::createPlaylist(std::string, std::vector<Track>, CancelToken)
+{
+    throw ServerError::unreachable();
+    co_return {};
+}
+QCoro::Task<void> GalleryLibraryServer::addToPlaylist(ItemID, std::vector<ItemID>, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<void> GalleryLibraryServer::removeFromPlaylist(ItemID, std::vector<std::string>, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<void> GalleryLibraryServer::movePlaylistEntry(ItemID, std::string, int64_t, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<void> GalleryLibraryServer::renamePlaylist(ItemID, std::string, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<void> GalleryLibraryServer::deleteItem(ItemID, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<void> GalleryLibraryServer::setFavourite(ItemID, bool, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<PlaybackPlan> GalleryLibraryServer::playbackPlan(Track, Quality, CancelToken)
+{
+    throw ServerError::unreachable();
+    co_return {};
+}
+QCoro::Task<DownloadRequest> GalleryLibraryServer::downloadRequest(Track, Quality, PlaybackDevice, CancelToken)
+{
+    throw ServerError::unreachable();
+    co_return {};
+}
+QCoro::Task<void> GalleryLibraryServer::reportPlaybackStart(PlaybackPlan, double, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<void> GalleryLibraryServer::reportPlaybackProgress(PlaybackPlan, double, bool, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<void> GalleryLibraryServer::reportPlaybackStopped(PlaybackPlan, double, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<std::optional<Date>> GalleryLibraryServer::lastPlayedDate(ItemID, CancelToken)
+{
+    co_return std::nullopt;
+}
+QCoro::Task<void> GalleryLibraryServer::markPlayed(ItemID, Date, CancelToken)
+{
+    return galleryUnreachable();
+}
+QCoro::Task<std::vector<Track>> GalleryLibraryServer::instantMix(MixSeed, int64_t limit, CancelToken)
+{
+    // The most played tracks, every artist but the first.
+    std::vector<Track> tracks(m_tracks.begin() + 1, m_tracks.end());
+    tracks.resize(std::min<std::size_t>(tracks.size(), std::size_t(std::max<int64_t>(limit, 0))));
+    co_return tracks;
+}
+QCoro::Task<std::optional<Lyrics>> GalleryLibraryServer::lyrics(ItemID, CancelToken)
+{
+    co_return std::nullopt;
+}
+QCoro::Task<std::optional<std::string>> GalleryLibraryServer::serverName(CancelToken)
+{
+    co_return "Living Room";
+}
+QCoro::Task<std::optional<std::string>> GalleryLibraryServer::serverID(CancelToken)
+{
+    co_return "gallery";
+}
+QCoro::Task<std::optional<SharedPlayerKey>> GalleryLibraryServer::remotePlayerKey(CancelToken)
+{
+    co_return std::nullopt;
+}
+QCoro::Task<SharedPlayerKey> GalleryLibraryServer::storeRemotePlayerKey(CancelToken)
+{
+    throw ServerError::unreachable();
+    co_return SharedPlayerKey::random();
+}
+
+} // namespace ostrel::gallery
