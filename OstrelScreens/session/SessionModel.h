@@ -44,6 +44,8 @@
 #include "OstrelScreens/session/SessionTab.h"
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
+#include "OstrelScreens/downloads/DownloadAction.h"
+#include "OstrelScreens/downloads/DownloadsModel.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
 #include "OstrelScreens/library/LibraryModel.h"
@@ -100,6 +102,8 @@ class SessionModel : public QObject {
     Q_PROPERTY(ostrel::SidebarPlaylistsModel *sidebarPlaylists READ sidebarPlaylists CONSTANT)
     // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
+    // The Downloads page's model; none without a download store.
+    Q_PROPERTY(ostrel::DownloadsModel *downloads READ downloadsModel CONSTANT)
 
 public:
     struct Setup {
@@ -176,6 +180,13 @@ public:
     std::optional<ItemID> selectedPlaylistID() const;
     QString selectedPlaylistIDText() const;
 
+    // --- the Downloads page and the download action of the album, artist and playlist pages ---
+    DownloadsModel *downloadsModel() const { return m_downloadsModel.get(); }
+    // The download action of the album, artist or playlist at index of the navigator's path, owned by
+    // owner (the page) and following the download store; none for another route.
+    Q_INVOKABLE ostrel::DownloadAction *downloadAction(ostrel::LibraryNavigator *navigator, int index, QObject *owner);
+    DownloadAction *downloadAction(const CollectionRef &collection, QObject *owner);
+
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
     void tearDown();
@@ -212,7 +223,8 @@ private:
     DownloadedOnly m_homePlaylistsOnly;
     AlbumsModel m_homeAlbums;
     PlaylistsModel m_homePlaylists;
-    TaskScope m_tasks; // last: its tasks end before the state they touch
+    std::unique_ptr<DownloadsModel> m_downloadsModel; // the Downloads page's
+    TaskScope m_tasks;                                // last: its tasks end before the state they touch
 };
 
 } // namespace ostrel
