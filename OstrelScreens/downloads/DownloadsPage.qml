@@ -66,7 +66,7 @@ Item {
     Text {
         id: heading
         objectName: "pageTitle"
-        x: 24
+        x: root.inWindowShell ? 16 : 24
         y: 16 + root.OstrelEnvironment.safeInsets.top
         width: (root.twoPanes ? 360 : root.width) - 48
         text: "Downloads"

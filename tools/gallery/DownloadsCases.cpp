@@ -107,7 +107,7 @@ public:
             source->limitHit = true;
         }
         m_model = std::make_unique<DownloadsModel>(
-            DownloadsModel::Setup{.downloads = source, .watch = nullptr, .player = nullptr});
+            DownloadsModel::Setup{.downloads = source, .watch = nullptr, .player = {}});
         Q_EMIT modelChanged();
     }
 
