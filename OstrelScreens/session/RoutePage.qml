@@ -41,9 +41,35 @@ Item {
     }
 
     // Library pages.
-    Component { id: categoryPage; PlainPage { title: root.title; note: "This page is not built yet." } }
-    Component { id: albumPage; PlainPage { title: root.title; note: "This page is not built yet." } }
-    Component { id: browseArtistPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component {
+        id: categoryPage
+        CategoryPage {
+            session: root.session
+            navigator: root.navigator
+            category: root.navigator.routeKey(root.index).replace(/^category:/, "")
+            chromePage: root
+        }
+    }
+    Component {
+        id: albumPage
+        AlbumScreen {
+            navigator: root.navigator
+            page: root.session.albumPage(root.navigator, root.index, root)
+            downloadAction: root.session.downloadAction(root.navigator, root.index, root)
+        }
+    }
+    // The artists browser showing the route's artist.
+    Component {
+        id: browseArtistPage
+        ArtistsBrowserScreen {
+            model: root.session.library.artistsBrowser
+            compilations: root.session.library.compilationList
+            navigator: root.navigator
+            queueActions: root.session.queueActions
+            Component.onCompleted: root.session.library.artistsBrowser.selectArtist(
+                root.navigator.routeKey(root.index).replace(/^browseArtist:/, ""))
+        }
+    }
     Component { id: genrePage; PlainPage { title: root.title; note: "This page is not built yet." } }
     Component { id: folderPage; PlainPage { title: root.title; note: "This page is not built yet." } }
     Component { id: artistPage; PlainPage { title: root.title; note: "This page is not built yet." } }

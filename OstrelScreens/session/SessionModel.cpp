@@ -36,7 +36,7 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
                                                        .listsCompilationsFirst = false,
                                                        .compilationList = nullptr,
                                                        .downloadedOnly = &m_homeAlbumsOnly}),
-      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly)
+      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly), m_queueActions(m_setup.library)
 {
     if (m_setup.defaults)
         m_setup.defaults->remove(lastCoverKey);
@@ -314,6 +314,16 @@ void SessionModel::signOut()
 void SessionModel::tearDown()
 {
     closeNowPlaying();
+}
+
+// --- the album page ---
+
+AlbumPage *SessionModel::albumPage(LibraryNavigator *navigator, int index, QObject *owner)
+{
+    if (!navigator || index < 0 || index >= navigator->depth())
+        return nullptr;
+    const Album *album = navigator->path()[static_cast<std::size_t>(index)].albumValue();
+    return album ? new AlbumPage(*album, m_setup.library, owner) : nullptr;
 }
 
 } // namespace ostrel

@@ -46,6 +46,7 @@
 #include "OstrelScreens/artwork/ArtworkImages.h"
 #include "OstrelScreens/downloads/DownloadAction.h"
 #include "OstrelScreens/downloads/DownloadsModel.h"
+#include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
 #include "OstrelScreens/library/LibraryModel.h"
@@ -53,6 +54,7 @@
 #include "OstrelScreens/library/PlaylistsModel.h"
 #include "OstrelScreens/library/SearchModel.h"
 #include "OstrelScreens/library/SidebarPlaylistsModel.h"
+#include "OstrelScreens/queue/QueueActions.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
 #include "OstrelScreens/settings/SettingsModel.h"
 #include "OstrelScreens/settings/SettingsNavigator.h"
@@ -104,6 +106,7 @@ class SessionModel : public QObject {
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
     // The Downloads page's model; none without a download store.
     Q_PROPERTY(ostrel::DownloadsModel *downloads READ downloadsModel CONSTANT)
+    Q_PROPERTY(ostrel::QueueActions *queueActions READ queueActions CONSTANT)
 
 public:
     struct Setup {
@@ -187,6 +190,11 @@ public:
     Q_INVOKABLE ostrel::DownloadAction *downloadAction(ostrel::LibraryNavigator *navigator, int index, QObject *owner);
     DownloadAction *downloadAction(const CollectionRef &collection, QObject *owner);
 
+    // --- the library pages: the album page's state for the album route at index of navigator, owned
+    // by owner (the page item), null when that route is not an album; the queue menus' actions ---
+    Q_INVOKABLE ostrel::AlbumPage *albumPage(ostrel::LibraryNavigator *navigator, int index, QObject *owner);
+    QueueActions *queueActions() { return &m_queueActions; }
+
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
     void tearDown();
@@ -223,6 +231,7 @@ private:
     DownloadedOnly m_homePlaylistsOnly;
     AlbumsModel m_homeAlbums;
     PlaylistsModel m_homePlaylists;
+    QueueActions m_queueActions;
     std::unique_ptr<DownloadsModel> m_downloadsModel; // the Downloads page's
     TaskScope m_tasks;                                // last: its tasks end before the state they touch
 };

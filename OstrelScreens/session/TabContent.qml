@@ -97,21 +97,19 @@ Item {
     }
     Component {
         id: section
-        PlainPage {
+        CategoryRoot {
             objectName: "sectionPage"
-            title: {
-                const current = root.sections.find(s => s.id === root.session.libraryNavigator.selected);
-                return current ? current.title : "";
-            }
-            note: "This section's page is not built yet."
+            session: root.session
+            category: root.session.libraryNavigator.selected
+            chromePage: root
         }
     }
     Component {
         id: sectionList
-        LibrarySections {
+        LibraryRoot {
             objectName: "librarySections"
             session: root.session
-            sections: root.sections
+            chromePage: root
         }
     }
     Component {

@@ -17,3 +17,11 @@ ostrel_add_test(NAME e2eSessionTest LABEL e2e TIMEOUT 900
 add_dependencies(e2eSessionTest ostrel)
 target_compile_definitions(e2eSessionTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
 set_tests_properties(e2eSessionTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
+
+# The library's pages: the albums category, an album page and its play disc following the player.
+ostrel_add_test(NAME e2eLibraryPagesTest LABEL e2e TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/LibraryPagesJourneyTest.cpp LIBS OstrelE2eSupport)
+add_dependencies(e2eLibraryPagesTest ostrel ostrel-ctl)
+target_compile_definitions(e2eLibraryPagesTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>"
+    OSTREL_CTL_BINARY="$<TARGET_FILE:ostrel-ctl>")
+set_tests_properties(e2eLibraryPagesTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)

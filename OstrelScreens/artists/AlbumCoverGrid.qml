@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The artists browser's grid of album covers (All or Compilations without a chosen album): as many
+// columns as the width less 48 holds at the layout scale, 24 in from the sides and 16 from the top and
+// bottom; a click chooses the album (chosen(id)), a right click offers its queue menu.
+Item {
+    id: root
+    required property QAbstractItemModel albums
+    property QueueActions queueActions: null
+    signal chosen(string albumID)
+
+    OstrelGrid {
+        id: grid
+        objectName: "albumCovers"
+        anchors { fill: parent; leftMargin: 24; rightMargin: 24 }
+        topMargin: 16
+        bottomMargin: 16
+        columns: OstrelLayout.columns(false, undefined, root.width - 48, root.OstrelEnvironment.scale)
+        model: root.albums
+        delegate: GridCell {
+            id: cell
+            required property var model
+            required property int index
+            width: grid.tileWidth
+            title: cell.model.title
+            detail: cell.model.artist === undefined || cell.model.artist === null ? "" : cell.model.artist
+            alignment: Qt.AlignLeft
+            picture: OstrelCover {
+                width: cell.width
+                height: cell.width
+                artwork: cell.model.artworkItem ? ({item: cell.model.artworkItem, tag: cell.model.artworkTag}) : null
+                title: cell.model.title
+            }
+            onActivated: root.chosen(cell.model.id)
+            QueueContextMenu {
+                queueActions: root.queueActions
+                reference: LibraryLinks.reference(root.albums, cell.index)
+            }
+        }
+    }
+}

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// The heading of an album block in the artists browser's track table, sitting on the bottom of the
+// block's band: the album title (a link to the album's page), the "Compilation" tag when the artist
+// only takes part in the album, and the longest of `metas` that fits the width.
+Item {
+    id: root
+    property string title
+    property bool isCompilation: false
+    // The detail lines, longest first.
+    property var metas: []
+    property real gutter: 0
+    signal open()
+
+    // The first meta that fits beside the title and the tag, else the shortest.
+    readonly property real roomForMeta: width - (gutter + 8) - 8 - titleButton.implicitWidth - 8
+                                        - (isCompilation ? tag.width + 8 : 0)
+    readonly property string meta: {
+        for (let i = 0; i < metas.length; ++i) {
+            measure.text = metas[i];
+            if (measure.implicitWidth <= roomForMeta)
+                return metas[i];
+        }
+        return metas.length > 0 ? metas[metas.length - 1] : "";
+    }
+
+    Text {
+        id: measure
+        visible: false
+        font: OstrelFont.browserCaption
+        textFormat: Text.PlainText
+    }
+    Row {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        anchors { leftMargin: root.gutter + 8; rightMargin: 8; bottomMargin: 4 }
+        spacing: 8
+        AbstractButton {
+            id: titleButton
+            objectName: "blockTitle"
+            implicitWidth: titleText.implicitWidth
+            implicitHeight: titleText.implicitHeight
+            width: Math.min(implicitWidth, parent.width)
+            contentItem: Text {
+                id: titleText
+                text: root.title
+                textFormat: Text.PlainText
+                font: OstrelFont.browserTitle
+                color: OstrelColor.ink
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                opacity: titleButton.down ? 0.7 : 1
+            }
+            background: null
+            onClicked: root.open()
+            Accessible.role: Accessible.Button
+            Accessible.name: root.title
+            Accessible.onPressAction: clicked()
+        }
+        Rectangle {
+            id: tag
+            visible: root.isCompilation
+            anchors.baseline: titleButton.baseline
+            width: tagText.implicitWidth + 12
+            height: tagText.implicitHeight + 4
+            radius: height / 2
+            color: "transparent"
+            border.color: OstrelColor.outline
+            border.width: 1
+            Text {
+                id: tagText
+                anchors.centerIn: parent
+                text: "Compilation"
+                textFormat: Text.PlainText
+                font: OstrelFont.browserTag
+                color: OstrelColor.ink
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        Text {
+            text: root.meta
+            textFormat: Text.PlainText
+            font: OstrelFont.browserCaption
+            color: OstrelColor.inkSecondary
+            maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}

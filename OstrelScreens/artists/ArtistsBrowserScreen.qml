@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The Artists page of the sidebar and rail shells: the Artists and Albums columns across the top
+// (their height dragged by the handle and kept by the model, at most half the page), below them the
+// artist's album blocks in a track table under the artist's heading, the one chosen album's block,
+// or the grid of album covers, and the status line at the bottom. Loads when shown.
+Item {
+    id: root
+    required property ArtistsBrowserModel model
+    property CompilationList compilations: null
+    property LibraryNavigator navigator: null
+    property QueueActions queueActions: null
+
+    readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
+
+    objectName: "artistsBrowser"
+    Component.onCompleted: model.reload()
+
+    ArtistsBrowserColumns {
+        id: columns
+        model: root.model
+        compilations: root.compilations
+        coverSide: root.isRail ? 64 : 128
+        gutter: root.isRail ? 104 : 168
+    }
+
+    OstrelColumnBrowser {
+        id: browser
+        objectName: "columnBrowser"
+        width: root.width
+        columns: columns.columns
+        storedHeight: root.model.browserHeight
+        maxHeight: root.height / 2
+        onSelect: (column, id) => columns.choose(column, id)
+        onHeightEdited: height => root.model.browserHeight = height
+    }
+    Item {
+        id: pane
+        anchors { left: parent.left; right: parent.right; top: browser.bottom; bottom: status.top }
+        Loader {
+            anchors.fill: parent
+            sourceComponent: {
+                if (root.model.artistsState !== "ready" && root.model.artistsState !== "loading"
+                        && columns.artistCount === 0)
+                    return artistsFailure;
+                if (root.model.selectionKind === "artist")
+                    return artistPane;
+                if (root.model.albumFilter !== "")
+                    return soloPane;
+                return gridPane;
+            }
+        }
+    }
+    OstrelStatusLine {
+        id: status
+        objectName: "statusLine"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        visible: columns.statusText !== ""
+        height: visible ? implicitHeight : 0
+        text: columns.statusText
+    }
+
+    Component {
+        id: artistsFailure
+        Item {
+            LoadFailure {
+                width: parent.width
+                loadState: root.model.artistsState
+                onRetry: root.model.reload()
+            }
+        }
+    }
+    Component {
+        id: artistPane
+        Item {
+            readonly property bool hasBlocks: columns.tracks.length > 0
+            Column {
+                width: parent.width
+                visible: !parent.hasBlocks
+                Waiting {
+                    width: parent.width
+                    visible: root.model.blocksState === "loading" || root.model.artistsState === "loading"
+                }
+                PlainLine {
+                    width: parent.width
+                    visible: root.model.blocksState === "ready"
+                    text: "Nothing here yet."
+                    isNotice: false
+                }
+                LoadFailure {
+                    width: parent.width
+                    visible: root.model.blocksState === "unreachable" || root.model.blocksState === "failed"
+                    loadState: root.model.blocksState
+                    onRetry: root.model.reload()
+                }
+            }
+            Column {
+                id: artistContent
+                anchors.fill: parent
+                visible: parent.hasBlocks
+                ArtistHeading {
+                    id: heading
+                    width: parent.width
+                    visible: root.model.selectedArtistName !== ""
+                    model: root.model
+                    photo: columns.artistPhoto
+                }
+                LoadFailure {
+                    width: parent.width
+                    visible: root.model.blocksState === "unreachable" || root.model.blocksState === "failed"
+                    loadState: root.model.blocksState
+                    onRetry: root.model.reload()
+                }
+                Loader {
+                    width: parent.width - 24
+                    height: artistContent.height - y
+                    sourceComponent: trackTable
+                }
+            }
+        }
+    }
+    Component {
+        id: soloPane
+        Item {
+            readonly property bool hasBlocks: columns.tracks.length > 0
+            Column {
+                width: parent.width
+                visible: !parent.hasBlocks
+                Waiting {
+                    width: parent.width
+                    visible: root.model.soloState === "loading"
+                }
+                PlainLine {
+                    width: parent.width
+                    visible: root.model.soloState === "ready"
+                    text: "This album has no tracks."
+                    isNotice: false
+                }
+                LoadFailure {
+                    width: parent.width
+                    visible: root.model.soloState === "unreachable" || root.model.soloState === "failed"
+                    loadState: root.model.soloState
+                    onRetry: root.model.retrySolo()
+                }
+            }
+            Column {
+                id: soloContent
+                anchors.fill: parent
+                visible: parent.hasBlocks
+                LoadFailure {
+                    width: parent.width
+                    visible: root.model.soloState === "unreachable" || root.model.soloState === "failed"
+                    loadState: root.model.soloState
+                    onRetry: root.model.retrySolo()
+                }
+                Loader {
+                    width: parent.width - 24
+                    height: soloContent.height - y
+                    sourceComponent: trackTable
+                }
+            }
+        }
+    }
+    Component {
+        id: gridPane
+        Item {
+            AlbumCoverGrid {
+                anchors.fill: parent
+                visible: columns.shownAlbumCount > 0
+                albums: root.model.shownAlbums
+                queueActions: root.queueActions
+                onChosen: albumID => root.model.chooseAlbum(albumID)
+            }
+            Column {
+                width: parent.width
+                visible: columns.shownAlbumCount === 0
+                Waiting {
+                    width: parent.width
+                    visible: root.model.albumsState === "loading"
+                }
+                PlainLine {
+                    width: parent.width
+                    visible: root.model.albumsState === "ready"
+                    text: "No albums yet."
+                    isNotice: false
+                }
+                LoadFailure {
+                    width: parent.width
+                    visible: root.model.albumsState === "unreachable" || root.model.albumsState === "failed"
+                    loadState: root.model.albumsState
+                    onRetry: root.model.reload()
+                }
+            }
+        }
+    }
+    Component {
+        id: trackTable
+        OstrelTrackTable {
+            objectName: "artistTracks"
+            tracks: columns.tracks
+            kind: "artist"
+            defaultColumns: root.isRail ? ["number", "title", "time", "favourite"]
+                                        : ["number", "title", "time", "plays", "favourite"]
+            blocks: columns.blocks
+            gutter: columns.gutter
+            onPlay: (tracks, index) => columns.playShown(tracks, index)
+            blockHeading: ArtistBlockHeading {
+                readonly property var info: columns.tracks.length >= 0 ? columns.block(parent.blockIndex) : ({})
+                title: info.title || ""
+                isCompilation: !!info.isCompilation
+                metas: info.metas || []
+                gutter: columns.gutter
+                onOpen: columns.openAlbum(parent.blockIndex, root.navigator)
+            }
+            blockAccessory: OstrelCover {
+                readonly property var info: columns.tracks.length >= 0 ? columns.block(parent.blockIndex) : ({})
+                artwork: info.artwork || null
+                title: info.title || ""
+            }
+        }
+    }
+}

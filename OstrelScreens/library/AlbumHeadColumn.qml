@@ -1,0 +1,80 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// The head column of the album page beside its track table (sidebar and rail shells): the cover with
+// its titles, the action band (Shuffle, the Play/Pause/Resume disc, Radio), the head buttons
+// (Favourite, the download button, the more menu) and the radio notice.
+Column {
+    id: root
+    required property AlbumPage page
+    property LibraryNavigator navigator: null
+    property DownloadAction downloadAction: null
+    readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
+
+    topPadding: isRail ? 2 : 20
+    spacing: 0
+
+    // The cover head: the cover over the titles, 24 in from both sides.
+    Column {
+        x: 24
+        width: root.width - 48
+        spacing: 16
+        Item {
+            width: parent.width
+            height: Math.min(232, parent.width)
+            OstrelCover {
+                objectName: "albumCover"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.height
+                height: parent.height
+                artwork: root.page.artwork
+                title: root.page.title
+            }
+        }
+        AlbumHeadInfo {
+            width: parent.width
+            page: root.page
+            navigator: root.navigator
+            alignment: Text.AlignHCenter
+        }
+    }
+    OstrelActionBand {
+        objectName: "actionBand"
+        anchors.horizontalCenter: parent.horizontalCenter
+        disc: ({symbol: root.page.discSymbol, label: root.page.discLabel})
+        leading: [{id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1.0}]
+        trailing: [{id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio", isLit: false, scale: 1.0}]
+        onDiscClicked: root.page.playPressed()
+        onActionTriggered: id => {
+            if (id === "shuffle")
+                root.page.model.playShuffled();
+            else if (id === "radio")
+                root.page.model.playRadio();
+        }
+    }
+    Row {
+        objectName: "headButtons"
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 8
+        OstrelQuietActionButton {
+            objectName: "favouriteButton"
+            inHead: true
+            item: ({id: "favourite", symbol: "heart", label: root.page.model.favourite ? "Unfavourite" : "Favourite",
+                    isLit: root.page.model.favourite, scale: 1.1})
+            onTriggered: root.page.model.flipFavourite()
+        }
+        // The download button of the album: keep offline, its progress, stop keeping offline.
+        DownloadActionButton {
+            inHead: true
+            action: root.downloadAction
+            visible: action !== null
+        }
+    }
+    PlainLine {
+        visible: root.page.model.notice !== ""
+        width: root.width
+        text: root.page.model.notice
+        isNotice: true
+    }
+}

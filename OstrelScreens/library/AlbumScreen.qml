@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The page of one album, pushed for an album route: the head column (cover, titles, action band, head
+// buttons) beside the album's track table when the page area is at least 720 wide (the pane hold's
+// held decision during a live resize), else both in one scrolling column; the status footer under
+// either once tracks are shown. Loads the album each time the page is shown.
+Item {
+    id: root
+    required property AlbumPage page
+    property LibraryNavigator navigator: null
+    // The album's download action (none: no download button).
+    property DownloadAction downloadAction: null
+
+    readonly property AlbumModel model: page.model
+    readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
+    readonly property bool pinned: {
+        const hold = OstrelEnvironment.paneHold;
+        return hold ? hold.decidePinned(width) : width >= 720;
+    }
+    readonly property var defaultColumns: page.severalArtists
+        ? ["number", "title", "artist", "time", "plays", "favourite"]
+        : ["number", "title", "time", "plays", "favourite"]
+
+    objectName: "albumScreen"
+    onVisibleChanged: if (visible) root.model.reload()
+    Component.onCompleted: root.model.reload()
+
+    Item {
+        id: area
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: footer.top }
+
+        // Two columns: the head column beside the table.
+        Flickable {
+            id: headScroll
+            visible: root.pinned
+            width: 280
+            height: area.height
+            contentHeight: headColumn.height + 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            AlbumHeadColumn {
+                id: headColumn
+                width: 280
+                page: root.page
+                navigator: root.navigator
+                downloadAction: root.downloadAction
+            }
+        }
+        Loader {
+            id: pinnedContent
+            active: root.pinned
+            x: 280 + 4
+            y: 20
+            width: Math.min(640, area.width - 280 - 4 - 24)
+            height: area.height - 20
+            sourceComponent: content
+            property bool fitsRows: false
+        }
+
+        // One column: the head column over the table, scrolling as one.
+        Flickable {
+            id: stacked
+            visible: !root.pinned
+            anchors.fill: parent
+            contentHeight: stackedColumn.height + 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            Column {
+                id: stackedColumn
+                width: stacked.width
+                Loader {
+                    active: !root.pinned
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(stacked.width, 480)
+                    sourceComponent: AlbumHeadColumn {
+                        page: root.page
+                        navigator: root.navigator
+                        downloadAction: root.downloadAction
+                    }
+                }
+                Loader {
+                    active: !root.pinned
+                    x: 24
+                    width: stacked.width - 48
+                    sourceComponent: content
+                    property bool fitsRows: true
+                }
+            }
+        }
+    }
+    OstrelStatusLine {
+        id: footer
+        objectName: "statusLine"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        visible: root.page.trackCount > 0
+        height: visible ? implicitHeight : 0
+        text: root.page.statusText
+    }
+
+    // The tracks, or what stands in their place while there are none.
+    Component {
+        id: content
+        Item {
+            id: contentRoot
+            readonly property bool fits: parent ? parent.fitsRows : false
+            implicitHeight: root.page.trackCount > 0 ? (fits ? table.implicitHeight : 400) : stateView.implicitHeight
+            height: fits ? implicitHeight : (parent ? parent.height : 0)
+            Column {
+                id: stateView
+                width: parent.width
+                visible: root.page.trackCount === 0
+                Waiting {
+                    width: parent.width
+                    visible: !root.page.hasDetail && root.model.loadState === 0
+                }
+                LoadFailure {
+                    width: parent.width
+                    visible: !root.page.hasDetail && root.model.loadState >= 2
+                    loadState: root.model.loadState
+                    onRetry: root.model.reload()
+                }
+                PlainLine {
+                    width: parent.width
+                    visible: root.page.hasDetail
+                    text: "This album has no tracks."
+                    isNotice: false
+                }
+            }
+            OstrelTrackTable {
+                id: table
+                objectName: "albumTracks"
+                visible: root.page.trackCount > 0
+                width: parent.width
+                height: contentRoot.fits ? implicitHeight : parent.height
+                tracks: root.page.tracks
+                kind: "album"
+                defaultColumns: root.defaultColumns
+                sections: root.page.sections
+                fitsRows: contentRoot.fits
+                onPlay: (tracks, index) => root.model.playFrom(index)
+            }
+        }
+    }
+}

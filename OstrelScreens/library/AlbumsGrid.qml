@@ -1,0 +1,113 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// The albums of a category (albums, compilations, soundtracks) in a browse grid: cells open the
+// album's page and offer its queue menu; the page's sort menu (Name, Artist, Year, Date added, and
+// "Downloaded only" when the list has the switch) reloads the list, which shows a sort it already
+// holds without a request. The letter strip shows only for the name sort. While the list fell back to
+// downloaded music the notice line stands over it.
+Item {
+    id: root
+    required property AlbumsModel model
+    property LibraryNavigator navigator: null
+    property QueueActions queueActions: null
+    // The page item whose chrome takes the sort menu.
+    property Item chromePage: root
+    // Extra content over the grid (the genre page's heading); none by default.
+    property Component header: null
+
+    readonly property QAbstractItemModel rows: model.rows
+    readonly property bool hasSwitch: model.showsDownloadedOnly !== undefined
+    property int count: rows.rowCount()
+
+    objectName: "albumsGrid"
+    Component.onCompleted: model.reload()
+    Connections {
+        target: root.model
+        function onSortChanged() { root.model.reload(); }
+        function onShowsDownloadedOnlyChanged() { root.model.reload(); }
+    }
+    Connections {
+        target: root.rows
+        function onModelReset() { root.count = root.rows.rowCount(); }
+    }
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "actions"
+        value: sortMenu
+    }
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        property: "actionStyle"
+        value: OstrelPageChrome.single
+    }
+    Component {
+        id: sortMenu
+        OstrelSortMenu {
+            objectName: "sortMenu"
+            title: "Sort"
+            choices: [{value: "name", label: "Name"}, {value: "artist", label: "Artist"},
+                      {value: "year", label: "Year"}, {value: "dateAdded", label: "Date added"}]
+            defaultChoice: "name"
+            selection: root.model.sort
+            hasDownloadedOnly: root.hasSwitch
+            downloadedOnly: root.hasSwitch && root.model.showsDownloadedOnly === true
+            onChosen: value => root.model.sort = value
+            onDownloadedOnlyToggled: isOn => root.model.showsDownloadedOnly = isOn
+        }
+    }
+
+    BrowseGrid {
+        id: grid
+        anchors.fill: parent
+        model: root.rows
+        count: root.count
+        loadState: root.model.state
+        emptyText: root.hasSwitch && root.model.showsDownloadedOnly === true ? "Nothing downloaded here yet."
+                                                                              : "No albums yet."
+        index: root.model.index
+        idOf: row => LibraryLinks.idOf(root.rows, row)
+        key: row => LibraryLinks.key(root.rows, row, root.model.sort)
+        isListedFirst: row => root.model.compilationIDs.indexOf(LibraryLinks.idOf(root.rows, row)) >= 0
+        header: Component {
+            Column {
+                width: parent ? parent.width : 0
+                Loader {
+                    width: parent.width
+                    sourceComponent: root.header
+                }
+                PlainLine {
+                    width: parent.width
+                    visible: root.model.fellBack
+                    text: "Can't reach your Jellyfin server. Showing what is downloaded."
+                    isNotice: true
+                }
+            }
+        }
+        cell: Component {
+            GridCell {
+                id: cell
+                required property var model
+                required property int index
+                width: GridView.view.tileWidth
+                title: cell.model.title
+                detail: cell.model.artist === undefined || cell.model.artist === null ? "" : cell.model.artist
+                alignment: Qt.AlignLeft
+                picture: OstrelCover {
+                    width: cell.width
+                    height: cell.width
+                    artwork: cell.model.artworkItem ? ({item: cell.model.artworkItem, tag: cell.model.artworkTag})
+                                                    : null
+                    title: cell.model.title
+                }
+                onActivated: LibraryLinks.open(root.navigator, root.rows, cell.index)
+                QueueContextMenu {
+                    queueActions: root.queueActions
+                    reference: LibraryLinks.reference(root.rows, cell.index)
+                }
+            }
+        }
+        onRetry: root.model.reload()
+    }
+}

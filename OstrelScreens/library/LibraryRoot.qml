@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The "Library" page: the eight categories with their counts. When the window's fold splits it, the
+// list stands in a leading pane 320 wide over the scrim and the selected category fills the trailing
+// pane (a click switches it at once); otherwise one scrolling list whose rows open the category page.
+// Loads the library counts when shown, unless they are held.
+Item {
+    id: root
+    required property SessionModel session
+    property LibraryNavigator navigator: session.libraryNavigator
+    // The page item whose chrome the shown category's page actions go to.
+    property Item chromePage: root
+
+    readonly property LibraryModel library: session.library
+    readonly property var fold: OstrelEnvironment.fold
+    readonly property bool splits: !!fold && fold.separates
+    readonly property string selected: navigator ? navigator.selected : "artists"
+
+    objectName: "libraryRoot"
+    OstrelPageChrome.title: "Library"
+    Component.onCompleted: library.reloadIfNeeded()
+
+    function choose(category) {
+        if (root.navigator)
+            root.navigator.showCategoryNamed(category);
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: root.splits ? panes : single
+    }
+    Component {
+        id: single
+        Flickable {
+            contentHeight: singleList.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            LibraryCategoryList {
+                id: singleList
+                width: parent.width
+                library: root.library
+                onChosen: category => root.choose(category)
+            }
+        }
+    }
+    Component {
+        id: panes
+        OstrelTwoPane {
+            split: ({kind: "leading", value: 320})
+            leading: Rectangle {
+                color: OstrelColor.scrim
+                Column {
+                    anchors.fill: parent
+                    PaneTitle {
+                        width: parent.width
+                        title: "Library"
+                    }
+                    Flickable {
+                        width: parent.width
+                        height: parent.height - y
+                        contentHeight: paneList.height
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.vertical: ScrollBar {}
+                        LibraryCategoryList {
+                            id: paneList
+                            width: parent.width
+                            library: root.library
+                            selected: root.selected
+                            highlights: !!root.navigator
+                            isCompact: root.fold.axis === 1 && root.fold.isActive // a horizontal hinge in use
+                            onChosen: category => root.choose(category)
+                        }
+                    }
+                }
+            }
+            trailing: Column {
+                PaneTitle {
+                    id: trailingTitle
+                    width: parent.width
+                    title: root.selected.charAt(0).toUpperCase() + root.selected.slice(1)
+                }
+                CategoryContent {
+                    width: parent.width
+                    height: parent.height - trailingTitle.height
+                    session: root.session
+                    navigator: root.navigator
+                    category: root.selected
+                    chromePage: root.chromePage
+                }
+            }
+        }
+    }
+}

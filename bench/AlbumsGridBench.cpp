@@ -1,0 +1,227 @@
+// The albums grid (AlbumsGrid.qml over an AlbumsModel) at 20 000 albums in an 1100 × 760 window:
+// - the first frame after the server's answer: the held answer released, the model's rows reset and
+//   the window rendered once (target: under 16 ms);
+// - a jump to the end of the grid and back, one frame rendered per jump (target: under 16 ms);
+// - the memory in use after scrolling the whole grid, a screenful at a time, with every cover drawn
+//   (a loader that paints each cover at the asked size, as a decoded cover takes memory; goal: under
+//   250 MB resident).
+//
+// Run on the offscreen platform with the software renderer unless QT_QPA_PLATFORM and
+// QT_QUICK_BACKEND say otherwise; build in Release for real figures.
+#include "OstrelScreens/library/AlbumsModel.h"
+#include "OstrelScreens/library/CompilationList.h"
+#include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelUI/artwork/ArtworkLoader.h"
+#include "OstrelUI/environment/OstrelEnvironment.h"
+#include "tests/screens/FakeLibraryDownloads.h"
+#include "tests/support/ScriptedMusicServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
+
+namespace {
+
+using namespace ostrel;
+
+constexpr int albumCount = 20000;
+
+const std::vector<Album> &libraryAlbums()
+{
+    static const std::vector<Album> albums = [] {
+        static const char *const words[] = {"Blue", "Éclair", "Night", "Straße", "Björk", "Café", "Symphony",
+                                            "No.",  "Ελένη",  "坂本",  "Live",   "the",   "Zoë",  "Dvořák"};
+        constexpr int wordCount = sizeof words / sizeof words[0];
+        std::vector<Album> list;
+        list.reserve(albumCount);
+        for (int i = 0; i < albumCount; ++i) {
+            Album album;
+            album.id = ItemID::jellyfin("album-" + std::to_string(i));
+            album.title = std::string(words[(i * 7) % wordCount]) + " " + words[(i * 13 + 3) % wordCount] + " " +
+                          std::to_string(i);
+            album.artist = std::string("Artist ") + words[(i / 10) % wordCount];
+            album.year = 1960 + i % 60;
+            album.artwork = Artwork{album.id, "tag-" + std::to_string(i)};
+            list.push_back(std::move(album));
+        }
+        return list;
+    }();
+    return albums;
+}
+
+// Paints every cover at the asked size, on the main thread, as a decoded cover would take memory.
+class PaintedCovers final : public ArtworkLoader {
+public:
+    using ArtworkLoader::ArtworkLoader;
+    QCoro::Task<std::optional<QImage>> load(Artwork artwork, int pixelSize, CancelToken) override
+    {
+        QImage image(pixelSize, pixelSize, QImage::Format_RGB32);
+        const auto hue = int(std::hash<std::string>{}(artwork.item.rawValue) % 360);
+        image.fill(QColor::fromHsv(hue, 120, 200));
+        co_return image;
+    }
+};
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+void settle(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The window with an albums grid over a model whose server holds its answer until released.
+struct GridWindow {
+    std::shared_ptr<test::ScriptedMusicServer> server = std::make_shared<test::ScriptedMusicServer>();
+    LibraryContext context =
+        LibraryContext::make({.server = server, .downloads = std::make_shared<test::FakeLibraryDownloads>()});
+    CompilationList compilations{context};
+    DownloadedOnly downloadedOnly;
+    std::unique_ptr<AlbumsModel> model;
+    PaintedCovers covers;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> grid;
+
+    GridWindow()
+    {
+        server->answer("albums name compilations", std::vector<Album>{});
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        window.resize(1100, 760);
+        qobject_cast<OstrelEnvironment *>(qmlAttachedPropertiesObject<OstrelEnvironment>(window.contentItem(), true))
+            ->setArtworkLoader(&covers);
+        window.show();
+    }
+
+    // A new model and grid; the grid's load waits for the held answer.
+    void open()
+    {
+        grid.reset();
+        model.reset();
+        settle();
+        server->answer("albums name", libraryAlbums());
+        server->hold("albums name");
+        model = std::make_unique<AlbumsModel>(context, AlbumsModel::Setup{.filter = std::nullopt,
+                                                                          .listsCompilationsFirst = true,
+                                                                          .compilationList = &compilations,
+                                                                          .downloadedOnly = &downloadedOnly});
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import Ostrel.Screens
+AlbumsGrid { width: 1100; height: 760 })",
+                          QUrl(QStringLiteral("bench:/albums.qml")));
+        grid.reset(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}})));
+        if (!grid)
+            qFatal("cannot make the albums grid: %s", qPrintable(component.errorString()));
+        grid->setParentItem(window.contentItem());
+        window.grabWindow();
+    }
+
+    QQuickItem *view() const
+    {
+        auto *browse = grid->findChild<QQuickItem *>(QStringLiteral("browseGrid"));
+        return browse ? browse->property("grid").value<QQuickItem *>() : nullptr;
+    }
+};
+
+GridWindow &gridWindow()
+{
+    static GridWindow window;
+    return window;
+}
+
+void BM_firstFrameAfterAnswer(benchmark::State &state)
+{
+    GridWindow &w = gridWindow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.open();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        w.server->release("albums name");
+        while (w.model->rows()->rowCount() < albumCount && timer.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        const QImage frame = w.window.grabWindow();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["rows"] = w.model->rows()->rowCount();
+}
+
+void BM_jumpToEnd(benchmark::State &state)
+{
+    GridWindow &w = gridWindow();
+    w.open();
+    w.server->release("albums name");
+    while (w.model->rows()->rowCount() < albumCount)
+        QCoreApplication::processEvents();
+    QQuickItem *view = w.view();
+    bool atEnd = false;
+    for (auto _ : state) {
+        atEnd = !atEnd;
+        QMetaObject::invokeMethod(view, atEnd ? "positionViewAtEnd" : "positionViewAtBeginning");
+        const QImage frame = w.window.grabWindow();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+
+void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
+{
+    GridWindow &w = gridWindow();
+    for (auto _ : state) {
+        w.open();
+        w.server->release("albums name");
+        while (w.model->rows()->rowCount() < albumCount)
+            QCoreApplication::processEvents();
+        QQuickItem *view = w.view();
+        const double end = view->property("contentHeight").toDouble();
+        for (double y = 0; y < end; y += 700) {
+            view->setProperty("contentY", y);
+            settle(2);
+            w.window.grabWindow();
+        }
+    }
+    settle(20);
+    state.counters["residentMB"] = residentMegabytes();
+}
+
+BENCHMARK(BM_firstFrameAfterAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_jumpToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_scrollTheWholeGridWithCovers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,268 @@
+// Gallery cases of the library's pages in the real window shell, over a session whose Jellyfin client
+// reads a small library from memory (albums with covers, two of them compilations, artists, playlists,
+// genres, favourites and a two-disc album): each category page, the album page and the artists
+// browser with an artist chosen, at 800 and 1100 wide (the sidebar shell) and 700 (the rail shell,
+// whose library root is the category list).
+#include "GalleryCases.h"
+#include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelPlatform/http/HttpLoading.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/session/SessionModel.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
+#include "OstrelStore/artwork/ArtworkDiskCache.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtQml/qqml.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace ostrel::gallery {
+
+namespace {
+
+struct ShownAlbum {
+    const char *id;
+    const char *title;
+    const char *artist;
+    int year;
+};
+
+constexpr ShownAlbum shownAlbums[] = {
+    {"al1", "Kind of Grey", "Miles Grey", 1959},
+    {"al2", "Sketches of Slate", "Miles Grey", 1960},
+    {"al3", "Blue Hour", "Joni Marsh", 1971},
+    {"al4", "Arrival at Dawn", "The Quartet", 1976},
+    {"al5", "Night Trains", "Ada Lind", 1984},
+    {"al6", "Café Songs", "Zoë Brandt", 1999},
+    {"al7", "Harbour Lights", "The Quartet", 2003},
+    {"al8", "A Very Long Album Title That Goes On", "Ada Lind", 2011},
+    {"al9", "Ελένη", "Eleni K.", 2015},
+    {"al10", "Field Notes", "Joni Marsh", 2019},
+    {"va1", "Summer Hits 1990", "Various Artists", 1990},
+    {"va2", "Jazz Standards", "Various Artists", 2001},
+};
+
+nlohmann::json albumItem(const ShownAlbum &album)
+{
+    return {
+        {"Name", album.title},
+        {"Id", album.id},
+        {"Type", "MusicAlbum"},
+        {"SortName", album.title},
+        {"AlbumArtist", album.artist},
+        {"AlbumArtists", nlohmann::json::array({{{"Name", album.artist}, {"Id", std::string("ar-") + album.artist}}})},
+        {"ProductionYear", album.year},
+        {"ImageTags", {{"Primary", std::string("tag-") + album.id}}}};
+}
+
+nlohmann::json trackItem(int index, const std::string &album, int disc)
+{
+    static const char *const titles[] = {"So What",    "Freddie Slowly", "Blue in Grey", "All Greys", "Flamingo Sketch",
+                                         "Milestones", "Round Midnight", "Nardis",       "Solar",     "Walkin'"};
+    return {{"Name", titles[index % 10]},
+            {"Id", album + "-t" + std::to_string(index)},
+            {"Type", "Audio"},
+            {"RunTimeTicks", int64_t(180 + 37 * index) * 10000000},
+            {"AlbumId", album},
+            {"Album", "Kind of Grey"},
+            {"AlbumArtist", "Miles Grey"},
+            {"Artists", nlohmann::json::array({index == 3 ? "Miles Grey & Trio" : "Miles Grey"})},
+            {"IndexNumber", index + 1},
+            {"ParentIndexNumber", disc},
+            {"UserData", {{"PlayCount", index * 3}, {"IsFavorite", index == 1}}}};
+}
+
+nlohmann::json listOf(nlohmann::json items)
+{
+    const auto count = items.size();
+    return {{"Items", std::move(items)}, {"TotalRecordCount", count}, {"StartIndex", 0}};
+}
+
+// Answers the Jellyfin client's reads from the library above; every other request is empty.
+class GalleryLibraryLoader final : public HttpLoading {
+public:
+    QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken) override
+    {
+        co_return HttpResponse{200, {{"Content-Type", "application/json"}}, answer(request.url)};
+    }
+    std::unique_ptr<HttpStream> open(HttpRequest, CancelToken) override { return nullptr; }
+
+private:
+    static QByteArray answer(const QUrl &url)
+    {
+        const QUrlQuery query(url);
+        const QString path = url.path();
+        const QString type = query.queryItemValue(QStringLiteral("includeItemTypes"));
+        const bool counting = query.queryItemValue(QStringLiteral("limit")) == QLatin1String("0");
+        nlohmann::json items = nlohmann::json::array();
+        if (path.endsWith(QLatin1String("/Artists/AlbumArtists")) || path.endsWith(QLatin1String("/Artists"))) {
+            for (const char *name : {"Ada Lind", "Eleni K.", "Joni Marsh", "Miles Grey", "The Quartet", "Zoë Brandt"})
+                items.push_back({{"Name", name},
+                                 {"Id", std::string("ar-") + name},
+                                 {"Type", "MusicArtist"},
+                                 {"Genres", nlohmann::json::array({"Jazz"})},
+                                 {"ImageTags", {{"Primary", std::string("photo-") + name}}}});
+        } else if (type == QLatin1String("Audio") && query.hasQueryItem(QStringLiteral("parentId"))) {
+            const std::string album = query.queryItemValue(QStringLiteral("parentId")).toStdString();
+            for (int i = 0; i < 10; ++i)
+                items.push_back(trackItem(i, album, album == "al1" ? 1 + i / 6 : 1));
+        } else if (type == QLatin1String("Audio") && query.hasQueryItem(QStringLiteral("isFavorite"))) {
+            for (int i = 0; i < 4; ++i)
+                items.push_back(trackItem(i, "al1", 1));
+        } else if (type == QLatin1String("MusicAlbum") && query.hasQueryItem(QStringLiteral("ids"))) {
+            for (const ShownAlbum &album : shownAlbums)
+                if (query.queryItemValue(QStringLiteral("ids")) == QLatin1String(album.id))
+                    items.push_back(albumItem(album));
+        } else if (type == QLatin1String("MusicAlbum")) {
+            for (const ShownAlbum &album : shownAlbums)
+                items.push_back(albumItem(album));
+        } else if (type == QLatin1String("Playlist")) {
+            for (const auto &[id, name, count] : {std::tuple{"pl1", "Road Trip", 24}, std::tuple{"pl2", "Focus", 1},
+                                                  std::tuple{"pl3", "Sunday Morning", 58}})
+                items.push_back({{"Name", name},
+                                 {"Id", id},
+                                 {"Type", "Playlist"},
+                                 {"ChildCount", count},
+                                 {"ImageTags", {{"Primary", std::string("tag-") + id}}}});
+        } else if (path.endsWith(QLatin1String("/MusicGenres"))) {
+            for (const char *name : {"Blues", "Classical", "Electronic", "Jazz", "Rock"})
+                items.push_back({{"Name", name}, {"Id", std::string("g-") + name}, {"Type", "MusicGenre"}});
+        }
+        nlohmann::json body = listOf(counting ? nlohmann::json::array() : items);
+        if (counting)
+            body["TotalRecordCount"] = items.size();
+        return QByteArray::fromStdString(body.dump());
+    }
+};
+
+} // namespace
+
+// A session of the stand-in account "ada" over the library above. `category` selects a library
+// category and shows the library tab; `album` opens that album's page ("al1": the two-disc album);
+// `artist` chooses an artist in the artists browser.
+class GalleryLibrarySession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ostrel::SessionModel *session READ session CONSTANT)
+    Q_PROPERTY(QString category READ category WRITE setCategory)
+    Q_PROPERTY(QString album READ album WRITE setAlbum)
+    Q_PROPERTY(QString artist READ artist WRITE setArtist)
+
+public:
+    explicit GalleryLibrarySession(QObject *parent = nullptr) : QObject(parent)
+    {
+        Account account;
+        account.serverURL = QUrl(QStringLiteral("http://192.168.1.20:8096"));
+        account.serverName = "Living Room";
+        account.userName = "ada";
+        account.userID = "u1";
+        account.token = "gallery";
+        JellyfinServerOptions client = JellyfinServerOptions::forAccount(account);
+        client.loaders.loader = std::make_shared<GalleryLibraryLoader>();
+        SessionModel::Setup setup;
+        setup.defaults = m_defaults;
+        setup.account = account;
+        setup.remoteSettings = m_remote.get();
+        setup.server = std::make_shared<JellyfinServer>(std::move(client));
+        setup.artworkCache = &m_artwork;
+        setup.library = LibraryContext::make({.server = setup.server});
+        m_session = std::make_unique<SessionModel>(std::move(setup));
+    }
+
+    SessionModel *session() { return m_session.get(); }
+    QString category() const { return m_category; }
+    void setCategory(const QString &category)
+    {
+        m_category = category;
+        m_session->showCategoryNamed(category);
+    }
+    QString album() const { return m_album; }
+    void setAlbum(const QString &raw)
+    {
+        m_album = raw;
+        for (const ShownAlbum &shown : shownAlbums) {
+            if (raw != QLatin1String(shown.id))
+                continue;
+            Album album;
+            album.id = ItemID::jellyfin(shown.id);
+            album.title = shown.title;
+            album.artist = shown.artist;
+            album.artistID = ItemID::jellyfin(std::string("ar-") + shown.artist);
+            album.year = shown.year;
+            album.artwork = Artwork{album.id, std::string("tag-") + shown.id};
+            m_session->selectNamed(QStringLiteral("library"));
+            m_session->open(LibraryRoute::album(std::move(album)));
+        }
+    }
+    QString artist() const { return m_artist; }
+    void setArtist(const QString &name)
+    {
+        m_artist = name;
+        m_session->showCategoryNamed(QStringLiteral("artists"));
+        m_session->libraryModel()->artistsBrowser()->selectArtist(QStringLiteral("ar-") + name);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    ArtworkDiskCache m_artwork{ArtworkDiskCache::Setup{.directory = m_folder.path(), .pruneAtStart = false}};
+    std::shared_ptr<MemorySettingsStore> m_defaults = std::make_shared<MemorySettingsStore>();
+    std::unique_ptr<RemoteSettingsModel> m_remote = std::make_unique<RemoteSettingsModel>(m_defaults);
+    std::unique_ptr<SessionModel> m_session;
+    QString m_category;
+    QString m_album;
+    QString m_artist;
+};
+
+namespace {
+
+void registerTypes()
+{
+    qmlRegisterType<GalleryLibrarySession>("Ostrel.Gallery", 1, 0, "GalleryLibrarySession");
+}
+Q_COREAPP_STARTUP_FUNCTION(registerTypes)
+
+QString window(const QString &settings)
+{
+    return QStringLiteral(R"(Item {
+    anchors.fill: parent
+    GalleryLibrarySession { id: gallery; %1 }
+    OstrelWash { anchors.fill: parent; palette: null; muted: true }
+    SessionTabs { anchors.fill: parent; session: gallery.session }
+})")
+        .arg(settings);
+}
+
+std::vector<GalleryCase> makeCases()
+{
+    std::vector<GalleryCase> cases;
+    for (const int width : {800, 1100}) {
+        GalleryCase pages{QStringLiteral("library-pages-%1").arg(width), width, 760, {}};
+        for (const char *category :
+             {"albums", "compilations", "soundtracks", "playlists", "genres", "favourites", "artists"})
+            pages.states.push_back(
+                {QString::fromLatin1(category), window(QStringLiteral("category: \"%1\"").arg(category))});
+        pages.states.push_back({QStringLiteral("artist"), window(QStringLiteral("artist: \"Miles Grey\""))});
+        pages.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"al1\""))});
+        pages.states.push_back({QStringLiteral("albumOneDisc"), window(QStringLiteral("album: \"al3\""))});
+        cases.push_back(std::move(pages));
+    }
+    GalleryCase rail{QStringLiteral("library-pages-700"), 700, 760, {}};
+    rail.states.push_back({QStringLiteral("root"), window(QStringLiteral("category: \"albums\"; album: \"\""))});
+    rail.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"al1\""))});
+    cases.push_back(std::move(rail));
+    return cases;
+}
+
+const GalleryCaseSet libraryPagesCases(makeCases);
+
+} // namespace
+
+} // namespace ostrel::gallery
+
+#include "LibraryPagesCases.moc"
