@@ -45,9 +45,9 @@ QString byteCountText(int64_t bytes, const QLocale &locale)
         return formatted(double(bytes), icu::MeasureUnit::getByte(), UNUM_UNIT_WIDTH_FULL_NAME, 0, locale);
     static const std::array<Step, 5> steps{{{&icu::MeasureUnit::getKilobyte, 1e3, 0},
                                             {&icu::MeasureUnit::getMegabyte, 1e6, 1},
-                                            {&icu::MeasureUnit::getGigabyte, 1e9, 2},
-                                            {&icu::MeasureUnit::getTerabyte, 1e12, 2},
-                                            {&icu::MeasureUnit::getPetabyte, 1e15, 2}}};
+                                            {&icu::MeasureUnit::getGigabyte, 1e9, 1},
+                                            {&icu::MeasureUnit::getTerabyte, 1e12, 1},
+                                            {&icu::MeasureUnit::getPetabyte, 1e15, 1}}};
     for (size_t index = 0; index < steps.size(); ++index) {
         const Step &step = steps[index];
         const double scale = std::pow(10.0, step.fractionDigits);

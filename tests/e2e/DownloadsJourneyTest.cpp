@@ -1,5 +1,7 @@
-// Downloads as a person keeps them, on the real application against the fake Jellyfin: a track kept
-// offline by ostrel-offline is listed on the Downloads page and a click plays it from its file.
+// Downloads as a person keeps them, on the real application against the fake Jellyfin: the album
+// page's download button keeps an album offline (its files on disk, its records in the offline index),
+// the Downloads page lists it, and removing it behind the question deletes both; a track kept offline
+// by ostrel-offline is listed on the Downloads page and a click plays it from its file.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -97,7 +99,16 @@ protected:
             return Response::json(
                 nlohmann::json{{"Items", std::move(items)}, {"TotalRecordCount", count}, {"StartIndex", 0}}.dump());
         };
-        if (request.queryValue("parentId") == "al1")
+        if (request.queryValue("includeItemTypes") == "MusicAlbum" && !request.queryValue("albumArtistIds") &&
+            !request.queryValue("genreIds") && !request.queryValue("searchTerm") && !request.queryValue("isFavorite") &&
+            request.queryValue("limit") != "0")
+            return list(
+                {{{"Name", "Kind of Grey"}, {"Id", "al1"}, {"Type", "MusicAlbum"}, {"AlbumArtist", "Ada Quartet"}},
+                 {{"Name", "Quiet Hours"}, {"Id", "al3"}, {"Type", "MusicAlbum"}, {"AlbumArtist", "Ada Quartet"}}});
+        if (request.queryValue("ids") == "al1")
+            return list(
+                {{{"Name", "Kind of Grey"}, {"Id", "al1"}, {"Type", "MusicAlbum"}, {"AlbumArtist", "Ada Quartet"}}});
+        if (request.queryValue("parentId") == "al1" || request.queryValue("albumIds") == "al1")
             return list(
                 {track("t1", "First Song", "al1", "Kind of Grey"), track("t2", "Second Song", "al1", "Kind of Grey")});
         if (request.queryValue("parentId") == "al3")
@@ -191,13 +202,47 @@ protected:
         return qdbus_cast<QVariantMap>(metadata.value<QDBusArgument>()).value(QStringLiteral("xesam:title")).toString();
     }
 
-    size_t requestsFor(const std::string &path) const { return m_server.fake().requests("GET", path).size(); }
+    size_t requestsFor(const std::string &path) { return m_server.fake().requests("GET", path).size(); }
 
     QTemporaryDir m_tools;
     SignInServer m_server;
     ScreenDriver m_screen;
     AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
 };
+
+TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTheQuestion)
+{
+    signIn();
+    ASSERT_TRUE(m_screen.click(Control::button("Albums")));
+    ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+    ASSERT_TRUE(m_screen.click(Control::button("Download")));
+    ASSERT_TRUE(m_screen.find(Control::button("Downloaded"))) << "every track is on disk";
+    EXPECT_TRUE(runEventsUntil([&] { return downloadedFiles().size() == 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(recordedTracks(), (std::vector<std::string>{"First Song", "Second Song"}));
+
+    // The Downloads page lists it with its size, and opens its page.
+    ASSERT_TRUE(m_screen.key("ctrl+4"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Downloaded")));
+    Control row = Control::button("Kind of Grey");
+    row.description = "Album \u00B7 2 tracks \u00B7 960 kB";
+    ASSERT_TRUE(m_screen.find(row));
+    ASSERT_TRUE(m_screen.click(row));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+
+    // A click on "Downloaded" only asks; "Cancel" keeps it.
+    ASSERT_TRUE(m_screen.click(Control::button("Downloaded")));
+    ASSERT_TRUE(m_screen.click(Control::button("Cancel")));
+    ASSERT_TRUE(m_screen.waitGone(Control::button("Remove Download")));
+    EXPECT_EQ(downloadedFiles().size(), 2);
+    ASSERT_TRUE(m_screen.click(Control::button("Downloaded")));
+    ASSERT_TRUE(m_screen.click(Control::button("Remove Download")));
+    ASSERT_TRUE(m_screen.find(Control::button("Download")));
+    EXPECT_TRUE(runEventsUntil([&] { return downloadedFiles().isEmpty(); }, std::chrono::seconds(10)))
+        << downloadedFiles().join(' ').toStdString();
+    EXPECT_TRUE(recordedTracks().empty());
+    ASSERT_TRUE(m_app.quit());
+}
 
 TEST_F(DownloadsJourney, aTrackKeptOfflineIsListedAndPlaysFromItsFile)
 {
@@ -222,7 +267,7 @@ TEST_F(DownloadsJourney, aTrackKeptOfflineIsListedAndPlaysFromItsFile)
     Control row = Control::button("Third Song");
     row.description = "Track \u00B7 1 track \u00B7 480 kB";
     ASSERT_TRUE(m_screen.find(row));
-    ASSERT_TRUE(m_screen.find(Control::label("This computer \u00B7 480 kB of 8 GB")));
+    ASSERT_TRUE(m_screen.find(Control::label("This computer \u00B7 480 kB of 8 GB \u00B7 Original")));
 
     // A click plays it, from the file: the server is not asked for it again.
     const size_t fetched = requestsFor("/Audio/t3/universal");

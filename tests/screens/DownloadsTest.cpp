@@ -38,7 +38,8 @@ TEST(ByteCountTextTest, decimalUnitsAsAFileManagerWritesThem)
         {999'600, "1 MB"}, // rounds up into the next unit
         {1'500'000, "1.5 MB"},
         {312'000'000, "312 MB"},
-        {1'234'567'890, "1.23 GB"},
+        {1'234'567'890, "1.2 GB"},
+        {999'999'999, "1 GB"},
         {8'000'000'000, "8 GB"},
         {9'000'000'000'000'000'000, "9,000 PB"},
         {-1'500'000, "-1.5 MB"},
