@@ -49,6 +49,7 @@
 #include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelScreens/library/LibraryActions.h"
 #include "OstrelScreens/library/LibraryModel.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
 #include "OstrelScreens/library/PlaylistsModel.h"
@@ -107,6 +108,8 @@ class SessionModel : public QObject {
     // The Downloads page's model; none without a download store.
     Q_PROPERTY(ostrel::DownloadsModel *downloads READ downloadsModel CONSTANT)
     Q_PROPERTY(ostrel::QueueActions *queueActions READ queueActions CONSTANT)
+    // What the library page parts do with the session's services.
+    Q_PROPERTY(ostrel::LibraryActions *libraryActions READ libraryActions CONSTANT)
 
 public:
     struct Setup {
@@ -161,6 +164,7 @@ public:
     AlbumsModel *homeAlbums() { return &m_homeAlbums; }
     PlaylistsModel *homePlaylists() { return &m_homePlaylists; }
     QVariantList playlistItems() const;
+    LibraryActions *libraryActions() { return &m_libraryActions; }
 
     void select(SessionTab tab);
     Q_INVOKABLE void selectNamed(const QString &tab);
@@ -233,7 +237,9 @@ private:
     PlaylistsModel m_homePlaylists;
     QueueActions m_queueActions;
     std::unique_ptr<DownloadsModel> m_downloadsModel; // the Downloads page's
-    TaskScope m_tasks;                                // last: its tasks end before the state they touch
+    // The library page parts' actions (track rows and menus, the add-to-playlist sheet, status lines).
+    LibraryActions m_libraryActions{m_setup.library};
+    TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
 } // namespace ostrel
