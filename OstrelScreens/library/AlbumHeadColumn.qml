@@ -9,6 +9,7 @@ Column {
     id: root
     required property AlbumPage page
     property LibraryNavigator navigator: null
+    property DownloadAction downloadAction: null
     readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
 
     topPadding: isRail ? 2 : 20
@@ -63,11 +64,11 @@ Column {
                     isLit: root.page.model.favourite, scale: 1.1})
             onTriggered: root.page.model.flipFavourite()
         }
-        // The download button of the album (keep offline, its progress, stop keeping offline) goes here.
-        Item {
-            objectName: "downloadSlot"
-            width: 0
-            height: 36
+        // The download button of the album: keep offline, its progress, stop keeping offline.
+        DownloadActionButton {
+            inHead: true
+            action: root.downloadAction
+            visible: action !== null
         }
     }
     PlainLine {

@@ -11,6 +11,8 @@ Item {
     id: root
     required property AlbumPage page
     property LibraryNavigator navigator: null
+    // The album's download action (none: no download button).
+    property DownloadAction downloadAction: null
 
     readonly property AlbumModel model: page.model
     readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
@@ -44,6 +46,7 @@ Item {
                 width: 280
                 page: root.page
                 navigator: root.navigator
+                downloadAction: root.downloadAction
             }
         }
         Loader {
@@ -76,6 +79,7 @@ Item {
                     sourceComponent: AlbumHeadColumn {
                         page: root.page
                         navigator: root.navigator
+                        downloadAction: root.downloadAction
                     }
                 }
                 Loader {

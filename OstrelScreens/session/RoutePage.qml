@@ -55,6 +55,7 @@ Item {
         AlbumScreen {
             navigator: root.navigator
             page: root.session.albumPage(root.navigator, root.index, root)
+            downloadAction: root.session.downloadAction(root.navigator, root.index, root)
         }
     }
     // The artists browser showing the route's artist.

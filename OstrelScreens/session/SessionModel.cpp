@@ -49,6 +49,14 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
     if (m_setup.defaults)
         m_setup.defaults->remove(lastCoverKey);
 
+    // The Downloads page's model.
+    if (m_setup.downloads)
+        m_downloadsModel = std::make_unique<DownloadsModel>(DownloadsModel::Setup{
+            .downloads = std::make_shared<DownloadStoreSource>(m_setup.downloads),
+            .watch = m_setup.watchPlaylists,
+            .player = m_setup.library.player,
+        });
+
     const QPointer<SessionModel> self(this);
     m_nowPlaying.route = [self](const LibraryRoute &route) {
         if (self)
@@ -279,6 +287,30 @@ QString SessionModel::selectedPlaylistIDText() const
 {
     const auto id = selectedPlaylistID();
     return id ? QString::fromStdString(id->rawValue) : QString();
+}
+
+// --- the Downloads page and the download action of the album, artist and playlist pages ---
+
+DownloadAction *SessionModel::downloadAction(LibraryNavigator *navigator, int index, QObject *owner)
+{
+    if (!navigator || index < 0 || size_t(index) >= navigator->path().size())
+        return nullptr;
+    const LibraryRoute &route = navigator->path()[size_t(index)];
+    if (const Album *album = route.albumValue())
+        return downloadAction(CollectionRef::album(*album), owner);
+    if (const Artist *artist = route.artistValue())
+        return downloadAction(CollectionRef::artist(*artist), owner);
+    if (const Playlist *playlist = route.playlistValue())
+        return downloadAction(CollectionRef::playlist(*playlist), owner);
+    return nullptr;
+}
+
+DownloadAction *SessionModel::downloadAction(const CollectionRef &collection, QObject *owner)
+{
+    auto *action = new DownloadAction(m_setup.library, collection, owner);
+    if (m_setup.downloads)
+        connect(m_setup.downloads.get(), &DownloadStore::revisionChanged, action, &DownloadAction::refresh);
+    return action;
 }
 
 void SessionModel::signOut()

@@ -44,6 +44,8 @@
 #include "OstrelScreens/session/SessionTab.h"
 #endif
 #include "OstrelScreens/artwork/ArtworkImages.h"
+#include "OstrelScreens/downloads/DownloadAction.h"
+#include "OstrelScreens/downloads/DownloadsModel.h"
 #include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/home/HomeModel.h"
 #include "OstrelScreens/library/AlbumsModel.h"
@@ -116,6 +118,8 @@ class SessionModel : public QObject {
     // What the library page parts do with the session's services.
     Q_PROPERTY(ostrel::LibraryActions *libraryActions READ libraryActions CONSTANT)
     Q_PROPERTY(ostrel::QueueActions *queueActions READ queueActions CONSTANT)
+    // The Downloads page's model; none without a download store.
+    Q_PROPERTY(ostrel::DownloadsModel *downloads READ downloadsModel CONSTANT)
 
 public:
     struct Setup {
@@ -193,7 +197,6 @@ public:
     Q_INVOKABLE void showRecentlyAdded();
     std::optional<ItemID> selectedPlaylistID() const;
     QString selectedPlaylistIDText() const;
-
     // --- the genre, folder, artist and playlist pages ---
     // The model of the page of the route at index of navigator, made over the account's library
     // context and owned by page (its parent); none when the route there is of another kind or index
@@ -202,6 +205,12 @@ public:
     Q_INVOKABLE ostrel::FolderModel *makeFolderModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
     Q_INVOKABLE ostrel::ArtistModel *makeArtistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
     Q_INVOKABLE ostrel::PlaylistModel *makePlaylistModel(ostrel::LibraryNavigator *navigator, int index, QObject *page);
+    // --- the Downloads page and the download action of the album, artist and playlist pages ---
+    DownloadsModel *downloadsModel() const { return m_downloadsModel.get(); }
+    // The download action of the album, artist or playlist at index of the navigator's path, owned by
+    // owner (the page) and following the download store; none for another route.
+    Q_INVOKABLE ostrel::DownloadAction *downloadAction(ostrel::LibraryNavigator *navigator, int index, QObject *owner);
+    DownloadAction *downloadAction(const CollectionRef &collection, QObject *owner);
 
     // --- the library pages: the album page's state for the album route at index of navigator, owned
     // by owner (the page item), null when that route is not an album; the queue menus' actions ---
@@ -248,6 +257,7 @@ private:
     LibraryActions m_libraryActions{m_setup.library};
     QueueActions m_queueActions;
     HomeModel m_home;
+    std::unique_ptr<DownloadsModel> m_downloadsModel; // the Downloads page's
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

@@ -84,7 +84,7 @@ Item {
         sourceComponent: root.tabId === "home" ? home
                        : root.tabId === "library" ? (root.isRail ? sectionList : section)
                        : root.tabId === "search" ? search
-                       : root.tabId === "downloads" ? downloads
+                       : root.tabId === "downloads" ? (root.session.downloads ? downloads : noDownloads)
                        : settings
     }
     Component {
@@ -123,6 +123,14 @@ Item {
     }
     Component {
         id: downloads
+        DownloadsPage {
+            model: root.session.downloads
+            navigator: root.session.downloadsNavigator
+        }
+    }
+    // A session without a download store (a stand-in account) keeps nothing offline.
+    Component {
+        id: noDownloads
         PlainPage {
             objectName: "downloadsPage"
             title: "Downloads"

@@ -1,5 +1,7 @@
 #include "OstrelScreens/settings/SettingsText.h"
 
+#include "OstrelUI/text/ByteCountText.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -49,32 +51,6 @@ std::string limitTitle(StorageLimit limit)
     return gigabytes ? std::to_string(*gigabytes) + " GB" : std::string("No limit");
 }
 
-std::string byteCountText(int64_t bytes)
-{
-    if (bytes <= 0)
-        return "0 kB";
-    if (bytes < 1000)
-        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-    static constexpr std::array<const char *, 6> units{"kB", "MB", "GB", "TB", "PB", "EB"};
-    double value = double(bytes) / 1000.0;
-    std::size_t unit = 0;
-    while (value >= 999.95 && unit + 1 < units.size()) {
-        value /= 1000.0;
-        ++unit;
-    }
-    char text[32];
-    if (unit == 0) {
-        std::snprintf(text, sizeof text, "%.0f", value);
-    } else {
-        std::snprintf(text, sizeof text, "%.1f", value);
-        std::string shown(text);
-        if (shown.size() > 2 && shown.ends_with(".0"))
-            shown.resize(shown.size() - 2);
-        return shown + " " + units[unit];
-    }
-    return std::string(text) + " " + units[unit];
-}
-
 std::string sweetFadesSummary(const PlaybackSettings &settings)
 {
     if (!settings.sweetFades)
@@ -92,11 +68,11 @@ std::string homeSummary(const HomeSettings &home)
 
 std::string storageSummary(int64_t usedBytes, StorageLimit limit)
 {
-    const std::string used = byteCountText(usedBytes);
+    const std::string used = byteCountText(usedBytes).toStdString();
     const auto limitBytes = storageLimitBytes(limit);
     if (!limitBytes)
         return used + " used";
-    return used + " of " + byteCountText(*limitBytes) + " used";
+    return used + " of " + byteCountText(*limitBytes).toStdString() + " used";
 }
 
 std::string serverName(const Account &account)

@@ -6,12 +6,11 @@
 //   qualityTitle(q)         "Original", "High", "Medium", "Low".
 //   qualityDetail(q)        "The file as stored (lossless stays lossless)"; "AAC 256 kbps", 192, 128.
 //   limitTitle(limit)       "No limit", else "<gigabytes> GB".
-//   byteCountText(bytes)    "0 kB" for nothing; decimal units (1 kB = 1000 bytes): "512 bytes",
-//                           "12 kB", "1.2 MB", "8 GB" (one decimal from MB up, a ".0" left out).
 //   sweetFadesSummary(s)    "Off" while Smart crossfade is off; else "<secondsText> · gapless in
 //                           albums", or "· fades in albums too" without gapless joins.
 //   homeSummary(home)       "<shown rows> of 7".
-//   storageSummary(b, l)    "<bytes> used" without a limit, else "<bytes> of <limit bytes> used".
+//   storageSummary(b, l)    "<bytes> used" without a limit, else "<bytes> of <limit bytes> used", the
+//                           counts written by byteCountText (OstrelUI/text/ByteCountText.h).
 //   serverName(account)     the server's name; else the address's host; else the whole address.
 //   homeRowDetail(row)      the second line of a home row's switch (empty for most rows).
 //   homeRowDrop(order, dragged, target)
@@ -37,7 +36,6 @@ std::string tracksText(int64_t count);
 std::string qualityTitle(Quality quality);
 std::string qualityDetail(Quality quality);
 std::string limitTitle(StorageLimit limit);
-std::string byteCountText(int64_t bytes);
 std::string sweetFadesSummary(const PlaybackSettings &settings);
 std::string homeSummary(const HomeSettings &home);
 std::string storageSummary(int64_t usedBytes, StorageLimit limit);

@@ -4,6 +4,7 @@
 #include "OstrelPlatform/settings/SettingsStore.h"
 #include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelServer/MusicServer.h"
+#include "OstrelUI/text/ByteCountText.h"
 
 #include <QPointer>
 
@@ -102,6 +103,116 @@ void WatchPlaylistsModel::setQuality(Quality quality)
     if (differs)
         Q_EMIT qualityChanged();
     m_setup.link->sync();
+}
+
+void WatchPlaylistsModel::setOnWatch(const Playlist &playlist, bool on)
+{
+    std::vector<WatchPlaylistPick> picks = WatchSettings::playlists(m_setup.account, *m_setup.defaults);
+    std::erase_if(picks, [&](const WatchPlaylistPick &pick) { return pick.id == playlist.id; });
+    if (on)
+        picks.push_back({playlist.id, playlist.name});
+    const auto position = [&](const WatchPlaylistPick &pick) {
+        const auto listed = std::find_if(m_playlists.begin(), m_playlists.end(),
+                                         [&](const Playlist &candidate) { return candidate.id == pick.id; });
+        return std::distance(m_playlists.begin(), listed);
+    };
+    std::stable_sort(picks.begin(), picks.end(),
+                     [&](const WatchPlaylistPick &a, const WatchPlaylistPick &b) { return position(a) < position(b); });
+    savePicks(std::move(picks));
+}
+
+std::optional<WatchStatus> WatchPlaylistsModel::currentStatus() const
+{
+    std::optional<WatchStatus> status = m_setup.link->status();
+    if (!status || !status->appliedGeneration || *status->appliedGeneration != m_setup.link->accountGeneration())
+        return std::nullopt;
+    return status;
+}
+
+std::string WatchPlaylistsModel::qualityText() const
+{
+    switch (m_quality) {
+    case Quality::original:
+    case Quality::high:
+        return "AAC 256 (High)";
+    case Quality::medium:
+        return "AAC 192 (Medium)";
+    case Quality::low:
+        return "AAC 128 (Low)";
+    }
+    return "AAC 256 (High)";
+}
+
+std::optional<Date> WatchPlaylistsModel::lastSynced() const
+{
+    const std::optional<WatchStatus> status = currentStatus();
+    return status ? status->lastSync : std::nullopt;
+}
+
+std::optional<std::string> WatchPlaylistsModel::freeText() const
+{
+    const std::optional<WatchStatus> status = currentStatus();
+    if (!status || !status->availableCapacity)
+        return std::nullopt;
+    return byteCountText(*status->availableCapacity).toStdString() + " free";
+}
+
+std::optional<std::string> WatchPlaylistsModel::usedText() const
+{
+    const std::optional<WatchStatus> status = currentStatus();
+    if (!status || !status->bytesUsed)
+        return std::nullopt;
+    return byteCountText(*status->bytesUsed).toStdString() + " used";
+}
+
+std::optional<double> WatchPlaylistsModel::storageFraction() const
+{
+    const std::optional<WatchStatus> status = currentStatus();
+    if (!status || !status->bytesUsed || !status->availableCapacity)
+        return std::nullopt;
+    // In doubles: two counts near the 64-bit limit must not wrap round.
+    const double used = double(*status->bytesUsed);
+    const double sum = used + double(*status->availableCapacity);
+    if (sum < 1)
+        return std::nullopt;
+    return used / sum;
+}
+
+std::optional<std::string> WatchPlaylistsModel::notice() const
+{
+    if (!m_setup.link->isWatchAppInstalled())
+        return "Ostrel is not installed on your Apple Watch.";
+    if (!currentStatus())
+        return "Waiting for the Watch.";
+    return std::nullopt;
+}
+
+std::optional<std::string> WatchPlaylistsModel::playlistStatus(const Playlist &playlist) const
+{
+    if (!isPicked(playlist.id))
+        return std::nullopt;
+    const std::optional<WatchStatus> status = currentStatus();
+    if (!status)
+        return "Waiting for the Watch";
+    const auto found = std::find_if(status->playlists.begin(), status->playlists.end(),
+                                    [&](const PlaylistSyncStatus &line) { return line.playlist == playlist.id; });
+    if (found == status->playlists.end())
+        return "Waiting for the Watch";
+    std::string word;
+    switch (found->state) {
+    case PlaylistSyncStatus::State::syncing:
+        word = "Syncing";
+        break;
+    case PlaylistSyncStatus::State::synced:
+        word = "On the Watch";
+        break;
+    case PlaylistSyncStatus::State::failed:
+        word = "Could not finish";
+        break;
+    }
+    if (found->total)
+        word += ", " + std::to_string(found->downloaded) + " of " + std::to_string(*found->total);
+    return word;
 }
 
 } // namespace ostrel

@@ -10,6 +10,24 @@
 //                              and the picks pruned to playlists that still exist, with their current
 //                              names (stored, and the link asked to sync, only when they changed).
 //   renamePlaylist(id, name)   follows a rename in the list and in the stored picks; no sync.
+//
+// What the downloads page and the playlist page call:
+//   setOnWatch(playlist, on)   drops the playlist's picks, appends it when on, orders the picks by the
+//                              playlists' order (picks not listed go last, in their order) and stores
+//                              them (a sync only when the stored list changed).
+//   playlistsChanged()         tells the link a playlist's content changed.
+//
+// The watch's texts read only a current status: the link's status whose appliedGeneration is present
+// and equals the link's accountGeneration; any other counts as none.
+//   qualityText()              "AAC 256 (High)" for original and high, "AAC 192 (Medium)", "AAC 128 (Low)".
+//   freeText(), usedText()     the byte count text of availableCapacity + " free" / bytesUsed + " used".
+//   storageFraction()          bytesUsed / (bytesUsed + availableCapacity) when both are known and their
+//                              sum is at least 1.
+//   notice()                   "Ostrel is not installed on your Apple Watch." without the watch
+//                              application, else "Waiting for the Watch." without a current status.
+//   playlistStatus(playlist)   none unless picked; "Waiting for the Watch" without its status, else
+//                              "Syncing", "On the Watch" or "Could not finish", with ", <d> of <t>"
+//                              when the total is known.
 // Main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
@@ -64,6 +82,18 @@ public:
 
     QCoro::Task<void> load();
     void renamePlaylist(const ItemID &playlist, const std::string &name);
+    void setOnWatch(const Playlist &playlist, bool on);
+    void playlistsChangedOnServer() { m_setup.link->playlistsChanged(); }
+
+    bool isPaired() const { return m_setup.link->isPaired(); }
+    std::optional<WatchStatus> currentStatus() const;
+    std::string qualityText() const;
+    std::optional<Date> lastSynced() const;
+    std::optional<std::string> freeText() const;
+    std::optional<std::string> usedText() const;
+    std::optional<double> storageFraction() const;
+    std::optional<std::string> notice() const;
+    std::optional<std::string> playlistStatus(const Playlist &playlist) const;
 
 signals:
     void playlistsChanged();

@@ -1,6 +1,7 @@
 #include "OstrelUI/text/OstrelStatusLine.h"
 
 #include "OstrelUI/environment/QmlValues.h"
+#include "OstrelUI/text/ByteCountText.h"
 
 #include <QStringList>
 
@@ -52,7 +53,7 @@ QString OstrelStatusLine::text(const StatusCounts &counts, const QLocale &locale
     if (counts.downloading && counts.downloading->total >= 1)
         parts << QStringLiteral("downloading %1 of %2").arg(counts.downloading->done).arg(counts.downloading->total);
     else if (counts.downloadedBytes && *counts.downloadedBytes >= 1)
-        parts << locale.formattedDataSize(*counts.downloadedBytes, 1, QLocale::DataSizeSIFormat) + " downloaded";
+        parts << byteCountText(*counts.downloadedBytes, locale) + " downloaded";
     return parts.join(separator);
 }
 

@@ -27,6 +27,8 @@ public:
     bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
     // The application's settings file ("defaults.json" in its configuration folder).
     QString settingsFile() const { return m_home.filePath(QStringLiteral("config/ostrel/defaults.json")); }
+    // The application's data folder (the offline index, the downloaded files).
+    QString dataFolder() const { return m_home.filePath(QStringLiteral("data/ostrel")); }
 
     // Asks the running application to quit (SIGTERM) and checks that it ends cleanly with status 0
     // (a sanitizer's report ends it otherwise).

@@ -45,7 +45,7 @@ TEST(StatusLine, partsInOrder)
         {{1234, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, "1,234 songs"},
         {{0, 0.0, 2, 0, std::nullopt, std::nullopt}, "0 songs · 2 discs"},
         {{12, std::nullopt, std::nullopt, 1500, 5000000, P{3, 12}}, "12 songs · 1,500 albums · downloading 3 of 12"},
-        {{12, std::nullopt, std::nullopt, std::nullopt, 5000000, P{0, 0}}, "12 songs · 5.0 MB downloaded"},
+        {{12, std::nullopt, std::nullopt, std::nullopt, 5000000, P{0, 0}}, "12 songs · 5 MB downloaded"},
         {{12, std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt}, "12 songs"},
     };
     for (const auto &c : cases)

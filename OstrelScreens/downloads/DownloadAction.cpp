@@ -1,0 +1,84 @@
+#include "OstrelScreens/downloads/DownloadAction.h"
+
+namespace ostrel {
+
+QVariantMap DownloadActionItem::toVariant() const
+{
+    QVariantMap map{{QStringLiteral("id"), QString::fromStdString(id)},
+                    {QStringLiteral("symbol"), QString::fromStdString(symbol)},
+                    {QStringLiteral("label"), QString::fromStdString(label)},
+                    {QStringLiteral("isLit"), isLit},
+                    {QStringLiteral("scale"), scale}};
+    if (progress)
+        map.insert(QStringLiteral("progress"),
+                   *progress < 0 ? QVariant(QStringLiteral("indeterminate")) : QVariant(*progress));
+    if (confirmation)
+        map.insert(
+            QStringLiteral("confirmation"),
+            QVariantMap{{QStringLiteral("title"), QString::fromStdString(confirmation->title)},
+                        {QStringLiteral("message"), QString::fromStdString(confirmation->message)},
+                        {QStringLiteral("destructiveLabel"), QString::fromStdString(confirmation->destructiveLabel)}});
+    return map;
+}
+
+DownloadActionItem downloadActionItem(const DownloadState &state, const std::string &name)
+{
+    DownloadActionItem item;
+    const DownloadActionItem::Confirmation removal{"Remove \u201C" + name + "\u201D from your downloads?",
+                                                   "Tracks another download needs stay on this computer.",
+                                                   "Remove Download"};
+    switch (state.kind) {
+    case DownloadState::Kind::notDownloaded:
+        item.label = "Download";
+        item.symbol = "arrow.down.circle";
+        item.downloadsOnClick = true;
+        break;
+    case DownloadState::Kind::downloading:
+        item.label = "Downloading";
+        item.symbol = "arrow.down.circle";
+        item.isLit = true;
+        item.progress = state.total < 1 ? -1.0 : double(state.downloaded) / double(state.total);
+        item.confirmation = removal;
+        break;
+    case DownloadState::Kind::downloaded:
+        item.label = "Downloaded";
+        item.symbol = "arrow.down.circle.fill";
+        item.isLit = true;
+        item.confirmation = removal;
+        break;
+    }
+    return item;
+}
+
+DownloadAction::DownloadAction(LibraryContext context, CollectionRef collection, QObject *parent)
+    : QObject(parent), m_context(std::move(context)), m_collection(std::move(collection))
+{
+    m_item = downloadActionItem(
+        m_context.downloads ? m_context.downloads->downloadState(m_collection) : DownloadState{}, m_collection.title());
+}
+
+DownloadAction::~DownloadAction() = default;
+
+void DownloadAction::refresh()
+{
+    DownloadActionItem next = downloadActionItem(
+        m_context.downloads ? m_context.downloads->downloadState(m_collection) : DownloadState{}, m_collection.title());
+    if (next == m_item)
+        return;
+    m_item = std::move(next);
+    Q_EMIT itemChanged();
+}
+
+void DownloadAction::trigger()
+{
+    refresh();
+    if (m_item.downloadsOnClick)
+        m_tasks.start(m_context.download(m_collection));
+}
+
+void DownloadAction::confirm()
+{
+    m_tasks.start(m_context.removeDownload(m_collection));
+}
+
+} // namespace ostrel

@@ -1,0 +1,92 @@
+#pragma once
+// The download action of the album, artist and playlist pages.
+//
+// downloadActionItem(state, name): the page action as the action band and OstrelQuietActionButton
+// draw it: id "download", scale 1.14, and by state
+//   notDownloaded          "Download", "arrow.down.circle", not lit, no progress, acts by downloading;
+//   downloading (d, t)     "Downloading", lit, progress indeterminate while t < 1 (the track list is
+//                          still being fetched) else d / t, asks before removing;
+//   downloaded             "Downloaded", "arrow.down.circle.fill", lit, asks before removing.
+// The question: "Remove “<name>” from your downloads?", "Tracks another download needs stay on this
+// computer.", the destructive "Remove Download" (and "Cancel"). A click on a downloading or downloaded
+// collection never acts at once.
+//
+// DownloadAction: the action of one page's collection over the library context: `item` is the
+// description above for the collection's current state (re-read by refresh(), which the session ties
+// to the download store's revision); trigger() starts the download when the collection is not
+// downloaded (else nothing: the button asks first); confirm() stops keeping it offline. Each runs in
+// the action's task scope over a copy of the context, so the page may go while the store works.
+// Main thread.
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+// moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
+#ifndef Q_MOC_RUN
+#include "OstrelScreens/library/LibraryContext.h"
+#endif
+#include "OstrelPlatform/async/TaskScope.h"
+
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+struct DownloadActionItem {
+    struct Confirmation {
+        std::string title;
+        std::string message;
+        std::string destructiveLabel;
+        bool operator==(const Confirmation &) const = default;
+    };
+    std::string id = "download";
+    std::string symbol;
+    std::string label;
+    bool isLit = false;
+    double scale = 1.14;
+    // none: no progress; a negative value: indeterminate; else the fraction.
+    std::optional<double> progress;
+    std::optional<Confirmation> confirmation;
+    // A click starts the download (only while not downloaded).
+    bool downloadsOnClick = false;
+
+    bool operator==(const DownloadActionItem &) const = default;
+    // {id, symbol, label, isLit, scale, progress (a number or "indeterminate"; absent for none),
+    //  confirmation ({title, message, destructiveLabel}; absent for none)}.
+    QVariantMap toVariant() const;
+};
+
+DownloadActionItem downloadActionItem(const DownloadState &state, const std::string &name);
+
+class DownloadAction : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The session makes a page's download action.")
+    Q_PROPERTY(QVariantMap item READ item NOTIFY itemChanged)
+    Q_PROPERTY(QString label READ label NOTIFY itemChanged)
+
+public:
+    DownloadAction(LibraryContext context, CollectionRef collection, QObject *parent = nullptr);
+    ~DownloadAction() override;
+
+    const DownloadActionItem &value() const { return m_item; }
+    QVariantMap item() const { return m_item.toVariant(); }
+    QString label() const { return QString::fromStdString(m_item.label); }
+
+    Q_INVOKABLE void trigger();
+    Q_INVOKABLE void confirm();
+    // Reads the collection's download state again (told only on change).
+    Q_INVOKABLE void refresh();
+
+signals:
+    void itemChanged();
+
+private:
+    LibraryContext m_context;
+    CollectionRef m_collection;
+    DownloadActionItem m_item;
+    TaskScope m_tasks; // last: its tasks end before the state they touch
+};
+
+} // namespace ostrel

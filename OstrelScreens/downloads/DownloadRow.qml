@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// One download of the Downloads page: its picture, title and status line, and at the end the filled
+// download glyph once every track is here, else a progress ring. A click opens the collection (a single
+// track plays); the context menu's "Remove" stops keeping it at once. `row` is one of DownloadsModel's
+// rows.
+AbstractButton {
+    id: root
+    property var row: ({})
+    signal removeChosen()
+
+    implicitHeight: content.implicitHeight + 8
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: row.title || ""
+    Accessible.description: row.detail || ""
+    Accessible.onPressAction: root.clicked()
+
+    background: Rectangle {
+        radius: 8
+        color: root.hovered ? OstrelColor.tableHover : "transparent"
+        OstrelFocusRing {
+            shown: root.visualFocus
+            cornerRadius: 8
+        }
+    }
+    contentItem: OstrelDownloadRow {
+        id: content
+        y: 4
+        title: root.row.title || ""
+        detail: root.row.detail || ""
+        showsRule: false
+        picture: root.row.isArtist ? photo : cover
+
+        Item {
+            width: 22
+            height: 22
+            OstrelSymbol {
+                anchors.centerIn: parent
+                visible: !!root.row.isDownloaded
+                symbol: "arrow.down.circle.fill"
+                size: 22
+                color: OstrelColor.accentInk
+            }
+            OstrelProgressRing {
+                anchors.centerIn: parent
+                visible: !root.row.isDownloaded
+                progress: root.row.fraction !== undefined ? root.row.fraction : 0
+            }
+        }
+    }
+    OstrelCover {
+        id: cover
+        visible: !root.row.isArtist
+        artwork: root.row.artwork || null
+        title: root.row.title || ""
+    }
+    OstrelArtistPhoto {
+        id: photo
+        visible: !!root.row.isArtist
+        artwork: root.row.artwork || null
+        name: root.row.title || ""
+    }
+    OstrelRemoveMenu {
+        onRemoveChosen: root.removeChosen()
+    }
+}

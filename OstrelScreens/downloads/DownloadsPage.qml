@@ -1,0 +1,131 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// The Downloads page: what the account keeps on this computer (and, with a paired watch, which
+// playlists the watch holds), laid out by shell and fold. Beside the sidebar or rail: one list, the
+// page detail in the window's title and, while the side has a storage limit, the detail over a storage
+// bar among the page actions. In the tabs shell: one list ending with the storage card, or, with a
+// fold, two panes: "Downloads", the switch, the storage card and the notices in a 360-wide leading
+// pane, the downloads in the trailing one (the empty line floats centred over it when the fold is
+// virtual). The page keeps no state; every text comes from the model. Showing the watch side reloads
+// the watch's playlists.
+Item {
+    id: root
+    required property DownloadsModel model
+    property LibraryNavigator navigator: null
+
+    readonly property bool inWindowShell: OstrelEnvironment.shell !== OstrelShell.tabs
+    readonly property bool twoPanes: !inWindowShell && OstrelEnvironment.fold !== undefined
+                                     && OstrelEnvironment.fold !== null
+    readonly property bool foldIsVirtual: twoPanes && !!OstrelEnvironment.fold.isVirtual
+    readonly property bool phoneIsEmpty: model.side === "phone" && model.inProgressRows.length === 0
+                                         && model.downloadedRows.length === 0
+    readonly property bool emptyTextFloats: twoPanes && foldIsVirtual && phoneIsEmpty
+    readonly property bool hasFraction: model.sideStorageFraction !== undefined && model.sideStorageFraction !== null
+
+    objectName: "downloadsPage"
+    OstrelPageChrome.title: "Downloads"
+    OstrelPageChrome.subtitle: inWindowShell ? model.pageDetail : undefined
+    OstrelPageChrome.actionStyle: OstrelPageChrome.bare
+    OstrelPageChrome.showsActions: inWindowShell && hasFraction
+    OstrelPageChrome.actions: Component {
+        Column {
+            spacing: 12
+            Text {
+                anchors.right: parent.right
+                width: Math.min(implicitWidth, 320)
+                text: root.model.pageDetail
+                textFormat: Text.PlainText
+                font: OstrelFont.caption
+                color: OstrelColor.inkSecondary
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            OstrelStorageBar {
+                anchors.right: parent.right
+                width: 240
+                fraction: root.hasFraction ? root.model.sideStorageFraction : 0
+            }
+        }
+    }
+
+    // Showing the watch side reloads the watch's playlists.
+    function sideShown() {
+        if (model.side === "watch")
+            model.tryAgain();
+    }
+    Component.onCompleted: sideShown()
+    Connections {
+        target: root.model
+        function onSideChanged() { root.sideShown(); }
+    }
+
+    Text {
+        id: heading
+        objectName: "pageTitle"
+        x: root.inWindowShell ? 16 : 24
+        y: 16 + root.OstrelEnvironment.safeInsets.top
+        width: (root.twoPanes ? 360 : root.width) - 48
+        text: "Downloads"
+        textFormat: Text.PlainText
+        font: OstrelFont.pageTitle
+        color: OstrelColor.ink
+        elide: Text.ElideRight
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    DownloadsList {
+        objectName: "downloadsList"
+        visible: !root.twoPanes
+        anchors.fill: parent
+        anchors.topMargin: heading.y + heading.height + 8
+        model: root.model
+        navigator: root.navigator
+        storageCardLast: !root.inWindowShell
+    }
+
+    OstrelTwoPane {
+        id: panes
+        visible: root.twoPanes
+        anchors.fill: parent
+        anchors.topMargin: heading.y + heading.height + 8
+        split: ({kind: "leading", value: 360})
+        leading: Rectangle {
+            color: root.foldIsVirtual ? OstrelColor.scrim : "transparent"
+            DownloadsList {
+                anchors.fill: parent
+                model: root.model
+                showsMain: false
+                storageCardFirst: true
+            }
+        }
+        trailing: Item {
+            DownloadsList {
+                anchors.fill: parent
+                anchors.topMargin: 8
+                model: root.model
+                navigator: root.navigator
+                showsSwitch: false
+                showsNotices: false
+                showsEmptyLine: !root.emptyTextFloats
+            }
+            Text {
+                anchors.centerIn: parent
+                width: parent.width - 48
+                visible: root.emptyTextFloats
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTr("Nothing downloaded yet. Click the download button on an album, playlist or artist.")
+                textFormat: Text.PlainText
+                font: OstrelFont.body
+                color: OstrelColor.inkSecondary
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+}

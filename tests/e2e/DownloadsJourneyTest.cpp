@@ -1,0 +1,282 @@
+// Downloads as a person keeps them, on the real application against the fake Jellyfin: the album
+// page's download button keeps an album offline (its files on disk, its records in the offline index),
+// the Downloads page lists it, and removing it behind the question deletes both; a track kept offline
+// by ostrel-offline is listed on the Downloads page and a click plays it from its file.
+#include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/ScreenDriver.h"
+#include "tests/e2e/SignInServer.h"
+#include "tests/support/RunEventsUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel::test {
+namespace {
+
+using Response = FakeJellyfin::Response;
+
+// A WAV file of silence, 8 kHz mono 16-bit.
+QByteArray silentWav(int seconds)
+{
+    const quint32 dataBytes = quint32(seconds) * 8000 * 2;
+    QByteArray wav;
+    const auto put32 = [&](quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 4);
+    };
+    const auto put16 = [&](quint16 value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 2);
+    };
+    wav.append("RIFF");
+    put32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(8000 * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(dataBytes);
+    wav.append(QByteArray(int(dataBytes), '\0'));
+    return wav;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class DownloadsJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(forgetStoredAccount());
+        ASSERT_TRUE(m_screen.start());
+        // The library: "Kind of Grey" (two tracks) and "Quiet Hours" (one), each track a WAV file.
+        m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return answer(request); });
+        const QByteArray audio = silentWav(30);
+        for (const char *track : {"t1", "t2", "t3"})
+            m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
+    }
+
+    void TearDown() override { EXPECT_TRUE(forgetStoredAccount()); }
+
+    static Response answer(const FakeJellyfin::Request &request)
+    {
+        if (request.method != "GET")
+            return Response::withStatus(204);
+        const auto track = [](const char *id, const char *name, const char *album, const char *albumName) {
+            return nlohmann::json{{"Name", name},
+                                  {"Id", id},
+                                  {"Type", "Audio"},
+                                  {"RunTimeTicks", 300000000},
+                                  {"AlbumId", album},
+                                  {"Album", albumName},
+                                  {"Container", "wav"},
+                                  {"AlbumArtist", "Ada Quartet"},
+                                  {"MediaSources", nlohmann::json::array({{{"Container", "wav"}, {"Size", 480044}}})}};
+        };
+        const auto list = [](nlohmann::json items) {
+            const size_t count = items.size();
+            return Response::json(
+                nlohmann::json{{"Items", std::move(items)}, {"TotalRecordCount", count}, {"StartIndex", 0}}.dump());
+        };
+        if (request.queryValue("includeItemTypes") == "MusicAlbum" && !request.queryValue("albumArtistIds") &&
+            !request.queryValue("genreIds") && !request.queryValue("searchTerm") && !request.queryValue("isFavorite") &&
+            request.queryValue("limit") != "0")
+            return list(
+                {{{"Name", "Kind of Grey"}, {"Id", "al1"}, {"Type", "MusicAlbum"}, {"AlbumArtist", "Ada Quartet"}},
+                 {{"Name", "Quiet Hours"}, {"Id", "al3"}, {"Type", "MusicAlbum"}, {"AlbumArtist", "Ada Quartet"}}});
+        if (request.queryValue("ids") == "al1")
+            return list(
+                {{{"Name", "Kind of Grey"}, {"Id", "al1"}, {"Type", "MusicAlbum"}, {"AlbumArtist", "Ada Quartet"}}});
+        if (request.queryValue("parentId") == "al1" || request.queryValue("albumIds") == "al1")
+            return list(
+                {track("t1", "First Song", "al1", "Kind of Grey"), track("t2", "Second Song", "al1", "Kind of Grey")});
+        if (request.queryValue("parentId") == "al3")
+            return list({track("t3", "Third Song", "al3", "Quiet Hours")});
+        return list(nlohmann::json::array());
+    }
+
+    // Launches the application and signs in by password.
+    void signIn()
+    {
+        ASSERT_TRUE(m_app.launch());
+        ASSERT_TRUE(m_screen.attach(m_app.processId()));
+        ASSERT_TRUE(m_screen.find(Control::label("Find your Jellyfin server")));
+        ASSERT_TRUE(m_screen.typeInto(Control::ofRole("text"), m_server.address().toStdString()));
+        ASSERT_TRUE(m_screen.click(Control::button("Continue")));
+        ASSERT_TRUE(m_screen.click(Control::button("Use password instead \u203a")));
+        ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
+        ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
+        ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Home")));
+    }
+
+    // ostrel-offline on the application's data folder, as the signed-in user.
+    ToolRun offline(const QStringList &arguments) const
+    {
+        QFile account(m_tools.filePath(QStringLiteral("account.json")));
+        if (!account.exists() && account.open(QIODevice::WriteOnly)) {
+            account.write(nlohmann::json{{"serverURL", m_server.address().toStdString()},
+                                         {"serverName", SignInServer::serverName},
+                                         {"userID", "user-ada"},
+                                         {"userName", SignInServer::userName},
+                                         {"token", "token-ada"}}
+                              .dump()
+                              .c_str());
+            account.close();
+        }
+        QProcess process;
+        process.start(
+            QStringLiteral(OSTREL_OFFLINE_BINARY),
+            QStringList{QStringLiteral("--data"), m_app.dataFolder(), QStringLiteral("--account"), account.fileName()} +
+                arguments);
+        ToolRun run;
+        if (!process.waitForStarted(10000) || !process.waitForFinished(120000))
+            return run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput().toStdString();
+        run.err = process.readAllStandardError().toStdString();
+        return run;
+    }
+
+    // The downloaded files of the offline index, as `ostrel-offline list downloads` prints them: the
+    // item keys.
+    std::vector<std::string> recordedTracks() const
+    {
+        const ToolRun run = offline({QStringLiteral("list"), QStringLiteral("downloads")});
+        std::vector<std::string> items;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            const auto record = nlohmann::json::parse(line, nullptr, false);
+            if (record.is_object() && record.contains("track"))
+                items.push_back(record["track"].value("title", ""));
+        }
+        std::sort(items.begin(), items.end());
+        return items;
+    }
+
+    // The files in the application's downloads folder.
+    QStringList downloadedFiles() const
+    {
+        return QDir(m_app.dataFolder() + QStringLiteral("/Downloads")).entryList(QDir::Files);
+    }
+
+    // The title the application tells the desktop's media controls (MPRIS); empty when none.
+    static QString playingTitle()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QString player;
+        for (const QString &name : bus.interface()->registeredServiceNames().value())
+            if (name.startsWith(QStringLiteral("org.mpris.MediaPlayer2.ostrel")))
+                player = name;
+        if (player.isEmpty())
+            return {};
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        call << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Metadata");
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        const QVariant metadata = reply.arguments().constFirst().value<QDBusVariant>().variant();
+        return qdbus_cast<QVariantMap>(metadata.value<QDBusArgument>()).value(QStringLiteral("xesam:title")).toString();
+    }
+
+    size_t requestsFor(const std::string &path) { return m_server.fake().requests("GET", path).size(); }
+
+    QTemporaryDir m_tools;
+    SignInServer m_server;
+    ScreenDriver m_screen;
+    AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
+};
+
+TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTheQuestion)
+{
+    signIn();
+    ASSERT_TRUE(m_screen.click(Control::button("Albums")));
+    ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+    ASSERT_TRUE(m_screen.click(Control::button("Download")));
+    ASSERT_TRUE(m_screen.find(Control::button("Downloaded"))) << "every track is on disk";
+    EXPECT_TRUE(runEventsUntil([&] { return downloadedFiles().size() == 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(recordedTracks(), (std::vector<std::string>{"First Song", "Second Song"}));
+
+    // The Downloads page lists it with its size, and opens its page.
+    ASSERT_TRUE(m_screen.key("ctrl+4"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Downloaded")));
+    Control row = Control::button("Kind of Grey");
+    row.description = "Album \u00B7 2 tracks \u00B7 960 kB";
+    ASSERT_TRUE(m_screen.find(row));
+    ASSERT_TRUE(m_screen.click(row));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+
+    // A click on "Downloaded" only asks; "Cancel" keeps it.
+    ASSERT_TRUE(m_screen.click(Control::button("Downloaded")));
+    ASSERT_TRUE(m_screen.click(Control::button("Cancel")));
+    ASSERT_TRUE(m_screen.waitGone(Control::button("Remove Download")));
+    EXPECT_EQ(downloadedFiles().size(), 2);
+    ASSERT_TRUE(m_screen.click(Control::button("Downloaded")));
+    ASSERT_TRUE(m_screen.click(Control::button("Remove Download")));
+    ASSERT_TRUE(m_screen.find(Control::button("Download")));
+    EXPECT_TRUE(runEventsUntil([&] { return downloadedFiles().isEmpty(); }, std::chrono::seconds(10)))
+        << downloadedFiles().join(' ').toStdString();
+    EXPECT_TRUE(recordedTracks().empty());
+    ASSERT_TRUE(m_app.quit());
+}
+
+TEST_F(DownloadsJourney, aTrackKeptOfflineIsListedAndPlaysFromItsFile)
+{
+    signIn();
+    ASSERT_TRUE(m_screen.key("ctrl+4"));
+    ASSERT_TRUE(m_screen.find(
+        Control::label("Nothing downloaded yet. Click the download button on an album, playlist or artist.")));
+    ASSERT_TRUE(m_app.quit());
+
+    // Kept offline while the application is closed; the next launch finds it.
+    const ToolRun kept = offline({QStringLiteral("--album"), QStringLiteral("al3"), QStringLiteral("download"),
+                                  QStringLiteral("track"), QStringLiteral("t3")});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_EQ(recordedTracks(), (std::vector<std::string>{"Third Song"}));
+    ASSERT_EQ(downloadedFiles().size(), 1);
+
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Home")));
+    ASSERT_TRUE(m_screen.key("ctrl+4"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Downloaded")));
+    Control row = Control::button("Third Song");
+    row.description = "Track \u00B7 1 track \u00B7 480 kB";
+    ASSERT_TRUE(m_screen.find(row));
+    ASSERT_TRUE(m_screen.find(Control::label("This computer \u00B7 480 kB of 8 GB \u00B7 Original")));
+
+    // A click plays it, from the file: the server is not asked for it again.
+    const size_t fetched = requestsFor("/Audio/t3/universal");
+    ASSERT_TRUE(m_screen.click(row));
+    EXPECT_TRUE(runEventsUntil([] { return playingTitle() == QStringLiteral("Third Song"); }, std::chrono::seconds(30)))
+        << "playing: " << playingTitle().toStdString();
+    EXPECT_EQ(requestsFor("/Audio/t3/universal"), fetched);
+    ASSERT_TRUE(m_app.quit());
+}
+
+} // namespace
+} // namespace ostrel::test
