@@ -23,7 +23,7 @@ Item {
         maxCover: root.maxCover
 
         Item {
-            height: 60
+            implicitHeight: 60
         }
         NowPlayingCoverView {
             objectName: "nowPlayingCover"

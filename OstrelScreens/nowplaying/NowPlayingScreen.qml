@@ -17,7 +17,14 @@ Item {
     readonly property Item sidePage: sideLoader.item
 
     visible: model.isOpen
-    onHasTrackChanged: if (!hasTrack && model.isOpen) model.close()
+    // Looked at once the Player's change is complete: while it replaces its queue it may have no
+    // current track for a moment.
+    onHasTrackChanged: if (!hasTrack) Qt.callLater(root.closeWithoutTrack)
+
+    function closeWithoutTrack() {
+        if (!root.session.player.hasTrack && root.model.isOpen)
+            root.model.close();
+    }
 
     // The screen takes the clicks meant for the window below it.
     MouseArea {

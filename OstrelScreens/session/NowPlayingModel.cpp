@@ -253,6 +253,10 @@ QCoro::Task<void> NowPlayingModel::loadYear(std::optional<ItemID> album, CancelT
 
 void NowPlayingModel::followAlbum(const QString &album)
 {
+    // The task is bound to the album: the same album again (another of its tracks) restarts nothing.
+    if (m_yearTask && album == m_followedAlbum)
+        return;
+    m_followedAlbum = album;
     m_yearTask = std::make_unique<TaskScope>(m_tasks.token());
     std::optional<ItemID> id;
     if (!album.isEmpty())
@@ -263,6 +267,7 @@ void NowPlayingModel::followAlbum(const QString &album)
 void NowPlayingModel::stopFollowingAlbum()
 {
     m_yearTask.reset();
+    m_followedAlbum.clear();
 }
 
 QCoro::Task<void> NowPlayingModel::saveQueue()

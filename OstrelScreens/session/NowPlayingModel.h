@@ -18,8 +18,10 @@
 //                       while the current track is still on that album and the album has one (so an
 //                       album without a year is asked again next time); a failure goes to the
 //                       server-error handler only while the track is still on that album.
-//   followAlbum(album)  the page's year task: cancels the one running and starts loadYear for the
-//                       album (the page calls it whenever the current track's album changes).
+//   followAlbum(album)  the page's year task: unless it follows that album already, cancels the one
+//                       running and starts loadYear for the album ("": none); the page calls it
+//                       whenever the current track's album may have changed. stopFollowingAlbum()
+//                       cancels it.
 //   toggleFavourite()   flips the current track's favourite mark through the library edits.
 //   startRadio()        starts a radio from the current track ("<title> Radio").
 //   saveQueue()         saves the queue as a server playlist named by the trimmed `name`: a blank
@@ -157,6 +159,7 @@ private:
     std::optional<std::string> m_saveNotice;
     std::optional<AddToPlaylistRequest> m_addRequest;
     std::map<ItemID, int64_t> m_years;
+    QString m_followedAlbum;
     std::unique_ptr<TaskScope> m_yearTask; // the page's year task
     TaskScope m_tasks;                     // last: its tasks end before the state they touch
 };

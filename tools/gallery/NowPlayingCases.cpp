@@ -119,14 +119,17 @@ private:
             tracks.push_back(track);
         }
         bool done = false;
-        auto run = [](Player *player, std::vector<Track> list, bool *finished) -> QCoro::Task<void> {
-            co_await player->play(std::move(list), 0, false, PlayContext{"Low Tide"}, false);
-            *finished = true;
-        };
-        m_task.emplace(run(m_player.get(), std::move(tracks), &done));
+        m_task.emplace(start(m_player.get(), std::move(tracks), &done));
         const QDeadlineTimer limit(3000);
         while (!done && !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    static QCoro::Task<void> start(Player *player, std::vector<Track> tracks, bool *finished)
+    {
+        // Named before the wait: GCC 12 mishandles a braced temporary inside a co_await expression.
+        std::optional<PlayContext> context = PlayContext{"Low Tide"};
+        co_await player->play(std::move(tracks), 0, false, std::move(context), false);
+        *finished = true;
     }
     void settle()
     {

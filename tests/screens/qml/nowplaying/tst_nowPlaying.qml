@@ -117,7 +117,12 @@ TestCase {
         compare(rig.callsStartingWith("albumDetail a"), 1, "the album id did not change");
 
         // Another album with a year shows it on the album line.
+        // Playing another album keeps the screen open.
         rig.playAlbum("b", 1, 1994);
+        rig.settle();
+        verify(model.isOpen);
+        tryCompare(model, "albumID", "b");
+        tryVerify(() => rig.callsStartingWith("albumDetail b") === 1, 1000, "album b is asked: " + rig.callsStartingWith("albumDetail"));
         tryCompare(model, "albumLine", "Low Tide \u00b7 1994 \u203a");
     }
 
@@ -128,6 +133,10 @@ TestCase {
         tryVerify(() => screen.page !== null);
         const repeat = find(screen.page, "repeatButton");
         verify(repeat);
+        waitForRendering(screen);
+        const centre = repeat.mapToItem(screen, repeat.width / 2, repeat.height / 2);
+        verify(centre.x > 0 && centre.x < screen.width && centre.y > 0 && centre.y < screen.height,
+               "the button is on the screen at " + centre.x + ", " + centre.y);
         compare(repeat.symbol, "repeat");
         verify(!repeat.isLit);
         mouseClick(repeat);

@@ -100,17 +100,21 @@ TestCase {
 
     // Every mode button's glyph sits on the centre of its 36-wide hover circle, lit or not.
     function test_modeButtonGlyphIsCentredInItsCircle_data() {
-        return ["shuffle", "repeat", "repeat.1", "list.bullet", "quote.bubble"].flatMap(symbol => [
-            {tag: symbol, properties: {symbol: symbol}},
-            {tag: symbol + " lit", properties: {symbol: symbol, isLit: true}},
-        ]);
+        const rows = [];
+        for (const symbol of ["shuffle", "repeat", "repeat.1", "list.bullet", "quote.bubble"]) {
+            rows.push({tag: symbol, properties: {symbol: symbol}});
+            rows.push({tag: symbol + " lit", properties: {symbol: symbol, isLit: true}});
+            rows.push({tag: symbol + " given 48", side: 48, properties: {symbol: symbol, width: 48, height: 48}});
+        }
+        return rows;
     }
     function test_modeButtonGlyphIsCentredInItsCircle(data) {
-        const shot = host(modeButton, 36, 36, data.properties);
-        const ink = inkBox(shot.image, 0, 0, 36, 36, 60);
+        const side = data.side || 36;
+        const shot = host(modeButton, side, side, data.properties);
+        const ink = inkBox(shot.image, 0, 0, side, side, 60);
         verify(ink !== null, "the glyph draws");
-        verify(Math.abs(centreX(ink) - 18) <= 1.5, "horizontal centre " + centreX(ink) + " " + JSON.stringify(ink));
-        verify(Math.abs(centreY(ink) - 18) <= 1.5, "vertical centre " + centreY(ink) + " " + JSON.stringify(ink));
+        verify(Math.abs(centreX(ink) - side / 2) <= 1.5, "horizontal centre " + centreX(ink) + " " + JSON.stringify(ink));
+        verify(Math.abs(centreY(ink) - side / 2) <= 1.5, "vertical centre " + centreY(ink) + " " + JSON.stringify(ink));
     }
 
     // The player column stretches the transport to the column's width; its buttons stay on the
