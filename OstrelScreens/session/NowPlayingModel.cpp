@@ -28,7 +28,8 @@ NowPlayingModel::NowPlayingModel(LibraryContext context, QObject *parent)
             connect(player, signal, this, &NowPlayingModel::trackChanged);
         connect(player, &QObject::destroyed, this, &NowPlayingModel::trackChanged, Qt::QueuedConnection);
     }
-    connect(this, &NowPlayingModel::yearsChanged, this, &NowPlayingModel::trackChanged);
+    connect(this, &NowPlayingModel::trackChanged, this, &NowPlayingModel::albumLineChanged);
+    connect(this, &NowPlayingModel::yearsChanged, this, &NowPlayingModel::albumLineChanged);
 }
 
 NowPlayingModel::~NowPlayingModel() = default;

@@ -64,14 +64,15 @@ class NowPlayingModel : public QObject {
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString saveNotice READ saveNoticeText NOTIFY saveNoticeChanged)
     Q_PROPERTY(bool hasAddRequest READ hasAddRequest NOTIFY addRequestChanged)
-    // The current track as the page's lines show it; trackChanged with any change of it or the years.
+    // The current track as the page's lines show it; trackChanged with any change of it (the album
+    // line also with the years).
     Q_PROPERTY(bool hasTrack READ hasTrack NOTIFY trackChanged)
     Q_PROPERTY(QString albumID READ albumIDText NOTIFY trackChanged)
     Q_PROPERTY(bool hasAlbumRoute READ hasAlbumRoute NOTIFY trackChanged)
     Q_PROPERTY(bool hasArtistRoute READ hasArtistRoute NOTIFY trackChanged)
     // The album line: the album title, " · " and the year when cached, " ›" when the album page can be
     // opened; "" without an album title.
-    Q_PROPERTY(QString albumLine READ albumLine NOTIFY trackChanged)
+    Q_PROPERTY(QString albumLine READ albumLine NOTIFY albumLineChanged)
     // The artist line: the artist, " ›" when the artist can be browsed; "" without an artist.
     Q_PROPERTY(QString artistLine READ artistLine NOTIFY trackChanged)
 
@@ -144,6 +145,7 @@ signals:
     void addRequestChanged();
     void yearsChanged();
     void trackChanged();
+    void albumLineChanged();
 
 private:
     void setSaveNotice(std::optional<std::string> notice);

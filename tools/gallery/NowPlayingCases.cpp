@@ -85,7 +85,9 @@ public:
         m_sample = sample;
         if (sample != QLatin1String("idle"))
             play(sample == QLatin1String("long"), sample != QLatin1String("noCover"));
-        m_engine->setState(sample == QLatin1String("paused") ? AudioEngineState::paused : AudioEngineState::playing);
+        m_engine->setState(sample == QLatin1String("paused") || sample == QLatin1String("idle")
+                               ? AudioEngineState::paused
+                               : AudioEngineState::playing);
         m_session->nowPlaying()->open();
         settle();
     }
