@@ -214,8 +214,9 @@ TEST_F(NowPlayingTest, theRoutesAreMadeOfTheCurrentTrack)
             ASSERT_TRUE(route->albumValue()) << c.name;
             EXPECT_EQ(route->albumValue()->title, c.albumTitle.value_or("")) << c.name;
         }
-        if (const auto route = model.artistRoute())
+        if (const auto route = model.artistRoute()) {
             EXPECT_TRUE(route->browseArtistValue()) << c.name << ": the artists browser, not the artist page";
+        }
     }
 
     // Going to a route closes Now Playing with its side pages and hands the route on.
@@ -395,6 +396,14 @@ protected:
         return palette;
     }
 
+    // A palette after a second on the clock, unless the token is cancelled first.
+    static QCoro::Task<std::optional<ArtworkPalette>> slowAnswer(ManualClock *clock, CancelToken token, int *answered)
+    {
+        co_await sleepFor(*clock, std::chrono::seconds(1), token);
+        ++*answered;
+        co_return paletteOf(0.1);
+    }
+
     std::vector<QUrl> loads;
     bool failing = false;
     std::optional<ArtworkPalette> palette = paletteOf(0.5);
@@ -463,6 +472,22 @@ TEST_F(WashTest, aTrackWithoutArtworkKeepsTheColoursAndStopEndsTheFollowing)
     play(tracks);
     settle();
     EXPECT_EQ(loads.size(), 1u) << "a stopped wash follows nothing";
+}
+
+TEST_F(WashTest, aPaletteAnsweredAfterTheWashWentTouchesNothing)
+{
+    startDressed(1);
+    ManualClock clock;
+    int answered = 0;
+    const WashModel::PaletteLoader slow = [&](QUrl, CancelToken token) -> QCoro::Task<std::optional<ArtworkPalette>> {
+        return slowAnswer(&clock, std::move(token), &answered);
+    };
+    auto wash = std::make_unique<WashModel>(player.get(), server, slow);
+    wash.reset();
+    clock.advance(std::chrono::seconds(2));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(answered, 0) << "the load ended with the wash";
 }
 
 } // namespace
