@@ -39,7 +39,8 @@ Item {
         objectName: "wash"
         anchors.fill: parent
         visible: !root.signedOut
-        palette: null
+        // The session's wash: the playing cover's palette, else the featured one's.
+        palette: root.session ? root.session.wash.palette : null
         muted: true
     }
     Loader {

@@ -100,9 +100,9 @@ Item {
         onCreate: name => root.session.createPlaylist(name)
     }
 
-    NowPlayingCover {
+    NowPlayingScreen {
         objectName: "nowPlaying"
         anchors.fill: parent
-        model: root.session.nowPlaying
+        session: root.session
     }
 }

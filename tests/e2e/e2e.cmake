@@ -41,3 +41,11 @@ ostrel_add_test(NAME e2eHomeTest LABEL e2e TIMEOUT 900
 add_dependencies(e2eHomeTest ostrel)
 target_compile_definitions(e2eHomeTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
 set_tests_properties(e2eHomeTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
+# Now Playing: an album played through ostrel-ctl shows in Now Playing, which Escape closes. Alone on the
+# display like the other journeys.
+ostrel_add_test(NAME e2eNowPlayingTest LABEL e2e TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/NowPlayingJourneyTest.cpp LIBS OstrelE2eSupport)
+add_dependencies(e2eNowPlayingTest ostrel ostrel-ctl)
+target_compile_definitions(e2eNowPlayingTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>"
+    OSTREL_CTL_BINARY="$<TARGET_FILE:ostrel-ctl>")
+set_tests_properties(e2eNowPlayingTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)

@@ -35,6 +35,7 @@ TestCase {
             leading: [ OstrelModeButton { symbol: "repeat"; label: "Repeat" } ]
             center: OstrelPlayerNameLine { name: "Living room" }
         } }
+    Component { id: modeButton; OstrelModeButton { label: "Mode" } }
     Component { id: nameLine; OstrelPlayerNameLine { name: "Kitchen"; isReachable: false } }
     Component { id: settingsLink; OstrelSettingsLink {
             width: parent.width
@@ -95,6 +96,25 @@ TestCase {
         verify(ink !== null, "the heart draws");
         verify(Math.abs(centreX(ink) - 22) <= 1.5, "horizontal centre " + centreX(ink));
         verify(Math.abs(centreY(ink) - 22) <= 1.5, "vertical centre " + centreY(ink));
+    }
+
+    // Every mode button's glyph sits on the centre of its 36-wide hover circle, lit or not.
+    function test_modeButtonGlyphIsCentredInItsCircle_data() {
+        const rows = [];
+        for (const symbol of ["shuffle", "repeat", "repeat.1", "list.bullet", "quote.bubble"]) {
+            rows.push({tag: symbol, properties: {symbol: symbol}});
+            rows.push({tag: symbol + " lit", properties: {symbol: symbol, isLit: true}});
+            rows.push({tag: symbol + " given 48", side: 48, properties: {symbol: symbol, width: 48, height: 48}});
+        }
+        return rows;
+    }
+    function test_modeButtonGlyphIsCentredInItsCircle(data) {
+        const side = data.side || 36;
+        const shot = host(modeButton, side, side, data.properties);
+        const ink = inkBox(shot.image, 0, 0, side, side, 60);
+        verify(ink !== null, "the glyph draws");
+        verify(Math.abs(centreX(ink) - side / 2) <= 1.5, "horizontal centre " + centreX(ink) + " " + JSON.stringify(ink));
+        verify(Math.abs(centreY(ink) - side / 2) <= 1.5, "vertical centre " + centreY(ink) + " " + JSON.stringify(ink));
     }
 
     // The player column stretches the transport to the column's width; its buttons stay on the

@@ -1,0 +1,138 @@
+// Now Playing as a person opens it, on the real application against the fake Jellyfin: an album is
+// played from the command line (ostrel-ctl play-item), Now Playing opens with its shortcut and shows
+// the track's title, artist and album (with the album's year), and Escape closes it.
+#include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/ScreenDriver.h"
+#include "tests/e2e/SignInServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QtEndian>
+
+#include <string>
+
+namespace ostrel::test {
+namespace {
+
+// Seconds of silence as a 44.1 kHz, 16-bit stereo WAV file.
+QByteArray silentWav(int seconds)
+{
+    const quint32 dataBytes = quint32(seconds) * 44100u * 4u;
+    QByteArray wav;
+    const auto put32 = [&](quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 4);
+    };
+    const auto put16 = [&](quint16 value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 2);
+    };
+    wav.append("RIFF");
+    put32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);         // PCM
+    put16(2);         // channels
+    put32(44100);     // sample rate
+    put32(44100 * 4); // bytes per second
+    put16(4);         // block alignment
+    put16(16);        // bits per sample
+    wav.append("data");
+    put32(dataBytes);
+    wav.append(QByteArray(int(dataBytes), '\0'));
+    return wav;
+}
+
+constexpr const char *albumJson =
+    R"({"Id":"album-1","Name":"Low Tide","Type":"MusicAlbum","AlbumArtist":"The Tidewater Band",
+"AlbumArtists":[{"Name":"The Tidewater Band","Id":"artist-1"}],"ProductionYear":1994})";
+
+constexpr const char *trackJson = R"({"Id":"track-1","Name":"Harbour Lights","Type":"Audio","Album":"Low Tide",
+"AlbumId":"album-1","Artists":["The Tidewater Band"],"ArtistItems":[{"Name":"The Tidewater Band","Id":"artist-1"}],
+"AlbumArtist":"The Tidewater Band","IndexNumber":1,"ParentIndexNumber":1,"RunTimeTicks":200000000,"Container":"wav",
+"MediaSources":[{"Id":"track-1","Container":"wav","RunTimeTicks":200000000,"MediaStreams":[{"Type":"Audio","Codec":"pcm_s16le","Channels":2,"SampleRate":44100,"BitDepth":16}]}]})";
+
+std::string items(const std::string &item)
+{
+    return R"({"Items":[)" + item + R"(],"TotalRecordCount":1,"StartIndex":0})";
+}
+
+class NowPlayingWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(forgetStoredAccount());
+        ASSERT_TRUE(m_screen.start());
+        using Response = FakeJellyfin::Response;
+        m_server.fake().serveFile("/Audio/track-1/universal", silentWav(20), "audio/wav");
+        m_server.fake().setFallback([](const FakeJellyfin::Request &request) {
+            if (request.method != "GET")
+                return Response::withStatus(204);
+            if (request.queryValue("ids") == "album-1")
+                return Response::json(items(albumJson));
+            if (request.queryValue("parentId") == "album-1")
+                return Response::json(items(trackJson));
+            return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+        });
+    }
+
+    void TearDown() override { EXPECT_TRUE(forgetStoredAccount()); }
+
+    void signIn()
+    {
+        ASSERT_TRUE(m_app.launch());
+        ASSERT_TRUE(m_screen.attach(m_app.processId()));
+        ASSERT_TRUE(m_screen.find(Control::label("Find your Jellyfin server")));
+        ASSERT_TRUE(m_screen.typeInto(Control::ofRole("text"), m_server.address().toStdString()));
+        ASSERT_TRUE(m_screen.click(Control::button("Continue")));
+        ASSERT_TRUE(m_screen.click(Control::button("Use password instead \u203a")));
+        ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
+        ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
+        ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Home")));
+    }
+
+    // Runs ostrel-ctl with the arguments; its exit status and what it printed.
+    std::pair<int, QByteArray> ctl(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(OSTREL_CTL_BINARY), arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return {-1, process.readAll()};
+        }
+        return {process.exitCode(), process.readAll()};
+    }
+
+    SignInServer m_server;
+    ScreenDriver m_screen;
+    AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
+};
+
+TEST_F(NowPlayingWindow, aPlayedAlbumShowsInNowPlayingAndEscapeClosesIt)
+{
+    signIn();
+    const auto [status, output] =
+        ctl({QStringLiteral("play-item"),
+             QStringLiteral(R"({"kind":"album","id":{"kind":"jellyfin","rawValue":"album-1"},"name":"Low Tide"})")});
+    ASSERT_EQ(status, 0) << output.toStdString();
+
+    ASSERT_TRUE(m_screen.key("ctrl+6")) << "Now Playing opens with its shortcut";
+    ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights"))) << "the title, a link to the album";
+    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band \u203a")));
+    ASSERT_TRUE(m_screen.find(Control::button("Low Tide \u00b7 1994 \u203a"))) << "the album with its year";
+    ASSERT_TRUE(m_screen.find(Control::label("Playing from")));
+
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.waitGone(Control::button("Harbour Lights"))) << "Escape closes Now Playing";
+    ASSERT_TRUE(m_app.quit());
+}
+
+} // namespace
+} // namespace ostrel::test
