@@ -8,6 +8,7 @@
 #include "OstrelStore/history/ListeningHistoryStore.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace ostrel {
 
@@ -282,6 +283,34 @@ void SessionModel::signOut()
 void SessionModel::tearDown()
 {
     closeNowPlaying();
+}
+
+// --- the play-on chooser, the queue page and the lyrics page ---
+
+namespace {
+
+template <typename Model>
+Model *ownedBy(Model *model)
+{
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+}
+
+} // namespace
+
+PlayOnModel *SessionModel::makePlayOnModel(QObject *owner)
+{
+    return ownedBy(new SessionPlayOnModel(m_setup.player.get(), m_setup.remoteSettings, owner));
+}
+
+QueueListModel *SessionModel::makeQueueListModel(QObject *owner)
+{
+    return ownedBy(new SessionQueueListModel(m_setup.player.get(), owner));
+}
+
+LyricsModel *SessionModel::makeLyricsModel(QObject *owner)
+{
+    return ownedBy(new SessionLyricsModel(m_setup.player.get(), owner));
 }
 
 } // namespace ostrel
