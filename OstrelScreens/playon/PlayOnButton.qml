@@ -14,6 +14,8 @@ Item {
     property bool isMini: true
     property bool isHost: true
     property var washPalette: null
+    // The popover opens below the button (the toolbar band, Now Playing) instead of above (the mini bar).
+    property bool opensBelow: !isMini
     // The chooser's model for the face; the popover's content makes its own.
     property PlayOnModel face: session ? session.makePlayOnModel(root) : null
 
@@ -67,9 +69,9 @@ Item {
         padding: 0
         width: 340
         height: content.implicitHeight
-        // Above the button for the bars, below it in Now Playing's mode row.
         x: (root.width - width) / 2
-        y: root.isMini ? -height - 8 : root.height + 8
+        y: root.opensBelow ? root.height + 8 : -height - 8
+        margins: 8
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: if (root.isHost && root.nowPlaying && root.nowPlaying.isPlayOnOpen === true)
             root.nowPlaying.isPlayOnOpen = false

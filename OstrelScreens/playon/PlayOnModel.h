@@ -42,7 +42,7 @@ class PlayOnModel : public QObject {
     Q_PROPERTY(QString symbol READ symbol WRITE setSymbol NOTIFY changed)
     Q_PROPERTY(bool isLit READ isLit WRITE setLit NOTIFY changed)
     Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
-    Q_PROPERTY(bool searchEnded READ searchEnded NOTIFY changed)
+    Q_PROPERTY(bool searchEnded READ searchEnded WRITE setSearchEnded NOTIFY changed)
     Q_PROPERTY(QString phase READ phase NOTIFY changed)
     Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
 
@@ -71,6 +71,8 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active);
     bool searchEnded() const { return m_searchEnded; }
+    // Ends the search at once (the gallery pictures the phase that follows).
+    void setSearchEnded(bool v) { assign(m_searchEnded, v); }
     QString phase() const;
     QStringList calls() const { return m_calls; }
 
