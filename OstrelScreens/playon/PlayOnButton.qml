@@ -12,6 +12,8 @@ Item {
     id: root
     property var session: null
     property bool isMini: true
+    // Whether this button presents the chooser: a Now Playing page tells its buttons (isPlayOnHost);
+    // elsewhere every button does.
     property bool isHost: true
     property var washPalette: null
     // The popover opens below the button (the toolbar band, Now Playing) instead of above (the mini bar).
@@ -33,8 +35,16 @@ Item {
     }
 
     onShowsPopoverChanged: showsPopover ? popover.open() : popover.close()
-    Component.onCompleted: if (showsPopover)
-        popover.open()
+    Component.onCompleted: {
+        for (let item = root.parent; item; item = item.parent) {
+            if (item.isPlayOnHost !== undefined) {
+                root.isHost = Qt.binding(() => item.isPlayOnHost);
+                break;
+            }
+        }
+        if (showsPopover)
+            popover.open();
+    }
 
     Loader {
         anchors.fill: parent

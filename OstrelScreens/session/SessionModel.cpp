@@ -4,6 +4,7 @@
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/AssignChanged.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
+#include "OstrelStore/artwork/ArtworkDiskCache.h"
 #include "OstrelStore/downloads/DownloadStore.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
 
@@ -15,6 +16,14 @@ namespace ostrel {
 namespace {
 
 constexpr const char *lastCoverKey = "lastCover";
+
+// The wash's palettes come from the process's artwork disk cache.
+QCoro::Task<std::optional<ArtworkPalette>> cachedPalette(ArtworkDiskCache *cache, QUrl url, CancelToken token)
+{
+    if (!cache)
+        co_return std::nullopt;
+    co_return co_await cache->palette(std::move(url), std::move(token));
+}
 
 } // namespace
 
@@ -29,7 +38,11 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
                                                       .signOut = m_setup.signOut,
                                                       .applyIcon = m_setup.applyIcon,
                                                   }),
-      m_nowPlaying(m_setup.library),
+      m_nowPlaying(m_setup.library), m_player(m_setup.library),
+      m_wash(m_setup.library.player, m_setup.server,
+             [cache = m_setup.artworkCache](QUrl url, CancelToken token) {
+                 return cachedPalette(cache, std::move(url), std::move(token));
+             }),
       m_artwork(ArtworkImages::Setup{.server = m_setup.server, .disk = m_setup.artworkCache}),
       m_library(m_setup.library, m_setup.defaults), m_search(m_setup.library),
       m_sidebarPlaylists(m_setup.library, m_setup.history.get()),
@@ -46,6 +59,11 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
     m_nowPlaying.route = [self](const LibraryRoute &route) {
         if (self)
             self->open(route);
+    };
+    // The player components' heart flips the current track's mark as Now Playing's does.
+    m_player.onFavourite = [self] {
+        if (self)
+            self->m_tasks.start(self->m_nowPlaying.toggleFavourite());
     };
     for (LibraryNavigator *navigator :
          {&m_homeNavigator, &m_libraryNavigator, &m_searchNavigator, &m_downloadsNavigator}) {
@@ -283,6 +301,7 @@ void SessionModel::signOut()
 void SessionModel::tearDown()
 {
     closeNowPlaying();
+    m_wash.stop();
 }
 
 // --- the play-on chooser, the queue page and the lyrics page ---

@@ -1,7 +1,8 @@
 #pragma once
 // SessionModel: the screens of one signed-in account. Made by the session assembly after the account's
 // services, with what its screens need (Setup, in the order the assembly passes them); it owns the
-// screen models of the window (settings, Now Playing), the navigation stacks of the tabs (four library
+// screen models of the window (settings, Now Playing, the player model the player components read, the
+// artwork wash that follows the current cover, stopped by tearDown), the navigation stacks of the tabs (four library
 // navigators and the settings navigator) and the artwork loader (the session's ArtworkImages over the
 // process's artwork disk cache, which the window puts into OstrelEnvironment.artworkLoader). It uses
 // the account's one LibraryContext (and with it the one LibraryEdits) of the session's services; it
@@ -52,6 +53,8 @@
 #include "OstrelScreens/library/SearchModel.h"
 #include "OstrelScreens/library/SidebarPlaylistsModel.h"
 #include "OstrelScreens/lyrics/LyricsModel.h"
+#include "OstrelScreens/nowplaying/WashModel.h"
+#include "OstrelScreens/player/SessionPlayerModel.h"
 #include "OstrelScreens/playon/PlayOnModel.h"
 #include "OstrelScreens/queue/QueueListModel.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
@@ -82,6 +85,10 @@ class SessionModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The session assembly makes the session model.")
     Q_PROPERTY(ostrel::NowPlayingModel *nowPlaying READ nowPlaying CONSTANT)
+    // The Player as the player components read it (display values, actions).
+    Q_PROPERTY(ostrel::SessionPlayerModel *player READ player CONSTANT)
+    // The palette of the artwork wash: the current cover's, else the featured one's.
+    Q_PROPERTY(ostrel::WashModel *wash READ wash CONSTANT)
     Q_PROPERTY(ostrel::ArtworkLoader *artwork READ artwork CONSTANT)
     // The signed-in user's name, as the settings show it.
     Q_PROPERTY(QString userName READ userName CONSTANT)
@@ -131,6 +138,8 @@ public:
     const Account &account() const { return m_setup.account; }
     QString userName() const { return QString::fromStdString(m_setup.account.userName); }
     NowPlayingModel *nowPlaying() { return &m_nowPlaying; }
+    SessionPlayerModel *player() { return &m_player; }
+    WashModel *wash() { return &m_wash; }
     ArtworkImages *artwork() { return &m_artwork; }
     const LibraryContext &library() const { return m_setup.library; }
     LibraryEdits *edits() const { return m_setup.library.edits.get(); }
@@ -213,6 +222,8 @@ private:
     bool m_wasOnline = true;
     SettingsModel m_settings;
     NowPlayingModel m_nowPlaying;
+    SessionPlayerModel m_player;
+    WashModel m_wash;
     ArtworkImages m_artwork;
     LibraryModel m_library;
     SearchModel m_search;

@@ -106,9 +106,15 @@ Item {
         onCreate: name => root.session.createPlaylist(name)
     }
 
-    NowPlayingCover {
+    NowPlayingScreen {
         objectName: "nowPlaying"
         anchors.fill: parent
-        model: root.session.nowPlaying
+        session: root.session
+        playOn: Component {
+            PlayOnButton {
+                session: root.session
+                isMini: false
+            }
+        }
     }
 }

@@ -35,6 +35,7 @@ TestCase {
             leading: [ OstrelModeButton { symbol: "repeat"; label: "Repeat" } ]
             center: OstrelPlayerNameLine { name: "Living room" }
         } }
+    Component { id: modeButton; OstrelModeButton { label: "Mode" } }
     Component { id: nameLine; OstrelPlayerNameLine { name: "Kitchen"; isReachable: false } }
     Component { id: settingsLink; OstrelSettingsLink {
             width: parent.width
@@ -95,6 +96,21 @@ TestCase {
         verify(ink !== null, "the heart draws");
         verify(Math.abs(centreX(ink) - 22) <= 1.5, "horizontal centre " + centreX(ink));
         verify(Math.abs(centreY(ink) - 22) <= 1.5, "vertical centre " + centreY(ink));
+    }
+
+    // Every mode button's glyph sits on the centre of its 36-wide hover circle, lit or not.
+    function test_modeButtonGlyphIsCentredInItsCircle_data() {
+        return ["shuffle", "repeat", "repeat.1", "list.bullet", "quote.bubble"].flatMap(symbol => [
+            {tag: symbol, properties: {symbol: symbol}},
+            {tag: symbol + " lit", properties: {symbol: symbol, isLit: true}},
+        ]);
+    }
+    function test_modeButtonGlyphIsCentredInItsCircle(data) {
+        const shot = host(modeButton, 36, 36, data.properties);
+        const ink = inkBox(shot.image, 0, 0, 36, 36, 60);
+        verify(ink !== null, "the glyph draws");
+        verify(Math.abs(centreX(ink) - 18) <= 1.5, "horizontal centre " + centreX(ink) + " " + JSON.stringify(ink));
+        verify(Math.abs(centreY(ink) - 18) <= 1.5, "vertical centre " + centreY(ink) + " " + JSON.stringify(ink));
     }
 
     // The player column stretches the transport to the column's width; its buttons stay on the

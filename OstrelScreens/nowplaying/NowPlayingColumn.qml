@@ -1,0 +1,56 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// The player column of Now Playing, top to bottom: 60 clear for the top row, the cover, the track
+// details, the scrubber and the controls; padded 24 at the sides and the bottom. Parts tied to
+// playback are drawn faint while the chosen remote player cannot be reached.
+Item {
+    id: root
+    required property SessionModel session
+    property bool isPane: false
+    property var maxCover: undefined
+    property Component playOn: null
+    readonly property var player: session.player
+    readonly property real dim: player.isDimmed ? 0.36 : 1
+
+    OstrelPlayerColumn {
+        id: column
+        anchors.fill: parent
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.bottomMargin: 24
+        maxCover: root.maxCover
+
+        Item {
+            height: 60
+        }
+        NowPlayingCoverView {
+            objectName: "nowPlayingCover"
+            artwork: root.player.artwork !== undefined ? root.player.artwork : null
+            title: root.player.title
+            opacity: root.dim
+        }
+        NowPlayingInfo {
+            session: root.session
+            opacity: root.dim
+        }
+        OstrelScrubber {
+            objectName: "scrubber"
+            opacity: root.dim
+            // Reading seekCount makes every seek refresh the position at once.
+            position: function () {
+                root.player.seekCount;
+                return root.player.position();
+            }
+            duration: root.player.duration
+            isAdvancing: root.player.isPlaying
+            onSeek: seconds => root.player.seek(seconds)
+        }
+        NowPlayingControls {
+            session: root.session
+            isPane: root.isPane
+            playOn: root.playOn
+        }
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// The track details of Now Playing, centred: the title (a link to the album page when there is one),
+// the artist line (" ›" and a link to the artists browser), the album line (with the year once known,
+// " ›" and a link to the album page), the format badge and the player's notice.
+Column {
+    id: root
+    required property SessionModel session
+    readonly property NowPlayingModel model: session.nowPlaying
+    readonly property var player: session.player
+
+    spacing: 0
+
+    NowPlayingLine {
+        objectName: "nowPlayingTitle"
+        visible: root.player.hasTrack
+        text: root.player.title
+        maximumLineCount: 2
+        font: OstrelEnvironment.metrics.usesLargeTitle ? OstrelFont.titleLarge : OstrelFont.titleRegular
+        isLink: root.model.hasAlbumRoute
+        onActivated: root.model.goToAlbum()
+    }
+    Item {
+        width: 1
+        height: 4
+        visible: artistLine.visible
+    }
+    NowPlayingLine {
+        id: artistLine
+        objectName: "nowPlayingArtist"
+        visible: root.player.hasTrack && text !== ""
+        text: root.model.artistLine
+        maximumLineCount: 2
+        font: OstrelFont.nowPlayingBody
+        isLink: root.model.hasArtistRoute
+        onActivated: root.model.goToArtist()
+    }
+    Item {
+        width: 1
+        height: 4
+        visible: albumLine.visible
+    }
+    NowPlayingLine {
+        id: albumLine
+        objectName: "nowPlayingAlbum"
+        visible: root.player.hasTrack && text !== ""
+        text: root.model.albumLine
+        maximumLineCount: 2
+        font: OstrelFont.nowPlayingDetail
+        color: OstrelColor.inkSecondary
+        isLink: root.model.hasAlbumRoute
+        onActivated: root.model.goToAlbum()
+    }
+    Item {
+        width: parent.width
+        height: visible ? badge.implicitHeight + 8 : 0
+        visible: root.player.formatBadge !== ""
+        OstrelFormatBadge {
+            id: badge
+            y: 8
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.player.formatBadge
+        }
+    }
+    NowPlayingNotice {
+        objectName: "nowPlayingNotice"
+        notice: root.player.notice
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The mode row of Now Playing: queue, lyrics and shuffle at the leading end, the track's actions in
+// the middle, repeat and the play-on slot at the trailing end; under it, while another device plays,
+// that player's name line (a press opens the play-on chooser). Parts tied to playback are drawn faint
+// while that device cannot be reached, and still act.
+Column {
+    id: root
+    required property SessionModel session
+    property bool isPane: false
+    // The play-on button of the trailing end, given by the page.
+    property Component playOn: null
+    readonly property NowPlayingModel model: session.nowPlaying
+    readonly property var player: session.player
+    readonly property real dim: player.isDimmed ? 0.36 : 1
+
+    spacing: 0
+
+    OstrelModeRow {
+        width: root.width
+        leading: [
+            NowPlayingSideButton {
+                objectName: "queueButton"
+                model: root.model
+                side: "queue"
+                isPane: root.isPane
+                opacity: root.dim
+            },
+            NowPlayingSideButton {
+                objectName: "lyricsButton"
+                model: root.model
+                side: "lyrics"
+                isPane: root.isPane
+                opacity: root.dim
+            },
+            OstrelModeButton {
+                objectName: "shuffleButton"
+                symbol: "shuffle"
+                label: "Shuffle"
+                isLit: root.player.isShuffled
+                opacity: root.dim
+                onClicked: root.player.toggleShuffle()
+                Accessible.onPressAction: clicked()
+            }
+        ]
+        center: OstrelModeButton {
+            objectName: "trackActions"
+            visible: root.player.hasTrack
+            symbol: "ellipsis"
+            label: "Track actions"
+            opacity: root.dim
+            onClicked: actions.popup()
+            Accessible.onPressAction: clicked()
+            Menu {
+                id: actions
+                MenuItem {
+                    text: "Go to Album"
+                    enabled: root.model.hasAlbumRoute
+                    onTriggered: root.model.goToAlbum()
+                }
+                MenuItem {
+                    text: "Go to Artist"
+                    enabled: root.model.hasArtistRoute
+                    onTriggered: root.model.goToArtist()
+                }
+            }
+        }
+        trailing: [
+            OstrelModeButton {
+                objectName: "repeatButton"
+                symbol: root.player.repeatSymbol
+                label: "Repeat"
+                isLit: root.player.isRepeating
+                opacity: root.dim
+                onClicked: root.player.cycleRepeat()
+                Accessible.onPressAction: clicked()
+            },
+            Loader {
+                objectName: "playOnSlot"
+                sourceComponent: root.playOn
+            }
+        ]
+    }
+    OstrelPlayerNameLine {
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: root.player.playerName !== undefined
+        name: root.player.playerName !== undefined ? root.player.playerName : ""
+        isReachable: !root.player.isDimmed
+        onClicked: root.model.isPlayOnOpen = true
+    }
+}

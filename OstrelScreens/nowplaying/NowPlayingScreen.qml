@@ -1,0 +1,62 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// Now Playing over the whole window while the model is open: the Now Playing page, and over it the
+// side page of the model's path (queue or lyrics) while there is one. Escape closes it ("Close Now
+// Playing", even while a field is being edited), and so does the player losing its current track
+// while it shows (skipping to the next track does not). It presents the "Save as playlist" prompt and
+// the library edits' notice. `playOn` is the play-on button the pages place in their mode rows.
+Item {
+    id: root
+    required property SessionModel session
+    property Component playOn: null
+    readonly property NowPlayingModel model: session.nowPlaying
+    readonly property bool hasTrack: session.player.hasTrack
+    readonly property Item page: pageLoader.item
+    readonly property Item sidePage: sideLoader.item
+
+    visible: model.isOpen
+    onHasTrackChanged: if (!hasTrack && model.isOpen) model.close()
+
+    // The screen takes the clicks meant for the window below it.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        // Only a shield for the window below: nothing for a screen reader to find.
+        Accessible.ignored: true
+    }
+    Loader {
+        id: pageLoader
+        objectName: "nowPlayingPage"
+        anchors.fill: parent
+        active: root.model.isOpen
+        sourceComponent: NowPlayingPage {
+            session: root.session
+            playOn: root.playOn
+        }
+    }
+    Loader {
+        id: sideLoader
+        objectName: "nowPlayingSidePage"
+        anchors.fill: parent
+        active: root.model.isOpen && root.model.path.length > 0
+        sourceComponent: NowPlayingSidePage {
+            session: root.session
+            side: root.model.path.length > 0 ? root.model.path[root.model.path.length - 1] : "queue"
+            playOn: root.playOn
+        }
+    }
+    OstrelShortcut {
+        objectName: "closeNowPlayingShortcut"
+        sequence: "Escape"
+        isEnabled: root.model.isOpen
+        onActivated: root.model.close()
+    }
+    SaveQueueDialog {
+        model: root.model
+    }
+    EditNotice {
+        edits: root.session.edits
+    }
+}

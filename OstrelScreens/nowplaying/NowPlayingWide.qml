@@ -1,0 +1,58 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// Now Playing from 800 wide: the player column, at most 480 wide, centred in what the side pane
+// leaves; the side pane (340 wide, under a 60 top row, on the scrim with a rule at its leading edge)
+// while a side page is open. The queue and lyrics buttons open and close the pane.
+Item {
+    id: root
+    required property SessionModel session
+    property Component playOn: null
+    readonly property NowPlayingModel model: session.nowPlaying
+    readonly property bool hasSide: model.path.length > 0
+    readonly property real columnWidth: Math.min(width - (hasSide ? 340 : 0), 480)
+    readonly property real metricsScale: OstrelEnvironment.scale
+
+    Item {
+        id: area
+        width: root.width - (root.hasSide ? 340 : 0)
+        height: root.height
+
+        NowPlayingColumn {
+            objectName: "playerColumn"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: root.columnWidth
+            height: parent.height
+            session: root.session
+            isPane: true
+            maxCover: 340 * root.metricsScale
+            playOn: root.playOn
+        }
+        NowPlayingTopBar {
+            width: parent.width
+            session: root.session
+        }
+    }
+    Rectangle {
+        objectName: "sidePane"
+        visible: root.hasSide
+        x: area.width
+        width: 340
+        height: root.height
+        color: OstrelColor.scrim
+
+        Rectangle {
+            width: 1
+            height: parent.height
+            color: OstrelColor.rule
+        }
+        NowPlayingSidePane {
+            anchors.fill: parent
+            anchors.topMargin: 60
+            anchors.leftMargin: 1
+            session: root.session
+            side: root.model.side
+        }
+    }
+}

@@ -1,0 +1,195 @@
+import QtQuick
+import QtTest
+import Ostrel.UI
+import Ostrel.Screens
+
+// The Now Playing screen over a session with a real Player (the rig): closing, the layouts by width,
+// the album year, the mode buttons, the notice and the "Save as playlist" prompt.
+TestCase {
+    id: testCase
+    name: "NowPlayingScreen"
+    width: 1100
+    height: 760
+    visible: true
+    when: windowShown
+
+    Component {
+        id: screenComponent
+        NowPlayingScreen {
+            session: rig.session
+        }
+    }
+    Component {
+        id: noticeComponent
+        NowPlayingNotice {
+            width: 300
+        }
+    }
+
+    property var model: rig.session ? rig.session.nowPlaying : null
+
+    function init() {
+        rig.reset();
+    }
+
+    function makeScreen(width) {
+        const screen = createTemporaryObject(screenComponent, testCase,
+                                             {width: width || 1100, height: 760});
+        verify(screen !== null);
+        return screen;
+    }
+
+    function find(item, name) {
+        return findChild(item, name);
+    }
+
+    function test_escapeWithTheQueuePushedClosesWithAnEmptyPath() {
+        rig.playAlbum("a", 2);
+        const screen = makeScreen(600);
+        model.open();
+        model.show("queue");
+        tryVerify(() => screen.sidePage !== null);
+        screen.forceActiveFocus();
+        keyClick(Qt.Key_Escape);
+        tryCompare(model, "isOpen", false);
+        compare(model.path.length, 0);
+
+        // Opened again, it starts without a side page.
+        model.open();
+        compare(screen.sidePage, null);
+    }
+
+    function test_clearingTheQueueClosesTheScreenAndNextDoesNot() {
+        rig.playAlbum("a", 3);
+        makeScreen();
+        model.open();
+        rig.next();
+        verify(model.isOpen, "skipping to the next track keeps it open");
+        rig.clearQueue();
+        tryCompare(model, "isOpen", false);
+
+        // Opened with nothing playing, it stays open.
+        model.open();
+        rig.settle();
+        verify(model.isOpen);
+    }
+
+    function test_theLayoutFollowsTheWidth_data() {
+        return [
+            {tag: "799 closed", width: 799, side: "", wide: false},
+            {tag: "800", width: 800, side: "", wide: true, column: 480},
+            {tag: "800 lyrics", width: 800, side: "lyrics", wide: true, column: 460, pane: 340},
+            {tag: "1100 queue", width: 1100, side: "queue", wide: true, column: 480, pane: 340},
+        ];
+    }
+    function test_theLayoutFollowsTheWidth(data) {
+        rig.playAlbum("a", 1);
+        const screen = makeScreen(data.width);
+        model.open();
+        if (data.side !== "")
+            model.show(data.side);
+        tryVerify(() => screen.page !== null);
+        // With a side page in a wide window the pushed copy of the page is the one on top.
+        const page = data.side !== "" ? screen.sidePage.content : screen.page;
+        verify(page, "the page shows");
+        compare(page.isWide, data.wide);
+        if (!data.wide)
+            return;
+        compare(page.layout.columnWidth, data.column);
+        const column = find(page.layout, "playerColumn");
+        compare(column.width, data.column);
+        const pane = find(page.layout, "sidePane");
+        compare(pane.visible, data.side !== "");
+        if (data.pane) {
+            compare(pane.width, data.pane);
+            compare(pane.x, data.width - data.pane);
+        }
+    }
+
+    function test_theSameAlbumWithoutAYearAsksNoSecondAlbumDetail() {
+        rig.playAlbum("a", 3);
+        makeScreen();
+        model.open();
+        tryCompare(rig, "session", rig.session);
+        rig.settle();
+        compare(rig.callsStartingWith("albumDetail a"), 1);
+        rig.next();
+        compare(rig.callsStartingWith("albumDetail a"), 1, "the album id did not change");
+
+        // Another album with a year shows it on the album line.
+        rig.playAlbum("b", 1, 1994);
+        tryCompare(model, "albumLine", "Low Tide \u00b7 1994 \u203a");
+    }
+
+    function test_repeatOneLightsRepeatOne() {
+        rig.playAlbum("a", 1);
+        const screen = makeScreen();
+        model.open();
+        tryVerify(() => screen.page !== null);
+        const repeat = find(screen.page, "repeatButton");
+        verify(repeat);
+        compare(repeat.symbol, "repeat");
+        verify(!repeat.isLit);
+        mouseClick(repeat);
+        compare(repeat.symbol, "repeat");
+        verify(repeat.isLit, "repeat all");
+        mouseClick(repeat);
+        compare(repeat.symbol, "repeat.1");
+        verify(repeat.isLit, "repeat one");
+    }
+
+    function test_theNoticeLastsFourSeconds() {
+        const notice = createTemporaryObject(noticeComponent, testCase);
+        notice.notice = "Couldn't play that.";
+        compare(notice.shown, "Couldn't play that.");
+        rig.advance(2000);
+        rig.settle();
+        // A different notice within the 4 s shows for 4 s of its own.
+        notice.notice = "Can't reach your Jellyfin server.";
+        rig.advance(3999);
+        rig.settle();
+        compare(notice.shown, "Can't reach your Jellyfin server.");
+        verify(notice.visible);
+        rig.advance(1);
+        rig.settle();
+        compare(notice.shown, "");
+        verify(!notice.visible);
+        // Cleared and raised again, the same text shows again.
+        notice.notice = "";
+        notice.notice = "Can't reach your Jellyfin server.";
+        compare(notice.shown, "Can't reach your Jellyfin server.");
+    }
+
+    function saveAs(screen, name) {
+        model.askSaveName();
+        const field = find(screen, "saveNameField");
+        tryVerify(() => field && field.visible);
+        field.text = name;
+        field.textEdited();
+        const save = find(screen, "saveQueue");
+        mouseClick(save);
+        tryCompare(model, "isNaming", false);
+        rig.settle();
+    }
+
+    function test_savingTheQueueAsAPlaylist() {
+        rig.playAlbum("a", 2);
+        const screen = makeScreen();
+        model.open();
+        const revision = rig.session.edits.playlistsRevision;
+
+        saveAs(screen, "   ");
+        compare(rig.callsStartingWith("createPlaylist"), 0, "a blank name creates nothing");
+        compare(model.saveNotice, "");
+
+        rig.servePlaylist("Drive");
+        saveAs(screen, "Drive");
+        tryCompare(rig.session.edits, "playlistsRevision", revision + 1);
+        compare(model.saveNotice, "");
+
+        rig.clearQueue();
+        model.open();
+        saveAs(screen, "Empty");
+        tryCompare(model, "saveNotice", "Something went wrong. Try again.");
+    }
+}

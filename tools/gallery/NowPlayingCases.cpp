@@ -1,0 +1,189 @@
+// Gallery cases of Now Playing: the whole screen at 600 (one column), 800 and 1100 (the wide player),
+// each playing and paused, with long texts and without a cover, and with the queue or the lyrics as
+// side page. Drawn by the real QML over a real SessionModel and Player that plays downloaded stand-in
+// tracks on the tests' recording engine; its server is a closed port on this computer, so lyrics and
+// wash palettes fail at once and nothing leaves the machine.
+#include "GalleryCases.h"
+#include "OstrelJellyfin/JellyfinServer.h"
+#include "OstrelPlatform/async/Clock.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/session/SessionModel.h"
+#include "OstrelScreens/settings/RemoteSettingsModel.h"
+#include "OstrelStore/artwork/ArtworkDiskCache.h"
+#include "tests/playback/PlayerFakes.h"
+#include "tests/support/FakeAudioEngine.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QtQml/qqml.h>
+
+#include <memory>
+
+namespace ostrel::gallery {
+
+// A session whose Player plays a stand-in album from "downloads": `sample` is "playing", "paused",
+// "long" (long title, artist and album, playing), "noCover" (playing, no artwork) or "idle"; `side`
+// "" (none), "queue" or "lyrics". Now Playing is open.
+class GalleryNowPlaying : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ostrel::SessionModel *session READ session CONSTANT)
+    Q_PROPERTY(QString sample READ sample WRITE setSample)
+    Q_PROPERTY(QString side READ side WRITE setSide)
+
+public:
+    explicit GalleryNowPlaying(QObject *parent = nullptr) : QObject(parent)
+    {
+        PlaybackSettings settings;
+        settings.autoplay = false;
+        settings.save(*m_defaults);
+        // A closed port of this computer: every request fails at once.
+        JellyfinServerOptions client;
+        client.serverURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        auto server = std::make_shared<JellyfinServer>(std::move(client));
+
+        Player::Services services;
+        services.engine = m_engine;
+        services.server = server;
+        services.downloads = m_downloads;
+        services.streamCache = std::make_shared<test::FakeStreamCache>(m_folder.path());
+        services.outbox = std::make_shared<test::FakeOutbox>();
+        services.history = std::make_shared<test::FakeHistory>();
+        services.network = std::make_shared<test::FakeNetwork>();
+        services.defaults = m_defaults;
+        services.clock = [] { return Date{1000}; };
+        services.tickClock = std::make_shared<ManualClock>();
+        m_player = std::make_unique<Player>(std::move(services));
+
+        Account account;
+        account.serverURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        account.serverName = "Living Room";
+        account.userName = "ada";
+        SessionModel::Setup setup;
+        setup.defaults = m_defaults;
+        setup.account = account;
+        setup.remoteSettings = m_remote.get();
+        setup.server = server;
+        setup.artworkCache = &m_artwork;
+        setup.library = LibraryContext::make({.server = server, .player = m_player.get()});
+        m_session = std::make_unique<SessionModel>(std::move(setup));
+    }
+    ~GalleryNowPlaying() override
+    {
+        m_session->tearDown();
+        m_session.reset();
+        m_player.reset();
+    }
+
+    SessionModel *session() { return m_session.get(); }
+    QString sample() const { return m_sample; }
+    void setSample(const QString &sample)
+    {
+        m_sample = sample;
+        if (sample != QLatin1String("idle"))
+            play(sample == QLatin1String("long"), sample != QLatin1String("noCover"));
+        m_engine->setState(sample == QLatin1String("paused") ? AudioEngineState::paused : AudioEngineState::playing);
+        m_session->nowPlaying()->open();
+        settle();
+    }
+    QString side() const { return m_side; }
+    void setSide(const QString &side)
+    {
+        m_side = side;
+        if (!side.isEmpty())
+            m_session->nowPlaying()->show(side);
+    }
+
+private:
+    void play(bool longTexts, bool withCover)
+    {
+        std::vector<Track> tracks;
+        for (int n = 1; n <= 3; ++n) {
+            Track track = test::track(n, 241);
+            track.title = longTexts ? "Harbour Lights at the End of the Longest Night of the Year (Extended "
+                                      "Live Version with the Saltmarsh Strings)"
+                                    : "Harbour Lights";
+            track.artist = longTexts ? "The Tidewater Band featuring the Harbour Lights Choir and the Saltmarsh "
+                                       "Strings"
+                                     : "The Tidewater Band";
+            track.artistID = ItemID::jellyfin("artist-1");
+            track.albumID = ItemID::jellyfin("album-1");
+            track.albumTitle =
+                longTexts ? "Low Tide, High Water: The Complete Harbour Sessions Recorded Live" : "Low Tide";
+            if (withCover)
+                track.artwork = Artwork{ItemID::jellyfin("album-1"), "t"};
+            m_downloads->add(track, "track" + std::to_string(n) + ".flac");
+            tracks.push_back(track);
+        }
+        bool done = false;
+        auto run = [](Player *player, std::vector<Track> list, bool *finished) -> QCoro::Task<void> {
+            co_await player->play(std::move(list), 0, false, PlayContext{"Low Tide"}, false);
+            *finished = true;
+        };
+        m_task.emplace(run(m_player.get(), std::move(tracks), &done));
+        const QDeadlineTimer limit(3000);
+        while (!done && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir m_folder;
+    ArtworkDiskCache m_artwork{ArtworkDiskCache::Setup{.directory = m_folder.path() + "/art", .pruneAtStart = false}};
+    std::shared_ptr<MemorySettingsStore> m_defaults = std::make_shared<MemorySettingsStore>();
+    std::unique_ptr<RemoteSettingsModel> m_remote = std::make_unique<RemoteSettingsModel>(m_defaults);
+    std::shared_ptr<test::FakeAudioEngine> m_engine = std::make_shared<test::FakeAudioEngine>();
+    std::shared_ptr<test::FakeDownloads> m_downloads = std::make_shared<test::FakeDownloads>(m_folder.path());
+    std::unique_ptr<Player> m_player;
+    std::unique_ptr<SessionModel> m_session;
+    std::optional<QCoro::Task<void>> m_task;
+    QString m_sample;
+    QString m_side;
+};
+
+namespace {
+
+void registerTypes()
+{
+    qmlRegisterType<GalleryNowPlaying>("Ostrel.Gallery", 1, 0, "GalleryNowPlaying");
+}
+Q_COREAPP_STARTUP_FUNCTION(registerTypes)
+
+QString screen(const QString &sample, const QString &side)
+{
+    return QStringLiteral(R"(Item {
+    anchors.fill: parent
+    GalleryNowPlaying { id: gallery; sample: "%1"; side: "%2" }
+    NowPlayingScreen { anchors.fill: parent; session: gallery.session }
+})")
+        .arg(sample, side);
+}
+
+std::vector<GalleryCase> makeCases()
+{
+    std::vector<GalleryCase> cases;
+    for (const int width : {600, 800, 1100}) {
+        GalleryCase widthCase{QStringLiteral("now-playing-%1").arg(width), width, 760, {}};
+        for (const char *sample : {"playing", "paused", "long", "noCover", "idle"})
+            widthCase.states.push_back({QString::fromLatin1(sample), screen(QString::fromLatin1(sample), QString())});
+        for (const char *side : {"queue", "lyrics"})
+            widthCase.states.push_back(
+                {QString::fromLatin1(side), screen(QStringLiteral("playing"), QString::fromLatin1(side))});
+        cases.push_back(std::move(widthCase));
+    }
+    return cases;
+}
+
+const GalleryCaseSet nowPlayingCases(makeCases);
+
+} // namespace
+
+} // namespace ostrel::gallery
+
+#include "NowPlayingCases.moc"
