@@ -22,7 +22,7 @@ AbstractButton {
     implicitHeight: 44
     topInset: -12
     bottomInset: -12
-    Accessible.role: Accessible.ButtonMenu
+    Accessible.role: Accessible.Button
     Accessible.name: "Queue actions"
     Accessible.onPressAction: menu.open()
     onClicked: menu.open()

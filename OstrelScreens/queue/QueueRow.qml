@@ -58,7 +58,7 @@ Item {
             height: 44
             anchors.verticalCenter: parent.verticalCenter
             visible: root.removable
-            Accessible.role: Accessible.ButtonMenu
+            Accessible.role: Accessible.Button
             Accessible.name: "More"
             Accessible.onPressAction: trackMenu.open()
             onClicked: trackMenu.open()

@@ -68,8 +68,8 @@ Item {
     function requestSave() {
         root.saveQueue();
         const np = root.nowPlaying;
-        if (np && typeof np.askForPlaylistName === "function")
-            np.askForPlaylistName();
+        if (np && typeof np.askSaveName === "function")
+            np.askSaveName();
     }
     function requestAdd() {
         root.addQueue();

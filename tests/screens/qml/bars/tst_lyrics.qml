@@ -52,11 +52,11 @@ TestCase {
         lines.evaluate();
         verify(lines.seeded);
         compare(lines.index, undefined, "before the first start no line is current");
-        verify(Qt.colorEqual(findChild(page, "line:0").color, OstrelColor.inkSecondary));
+        compare(String(findChild(page, "line:0").color), String(OstrelColor.inkSecondary));
         page.model.positionSeconds = 10;
         lines.evaluate();
         compare(lines.index, 0);
-        verify(Qt.colorEqual(findChild(page, "line:0").color, OstrelColor.ink));
+        compare(String(findChild(page, "line:0").color), String(OstrelColor.ink));
         compare(lines.scrolls, 1, "reaching the first start scrolls to it");
     }
 
@@ -88,7 +88,7 @@ TestCase {
         page.model.positionSeconds = 5;
         page.lines.evaluate();
         compare(page.lines.index, undefined);
-        verify(Qt.colorEqual(findChild(page, "line:0").color, OstrelColor.ink));
-        verify(Qt.colorEqual(findChild(page, "line:1").color, OstrelColor.ink));
+        compare(String(findChild(page, "line:0").color), String(OstrelColor.ink));
+        compare(String(findChild(page, "line:1").color), String(OstrelColor.ink));
     }
 }
