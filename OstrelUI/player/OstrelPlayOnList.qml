@@ -105,7 +105,7 @@ Column {
         visible: root.phase === "none" || root.phase === "localNetworkDenied"
         width: root.width
         text: root.phase === "none" ? "No players found. Turn on Available as a player on the other device."
-                                    : "Finding players needs the Avahi daemon. Start avahi-daemon on this computer to find players."
+                                    : "Finding players needs the Avahi daemon. Start it on this computer to find players."
         showsRule: root.showsAirPlay
     }
     OstrelPlayOnRow {

@@ -312,7 +312,7 @@ TestCase {
         const message = findChild(list, "message");
         verify(message.visible);
         compare(message.text,
-                "Finding players needs the Avahi daemon. Start avahi-daemon on this computer to find players.");
+                "Finding players needs the Avahi daemon. Start it on this computer to find players.");
         verify(!findChild(message, "messageButton").visible, "no settings page to open");
         list.phase = "searching";
         verify(findChild(list, "spinner").visible);

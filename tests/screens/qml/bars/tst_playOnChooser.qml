@@ -51,7 +51,7 @@ TestCase {
         compare(list.phase, "localNetworkDenied");
         const message = findChild(list, "message");
         compare(message.text,
-                "Finding players needs the Avahi daemon. Start avahi-daemon on this computer to find players.");
+                "Finding players needs the Avahi daemon. Start it on this computer to find players.");
         verify(!findChild(message, "messageButton").visible, "there is no settings page to open");
 
         chooser.model.players = [{id: "k", name: "Kitchen", isChosen: true, playing: "Song · Band", speakerMode: false},
