@@ -18,10 +18,9 @@ AbstractButton {
     readonly property alias addItem: addItem
     readonly property alias clearItem: clearItem
 
+    // 44 wide; only 20 high, so that the heading row keeps its height.
     implicitWidth: 44
-    implicitHeight: 44
-    topInset: -12
-    bottomInset: -12
+    implicitHeight: 20
     Accessible.role: Accessible.Button
     Accessible.name: "Queue actions"
     Accessible.onPressAction: menu.open()

@@ -82,8 +82,9 @@ protected:
 
     void TearDown() override
     {
-        if (m_app.isRunning())
+        if (m_app.isRunning()) {
             EXPECT_TRUE(m_app.quit());
+        }
         EXPECT_TRUE(forgetStoredAccount());
     }
 
