@@ -73,7 +73,8 @@ QString queuePage(const QString &model)
         .arg(model);
 }
 
-const QString queueWithAutoplay = QStringLiteral(R"(current: ({id: "c", title: "Harbour Lights", artist: "The Tidewater Band", duration: 241})
+const QString queueWithAutoplay =
+    QStringLiteral(R"(current: ({id: "c", title: "Harbour Lights", artist: "The Tidewater Band", duration: 241})
             upcoming: [{id: "u1", title: "Salt and Cedar", artist: "The Tidewater Band", duration: 198},
                        {id: "u2", title: "The Longest Night of the Year, Live at the Harbour Hall, Second Set",
                         artist: "The Tidewater Band", duration: 432
