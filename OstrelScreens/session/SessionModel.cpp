@@ -343,7 +343,7 @@ void SessionModel::tearDown()
     m_wash.stop();
 }
 
-// --- the genre, folder, artist and playlist pages ---------------------------------------------------------
+// --- the library pages, the play-on chooser, the queue page and the lyrics page ---------------------------
 
 namespace {
 
@@ -354,9 +354,9 @@ const LibraryRoute *routeAt(const LibraryNavigator *navigator, int index)
     return &navigator->path()[static_cast<std::size_t>(index)];
 }
 
-// The page owns the model: the QML engine never collects it.
+// The page owns the model (its parent): the QML engine never collects it.
 template <typename Model>
-Model *ownedBy(Model *model, QObject *)
+Model *ownedBy(Model *model)
 {
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
     return model;
@@ -369,7 +369,7 @@ GenreModel *SessionModel::makeGenreModel(LibraryNavigator *navigator, int index,
     const LibraryRoute *route = routeAt(navigator, index);
     if (!route || !route->genreValue())
         return nullptr;
-    return ownedBy(new GenreModel(m_setup.library, *route->genreValue(), page), page);
+    return ownedBy(new GenreModel(m_setup.library, *route->genreValue(), page));
 }
 
 FolderModel *SessionModel::makeFolderModel(LibraryNavigator *navigator, int index, QObject *page)
@@ -377,7 +377,7 @@ FolderModel *SessionModel::makeFolderModel(LibraryNavigator *navigator, int inde
     const LibraryRoute *route = routeAt(navigator, index);
     if (!route || !route->folderValue())
         return nullptr;
-    return ownedBy(new FolderModel(*route->folderValue(), m_setup.library, page), page);
+    return ownedBy(new FolderModel(*route->folderValue(), m_setup.library, page));
 }
 
 ArtistModel *SessionModel::makeArtistModel(LibraryNavigator *navigator, int index, QObject *page)
@@ -385,7 +385,7 @@ ArtistModel *SessionModel::makeArtistModel(LibraryNavigator *navigator, int inde
     const LibraryRoute *route = routeAt(navigator, index);
     if (!route || !route->artistValue())
         return nullptr;
-    return ownedBy(new ArtistModel(*route->artistValue(), m_setup.library, page), page);
+    return ownedBy(new ArtistModel(*route->artistValue(), m_setup.library, page));
 }
 
 PlaylistModel *SessionModel::makePlaylistModel(LibraryNavigator *navigator, int index, QObject *page)
@@ -393,7 +393,7 @@ PlaylistModel *SessionModel::makePlaylistModel(LibraryNavigator *navigator, int 
     const LibraryRoute *route = routeAt(navigator, index);
     if (!route || !route->playlistValue())
         return nullptr;
-    return ownedBy(new PlaylistModel(*route->playlistValue(), m_setup.library, page), page);
+    return ownedBy(new PlaylistModel(*route->playlistValue(), m_setup.library, page));
 }
 
 // --- the album page ---
@@ -403,7 +403,24 @@ AlbumPage *SessionModel::albumPage(LibraryNavigator *navigator, int index, QObje
     if (!navigator || index < 0 || index >= navigator->depth())
         return nullptr;
     const Album *album = navigator->path()[static_cast<std::size_t>(index)].albumValue();
-    return album ? new AlbumPage(*album, m_setup.library, owner) : nullptr;
+    return album ? ownedBy(new AlbumPage(*album, m_setup.library, owner)) : nullptr;
+}
+
+// --- the play-on chooser, the queue page and the lyrics page ---
+
+PlayOnModel *SessionModel::makePlayOnModel(QObject *owner)
+{
+    return ownedBy(new SessionPlayOnModel(m_setup.player.get(), m_setup.remoteSettings, owner));
+}
+
+QueueListModel *SessionModel::makeQueueListModel(QObject *owner)
+{
+    return ownedBy(new SessionQueueListModel(m_setup.player.get(), owner));
+}
+
+LyricsModel *SessionModel::makeLyricsModel(QObject *owner)
+{
+    return ownedBy(new SessionLyricsModel(m_setup.player.get(), owner));
 }
 
 } // namespace ostrel
