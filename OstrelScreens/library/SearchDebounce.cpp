@@ -6,12 +6,12 @@ namespace ostrel {
 
 namespace {
 
-const Clock *testClock = nullptr;
+const Clock *searchTestClock = nullptr;
 
 const Clock &pauseClock()
 {
     static const SteadyClock steady;
-    return testClock ? *testClock : steady;
+    return searchTestClock ? *searchTestClock : steady;
 }
 
 } // namespace
@@ -25,7 +25,7 @@ SearchDebounce::~SearchDebounce()
 
 void SearchDebounce::setClockForTesting(const Clock *clock)
 {
-    testClock = clock;
+    searchTestClock = clock;
 }
 
 void SearchDebounce::setModel(SearchModel *model)

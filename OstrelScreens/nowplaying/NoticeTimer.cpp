@@ -6,12 +6,12 @@ namespace ostrel {
 
 namespace {
 
-const Clock *testClock = nullptr;
+const Clock *noticeTestClock = nullptr;
 
 const Clock &noticeClock()
 {
     static const SteadyClock steady;
-    return testClock ? *testClock : steady;
+    return noticeTestClock ? *noticeTestClock : steady;
 }
 
 } // namespace
@@ -22,7 +22,7 @@ NoticeTimer::~NoticeTimer() = default;
 
 void NoticeTimer::setClockForTesting(const Clock *clock)
 {
-    testClock = clock;
+    noticeTestClock = clock;
 }
 
 void NoticeTimer::setNotice(const QString &notice)

@@ -10,12 +10,12 @@ namespace ostrel {
 
 namespace {
 
-std::atomic<const Clock *> testClock{nullptr};
+std::atomic<const Clock *> playOnTestClock{nullptr};
 
 const Clock &searchClock()
 {
     static const SteadyClock steady;
-    const Clock *clock = testClock.load();
+    const Clock *clock = playOnTestClock.load();
     return clock != nullptr ? *clock : steady;
 }
 
@@ -27,7 +27,7 @@ PlayOnModel::~PlayOnModel() = default;
 
 void PlayOnModel::setClockForTesting(const Clock *clock)
 {
-    testClock.store(clock);
+    playOnTestClock.store(clock);
 }
 
 void PlayOnModel::setActive(bool active)
