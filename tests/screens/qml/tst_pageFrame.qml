@@ -10,6 +10,7 @@ TestCase {
     id: test
     name: "PageFrame"
     when: windowShown
+    visible: true
     width: 1200
     height: 800
 
@@ -52,6 +53,17 @@ TestCase {
         const sectioned = makePanes(OstrelShell.sidebar, 1000, undefined, true);
         compare(sectioned.panes.layout, "scroll", "a sectioned page never splits");
         verify(sectioned.panes.lead.visible);
+    }
+
+    function test_rightToLeftTheLeadingPaneIsOnTheRight() {
+        const host = makePanes(OstrelShell.sidebar, 1000, undefined);
+        host.LayoutMirroring.childrenInherit = true;
+        host.LayoutMirroring.enabled = true;
+        const leading = findChild(host.panes, "leadingPane");
+        const trailing = findChild(host.panes, "trailingPane");
+        compare(leading.x, 720);
+        compare(trailing.x, 0);
+        compare(trailing.width, 720);
     }
 
     function test_theHeldDecisionWinsDuringALiveResize() {
