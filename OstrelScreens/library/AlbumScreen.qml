@@ -11,6 +11,9 @@ Item {
     id: root
     required property AlbumPage page
     property LibraryNavigator navigator: null
+    property LibraryActions actions: null
+    // The page's own "Add to playlist…" request, shown by the presenter while set.
+    property var addRequest: null
 
     readonly property AlbumModel model: page.model
     readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
@@ -21,6 +24,12 @@ Item {
     readonly property var defaultColumns: page.severalArtists
         ? ["number", "title", "artist", "time", "plays", "favourite"]
         : ["number", "title", "time", "plays", "favourite"]
+    readonly property var narrowColumns: page.severalArtists ? null : ["number", "title", "time", "favourite"]
+
+    function addToPlaylist() {
+        if (root.page.canAddToPlaylist)
+            root.addRequest = presenter.makeRequest(root.page.tracks, root.page.title);
+    }
 
     objectName: "albumScreen"
     onVisibleChanged: if (visible) root.model.reload()
@@ -44,6 +53,7 @@ Item {
                 width: 280
                 page: root.page
                 navigator: root.navigator
+                onAddToPlaylist: root.addToPlaylist()
             }
         }
         Loader {
@@ -76,6 +86,7 @@ Item {
                     sourceComponent: AlbumHeadColumn {
                         page: root.page
                         navigator: root.navigator
+                        onAddToPlaylist: root.addToPlaylist()
                     }
                 }
                 Loader {
@@ -95,6 +106,13 @@ Item {
         visible: root.page.trackCount > 0
         height: visible ? implicitHeight : 0
         text: root.page.statusText
+    }
+
+    AddToPlaylistPresenter {
+        id: presenter
+        request: root.addRequest
+        actions: root.actions
+        onClosed: root.addRequest = null
     }
 
     // The tracks, or what stands in their place while there are none.
@@ -126,7 +144,7 @@ Item {
                     isNotice: false
                 }
             }
-            OstrelTrackTable {
+            ContextTrackTable {
                 id: table
                 objectName: "albumTracks"
                 visible: root.page.trackCount > 0
@@ -135,9 +153,14 @@ Item {
                 tracks: root.page.tracks
                 kind: "album"
                 defaultColumns: root.defaultColumns
+                narrowColumns: root.narrowColumns
                 sections: root.page.sections
+                actions: root.actions
+                navigator: root.navigator
+                playContextTitle: root.page.title
+                showsGoToAlbum: false
                 fitsRows: contentRoot.fits
-                onPlay: (tracks, index) => root.model.playFrom(index)
+                playShownAction: (tracks, index) => root.page.playShown(tracks, index)
             }
         }
     }

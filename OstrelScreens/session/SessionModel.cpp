@@ -36,7 +36,7 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
                                                        .listsCompilationsFirst = false,
                                                        .compilationList = nullptr,
                                                        .downloadedOnly = &m_homeAlbumsOnly}),
-      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly), m_queueActions(m_setup.library)
+      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly)
 {
     if (m_setup.defaults)
         m_setup.defaults->remove(lastCoverKey);

@@ -47,12 +47,12 @@
 #include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelScreens/library/LibraryActions.h"
 #include "OstrelScreens/library/LibraryModel.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
 #include "OstrelScreens/library/PlaylistsModel.h"
 #include "OstrelScreens/library/SearchModel.h"
 #include "OstrelScreens/library/SidebarPlaylistsModel.h"
-#include "OstrelScreens/queue/QueueActions.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
 #include "OstrelScreens/settings/SettingsModel.h"
 #include "OstrelScreens/settings/SettingsNavigator.h"
@@ -102,7 +102,8 @@ class SessionModel : public QObject {
     Q_PROPERTY(ostrel::SidebarPlaylistsModel *sidebarPlaylists READ sidebarPlaylists CONSTANT)
     // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
-    Q_PROPERTY(ostrel::QueueActions *queueActions READ queueActions CONSTANT)
+    // What the library page parts do with the session's services.
+    Q_PROPERTY(ostrel::LibraryActions *libraryActions READ libraryActions CONSTANT)
 
 public:
     struct Setup {
@@ -157,6 +158,7 @@ public:
     AlbumsModel *homeAlbums() { return &m_homeAlbums; }
     PlaylistsModel *homePlaylists() { return &m_homePlaylists; }
     QVariantList playlistItems() const;
+    LibraryActions *libraryActions() { return &m_libraryActions; }
 
     void select(SessionTab tab);
     Q_INVOKABLE void selectNamed(const QString &tab);
@@ -180,9 +182,8 @@ public:
     QString selectedPlaylistIDText() const;
 
     // --- the library pages: the album page's state for the album route at index of navigator, owned
-    // by owner (the page item), null when that route is not an album; the queue menus' actions ---
+    // by owner (the page item), null when that route is not an album ---
     Q_INVOKABLE ostrel::AlbumPage *albumPage(ostrel::LibraryNavigator *navigator, int index, QObject *owner);
-    QueueActions *queueActions() { return &m_queueActions; }
 
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
@@ -220,7 +221,8 @@ private:
     DownloadedOnly m_homePlaylistsOnly;
     AlbumsModel m_homeAlbums;
     PlaylistsModel m_homePlaylists;
-    QueueActions m_queueActions;
+    // The library page parts' actions (track rows and menus, the add-to-playlist sheet, status lines).
+    LibraryActions m_libraryActions{m_setup.library};
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
