@@ -145,6 +145,14 @@ void ArtistsBrowserColumns::setGutter(double gutter)
     emit changed();
 }
 
+void ArtistsBrowserColumns::setDownloadedBytes(const QVariant &bytes)
+{
+    if (bytes == m_downloadedBytes)
+        return;
+    m_downloadedBytes = bytes;
+    emit changed();
+}
+
 bool ArtistsBrowserColumns::hasCompilations() const
 {
     return m_compilations && !m_compilations->albums().empty();
@@ -264,6 +272,8 @@ QString ArtistsBrowserColumns::statusText() const
     }
     counts.durationSeconds = seconds;
     counts.albums = int64_t(visible.size());
+    if (m_downloadedBytes.isValid() && !m_downloadedBytes.isNull())
+        counts.downloadedBytes = m_downloadedBytes.toLongLong();
     return OstrelStatusLine::text(counts);
 }
 

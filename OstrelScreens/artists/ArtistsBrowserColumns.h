@@ -19,7 +19,7 @@
 // or, when the album's own count is known, "N of M songs".
 //
 // Status text: under All or Compilations without a chosen album "N albums" (none for no album);
-// otherwise, with visible blocks, songs · duration · albums.
+// otherwise, with visible blocks, songs · duration · albums · the size downloaded (downloadedBytes).
 // Main thread.
 #include <QObject>
 #include <QPointer>
@@ -60,6 +60,8 @@ class ArtistsBrowserColumns : public QObject {
     Q_PROPERTY(QVariantList blocks READ blocks NOTIFY changed)
     Q_PROPERTY(double coverSide READ coverSide WRITE setCoverSide NOTIFY coverSideChanged)
     Q_PROPERTY(double gutter READ gutter WRITE setGutter NOTIFY coverSideChanged)
+    // The size of the visible tracks' downloaded copies, as the page reads it (undefined: none).
+    Q_PROPERTY(QVariant downloadedBytes READ downloadedBytes WRITE setDownloadedBytes NOTIFY changed)
     Q_PROPERTY(bool hasCompilations READ hasCompilations NOTIFY changed)
     Q_PROPERTY(int artistCount READ artistCount NOTIFY changed)
     Q_PROPERTY(int shownAlbumCount READ shownAlbumCount NOTIFY changed)
@@ -78,6 +80,8 @@ public:
     void setCoverSide(double side);
     double gutter() const { return m_gutter; }
     void setGutter(double gutter);
+    QVariant downloadedBytes() const { return m_downloadedBytes; }
+    void setDownloadedBytes(const QVariant &bytes);
 
     QVariantList columns() const;
     QString statusText() const;
@@ -106,6 +110,7 @@ private:
     QPointer<CompilationList> m_compilations;
     double m_coverSide = 128;
     double m_gutter = 168;
+    QVariant m_downloadedBytes;
     TaskScope m_tasks; // last
 };
 

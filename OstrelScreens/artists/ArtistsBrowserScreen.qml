@@ -13,6 +13,7 @@ Item {
     property CompilationList compilations: null
     property LibraryNavigator navigator: null
     property QueueActions queueActions: null
+    property LibraryActions actions: null
 
     readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
 
@@ -25,6 +26,8 @@ Item {
         compilations: root.compilations
         coverSide: root.isRail ? 64 : 128
         gutter: root.isRail ? 104 : 168
+        downloadedBytes: root.actions && root.actions.revision >= 0 ? root.actions.downloadedBytes(columns.tracks)
+                                                                    : undefined
     }
 
     OstrelColumnBrowser {
@@ -198,28 +201,44 @@ Item {
     }
     Component {
         id: trackTable
-        OstrelTrackTable {
+        ContextTrackTable {
             objectName: "artistTracks"
             tracks: columns.tracks
             kind: "artist"
-            defaultColumns: root.isRail ? ["number", "title", "time", "favourite"]
-                                        : ["number", "title", "time", "plays", "favourite"]
+            defaultColumns: ["number", "title", "time", "plays", "favourite"]
+            narrowColumns: ["number", "title", "time", "favourite"]
             blocks: columns.blocks
             gutter: columns.gutter
-            onPlay: (tracks, index) => columns.playShown(tracks, index)
-            blockHeading: ArtistBlockHeading {
-                readonly property var info: columns.tracks.length >= 0 ? columns.block(parent.blockIndex) : ({})
-                title: info.title || ""
-                isCompilation: !!info.isCompilation
-                metas: info.metas || []
-                gutter: columns.gutter
-                onOpen: columns.openAlbum(parent.blockIndex, root.navigator)
+            actions: root.actions
+            navigator: root.navigator
+            playContextTitle: "Artists"
+            showsGoToAlbum: true
+            fitsRows: false
+            playShownAction: (tracks, index) => columns.playShown(tracks, index)
+            // The album blocks' headings and covers, drawn by the table's rows.
+            Component.onCompleted: {
+                table.blockHeading = blockHeading;
+                table.blockAccessory = blockCover;
             }
-            blockAccessory: OstrelCover {
-                readonly property var info: columns.tracks.length >= 0 ? columns.block(parent.blockIndex) : ({})
-                artwork: info.artwork || null
-                title: info.title || ""
-            }
+        }
+    }
+    Component {
+        id: blockHeading
+        ArtistBlockHeading {
+            readonly property var info: columns.tracks.length >= 0 ? columns.block(parent.blockIndex) : ({})
+            title: info.title || ""
+            isCompilation: !!info.isCompilation
+            metas: info.metas || []
+            gutter: columns.gutter
+            onOpen: columns.openAlbum(parent.blockIndex, root.navigator)
+        }
+    }
+    Component {
+        id: blockCover
+        OstrelCover {
+            readonly property var info: columns.tracks.length >= 0 ? columns.block(parent.blockIndex) : ({})
+            artwork: info.artwork || null
+            title: info.title || ""
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Ostrel.UI
 import Ostrel.Screens
 
@@ -10,33 +11,23 @@ Column {
     required property AlbumPage page
     property LibraryNavigator navigator: null
     property DownloadAction downloadAction: null
+    // "Add to playlist…" of the more menu: raises the page's request.
+    signal addToPlaylist()
     readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
 
     topPadding: isRail ? 2 : 20
     spacing: 0
 
-    // The cover head: the cover over the titles, 24 in from both sides.
-    Column {
-        x: 24
-        width: root.width - 48
-        spacing: 16
-        Item {
-            width: parent.width
-            height: Math.min(232, parent.width)
-            OstrelCover {
-                objectName: "albumCover"
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: parent.height
-                height: parent.height
-                artwork: root.page.artwork
-                title: root.page.title
+    CoverHead {
+        objectName: "coverHead"
+        width: root.width
+        artwork: root.page.artwork
+        title: root.page.title
+        info: Component {
+            AlbumHeadInfo {
+                page: root.page
+                navigator: root.navigator
             }
-        }
-        AlbumHeadInfo {
-            width: parent.width
-            page: root.page
-            navigator: root.navigator
-            alignment: Text.AlignHCenter
         }
     }
     OstrelActionBand {
@@ -69,6 +60,23 @@ Column {
             inHead: true
             action: root.downloadAction
             visible: action !== null
+        }
+        MoreMenu {
+            objectName: "moreMenu"
+            inHead: true
+            MenuItem {
+                text: "Play next"
+                onTriggered: root.page.model.queueNext()
+            }
+            MenuItem {
+                text: "Add to queue"
+                onTriggered: root.page.model.queueAtEnd()
+            }
+            MenuItem {
+                text: "Add to playlist\u2026"
+                enabled: root.page.canAddToPlaylist
+                onTriggered: root.addToPlaylist()
+            }
         }
     }
     PlainLine {

@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/AlbumPage.h"
 
 #include "OstrelCore/home/HistorySubject.h"
+#include "OstrelCore/home/PlayContext.h"
 #include "OstrelCore/json/Json.h"
 #include "OstrelCore/library/DiscGroup.h"
 #include "OstrelPlayback/Player.h"
@@ -49,7 +50,8 @@ QString AlbumPageTexts::metaLine(const Album &album, const std::optional<std::ve
     return parts.join(separator);
 }
 
-QString AlbumPageTexts::statusText(const std::vector<Track> &tracks, const DownloadState &download)
+QString AlbumPageTexts::statusText(const std::vector<Track> &tracks, const DownloadState &download,
+                                   std::optional<int64_t> downloadedBytes)
 {
     StatusCounts counts;
     counts.songs = static_cast<int64_t>(tracks.size());
@@ -60,6 +62,7 @@ QString AlbumPageTexts::statusText(const std::vector<Track> &tracks, const Downl
     counts.discs = discs;
     if (download.kind == DownloadState::Kind::downloading)
         counts.downloading = StatusCounts::Progress{download.downloaded, download.total};
+    counts.downloadedBytes = downloadedBytes;
     return OstrelStatusLine::text(counts);
 }
 
@@ -143,7 +146,8 @@ QString AlbumPage::tabsMetaLine() const
 
 QString AlbumPage::statusText() const
 {
-    return AlbumPageTexts::statusText(m_model.tracks(), m_model.downloadState());
+    const std::vector<Track> tracks = m_model.tracks();
+    return AlbumPageTexts::statusText(tracks, m_model.downloadState(), m_context.downloadedBytes(tracks));
 }
 
 QVariantList AlbumPage::trackValues() const
@@ -169,6 +173,15 @@ void AlbumPage::playPressed()
         return;
     }
     m_model.playFrom(0);
+}
+
+void AlbumPage::playShown(const QVariant &tracks, int index)
+{
+    Player *player = m_context.player.data();
+    std::vector<Track> shown = trackValues::tracks(tracks);
+    if (!player || shown.empty())
+        return;
+    m_tasks.start(player->play(std::move(shown), index, false, PlayContext::album(m_model.album()), true));
 }
 
 void AlbumPage::openArtist(LibraryNavigator *navigator) const

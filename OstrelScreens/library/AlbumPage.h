@@ -10,7 +10,8 @@
 //                  tracks from the first, not shuffled (nothing while no tracks are shown).
 //   metaLine       the year, then with tracks shown "N songs" and the duration text (sidebar and rail
 //                  shells), or the year and "N tracks" (tabs shell: tabsMetaLine), joined by " · ".
-//   statusText     the footer: songs, duration, discs (when more than one), download progress.
+//   statusText     the footer: songs, duration, discs (when more than one), download progress or
+//                  the size downloaded.
 //   tracks         the shown tracks in their JSON forms for the track table; sections their disc
 //                  groups; severalArtists whether the tracks' artists (a missing one a value of its
 //                  own) take more than one value.
@@ -40,8 +41,10 @@ namespace ostrel {
 struct AlbumPageTexts {
     // Sidebar and rail shells: year · N songs · duration. Tabs shell: year · N tracks.
     static QString metaLine(const Album &album, const std::optional<std::vector<Track>> &tracks, bool tabsShell);
-    // Songs · duration · discs (more than one) · download progress (a total of at least 1).
-    static QString statusText(const std::vector<Track> &tracks, const DownloadState &download);
+    // Songs · duration · discs (more than one) · download progress (a total of at least 1), else the
+    // size of the downloaded copies (none: no size).
+    static QString statusText(const std::vector<Track> &tracks, const DownloadState &download,
+                              std::optional<int64_t> downloadedBytes);
     static bool hasSeveralArtists(const std::vector<Track> &tracks);
 };
 
@@ -90,6 +93,9 @@ public:
     bool canAddToPlaylist() const { return m_model.addToPlaylistRequest().has_value(); }
 
     Q_INVOKABLE void playPressed();
+    // The track table's play: the tracks as it shows them (JSON forms) from index, with the album as
+    // the play context.
+    Q_INVOKABLE void playShown(const QVariant &tracks, int index);
     Q_INVOKABLE void openArtist(ostrel::LibraryNavigator *navigator) const;
 
 signals:
@@ -100,6 +106,7 @@ private:
     LibraryContext m_context;
     ItemID m_seedID;
     AlbumModel m_model;
+    TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 
 } // namespace ostrel

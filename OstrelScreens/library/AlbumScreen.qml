@@ -13,6 +13,9 @@ Item {
     property LibraryNavigator navigator: null
     // The album's download action (none: no download button).
     property DownloadAction downloadAction: null
+    property LibraryActions actions: null
+    // The page's own "Add to playlist…" request, shown by the presenter while set.
+    property var addRequest: null
 
     readonly property AlbumModel model: page.model
     readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
@@ -23,6 +26,12 @@ Item {
     readonly property var defaultColumns: page.severalArtists
         ? ["number", "title", "artist", "time", "plays", "favourite"]
         : ["number", "title", "time", "plays", "favourite"]
+    readonly property var narrowColumns: page.severalArtists ? null : ["number", "title", "time", "favourite"]
+
+    function addToPlaylist() {
+        if (root.page.canAddToPlaylist)
+            root.addRequest = presenter.makeRequest(root.page.tracks, root.page.title);
+    }
 
     objectName: "albumScreen"
     onVisibleChanged: if (visible) root.model.reload()
@@ -47,6 +56,7 @@ Item {
                 page: root.page
                 navigator: root.navigator
                 downloadAction: root.downloadAction
+                onAddToPlaylist: root.addToPlaylist()
             }
         }
         Loader {
@@ -80,6 +90,7 @@ Item {
                         page: root.page
                         navigator: root.navigator
                         downloadAction: root.downloadAction
+                        onAddToPlaylist: root.addToPlaylist()
                     }
                 }
                 Loader {
@@ -99,6 +110,13 @@ Item {
         visible: root.page.trackCount > 0
         height: visible ? implicitHeight : 0
         text: root.page.statusText
+    }
+
+    AddToPlaylistPresenter {
+        id: presenter
+        request: root.addRequest
+        actions: root.actions
+        onClosed: root.addRequest = null
     }
 
     // The tracks, or what stands in their place while there are none.
@@ -130,7 +148,7 @@ Item {
                     isNotice: false
                 }
             }
-            OstrelTrackTable {
+            ContextTrackTable {
                 id: table
                 objectName: "albumTracks"
                 visible: root.page.trackCount > 0
@@ -139,9 +157,14 @@ Item {
                 tracks: root.page.tracks
                 kind: "album"
                 defaultColumns: root.defaultColumns
+                narrowColumns: root.narrowColumns
                 sections: root.page.sections
+                actions: root.actions
+                navigator: root.navigator
+                playContextTitle: root.page.title
+                showsGoToAlbum: false
                 fitsRows: contentRoot.fits
-                onPlay: (tracks, index) => root.model.playFrom(index)
+                playShownAction: (tracks, index) => root.page.playShown(tracks, index)
             }
         }
     }

@@ -40,12 +40,14 @@ Item {
             model: root.library.artistsBrowser
             compilations: root.library.compilationList
             navigator: root.navigator
-            queueActions: root.session.queueActions
+            queueActions: root.session.libraryActions.queue
+            actions: root.session.libraryActions
         }
     }
     Component {
         id: artistsGrid
         ArtistsGrid {
+            queueActions: root.session.libraryActions.queue
             model: root.library.artists
             hasCompilations: root.library.revision >= 0 && root.library.showsCompilations()
             navigator: root.navigator
@@ -55,6 +57,7 @@ Item {
     Component {
         id: albumsGrid
         AlbumsGrid {
+            queueActions: root.session.libraryActions.queue
             model: root.category === "compilations" ? root.library.compilations
                  : root.category === "soundtracks" ? root.library.soundtracks
                  : root.library.albums
@@ -65,6 +68,7 @@ Item {
     Component {
         id: playlistsGrid
         PlaylistsGrid {
+            queueActions: root.session.libraryActions.queue
             model: root.library.playlists
             edits: root.session.edits
             navigator: root.navigator

@@ -10,6 +10,7 @@ Item {
     id: root
     required property FavouritesModel model
     required property SessionModel session
+    readonly property LibraryActions actions: session.libraryActions
 
     readonly property bool tabsShell: OstrelEnvironment.shell === OstrelShell.tabs
     property int rowsRevision: 0
@@ -31,7 +32,11 @@ Item {
     }
     readonly property int shownCount: rowsRevision >= 0
         ? model.artists.rowCount() + model.albums.rowCount() + model.tracks.rowCount() : 0
-    readonly property string statusText: rowsRevision >= 0 ? LibraryLinks.tracksStatus(model.tracks) : ""
+    readonly property var trackValues: rowsRevision >= 0 ? LibraryLinks.trackValues(model.tracks) : []
+    readonly property var downloadedBytes: actions && actions.revision >= 0 ? actions.downloadedBytes(trackValues)
+                                                                            : undefined
+    readonly property string statusText: rowsRevision >= 0
+        ? LibraryLinks.tracksStatus(model.tracks, downloadedBytes) : ""
 
     Item {
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: status.top }
@@ -55,16 +60,29 @@ Item {
                 isNotice: false
             }
         }
-        ResultSections {
+        Flickable {
             id: sections
             anchors.fill: parent
             visible: root.shownCount > 0 && root.model.state !== "unreachable" && root.model.state !== "failed"
-            session: root.session
-            artists: root.model.artists
-            albums: root.model.albums
-            tracks: root.model.tracks
-            playingFrom: "Favourites"
-            tracksAsTable: true
+            contentHeight: results.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            ResultSections {
+                id: results
+                width: sections.width
+                groups: "all"
+                artists: root.model.artists
+                albums: root.model.albums
+                artistCount: root.rowsRevision >= 0 ? root.model.artists.rowCount() : 0
+                albumCount: root.rowsRevision >= 0 ? root.model.albums.rowCount() : 0
+                tracks: root.trackValues
+                playlists: []
+                actions: root.actions
+                navigator: root.session.libraryNavigator
+                playingFrom: "Favourites"
+                tracksAsTable: true
+            }
         }
     }
     OstrelStatusLine {

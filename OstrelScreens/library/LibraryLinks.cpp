@@ -4,6 +4,7 @@
 #include "OstrelCore/values/CollectionRef.h"
 #include "OstrelScreens/library/LibraryRows.h"
 #include "OstrelScreens/library/LibraryText.h"
+#include "OstrelUI/table/TrackValues.h"
 #include "OstrelUI/text/OstrelStatusLine.h"
 
 #include <optional>
@@ -73,7 +74,7 @@ QString LibraryLinks::countText(int count, const QString &noun)
     return QString::fromStdString(ostrel::countText(count, noun.toStdString()));
 }
 
-QString LibraryLinks::tracksStatus(QAbstractItemModel *rows)
+QString LibraryLinks::tracksStatus(QAbstractItemModel *rows, const QVariant &downloadedBytes)
 {
     const auto *list = dynamic_cast<const LibraryRows<Track> *>(rows);
     if (!list || list->values().empty())
@@ -84,7 +85,15 @@ QString LibraryLinks::tracksStatus(QAbstractItemModel *rows)
     for (const Track &track : list->values())
         seconds += track.duration.value_or(0);
     counts.durationSeconds = seconds;
+    if (downloadedBytes.isValid() && !downloadedBytes.isNull())
+        counts.downloadedBytes = downloadedBytes.toLongLong();
     return OstrelStatusLine::text(counts);
+}
+
+QVariantList LibraryLinks::trackValues(QAbstractItemModel *rows)
+{
+    const auto *list = dynamic_cast<const LibraryRows<Track> *>(rows);
+    return list ? trackValues::trackList(list->values()) : QVariantList();
 }
 
 QString LibraryLinks::key(QAbstractItemModel *rows, int row, const QString &sort)

@@ -14,12 +14,15 @@
 //                               sort name or name; a playlist's name; "" for none.
 //   idOf(rows, row)             the row's item id (raw), "" outside the list.
 //   countText(count, noun)      "1 track", "1,234 tracks" (the locale's integer format).
-//   tracksStatus(rows)          the status line of a list of tracks: "3 songs · 5 min" (the count and
-//                               the sum of the durations the tracks have); "" for no tracks.
+//   tracksStatus(rows, bytes)   the status line of a list of tracks: "3 songs · 5 min" (the count and
+//                               the sum of the durations the tracks have), then the size downloaded
+//                               when bytes is a count of at least 1; "" for no tracks.
+//   trackValues(rows)           the tracks of a track list model in their JSON forms.
 // `rows` is a library list model's rows (LibraryRows). Main thread.
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include "OstrelScreens/library/LibraryNavigator.h"
@@ -40,7 +43,8 @@ public:
     Q_INVOKABLE static QString key(QAbstractItemModel *rows, int row, const QString &sort);
     Q_INVOKABLE static QString idOf(QAbstractItemModel *rows, int row);
     Q_INVOKABLE static QString countText(int count, const QString &noun);
-    Q_INVOKABLE static QString tracksStatus(QAbstractItemModel *rows);
+    Q_INVOKABLE static QString tracksStatus(QAbstractItemModel *rows, const QVariant &downloadedBytes = {});
+    Q_INVOKABLE static QVariantList trackValues(QAbstractItemModel *rows);
 };
 
 } // namespace ostrel

@@ -54,6 +54,7 @@ Item {
         id: albumPage
         AlbumScreen {
             navigator: root.navigator
+            actions: root.session.libraryActions
             page: root.session.albumPage(root.navigator, root.index, root)
             downloadAction: root.session.downloadAction(root.navigator, root.index, root)
         }
@@ -65,7 +66,8 @@ Item {
             model: root.session.library.artistsBrowser
             compilations: root.session.library.compilationList
             navigator: root.navigator
-            queueActions: root.session.queueActions
+            queueActions: root.session.libraryActions.queue
+            actions: root.session.libraryActions
             Component.onCompleted: root.session.library.artistsBrowser.selectArtist(
                 root.navigator.routeKey(root.index).replace(/^browseArtist:/, ""))
         }

@@ -50,7 +50,7 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
                                                        .listsCompilationsFirst = false,
                                                        .compilationList = nullptr,
                                                        .downloadedOnly = &m_homeAlbumsOnly}),
-      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly), m_queueActions(m_setup.library),
+      m_homePlaylists(m_setup.library, &m_homePlaylistsOnly),
       m_home(HomeModel::Setup{.context = m_setup.library,
                               .history = m_setup.history,
                               .snapshots = m_setup.homeSnapshots,

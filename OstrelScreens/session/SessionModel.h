@@ -127,7 +127,6 @@ class SessionModel : public QObject {
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
     // What the library page parts do with the session's services.
     Q_PROPERTY(ostrel::LibraryActions *libraryActions READ libraryActions CONSTANT)
-    Q_PROPERTY(ostrel::QueueActions *queueActions READ queueActions CONSTANT)
     // The Downloads page's model; none without a download store.
     Q_PROPERTY(ostrel::DownloadsModel *downloads READ downloadsModel CONSTANT)
 
@@ -225,9 +224,8 @@ public:
     DownloadAction *downloadAction(const CollectionRef &collection, QObject *owner);
 
     // --- the library pages: the album page's state for the album route at index of navigator, owned
-    // by owner (the page item), null when that route is not an album; the queue menus' actions ---
+    // by owner (the page item), null when that route is not an album ---
     Q_INVOKABLE ostrel::AlbumPage *albumPage(ostrel::LibraryNavigator *navigator, int index, QObject *owner);
-    QueueActions *queueActions() { return &m_queueActions; }
 
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
@@ -275,7 +273,6 @@ private:
     PlaylistsModel m_homePlaylists;
     // The library page parts' actions (track rows and menus, the add-to-playlist sheet, status lines).
     LibraryActions m_libraryActions{m_setup.library};
-    QueueActions m_queueActions;
     HomeModel m_home;
     std::unique_ptr<DownloadsModel> m_downloadsModel; // the Downloads page's
     TaskScope m_tasks; // last: its tasks end before the state they touch

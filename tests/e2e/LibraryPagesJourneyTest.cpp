@@ -50,12 +50,12 @@ QByteArray silentWav(int seconds)
     return wav;
 }
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     std::string out;
 };
 
-Run run(const QString &program, const QStringList &arguments)
+ToolRun run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -178,7 +178,7 @@ TEST_F(LibraryPages, anAlbumOpenedFromTheAlbumsCategoryPlaysAndItsDiscFollowsThe
         std::chrono::seconds(30)))
         << "the desktop's media controls read \"" << title << "\"";
 
-    const Run paused = run(QStringLiteral(OSTREL_CTL_BINARY), {"pause"});
+    const ToolRun paused = run(QStringLiteral(OSTREL_CTL_BINARY), {"pause"});
     EXPECT_EQ(paused.exitCode, 0) << paused.out;
     ASSERT_TRUE(m_screen.find(disc("Resume"))) << "paused from outside, the disc offers to resume";
 

@@ -77,9 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AlbumPageTextsTest, theFooterCountsDiscsFromTwoAndTheDownloadWhileItRuns)
 {
     const std::vector<Track> twoDiscs{songOf("a", 600, 1), songOf("b", 600, 2), songOf("c", 600, 2)};
-    EXPECT_EQ(AlbumPageTexts::statusText(twoDiscs, DownloadState{}), QString::fromUtf8("3 songs · 30 min · 2 discs"));
-    EXPECT_EQ(AlbumPageTexts::statusText({songOf("a", 600, 1), songOf("b", 600, 1)}, DownloadState::downloading(1, 2)),
-              QString::fromUtf8("2 songs · 20 min · downloading 1 of 2"));
+    EXPECT_EQ(AlbumPageTexts::statusText(twoDiscs, DownloadState{}, std::nullopt),
+              QString::fromUtf8("3 songs · 30 min · 2 discs"));
+    EXPECT_EQ(AlbumPageTexts::statusText({songOf("a", 600, 1), songOf("b", 600, 1)}, DownloadState::downloading(1, 2),
+                                         int64_t(5000000)),
+              QString::fromUtf8("2 songs · 20 min · downloading 1 of 2"))
+        << "the progress wins over the size";
 }
 
 TEST(AlbumPageTextsTest, severalArtistsCountAMissingArtistAsOneOfItsOwn)

@@ -1,7 +1,7 @@
 // The Qt Quick Test entry of the screens' QML: registers the modules Ostrel.UI and Ostrel.Screens and
 // what the QML tests use (module Ostrel.Screens.Test): TestFolds, hinges and pane holds made to
 // order; PartsRig, a session's library actions over the real Jellyfin client answering from a script
-// (no socket) and fake downloads. Every font must be there: a missing one fails the run.
+// (no socket) and fake downloads; PagesRig, a session over a scripted library (tests/screens/PagesRig.h). Every font must be there: a missing one fails the run.
 #include "OstrelScreens/library/LibraryActions.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
 #include "OstrelUI/layout/OstrelFold.h"
@@ -12,6 +12,7 @@
 #include "tests/screens/FakeLibraryDownloads.h"
 #include "tests/support/RecordingHttpLoader.h"
 #endif
+#include "tests/screens/PagesRig.h"
 
 #include <QJsonDocument>
 #include <QQmlEngine>
@@ -157,10 +158,12 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/"));
         qmlRegisterSingletonInstance("Ostrel.Screens.Test", 1, 0, "TestFolds", &m_folds);
         qmlRegisterType<PartsRig>("Ostrel.Screens.Test", 1, 0, "PartsRig");
+        qmlRegisterSingletonInstance("Ostrel.Screens.Test", 1, 0, "PagesRig", &m_pages);
     }
 
 private:
     TestFolds m_folds;
+    test::PagesRig m_pages;
 };
 
 } // namespace

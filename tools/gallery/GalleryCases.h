@@ -16,6 +16,9 @@ struct GalleryState {
     // The objectName of an item the pointer rests on, at its centre, while the picture is taken (the
     // hover look); empty for no pointer.
     QString hoverOver = {};
+    // How long the picture's event loop runs after its first frame before it is taken (pages whose
+    // models load first); 0 takes the first frame.
+    int settleMs = 0;
 };
 
 struct GalleryCase {

@@ -242,6 +242,9 @@ QString window(const QString &settings)
         .arg(settings);
 }
 
+// The pages load their lists from the in-memory library before the picture is taken.
+constexpr int settleMs = 400;
+
 std::vector<GalleryCase> makeCases()
 {
     std::vector<GalleryCase> cases;
@@ -249,16 +252,21 @@ std::vector<GalleryCase> makeCases()
         GalleryCase pages{QStringLiteral("library-pages-%1").arg(width), width, 760, {}};
         for (const char *category :
              {"albums", "compilations", "soundtracks", "playlists", "genres", "favourites", "artists"})
-            pages.states.push_back(
-                {QString::fromLatin1(category), window(QStringLiteral("category: \"%1\"").arg(category))});
-        pages.states.push_back({QStringLiteral("artist"), window(QStringLiteral("artist: \"Miles Grey\""))});
-        pages.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"al1\""))});
-        pages.states.push_back({QStringLiteral("albumOneDisc"), window(QStringLiteral("album: \"al3\""))});
+            pages.states.push_back({QString::fromLatin1(category),
+                                    window(QStringLiteral("category: \"%1\"").arg(category)),
+                                    {},
+                                    settleMs});
+        pages.states.push_back(
+            {QStringLiteral("artist"), window(QStringLiteral("artist: \"Miles Grey\"")), {}, settleMs});
+        pages.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"al1\"")), {}, settleMs});
+        pages.states.push_back(
+            {QStringLiteral("albumOneDisc"), window(QStringLiteral("album: \"al3\"")), {}, settleMs});
         cases.push_back(std::move(pages));
     }
     GalleryCase rail{QStringLiteral("library-pages-700"), 700, 760, {}};
-    rail.states.push_back({QStringLiteral("root"), window(QStringLiteral("category: \"albums\"; album: \"\""))});
-    rail.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"al1\""))});
+    rail.states.push_back(
+        {QStringLiteral("root"), window(QStringLiteral("category: \"albums\"; album: \"\"")), {}, settleMs});
+    rail.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"al1\"")), {}, settleMs});
     cases.push_back(std::move(rail));
     return cases;
 }

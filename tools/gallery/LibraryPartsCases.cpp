@@ -63,7 +63,7 @@ std::vector<GalleryCase> makeCases()
                       {QStringLiteral("waiting"), framed(QStringLiteral("Waiting { width: parent.width }"))},
                       {QStringLiteral("plain-line"), framed(QStringLiteral(R"(Column { width: parent.width
         PlainLine { width: parent.width; text: "No albums yet." }
-        PlainLine { width: parent.width; isNotice: true; text: "Can't reach your Jellyfin server. Showing what is downloaded." } })"))}}});
+        PlainLine { width: parent.width; isNotice: true; text: "Can\u0027t reach your Jellyfin server. Showing what is downloaded." } })"))}}});
     cases.push_back({QStringLiteral("library-cover-head"),
                      600,
                      560,

@@ -89,7 +89,7 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
 // Renders the window and returns its picture; none when no frame came in time. With an item to hover,
 // the mouse is moved onto its centre once the window is shown and laid out (no button held), so it
 // shows its hover look in the picture.
-std::optional<QImage> render(QQuickWindow &window, QQuickItem *hovered)
+std::optional<QImage> render(QQuickWindow &window, QQuickItem *hovered, int settleMs)
 {
     QEventLoop loop;
     QTimer limit;
@@ -102,6 +102,11 @@ std::optional<QImage> render(QQuickWindow &window, QQuickItem *hovered)
     loop.exec();
     if (!limit.isActive())
         return std::nullopt;
+    if (settleMs > 0) {
+        QEventLoop settle;
+        QTimer::singleShot(settleMs, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     if (hovered) {
         // From a corner of the window to the item: hover follows the pointer's moves.
         const QPointF centre = hovered->mapToScene(QPointF(hovered->width() / 2, hovered->height() / 2));
@@ -249,7 +254,7 @@ int main(int argc, char *argv[])
             }
             // Hover looks that ease in (the hover lift) are pictured at their end: no motion while hovering.
             DesktopSettings::instance()->setReduceMotion(target != nullptr);
-            const auto image = render(window, target);
+            const auto image = render(window, target, state.settleMs);
             item->setParentItem(nullptr);
             if (!image) {
                 fail(QStringLiteral("case %1 failed: no frame within %2 ms").arg(label).arg(frameTimeoutMs));
