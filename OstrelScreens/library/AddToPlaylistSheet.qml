@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Ostrel.UI
 import Ostrel.Screens
 
@@ -7,7 +8,7 @@ import Ostrel.Screens
 // notice after a failed add or create, the "New playlist" row (asks a name, then creates the playlist
 // already holding the tracks), and the user's playlists in the server's order (a click adds the
 // tracks). Rows are disabled while an add or a create runs; a success closes the sheet. Always dark,
-// over the wash of `palette`.
+// over the wash of `washPalette`.
 //
 //     AddToPlaylistSheet { request: {id, tracks, title}; actions: session.libraryActions
 //                          onCloseRequested: … }
@@ -15,7 +16,7 @@ Popup {
     id: root
     property var request: null
     property LibraryActions actions: null
-    property var palette: OstrelEnvironment.washPalette
+    property var washPalette: OstrelEnvironment.washPalette
     signal closeRequested()
 
     property AddToPlaylistModel sheetModel: null
@@ -26,13 +27,11 @@ Popup {
     focus: true
     visible: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    anchors.centerIn: Overlay.overlay
+    anchors.centerIn: T.Overlay.overlay
     width: Math.min(420, (parent ? parent.Window.width : 420) - 48)
     height: Math.min(560, (parent ? parent.Window.height : 560) - 48)
     padding: 0
     OstrelEnvironment.scheme: OstrelScheme.dark
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Add to playlist"
 
     onClosed: root.closeRequested()
     Component.onCompleted: {
@@ -49,11 +48,14 @@ Popup {
         color: "#1c1c1e"
         OstrelWash {
             anchors.fill: parent
-            palette: root.palette
+            palette: root.washPalette
         }
     }
 
     contentItem: Item {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Add to playlist"
+
         Item {
             id: bar
             width: parent.width
@@ -236,7 +238,7 @@ Popup {
         NewPlaylistDialog {
             id: nameDialog
             objectName: "nameDialog"
-            parent: Overlay.overlay
+            parent: T.Overlay.overlay
             onCreate: name => root.sheetModel.createNamed(name)
         }
     }
