@@ -12,6 +12,8 @@ import Ostrel.Screens
 //
 //     AddToPlaylistSheet { request: {id, tracks, title}; actions: session.libraryActions
 //                          onCloseRequested: … }
+//
+// sheetModel: made from actions for the request unless given.
 Popup {
     id: root
     property var request: null
@@ -35,11 +37,12 @@ Popup {
 
     onClosed: root.closeRequested()
     Component.onCompleted: {
-        if (actions && request) {
+        if (!sheetModel && actions && request) {
             sheetModel = actions.makeAddToPlaylist(request.tracks, request.title, root);
-            sheetModel.finished.connect(() => root.close());
             sheetModel.reload();
         }
+        if (sheetModel)
+            sheetModel.finished.connect(() => root.close());
     }
 
     background: Rectangle {
@@ -108,14 +111,15 @@ Popup {
                     id: newRow
                     objectName: "newPlaylist"
                     width: parent.width
-                    height: 52
+                    height: 60
+                    leftPadding: 24
+                    rightPadding: 24
                     enabled: !rows.working
                     onClicked: nameDialog.ask()
                     Accessible.role: Accessible.Button
                     Accessible.name: "New playlist"
                     Accessible.onPressAction: if (newRow.enabled) newRow.clicked()
                     contentItem: Row {
-                        x: 24
                         spacing: 16
                         opacity: newRow.enabled ? 1 : 0.45
                         Rectangle {
@@ -175,14 +179,14 @@ Popup {
                         objectName: "playlist:" + playlistID
                         width: rows.width
                         height: 60
+                        leftPadding: 24
+                        rightPadding: 24
                         enabled: !rows.working
                         onClicked: root.sheetModel.addTo(row.playlistID)
                         Accessible.role: Accessible.Button
                         Accessible.name: row.name
                         Accessible.onPressAction: if (row.enabled) row.clicked()
                         contentItem: Row {
-                            x: 24
-                            width: row.width - 48
                             spacing: 16
                             opacity: row.enabled ? 1 : 0.45
                             OstrelCover {
@@ -194,7 +198,7 @@ Popup {
                             }
                             Column {
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - 60
+                                width: row.availableWidth - 60
                                 spacing: 2
                                 Text {
                                     width: parent.width

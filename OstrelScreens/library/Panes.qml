@@ -49,6 +49,8 @@ Item {
             : null
     readonly property real leadingSize: layout === "split" ? 280 : split ? split.leadingSize : width
     readonly property real gapSize: split ? split.gapSize : 0
+    // Right to left, the leading pane is on the right.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     objectName: "panes"
 
@@ -149,7 +151,7 @@ Item {
     Flickable {
         id: leadingPane
         objectName: "leadingPane"
-        x: 0
+        x: root.mirrored && root.layout !== "horizontalFold" ? root.width - width : 0
         y: 0
         width: root.leadingSize
         height: root.layout === "horizontalFold" ? root.split.leadingSize : root.height
@@ -183,9 +185,10 @@ Item {
         id: trailingPane
         objectName: "trailingPane"
         visible: root.layout !== "scroll"
-        x: root.layout === "horizontalFold" ? 0 : root.leadingSize + root.gapSize
+        readonly property real start: root.layout === "horizontalFold" ? 0 : root.leadingSize + root.gapSize
+        x: root.mirrored ? 0 : start
         y: root.layout === "horizontalFold" ? bandColumn.y + bandColumn.height : 0
-        width: root.layout === "horizontalFold" ? root.width : Math.max(0, root.width - x)
+        width: root.layout === "horizontalFold" ? root.width : Math.max(0, root.width - start)
         height: Math.max(0, root.height - y)
         contentWidth: width
         contentHeight: trailingColumn.implicitHeight + trailingColumn.topPadding + trailingColumn.bottomPadding

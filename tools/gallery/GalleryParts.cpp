@@ -7,20 +7,23 @@
 #include "OstrelScreens/library/QmlForms.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QtQml/qqml.h>
 
 namespace ostrel::gallery {
 
 namespace {
 
-// The stand-in server: two playlists, and every write succeeds.
+// The stand-in server: three playlists; every write succeeds but adding to "p2".
 class GalleryHttp final : public HttpLoading {
 public:
     QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken) override
     {
         const bool playlists = request.method == "GET" && request.url.path() == QLatin1String("/Users/u1/Items");
+        const bool refused = request.url.path() == QLatin1String("/Playlists/p2/Items");
         co_return HttpResponse{
-            200,
+            refused ? 400 : 200,
             {{"Content-Type", "application/json"}},
             playlists ? QByteArray(R"({"Items":[{"Name":"Late Night","Id":"p1","Type":"Playlist","ChildCount":12},)"
                                    R"({"Name":"Road Trip","Id":"p2","Type":"Playlist","ChildCount":1},)"
@@ -136,6 +139,32 @@ QVariantList GalleryParts::playlists() const
         list.push_back(qmlForms::qmlForm(playlist));
     }
     return list;
+}
+
+AddToPlaylistModel *GalleryParts::loadedSheet(const QVariant &tracks, const QString &title, QObject *owner,
+                                              bool withFailedAdd)
+{
+    AddToPlaylistModel *model = m_actions->makeAddToPlaylist(tracks, title, owner);
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    const auto settled = [&] { return model->state() != LoadState::loading && !model->isWorking(); };
+    QObject::connect(model, &AddToPlaylistModel::stateChanged, &loop, [&] {
+        if (settled())
+            loop.quit();
+    });
+    QObject::connect(model, &AddToPlaylistModel::isWorkingChanged, &loop, [&] {
+        if (settled())
+            loop.quit();
+    });
+    model->reload();
+    if (!settled())
+        loop.exec();
+    if (withFailedAdd) {
+        model->addTo(QStringLiteral("p2"));
+        if (!settled())
+            loop.exec();
+    }
+    return model;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // GalleryParts (QML, module Ostrel.Gallery): the stand-in account "ada" of the library parts' gallery
 // cases: its library actions (the server answers two playlists and takes every write; nothing plays)
-// and a navigator, with sample tracks, albums, artists and playlists in their JSON forms.
+// (an add to "p2" fails) and a navigator, with sample tracks, albums, artists and playlists in their JSON forms.
 #include "OstrelScreens/library/LibraryActions.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
 
@@ -31,6 +31,10 @@ public:
     QVariantList albums() const;
     QVariantList artists() const;
     QVariantList playlists() const;
+    // A sheet model for the tracks with the playlists loaded (owned by owner); withFailedAdd: an add
+    // to the first playlist has failed (its notice shows).
+    Q_INVOKABLE ostrel::AddToPlaylistModel *loadedSheet(const QVariant &tracks, const QString &title, QObject *owner,
+                                                        bool withFailedAdd);
 
 private:
     std::unique_ptr<LibraryActions> m_actions;

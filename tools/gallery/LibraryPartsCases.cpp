@@ -34,7 +34,7 @@ QString trackRows(const QString &shell, bool openMenu)
                 objectName: "row" + index
                 width: parent.width
                 track: modelData
-                lead: index %% 2 === 0 ? TrackLead.Number : TrackLead.Cover
+                lead: index % 2 === 0 ? TrackLead.Number : TrackLead.Cover
                 subtitle: modelData.artist
                 showsDuration: true
                 showsGoToAlbum: true
@@ -42,7 +42,8 @@ QString trackRows(const QString &shell, bool openMenu)
                 pointerRow: true
                 actions: parts.actions
                 navigator: parts.navigator
-                Component.onCompleted: if (%2 && index === 0) menuButton.openMenu()
+                readonly property var shownIn: Window.window
+                onShownInChanged: if (shownIn && %2 && index === 0) menuButton.openMenu()
             }
         }
     })")
@@ -107,9 +108,14 @@ std::vector<GalleryCase> makeCases()
     cases.push_back({QStringLiteral("library-add-to-playlist"),
                      560,
                      640,
-                     {{QStringLiteral("sheet"), framed(QStringLiteral(R"(AddToPlaylistPresenter {
-        id: presenter; anchors.fill: parent; actions: parts.actions
-        Component.onCompleted: request = makeRequest(parts.tracks, "Blue Hours") })"))}}});
+                     {{QStringLiteral("sheet"), framed(QStringLiteral(R"(Item { id: host; anchors.fill: parent
+        AddToPlaylistSheet {
+            request: ({id: "r1", tracks: parts.tracks, title: "Blue Hours"}); actions: parts.actions
+            sheetModel: parts.loadedSheet(parts.tracks, "Blue Hours", host, false) } })"))},
+                      {QStringLiteral("failed-add"), framed(QStringLiteral(R"(Item { id: host; anchors.fill: parent
+        AddToPlaylistSheet {
+            request: ({id: "r1", tracks: parts.tracks, title: "Blue Hours"}); actions: parts.actions
+            sheetModel: parts.loadedSheet(parts.tracks, "Blue Hours", host, true) } })"))}}});
     return cases;
 }
 

@@ -55,6 +55,17 @@ TestCase {
         verify(sectioned.panes.lead.visible);
     }
 
+    function test_rightToLeftTheLeadingPaneIsOnTheRight() {
+        const host = makePanes(OstrelShell.sidebar, 1000, undefined);
+        host.LayoutMirroring.childrenInherit = true;
+        host.LayoutMirroring.enabled = true;
+        const leading = findChild(host.panes, "leadingPane");
+        const trailing = findChild(host.panes, "trailingPane");
+        compare(leading.x, 720);
+        compare(trailing.x, 0);
+        compare(trailing.width, 720);
+    }
+
     function test_theHeldDecisionWinsDuringALiveResize() {
         const host = makePanes(OstrelShell.sidebar, 1000, undefined);
         host.OstrelEnvironment.paneHold = TestFolds.hold(false);

@@ -66,6 +66,40 @@ TestCase {
     }
 
     Component {
+        id: rowMaker
+        TrackRow {
+            width: 500
+            pointerRow: true
+            showsDuration: true
+        }
+    }
+
+    function test_theRowLayoutFollowsTheShellAndForgetsItsHover() {
+        const rig = createTemporaryObject(rigMaker, test);
+        const row = createTemporaryObject(rowMaker, test, {
+            track: track("t1", {duration: 61, indexNumber: 3, isFavourite: true}), actions: rig.actions
+        });
+        row.OstrelEnvironment.shell = OstrelShell.sidebar;
+        verify(row.isPointer);
+        const heart = findChild(row, "heart");
+        compare(heart.opacity, 0, "a favourite shows no heart until the pointer is over its row");
+        verify(!heart.enabled);
+        compare(findChild(row, "duration").text, "1:01");
+        mouseMove(row, row.width / 2, row.height / 2);
+        tryCompare(row, "isHovering", true);
+        compare(heart.opacity, 1);
+        verify(heart.isOn);
+        verify(findChild(row, "hoverPlay").visible, "the number gives way to the play glyph");
+        verify(!findChild(row, "number").visible);
+        row.OstrelEnvironment.shell = OstrelShell.tabs;
+        compare(row.isHovering, false, "a new shell leaves the row unhovered");
+        verify(!row.isPointer, "the tabs shell always has the compact row");
+        verify(!heart.visible);
+        compare(row.menuButton.width, 44);
+        compare(row.menuButton.opacity, 1);
+    }
+
+    Component {
         id: tableMaker
         ContextTrackTable {
             width: 600
