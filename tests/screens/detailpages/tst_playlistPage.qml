@@ -33,6 +33,11 @@ Item {
         name: "PlaylistPage"
         when: windowShown
 
+        // The player's loops end while the event loop still runs.
+        function cleanupTestCase() {
+            DetailPagesFixture.release();
+        }
+
         function init() {
             DetailPagesFixture.reset();
             dismissals.clear();

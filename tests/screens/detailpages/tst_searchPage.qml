@@ -29,6 +29,11 @@ Item {
         name: "SearchPage"
         when: windowShown
 
+        // The player's loops end while the event loop still runs.
+        function cleanupTestCase() {
+            DetailPagesFixture.release();
+        }
+
         function init() {
             DetailPagesFixture.reset();
         }
