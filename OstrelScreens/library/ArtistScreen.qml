@@ -167,11 +167,41 @@ Item {
                 title: "Albums"
                 detail: root.model.yearsText
             }
-            ArtistAlbumsGrid {
-                width: parent.width
-                albums: root.model.albumRows
-                navigator: root.navigator
-                queueActions: root.queueActions
+            // The artist's albums as cells (cover, title, year), as many columns as the width holds.
+            Grid {
+                id: albumGrid
+                objectName: "artistAlbums"
+                readonly property real tileWidth: (width - 16 * (columns - 1)) / columns
+                x: 24
+                width: parent.width - 48
+                columns: LibraryLayout.gridColumns(OstrelEnvironment.fold, parent.width, false, OstrelEnvironment.scale)
+                columnSpacing: 16
+                rowSpacing: 16
+                bottomPadding: 16
+                Repeater {
+                    model: root.model.albumRows
+                    delegate: GridCell {
+                        id: cell
+                        required property var model
+                        required property int index
+                        width: albumGrid.tileWidth
+                        title: cell.model.title
+                        detail: cell.model.year === undefined || cell.model.year === null ? "" : String(cell.model.year)
+                        alignment: Qt.AlignLeft
+                        picture: OstrelCover {
+                            width: cell.width
+                            height: cell.width
+                            artwork: cell.model.artworkItem ? ({item: cell.model.artworkItem, tag: cell.model.artworkTag})
+                                                            : null
+                            title: cell.model.title
+                        }
+                        onActivated: LibraryLinks.open(root.navigator, root.model.albumRows, cell.index)
+                        QueueContextMenu {
+                            queueActions: root.queueActions
+                            reference: LibraryLinks.reference(root.model.albumRows, cell.index)
+                        }
+                    }
+                }
             }
         }
     }

@@ -24,7 +24,6 @@ Item {
 
     PlaylistDeleteDialog {
         id: deleteDialog
-        parent: Overlay.overlay
         name: root.model.name
         onConfirmed: root.model.deleteFromServer()
     }

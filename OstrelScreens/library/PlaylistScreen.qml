@@ -70,12 +70,10 @@ Item {
 
     PlaylistRenameDialog {
         id: renameDialog
-        parent: Overlay.overlay
         model: root.model
     }
     PlaylistDeleteDialog {
         id: deleteDialog
-        parent: Overlay.overlay
         name: root.model.name
         onConfirmed: root.model.deleteFromServer()
     }

@@ -77,7 +77,7 @@ Item {
 
     // The result states for a group choice.
     component ResultStates: Loader {
-        id: states
+        id: resultStates
         // The page this part belongs to (an inline component sees only its own scope).
         property var page: null
         property string groups: "all"
@@ -114,7 +114,7 @@ Item {
         Component {
             id: sections
             ResultSections {
-                groups: states.groups
+                groups: resultStates.groups
                 artists: page.model.artists
                 albums: page.model.albums
                 tracks: page.model.trackValues

@@ -72,10 +72,49 @@ Item {
                 root.navigator.routeKey(root.index).replace(/^browseArtist:/, ""))
         }
     }
-    Component { id: genrePage; PlainPage { title: root.title; note: "This page is not built yet." } }
-    Component { id: folderPage; PlainPage { title: root.title; note: "This page is not built yet." } }
-    Component { id: artistPage; PlainPage { title: root.title; note: "This page is not built yet." } }
-    Component { id: playlistPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    // The genre, folder, artist and playlist pages, each over a model made for the route and owned
+    // by this page.
+    Component {
+        id: genrePage
+        GenreScreen {
+            chromePage: root
+            model: root.session.makeGenreModel(root.navigator, root.index, root)
+            navigator: root.navigator
+            actions: root.session.libraryActions
+            queueActions: root.session.queueActions
+        }
+    }
+    Component {
+        id: folderPage
+        FolderScreen {
+            chromePage: root
+            model: root.session.makeFolderModel(root.navigator, root.index, root)
+            navigator: root.navigator
+            actions: root.session.libraryActions
+        }
+    }
+    Component {
+        id: artistPage
+        ArtistScreen {
+            chromePage: root
+            model: root.session.makeArtistModel(root.navigator, root.index, root)
+            navigator: root.navigator
+            actions: root.session.libraryActions
+            queueActions: root.session.queueActions
+        }
+    }
+    Component {
+        id: playlistPage
+        PlaylistScreen {
+            chromePage: root
+            model: root.session.makePlaylistModel(root.navigator, root.index, root)
+            navigator: root.navigator
+            actions: root.session.libraryActions
+            edits: root.session.edits
+            // A deleted playlist's page goes, with the pages above it.
+            onDismissed: root.navigator.popTo(root.index)
+        }
+    }
 
     // The home page's full lists.
     Component { id: mixesPage; MixesPage { home: root.session.home } }

@@ -115,10 +115,12 @@ Item {
     }
     Component {
         id: search
-        PlainPage {
+        SearchScreen {
             objectName: "searchPage"
-            title: "Search"
-            note: "Type in the search field to find artists, albums, tracks and playlists."
+            chromePage: root
+            model: root.session.search
+            navigator: root.session.searchNavigator
+            actions: root.session.libraryActions
         }
     }
     Component {

@@ -4,6 +4,7 @@
 #include "OstrelCore/playback/PlaybackSettings.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
 
 namespace ostrel::test {
 
@@ -27,12 +28,20 @@ LibraryContext DetailPagesFixture::context() const
     return m_context;
 }
 
-void DetailPagesFixture::reset()
+void DetailPagesFixture::release()
 {
     m_models.reset();
     m_search.reset();
+    m_context = {};
     m_player.reset();
-    settle();
+    m_engine.reset();
+    for (int round = 0; round < 5; ++round)
+        settle();
+}
+
+void DetailPagesFixture::reset()
+{
+    release();
 
     m_server = std::make_shared<PagesServer>();
     m_downloads = std::make_shared<FakeLibraryDownloads>();
@@ -132,8 +141,10 @@ void DetailPagesFixture::serve(const Track &t)
 
 SearchModel *DetailPagesFixture::search()
 {
-    if (!m_search)
+    if (!m_search) {
         m_search = std::make_unique<SearchModel>(m_context);
+        QQmlEngine::setObjectOwnership(m_search.get(), QQmlEngine::CppOwnership);
+    }
     return m_search.get();
 }
 

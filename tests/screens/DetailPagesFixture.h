@@ -46,6 +46,8 @@ public:
 
     // A fresh server, downloads, player and library context; the models made before are gone.
     Q_INVOKABLE void reset();
+    // Drops the models, the search and the player, and lets their tasks end.
+    Q_INVOKABLE void release();
     Q_INVOKABLE void advance(int milliseconds);
     // Runs the event loop a little, so started work reaches its next wait.
     Q_INVOKABLE void settle();

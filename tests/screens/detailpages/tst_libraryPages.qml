@@ -54,6 +54,11 @@ Item {
         name: "LibraryPages"
         when: windowShown
 
+        // The player's loops end while the event loop still runs.
+        function cleanupTestCase() {
+            DetailPagesFixture.release();
+        }
+
         function init() {
             DetailPagesFixture.reset();
         }

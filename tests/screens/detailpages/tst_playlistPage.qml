@@ -13,14 +13,14 @@ Item {
     Component {
         id: playlistPage
         Item {
+            required property PlaylistModel playlist
             property alias page: page
-            property bool refuses: false
             anchors.fill: parent
             OstrelEnvironment.shell: OstrelShell.sidebar
             PlaylistScreen {
                 id: page
                 anchors.fill: parent
-                model: DetailPagesFixture.playlist(["Alpha", "Beta"], parent.refuses)
+                model: playlist
             }
         }
     }
@@ -33,6 +33,11 @@ Item {
         name: "PlaylistPage"
         when: windowShown
 
+        // The player's loops end while the event loop still runs.
+        function cleanupTestCase() {
+            DetailPagesFixture.release();
+        }
+
         function init() {
             DetailPagesFixture.reset();
             dismissals.clear();
@@ -40,32 +45,38 @@ Item {
 
         function test_offlineRenameAndDeleteAreDisabled() {
             DetailPagesFixture.setOnline(false);
-            const page = createTemporaryObject(playlistPage, window).page;
+            const playlist = DetailPagesFixture.playlist(["Alpha", "Beta"], false);
+            const page = createTemporaryObject(playlistPage, window, {playlist: playlist}).page;
             DetailPagesFixture.settle();
             verify(!page.menuEditsOffered);
+            const menu = findChild(page, "playlistMenu").menu;
+            const entries = {};
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i);
+                if (item && item.objectName !== "")
+                    entries[item.objectName] = item;
+            }
             for (const name of ["renamePlaylist", "deletePlaylist", "editPlaylist"]) {
-                const item = findChild(page, name);
-                verify(item !== null, name);
-                verify(!item.enabled, name);
+                verify(entries[name] !== undefined, name);
+                verify(!entries[name].enabled, name);
             }
         }
 
-        function test_aRefusedDeleteKeepsThePageAndATakenOneDismissesIt() {
-            for (const refuses of [true, false]) {
-                DetailPagesFixture.reset();
-                dismissals.clear();
-                const holder = createTemporaryObject(playlistPage, window, {refuses: refuses});
-                const page = holder.page;
-                dismissals.target = page;
-                tryCompare(page.model, "loadState", 1);
-                compare(page.model.entryCount, 2);
-                verify(page.menuEditsOffered);
-                page.model.deleteFromServer();
-                tryVerify(() => DetailPagesFixture.callCount("deleteItem p1") === 1);
-                DetailPagesFixture.settle();
-                compare(dismissals.count, refuses ? 0 : 1, refuses ? "refused" : "taken");
-                compare(page.model.name, "Road");
-            }
+        function test_aDeleteDismissesThePageOnlyWhenTheServerTookIt_data() {
+            return [{tag: "refused", refuses: true, dismissals: 0}, {tag: "taken", refuses: false, dismissals: 1}];
+        }
+        function test_aDeleteDismissesThePageOnlyWhenTheServerTookIt(data) {
+            const playlist = DetailPagesFixture.playlist(["Alpha", "Beta"], data.refuses);
+            const page = createTemporaryObject(playlistPage, window, {playlist: playlist}).page;
+            dismissals.target = page;
+            tryCompare(page.model, "loadState", 1);
+            compare(page.model.entryCount, 2);
+            verify(page.menuEditsOffered);
+            page.model.deleteFromServer();
+            tryVerify(() => DetailPagesFixture.callCount("deleteItem p1") === 1);
+            DetailPagesFixture.settle();
+            compare(dismissals.count, data.dismissals);
+            compare(page.model.name, "Road");
         }
     }
 }

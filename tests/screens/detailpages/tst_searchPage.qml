@@ -29,6 +29,11 @@ Item {
         name: "SearchPage"
         when: windowShown
 
+        // The player's loops end while the event loop still runs.
+        function cleanupTestCase() {
+            DetailPagesFixture.release();
+        }
+
         function init() {
             DetailPagesFixture.reset();
         }
@@ -65,11 +70,11 @@ Item {
         }
 
         function test_aQueryWithoutResultsSaysSoWithTheTrimmedText() {
-            DetailPagesFixture.answerSearch(" zzz ", [], []);
+            DetailPagesFixture.answerSearch("zzz", [], []);
             const page = createTemporaryObject(railSearch, window).page;
             page.model.query = " zzz ";
             DetailPagesFixture.advance(300);
-            compare(searchCalls(), ["search  zzz  12"]);
+            compare(searchCalls(), ["search zzz 12"], "the trimmed text is searched");
             const line = findChild(page, "nothingFound");
             verify(line !== null);
             compare(line.text, "Nothing found for \u201czzz\u201d.");
