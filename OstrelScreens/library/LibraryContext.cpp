@@ -89,6 +89,14 @@ std::vector<Playlist> DownloadStoreLibrary::downloadedPlaylists() const
     return m_store->downloadedPlaylists();
 }
 
+int64_t DownloadStoreLibrary::collectionBytes(const std::vector<Track> &tracks) const
+{
+    if (tracks.empty())
+        return 0;
+    // The store reads only the tracks of the collection; the reference names the first.
+    return m_store->collectionBytes(DownloadCollection{CollectionRef::track(tracks.front()), tracks, {}});
+}
+
 QCoro::Task<void> DownloadStoreLibrary::sync()
 {
     const std::shared_ptr<DownloadStore> store = m_store;
@@ -415,6 +423,14 @@ bool LibraryContext::isPreparing(const CollectionRef &collection) const
         return false;
     const DownloadState state = downloads->downloadState(collection);
     return state.kind == DownloadState::Kind::downloading && state.total == 0;
+}
+
+std::optional<int64_t> LibraryContext::downloadedBytes(const std::vector<Track> &tracks) const
+{
+    if (tracks.empty() || !downloads)
+        return std::nullopt;
+    const int64_t bytes = downloads->collectionBytes(tracks);
+    return bytes >= 1 ? std::optional<int64_t>(bytes) : std::nullopt;
 }
 
 } // namespace ostrel

@@ -106,6 +106,9 @@ public:
     virtual std::vector<Album> downloadedAlbums() const { return {}; }
     virtual std::vector<Artist> downloadedArtists() const { return {}; }
     virtual std::vector<Playlist> downloadedPlaylists() const { return {}; }
+    // The bytes on disk of those of the tracks that are downloaded (the store's collectionBytes); 0
+    // unless a store says so.
+    virtual int64_t collectionBytes(const std::vector<Track> &) const { return 0; }
 };
 
 class DownloadStoreLibrary final : public LibraryDownloads {
@@ -131,6 +134,7 @@ public:
     std::vector<Album> downloadedAlbums() const override;
     std::vector<Artist> downloadedArtists() const override;
     std::vector<Playlist> downloadedPlaylists() const override;
+    int64_t collectionBytes(const std::vector<Track> &tracks) const override;
 
     const std::shared_ptr<DownloadStore> &store() const { return m_store; }
 
@@ -184,6 +188,9 @@ struct LibraryContext {
     QCoro::Task<void> removeDownload(CollectionRef collection) const;
     // The download was asked for and the store has no track list of it yet (downloading, 0 of 0).
     bool isPreparing(const CollectionRef &collection) const;
+    // The size on disk of the downloaded copies of the tracks, as the pages' status lines show it:
+    // none for no tracks, no downloads, or none of the tracks downloaded.
+    std::optional<int64_t> downloadedBytes(const std::vector<Track> &tracks) const;
 };
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/LibraryNavigator.h"
 
 #include "OstrelScreens/library/AssignChanged.h"
+#include "OstrelScreens/library/QmlForms.h"
 
 namespace ostrel {
 
@@ -143,6 +144,34 @@ QString LibraryNavigator::routeTitle(int index) const
         return QStringLiteral("Playlists");
     }
     return {};
+}
+
+// The page parts' routes.
+bool LibraryNavigator::openRoute(const QString &kind, const QVariant &item)
+{
+    using qmlForms::valueFromQml;
+    std::optional<LibraryRoute> route;
+    if (kind == QLatin1String("album")) {
+        if (auto album = valueFromQml<Album>(item))
+            route = LibraryRoute::album(std::move(*album));
+    } else if (kind == QLatin1String("artist") || kind == QLatin1String("browseArtist")) {
+        if (auto artist = valueFromQml<Artist>(item))
+            route = kind == QLatin1String("artist") ? LibraryRoute::artist(std::move(*artist))
+                                                    : LibraryRoute::browseArtist(std::move(*artist));
+    } else if (kind == QLatin1String("playlist")) {
+        if (auto playlist = valueFromQml<Playlist>(item))
+            route = LibraryRoute::playlist(std::move(*playlist));
+    } else if (kind == QLatin1String("genre")) {
+        if (auto genre = valueFromQml<Genre>(item))
+            route = LibraryRoute::genre(std::move(*genre));
+    } else if (kind == QLatin1String("folder")) {
+        if (auto folder = valueFromQml<MusicFolder>(item))
+            route = LibraryRoute::folder(std::move(*folder));
+    }
+    if (!route)
+        return false;
+    open(std::move(*route));
+    return true;
 }
 
 } // namespace ostrel

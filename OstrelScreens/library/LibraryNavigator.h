@@ -14,6 +14,7 @@
 // Main thread.
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
@@ -68,6 +69,12 @@ public:
     // The page title of the route at index: the item's name or title, the section's title, or the
     // home list's title ("Mixes", "Recently played", "On this day", "Albums", "Playlists").
     Q_INVOKABLE QString routeTitle(int index) const;
+
+    // --- for the page parts (tiles, cells and the track menu's go-to entries) ---
+    // Opens the route of that kind ("album", "artist", "browseArtist", "playlist", "genre", "folder")
+    // for the item in its JSON form, as open() does. False (nothing opened) for another kind or an
+    // item that does not read.
+    Q_INVOKABLE bool openRoute(const QString &kind, const QVariant &item);
 
 signals:
     void pathChanged();

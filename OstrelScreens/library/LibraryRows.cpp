@@ -1,5 +1,7 @@
 #include "OstrelScreens/library/LibraryRows.h"
 
+#include "OstrelScreens/library/QmlForms.h"
+
 #include <initializer_list>
 
 namespace ostrel {
@@ -243,6 +245,36 @@ QStringList rawTexts(const std::unordered_set<ItemID> &ids)
         out.push_back(QString::fromStdString(item.rawValue));
     out.sort();
     return out;
+}
+
+QVariant rowForm(const Artist &artist)
+{
+    return qmlForms::qmlForm(artist);
+}
+
+QVariant rowForm(const Album &album)
+{
+    return qmlForms::qmlForm(album);
+}
+
+QVariant rowForm(const Playlist &playlist)
+{
+    return qmlForms::qmlForm(playlist);
+}
+
+QVariant rowForm(const Genre &genre)
+{
+    return qmlForms::qmlForm(genre);
+}
+
+QVariant rowForm(const MusicFolder &folder)
+{
+    return qmlForms::qmlForm(folder);
+}
+
+QVariant rowForm(const Track &track)
+{
+    return qmlForms::qmlForm(track);
 }
 
 } // namespace ostrel

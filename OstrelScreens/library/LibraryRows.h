@@ -11,7 +11,9 @@
 //   MusicFolder  id name artworkItem artworkTag
 //   Track        id title artist albumTitle albumID duration artworkItem artworkTag isFavourite
 //
-// An absent optional field reads as an undefined value. Main thread.
+// An absent optional field reads as an undefined value. Every row also has the role `form`: the whole
+// value in its JSON form, as the page parts take it (tiles and cells open their routes with it, track
+// rows play it). Main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -49,6 +51,14 @@ QVariant rowValue(const Playlist &playlist, int role);
 QVariant rowValue(const Genre &genre, int role);
 QVariant rowValue(const MusicFolder &folder, int role);
 QVariant rowValue(const Track &track, int role);
+// The role `form` of every row type, and a row's value in its JSON form.
+inline constexpr int rowFormRole = Qt::UserRole + 100;
+QVariant rowForm(const Artist &artist);
+QVariant rowForm(const Album &album);
+QVariant rowForm(const Playlist &playlist);
+QVariant rowForm(const Genre &genre);
+QVariant rowForm(const MusicFolder &folder);
+QVariant rowForm(const Track &track);
 
 template <typename T>
 class LibraryRows final : public QAbstractListModel {
@@ -74,9 +84,15 @@ public:
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
             return {};
-        return rowValue(m_values[static_cast<std::size_t>(index.row())], role);
+        const T &value = m_values[static_cast<std::size_t>(index.row())];
+        return role == rowFormRole ? rowForm(value) : rowValue(value, role);
     }
-    QHash<int, QByteArray> roleNames() const override { return rowRoleNames(static_cast<const T *>(nullptr)); }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        QHash<int, QByteArray> names = rowRoleNames(static_cast<const T *>(nullptr));
+        names.insert(rowFormRole, QByteArrayLiteral("form"));
+        return names;
+    }
 
 private:
     std::vector<T> m_values;

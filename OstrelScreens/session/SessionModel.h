@@ -47,6 +47,7 @@
 #include "OstrelScreens/home/HomeModel.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelScreens/library/LibraryActions.h"
 #include "OstrelScreens/library/LibraryModel.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
 #include "OstrelScreens/library/PlaylistsModel.h"
@@ -106,6 +107,8 @@ class SessionModel : public QObject {
     Q_PROPERTY(ostrel::PlaylistsModel *homePlaylists READ homePlaylists CONSTANT)
     // The sidebar's playlists as the window shell takes them: [{id, name}], in order.
     Q_PROPERTY(QVariantList playlistItems READ playlistItems NOTIFY playlistItemsChanged)
+    // What the library page parts do with the session's services.
+    Q_PROPERTY(ostrel::LibraryActions *libraryActions READ libraryActions CONSTANT)
 
 public:
     struct Setup {
@@ -161,6 +164,7 @@ public:
     PlaylistsModel *homePlaylists() { return &m_homePlaylists; }
     HomeModel *home() { return &m_home; }
     QVariantList playlistItems() const;
+    LibraryActions *libraryActions() { return &m_libraryActions; }
 
     void select(SessionTab tab);
     Q_INVOKABLE void selectNamed(const QString &tab);
@@ -220,6 +224,8 @@ private:
     AlbumsModel m_homeAlbums;
     PlaylistsModel m_homePlaylists;
     HomeModel m_home;
+    // The library page parts' actions (track rows and menus, the add-to-playlist sheet, status lines).
+    LibraryActions m_libraryActions{m_setup.library};
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

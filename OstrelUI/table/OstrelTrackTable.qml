@@ -196,14 +196,19 @@ Item {
             id: menu
             property var track
             property int row: -1
-            onClosed: destroy()
+            // The menu the entries came from: their handlers live in it, so it stays until this closes.
+            property var content: null
+            onClosed: {
+                if (content)
+                    content.destroy();
+                destroy();
+            }
             Component.onCompleted: {
                 if (root.trackMenu) {
-                    const content = root.trackMenu.createObject(null, {track: menu.track});
+                    content = root.trackMenu.createObject(null, {track: menu.track});
                     if (content) {
                         while (content.count > 0)
                             menu.addItem(content.takeItem(0));
-                        content.destroy();
                     }
                 }
                 if (root.canRemove) {

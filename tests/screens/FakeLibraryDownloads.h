@@ -123,6 +123,17 @@ public:
     std::vector<Album> downloadedAlbums() const override { return listedAlbums; }
     std::vector<Artist> downloadedArtists() const override { return listedArtists; }
     std::vector<Playlist> downloadedPlaylists() const override { return listedPlaylists; }
+    // The sizes of those of the tracks that have one (the downloaded ones), as the store adds them.
+    int64_t collectionBytes(const std::vector<Track> &list) const override
+    {
+        int64_t sum = 0;
+        for (const Track &track : list) {
+            const auto found = sizes.find(track.id.rawValue);
+            if (found != sizes.end())
+                sum += found->second;
+        }
+        return sum;
+    }
 
     std::map<std::string, std::vector<Track>> albums;             // album raw id -> stored tracks
     std::map<std::string, std::vector<Track>> playlists;          // playlist raw id -> stored tracks
@@ -135,6 +146,7 @@ public:
     std::vector<Album> listedAlbums; // what the library's lists fall back to, in store order
     std::vector<Artist> listedArtists;
     std::vector<Playlist> listedPlaylists;
+    std::map<std::string, int64_t> sizes; // track raw id -> bytes on disk of its download
     bool online = true;
     std::vector<std::pair<std::string, std::string>> renames; // playlist raw id, new name
     int syncs = 0;

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The grid of the artists, albums and playlists pages: the header over cells in columns that follow
+// the width, a letter strip, type-to-select, and the waiting, empty and failure states.
+//
+//     BrowseGrid {
+//         anchors.fill: parent
+//         model: albums.rows                 // any GridView model
+//         count: albums.rows.rowCount()      // rows in the model (kept current by the page)
+//         loadState: albums.state            // number or case name
+//         emptyText: "No albums yet."
+//         index: albums.index                // {letter: item id} or undefined (no strip)
+//         idOf: row => …                     // the item id of a row (for the strip's jumps)
+//         key: row => …                      // the text type-to-select matches ("" never matches)
+//         isListedFirst: row => false        // rows a first search passes over (pinned rows)
+//         header: Component { … }            // scrolls with the grid; stays over a state view
+//         cell: Component { GridCell { required property var model; width: GridView.view.tileWidth … } }
+//         onRetry: albums.reload()
+//     }
+//
+// By state: unreachable or failed shows LoadFailure under the header, also while items are held;
+// loading with no items shows Waiting; no items shows the empty text; otherwise the grid (items held
+// while reloading stay). Columns: LibraryLayout.gridColumns (width less 68 with the strip's room, an
+// index in the tabs shell, else 48; an even count when a real hinge splits the window). Cells are 16
+// apart, 24 from the leading edge, 44 from the trailing one with the strip's room (else 24), 16 above
+// and below. The strip shows whenever an index is given; a letter with an item scrolls it to the top.
+Item {
+    id: root
+    property var model: null
+    property int count: 0
+    property var loadState
+    property string emptyText
+    property var index: undefined
+    property var idOf: row => ""
+    property var key: row => ""
+    property var isListedFirst: row => false
+    property Component header: null
+    property Component cell: null
+    signal retry()
+
+    readonly property string stateName: LibraryLayout.loadStateName(loadState)
+    readonly property bool hasIndex: index !== undefined && index !== null
+    readonly property bool stripRoom: hasIndex && OstrelEnvironment.shell === OstrelShell.tabs
+    readonly property int columns: LibraryLayout.gridColumns(OstrelEnvironment.fold, width, stripRoom,
+                                                             OstrelEnvironment.scale)
+    // "failure", "waiting", "empty" or "grid".
+    readonly property string shows: stateName === "unreachable" || stateName === "failed" ? "failure"
+        : count === 0 ? (stateName === "loading" ? "waiting" : "empty")
+        : "grid"
+    readonly property alias grid: grid
+
+    objectName: "browseGrid"
+
+    function scrollTo(id) {
+        for (let row = 0; row < count; ++row) {
+            if (idOf(row) === id) {
+                grid.positionViewAtIndex(row, GridView.Beginning);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A state view: the header at the top, the message under it.
+    Column {
+        id: message
+        objectName: "stateView"
+        visible: root.shows !== "grid"
+        width: root.width
+        Loader {
+            width: parent.width
+            active: message.visible
+            sourceComponent: root.header
+        }
+        LoadFailure {
+            width: parent.width
+            visible: root.shows === "failure"
+            loadState: root.loadState
+            onRetry: root.retry()
+        }
+        Waiting {
+            width: parent.width
+            visible: root.shows === "waiting"
+        }
+        PlainLine {
+            width: parent.width
+            visible: root.shows === "empty"
+            text: root.emptyText
+            isNotice: false
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+        visible: root.shows === "grid"
+        clip: true
+        OstrelGrid {
+            id: grid
+            objectName: "grid"
+            x: 24
+            width: Math.max(0, root.width - 24 - (root.stripRoom ? 44 : 24))
+            height: parent.height
+            clip: false
+            columns: root.columns
+            topMargin: 16
+            bottomMargin: 16
+            model: root.shows === "grid" ? root.model : null
+            delegate: root.cell
+            header: Item {
+                width: grid.width
+                height: headerLoader.height
+                Loader {
+                    id: headerLoader
+                    x: -24
+                    width: root.width
+                    sourceComponent: root.header
+                }
+            }
+            ScrollBar.vertical: ScrollBar {}
+        }
+        OstrelIndexStrip {
+            objectName: "indexStrip"
+            visible: root.hasIndex
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.topMargin: 8
+            anchors.bottom: parent.bottom
+            available: root.hasIndex ? Object.keys(root.index) : []
+            onSelected: letter => {
+                if (root.hasIndex && root.index[letter] !== undefined)
+                    root.scrollTo(root.index[letter]);
+            }
+        }
+    }
+
+    TypeSelectList {
+        view: root
+        count: root.shows === "grid" ? root.count : 0
+        key: row => root.key(row) ?? ""
+        isListedFirst: row => root.isListedFirst(row) === true
+        onSelectRequested: row => grid.positionViewAtIndex(row, GridView.Beginning)
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Ostrel.UI
+import Ostrel.Screens
+
+// One horizontal, scrolling row of tiles (no scroll bar), clipped to its bounds: the first tile
+// starts `inset` from the leading edge and the last can scroll to `inset` from the trailing one,
+// tiles `spacing` apart, built as they scroll into view. When the pane has a trailing safe inset the
+// row's last 24 points fade to clear.
+//
+//     ShelfScroll {
+//         width: parent.width
+//         spacing: 16; inset: 24
+//         model: albums                   // an array or a list model
+//         delegate: Component { … }       // the tiles; the row is as high as the tallest made
+//     }
+Item {
+    id: root
+    property real spacing: 16
+    property real inset: 24
+    property var model: null
+    property Component delegate: null
+
+    readonly property bool fades: OstrelEnvironment.safeInsets.trailing > 0
+    readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property alias list: list
+    property real tileHeight: 0
+
+    objectName: "shelfScroll"
+    implicitHeight: tileHeight
+    clip: true
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        spacing: root.spacing
+        leftMargin: root.inset
+        rightMargin: root.inset
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.model
+        delegate: root.delegate
+        clip: true
+        reuseItems: true
+        onContentItemChanged: root.settle()
+        onCountChanged: Qt.callLater(root.settle)
+        layer.enabled: root.fades && root.masked
+        layer.effect: OpacityMask {
+            maskSource: TrailingRailFade {
+                width: list.width
+                height: list.height
+            }
+        }
+    }
+
+    function settle() {
+        let tallest = 0;
+        const tiles = list.contentItem ? list.contentItem.children : [];
+        for (let i = 0; i < tiles.length; ++i)
+            tallest = Math.max(tallest, tiles[i].implicitHeight);
+        if (tallest !== tileHeight)
+            tileHeight = tallest;
+    }
+    Component.onCompleted: Qt.callLater(root.settle)
+}

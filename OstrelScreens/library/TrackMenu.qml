@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// A track's "…" menu button: pops up TrackMenuItems for the track and presents the add-to-playlist
+// sheet when "Add to playlist…" is chosen (each TrackMenu has its own pending request). Read as
+// "More".
+//
+//     TrackMenu {
+//         track: modelData; actions: session.libraryActions; navigator: tabNavigator
+//         showsGoToAlbum: true
+//         removeAction: null                 // a function: brings in "Remove from Queue"
+//         side: 28                           // the label's square; the whole square takes clicks
+//         label: Component { … }             // default: the "ellipsis" glyph in secondary ink
+//     }
+AbstractButton {
+    id: root
+    property var track: null
+    property LibraryActions actions: null
+    property LibraryNavigator navigator: null
+    property bool showsGoToAlbum: false
+    property var removeAction: null
+    property real side: 28
+    property Component label: null
+    // The pending add-to-playlist request ({id, tracks, title}); null when none.
+    property var addRequest: null
+    readonly property alias menu: menu
+
+    function openMenu() {
+        menu.popup(root, 0, root.height);
+    }
+
+    objectName: "trackMenu"
+    implicitWidth: side
+    implicitHeight: side
+    focusPolicy: Qt.StrongFocus
+    onClicked: openMenu()
+    Accessible.role: Accessible.Button
+    Accessible.name: "More"
+    Accessible.onPressAction: root.openMenu()
+
+    contentItem: Loader {
+        sourceComponent: root.label ?? ellipsis
+    }
+    background: Item {
+        OstrelFocusRing {
+            shown: root.visualFocus
+            cornerRadius: 6
+        }
+    }
+    Component {
+        id: ellipsis
+        Item {
+            OstrelSymbol {
+                anchors.centerIn: parent
+                symbol: "ellipsis"
+                size: OstrelFont.body.pixelSize
+                color: OstrelColor.inkSecondary
+            }
+        }
+    }
+
+    TrackMenuItems {
+        id: menu
+        objectName: "trackMenuItems"
+        track: root.track
+        actions: root.actions
+        navigator: root.navigator
+        showsGoToAlbum: root.showsGoToAlbum
+        removeAction: root.removeAction
+        onAddToPlaylistRequested: (tracks, title) => root.addRequest = presenter.makeRequest(tracks, title)
+    }
+    AddToPlaylistPresenter {
+        id: presenter
+        request: root.addRequest
+        actions: root.actions
+        onClosed: root.addRequest = null
+    }
+}

@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The entries of a track's menu, as a Menu (TrackMenu pops it up; the track table takes its entries
+// for a row's right-click menu). Built when made and again each time it is about to show, so the
+// favourite and download entries read the marks of that moment:
+//   "Play next", "Add to queue", "Start radio", "Add to playlist…", "Favourite" or "Unfavourite",
+//   "Remove download" (the track's own download stored or running) or "Downloaded" (disabled: its
+//   file is here through another collection) or "Download", "Go to album" (showsGoToAlbum and an
+//   album id), "Go to artist" (an artist id), "Remove from Queue" (when removeAction is set).
+//
+//     TrackMenuItems {
+//         track: modelData                   // the track's JSON form
+//         actions: session.libraryActions    // LibraryActions
+//         navigator: tabNavigator            // LibraryNavigator; none: the go-to entries do nothing
+//         showsGoToAlbum: true
+//         removeAction: null                 // a function: brings in "Remove from Queue"
+//         onAddToPlaylistRequested: (tracks, title) => …   // raise the add-to-playlist sheet
+//     }
+//
+// Each entry's objectName is its key: playNext, addToQueue, startRadio, addToPlaylist, favourite,
+// download, goToAlbum, goToArtist, removeFromQueue.
+Menu {
+    id: root
+    property var track: null
+    property LibraryActions actions: null
+    property LibraryNavigator navigator: null
+    property bool showsGoToAlbum: false
+    property var removeAction: null
+    signal addToPlaylistRequested(var tracks, string title)
+
+    function entries() {
+        if (!track || !actions)
+            return [];
+        void actions.revision;
+        const list = [
+            {key: "playNext", title: "Play next", symbol: "text.line.first.and.arrowtriangle.forward"},
+            {key: "addToQueue", title: "Add to queue", symbol: "text.line.last.and.arrowtriangle.forward"},
+            {key: "startRadio", title: "Start radio", symbol: "dot.radiowaves.left.and.right"},
+            {key: "addToPlaylist", title: "Add to playlist…", symbol: "text.badge.plus"},
+        ];
+        list.push(actions.isFavourite(track)
+                  ? {key: "favourite", title: "Unfavourite", symbol: "heart.slash"}
+                  : {key: "favourite", title: "Favourite", symbol: "heart"});
+        const download = actions.downloadEntry(track);
+        if (download === "remove")
+            list.push({key: "download", title: "Remove download", symbol: "arrow.down.circle.fill", destructive: true});
+        else if (download === "downloaded")
+            list.push({key: "download", title: "Downloaded", symbol: "arrow.down.circle.fill", disabled: true});
+        else
+            list.push({key: "download", title: "Download", symbol: "arrow.down.circle"});
+        if (showsGoToAlbum && track.albumID)
+            list.push({key: "goToAlbum", title: "Go to album", symbol: "square.stack"});
+        if (track.artistID)
+            list.push({key: "goToArtist", title: "Go to artist", symbol: "person"});
+        if (removeAction)
+            list.push({key: "removeFromQueue", title: "Remove from Queue", symbol: "minus.circle", destructive: true});
+        return list;
+    }
+
+    function choose(key) {
+        if (!track || !actions)
+            return;
+        switch (key) {
+        case "playNext": actions.playNext(track); break;
+        case "addToQueue": actions.addToQueue(track); break;
+        case "startRadio": actions.startRadio(track); break;
+        case "addToPlaylist": addToPlaylistRequested([track], track.title ?? ""); break;
+        case "favourite": actions.toggleFavourite(track); break;
+        case "download": {
+            const download = actions.downloadEntry(track);
+            if (download === "remove")
+                actions.removeDownload(track);
+            else if (download === "download")
+                actions.download(track);
+            break;
+        }
+        case "goToAlbum": {
+            const album = actions.trackAlbum(track);
+            if (navigator && album)
+                navigator.openRoute("album", album);
+            break;
+        }
+        case "goToArtist": {
+            const artist = actions.trackArtist(track);
+            if (navigator && artist)
+                navigator.openRoute("browseArtist", artist);
+            break;
+        }
+        case "removeFromQueue":
+            if (removeAction)
+                removeAction();
+            break;
+        }
+    }
+
+    function rebuild() {
+        while (count > 0)
+            takeItem(0).destroy();
+        for (const entry of entries())
+            addItem(entryComponent.createObject(null, {entry: entry}));
+    }
+
+    onAboutToShow: rebuild()
+    Component.onCompleted: rebuild()
+
+    Component {
+        id: entryComponent
+        MenuItem {
+            id: item
+            property var entry
+            objectName: entry.key
+            text: entry.title
+            enabled: entry.disabled !== true
+            onTriggered: root.choose(entry.key)
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: text
+            Accessible.onPressAction: if (item.enabled) item.triggered()
+            contentItem: Row {
+                spacing: 8
+                opacity: item.enabled ? 1 : 0.45
+                OstrelSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: item.entry.symbol
+                    size: 16
+                    color: item.entry.destructive === true ? OstrelColor.destructive : OstrelColor.ink
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: item.text
+                    textFormat: Text.PlainText
+                    font: OstrelFont.body
+                    color: item.entry.destructive === true ? OstrelColor.destructive : OstrelColor.ink
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,164 @@
+import QtQuick
+import QtTest
+import Ostrel.UI
+import Ostrel.Screens
+import Ostrel.Screens.Test
+
+// The page frame and the browse grid: where Panes puts its slots by shell, width and fold, the cover
+// head's side beside a horizontal fold, the grid's columns and state views, and the failure view.
+TestCase {
+    id: test
+    name: "PageFrame"
+    when: windowShown
+    visible: true
+    width: 1200
+    height: 800
+
+    Component {
+        id: panesHost
+        Item {
+            id: host
+            property alias panes: panes
+            width: 1000
+            height: 700
+            Panes {
+                id: panes
+                anchors.fill: parent
+                head: CoverHead { objectName: "head"; title: "Kind of Grey" }
+                band: Rectangle { objectName: "band"; implicitHeight: 40; color: "transparent" }
+                lead: Rectangle { objectName: "lead"; implicitHeight: 30; color: "transparent" }
+                content: Rectangle { objectName: "content"; implicitHeight: 300; color: "transparent" }
+            }
+        }
+    }
+
+    function makePanes(shell, width, fold, sectioned) {
+        const host = createTemporaryObject(panesHost, test, {width: width});
+        host.OstrelEnvironment.shell = shell;
+        host.OstrelEnvironment.fold = fold;
+        host.panes.isSectioned = sectioned === true;
+        return host;
+    }
+
+    function test_sidebarPanesSplitFrom720() {
+        const wide = makePanes(OstrelShell.sidebar, 720, undefined);
+        compare(wide.panes.layout, "split");
+        compare(wide.panes.head.parent.parent.parent.objectName, "leadingPane");
+        compare(wide.panes.content.parent.parent.parent.objectName, "trailingPane");
+        compare(wide.panes.head.width, 280);
+        const narrow = makePanes(OstrelShell.sidebar, 719.5, undefined);
+        compare(narrow.panes.layout, "scroll");
+        compare(narrow.panes.content.parent.parent.parent.objectName, "leadingPane");
+        verify(!narrow.panes.lead.visible, "a page that is not sectioned never shows its lead");
+        const sectioned = makePanes(OstrelShell.sidebar, 1000, undefined, true);
+        compare(sectioned.panes.layout, "scroll", "a sectioned page never splits");
+        verify(sectioned.panes.lead.visible);
+    }
+
+    function test_theHeldDecisionWinsDuringALiveResize() {
+        const host = makePanes(OstrelShell.sidebar, 1000, undefined);
+        host.OstrelEnvironment.paneHold = TestFolds.hold(false);
+        compare(host.panes.layout, "scroll");
+        host.OstrelEnvironment.paneHold = TestFolds.hold(true);
+        host.width = 500;
+        compare(host.panes.layout, "split");
+    }
+
+    function test_aHorizontalFoldSetsTheStackedCoverSide_data() {
+        return [{tag: "top 20", top: 20, side: 0}, {tag: "top 150", top: 150, side: 118},
+                {tag: "top 300", top: 300, side: 220}];
+    }
+    function test_aHorizontalFoldSetsTheStackedCoverSide(data) {
+        const host = makePanes(OstrelShell.tabs, 800, TestFolds.make(data.top, false, true, false));
+        compare(host.panes.layout, "horizontalFold");
+        compare(host.panes.head.isStacked, true);
+        compare(host.panes.head.coverSide, data.side);
+    }
+
+    function test_withoutAUsableFoldThePageIsOneScrollAndTheCoverStacksAbove() {
+        const plain = makePanes(OstrelShell.tabs, 800, undefined);
+        compare(plain.panes.layout, "scroll");
+        compare(plain.panes.head.isStacked, false);
+        compare(plain.panes.head.coverSide, 220 * plain.OstrelEnvironment.scale);
+        const inactive = makePanes(OstrelShell.rail, 800, TestFolds.make(300, false, false, false));
+        compare(inactive.panes.layout, "scroll");
+        compare(inactive.panes.head.coverSide, 232);
+        const vertical = makePanes(OstrelShell.rail, 1000, TestFolds.make(0, true, false, true), true);
+        compare(vertical.panes.layout, "verticalFold");
+        compare(vertical.panes.lead.parent.parent.parent.parent.objectName, "leadingPane");
+        compare(vertical.panes.content.parent.parent.parent.objectName, "trailingPane");
+    }
+
+    Component {
+        id: gridHost
+        Item {
+            property alias grid: grid
+            width: 600
+            height: 500
+            BrowseGrid {
+                id: grid
+                anchors.fill: parent
+                emptyText: "No albums yet."
+                header: Component { Text { objectName: "header"; text: "Albums"; height: 30 } }
+                cell: Component {
+                    GridCell {
+                        required property int index
+                        width: GridView.view.tileWidth
+                        title: "Album " + index
+                        picture: Rectangle { width: 40; height: 40 }
+                    }
+                }
+            }
+        }
+    }
+
+    function test_gridColumnsFollowTheWidth_data() {
+        return [{tag: "600", width: 600, columns: 3}, {tag: "300", width: 300, columns: 2}];
+    }
+    function test_gridColumnsFollowTheWidth(data) {
+        const host = createTemporaryObject(gridHost, test, {width: data.width});
+        host.grid.model = 8;
+        host.grid.count = 8;
+        host.grid.loadState = "ready";
+        compare(host.grid.shows, "grid");
+        compare(host.grid.columns, data.columns);
+        compare(host.grid.grid.columnCount, data.columns);
+    }
+
+    function test_theGridShowsItsStatesUnderTheHeader() {
+        const host = createTemporaryObject(gridHost, test);
+        host.grid.loadState = "loading";
+        compare(host.grid.shows, "waiting");
+        host.grid.loadState = "ready";
+        compare(host.grid.shows, "empty");
+        host.grid.model = 4;
+        host.grid.count = 4;
+        host.grid.loadState = 0;
+        compare(host.grid.shows, "grid", "a grid with items keeps them while it reloads");
+        host.grid.loadState = "failed";
+        compare(host.grid.shows, "failure", "a failure shows even while items are held");
+        let retried = 0;
+        host.grid.retry.connect(() => ++retried);
+        const button = findChild(host.grid, "tryAgain");
+        verify(button.visible);
+        mouseClick(button);
+        compare(retried, 1);
+    }
+
+    Component {
+        id: failureHost
+        LoadFailure { width: 400 }
+    }
+
+    function test_theFailureViewByState_data() {
+        return [{tag: "loading", state: 0, text: ""}, {tag: "ready", state: "ready", text: ""},
+                {tag: "unreachable", state: "unreachable", text: "Can't reach your Jellyfin server."},
+                {tag: "failed", state: 3, text: "Something went wrong. Try again."}];
+    }
+    function test_theFailureViewByState(data) {
+        const view = createTemporaryObject(failureHost, test, {loadState: data.state});
+        compare(view.message, data.text);
+        compare(view.visible, data.text !== "");
+        compare(view.implicitHeight > 0, data.text !== "", "takes no space unless failed");
+    }
+}

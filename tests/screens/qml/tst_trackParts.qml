@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Ostrel.UI
+import Ostrel.Screens
+import Ostrel.Screens.Test
+
+// Track rows, the track menu, the context track table and the add-to-playlist sheet over a session's
+// library actions whose Jellyfin client answers from a script.
+TestCase {
+    id: test
+    name: "TrackParts"
+    when: windowShown
+    visible: true
+    width: 900
+    height: 700
+
+    function track(raw, extra) {
+        return Object.assign({id: {kind: "jellyfin", rawValue: raw}, title: "Song " + raw}, extra ?? {});
+    }
+
+    Component {
+        id: rigMaker
+        PartsRig {}
+    }
+    Component {
+        id: menuMaker
+        TrackMenuItems {}
+    }
+
+    function entry(menu, key) {
+        for (let i = 0; i < menu.count; ++i) {
+            if (menu.itemAt(i).objectName === key)
+                return menu.itemAt(i);
+        }
+        return null;
+    }
+
+    function test_aTrackDownloadedThroughItsAlbumShowsDownloadedDisabled() {
+        const rig = createTemporaryObject(rigMaker, test);
+        const song = track("t1", {albumID: {kind: "jellyfin", rawValue: "al1"}});
+        let menu = createTemporaryObject(menuMaker, test, {track: song, actions: rig.actions});
+        compare(entry(menu, "download").text, "Download");
+        rig.heldThroughAlbum("t1");
+        menu.rebuild();
+        const downloaded = entry(menu, "download");
+        compare(downloaded.text, "Downloaded");
+        verify(!downloaded.enabled);
+        verify(entry(menu, "goToAlbum") === null, "no \"Go to album\" unless asked for");
+        menu = createTemporaryObject(menuMaker, test, {track: song, actions: rig.actions, showsGoToAlbum: true});
+        verify(entry(menu, "goToAlbum") !== null);
+        verify(entry(menu, "goToArtist") === null, "no artist id, no \"Go to artist\"");
+    }
+
+    function test_unfavouritingShowsFavouriteBeforeTheServerAnswers() {
+        const rig = createTemporaryObject(rigMaker, test);
+        const song = track("t1", {isFavourite: true});
+        rig.hold("DELETE", "/UserFavoriteItems/t1");
+        const menu = createTemporaryObject(menuMaker, test, {track: song, actions: rig.actions});
+        compare(entry(menu, "favourite").text, "Unfavourite");
+        entry(menu, "favourite").triggered();
+        menu.rebuild();
+        compare(entry(menu, "favourite").text, "Favourite");
+        tryCompare(rig, "heldCount", 1);
+        rig.release();
+    }
+
+    Component {
+        id: tableMaker
+        ContextTrackTable {
+            width: 600
+            fitsRows: true
+        }
+    }
+
+    function test_aFittedTableIsAsTallAsItsRows() {
+        const tracks = [];
+        for (let i = 1; i <= 10; ++i)
+            tracks.push(track("t" + i, {indexNumber: i, discNumber: i <= 5 ? 1 : 2}));
+        const plain = createTemporaryObject(tableMaker, test, {tracks: tracks});
+        compare(plain.height, 306);
+        const discs = createTemporaryObject(tableMaker, test, {
+            tracks: tracks,
+            sections: [{disc: 1, tracks: tracks.slice(0, 5)}, {disc: 2, tracks: tracks.slice(5)}]
+        });
+        compare(discs.height, 374);
+    }
+
+    Component {
+        id: presenterMaker
+        Item {
+            property alias presenter: presenter
+            property var request: null
+            anchors.fill: parent
+            AddToPlaylistPresenter {
+                id: presenter
+                request: parent.request
+                onClosed: parent.request = null
+            }
+        }
+    }
+
+    function openSheet(rig) {
+        rig.serve("GET", "/Users/u1/Items", 200,
+                  '{"Items":[{"Name":"Mix","Id":"p1","Type":"Playlist","ChildCount":3},'
+                  + '{"Name":"Road","Id":"p2","Type":"Playlist"}],"TotalRecordCount":2}');
+        const host = createTemporaryObject(presenterMaker, test);
+        host.presenter.actions = rig.actions;
+        host.request = host.presenter.makeRequest([track("t3"), track("t1"), track("t2")], "Songs");
+        tryVerify(() => host.presenter.sheet !== null && host.presenter.sheet.opened);
+        const sheet = host.presenter.sheet;
+        tryVerify(() => findChild(sheet.contentItem, "playlist:p1") !== null);
+        return host;
+    }
+
+    function test_aRowSendsOnePostWithTheIdsInOrderAndCloses() {
+        const rig = createTemporaryObject(rigMaker, test);
+        rig.serve("POST", "/Playlists/p1/Items", 204, "");
+        const host = openSheet(rig);
+        const sheet = host.presenter.sheet;
+        compare(findChild(sheet.contentItem, "playlist:p1").Accessible.name, "Mix");
+        const revision = rig.playlistsRevision;
+        findChild(sheet.contentItem, "playlist:p1").clicked();
+        tryCompare(host, "request", null);
+        compare(rig.count("POST", "/Playlists/p1/Items"), 1);
+        compare(rig.lastQuery("POST", "/Playlists/p1/Items", "ids"), "t3,t1,t2");
+        compare(rig.playlistsRevision, revision + 1, "the playlist lists reload");
+        compare(rig.entriesRevision("p1"), 1, "an open page of the playlist reloads");
+    }
+
+    // The client reads a 4xx answer (but 401, 403 and 404) as a failed request and a 5xx answer as a
+    // server it cannot reach.
+    function test_aFailedAddShowsTheNoticeAndEnablesTheRowsAgain_data() {
+        return [{tag: "400", status: 400, notice: "Something went wrong. Try again."},
+                {tag: "500", status: 500, notice: "Can't reach your Jellyfin server."}];
+    }
+    function test_aFailedAddShowsTheNoticeAndEnablesTheRowsAgain(data) {
+        const rig = createTemporaryObject(rigMaker, test);
+        rig.serve("POST", "/Playlists/p1/Items", data.status, "");
+        const host = openSheet(rig);
+        const sheet = host.presenter.sheet;
+        const row = findChild(sheet.contentItem, "playlist:p1");
+        row.clicked();
+        const notice = findChild(sheet.contentItem, "notice");
+        tryCompare(notice, "visible", true);
+        compare(notice.text, data.notice);
+        verify(row.enabled, "the rows are enabled again");
+        verify(host.request !== null, "the sheet stays open");
+        compare(rig.playlistsRevision, 0, "nothing to reload");
+    }
+
+    function test_aNewPlaylistIsCreatedUnderTheTrimmedName() {
+        const rig = createTemporaryObject(rigMaker, test);
+        rig.serve("POST", "/Playlists", 200, '{"Id":"p9"}');
+        const host = openSheet(rig);
+        const sheet = host.presenter.sheet;
+        findChild(sheet.contentItem, "newPlaylist").clicked();
+        const dialog = sheet.nameDialog;
+        tryCompare(dialog, "opened", true);
+        findChild(dialog.contentItem, "playlistNameField").text = " Mix\n";
+        findChild(dialog.contentItem, "createButton").clicked();
+        tryCompare(host, "request", null);
+        compare(rig.count("POST", "/Playlists"), 1);
+        compare(rig.lastBodyValue("POST", "/Playlists", "Name"), "Mix");
+        compare(rig.lastBodyValue("POST", "/Playlists", "Ids"), ["t3", "t1", "t2"]);
+    }
+}

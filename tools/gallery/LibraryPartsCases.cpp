@@ -1,0 +1,120 @@
+// Gallery cases of the library page parts: the state views (load failure with both texts, waiting,
+// plain line), the cover head, both track-row layouts at rest, hovered and with the track menu open,
+// the shelves, the result sections and the add-to-playlist sheet. Drawn by the real QML over the
+// library actions of a stand-in account (GalleryParts) whose server answers without a socket.
+#include "GalleryCases.h"
+
+#include <QString>
+
+namespace ostrel::gallery {
+
+namespace {
+
+QString framed(const QString &body)
+{
+    return QStringLiteral(R"(Item {
+    anchors.fill: parent
+    GalleryParts { id: parts }
+    OstrelWash { anchors.fill: parent; palette: null; muted: true }
+    %1
+})")
+        .arg(body);
+}
+
+QString trackRows(const QString &shell, bool openMenu)
+{
+    return framed(QStringLiteral(R"(Column {
+        x: 16; y: 16; width: parent.width - 32
+        OstrelEnvironment.shell: OstrelShell.%1
+        Repeater {
+            model: parts.tracks
+            TrackRow {
+                required property var modelData
+                required property int index
+                objectName: "row" + index
+                width: parent.width
+                track: modelData
+                lead: index %% 2 === 0 ? TrackLead.Number : TrackLead.Cover
+                subtitle: modelData.artist
+                showsDuration: true
+                showsGoToAlbum: true
+                titleLineLimit: 1
+                pointerRow: true
+                actions: parts.actions
+                navigator: parts.navigator
+                Component.onCompleted: if (%2 && index === 0) menuButton.openMenu()
+            }
+        }
+    })")
+                      .arg(shell, openMenu ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+std::vector<GalleryCase> makeCases()
+{
+    std::vector<GalleryCase> cases;
+    cases.push_back({QStringLiteral("library-states"),
+                     480,
+                     520,
+                     {{QStringLiteral("unreachable"),
+                       framed(QStringLiteral("LoadFailure { width: parent.width; loadState: \"unreachable\" }"))},
+                      {QStringLiteral("failed"),
+                       framed(QStringLiteral("LoadFailure { width: parent.width; loadState: \"failed\" }"))},
+                      {QStringLiteral("waiting"), framed(QStringLiteral("Waiting { width: parent.width }"))},
+                      {QStringLiteral("plain-line"), framed(QStringLiteral(R"(Column { width: parent.width
+        PlainLine { width: parent.width; text: "No albums yet." }
+        PlainLine { width: parent.width; isNotice: true; text: "Can't reach your Jellyfin server. Showing what is downloaded." } })"))}}});
+    cases.push_back({QStringLiteral("library-cover-head"),
+                     600,
+                     560,
+                     {{QStringLiteral("stacked"), framed(QStringLiteral(R"(CoverHead {
+        y: 24; width: parent.width; title: "Blue Hours"
+        info: Component { Column { property int alignment: Qt.AlignHCenter
+            Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "Blue Hours"; font: OstrelFont.title; color: OstrelColor.ink }
+            Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "Ada Lind · 2019"; font: OstrelFont.caption; color: OstrelColor.inkSecondary } } } })"))},
+                      {QStringLiteral("beside"), framed(QStringLiteral(R"(CoverHead {
+        y: 24; width: parent.width; title: "Blue Hours"; stackedSide: 118
+        info: Component { Column { property int alignment: Qt.AlignLeft
+            Text { width: parent.width; text: "Blue Hours"; font: OstrelFont.title; color: OstrelColor.ink }
+            Text { width: parent.width; text: "Ada Lind · 2019"; font: OstrelFont.caption; color: OstrelColor.inkSecondary } } } })"))}}});
+    cases.push_back(
+        {QStringLiteral("library-track-rows"),
+         640,
+         480,
+         {{QStringLiteral("pointer"), trackRows(QStringLiteral("sidebar"), false)},
+          {QStringLiteral("pointer-hover"), trackRows(QStringLiteral("sidebar"), false), QStringLiteral("row1")},
+          {QStringLiteral("pointer-menu"), trackRows(QStringLiteral("sidebar"), true)},
+          {QStringLiteral("compact"), trackRows(QStringLiteral("tabs"), false)},
+          {QStringLiteral("compact-menu"), trackRows(QStringLiteral("tabs"), true)}}});
+    cases.push_back(
+        {QStringLiteral("library-shelves"),
+         640,
+         560,
+         {{QStringLiteral("shelves"), framed(QStringLiteral(R"(Column { y: 16; width: parent.width; spacing: 24
+        ArtistsShelf { width: parent.width; artists: parts.artists; actions: parts.actions; navigator: parts.navigator }
+        AlbumsShelf { width: parent.width; albums: parts.albums; showsArtist: true; actions: parts.actions; navigator: parts.navigator }
+        PlaylistsShelf { width: parent.width; playlists: parts.playlists; showsLength: true; actions: parts.actions; navigator: parts.navigator } })"))}}});
+    cases.push_back({QStringLiteral("library-result-sections"),
+                     800,
+                     900,
+                     {{QStringLiteral("rows"), framed(QStringLiteral(R"(ResultSections {
+        width: parent.width; OstrelEnvironment.shell: OstrelShell.tabs
+        artists: parts.artists; albums: parts.albums; tracks: parts.tracks; playlists: parts.playlists
+        actions: parts.actions; navigator: parts.navigator; playingFrom: "Search"; tracksAsTable: true })"))},
+                      {QStringLiteral("table"), framed(QStringLiteral(R"(ResultSections {
+        width: parent.width; OstrelEnvironment.shell: OstrelShell.sidebar
+        artists: parts.artists; albums: parts.albums; tracks: parts.tracks; playlists: parts.playlists
+        actions: parts.actions; navigator: parts.navigator; playingFrom: "Search"; tracksAsTable: true })"))}}});
+    cases.push_back({QStringLiteral("library-add-to-playlist"),
+                     560,
+                     640,
+                     {{QStringLiteral("sheet"), framed(QStringLiteral(R"(AddToPlaylistPresenter {
+        id: presenter; anchors.fill: parent; actions: parts.actions
+        Component.onCompleted: request = makeRequest(parts.tracks, "Blue Hours") })"))}}});
+    return cases;
+}
+
+const GalleryCaseSet libraryPartsCases(makeCases);
+
+} // namespace
+
+} // namespace ostrel::gallery
