@@ -18,7 +18,6 @@ Item {
     signal openNewestAlbums()
 
     readonly property bool loading: home.state === "loading"
-    readonly property bool failed: home.state === "unreachable" || home.state === "failed"
 
     objectName: "homePage"
     OstrelPageChrome.title: "Music"
@@ -70,29 +69,11 @@ Item {
                     Accessible.name: text
                 }
             }
-            Column {
+            LoadFailure {
                 objectName: "failure"
-                visible: root.failed
                 width: parent.width
-                topPadding: root.home.showsFailure ? 28 : 0
-                spacing: 12
-                Text {
-                    width: parent.width - 48
-                    x: 24
-                    horizontalAlignment: Text.AlignHCenter
-                    text: root.home.stateText
-                    textFormat: Text.PlainText
-                    font: OstrelFont.body
-                    color: OstrelColor.inkSecondary
-                    wrapMode: Text.Wrap
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                OstrelGlassButton {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Try Again"
-                    onClicked: root.home.reloadNow()
-                }
+                loadState: root.home.state
+                onRetry: root.home.reloadNow()
             }
             Text {
                 objectName: "notice"
@@ -137,16 +118,10 @@ Item {
                     }
                 }
             }
-            Item {
+            Waiting {
                 objectName: "waiting"
                 visible: root.loading
                 width: parent.width
-                height: 76
-                OstrelSpinner {
-                    anchors.centerIn: parent
-                    width: 20
-                    height: 20
-                }
             }
         }
     }

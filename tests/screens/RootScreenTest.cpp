@@ -53,7 +53,8 @@ struct StandInSession {
     StandInSession()
     {
         SessionModel::Setup setup;
-        setup.account.serverURL = QUrl(QStringLiteral("http://192.168.1.20:8096"));
+        // A closed port on this computer: the home page's refresh meets no server and goes nowhere else.
+        setup.account.serverURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
         setup.account.userName = "Ada";
         JellyfinServerOptions client;
         client.serverURL = setup.account.serverURL;
@@ -163,7 +164,7 @@ TEST_F(RootScreenTest, signedOutItShowsSignInAndSignedInTheSessionsTabs)
     EXPECT_TRUE(root->findChild<QQuickItem *>(QStringLiteral("wash"))->isVisible());
 
     setSignedIn(true, session.model.get());
-    EXPECT_TRUE(shown(QAccessible::Heading, QStringLiteral("Home"))) << "a new session starts on Home";
+    EXPECT_TRUE(shown(QAccessible::Heading, QStringLiteral("Music"))) << "a new session starts on the home page";
     session.model->select(SessionTab::settings);
     EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("User")));
     EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("Ada")));
