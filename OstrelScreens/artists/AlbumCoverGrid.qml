@@ -8,7 +8,7 @@ import Ostrel.Screens
 // bottom; a click chooses the album (chosen(id)), a right click offers its queue menu.
 Item {
     id: root
-    required property QAbstractItemModel albums
+    required property var albums
     property QueueActions queueActions: null
     signal chosen(string albumID)
 

@@ -42,7 +42,7 @@ Column {
     OstrelActionBand {
         objectName: "actionBand"
         anchors.horizontalCenter: parent.horizontalCenter
-        disc: ({symbol: root.page.discSymbol, label: root.page.discLabel})
+        disc: ({symbol: root.page.discSymbol, label: root.page.discLabel, description: root.page.title})
         leading: [{id: "shuffle", symbol: "shuffle", label: "Shuffle", isLit: false, scale: 1.0}]
         trailing: [{id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio", isLit: false, scale: 1.0}]
         onDiscClicked: root.page.playPressed()

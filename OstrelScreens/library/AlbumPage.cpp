@@ -39,7 +39,9 @@ QString AlbumPageTexts::metaLine(const Album &album, const std::optional<std::ve
         if (tabsShell) {
             parts << QString::fromStdString(countText(count, "track"));
         } else {
-            parts << OstrelStatusLine::text(StatusCounts{count});
+            StatusCounts songs;
+            songs.songs = count;
+            parts << OstrelStatusLine::text(songs);
             if (const std::optional<QString> duration = OstrelStatusLine::durationText(knownDuration(*tracks)))
                 parts << *duration;
         }

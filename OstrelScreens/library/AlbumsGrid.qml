@@ -17,12 +17,21 @@ Item {
     // Extra content over the grid (the genre page's heading); none by default.
     property Component header: null
 
-    readonly property QAbstractItemModel rows: model.rows
+    readonly property var rows: model.rows
     readonly property bool hasSwitch: model.showsDownloadedOnly !== undefined
     property int count: rows.rowCount()
 
     objectName: "albumsGrid"
-    Component.onCompleted: model.reload()
+    // A load may answer at once, before the reset connection below is made.
+    Component.onCompleted: {
+        model.reload();
+        root.count = root.rows.rowCount();
+    }
+    // Another category's list in the same place (albums, compilations, soundtracks).
+    onModelChanged: {
+        root.model.reload();
+        root.count = root.rows.rowCount();
+    }
     Connections {
         target: root.model
         function onSortChanged() { root.model.reload(); }

@@ -14,14 +14,18 @@ Item {
     property QueueActions queueActions: null
     property Item chromePage: root
 
-    readonly property QAbstractItemModel rows: model.rows
+    readonly property var rows: model.rows
     property int artistCount: rows.rowCount()
     // The Compilations tile is held back while the first list loads with nothing shown.
     readonly property bool showsCompilations: hasCompilations && (artistCount > 0 || model.state === "ready")
     readonly property int offset: showsCompilations ? 1 : 0
 
     objectName: "artistsGrid"
-    Component.onCompleted: model.reload()
+    // A load may answer at once, before the reset connection below is made.
+    Component.onCompleted: {
+        model.reload();
+        root.artistCount = root.rows.rowCount();
+    }
     Connections {
         target: root.model
         function onShowsDownloadedOnlyChanged() { root.model.reload(); }

@@ -14,11 +14,15 @@ Item {
     property QueueActions queueActions: null
     property Item chromePage: root
 
-    readonly property QAbstractItemModel rows: model.rows
+    readonly property var rows: model.rows
     property int count: rows.rowCount()
 
     objectName: "playlistsGrid"
-    Component.onCompleted: model.reload()
+    // A load may answer at once, before the reset connection below is made.
+    Component.onCompleted: {
+        model.reload();
+        root.count = root.rows.rowCount();
+    }
     Connections {
         target: root.model
         function onShowsDownloadedOnlyChanged() { root.model.reload(); }

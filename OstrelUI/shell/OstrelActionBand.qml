@@ -4,7 +4,8 @@ import Ostrel.UI
 // The row of page actions around a 56-px play disc: the `leading` items left of it and the `trailing`
 // items right of it (descriptions as for OstrelQuietActionButton), 14 apart, 20 from the disc. With
 // actions on both sides each side is as wide as the longer one, so the disc stays on the centre line;
-// with one side empty the whole group is centred. Padded 16 above and below. `disc` is {symbol, label}.
+// with one side empty the whole group is centred. Padded 16 above and below. `disc` is {symbol, label,
+// description (optional: what it plays)}.
 // Emits discClicked(), actionTriggered(id) and actionConfirmed(id).
 Item {
     id: root
@@ -51,6 +52,8 @@ Item {
             size: 56
             symbol: root.disc.symbol
             label: root.disc.label
+            // What the disc plays, for assistive technology (the page's album or playlist).
+            Accessible.description: root.disc.description || ""
             onClicked: root.discClicked()
         }
         Item {

@@ -65,6 +65,15 @@ Run run(const QString &program, const QStringList &arguments)
             process.readAllStandardOutput().trimmed().toStdString()};
 }
 
+// The album page's play disc reading label (described by the album it plays: the window's player
+// bar has its own "Play").
+Control disc(const std::string &label)
+{
+    Control control = Control::button(label);
+    control.description = "Kind of Grey";
+    return control;
+}
+
 class LibraryPages : public ::testing::Test {
 protected:
     void SetUp() override
@@ -155,8 +164,8 @@ TEST_F(LibraryPages, anAlbumOpenedFromTheAlbumsCategoryPlaysAndItsDiscFollowsThe
     ASSERT_TRUE(m_screen.find(Control::matching("table row", "Second Song")));
     ASSERT_TRUE(m_screen.find(Control::label("1959 \u00b7 2 songs \u00b7 4 min")));
 
-    ASSERT_TRUE(m_screen.click(Control::button("Play")));
-    ASSERT_TRUE(m_screen.find(Control::button("Pause"))) << "the disc follows the playing album";
+    ASSERT_TRUE(m_screen.click(disc("Play")));
+    ASSERT_TRUE(m_screen.find(disc("Pause"))) << "the disc follows the playing album";
     EXPECT_TRUE(
         runEventsUntil([&] { return startedItems() == std::vector<std::string>{"t1"}; }, std::chrono::seconds(30)))
         << "the server hears the first track start";
@@ -171,7 +180,7 @@ TEST_F(LibraryPages, anAlbumOpenedFromTheAlbumsCategoryPlaysAndItsDiscFollowsThe
 
     const Run paused = run(QStringLiteral(OSTREL_CTL_BINARY), {"pause"});
     EXPECT_EQ(paused.exitCode, 0) << paused.out;
-    ASSERT_TRUE(m_screen.find(Control::button("Resume"))) << "paused from outside, the disc offers to resume";
+    ASSERT_TRUE(m_screen.find(disc("Resume"))) << "paused from outside, the disc offers to resume";
 
     ASSERT_TRUE(m_app.quit());
 }

@@ -85,7 +85,8 @@ public:
         setup.account.userName = "ada";
         setup.remoteSettings = &m_remote;
         setup.artworkCache = &m_artwork;
-        setup.library = LibraryContext::make({.server = m_server});
+        setup.library = LibraryContext::make(
+            {.server = m_server, .player = {}, .downloads = nullptr, .watch = nullptr, .onServerError = {}});
         m_session = std::make_unique<SessionModel>(std::move(setup));
         emit sessionChanged();
     }
@@ -100,7 +101,10 @@ signals:
 
 private:
     QTemporaryDir m_folder;
-    ArtworkDiskCache m_artwork{ArtworkDiskCache::Setup{.directory = m_folder.path(), .pruneAtStart = false}};
+    ArtworkDiskCache m_artwork{ArtworkDiskCache::Setup{.directory = m_folder.path(),
+                                                       .loader = nullptr,
+                                                       .maxDiskBytes = ArtworkDiskCache::defaultMaxDiskBytes,
+                                                       .pruneAtStart = false}};
     std::shared_ptr<MemorySettingsStore> m_defaults = std::make_shared<MemorySettingsStore>();
     RemoteSettingsModel m_remote{m_defaults};
     std::shared_ptr<test::ScriptedMusicServer> m_server;

@@ -171,7 +171,8 @@ public:
         setup.remoteSettings = m_remote.get();
         setup.server = std::make_shared<JellyfinServer>(std::move(client));
         setup.artworkCache = &m_artwork;
-        setup.library = LibraryContext::make({.server = setup.server});
+        setup.library = LibraryContext::make(
+            {.server = setup.server, .player = {}, .downloads = nullptr, .watch = nullptr, .onServerError = {}});
         m_session = std::make_unique<SessionModel>(std::move(setup));
     }
 
@@ -210,7 +211,10 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    ArtworkDiskCache m_artwork{ArtworkDiskCache::Setup{.directory = m_folder.path(), .pruneAtStart = false}};
+    ArtworkDiskCache m_artwork{ArtworkDiskCache::Setup{.directory = m_folder.path(),
+                                                       .loader = nullptr,
+                                                       .maxDiskBytes = ArtworkDiskCache::defaultMaxDiskBytes,
+                                                       .pruneAtStart = false}};
     std::shared_ptr<MemorySettingsStore> m_defaults = std::make_shared<MemorySettingsStore>();
     std::unique_ptr<RemoteSettingsModel> m_remote = std::make_unique<RemoteSettingsModel>(m_defaults);
     std::unique_ptr<SessionModel> m_session;

@@ -1,0 +1,71 @@
+import QtQuick
+import QtTest
+import Ostrel.UI
+import Ostrel.Screens
+import Ostrel.Screens.Test
+
+// The albums grid's sort menu: choosing "Year" asks the server once for the year order; choosing
+// "Name" again shows the list it holds without asking.
+Item {
+    id: window
+    width: 1100
+    height: 760
+
+    Component {
+        id: grid
+        AlbumsGrid {
+            anchors.fill: parent
+            model: PagesRig.session.library.albums
+            navigator: PagesRig.session.libraryNavigator
+        }
+    }
+
+    TestCase {
+        name: "AlbumsGrid"
+        when: windowShown
+
+        function init() {
+            PagesRig.reset(false);
+        }
+
+        // The grid's page action, made as the window's toolbar makes it.
+        function sortMenuOf(shown) {
+            const menu = shown.OstrelPageChrome.actions.createObject(window);
+            verify(menu, "the grid publishes its sort menu");
+            return menu;
+        }
+
+        function test_yearAsksOnceAndNameAgainAsksNothing() {
+            const shown = createTemporaryObject(grid, window);
+            tryCompare(shown, "count", 2);
+            compare(PagesRig.calls("albums name"), 2, "the name order and the compilations");
+            const menu = sortMenuOf(shown);
+            compare(menu.title, "Sort");
+            compare(menu.choices.map(c => c.label), ["Name", "Artist", "Year", "Date added"]);
+
+            menu.chosen("year");
+            tryCompare(PagesRig.session.library.albums, "sort", "year");
+            tryCompare(shown, "count", 2);
+            tryVerify(() => PagesRig.calls("albums year") === 1);
+            verify(menu.active, "a sort other than Name lights the menu");
+
+            menu.chosen("name");
+            compare(PagesRig.session.library.albums.state, "ready", "the name order is shown at once");
+            wait(50);
+            compare(PagesRig.calls("albums year"), 1);
+            compare(PagesRig.calls("albums name"), 2, "no request for a sort held");
+            verify(!menu.active);
+            menu.destroy();
+        }
+
+        function test_theLetterStripShowsOnlyForTheNameSort() {
+            const shown = createTemporaryObject(grid, window);
+            tryCompare(shown, "count", 2);
+            const browse = findChild(shown, "browseGrid");
+            verify(browse.hasIndex);
+            PagesRig.session.library.albums.sort = "year";
+            tryCompare(PagesRig.session.library.albums, "state", "ready");
+            verify(!browse.hasIndex);
+        }
+    }
+}
