@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Ostrel.UI
 import Ostrel.Screens
 
@@ -7,15 +8,17 @@ import Ostrel.Screens
 // notice after a failed add or create, the "New playlist" row (asks a name, then creates the playlist
 // already holding the tracks), and the user's playlists in the server's order (a click adds the
 // tracks). Rows are disabled while an add or a create runs; a success closes the sheet. Always dark,
-// over the wash of `palette`.
+// over the wash of `washPalette`.
 //
 //     AddToPlaylistSheet { request: {id, tracks, title}; actions: session.libraryActions
 //                          onCloseRequested: … }
+//
+// sheetModel: made from actions for the request unless given.
 Popup {
     id: root
     property var request: null
     property LibraryActions actions: null
-    property var palette: OstrelEnvironment.washPalette
+    property var washPalette: OstrelEnvironment.washPalette
     signal closeRequested()
 
     property AddToPlaylistModel sheetModel: null
@@ -26,21 +29,20 @@ Popup {
     focus: true
     visible: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    anchors.centerIn: Overlay.overlay
+    anchors.centerIn: T.Overlay.overlay
     width: Math.min(420, (parent ? parent.Window.width : 420) - 48)
     height: Math.min(560, (parent ? parent.Window.height : 560) - 48)
     padding: 0
     OstrelEnvironment.scheme: OstrelScheme.dark
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Add to playlist"
 
     onClosed: root.closeRequested()
     Component.onCompleted: {
-        if (actions && request) {
+        if (!sheetModel && actions && request) {
             sheetModel = actions.makeAddToPlaylist(request.tracks, request.title, root);
-            sheetModel.finished.connect(() => root.close());
             sheetModel.reload();
         }
+        if (sheetModel)
+            sheetModel.finished.connect(() => root.close());
     }
 
     background: Rectangle {
@@ -49,11 +51,14 @@ Popup {
         color: "#1c1c1e"
         OstrelWash {
             anchors.fill: parent
-            palette: root.palette
+            palette: root.washPalette
         }
     }
 
     contentItem: Item {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Add to playlist"
+
         Item {
             id: bar
             width: parent.width
@@ -106,14 +111,15 @@ Popup {
                     id: newRow
                     objectName: "newPlaylist"
                     width: parent.width
-                    height: 52
+                    height: 60
+                    leftPadding: 24
+                    rightPadding: 24
                     enabled: !rows.working
                     onClicked: nameDialog.ask()
                     Accessible.role: Accessible.Button
                     Accessible.name: "New playlist"
                     Accessible.onPressAction: if (newRow.enabled) newRow.clicked()
                     contentItem: Row {
-                        x: 24
                         spacing: 16
                         opacity: newRow.enabled ? 1 : 0.45
                         Rectangle {
@@ -173,14 +179,14 @@ Popup {
                         objectName: "playlist:" + playlistID
                         width: rows.width
                         height: 60
+                        leftPadding: 24
+                        rightPadding: 24
                         enabled: !rows.working
                         onClicked: root.sheetModel.addTo(row.playlistID)
                         Accessible.role: Accessible.Button
                         Accessible.name: row.name
                         Accessible.onPressAction: if (row.enabled) row.clicked()
                         contentItem: Row {
-                            x: 24
-                            width: row.width - 48
                             spacing: 16
                             opacity: row.enabled ? 1 : 0.45
                             OstrelCover {
@@ -192,7 +198,7 @@ Popup {
                             }
                             Column {
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - 60
+                                width: row.availableWidth - 60
                                 spacing: 2
                                 Text {
                                     width: parent.width
@@ -236,7 +242,7 @@ Popup {
         NewPlaylistDialog {
             id: nameDialog
             objectName: "nameDialog"
-            parent: Overlay.overlay
+            parent: T.Overlay.overlay
             onCreate: name => root.sheetModel.createNamed(name)
         }
     }

@@ -74,7 +74,6 @@ Item {
             width: parent.width
             active: message.visible
             sourceComponent: root.header
-            onLoaded: item.width = Qt.binding(() => message.width)
         }
         LoadFailure {
             width: parent.width
@@ -117,9 +116,7 @@ Item {
                     id: headerLoader
                     x: -24
                     width: root.width
-                    height: item ? item.implicitHeight : 0
                     sourceComponent: root.header
-                    onLoaded: item.width = Qt.binding(() => headerLoader.width)
                 }
             }
             ScrollBar.vertical: ScrollBar {}

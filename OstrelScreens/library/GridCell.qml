@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // The cell of the artists, albums and playlists grids and of the artists browser's album grid: the

@@ -25,9 +25,9 @@ Column {
     property var albums: []
     property var tracks: []
     property var playlists: []
-    property int artistCount: Array.isArray(artists) ? artists.length : 0
-    property int albumCount: Array.isArray(albums) ? albums.length : 0
-    property int playlistCount: Array.isArray(playlists) ? playlists.length : 0
+    property int artistCount: artists && artists.length !== undefined ? artists.length : 0
+    property int albumCount: albums && albums.length !== undefined ? albums.length : 0
+    property int playlistCount: playlists && playlists.length !== undefined ? playlists.length : 0
     property LibraryActions actions: null
     property LibraryNavigator navigator: null
     property string playingFrom
@@ -35,7 +35,7 @@ Column {
 
     readonly property bool showsTable: tracksAsTable && OstrelEnvironment.shell !== OstrelShell.tabs
     readonly property var tileSide: tracksAsTable ? undefined : 140 * OstrelEnvironment.scale
-    readonly property var trackList: tracks ?? []
+    readonly property var trackList: tracks && tracks.length !== undefined ? tracks : []
 
     objectName: "resultSections"
     spacing: 28

@@ -24,7 +24,8 @@ Item {
     readonly property bool fades: OstrelEnvironment.safeInsets.trailing > 0
     readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
     readonly property alias list: list
-    property real tileHeight: 0
+    // The tallest tile made so far.
+    readonly property real tileHeight: list.contentItem ? list.contentItem.childrenRect.height : 0
 
     objectName: "shelfScroll"
     implicitHeight: tileHeight
@@ -42,8 +43,6 @@ Item {
         delegate: root.delegate
         clip: true
         reuseItems: true
-        onContentItemChanged: root.settle()
-        onCountChanged: Qt.callLater(root.settle)
         layer.enabled: root.fades && root.masked
         layer.effect: OpacityMask {
             maskSource: TrailingRailFade {
@@ -52,14 +51,4 @@ Item {
             }
         }
     }
-
-    function settle() {
-        let tallest = 0;
-        const tiles = list.contentItem ? list.contentItem.children : [];
-        for (let i = 0; i < tiles.length; ++i)
-            tallest = Math.max(tallest, tiles[i].implicitHeight);
-        if (tallest !== tileHeight)
-            tileHeight = tallest;
-    }
-    Component.onCompleted: Qt.callLater(root.settle)
 }

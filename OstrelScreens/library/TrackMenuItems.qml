@@ -125,14 +125,14 @@ Menu {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: item.entry.symbol
                     size: 16
-                    color: item.entry.destructive === true ? OstrelColor.destructive : OstrelColor.ink
+                    color: item.entry.destructive === true ? OstrelColor.destructive : item.palette.windowText
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: item.text
                     textFormat: Text.PlainText
                     font: OstrelFont.body
-                    color: item.entry.destructive === true ? OstrelColor.destructive : OstrelColor.ink
+                    color: item.entry.destructive === true ? OstrelColor.destructive : item.palette.windowText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }

@@ -59,8 +59,8 @@ Item {
 
     onShellChanged: isHovering = false
     objectName: "trackRow"
-    implicitHeight: isPointer ? Math.max(28, content.implicitHeight + (isCover ? 4 : 8))
-                              : Math.max(44, content.implicitHeight + 8)
+    implicitHeight: isPointer ? Math.max(28, label.implicitHeight + (isCover ? 4 : 8))
+                              : Math.max(44, label.implicitHeight + 8)
 
     HoverHandler {
         enabled: root.isPointer
@@ -84,21 +84,19 @@ Item {
         color: OstrelColor.rule
     }
 
-    Row {
+    Item {
         id: content
         x: root.isPointer ? 12 : 0
-        width: root.width - (root.isPointer ? 24 : 0)
+        width: root.width - 2 * x
         height: root.height
-        spacing: root.isPointer ? 8 : 0
 
         AbstractButton {
             id: playButton
             objectName: "playButton"
+            anchors.left: parent.left
+            anchors.right: root.isPointer ? heart.left : menuButton.left
+            anchors.rightMargin: root.isPointer ? 8 : 0
             height: parent.height
-            width: parent.width - (root.isPointer ? heart.width + durationLabel.width * (durationLabel.visible ? 1 : 0)
-                                                      + menuButton.width + parent.spacing * (durationLabel.visible ? 3 : 2)
-                                                   : menuButton.width)
-            implicitHeight: label.implicitHeight
             focusPolicy: Qt.StrongFocus
             onClicked: root.play()
             Accessible.role: Accessible.Button
@@ -227,8 +225,9 @@ Item {
             id: heart
             objectName: "heart"
             anchors.verticalCenter: parent.verticalCenter
+            anchors.right: durationLabel.visible ? durationLabel.left : menuButton.left
+            anchors.rightMargin: 8
             visible: root.isPointer
-            width: root.isPointer ? implicitWidth : 0
             isOn: root.favourite
             isLarge: false
             opacity: root.isHovering ? 1 : 0
@@ -239,8 +238,9 @@ Item {
             id: durationLabel
             objectName: "duration"
             anchors.verticalCenter: parent.verticalCenter
+            anchors.right: menuButton.left
+            anchors.rightMargin: 8
             visible: root.isPointer && root.durationText !== ""
-            width: visible ? implicitWidth : 0
             text: root.durationText
             textFormat: Text.PlainText
             font: OstrelFont.subheadline
@@ -251,6 +251,7 @@ Item {
         TrackMenu {
             id: menuButton
             anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
             side: root.isPointer ? 28 : 44
             track: root.track
             actions: root.actions

@@ -2,13 +2,16 @@
 // what the QML tests use (module Ostrel.Screens.Test): TestFolds, hinges and pane holds made to
 // order; PartsRig, a session's library actions over the real Jellyfin client answering from a script
 // (no socket) and fake downloads. Every font must be there: a missing one fails the run.
-#include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelScreens/library/LibraryActions.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
 #include "OstrelUI/layout/OstrelFold.h"
 #include "OstrelUI/tokens/FontCheck.h"
+// moc reads this file as C++17 and cannot parse the codec's concepts; it needs none of them.
+#ifndef Q_MOC_RUN
+#include "OstrelJellyfin/JellyfinServer.h"
 #include "tests/screens/FakeLibraryDownloads.h"
 #include "tests/support/RecordingHttpLoader.h"
+#endif
 
 #include <QJsonDocument>
 #include <QQmlEngine>

@@ -1,174 +1,14 @@
 // Gallery cases of the library page parts: the state views (load failure with both texts, waiting,
 // plain line), the cover head, both track-row layouts at rest, hovered and with the track menu open,
 // the shelves, the result sections and the add-to-playlist sheet. Drawn by the real QML over the
-// library actions of a stand-in account whose server answers from this file (no socket).
+// library actions of a stand-in account (GalleryParts) whose server answers without a socket.
 #include "GalleryCases.h"
-#include "OstrelCore/json/Json.h"
-#include "OstrelJellyfin/JellyfinServer.h"
-#include "OstrelPlatform/http/HttpLoading.h"
-#include "OstrelScreens/library/LibraryActions.h"
-#include "OstrelScreens/library/LibraryNavigator.h"
-#include "OstrelScreens/library/QmlForms.h"
 
-#include <QCoreApplication>
-#include <QObject>
-#include <QVariantList>
-#include <QtQml/qqml.h>
-
-#include <memory>
+#include <QString>
 
 namespace ostrel::gallery {
 
 namespace {
-
-// The stand-in server: two playlists, and every write succeeds.
-class GalleryHttp final : public HttpLoading {
-public:
-    QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken) override
-    {
-        const bool playlists = request.method == "GET" && request.url.path() == QLatin1String("/Users/u1/Items");
-        co_return HttpResponse{
-            200,
-            {{"Content-Type", "application/json"}},
-            playlists ? QByteArray(R"({"Items":[{"Name":"Late Night","Id":"p1","Type":"Playlist","ChildCount":12},)"
-                                   R"({"Name":"Road Trip","Id":"p2","Type":"Playlist","ChildCount":1},)"
-                                   R"({"Name":"Sunday Morning","Id":"p3","Type":"Playlist"}],"TotalRecordCount":3})")
-                      : QByteArray("{}")};
-    }
-    std::unique_ptr<HttpStream> open(HttpRequest, CancelToken) override { return nullptr; }
-};
-
-Track sampleTrack(int n, const char *title, const char *artist, double duration, bool favourite = false)
-{
-    Track track;
-    track.id = ItemID::jellyfin("t" + std::to_string(n));
-    track.title = title;
-    track.artist = artist;
-    track.artistID = ItemID::jellyfin("ar1");
-    track.albumID = ItemID::jellyfin("al1");
-    track.albumTitle = "Blue Hours";
-    track.indexNumber = n;
-    track.duration = duration;
-    track.isFavourite = favourite;
-    return track;
-}
-
-} // namespace
-
-// The library actions of the stand-in account "ada", with sample tracks, albums, artists and
-// playlists in their JSON forms.
-class GalleryParts : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(ostrel::LibraryActions *actions READ actions CONSTANT)
-    Q_PROPERTY(ostrel::LibraryNavigator *navigator READ navigator CONSTANT)
-    Q_PROPERTY(QVariantList tracks READ tracks CONSTANT)
-    Q_PROPERTY(QVariantList albums READ albums CONSTANT)
-    Q_PROPERTY(QVariantList artists READ artists CONSTANT)
-    Q_PROPERTY(QVariantList playlists READ playlists CONSTANT)
-
-public:
-    explicit GalleryParts(QObject *parent = nullptr) : QObject(parent)
-    {
-        auto server = std::make_shared<JellyfinServer>(JellyfinServerOptions{
-            .serverURL = QUrl(QStringLiteral("http://127.0.0.1:8096")),
-            .token = "token",
-            .userID = "u1",
-            .deviceID = "gallery",
-            .deviceName = "gallery",
-            .appVersion = "0",
-            .loaders = {.loader = std::make_shared<GalleryHttp>()},
-        });
-        m_actions = std::make_unique<LibraryActions>(
-            LibraryContext::make({.server = server, .player = {}, .downloads = {}, .watch = {}, .onServerError = {}}));
-    }
-
-    LibraryActions *actions() { return m_actions.get(); }
-    LibraryNavigator *navigator() { return &m_navigator; }
-    QVariantList tracks() const
-    {
-        QVariantList list;
-        list.push_back(qmlForms::qmlForm(sampleTrack(1, "So What Now", "Ada Lind", 322, true)));
-        list.push_back(qmlForms::qmlForm(sampleTrack(2, "Freddie Sleeps In", "Ada Lind", 586)));
-        list.push_back(qmlForms::qmlForm(sampleTrack(3, "A Very Long Title That Does Not Fit On One Line Of The Row",
-                                                     "Ada Lind & The Quiet Ones", 61)));
-        list.push_back(qmlForms::qmlForm(sampleTrack(4, "All Blues", "Ada Lind", 693)));
-        return list;
-    }
-    QVariantList albums() const
-    {
-        QVariantList list;
-        struct Sample {
-            const char *raw, *title, *artist;
-            int64_t year;
-        };
-        static const Sample samples[] = {{"al1", "Blue Hours", "Ada Lind", 2019},
-                                         {"al2", "Night Trains", "Marta Vey", 2021},
-                                         {"al3", "A Record With A Long Name", "Various Artists", 1999},
-                                         {"al4", "Low Tide", "Ebb", 2023},
-                                         {"al5", "North", "Ebb", 2024}};
-        for (const Sample &sample : samples) {
-            const auto &[raw, title, artist, year] = sample;
-            Album album;
-            album.id = ItemID::jellyfin(raw);
-            album.title = title;
-            album.artist = artist;
-            album.year = year;
-            list.push_back(qmlForms::qmlForm(album));
-        }
-        return list;
-    }
-    QVariantList artists() const
-    {
-        QVariantList list;
-        struct Sample {
-            const char *raw, *name;
-        };
-        static const Sample samples[] = {{"ar1", "Ada Lind"},
-                                         {"ar2", "Marta Vey"},
-                                         {"ar3", "The Extraordinarily Long Named Ensemble"},
-                                         {"ar4", "Ebb"}};
-        for (const Sample &sample : samples) {
-            const auto &[raw, name] = sample;
-            Artist artist;
-            artist.id = ItemID::jellyfin(raw);
-            artist.name = name;
-            list.push_back(qmlForms::qmlForm(artist));
-        }
-        return list;
-    }
-    QVariantList playlists() const
-    {
-        QVariantList list;
-        struct Sample {
-            const char *raw, *name;
-            double seconds;
-        };
-        static const Sample samples[] = {
-            {"p1", "Late Night", 5460.0}, {"p2", "Road Trip", 3600.0}, {"p3", "Sunday Morning", 0.0}};
-        for (const Sample &sample : samples) {
-            const auto &[raw, name, seconds] = sample;
-            Playlist playlist;
-            playlist.id = ItemID::jellyfin(raw);
-            playlist.name = name;
-            if (seconds > 0)
-                playlist.duration = seconds;
-            list.push_back(qmlForms::qmlForm(playlist));
-        }
-        return list;
-    }
-
-private:
-    std::unique_ptr<LibraryActions> m_actions;
-    LibraryNavigator m_navigator;
-};
-
-namespace {
-
-void registerTypes()
-{
-    qmlRegisterType<GalleryParts>("Ostrel.Gallery", 1, 0, "GalleryParts");
-}
-Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
 QString framed(const QString &body)
 {
@@ -194,7 +34,7 @@ QString trackRows(const QString &shell, bool openMenu)
                 objectName: "row" + index
                 width: parent.width
                 track: modelData
-                lead: index %% 2 === 0 ? TrackLead.Number : TrackLead.Cover
+                lead: index % 2 === 0 ? TrackLead.Number : TrackLead.Cover
                 subtitle: modelData.artist
                 showsDuration: true
                 showsGoToAlbum: true
@@ -202,7 +42,8 @@ QString trackRows(const QString &shell, bool openMenu)
                 pointerRow: true
                 actions: parts.actions
                 navigator: parts.navigator
-                Component.onCompleted: if (%2 && index === 0) menuButton.openMenu()
+                readonly property var shownIn: Window.window
+                onShownInChanged: if (shownIn && %2 && index === 0) menuButton.openMenu()
             }
         }
     })")
@@ -267,9 +108,14 @@ std::vector<GalleryCase> makeCases()
     cases.push_back({QStringLiteral("library-add-to-playlist"),
                      560,
                      640,
-                     {{QStringLiteral("sheet"), framed(QStringLiteral(R"(AddToPlaylistPresenter {
-        id: presenter; anchors.fill: parent; actions: parts.actions
-        Component.onCompleted: request = makeRequest(parts.tracks, "Blue Hours") })"))}}});
+                     {{QStringLiteral("sheet"), framed(QStringLiteral(R"(Item { id: host; anchors.fill: parent
+        AddToPlaylistSheet {
+            request: ({id: "r1", tracks: parts.tracks, title: "Blue Hours"}); actions: parts.actions
+            sheetModel: parts.loadedSheet(parts.tracks, "Blue Hours", host, false) } })"))},
+                      {QStringLiteral("failed-add"), framed(QStringLiteral(R"(Item { id: host; anchors.fill: parent
+        AddToPlaylistSheet {
+            request: ({id: "r1", tracks: parts.tracks, title: "Blue Hours"}); actions: parts.actions
+            sheetModel: parts.loadedSheet(parts.tracks, "Blue Hours", host, true) } })"))}}});
     return cases;
 }
 
@@ -278,5 +124,3 @@ const GalleryCaseSet libraryPartsCases(makeCases);
 } // namespace
 
 } // namespace ostrel::gallery
-
-#include "LibraryPartsCases.moc"

@@ -10,6 +10,7 @@ TestCase {
     id: test
     name: "PageFrame"
     when: windowShown
+    visible: true
     width: 1200
     height: 800
 

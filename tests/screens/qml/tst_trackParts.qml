@@ -11,6 +11,7 @@ TestCase {
     id: test
     name: "TrackParts"
     when: windowShown
+    visible: true
     width: 900
     height: 700
 
@@ -62,6 +63,40 @@ TestCase {
         compare(entry(menu, "favourite").text, "Favourite");
         tryCompare(rig, "heldCount", 1);
         rig.release();
+    }
+
+    Component {
+        id: rowMaker
+        TrackRow {
+            width: 500
+            pointerRow: true
+            showsDuration: true
+        }
+    }
+
+    function test_theRowLayoutFollowsTheShellAndForgetsItsHover() {
+        const rig = createTemporaryObject(rigMaker, test);
+        const row = createTemporaryObject(rowMaker, test, {
+            track: track("t1", {duration: 61, indexNumber: 3, isFavourite: true}), actions: rig.actions
+        });
+        row.OstrelEnvironment.shell = OstrelShell.sidebar;
+        verify(row.isPointer);
+        const heart = findChild(row, "heart");
+        compare(heart.opacity, 0, "a favourite shows no heart until the pointer is over its row");
+        verify(!heart.enabled);
+        compare(findChild(row, "duration").text, "1:01");
+        mouseMove(row, row.width / 2, row.height / 2);
+        tryCompare(row, "isHovering", true);
+        compare(heart.opacity, 1);
+        verify(heart.isOn);
+        verify(findChild(row, "hoverPlay").visible, "the number gives way to the play glyph");
+        verify(!findChild(row, "number").visible);
+        row.OstrelEnvironment.shell = OstrelShell.tabs;
+        compare(row.isHovering, false, "a new shell leaves the row unhovered");
+        verify(!row.isPointer, "the tabs shell always has the compact row");
+        verify(!heart.visible);
+        compare(row.menuButton.width, 44);
+        compare(row.menuButton.opacity, 1);
     }
 
     Component {
@@ -119,7 +154,7 @@ TestCase {
         const sheet = host.presenter.sheet;
         compare(findChild(sheet.contentItem, "playlist:p1").Accessible.name, "Mix");
         const revision = rig.playlistsRevision;
-        mouseClick(findChild(sheet.contentItem, "playlist:p1"));
+        findChild(sheet.contentItem, "playlist:p1").clicked();
         tryCompare(host, "request", null);
         compare(rig.count("POST", "/Playlists/p1/Items"), 1);
         compare(rig.lastQuery("POST", "/Playlists/p1/Items", "ids"), "t3,t1,t2");
@@ -127,18 +162,25 @@ TestCase {
         compare(rig.entriesRevision("p1"), 1, "an open page of the playlist reloads");
     }
 
-    function test_aFailedAddShowsTheNoticeAndEnablesTheRowsAgain() {
+    // The client reads a 4xx answer (but 401, 403 and 404) as a failed request and a 5xx answer as a
+    // server it cannot reach.
+    function test_aFailedAddShowsTheNoticeAndEnablesTheRowsAgain_data() {
+        return [{tag: "400", status: 400, notice: "Something went wrong. Try again."},
+                {tag: "500", status: 500, notice: "Can't reach your Jellyfin server."}];
+    }
+    function test_aFailedAddShowsTheNoticeAndEnablesTheRowsAgain(data) {
         const rig = createTemporaryObject(rigMaker, test);
-        rig.serve("POST", "/Playlists/p1/Items", 500, "");
+        rig.serve("POST", "/Playlists/p1/Items", data.status, "");
         const host = openSheet(rig);
         const sheet = host.presenter.sheet;
         const row = findChild(sheet.contentItem, "playlist:p1");
-        mouseClick(row);
+        row.clicked();
         const notice = findChild(sheet.contentItem, "notice");
         tryCompare(notice, "visible", true);
-        compare(notice.text, "Something went wrong. Try again.");
+        compare(notice.text, data.notice);
         verify(row.enabled, "the rows are enabled again");
         verify(host.request !== null, "the sheet stays open");
+        compare(rig.playlistsRevision, 0, "nothing to reload");
     }
 
     function test_aNewPlaylistIsCreatedUnderTheTrimmedName() {
@@ -146,11 +188,11 @@ TestCase {
         rig.serve("POST", "/Playlists", 200, '{"Id":"p9"}');
         const host = openSheet(rig);
         const sheet = host.presenter.sheet;
-        mouseClick(findChild(sheet.contentItem, "newPlaylist"));
+        findChild(sheet.contentItem, "newPlaylist").clicked();
         const dialog = sheet.nameDialog;
         tryCompare(dialog, "opened", true);
         findChild(dialog.contentItem, "playlistNameField").text = " Mix\n";
-        mouseClick(findChild(dialog.contentItem, "createButton"));
+        findChild(dialog.contentItem, "createButton").clicked();
         tryCompare(host, "request", null);
         compare(rig.count("POST", "/Playlists"), 1);
         compare(rig.lastBodyValue("POST", "/Playlists", "Name"), "Mix");

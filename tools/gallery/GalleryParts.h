@@ -1,0 +1,44 @@
+#pragma once
+// GalleryParts (QML, module Ostrel.Gallery): the stand-in account "ada" of the library parts' gallery
+// cases: its library actions (the server answers two playlists and takes every write; nothing plays)
+// (an add to "p2" fails) and a navigator, with sample tracks, albums, artists and playlists in their JSON forms.
+#include "OstrelScreens/library/LibraryActions.h"
+#include "OstrelScreens/library/LibraryNavigator.h"
+
+#include <QObject>
+#include <QVariantList>
+
+#include <memory>
+
+namespace ostrel::gallery {
+
+class GalleryParts : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ostrel::LibraryActions *actions READ actions CONSTANT)
+    Q_PROPERTY(ostrel::LibraryNavigator *navigator READ navigator CONSTANT)
+    Q_PROPERTY(QVariantList tracks READ tracks CONSTANT)
+    Q_PROPERTY(QVariantList albums READ albums CONSTANT)
+    Q_PROPERTY(QVariantList artists READ artists CONSTANT)
+    Q_PROPERTY(QVariantList playlists READ playlists CONSTANT)
+
+public:
+    explicit GalleryParts(QObject *parent = nullptr);
+    ~GalleryParts() override;
+
+    LibraryActions *actions() { return m_actions.get(); }
+    LibraryNavigator *navigator() { return &m_navigator; }
+    QVariantList tracks() const;
+    QVariantList albums() const;
+    QVariantList artists() const;
+    QVariantList playlists() const;
+    // A sheet model for the tracks with the playlists loaded (owned by owner); withFailedAdd: an add
+    // to the first playlist has failed (its notice shows).
+    Q_INVOKABLE ostrel::AddToPlaylistModel *loadedSheet(const QVariant &tracks, const QString &title, QObject *owner,
+                                                        bool withFailedAdd);
+
+private:
+    std::unique_ptr<LibraryActions> m_actions;
+    LibraryNavigator m_navigator;
+};
+
+} // namespace ostrel::gallery
