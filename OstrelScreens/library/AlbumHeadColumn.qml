@@ -67,8 +67,8 @@ Column {
         // The download button of the album: keep offline, its progress, stop keeping offline.
         DownloadActionButton {
             inHead: true
-            action: root.downloadAction
-            visible: action !== null
+            downloadAction: root.downloadAction
+            visible: downloadAction !== null
         }
     }
     PlainLine {

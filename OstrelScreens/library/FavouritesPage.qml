@@ -59,7 +59,8 @@ Item {
             id: sections
             anchors.fill: parent
             visible: root.shownCount > 0 && root.model.state !== "unreachable" && root.model.state !== "failed"
-            session: root.session
+            actions: root.session.libraryActions
+            navigator: root.session.libraryNavigator
             artists: root.model.artists
             albums: root.model.albums
             tracks: root.model.tracks
