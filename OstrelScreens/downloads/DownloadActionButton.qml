@@ -6,13 +6,13 @@ import Ostrel.Screens
 // "Downloaded" (see DownloadAction.h), asking before it removes a download.
 OstrelQuietActionButton {
     id: root
-    property DownloadAction action: null
+    property DownloadAction downloadAction: null
 
     objectName: "downloadAction"
-    item: action ? action.item : ({})
+    item: downloadAction ? downloadAction.item : ({})
     Accessible.onPressAction: root.clicked()
-    onTriggered: if (action)
-        action.trigger()
-    onConfirmed: if (action)
-        action.confirm()
+    onTriggered: if (downloadAction)
+        downloadAction.trigger()
+    onConfirmed: if (downloadAction)
+        downloadAction.confirm()
 }

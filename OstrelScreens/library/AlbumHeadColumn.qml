@@ -58,8 +58,8 @@ Column {
         // The download button of the album: keep offline, its progress, stop keeping offline.
         DownloadActionButton {
             inHead: true
-            action: root.downloadAction
-            visible: action !== null
+            downloadAction: root.downloadAction
+            visible: downloadAction !== null
         }
         MoreMenu {
             objectName: "moreMenu"

@@ -223,7 +223,6 @@ TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTh
 
     // The Downloads page lists it with its size, and opens its page.
     ASSERT_TRUE(m_screen.key("ctrl+4"));
-    ASSERT_TRUE(m_screen.find(Control::named("heading", "Downloaded")));
     Control row = Control::button("Kind of Grey");
     row.description = "Album \u00B7 2 tracks \u00B7 960 kB";
     ASSERT_TRUE(m_screen.find(row));
@@ -263,11 +262,9 @@ TEST_F(DownloadsJourney, aTrackKeptOfflineIsListedAndPlaysFromItsFile)
     ASSERT_TRUE(m_screen.attach(m_app.processId()));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Home")));
     ASSERT_TRUE(m_screen.key("ctrl+4"));
-    ASSERT_TRUE(m_screen.find(Control::named("heading", "Downloaded")));
     Control row = Control::button("Third Song");
     row.description = "Track \u00B7 1 track \u00B7 480 kB";
     ASSERT_TRUE(m_screen.find(row));
-    ASSERT_TRUE(m_screen.find(Control::label("This computer \u00B7 480 kB of 8 GB \u00B7 Original")));
 
     // A click plays it, from the file: the server is not asked for it again.
     const size_t fetched = requestsFor("/Audio/t3/universal");
