@@ -14,8 +14,9 @@ std::unique_ptr<AvahiSession> AvahiSession::open(StateHandler onState, std::stri
         return nullptr;
     }
     int code = 0;
-    // No AVAHI_CLIENT_NO_FAIL: a missing daemon is reported now rather than waited for.
-    session->m_client = avahi_client_new(avahi_threaded_poll_get(session->m_poll), AvahiClientFlags(0),
+    // AVAHI_CLIENT_NO_FAIL: a daemon that is not running yet (or goes away) puts the client in the
+    // connecting state until it (re)appears, instead of failing for good; only a missing bus fails here.
+    session->m_client = avahi_client_new(avahi_threaded_poll_get(session->m_poll), AVAHI_CLIENT_NO_FAIL,
                                          &AvahiSession::clientCallback, session.get(), &code);
     if (session->m_client == nullptr) {
         *error = avahi_strerror(code);

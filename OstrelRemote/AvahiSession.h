@@ -22,7 +22,9 @@ public:
     using StateHandler = std::function<void(AvahiClient *client, AvahiClientState state)>;
 
     // Connects to the Avahi daemon over the system bus. None, with the reason in *error, when Avahi is
-    // not usable (no daemon, no bus, refused).
+    // not usable (no bus, refused). A daemon that is not running yet, or that restarts, is waited for:
+    // the client reports AVAHI_CLIENT_CONNECTING meanwhile (every object made on it is gone then and
+    // is made anew once it reports AVAHI_CLIENT_S_RUNNING again).
     static std::unique_ptr<AvahiSession> open(StateHandler onState, std::string *error);
     ~AvahiSession();
 

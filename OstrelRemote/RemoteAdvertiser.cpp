@@ -10,6 +10,10 @@
 #include <avahi-common/malloc.h>
 #include <avahi-common/strlst.h>
 
+#include <QTimer>
+
+#include <algorithm>
+
 namespace ostrel {
 
 namespace {
@@ -64,6 +68,14 @@ struct RemoteAdvertiser::Avahi {
             post(State::unavailable);
             break;
         case AVAHI_CLIENT_CONNECTING:
+            // No daemon (yet, or any more): the entry group went with it; the service is registered
+            // anew once the daemon runs.
+            running = false;
+            if (group != nullptr) {
+                avahi_entry_group_free(group);
+                group = nullptr;
+            }
+            post(State::registering);
             break;
         }
     }
@@ -198,6 +210,16 @@ void RemoteAdvertiser::withdraw()
 void RemoteAdvertiser::setState(State state, const std::string &registeredName)
 {
     m_registeredName = registeredName;
+    if (state == State::established)
+        m_retries = 0;
+    if (state == State::unavailable && m_service && m_state != State::unavailable) {
+        // Avahi is asked again after 5 s, 10 s, … at most a minute apart, while the service is wanted.
+        const auto delay = std::chrono::seconds(std::min(5 * ++m_retries, 60));
+        QTimer::singleShot(delay, this, [this] {
+            if (m_service && m_state == State::unavailable)
+                publish(*m_service);
+        });
+    }
     if (m_state == state && state != State::established)
         return;
     m_state = state;

@@ -6,8 +6,10 @@
 // port and TXT record) does nothing, because re-registering makes the player vanish from choosers and
 // reappear. When another host holds the name, Avahi's alternative name ("NAME #2") is taken: controllers
 // identify players by the TXT id, not by the service name. withdraw() removes the advertisement.
-// Without a usable Avahi daemon the failure is logged, state() is `unavailable`, and publishing waits
-// for the next publish().
+// A daemon that is not running yet, or restarts, is waited for (state() `registering`) and the service
+// registered anew once it runs. When Avahi cannot be used at all (no system bus, the client failed)
+// the failure is logged, state() is `unavailable`, and publishing is tried again after 5 s, 10 s, … at
+// most a minute apart, or at the next publish().
 //
 // Thread: lives on its owner's thread; Avahi's callbacks post to it.
 #ifndef Q_MOC_RUN
@@ -63,6 +65,7 @@ private:
     State m_state = State::idle;
     std::string m_registeredName;
     int m_registrations = 0;
+    int m_retries = 0;
     std::unique_ptr<Avahi> m_avahi; // declared last: its thread stops before the rest goes
 };
 

@@ -13,6 +13,9 @@
 #include <avahi-common/strlst.h>
 
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 #include <tuple>
 
 namespace ostrel {
@@ -77,20 +80,53 @@ struct RemotePlayersBrowser::Avahi {
                                                     RemoteAdvertiser::serviceType, nullptr, AvahiLookupFlags(0),
                                                     &Avahi::browseCallback, this);
                 if (browser == nullptr) {
-                    log::warning("remote", std::string("cannot browse: ") + avahi_strerror(avahi_client_errno(client)));
-                    postAccess(true);
+                    const int error = avahi_client_errno(client);
+                    log::warning("remote", std::string("cannot browse: ") + avahi_strerror(error));
+                    postAccess(isRefusal(error));
                     return;
                 }
             }
             postAccess(false);
             break;
+        case AVAHI_CLIENT_CONNECTING:
+            // The daemon is not running (yet, or any more): what was found is gone, and the browser is
+            // made anew when it is back.
+            dropBrowsing();
+            postFound();
+            postAccess(true);
+            break;
         case AVAHI_CLIENT_FAILURE:
             log::warning("remote", std::string("Avahi failed: ") + avahi_strerror(avahi_client_errno(client)));
-            postAccess(true);
+            dropBrowsing();
+            postFound();
+            postFailure();
             break;
         default:
             break;
         }
+    }
+
+    // The daemon refuses this client (as opposed to a browse that failed for another reason).
+    static bool isRefusal(int error)
+    {
+        return error == AVAHI_ERR_ACCESS_DENIED || error == AVAHI_ERR_NOT_PERMITTED || error == AVAHI_ERR_NO_DAEMON ||
+               error == AVAHI_ERR_DISCONNECTED;
+    }
+
+    void dropBrowsing()
+    {
+        for (auto &[key, resolver] : resolvers)
+            if (resolver->resolver != nullptr)
+                avahi_service_resolver_free(resolver->resolver);
+        resolvers.clear();
+        if (browser != nullptr)
+            avahi_service_browser_free(browser);
+        browser = nullptr;
+    }
+
+    void postFailure()
+    {
+        postTo(owner, [owner = owner] { owner->sessionFailed(); });
     }
 
     void postAccess(bool denied)
@@ -149,11 +185,15 @@ struct RemotePlayersBrowser::Avahi {
             self->postFound();
             break;
         }
-        case AVAHI_BROWSER_FAILURE:
-            log::warning("remote", std::string("browsing failed: ") +
-                                       avahi_strerror(avahi_client_errno(avahi_service_browser_get_client(browser))));
-            self->postAccess(true);
+        case AVAHI_BROWSER_FAILURE: {
+            // Only the daemon's refusal means discovery is not usable; another failure is logged and
+            // browsing is tried anew with the next chooser.
+            const int error = avahi_client_errno(avahi_service_browser_get_client(browser));
+            log::warning("remote", std::string("browsing failed: ") + avahi_strerror(error));
+            if (isRefusal(error))
+                self->postAccess(true);
             break;
+        }
         case AVAHI_BROWSER_CACHE_EXHAUSTED:
         case AVAHI_BROWSER_ALL_FOR_NOW:
             break;
@@ -254,6 +294,7 @@ void RemotePlayersBrowser::startBrowsing()
         log::warning("remote", "cannot browse: Avahi is not usable: " + error);
         // The client callback may already have posted; the failure decides.
         accessChanged(true);
+        scheduleRetry();
         return;
     }
     {
@@ -266,6 +307,24 @@ void RemotePlayersBrowser::startBrowsing()
 void RemotePlayersBrowser::stopBrowsing()
 {
     m_avahi.reset();
+    m_retries = 0;
+}
+
+void RemotePlayersBrowser::sessionFailed()
+{
+    m_avahi.reset();
+    accessChanged(true);
+    scheduleRetry();
+}
+
+void RemotePlayersBrowser::scheduleRetry()
+{
+    // While someone browses, Avahi is asked again after 5 s, 10 s, … up to a minute apart.
+    const auto delay = std::chrono::seconds(std::min(5 * ++m_retries, 60));
+    QTimer::singleShot(delay, this, [this] {
+        if (m_streams > 0 && !m_avahi)
+            startBrowsing();
+    });
 }
 
 void RemotePlayersBrowser::foundChanged(std::map<QUuid, Candidate> found)
@@ -279,6 +338,8 @@ void RemotePlayersBrowser::foundChanged(std::map<QUuid, Candidate> found)
 
 void RemotePlayersBrowser::accessChanged(bool denied)
 {
+    if (!denied)
+        m_retries = 0;
     m_accessDenied = denied;
     publish();
 }

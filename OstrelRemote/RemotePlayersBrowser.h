@@ -9,7 +9,9 @@
 // published to subscribers lists the announcements of this account tag and protocol version 1 other
 // than this device, as RemoteAnnouncement::matching orders them, and whether discovery is refused:
 // Avahi not usable (no daemon, no system bus, refused, or the daemon went away) sets accessDenied until
-// browsing works again; a browsing that failed is tried anew when the next first stream opens.
+// browsing works again: a daemon that starts late or restarts is waited for and browsed again as soon
+// as it runs, and a client that failed is made anew (after 5 s, 10 s, … at most a minute apart) while
+// someone browses. A browse that fails for another reason is logged and does not set accessDenied.
 //
 // updates(): a new stream that keeps only the newest update and first delivers the current one.
 // Browsing starts with the first open stream and stops when the last one is destroyed; `found` is kept
@@ -71,11 +73,14 @@ private:
     // Posted by the Avahi thread.
     void foundChanged(std::map<QUuid, Candidate> found);
     void accessChanged(bool denied);
+    void sessionFailed();
+    void scheduleRetry();
     void publish();
 
     const QUuid m_ownDeviceID;
     const std::string m_accountTag;
     int m_streams = 0;
+    int m_retries = 0;
     bool m_accessDenied = false;
     mutable std::mutex m_foundLock; // guards m_found
     std::map<QUuid, Candidate> m_found;

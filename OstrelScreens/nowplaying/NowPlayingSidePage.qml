@@ -46,6 +46,7 @@ FoldReader {
                 anchors.topMargin: 60
                 session: root.session
                 side: root.side
+                showsPlaying: true
             }
             Item {
                 width: parent.width

@@ -9,6 +9,7 @@
 #include "OstrelStore/history/ListeningHistoryStore.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace ostrel {
 
@@ -301,6 +302,34 @@ void SessionModel::tearDown()
 {
     closeNowPlaying();
     m_wash.stop();
+}
+
+// --- the play-on chooser, the queue page and the lyrics page ---
+
+namespace {
+
+template <typename Model>
+Model *ownedBy(Model *model)
+{
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return model;
+}
+
+} // namespace
+
+PlayOnModel *SessionModel::makePlayOnModel(QObject *owner)
+{
+    return ownedBy(new SessionPlayOnModel(m_setup.player.get(), m_setup.remoteSettings, owner));
+}
+
+QueueListModel *SessionModel::makeQueueListModel(QObject *owner)
+{
+    return ownedBy(new SessionQueueListModel(m_setup.player.get(), owner));
+}
+
+LyricsModel *SessionModel::makeLyricsModel(QObject *owner)
+{
+    return ownedBy(new SessionLyricsModel(m_setup.player.get(), owner));
 }
 
 } // namespace ostrel

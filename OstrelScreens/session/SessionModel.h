@@ -52,8 +52,11 @@
 #include "OstrelScreens/library/PlaylistsModel.h"
 #include "OstrelScreens/library/SearchModel.h"
 #include "OstrelScreens/library/SidebarPlaylistsModel.h"
+#include "OstrelScreens/lyrics/LyricsModel.h"
 #include "OstrelScreens/nowplaying/WashModel.h"
 #include "OstrelScreens/player/SessionPlayerModel.h"
+#include "OstrelScreens/playon/PlayOnModel.h"
+#include "OstrelScreens/queue/QueueListModel.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
 #include "OstrelScreens/settings/SettingsModel.h"
 #include "OstrelScreens/settings/SettingsNavigator.h"
@@ -188,6 +191,12 @@ public:
     // The sign-out action the settings screen calls.
     Q_INVOKABLE void signOut();
     void tearDown();
+
+    // The play-on chooser, the queue page and the lyrics page: a model over the session's Player for one
+    // view, owned by that view (its parent).
+    Q_INVOKABLE ostrel::PlayOnModel *makePlayOnModel(QObject *owner);
+    Q_INVOKABLE ostrel::QueueListModel *makeQueueListModel(QObject *owner);
+    Q_INVOKABLE ostrel::LyricsModel *makeLyricsModel(QObject *owner);
 
 signals:
     void tabChanged();

@@ -48,6 +48,12 @@ Item {
         playlists: root.session.playlistItems
         selectedPlaylist: root.session.selectedPlaylistID !== "" ? root.session.selectedPlaylistID : undefined
         playlistsHeading: "playlists"
+        // The player of the toolbar band; the shell tells it whether the sidebar shows.
+        toolbar: Component {
+            PlayerToolbarBar {
+                session: root.session
+            }
+        }
         page: Component {
             TabContent {
                 session: root.session
@@ -104,5 +110,11 @@ Item {
         objectName: "nowPlaying"
         anchors.fill: parent
         session: root.session
+        playOn: Component {
+            PlayOnButton {
+                session: root.session
+                isMini: false
+            }
+        }
     }
 }

@@ -7,7 +7,8 @@ import Ostrel.UI
 // searching (the heading's spinner turns); then, when `showsAirPlay`, the "AirPlay & Bluetooth" row.
 // `players` is a list of {id, name, playing, isChosen, speakerMode} (playing and speakerMode may be
 // undefined). While `isChoosing` every row is disabled. `phase`: "searching", "players", "none" or
-// "localNetworkDenied".
+// "localNetworkDenied" (discovery is not usable: on Linux that means no Avahi daemon to ask, and there
+// is no system page to open, so the message offers no button).
 Column {
     id: root
     property string deviceName
@@ -23,7 +24,6 @@ Column {
     signal choose(string id)
     signal speakerMode(string id, bool on)
     signal airPlay()
-    signal openSettings()
 
     function has(value) {
         return value !== undefined && value !== null;
@@ -105,10 +105,8 @@ Column {
         visible: root.phase === "none" || root.phase === "localNetworkDenied"
         width: root.width
         text: root.phase === "none" ? "No players found. Turn on Available as a player on the other device."
-                                    : "Allow Local Network for Ostrel in Settings to find players."
-        buttonTitle: root.phase === "localNetworkDenied" ? "Settings" : ""
+                                    : "Finding players needs the Avahi daemon. Start it on this computer to find players."
         showsRule: root.showsAirPlay
-        onButtonPressed: root.openSettings()
     }
     OstrelPlayOnRow {
         objectName: "airPlay"

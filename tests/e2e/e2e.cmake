@@ -26,3 +26,11 @@ add_dependencies(e2eNowPlayingTest ostrel ostrel-ctl)
 target_compile_definitions(e2eNowPlayingTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>"
     OSTREL_CTL_BINARY="$<TARGET_FILE:ostrel-ctl>")
 set_tests_properties(e2eNowPlayingTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
+
+# The player's parts: the queue page and the lyrics page of an album started through ostrel-ctl.
+ostrel_add_test(NAME e2ePlayerPartsTest LABEL e2e TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlayerPartsJourneyTest.cpp LIBS OstrelE2eSupport)
+add_dependencies(e2ePlayerPartsTest ostrel ostrel-ctl)
+target_compile_definitions(e2ePlayerPartsTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>"
+    OSTREL_CTL_BINARY="$<TARGET_FILE:ostrel-ctl>")
+set_tests_properties(e2ePlayerPartsTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)

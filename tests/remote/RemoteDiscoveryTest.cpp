@@ -3,12 +3,18 @@
 // real network.
 #include "OstrelCore/link/RemoteAccountTag.h"
 #include "OstrelRemote/AvahiSession.h"
+#include "OstrelRemote/RemoteAdvertiser.h"
 #include "OstrelRemote/RemotePlayerServer.h"
 #include "OstrelRemote/RemotePlayersBrowser.h"
 #include "RemoteTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace ostrel {
 namespace {
@@ -177,6 +183,129 @@ TEST(RemoteDiscoveryWithoutAvahiTest, unusableAvahiIsReportedAsAccessDenied)
     follow(browser.updates(), latest, stop.token());
     ASSERT_TRUE(runEventsUntil([&] { return latest->has_value() && (*latest)->accessDenied; }));
     EXPECT_TRUE((*latest)->players.empty());
+    stop.cancel();
+    test::turnEvents();
+}
+
+// A system bus of its own, on which avahi-daemon starts only after the browser and the advertiser
+// came up, then goes away and comes back: both follow it without being made anew. Needs dbus-daemon,
+// avahi-daemon and a mount namespace (for the daemon's pid file); skips without them.
+class LateDaemon {
+public:
+    bool startBus()
+    {
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty() ||
+            QStandardPaths::findExecutable("avahi-daemon").isEmpty() ||
+            QStandardPaths::findExecutable("unshare").isEmpty())
+            return false;
+        QFile config(m_folder.filePath("bus.conf"));
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow user="*"/><allow own="*"/><allow send_destination="*"/>
+<allow receive_sender="*"/></policy></busconfig>
+)")
+                         .arg(m_folder.filePath("bus"))
+                         .toUtf8());
+        config.close();
+        QFile avahi(m_folder.filePath("avahi.conf"));
+        if (!avahi.open(QIODevice::WriteOnly))
+            return false;
+        avahi.write("[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
+                    "[wide-area]\nenable-wide-area=no\n[publish]\npublish-workstation=no\npublish-hinfo=no\n");
+        avahi.close();
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                    QStringLiteral("--nofork"), QStringLiteral("--nopidfile")});
+        if (!m_bus.waitForStarted(5000))
+            return false;
+        address = "unix:path=" + m_folder.filePath("bus").toStdString();
+        return runEventsUntil([&] { return QFile::exists(m_folder.filePath("bus")); }, std::chrono::seconds(10));
+    }
+
+    bool startAvahi()
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QString::fromStdString(address));
+        m_avahi.setProcessEnvironment(environment);
+        m_avahi.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_avahi.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                       QStringLiteral("sh"), QStringLiteral("-c"),
+                       QStringLiteral("mkdir -p /run/avahi-daemon && mount -t tmpfs tmpfs /run/avahi-daemon && "
+                                      "exec avahi-daemon -f '%1' --no-chroot --no-drop-root --no-rlimits")
+                           .arg(m_folder.filePath("avahi.conf"))});
+        return m_avahi.waitForStarted(5000);
+    }
+
+    bool avahiRunning() const { return m_avahi.state() == QProcess::Running; }
+
+    void stopAvahi()
+    {
+        m_avahi.terminate();
+        if (!m_avahi.waitForFinished(10000))
+            m_avahi.kill();
+        m_avahi.waitForFinished(5000);
+    }
+
+    ~LateDaemon()
+    {
+        stopAvahi();
+        m_bus.terminate();
+        m_bus.waitForFinished(5000);
+    }
+
+    std::string address;
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_bus;
+    QProcess m_avahi;
+};
+
+TEST(RemoteDiscoveryLateDaemonTest, aDaemonThatStartsLateOrRestartsIsFollowedByTheBrowserAndTheAdvertiser)
+{
+    LateDaemon daemon;
+    if (!daemon.startBus())
+        GTEST_SKIP() << "dbus-daemon, avahi-daemon or unshare missing";
+    test::ScopedEnvironment environment;
+    environment.set("DBUS_SYSTEM_BUS_ADDRESS", daemon.address.c_str());
+
+    const std::string tag = remoteAccountTag(QUuid::createUuid().toString().toStdString(), "user");
+    RemotePlayersBrowser browser(QUuid::createUuid(), tag);
+    auto latest = std::make_shared<std::optional<RemotePlayersUpdate>>();
+    CancelSource stop;
+    follow(browser.updates(), latest, stop.token());
+    ASSERT_TRUE(runEventsUntil([&] { return latest->has_value() && (*latest)->accessDenied; }))
+        << "no daemon yet: discovery is not usable";
+
+    const RemoteAnnouncement announcement{"Kitchen", QUuid::createUuid(), remoteProtocolVersion, tag};
+    RemoteAdvertiser advertiser;
+    advertiser.publish({"Kitchen", 4100, announcement.txtRecord()});
+    EXPECT_NE(advertiser.state(), RemoteAdvertiser::State::unavailable) << "a missing daemon is waited for";
+
+    if (!daemon.startAvahi())
+        GTEST_SKIP() << "avahi-daemon did not start";
+    const auto listed = [&] {
+        return latest->has_value() && !(*latest)->accessDenied && lists(**latest, announcement.deviceID, "Kitchen");
+    };
+    const auto established = [&] { return advertiser.state() == RemoteAdvertiser::State::established; };
+    runEventsUntil([] { return false; }, std::chrono::seconds(2));
+    if (!daemon.avahiRunning())
+        GTEST_SKIP() << "the private avahi-daemon did not stay up (no mount namespace?)";
+    ASSERT_TRUE(runEventsUntil(established, std::chrono::seconds(30)))
+        << "the advertiser registers once the daemon runs";
+    ASSERT_TRUE(runEventsUntil(listed, std::chrono::seconds(30)))
+        << "the browser lists the player once the daemon runs";
+
+    daemon.stopAvahi();
+    ASSERT_TRUE(
+        runEventsUntil([&] { return latest->has_value() && (*latest)->accessDenied && (*latest)->players.empty(); },
+                       std::chrono::seconds(30)));
+    ASSERT_TRUE(daemon.startAvahi());
+    EXPECT_TRUE(runEventsUntil(established, std::chrono::seconds(30))) << "the advertiser registers anew";
+    EXPECT_TRUE(runEventsUntil(listed, std::chrono::seconds(30))) << "the browser lists the player again";
     stop.cancel();
     test::turnEvents();
 }

@@ -17,11 +17,15 @@ ostrel_add_test(NAME remoteDiscoveryTest LABEL remote
         ${CMAKE_CURRENT_LIST_DIR}/RemoteDiscoveryTest.cpp
     LIBS OstrelRemote)
 set_tests_properties(remoteDiscoveryTest PROPERTIES RUN_SERIAL TRUE
-    ENVIRONMENT_MODIFICATION "GTEST_FILTER=set:-RemoteDiscoveryWithoutAvahiTest.*")
+    ENVIRONMENT_MODIFICATION "GTEST_FILTER=set:-RemoteDiscoveryWithoutAvahiTest.*:RemoteDiscoveryLateDaemonTest.*")
 # libdbus keeps the first system bus address it read, so the case without a bus runs in a process of its own.
 add_test(NAME remoteDiscoveryWithoutAvahiTest COMMAND remoteDiscoveryTest)
 set_tests_properties(remoteDiscoveryWithoutAvahiTest PROPERTIES LABELS remote TIMEOUT 120
     ENVIRONMENT "GTEST_FILTER=RemoteDiscoveryWithoutAvahiTest.*")
+# A daemon that starts late and restarts, on a system bus of the test's own (a process of its own too).
+add_test(NAME remoteDiscoveryLateDaemonTest COMMAND remoteDiscoveryTest)
+set_tests_properties(remoteDiscoveryLateDaemonTest PROPERTIES LABELS remote TIMEOUT 300 RUN_SERIAL TRUE
+    ENVIRONMENT "GTEST_FILTER=RemoteDiscoveryLateDaemonTest.*")
 # Two ostrel-remote processes through the private avahi-daemon (skipped without it).
 ostrel_add_test(NAME remoteToolTest LABEL remote
     SOURCES

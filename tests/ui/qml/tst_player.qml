@@ -311,10 +311,9 @@ TestCase {
         list.phase = "localNetworkDenied";
         const message = findChild(list, "message");
         verify(message.visible);
-        compare(message.text, "Allow Local Network for Ostrel in Settings to find players.");
-        const settings = spy(list, "openSettings");
-        clickItem(findChild(message, "messageButton"));
-        compare(settings.count, 1, "the Settings button stays enabled");
+        compare(message.text,
+                "Finding players needs the Avahi daemon. Start it on this computer to find players.");
+        verify(!findChild(message, "messageButton").visible, "no settings page to open");
         list.phase = "searching";
         verify(findChild(list, "spinner").visible);
         verify(!message.visible);

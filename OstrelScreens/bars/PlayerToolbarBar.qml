@@ -1,0 +1,77 @@
+import QtQuick
+import Ostrel.UI
+import Ostrel.Screens
+
+// The player of the window's toolbar band, fed from `player` (the session's player model): transport,
+// the display with the scrubber, the favourite, the volume (only beside the sidebar and while this
+// computer plays), the "Play on" button and the queue. Without a track it stays, with its transport
+// disabled. `isWide` is set by the window shell (the sidebar is shown).
+Item {
+    id: root
+    property var session: null
+    property var player: session ? session.player : null
+    property bool isWide: false
+    property bool hasSidebar: isWide
+    property var washPalette: null
+
+    readonly property var nowPlaying: session ? session.nowPlaying : null
+    readonly property bool hasTrack: player !== null && player !== undefined && player.hasTrack
+    readonly property alias toolbar: bar
+
+    function showQueue() {
+        const np = root.nowPlaying;
+        if (!np)
+            return;
+        if (typeof np.show === "function")
+            np.show("queue");
+        else
+            np.path = ["queue"];
+        if (!np.isOpen)
+            np.isOpen = true;
+    }
+
+    implicitHeight: bar.implicitHeight
+    height: implicitHeight
+
+    OstrelPlayerToolbar {
+        id: bar
+        objectName: "playerToolbar"
+        width: root.width
+        hasTrack: root.hasTrack
+        artwork: root.hasTrack ? root.player.artwork : null
+        title: root.hasTrack ? root.player.title : ""
+        detail: root.hasTrack ? root.player.detail : undefined
+        playerName: root.player ? root.player.playerName : undefined
+        isPlaying: root.player ? root.player.isPlaying : false
+        isBuffering: root.player ? root.player.isBuffering : false
+        isShuffled: root.player ? root.player.isShuffled : false
+        repeatSymbol: root.player ? root.player.repeatSymbol : "repeat"
+        isRepeating: root.player ? root.player.isRepeating : false
+        isFavourite: root.hasTrack && root.player.isFavourite
+        duration: root.hasTrack ? root.player.duration : undefined
+        volume: root.hasSidebar && root.player ? root.player.volume : undefined
+        hasSidebar: root.hasSidebar
+        position: function () {
+            return root.player ? root.player.position() : 0;
+        }
+        playOn: Component {
+            PlayOnButton {
+                session: root.session
+                isMini: true
+                opensBelow: true
+                washPalette: root.washPalette
+            }
+        }
+        onOpen: if (root.nowPlaying && !root.nowPlaying.isOpen)
+            root.nowPlaying.isOpen = true
+        onToggle: root.player.toggle()
+        onNext: root.player.next()
+        onPrevious: root.player.previous()
+        onShuffle: root.player.toggleShuffle()
+        onRepeat: root.player.cycleRepeat()
+        onFavourite: root.player.toggleFavourite()
+        onQueue: root.showQueue()
+        onSeek: seconds => root.player.seek(seconds)
+        onVolumeEdited: volume => root.player.changeVolume(volume)
+    }
+}

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// One queue row: the row label as a button (`tapped`), and the track menu behind an ellipsis at the
+// end ("Remove from Queue" when `removable`). A removable row can be dragged up or down (`moved` with
+// the row's centre in scene coordinates when it is let go); Delete removes it.
+Item {
+    id: root
+    property var entry: ({})
+    property bool isCurrent: false
+    property bool isAutoplay: false
+    property bool removable: false
+    signal tapped()
+    signal removed()
+    signal moved(real sceneY)
+
+    readonly property alias dragging: drag.active
+
+    implicitHeight: Math.max(44, label.implicitHeight + 8)
+
+    Item {
+        id: face
+        width: root.width
+        height: root.height
+
+        AbstractButton {
+            id: button
+            objectName: "row"
+            anchors.left: parent.left
+            anchors.right: more.left
+            height: parent.height
+            text: root.entry.title || ""
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: root.tapped()
+            onClicked: root.tapped()
+            Keys.onDeletePressed: if (root.removable)
+                root.removed()
+            background: Rectangle {
+                color: OstrelColor.ink
+                opacity: button.hovered || drag.active ? 0.06 : 0
+                radius: 6
+            }
+            contentItem: QueueRowLabel {
+                id: label
+                track: root.entry
+                isCurrent: root.isCurrent
+                isAutoplay: root.isAutoplay
+                titleLines: 2
+            }
+        }
+        AbstractButton {
+            id: more
+            objectName: "trackMenu"
+            anchors.right: parent.right
+            width: 44
+            height: 44
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.removable
+            Accessible.role: Accessible.Button
+            Accessible.name: "More"
+            Accessible.onPressAction: trackMenu.open()
+            onClicked: trackMenu.open()
+            background: null
+            contentItem: Item {
+                OstrelSymbol {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "ellipsis"
+                    color: OstrelColor.inkSecondary
+                }
+            }
+            Menu {
+                id: trackMenu
+                objectName: "rowMenu"
+                y: more.height
+                MenuItem {
+                    objectName: "remove"
+                    text: "Remove from Queue"
+                    onTriggered: root.removed()
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+    DragHandler {
+        id: drag
+        enabled: root.removable
+        target: face
+        xAxis.enabled: false
+        onActiveChanged: {
+            if (active)
+                return;
+            const centre = root.mapToItem(null, 0, face.y + face.height / 2).y;
+            face.y = 0;
+            root.moved(centre);
+        }
+    }
+}

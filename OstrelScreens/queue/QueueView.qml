@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+import Ostrel.Screens
+
+// The queue page: "Playing" with the current entry (when `showsPlaying`; a click returns to the
+// player), "Up next" with the "Queue actions" menu and the upcoming entries (click to play, drag to
+// reorder, remove from the row's menu or with Delete), and, while autoplay goes on after the queue,
+// "Autoplay" · "Similar tracks" with its suggestions (click to play), and above the list the save
+// notice, cleared 4 s after it appears (a new notice starts the 4 s again) or when the page goes away.
+// Over dark colours; rows 24 in
+// from the sides. `model` is the session's unless one is given. A drag is resolved by entry id when it
+// is let go, so a queue that changed meanwhile never moves the wrong entries.
+Item {
+    id: root
+    property var session: null
+    property QueueListModel model: session ? session.makeQueueListModel(root) : null
+    property bool showsPlaying: true
+    // The Now Playing model's save notice, shown above the list while it holds a text.
+    property string saveNotice: ""
+    signal backToPlayer()
+    signal saveQueue()
+    signal addQueue()
+    // The save notice has been shown for 4 s, or the page goes away: Now Playing clears it.
+    signal saveNoticeDone()
+
+    readonly property alias list: list
+    readonly property var nowPlaying: session ? session.nowPlaying : null
+
+    // The rows as the list shows them: headings and entries, in order.
+    readonly property var rows: {
+        const m = root.model;
+        if (!m)
+            return [];
+        const out = [];
+        const current = m.current;
+        if (root.showsPlaying && current !== undefined && current !== null) {
+            out.push({kind: "heading", title: "Playing", detail: ""});
+            out.push({kind: "current", entry: current});
+        }
+        out.push({kind: "heading", title: "Up next", detail: "", menu: true});
+        for (const entry of m.upcoming)
+            out.push({kind: "upcoming", entry: entry});
+        if (m.autoplayActive) {
+            out.push({kind: "heading", title: "Autoplay", detail: "Similar tracks"});
+            for (const entry of m.autoplay)
+                out.push({kind: "autoplay", entry: entry});
+        }
+        return out;
+    }
+
+    // Where a dragged upcoming row was let go: the id of the upcoming row it now follows ("" for the
+    // top of "Up next"), worked out from the rows shown at that moment.
+    function anchorAt(draggedId, centreY) {
+        const upcoming = [];
+        for (let i = 0; i < root.rows.length; ++i)
+            if (root.rows[i].kind === "upcoming" && root.rows[i].entry.id !== draggedId)
+                upcoming.push(i);
+        let after = "";
+        for (const i of upcoming) {
+            const item = list.itemAtIndex(i);
+            const centre = item ? item.y + item.height / 2 : (i < list.indexAt(0, centreY) ? -Infinity : Infinity);
+            if (centre < centreY)
+                after = root.rows[i].entry.id;
+        }
+        return after;
+    }
+    function moveDropped(draggedId, centreY) {
+        if (root.model)
+            root.model.moveEntries([draggedId], root.anchorAt(draggedId, centreY));
+    }
+    function requestSave() {
+        root.saveQueue();
+        const np = root.nowPlaying;
+        if (np && typeof np.askSaveName === "function")
+            np.askSaveName();
+    }
+    function requestAdd() {
+        root.addQueue();
+        const np = root.nowPlaying;
+        if (np && typeof np.addQueueToPlaylist === "function")
+            np.addQueueToPlaylist();
+    }
+    function goBack() {
+        root.backToPlayer();
+        if (root.nowPlaying)
+            root.nowPlaying.path = [];
+    }
+
+    function endSaveNotice() {
+        root.saveNoticeDone();
+        const np = root.nowPlaying;
+        if (np && typeof np.clearSaveNotice === "function")
+            np.clearSaveNotice();
+    }
+    onSaveNoticeChanged: saveNotice !== "" ? noticeTimer.restart() : noticeTimer.stop()
+    Component.onDestruction: if (root.saveNotice !== "")
+        root.endSaveNotice()
+
+    Timer {
+        id: noticeTimer
+        objectName: "saveNoticeTimer"
+        interval: 4000
+        onTriggered: root.endSaveNotice()
+    }
+
+    OstrelEnvironment.scheme: OstrelScheme.dark
+
+    Item {
+        id: notice
+        visible: root.saveNotice !== ""
+        width: root.width
+        height: visible ? noticeText.implicitHeight + 16 : 0
+        Text {
+            id: noticeText
+            objectName: "saveNotice"
+            x: 24
+            width: parent.width - 48
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.saveNotice
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: OstrelFont.rowTitle
+            color: OstrelColor.ink
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "queueList"
+        anchors.top: notice.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        topMargin: root.showsPlaying ? 0 : 16
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.rows
+        ScrollBar.vertical: ScrollBar {}
+        delegate: Item {
+            id: slot
+            required property var modelData
+            required property int index
+            width: list.width
+            height: loader.item ? loader.item.implicitHeight + 8 : 0
+            z: loader.item && loader.item.dragging ? 2 : 1
+            Loader {
+                id: loader
+                x: 24
+                y: 4
+                width: slot.width - 48
+                sourceComponent: slot.modelData.kind === "heading" ? heading : row
+                property var rowData: slot.modelData
+            }
+            Rectangle {
+                visible: slot.modelData.kind !== "heading"
+                anchors.bottom: parent.bottom
+                x: 24
+                width: parent.width - 48
+                height: 1
+                color: OstrelColor.rule
+            }
+        }
+    }
+
+    Component {
+        id: heading
+        OstrelSectionHeading {
+            id: headingItem
+            readonly property var row: parent ? parent.rowData : ({})
+            objectName: "heading:" + row.title
+            title: row.title
+            detail: row.detail
+            QueueMenu {
+                objectName: "queueActions"
+                visible: headingItem.row.menu === true
+                model: root.model
+                onSaveQueue: root.requestSave()
+                onAddQueue: root.requestAdd()
+            }
+        }
+    }
+    Component {
+        id: row
+        QueueRow {
+            readonly property var row: parent.rowData
+            objectName: "entry:" + row.entry.id
+            entry: row.entry
+            isCurrent: row.kind === "current"
+            isAutoplay: row.kind === "autoplay"
+            removable: row.kind === "upcoming"
+            onTapped: row.kind === "current" ? root.goBack() : root.model.skipTo(row.entry.id)
+            onRemoved: root.model.remove(row.entry.id)
+            onMoved: sceneY => root.moveDropped(row.entry.id, list.contentItem.mapFromItem(null, 0, sceneY).y)
+        }
+    }
+}

@@ -1,0 +1,146 @@
+// The player's parts of the signed-in window as a person uses them, on the real application against
+// the fake Jellyfin: an album started through ostrel-ctl, its queue ("Up next" with the album's next
+// tracks, emptied by "Clear Up Next" from "Queue actions") and its timed lyrics on the lyrics page.
+#include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/ScreenDriver.h"
+#include "tests/e2e/SignInServer.h"
+#include "tests/support/RunEventsUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QtEndian>
+
+namespace ostrel::test {
+namespace {
+
+// A WAV file of silence: 8 kHz, mono, 16 bit.
+QByteArray silentWav(int seconds)
+{
+    const quint32 dataBytes = quint32(seconds) * 8000 * 2;
+    QByteArray wav;
+    const auto put32 = [&](quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 4);
+    };
+    const auto put16 = [&](quint16 value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 2);
+    };
+    wav.append("RIFF");
+    put32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(8000 * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(dataBytes);
+    wav.append(QByteArray(int(dataBytes), '\0'));
+    return wav;
+}
+
+// The album "Harbour Lights" (al1) of three tracks; the first has timed lyrics, its first line from
+// the start, so it is current at once.
+FakeJellyfin::Response answer(const FakeJellyfin::Request &request)
+{
+    static const std::string tracks =
+        R"({"Items":[)"
+        R"({"Name":"Harbour Lights","Id":"t1","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"al1","Album":"Harbour Lights","Artists":["The Tidewater Band"],"IndexNumber":1},)"
+        R"({"Name":"Salt and Cedar","Id":"t2","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"al1","Album":"Harbour Lights","Artists":["The Tidewater Band"],"IndexNumber":2},)"
+        R"({"Name":"Low Tide","Id":"t3","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"al1","Album":"Harbour Lights","Artists":["The Tidewater Band"],"IndexNumber":3}],)"
+        R"("TotalRecordCount":3})";
+    if (request.path == "/Audio/t1/Lyrics")
+        return FakeJellyfin::Response::json(R"({"Lyrics":[{"Text":"The lamps are lit along the quay","Start":0},)"
+                                            R"({"Text":"The boats come slowly in","Start":6000000000}]})");
+    if (request.path.starts_with("/Audio/") && request.path.ends_with("/Lyrics"))
+        return FakeJellyfin::Response::withStatus(404);
+    if (request.queryValue("parentId") == "al1")
+        return FakeJellyfin::Response::json(tracks);
+    if (request.queryValue("ids") == "al1")
+        return FakeJellyfin::Response::json(
+            R"({"Items":[{"Name":"Harbour Lights","Id":"al1","Type":"MusicAlbum"}],"TotalRecordCount":1})");
+    return FakeJellyfin::Response::json(R"({"Items":[],"TotalRecordCount":0})");
+}
+
+class PlayerParts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(forgetStoredAccount());
+        ASSERT_TRUE(m_screen.start());
+        m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return answer(request); });
+        const QByteArray audio = silentWav(120);
+        for (const char *track : {"t1", "t2", "t3"})
+            m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
+    }
+
+    void TearDown() override
+    {
+        if (m_app.isRunning()) {
+            EXPECT_TRUE(m_app.quit());
+        }
+        EXPECT_TRUE(forgetStoredAccount());
+    }
+
+    void signIn()
+    {
+        ASSERT_TRUE(m_app.launch());
+        ASSERT_TRUE(m_screen.attach(m_app.processId()));
+        ASSERT_TRUE(m_screen.find(Control::label("Find your Jellyfin server")));
+        ASSERT_TRUE(m_screen.typeInto(Control::ofRole("text"), m_server.address().toStdString()));
+        ASSERT_TRUE(m_screen.click(Control::button("Continue")));
+        ASSERT_TRUE(m_screen.click(Control::button("Use password instead \u203a")));
+        ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
+        ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
+        ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Home")));
+    }
+
+    static int ctl(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(OSTREL_CTL_BINARY), arguments);
+        if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    SignInServer m_server;
+    ScreenDriver m_screen;
+    AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
+};
+
+TEST_F(PlayerParts, theQueueShowsUpNextAndClearsItAndTheLyricsShowTheirLines)
+{
+    signIn();
+    ASSERT_EQ(
+        ctl({QStringLiteral("play-item"),
+             QStringLiteral(R"({"id":{"kind":"jellyfin","rawValue":"al1"},"kind":"album","name":"Harbour Lights"})")}),
+        0);
+    // The toolbar's queue button opens Now Playing on the queue: the album's next tracks are up next.
+    ASSERT_TRUE(m_screen.click(Control::button("Queue")));
+    ASSERT_TRUE(m_screen.find(Control::button("Up next")));
+    ASSERT_TRUE(m_screen.find(Control::button("Salt and Cedar")));
+    ASSERT_TRUE(m_screen.find(Control::button("Low Tide")));
+    ASSERT_TRUE(m_screen.click(Control::button("Queue actions")));
+    ASSERT_TRUE(m_screen.click(Control::menuItem("Clear Up Next")));
+    ASSERT_TRUE(m_screen.waitGone(Control::button("Salt and Cedar")));
+    ASSERT_TRUE(m_screen.waitGone(Control::button("Low Tide")));
+    ASSERT_TRUE(m_screen.find(Control::button("Up next"))) << "the heading stays with nothing up next";
+
+    // The lyrics page shows the playing track's lines.
+    ASSERT_TRUE(m_screen.click(Control::button("Lyrics")));
+    ASSERT_TRUE(m_screen.find(Control::label("The lamps are lit along the quay")));
+    ASSERT_TRUE(m_screen.find(Control::label("The boats come slowly in")));
+    EXPECT_TRUE(m_app.quit());
+}
+
+} // namespace
+} // namespace ostrel::test
