@@ -11,6 +11,7 @@ Item {
     property bool isPane: false
     property var maxCover: undefined
     property Component playOn: null
+    property bool isPlayOnHost: true
     readonly property var player: session.player
     readonly property real dim: player.isDimmed ? 0.36 : 1
 
@@ -51,6 +52,7 @@ Item {
             session: root.session
             isPane: root.isPane
             playOn: root.playOn
+            isPlayOnHost: root.isPlayOnHost
         }
     }
 }

@@ -9,6 +9,7 @@ Column {
     required property SessionModel session
     property bool isPane: false
     property Component playOn: null
+    property bool isPlayOnHost: true
     readonly property var player: session.player
 
     spacing: 16
@@ -36,5 +37,6 @@ Column {
         session: root.session
         isPane: root.isPane
         playOn: root.playOn
+        isPlayOnHost: root.isPlayOnHost
     }
 }

@@ -11,8 +11,10 @@ Column {
     id: root
     required property SessionModel session
     property bool isPane: false
-    // The play-on button of the trailing end, given by the page.
+    // The play-on button of the trailing end, given by the page; `isPlayOnHost` tells it whether it
+    // presents the chooser itself (its `isHost`).
     property Component playOn: null
+    property bool isPlayOnHost: true
     readonly property NowPlayingModel model: session.nowPlaying
     readonly property var player: session.player
     readonly property real dim: player.isDimmed ? 0.36 : 1
@@ -79,8 +81,15 @@ Column {
                 Accessible.onPressAction: clicked()
             },
             Loader {
+                id: playOnSlot
                 objectName: "playOnSlot"
                 sourceComponent: root.playOn
+                Binding {
+                    target: playOnSlot.item
+                    property: "isHost"
+                    value: root.isPlayOnHost
+                    when: playOnSlot.item !== null && playOnSlot.item.isHost !== undefined
+                }
             }
         ]
     }

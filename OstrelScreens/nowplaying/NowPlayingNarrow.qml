@@ -8,11 +8,13 @@ Item {
     id: root
     required property SessionModel session
     property Component playOn: null
+    property bool isPlayOnHost: true
 
     NowPlayingColumn {
         anchors.fill: parent
         session: root.session
         playOn: root.playOn
+        isPlayOnHost: root.isPlayOnHost
     }
     NowPlayingTopBar {
         width: parent.width

@@ -41,6 +41,7 @@ FoldReader {
         NowPlayingWide {
             session: root.session
             playOn: root.playOn
+            isPlayOnHost: root.isPlayOnHost
         }
     }
     Component {
@@ -48,6 +49,7 @@ FoldReader {
         NowPlayingNarrow {
             session: root.session
             playOn: root.playOn
+            isPlayOnHost: root.isPlayOnHost
         }
     }
 }

@@ -9,6 +9,7 @@ Item {
     id: root
     required property SessionModel session
     property Component playOn: null
+    property bool isPlayOnHost: true
     readonly property NowPlayingModel model: session.nowPlaying
     readonly property bool hasSide: model.path.length > 0
     readonly property real columnWidth: Math.min(width - (hasSide ? 340 : 0), 480)
@@ -28,6 +29,7 @@ Item {
             isPane: true
             maxCover: 340 * root.metricsScale
             playOn: root.playOn
+            isPlayOnHost: root.isPlayOnHost
         }
         NowPlayingTopBar {
             width: parent.width

@@ -6,7 +6,9 @@ import Ostrel.Screens
 // The queue page: "Playing" with the current entry (when `showsPlaying`; a click returns to the
 // player), "Up next" with the "Queue actions" menu and the upcoming entries (click to play, drag to
 // reorder, remove from the row's menu or with Delete), and, while autoplay goes on after the queue,
-// "Autoplay" · "Similar tracks" with its suggestions (click to play). Over dark colours; rows 24 in
+// "Autoplay" · "Similar tracks" with its suggestions (click to play), and above the list the save
+// notice, cleared 4 s after it appears (a new notice starts the 4 s again) or when the page goes away.
+// Over dark colours; rows 24 in
 // from the sides. `model` is the session's unless one is given. A drag is resolved by entry id when it
 // is let go, so a queue that changed meanwhile never moves the wrong entries.
 Item {
@@ -19,6 +21,8 @@ Item {
     signal backToPlayer()
     signal saveQueue()
     signal addQueue()
+    // The save notice has been shown for 4 s, or the page goes away: Now Playing clears it.
+    signal saveNoticeDone()
 
     readonly property alias list: list
     readonly property var nowPlaying: session ? session.nowPlaying : null
@@ -83,23 +87,44 @@ Item {
             root.nowPlaying.path = [];
     }
 
+    function endSaveNotice() {
+        root.saveNoticeDone();
+        const np = root.nowPlaying;
+        if (np && typeof np.clearSaveNotice === "function")
+            np.clearSaveNotice();
+    }
+    onSaveNoticeChanged: saveNotice !== "" ? noticeTimer.restart() : noticeTimer.stop()
+    Component.onDestruction: if (root.saveNotice !== "")
+        root.endSaveNotice()
+
+    Timer {
+        id: noticeTimer
+        objectName: "saveNoticeTimer"
+        interval: 4000
+        onTriggered: root.endSaveNotice()
+    }
+
     OstrelEnvironment.scheme: OstrelScheme.dark
 
-    Text {
+    Item {
         id: notice
-        objectName: "saveNotice"
         visible: root.saveNotice !== ""
-        x: 24
-        width: root.width - 48
-        height: visible ? implicitHeight + 16 : 0
-        verticalAlignment: Text.AlignVCenter
-        text: root.saveNotice
-        textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
-        font: OstrelFont.rowTitle
-        color: OstrelColor.ink
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        width: root.width
+        height: visible ? noticeText.implicitHeight + 16 : 0
+        Text {
+            id: noticeText
+            objectName: "saveNotice"
+            x: 24
+            width: parent.width - 48
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.saveNotice
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: OstrelFont.rowTitle
+            color: OstrelColor.ink
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
 
     ListView {

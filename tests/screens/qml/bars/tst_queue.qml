@@ -69,6 +69,19 @@ TestCase {
         verify(!findChild(page, "entry:e7").removable, "autoplay rows are not removed or moved");
     }
 
+    function test_theSaveNoticeLastsFourSecondsAgainAfterANewOne() {
+        const page = createTemporaryObject(pageComponent, testCase);
+        let done = 0;
+        page.saveNoticeDone.connect(() => done += 1);
+        page.saveNotice = "Can't reach your Jellyfin server.";
+        verify(findChild(page, "saveNotice").visible);
+        wait(2500);
+        page.saveNotice = "Something went wrong. Try again.";
+        wait(2500);
+        compare(done, 0, "a second notice starts the 4 s again");
+        tryVerify(() => done === 1, 3000, "cleared 4 s after the last notice");
+    }
+
     function test_rowsPlayRemoveAndDropByTheirIds() {
         const page = createTemporaryObject(pageComponent, testCase);
         page.model.current = entry(1);

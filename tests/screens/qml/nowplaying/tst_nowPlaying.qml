@@ -26,6 +26,16 @@ TestCase {
         }
     }
 
+    Component {
+        id: playOnProbe
+        Item {
+            objectName: "playOnProbe"
+            property bool isHost: true
+            implicitWidth: 36
+            implicitHeight: 36
+        }
+    }
+
     property var model: rig.session ? rig.session.nowPlaying : null
 
     function init() {
@@ -104,6 +114,22 @@ TestCase {
             compare(pane.width, data.pane);
             compare(pane.x, data.width - data.pane);
         }
+    }
+
+    // In a wide window with a side page, only the pushed copy of the page presents the chooser.
+    function test_onlyOnePageHostsThePlayOnChooser() {
+        rig.playAlbum("a", 1);
+        const screen = createTemporaryObject(screenComponent, testCase,
+                                             {width: 1100, height: 760, playOn: playOnProbe});
+        model.open();
+        tryVerify(() => screen.page !== null);
+        tryVerify(() => find(screen.page, "playOnProbe") !== null);
+        verify(find(screen.page, "playOnProbe").isHost, "no side page: the page presents it");
+        model.show("queue");
+        tryVerify(() => screen.sidePage !== null && screen.sidePage.content !== null);
+        verify(!find(screen.page, "playOnProbe").isHost, "the root page stops presenting it");
+        tryVerify(() => find(screen.sidePage.content, "playOnProbe") !== null);
+        verify(find(screen.sidePage.content, "playOnProbe").isHost, "the pushed copy presents it");
     }
 
     function test_theSameAlbumWithoutAYearAsksNoSecondAlbumDetail() {
