@@ -1,4 +1,5 @@
 #include "OstrelScreens/artists/ArtistsBrowserColumns.h"
+#include "OstrelScreens/artwork/ArtworkValue.h"
 
 #include "OstrelScreens/library/LibraryText.h"
 #include "OstrelUI/table/TrackValues.h"
@@ -32,15 +33,6 @@ QString idText(const ItemID &id)
 QString keyOf(const Album &album)
 {
     return QString::fromStdString(album.sortName.value_or(album.title));
-}
-
-// An artwork as the cover views take it: {item: raw id, tag}; undefined for none.
-QVariant artworkValue(const std::optional<Artwork> &artwork)
-{
-    if (!artwork)
-        return {};
-    return QVariantMap{{"item", QString::fromStdString(artwork->item.rawValue)},
-                       {"tag", QString::fromStdString(artwork->tag)}};
 }
 
 QVariantMap item(const QString &id, const QString &title, const QVariant &detail, const QVariant &key, bool listedFirst)

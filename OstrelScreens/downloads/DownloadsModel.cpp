@@ -1,4 +1,5 @@
 #include "OstrelScreens/downloads/DownloadsModel.h"
+#include "OstrelScreens/artwork/ArtworkValue.h"
 
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/LibraryNavigator.h"
@@ -15,7 +16,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr const char *separator = " \u00B7 ";
+constexpr const char *statusSeparator = " \u00B7 ";
 
 std::string joined(const std::vector<std::optional<std::string>> &parts)
 {
@@ -24,7 +25,7 @@ std::string joined(const std::vector<std::optional<std::string>> &parts)
         if (!part)
             continue;
         if (!text.empty())
-            text += separator;
+            text += statusSeparator;
         text += *part;
     }
     return text;
@@ -48,14 +49,6 @@ std::string kindWord(CollectionKind kind)
         return "Track";
     }
     return "Album";
-}
-
-QVariant artworkValue(const std::optional<Artwork> &artwork)
-{
-    if (!artwork)
-        return {};
-    return QVariantMap{{QStringLiteral("item"), QString::fromStdString(artwork->item.rawValue)},
-                       {QStringLiteral("tag"), QString::fromStdString(artwork->tag)}};
 }
 
 std::optional<Artwork> artworkOf(const CollectionRef &ref)

@@ -1,4 +1,5 @@
 #include "OstrelScreens/library/AlbumPage.h"
+#include "OstrelScreens/artwork/ArtworkValue.h"
 
 #include "OstrelCore/home/HistorySubject.h"
 #include "OstrelCore/home/PlayContext.h"
@@ -125,11 +126,7 @@ bool AlbumPage::hasArtistID() const
 
 QVariant AlbumPage::artwork() const
 {
-    const std::optional<Artwork> artwork = m_model.album().artwork;
-    if (!artwork)
-        return {};
-    return QVariantMap{{"item", QString::fromStdString(artwork->item.rawValue)},
-                       {"tag", QString::fromStdString(artwork->tag)}};
+    return artworkValue(m_model.album().artwork);
 }
 
 QString AlbumPage::metaLine() const

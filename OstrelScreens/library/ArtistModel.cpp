@@ -1,4 +1,5 @@
 #include "OstrelScreens/library/ArtistModel.h"
+#include "OstrelScreens/artwork/ArtworkValue.h"
 
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/AssignChanged.h"
@@ -336,11 +337,7 @@ void ArtistModel::bumpRevision()
 
 QVariant ArtistModel::photoValue() const
 {
-    const Artist shown = artist();
-    if (!shown.photo)
-        return {};
-    return QVariantMap{{QStringLiteral("item"), QString::fromStdString(shown.photo->item.rawValue)},
-                       {QStringLiteral("tag"), QString::fromStdString(shown.photo->tag)}};
+    return artworkValue(artist().photo);
 }
 
 void ArtistModel::queueNext()

@@ -1,5 +1,6 @@
 // PlaylistModel: its state, what it shows, loading and playing. The edits are in PlaylistModelEdits.cpp.
 #include "OstrelScreens/library/PlaylistModel.h"
+#include "OstrelScreens/artwork/ArtworkValue.h"
 #include "OstrelScreens/library/AssignChanged.h"
 
 #include "OstrelPlayback/Player.h"
@@ -471,10 +472,7 @@ QVariant PlaylistModel::seedDuration() const
 
 QVariant PlaylistModel::artworkValue() const
 {
-    if (!m_seed.artwork)
-        return {};
-    return QVariantMap{{QStringLiteral("item"), QString::fromStdString(m_seed.artwork->item.rawValue)},
-                       {QStringLiteral("tag"), QString::fromStdString(m_seed.artwork->tag)}};
+    return ostrel::artworkValue(m_seed.artwork);
 }
 
 QVariantList PlaylistModel::downloadingCounts() const

@@ -1,4 +1,5 @@
 #include "OstrelScreens/player/SessionPlayerModel.h"
+#include "OstrelScreens/artwork/ArtworkValue.h"
 
 #include "OstrelPlayback/Player.h"
 
@@ -53,11 +54,7 @@ void SessionPlayerModel::refresh()
     setHasTrack(track.has_value());
     setTitle(track ? QString::fromStdString(track->title) : QString());
     setArtist(track ? optionalText(track->artist) : QVariant());
-    QVariant artwork;
-    if (track && track->artwork)
-        artwork = QVariantMap{{QStringLiteral("item"), QString::fromStdString(track->artwork->item.rawValue)},
-                              {QStringLiteral("tag"), QString::fromStdString(track->artwork->tag)}};
-    setArtwork(artwork);
+    setArtwork(track ? artworkValue(track->artwork) : QVariant());
     QStringList detail;
     if (track && track->artist)
         detail << QString::fromStdString(*track->artist);

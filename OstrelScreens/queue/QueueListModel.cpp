@@ -1,4 +1,5 @@
 #include "OstrelScreens/queue/QueueListModel.h"
+#include "OstrelScreens/artwork/ArtworkValue.h"
 
 #include "OstrelPlayback/Player.h"
 
@@ -43,11 +44,7 @@ QVariantMap QueueListModel::row(const QueueEntry &entry)
     map.insert(QStringLiteral("title"), QString::fromStdString(track.title));
     map.insert(QStringLiteral("artist"), optionalText(track.artist));
     map.insert(QStringLiteral("duration"), track.duration ? QVariant(*track.duration) : QVariant());
-    map.insert(QStringLiteral("artwork"),
-               track.artwork ? QVariant(QVariantMap{
-                                   {QStringLiteral("item"), QString::fromStdString(track.artwork->item.rawValue)},
-                                   {QStringLiteral("tag"), QString::fromStdString(track.artwork->tag)}})
-                             : QVariant());
+    map.insert(QStringLiteral("artwork"), artworkValue(track.artwork));
     map.insert(QStringLiteral("albumID"),
                track.albumID ? QVariant(QString::fromStdString(track.albumID->rawValue)) : QVariant());
     map.insert(QStringLiteral("artistID"),
