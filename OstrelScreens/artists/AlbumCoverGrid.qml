@@ -22,6 +22,8 @@ Item {
         model: root.albums
         delegate: GridCell {
             id: cell
+            // The grid's rows follow the tallest cell: tell it once the picture has its size.
+            onImplicitHeightChanged: Qt.callLater(grid.settleCells)
             required property var model
             required property int index
             width: grid.tileWidth

@@ -97,6 +97,8 @@ Item {
         cell: Component {
             GridCell {
                 id: cell
+                // The grid's rows follow the tallest cell: tell it once the picture has its size.
+                onImplicitHeightChanged: Qt.callLater(GridView.view.settleCells)
                 required property var model
                 required property int index
                 width: GridView.view.tileWidth

@@ -84,6 +84,8 @@ Item {
         cell: Component {
             GridCell {
                 id: cell
+                // The grid's rows follow the tallest cell: tell it once the picture has its size.
+                onImplicitHeightChanged: Qt.callLater(GridView.view.settleCells)
                 required property int index
                 readonly property bool isCompilations: cell.index < root.offset
                 readonly property int row: cell.index - root.offset

@@ -116,7 +116,7 @@ private:
         } else if (type == QLatin1String("Audio") && query.hasQueryItem(QStringLiteral("isFavorite"))) {
             for (int i = 0; i < 4; ++i)
                 items.push_back(trackItem(i, "al1", 1));
-        } else if (type == QLatin1String("MusicAlbum") && query.hasQueryItem(QStringLiteral("ids"))) {
+        } else if (query.hasQueryItem(QStringLiteral("ids"))) {
             for (const ShownAlbum &album : shownAlbums)
                 if (query.queryItemValue(QStringLiteral("ids")) == QLatin1String(album.id))
                     items.push_back(albumItem(album));
