@@ -400,13 +400,19 @@ protected:
 
     void TearDown() override
     {
+        if (HasFailure())
+            for (const Instance *instance : {&m_alpha, &m_beta})
+                std::cerr << "--- the last lines of " << instance->name().toStdString() << "'s log:\n"
+                          << instance->log(80);
+    }
+
+    // After a failure: what both windows showed, while they still run.
+    void explainFailure()
+    {
         if (!HasFailure())
             return;
-        for (ScreenDriver *screen : {&m_screenA, &m_screenB})
-            std::cerr << "--- the accessibility tree of " << (screen == &m_screenA ? "A" : "B") << ":\n"
-                      << screen->dump() << "\n";
-        for (const Instance *instance : {&m_alpha, &m_beta})
-            std::cerr << "--- the last lines of " << instance->name().toStdString() << "'s log:\n" << instance->log(80);
+        for (const auto &[name, screen] : {std::pair{"A", &m_screenA}, std::pair{"B", &m_screenB}})
+            std::cerr << "--- the accessibility tree of " << name << ":\n" << screen->dump() << "\n";
     }
 
     // Starts the instance and signs it in through its window, driven on its own accessibility bus.
@@ -491,8 +497,9 @@ TEST_F(PlayOn, theOtherCopyIsFoundAndChoosingItHandsPlaybackOver)
     // B takes over: it reports playback to the server under its own device id.
     EXPECT_TRUE(runEventsUntil([&] { return reportsPlayback(*betaDevice); }, 180s))
         << "the server saw no playback report from B (" << *betaDevice << ")";
-    // A shows B as the player.
-    EXPECT_TRUE(m_screenA.find(Control::matching("label", "Beta Player")));
+    // A shows B as the player: the toolbar's display names it before the artist.
+    EXPECT_TRUE(m_screenA.find(Control::matching("label", "^Beta Player( \u00B7 |$)")));
+    explainFailure();
 
     EXPECT_TRUE(m_alpha.quit());
     EXPECT_TRUE(m_beta.quit());
