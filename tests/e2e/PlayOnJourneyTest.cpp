@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -465,8 +466,10 @@ protected:
     PrivateSession m_sessionB;
     ScreenDriver m_screenA;
     ScreenDriver m_screenB;
-    Instance m_alpha{QStringLiteral("Alpha Player"), m_sessionA};
-    Instance m_beta{QStringLiteral("Beta Player"), m_sessionB};
+    // Names of this run alone: another run on this computer (its avahi-daemon shares the loopback
+    // interface) may advertise players at the same time.
+    Instance m_alpha{"Alpha " + QString::number(QCoreApplication::applicationPid()), m_sessionA};
+    Instance m_beta{"Beta " + QString::number(QCoreApplication::applicationPid()), m_sessionB};
 };
 
 TEST_F(PlayOn, theOtherCopyIsFoundAndChoosingItHandsPlaybackOver)
@@ -490,7 +493,8 @@ TEST_F(PlayOn, theOtherCopyIsFoundAndChoosingItHandsPlaybackOver)
 
     // The chooser finds B on the network (Avahi may take a while on a loaded machine).
     ASSERT_TRUE(m_screenA.click(Control::button("Play on")));
-    Control beta = Control::button("Beta Player");
+    const std::string betaName = m_beta.name().toStdString();
+    Control beta = Control::button(betaName);
     beta.timeout = 180s;
     ASSERT_TRUE(m_screenA.click(beta));
 
@@ -498,7 +502,7 @@ TEST_F(PlayOn, theOtherCopyIsFoundAndChoosingItHandsPlaybackOver)
     EXPECT_TRUE(runEventsUntil([&] { return reportsPlayback(*betaDevice); }, 180s))
         << "the server saw no playback report from B (" << *betaDevice << ")";
     // A shows B as the player: the toolbar's display names it before the artist.
-    EXPECT_TRUE(m_screenA.find(Control::matching("label", "^Beta Player( \u00B7 |$)")));
+    EXPECT_TRUE(m_screenA.find(Control::matching("label", "^" + betaName + "( \u00B7 |$)")));
     explainFailure();
 
     EXPECT_TRUE(m_alpha.quit());
