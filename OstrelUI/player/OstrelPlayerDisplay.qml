@@ -153,6 +153,8 @@ Item {
             width: parent.width - 36 - modes.width - 2 * parent.spacing
             Text {
                 objectName: "title"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 width: parent.width
                 // Centred, three lines share the 44-high panel: each line is cut to its glyphs' height
                 // so that none touches the border.
@@ -168,6 +170,8 @@ Item {
             }
             Text {
                 objectName: "detail"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: root.detailText !== undefined
                 width: parent.width
                 height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize * 1.2)

@@ -56,3 +56,12 @@ add_dependencies(e2ePlayerPartsTest ostrel ostrel-ctl)
 target_compile_definitions(e2ePlayerPartsTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>"
     OSTREL_CTL_BINARY="$<TARGET_FILE:ostrel-ctl>")
 set_tests_properties(e2ePlayerPartsTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
+
+# "Play on" between two copies of the application, each in a session of its own, found through the
+# avahi-daemon of scripts/test.
+ostrel_add_test(NAME e2ePlayOnTest LABEL e2e TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlayOnJourneyTest.cpp LIBS OstrelE2eSupport)
+add_dependencies(e2ePlayOnTest ostrel ostrel-ctl)
+target_compile_definitions(e2ePlayOnTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>"
+    OSTREL_CTL_BINARY="$<TARGET_FILE:ostrel-ctl>")
+set_tests_properties(e2ePlayOnTest PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
