@@ -81,7 +81,7 @@ Item {
             model: root.session.makeGenreModel(root.navigator, root.index, root)
             navigator: root.navigator
             actions: root.session.libraryActions
-            queueActions: root.session.queueActions
+            queueActions: root.session.libraryActions.queue
         }
     }
     Component {
@@ -100,7 +100,10 @@ Item {
             model: root.session.makeArtistModel(root.navigator, root.index, root)
             navigator: root.navigator
             actions: root.session.libraryActions
-            queueActions: root.session.queueActions
+            queueActions: root.session.libraryActions.queue
+            downloadControl: Component {
+                DownloadActionButton { downloadAction: root.session.downloadAction(root.navigator, root.index, root) }
+            }
         }
     }
     Component {
@@ -111,6 +114,9 @@ Item {
             navigator: root.navigator
             actions: root.session.libraryActions
             edits: root.session.edits
+            downloadControl: Component {
+                DownloadActionButton { downloadAction: root.session.downloadAction(root.navigator, root.index, root) }
+            }
             // A deleted playlist's page goes, with the pages above it.
             onDismissed: root.navigator.popTo(root.index)
         }
@@ -120,8 +126,25 @@ Item {
     Component { id: mixesPage; MixesPage { home: root.session.home } }
     Component { id: recentlyPlayedPage; RecentlyPlayedPage { home: root.session.home; navigator: root.navigator } }
     Component { id: onThisDayPage; OnThisDayPage { home: root.session.home; navigator: root.navigator } }
-    Component { id: homeAlbumsPage; PlainPage { title: root.title; note: "This page is not built yet." } }
-    Component { id: homePlaylistsPage; PlainPage { title: root.title; note: "This page is not built yet." } }
+    Component {
+        id: homeAlbumsPage
+        AlbumsGrid {
+            model: root.session.homeAlbums
+            navigator: root.navigator
+            queueActions: root.session.libraryActions.queue
+            chromePage: root
+        }
+    }
+    Component {
+        id: homePlaylistsPage
+        PlaylistsGrid {
+            model: root.session.homePlaylists
+            edits: root.session.edits
+            navigator: root.navigator
+            queueActions: root.session.libraryActions.queue
+            chromePage: root
+        }
+    }
 
     Component { id: plainPage; PlainPage { title: root.title; note: "This page is not built yet." } }
 }
