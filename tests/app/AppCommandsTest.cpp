@@ -17,6 +17,7 @@
 #include "tests/support/AwaitBlocking.h"
 #include "tests/support/FakeAudioEngine.h"
 #include "tests/support/FakeJellyfin.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <QBuffer>
@@ -32,7 +33,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -50,37 +50,6 @@ struct CtlRun {
     std::string out;
     std::string err;
 };
-
-// A WAV file of silence: 8 kHz, mono, 16 bit.
-QByteArray silentWav(int seconds)
-{
-    const quint32 dataBytes = quint32(seconds) * 8000 * 2;
-    QByteArray wav;
-    const auto put32 = [&](quint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 4);
-    };
-    const auto put16 = [&](quint16 value) {
-        char bytes[2];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 2);
-    };
-    wav.append("RIFF");
-    put32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);        // PCM
-    put16(1);        // mono
-    put32(8000);     // sample rate
-    put32(8000 * 2); // bytes per second
-    put16(2);        // block
-    put16(16);       // bits
-    wav.append("data");
-    put32(dataBytes);
-    wav.append(QByteArray(int(dataBytes), '\0'));
-    return wav;
-}
 
 // A PNG picture of side × side pixels.
 QByteArray pngPicture(int side)
@@ -113,7 +82,7 @@ protected:
         ASSERT_TRUE(m_apps->isValid());
         ASSERT_FALSE(nameOwned()) << "another Ostrel runs on this bus";
         m_server.setFallback([](const FakeJellyfin::Request &request) { return answer(request); });
-        const QByteArray audio = silentWav(60);
+        const QByteArray audio = test::silentWav(60);
         for (const char *track : {"t1", "t2"})
             m_server.serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
         m_server.serveFile(coverPath, pngPicture(64), "image/png");
@@ -297,7 +266,7 @@ TEST_F(AppCommands, aPartlyDownloadedAlbumPlaysItsStoredTracksWithoutAskingForTh
     {
         OfflineIndex index(m_apps->homePath("data") + "/ostrel");
         ASSERT_FALSE(index.isMemoryOnly());
-        const QByteArray audio = silentWav(60);
+        const QByteArray audio = test::silentWav(60);
         QDir().mkpath(index.filesDirectory());
         QFile file(index.filesDirectory() + "/t1.wav");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

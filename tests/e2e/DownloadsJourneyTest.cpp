@@ -5,6 +5,7 @@
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <nlohmann/json.hpp>
 
@@ -26,37 +26,6 @@ namespace ostrel::test {
 namespace {
 
 using Response = FakeJellyfin::Response;
-
-// A WAV file of silence, 8 kHz mono 16-bit.
-QByteArray silentWav(int seconds)
-{
-    const quint32 dataBytes = quint32(seconds) * 8000 * 2;
-    QByteArray wav;
-    const auto put32 = [&](quint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 4);
-    };
-    const auto put16 = [&](quint16 value) {
-        char bytes[2];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 2);
-    };
-    wav.append("RIFF");
-    put32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(8000);
-    put32(8000 * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(dataBytes);
-    wav.append(QByteArray(int(dataBytes), '\0'));
-    return wav;
-}
 
 struct ToolRun {
     int exitCode = -1;

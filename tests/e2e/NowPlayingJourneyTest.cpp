@@ -4,48 +4,17 @@
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
+#include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QProcess>
-#include <QtEndian>
 
 #include <string>
 
 namespace ostrel::test {
 namespace {
-
-// Seconds of silence as a 44.1 kHz, 16-bit stereo WAV file.
-QByteArray silentWav(int seconds)
-{
-    const quint32 dataBytes = quint32(seconds) * 44100u * 4u;
-    QByteArray wav;
-    const auto put32 = [&](quint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 4);
-    };
-    const auto put16 = [&](quint16 value) {
-        char bytes[2];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 2);
-    };
-    wav.append("RIFF");
-    put32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);         // PCM
-    put16(2);         // channels
-    put32(44100);     // sample rate
-    put32(44100 * 4); // bytes per second
-    put16(4);         // block alignment
-    put16(16);        // bits per sample
-    wav.append("data");
-    put32(dataBytes);
-    wav.append(QByteArray(int(dataBytes), '\0'));
-    return wav;
-}
 
 constexpr const char *albumJson =
     R"({"Id":"album-1","Name":"Low Tide","Type":"MusicAlbum","AlbumArtist":"The Tidewater Band",
@@ -68,7 +37,7 @@ protected:
         ASSERT_TRUE(forgetStoredAccount());
         ASSERT_TRUE(m_screen.start());
         using Response = FakeJellyfin::Response;
-        m_server.fake().serveFile("/Audio/track-1/universal", silentWav(20), "audio/wav");
+        m_server.fake().serveFile("/Audio/track-1/universal", silentWav(20, 44100, 2), "audio/wav");
         m_server.fake().setFallback([](const FakeJellyfin::Request &request) {
             if (request.method != "GET")
                 return Response::withStatus(204);

@@ -9,6 +9,7 @@
 // Without that avahi-daemon (OSTREL_TEST_SYSTEM_BUS) the test says why and skips.
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtEndian>
 
 #include <nlohmann/json.hpp>
 
@@ -41,37 +41,6 @@ using namespace std::chrono_literals;
 
 // The account's play-on key as the server keeps it in the display preferences "ostrel-player".
 constexpr const char *playerKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
-
-// A WAV file of silence: 8 kHz, mono, 16 bit.
-QByteArray silentWav(int seconds)
-{
-    const quint32 dataBytes = quint32(seconds) * 8000 * 2;
-    QByteArray wav;
-    const auto put32 = [&](quint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 4);
-    };
-    const auto put16 = [&](quint16 value) {
-        char bytes[2];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 2);
-    };
-    wav.append("RIFF");
-    put32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(8000);
-    put32(8000 * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(dataBytes);
-    wav.append(QByteArray(int(dataBytes), '\0'));
-    return wav;
-}
 
 // The album "Harbour Lights" (al1) of two tracks, listed as the album's children or by their ids.
 FakeJellyfin::Response answer(const FakeJellyfin::Request &request)

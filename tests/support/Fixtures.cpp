@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,6 +70,37 @@ QByteArray toolAccountJson(const QString &serverURL)
                                      {"userName", "tester"},
                                      {"token", toolAccountToken}})
         .toJson();
+}
+
+QByteArray silentWav(int seconds, int sampleRate, int channels)
+{
+    const quint32 blockBytes = quint32(channels) * 2;
+    const quint32 dataBytes = quint32(seconds) * quint32(sampleRate) * blockBytes;
+    QByteArray wav;
+    const auto put32 = [&](quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 4);
+    };
+    const auto put16 = [&](quint16 value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 2);
+    };
+    wav.append("RIFF");
+    put32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);                                // PCM
+    put16(quint16(channels));                // channels
+    put32(quint32(sampleRate));              // sample rate
+    put32(quint32(sampleRate) * blockBytes); // bytes per second
+    put16(quint16(blockBytes));              // block
+    put16(16);                               // bits
+    wav.append("data");
+    put32(dataBytes);
+    wav.append(QByteArray(int(dataBytes), '\0'));
+    return wav;
 }
 
 } // namespace ostrel::test

@@ -16,6 +16,8 @@ QByteArray readFixture(const QString &relative);
 QByteArray readFile(const QString &path);
 // The data chunk of a WAV file (what the file sink wrote); empty when there is none.
 QByteArray wavData(const QString &path);
+// A WAV file of silence, 16-bit PCM: `seconds` long at the given rate and channel count.
+QByteArray silentWav(int seconds, int sampleRate = 8000, int channels = 1);
 
 // The test user's token in the account file below (no tool may print it).
 inline constexpr const char *toolAccountToken = "secret-token-value";
