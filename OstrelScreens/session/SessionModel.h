@@ -47,8 +47,8 @@
 #include "OstrelScreens/artwork/ArtworkImages.h"
 #include "OstrelScreens/downloads/DownloadAction.h"
 #include "OstrelScreens/downloads/DownloadsModel.h"
-#include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/home/HomeModel.h"
+#include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/ArtistModel.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
@@ -61,11 +61,11 @@
 #include "OstrelScreens/library/PlaylistsModel.h"
 #include "OstrelScreens/library/SearchModel.h"
 #include "OstrelScreens/library/SidebarPlaylistsModel.h"
-#include "OstrelScreens/queue/QueueActions.h"
 #include "OstrelScreens/lyrics/LyricsModel.h"
 #include "OstrelScreens/nowplaying/WashModel.h"
 #include "OstrelScreens/player/SessionPlayerModel.h"
 #include "OstrelScreens/playon/PlayOnModel.h"
+#include "OstrelScreens/queue/QueueActions.h"
 #include "OstrelScreens/queue/QueueListModel.h"
 #include "OstrelScreens/session/NowPlayingModel.h"
 #include "OstrelScreens/settings/SettingsModel.h"
@@ -275,7 +275,7 @@ private:
     LibraryActions m_libraryActions{m_setup.library};
     HomeModel m_home;
     std::unique_ptr<DownloadsModel> m_downloadsModel; // the Downloads page's
-    TaskScope m_tasks; // last: its tasks end before the state they touch
+    TaskScope m_tasks;                                // last: its tasks end before the state they touch
 };
 
 } // namespace ostrel

@@ -6,9 +6,14 @@ import Ostrel.UI
 // the detail line and (centred) the seek row and the favourite, shuffle and repeat buttons; narrow, the
 // texts align leading, only the heart stays and a thin progress line runs along the bottom. Without a
 // track it shows the dimmed brand mark and takes no clicks. A click opens Now Playing; a secondary
-// click shows the caller's `menu` (a Menu component).
+// click shows the caller's `menu` (a Menu component). Read aloud, the display is a button named by
+// the title, whose press opens Now Playing.
 Item {
     id: root
+    Accessible.role: Accessible.Button
+    Accessible.name: hasTrack ? title : ""
+    Accessible.description: hasTrack ? "Open Now Playing" : ""
+    Accessible.onPressAction: if (hasTrack) open()
     property bool hasTrack: false
     property var artwork: null
     property string title

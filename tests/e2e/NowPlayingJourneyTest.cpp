@@ -92,14 +92,17 @@ TEST_F(NowPlayingWindow, aPlayedAlbumShowsInNowPlayingAndEscapeClosesIt)
              QStringLiteral(R"({"kind":"album","id":{"kind":"jellyfin","rawValue":"album-1"},"name":"Low Tide"})")});
     ASSERT_EQ(status, 0) << output.toStdString();
 
-    ASSERT_TRUE(m_screen.key("ctrl+6")) << "Now Playing opens with its shortcut";
-    ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights"))) << "the title, a link to the album";
-    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band \u203a")));
+    // The toolbar's display names the playing track; clicking it opens Now Playing.
+    ASSERT_TRUE(m_screen.click(Control::button("Harbour Lights"))) << "the player bar shows the track";
+    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band \u203a"))) << "Now Playing is open";
     ASSERT_TRUE(m_screen.find(Control::button("Low Tide \u00b7 1994 \u203a"))) << "the album with its year";
     ASSERT_TRUE(m_screen.find(Control::label("Playing from")));
 
     ASSERT_TRUE(m_screen.key("Escape"));
-    ASSERT_TRUE(m_screen.waitGone(Control::button("Harbour Lights"))) << "Escape closes Now Playing";
+    ASSERT_TRUE(m_screen.waitGone(Control::button("The Tidewater Band \u203a"))) << "Escape closes Now Playing";
+    // And the shortcut opens it again.
+    ASSERT_TRUE(m_screen.key("ctrl+6"));
+    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band \u203a")));
     ASSERT_TRUE(m_app.quit());
 }
 
