@@ -109,8 +109,16 @@ struct GridWindow {
         server->answer("albums name compilations", std::vector<Album>{});
         engine.addImportPath(QStringLiteral("qrc:/"));
         window.resize(1100, 760);
-        qobject_cast<OstrelEnvironment *>(qmlAttachedPropertiesObject<OstrelEnvironment>(window.contentItem(), true))
-            ->setArtworkLoader(&covers);
+        // The window's environment exists once the engine has imported the module that registers it.
+        QQmlComponent imports(&engine);
+        imports.setData("import QtQml\nimport Ostrel.UI\nimport Ostrel.Screens\nQtObject {}\n",
+                        QUrl(QStringLiteral("bench:/imports.qml")));
+        delete imports.create();
+        auto *environment = qobject_cast<OstrelEnvironment *>(
+            qmlAttachedPropertiesObject<OstrelEnvironment>(window.contentItem(), true));
+        if (!environment)
+            qFatal("the window has no environment: %s", qPrintable(imports.errorString()));
+        environment->setArtworkLoader(&covers);
         window.show();
     }
 
