@@ -59,6 +59,9 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
                               .clock = {},
                               .calendar = nullptr})
 {
+    // With nothing playing, the window's wash takes the palette of the home page's featured cover.
+    m_home.setOnFeatured([this](const std::optional<Artwork> &artwork) { m_wash.setFeatured(artwork); });
+    m_wash.setFeatured(m_home.featuredArtwork());
     if (m_setup.defaults)
         m_setup.defaults->remove(lastCoverKey);
 

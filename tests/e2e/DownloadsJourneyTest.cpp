@@ -97,7 +97,7 @@ protected:
         ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
         ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
         ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Home")));
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
     }
 
     // ostrel-offline on the application's data folder, as the signed-in user.
@@ -229,7 +229,7 @@ TEST_F(DownloadsJourney, aTrackKeptOfflineIsListedAndPlaysFromItsFile)
 
     ASSERT_TRUE(m_app.launch());
     ASSERT_TRUE(m_screen.attach(m_app.processId()));
-    ASSERT_TRUE(m_screen.find(Control::named("heading", "Home")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
     ASSERT_TRUE(m_screen.key("ctrl+4"));
     Control row = Control::button("Third Song");
     row.description = "Track \u00B7 1 track \u00B7 480 kB";

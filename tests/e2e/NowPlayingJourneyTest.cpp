@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
         ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
         ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Home")));
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
     }
 
     // Runs ostrel-ctl with the arguments; its exit status and what it printed.

@@ -401,7 +401,7 @@ protected:
         ASSERT_TRUE(screen.typeInto(Control::field("Username"), SignInServer::userName));
         ASSERT_TRUE(screen.typeInto(Control::passwordField("Password"), SignInServer::password));
         ASSERT_TRUE(screen.click(Control::button("Sign In")));
-        ASSERT_TRUE(screen.find(Control::named("heading", "Home")));
+        ASSERT_TRUE(screen.find(Control::named("heading", "Music")));
     }
 
     // ostrel-ctl against A's session bus.

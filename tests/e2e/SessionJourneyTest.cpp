@@ -74,8 +74,10 @@ TEST_F(SessionWindow, theTabsFollowTheirShortcutsAndASettingsSwitchIsStoredAtOnc
         const char *keys;
         Control shows;
     } tabs[] = {
-        {"ctrl+2", Control::named("heading", "Artists")},   {"ctrl+3", Control::named("heading", "Search")},
-        {"ctrl+4", Control::named("heading", "Downloads")}, {"ctrl+5", smartCrossfade},
+        {"ctrl+2", Control::named("heading", "Artists")},
+        {"ctrl+3", Control::label("Search artists, albums, tracks and playlists")},
+        {"ctrl+4", Control::named("heading", "Downloads")},
+        {"ctrl+5", smartCrossfade},
         {"ctrl+1", Control::named("heading", "Music")},
     };
     for (const auto &tab : tabs) {
@@ -138,7 +140,8 @@ TEST_F(SessionWindow, aSpaceTypedIntoAFieldIsASpace)
     signIn();
     // The sidebar's search field takes a text with spaces; Space does not reach the player.
     ASSERT_TRUE(m_screen.typeInto(Control::field("Search"), "kind of blue"));
-    ASSERT_TRUE(m_screen.find(Control::named("heading", "Search"))) << "typing a search shows the search tab";
+    ASSERT_TRUE(m_screen.find(Control::label("Nothing found for \u201ckind of blue\u201d.")))
+        << "typing a search shows the search tab, which searches for the text";
     ASSERT_TRUE(m_app.quit());
 }
 

@@ -106,6 +106,9 @@ TEST_F(RemoteDiscoveryTest, anAdvertisedPlayerIsListedWithItsEndpoint)
     const QUuid id = kitchen.announcement().deviceID;
     ASSERT_TRUE(eventually([&](const auto &update) { return lists(update, id, "Kitchen"); }));
     EXPECT_FALSE((*latest)->accessDenied);
+    // The advertiser learns its name when Avahi reports the registration established, which can come a
+    // moment after a browser sees the service.
+    ASSERT_TRUE(runEventsUntil([&] { return !kitchen.advertiser()->registeredName().empty(); }));
     EXPECT_EQ(kitchen.advertiser()->registeredName(), id.toString(QUuid::WithoutBraces).toUpper().toStdString());
     const auto endpoint = browser->endpoint(id);
     ASSERT_TRUE(endpoint);

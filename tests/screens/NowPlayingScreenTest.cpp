@@ -1,4 +1,4 @@
-// The Now Playing screen from its real QML: the Quick Tests of tests/screens/qml/nowplaying, run over
+// The Now Playing screen from its real QML: the Quick Tests of tests/screens/nowplayingqml, run over
 // a session with a real Player (NowPlayingRig) on the offscreen platform.
 #include "tests/screens/NowPlayingRig.h"
 
