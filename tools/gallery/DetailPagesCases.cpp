@@ -253,7 +253,8 @@ std::vector<GalleryCase> makeCases()
         GalleryCase pages{QStringLiteral("detail-pages-%1").arg(width), width, 760, {}};
         for (const char *page :
              {"genre", "folders", "folder", "emptyFolder", "artist", "playlist", "search", "nothingFound"})
-            pages.states.push_back({QString::fromLatin1(page), window(QString::fromLatin1(page))});
+            // Taken once the page's model has loaded from the stand-in session.
+            pages.states.push_back({QString::fromLatin1(page), window(QString::fromLatin1(page)), {}, 400});
         cases.push_back(std::move(pages));
     }
     return cases;
