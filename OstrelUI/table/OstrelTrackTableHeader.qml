@@ -34,6 +34,13 @@ Item {
             x: columnX
             width: columnWidth
             height: root.height
+            // Read aloud as a column header named by its title; its press sorts by the column, as a
+            // click does.
+            Accessible.role: Accessible.ColumnHeader
+            Accessible.name: cell.column === "favourite" ? "Favourite" : title
+            Accessible.description: cell.arrow === "\u25B2" ? "Sorted ascending"
+                                    : cell.arrow === "\u25BC" ? "Sorted descending" : ""
+            Accessible.onPressAction: root.sortRequested(cell.column)
 
             // The sort arrow stays whole: only the title elides, and in a narrow column the pair may
             // reach into the leading inset (down to 2 points).

@@ -177,6 +177,10 @@ TestCase {
         const arrowEnd = arrow.mapToItem(title.parent.parent, arrow.width, 0).x;
         const titleStart = title.mapToItem(title.parent.parent, 0, 0).x;
         verify(titleStart >= 0 && arrowEnd <= timeWidth, titleStart + " … " + arrowEnd + " in " + timeWidth);
+        // Read aloud, the header is named by its title and says how it sorts.
+        const header = title.parent.parent;
+        compare(header.Accessible.name, "Time");
+        compare(header.Accessible.description, "Sorted descending");
     }
 
     // A row draws its texts as one painted item and reads as them: its accessible name is the shown
