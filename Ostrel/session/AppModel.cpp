@@ -194,7 +194,7 @@ void AppModel::build(const Account &account)
 
     SessionCore::Shared shared;
     shared.defaults = m_defaults;
-    shared.index = m_index.get();
+    shared.index = m_index;
     shared.downloader = m_downloader.get();
     shared.network = m_network;
     shared.engine = m_engine;

@@ -169,7 +169,7 @@ private:
     std::unique_ptr<AccountStore> m_store;
     std::unique_ptr<OstrelMenuState> m_menu;
     std::shared_ptr<RemoteSettingsModel> m_remoteSettings;
-    std::unique_ptr<OfflineIndex> m_index;
+    std::shared_ptr<OfflineIndex> m_index;
     std::shared_ptr<NetworkMonitor> m_network;
     std::unique_ptr<BackgroundDownloader> m_downloader;
     std::unique_ptr<ArtworkDiskCache> m_artwork; // outlives every session

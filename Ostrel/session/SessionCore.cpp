@@ -20,7 +20,7 @@ AccountStores AccountStores::make(const Account &account, const Shared &shared, 
     AccountStores stores;
     stores.downloads = std::make_shared<DownloadStore>(account, *shared.index, *shared.downloader, server,
                                                        *shared.network, *shared.defaults, onServerError);
-    stores.outbox = std::make_shared<OutboxStore>(account, *shared.index, server, *shared.network, onServerError);
+    stores.outbox = std::make_shared<OutboxStore>(account, shared.index, server, *shared.network, onServerError);
     stores.history = std::make_shared<ListeningHistoryStore>(account, *shared.index);
     stores.homeSnapshots = std::make_shared<HomeSnapshotStore>(account, *shared.index);
     StreamCache::Setup cache;

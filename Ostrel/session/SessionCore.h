@@ -57,7 +57,7 @@ struct AccountStores {
     std::shared_ptr<StreamCache> streamCache;
 
     struct Shared {
-        OfflineIndex *index = nullptr;
+        std::shared_ptr<OfflineIndex> index;
         BackgroundDownloader *downloader = nullptr;
         NetworkMonitor *network = nullptr;
         SettingsStore *defaults = nullptr;
@@ -74,7 +74,7 @@ public:
     // What every account's services share; all outlive the core.
     struct Shared {
         std::shared_ptr<SettingsStore> defaults;
-        OfflineIndex *index = nullptr;
+        std::shared_ptr<OfflineIndex> index;
         BackgroundDownloader *downloader = nullptr;
         std::shared_ptr<NetworkMonitor> network;
         std::shared_ptr<AudioEngineControl> engine;

@@ -74,7 +74,7 @@ SessionCore::Shared SessionStores::shared() const
 {
     SessionCore::Shared shared;
     shared.defaults = m_settings;
-    shared.index = m_index.get();
+    shared.index = m_index;
     shared.downloader = m_downloader.get();
     shared.network = m_network;
     shared.streamCacheDir = m_streamCacheDir;

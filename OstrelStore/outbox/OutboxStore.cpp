@@ -17,13 +17,14 @@ QCoro::Task<void> finished()
 
 } // namespace
 
-OutboxStore::OutboxStore(const Account &account, OfflineIndex &index, std::shared_ptr<MusicServer> server,
-                         NetworkMonitor &network, ServerErrorHandler onServerError, QObject *parent)
-    : QObject(parent), m_accountKey(account.key()), m_index(index), m_server(std::move(server)),
+OutboxStore::OutboxStore(const Account &account, std::shared_ptr<OfflineIndex> index,
+                         std::shared_ptr<MusicServer> server, NetworkMonitor &network, ServerErrorHandler onServerError,
+                         QObject *parent)
+    : QObject(parent), m_accountKey(account.key()), m_index(std::move(index)), m_server(std::move(server)),
       m_onServerError(std::move(onServerError))
 {
     try {
-        m_index.releaseHeldReports(m_accountKey);
+        m_index->releaseHeldReports(m_accountKey);
     } catch (const OfflineIndexError &) {
         setHasUnsavedReports(true);
     }
@@ -58,7 +59,7 @@ void OutboxStore::enqueue(ItemID item, Date playedAt)
 void OutboxStore::store(const PlayReport &report, bool held)
 {
     try {
-        m_index.addReport(report, held, m_accountKey);
+        m_index->addReport(report, held, m_accountKey);
     } catch (const OfflineIndexError &) {
         m_unsaved.push_back(report);
         setHasUnsavedReports(true);
@@ -70,7 +71,7 @@ PlayReport OutboxStore::hold(ItemID item, Date playedAt)
 {
     auto report = PlayReport::make(std::move(item), playedAt);
     try {
-        m_index.addReport(report, true, m_accountKey);
+        m_index->addReport(report, true, m_accountKey);
     } catch (const OfflineIndexError &) {
         setHasUnsavedReports(true);
     }
@@ -80,7 +81,7 @@ PlayReport OutboxStore::hold(ItemID item, Date playedAt)
 void OutboxStore::drop(QUuid id)
 {
     try {
-        m_index.deleteReports({id}, m_accountKey);
+        m_index->deleteReports({id}, m_accountKey);
     } catch (const OfflineIndexError &) {
         setHasUnsavedReports(true);
     }
@@ -89,8 +90,8 @@ void OutboxStore::drop(QUuid id)
 void OutboxStore::release(PlayReport report)
 {
     try {
-        if (!m_index.releaseReports(report.id, m_accountKey))
-            m_index.addReport(report, false, m_accountKey);
+        if (!m_index->releaseReports(report.id, m_accountKey))
+            m_index->addReport(report, false, m_accountKey);
     } catch (const OfflineIndexError &) {
         m_unsaved.push_back(report);
         setHasUnsavedReports(true);
@@ -103,7 +104,7 @@ void OutboxStore::retryUnsaved()
     std::vector<PlayReport> failed;
     for (const auto &report : m_unsaved) {
         try {
-            m_index.addReport(report, false, m_accountKey);
+            m_index->addReport(report, false, m_accountKey);
         } catch (const OfflineIndexError &) {
             failed.push_back(report);
         }
@@ -114,7 +115,7 @@ void OutboxStore::retryUnsaved()
 
 void OutboxStore::refreshPendingCount()
 {
-    const auto count = static_cast<int64_t>(m_index.reports(m_accountKey).size() + m_unsaved.size());
+    const auto count = static_cast<int64_t>(m_index->reports(m_accountKey).size() + m_unsaved.size());
     if (count != m_pendingCount) {
         m_pendingCount = count;
         emit pendingCountChanged();
@@ -134,7 +135,7 @@ QCoro::Task<void> OutboxStore::send()
     for (;;) {
         m_sendAgain = false;
         retryUnsaved();
-        PlayOutbox outbox{m_index.reports(m_accountKey)};
+        PlayOutbox outbox{m_index->reports(m_accountKey)};
         outbox.pending.insert(outbox.pending.end(), m_unsaved.begin(), m_unsaved.end());
         auto batch = outbox.ordered();
         if (batch.empty()) {
@@ -185,7 +186,7 @@ void OutboxStore::recordOutcome(const PlayReport &report)
 {
     std::erase_if(m_unsaved, [&](const PlayReport &unsaved) { return unsaved.id == report.id; });
     try {
-        m_index.deleteReports({report.id}, m_accountKey);
+        m_index->deleteReports({report.id}, m_accountKey);
     } catch (const OfflineIndexError &) {
         setHasUnsavedReports(true);
     }

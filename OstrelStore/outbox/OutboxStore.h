@@ -52,8 +52,10 @@ public:
     using ServerErrorHandler = std::function<void(const ServerError &)>;
 
     // Releases the account's reports held by an earlier store, counts the pending ones and starts
-    // watching the network. The index and the monitor outlive the store.
-    OutboxStore(const Account &account, OfflineIndex &index, std::shared_ptr<MusicServer> server,
+    // watching the network. The store shares the index: reports made before a sign-out or the app's
+    // end hold the store, and it may see their answers after the session has gone. The monitor
+    // outlives the store.
+    OutboxStore(const Account &account, std::shared_ptr<OfflineIndex> index, std::shared_ptr<MusicServer> server,
                 NetworkMonitor &network, ServerErrorHandler onServerError, QObject *parent = nullptr);
     ~OutboxStore() override;
 
@@ -94,7 +96,7 @@ private:
     void setHasUnsavedReports(bool value);
 
     std::string m_accountKey;
-    OfflineIndex &m_index;
+    std::shared_ptr<OfflineIndex> m_index;
     std::shared_ptr<MusicServer> m_server;
     ServerErrorHandler m_onServerError;
     QMetaObject::Connection m_watcher;

@@ -146,9 +146,9 @@ protected:
             return std::make_unique<WavFileSink>(path, int(rate));
         };
         engine = std::make_shared<AudioEngine>(std::move(options));
-        index = std::make_unique<OfflineIndex>(run);
+        index = std::make_shared<OfflineIndex>(run);
         network = std::make_shared<NetworkMonitor>();
-        outbox = std::make_shared<OutboxStore>(account, *index, jellyfin, *network, [](const ServerError &) {});
+        outbox = std::make_shared<OutboxStore>(account, index, jellyfin, *network, [](const ServerError &) {});
 
         Player::Services services;
         services.engine = engine;
@@ -256,7 +256,7 @@ protected:
     QString out;
     std::shared_ptr<JellyfinServer> jellyfin;
     std::shared_ptr<AudioEngine> engine;
-    std::unique_ptr<OfflineIndex> index;
+    std::shared_ptr<OfflineIndex> index;
     std::shared_ptr<NetworkMonitor> network;
     std::shared_ptr<OutboxStore> outbox;
     std::shared_ptr<FakeDownloads> downloads;

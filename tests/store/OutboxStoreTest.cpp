@@ -19,13 +19,19 @@ namespace {
 
 const Account account{QUrl("https://music.example.org"), std::nullopt, "user-a", "Ann", "secret-token"};
 
+// The index as the store shares it, for an index the test itself owns and keeps alive.
+std::shared_ptr<OfflineIndex> borrowed(OfflineIndex &index)
+{
+    return {std::shared_ptr<void>(), &index};
+}
+
 class OutboxStoreTest : public ::testing::Test {
 public:
     QString base() const { return m_dir.path() + "/Ostrel"; }
 
     std::unique_ptr<OutboxStore> makeStore()
     {
-        auto store = std::make_unique<OutboxStore>(account, m_index, m_server, m_network,
+        auto store = std::make_unique<OutboxStore>(account, borrowed(m_index), m_server, m_network,
                                                    [this](const ServerError &error) { m_errors.push_back(error); });
         store->onServerReached = [this] { ++m_reached; };
         return store;
@@ -240,7 +246,7 @@ TEST(OutboxRestartChild, DISABLED_queueWhileTheServerIsDownThenDieInFlight)
     for (const auto *raw : {"p1", "p2", "p3", "p4"})
         down->fail(std::string("lastPlayedDate ") + raw, ServerError::unreachable());
     {
-        OutboxStore store(account, index, down, network, [](const ServerError &) {});
+        OutboxStore store(account, borrowed(index), down, network, [](const ServerError &) {});
         for (const auto &[raw, at] :
              std::vector<std::pair<std::string, double>>{{"p3", 30}, {"p1", 10}, {"p4", 40}, {"p2", 20}}) {
             store.enqueue(ItemID::jellyfin(raw), Date{at});
@@ -251,7 +257,7 @@ TEST(OutboxRestartChild, DISABLED_queueWhileTheServerIsDownThenDieInFlight)
     auto up = std::make_shared<ScriptedMusicServer>();
     up->answer("lastPlayedDate p1", std::optional<Date>{});
     up->hold("markPlayed p1");
-    OutboxStore store(account, index, up, network, [](const ServerError &) {});
+    OutboxStore store(account, borrowed(index), up, network, [](const ServerError &) {});
     TaskScope tasks;
     tasks.start(store.send());
     ASSERT_TRUE(runEventsUntil([&] { return up->waitingCount("markPlayed p1") == 1; }));
@@ -286,7 +292,8 @@ TEST_F(OutboxStoreTest, reportsQueuedBeforeTheProcessWasKilledAreSentInPlayOrder
     OfflineIndex reopened(base());
     for (const auto *raw : {"p1", "p2", "p3", "p4"})
         serverKnows(raw);
-    OutboxStore store(account, reopened, m_server, m_network, [this](const ServerError &e) { m_errors.push_back(e); });
+    OutboxStore store(account, borrowed(reopened), m_server, m_network,
+                      [this](const ServerError &e) { m_errors.push_back(e); });
     EXPECT_EQ(store.pendingCount(), 4);
     awaitBlocking(store.send());
     EXPECT_EQ(markedItems(), (std::vector<std::string>{"p1", "p2", "p3", "p4"}));
@@ -300,4 +307,23 @@ TEST_F(OutboxStoreTest, reportsQueuedBeforeTheProcessWasKilledAreSentInPlayOrder
     m_network.update(true);
     ASSERT_TRUE(runEventsUntil([&] { return store.pendingCount() == 0 && !store.isSending(); }));
     EXPECT_EQ(markedItems(), (std::vector<std::string>{"p1", "p2", "p3", "p4", "p5"}));
+}
+
+// A play's report holds the store and may be answered after the session and the owner of the index
+// have gone (the app's end while a station starts): the store still drops the held report.
+TEST_F(OutboxStoreTest, aHeldReportAnsweredAfterTheIndexOwnerHasGoneIsStillDropped)
+{
+    const QString folder = m_dir.path() + "/late";
+    auto index = std::make_shared<OfflineIndex>(folder);
+    auto store = std::make_shared<OutboxStore>(account, index, m_server, m_network, [](const ServerError &) {});
+    const PlayReport report = store->hold(ItemID::jellyfin("p1"), Date{10});
+    store->stop();
+    index.reset();
+    store->drop(report.id);
+    EXPECT_FALSE(store->hasUnsavedReports());
+    store.reset();
+    // A later store releases what is still held: nothing is, so nothing is pending.
+    OfflineIndex reopened(folder);
+    EXPECT_EQ(OutboxStore(account, borrowed(reopened), m_server, m_network, [](const ServerError &) {}).pendingCount(),
+              0);
 }

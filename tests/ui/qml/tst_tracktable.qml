@@ -174,9 +174,11 @@ TestCase {
         compare(title.text, "Time");
         compare(arrow.text, "\u25BC");
         const timeWidth = columns.data(columns.index(2, 0), Qt.UserRole + 5);
-        const arrowEnd = arrow.mapToItem(title.parent.parent, arrow.width, 0).x;
-        const titleStart = title.mapToItem(title.parent.parent, 0, 0).x;
-        verify(titleStart >= 0 && arrowEnd <= timeWidth, titleStart + " … " + arrowEnd + " in " + timeWidth);
+        // The row of title and arrow lays itself out at the next polish, so the geometry is awaited.
+        const arrowEnd = () => arrow.mapToItem(title.parent.parent, arrow.width, 0).x;
+        const titleStart = () => title.mapToItem(title.parent.parent, 0, 0).x;
+        tryVerify(() => titleStart() >= 0 && arrowEnd() <= timeWidth, 2000,
+                  titleStart() + " … " + arrowEnd() + " in " + timeWidth);
         // Read aloud, the header is named by its title and says how it sorts.
         const header = title.parent.parent;
         compare(header.Accessible.name, "Time");
