@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -48,7 +49,13 @@ struct ArtworkDiskCache::Shared {
     std::shared_ptr<HttpLoading> loader;
     std::size_t *downloads = nullptr; // the owner's counter; touched on the main thread only
     bool alive = true;
+    int fetching = 0; // running fetch bodies; main thread only
 };
+
+int ArtworkDiskCache::fetchesRunning() const
+{
+    return m_shared->fetching;
+}
 
 ArtworkDiskCache &ArtworkDiskCache::shared()
 {
@@ -121,6 +128,8 @@ void ArtworkDiskCache::prune(const QString &directory, int64_t maxBytes)
 QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, QUrl url, CancelToken token)
 {
     const QString path = shared->directory + "/" + fileName(url);
+    ++shared->fetching;
+    const auto running = qScopeGuard([shared] { --shared->fetching; });
     // Lambdas are named before co_await: g++ 12 destroys a temporary lambda of a co_await expression twice.
     auto read = [path] { return readWholeFile(path); };
     std::optional<QByteArray> stored = co_await runOnWorker(std::move(read), token);

@@ -74,6 +74,9 @@ public:
     std::size_t downloadCount() const { return m_downloads; }
     // How many URLs have a download or palette operation (for tests and diagnostics).
     std::size_t operationCount() const { return m_fetching.size() + m_sampling.size(); }
+    // How many fetches are still running, those whose callers all left among them: a cancelled
+    // download ends at its next network event (for tests and diagnostics).
+    int fetchesRunning() const;
 
 private:
     struct Shared;

@@ -230,6 +230,8 @@ TEST_F(ArtworkDiskCacheTest, endedOperationsAreForgotten)
     EXPECT_TRUE(await(cache->imageData(m_fake.url("/good")))->value);
     EXPECT_EQ(cache->downloadCount(), downloads);
     EXPECT_EQ(cache->operationCount(), 0u);
+    // The cancelled download winds down at its next network event.
+    EXPECT_TRUE(runEventsUntil([&] { return cache->fetchesRunning() == 0; }));
 }
 
 TEST_F(ArtworkDiskCacheTest, pruningDeletesTheOldestFilesBeyondTheCap)
