@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.UI
 
-// The player row of the window's toolbar band, 60 high: previous, play-pause and next from x 92; the
-// centre display (centred 440 wide when it fits, else narrow between the reserves, see
+// The player row of the window's toolbar band, 60 high: previous, play-pause and next from the leading
+// margin; the centre display (centred 440 wide when it fits, else narrow between the reserves, see
 // OstrelPlayerLayout); the volume, the caller's play-on control (`playOn`, one 36-wide button) and the
-// queue button ending 16 from the right. Without a track the transport is disabled at half opacity.
-// `displayFrame` is the display's frame in window coordinates, for the cover zoom.
+// queue button ending 16 from the trailing edge. Right to left (LayoutMirroring) the groups swap sides
+// and the display and trailing group mirror inside; the transport keeps its order, as the scrubber
+// keeps its direction. Without a track the transport is disabled at half opacity. `displayFrame` is
+// the display's frame in window coordinates, for the cover zoom.
 Item {
     id: root
     property bool hasTrack: false
@@ -52,6 +54,12 @@ Item {
     readonly property rect displayFrame: frameOf(display, display.x, display.y, display.width, display.height,
                                                  Window.width, Window.height)
     readonly property alias display: display
+    readonly property bool mirrored: LayoutMirroring.enabled
+
+    // The x of a group `groupWidth` wide that starts `leadingX` from the leading edge.
+    function placed(leadingX, groupWidth) {
+        return mirrored ? width - leadingX - groupWidth : leadingX;
+    }
 
     // The display's frame in window coordinates (the extra arguments only make the binding follow them).
     function frameOf(item) {
@@ -83,7 +91,9 @@ Item {
 
     Row {
         objectName: "transport"
-        x: 92
+        x: root.placed(root.layout.transportX, width)
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         enabled: root.hasTrack
@@ -104,7 +114,7 @@ Item {
     OstrelPlayerDisplay {
         id: display
         objectName: "display"
-        x: root.layout.displayX
+        x: root.placed(root.layout.displayX, width)
         width: root.layout.displayWidth
         height: 44
         anchors.verticalCenter: parent.verticalCenter
@@ -131,7 +141,7 @@ Item {
 
     Row {
         objectName: "trailing"
-        x: root.layout.trailingX
+        x: root.placed(root.layout.trailingX, width)
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         Item {

@@ -9,8 +9,6 @@ namespace ostrel {
 namespace {
 constexpr double trailingWithVolume = 100 + 8 + 4 + 36 + 4 + 36;
 constexpr double trailingWithoutVolume = 36 + 4 + 36;
-constexpr double leadBesideSidebar = 292;
-constexpr double leadBesideRail = 224;
 } // namespace
 
 ToolbarPlayerLayout toolbarPlayerLayout(double width, bool hasVolume, bool hasSidebar)
@@ -18,7 +16,7 @@ ToolbarPlayerLayout toolbarPlayerLayout(double width, bool hasVolume, bool hasSi
     using L = ToolbarPlayerLayout;
     L layout;
     layout.trailingX = width - L::edge - (hasVolume ? trailingWithVolume : trailingWithoutVolume);
-    layout.lead = hasSidebar ? leadBesideSidebar : leadBesideRail;
+    layout.lead = hasSidebar ? L::leadBesideSidebar : L::leadBesideRail;
     layout.right = layout.trailingX - L::edge;
     const double centredX = (width - L::centredWidth) / 2;
     const double free = std::max(layout.right - layout.lead, 0.0);

@@ -2,10 +2,12 @@
 // The player components' layout and text rules, as pure functions and the QML singleton
 // OstrelPlayerLayout.
 //
-// Toolbar player, for a toolbar W wide: the trailing group (volume 100 + 8 + 4, play-on 36, 4, queue
-// 36; 76 without volume) ends 16 from the right edge; the display (440 wide) is centred in the window
-// when it fits between `lead` (292 beside a sidebar, else 224) and 16 before the trailing group;
-// otherwise it is narrow and fills exactly that space (at least 1 wide), starting at `lead`.
+// Toolbar player, for a toolbar W wide: the transport (three 36-wide buttons 4 apart) starts at the
+// leading margin, 16; the trailing group (volume 100 + 8 + 4, play-on 36, 4, queue 36; 76 without
+// volume) ends 16 from the right edge; the display (440 wide) is centred in the window when it fits
+// between `lead` (292 beside a sidebar, clear of the back button; else 16 after the transport, 148)
+// and 16 before the trailing group; otherwise it is narrow and fills exactly that space (at least 1
+// wide), starting at `lead`. Right to left the same numbers count from the right edge.
 //
 // Mini player: the wide arrangement from 756 given width with a volume slider, 640 without, unless
 // compact only; wide it is at most 920 (800 without volume) wide plus the 16-pt side insets.
@@ -28,13 +30,20 @@ class ToolbarPlayerLayout {
     Q_PROPERTY(double displayX MEMBER displayX CONSTANT)
     Q_PROPERTY(double displayWidth MEMBER displayWidth CONSTANT)
     Q_PROPERTY(bool isNarrow MEMBER isNarrow CONSTANT)
+    Q_PROPERTY(double transportX READ transportStart CONSTANT)
 
 public:
     static constexpr double height = 60;
     static constexpr double displayHeight = 44;
     static constexpr double centredWidth = 440;
-    static constexpr double transportX = 92;
     static constexpr double edge = 16;
+    // The window manager draws the window's buttons outside its content, so nothing has to be kept
+    // clear left of the transport (a title bar drawn inside the toolbar would need about 76 more): it
+    // starts at the leading margin, and the display's lead beside the rail follows it.
+    static constexpr double transportX = edge;
+    static constexpr double transportWidth = 36 + 4 + 36 + 4 + 36;
+    static constexpr double leadBesideRail = transportX + transportWidth + edge;
+    static constexpr double leadBesideSidebar = 292;
 
     double trailingX = 0;
     double lead = 0;
@@ -42,6 +51,7 @@ public:
     double displayX = 0;
     double displayWidth = 0;
     bool isNarrow = false;
+    double transportStart() const { return transportX; }
     bool operator==(const ToolbarPlayerLayout &) const = default;
 };
 

@@ -135,7 +135,11 @@ TEST(ToolbarPlayer, centredWhenItFitsElseNarrowBetweenTheReserves)
         bool sidebar;
         ToolbarPlayerLayout expected;
     } cases[] = {
-        {1000, false, false, {908, 224, 892, 280, 440, false}},
+        {1000, false, false, {908, 148, 892, 280, 440, false}},
+        // Beside the rail the display starts 16 after the transport, which starts at the margin.
+        {480, false, false, {388, 148, 372, 148, 224, true}},
+        {736, false, false, {644, 148, 628, 148, 440, false}},
+        {735, false, false, {643, 148, 627, 148, 479, true}},
         {800, true, true, {596, 292, 580, 292, 288, true}},
         {400, true, true, {196, 292, 180, 292, 1, true}},
         {1600, true, true, {1396, 292, 1380, 580, 440, false}},

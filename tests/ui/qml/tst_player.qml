@@ -257,7 +257,7 @@ TestCase {
         verify(findChild(host.toolbar, "scrubber").visible);
         host.width = 700;
         verify(host.toolbar.layout.isNarrow);
-        compare(display.x, 224);
+        compare(display.x, 148);
         verify(!findChild(host.toolbar, "scrubber").visible, "narrow: no scrubber");
         verify(!findChild(host.toolbar, "shuffle").visible, "narrow: the heart alone");
         verify(findChild(host.toolbar, "progressLine").visible);

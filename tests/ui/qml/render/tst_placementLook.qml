@@ -3,7 +3,8 @@ import QtTest
 import Ostrel.UI
 
 // Pixel checks of where controls put their ink: glyphs centred in their buttons and groups, texts
-// whole inside their boxes (not cut by an edge), and a settings row mirrored as a whole right to left.
+// whole inside their boxes (not cut by an edge), a settings row mirrored as a whole right to left, and
+// the toolbar player at the window's smallest width using its whole width.
 // Every control is drawn in white ink on black, so ink is any pixel brighter than the threshold.
 TestCase {
     id: testCase
@@ -35,6 +36,14 @@ TestCase {
             leading: [ OstrelModeButton { symbol: "repeat"; label: "Repeat" } ]
             center: OstrelPlayerNameLine { name: "Living room" }
         } }
+    Component { id: toolbar; OstrelPlayerToolbar {
+            width: parent.width
+            hasTrack: true
+            title: "Harbour Lights"
+            detail: "The Tidewater Band"
+            playOn: Component { OstrelMiniButton { symbol: "airplayaudio"; label: "Play on" } }
+        } }
+    TextMetrics { id: titleMetrics; font: OstrelFont.displayTitle; text: "Harbour Lights" }
     Component { id: modeButton; OstrelModeButton { label: "Mode" } }
     Component { id: nameLine; OstrelPlayerNameLine { name: "Kitchen"; isReachable: false } }
     Component { id: settingsLink; OstrelSettingsLink {
@@ -188,5 +197,42 @@ TestCase {
         const digit = children.find(c => c.text === "0");
         const unit = children.find(c => c.text === "s");
         verify(digit.x < unit.x, "digit at " + digit.x + ", unit at " + unit.x);
+    }
+
+    // At 480 (the window's minimum, beside the rail, no volume) the transport starts at the leading
+    // margin and the display takes the room up to the trailing group: a short title is shown whole,
+    // not cut to "Harbou…" beside an empty strip. Right to left the same holds from the right edge.
+    function test_toolbarAt480ShowsAShortTitleWhole_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_toolbarAt480ShowsAShortTitleWhole(data) {
+        const shot = host(toolbar, 480, 60, {}, data.mirrored);
+        const bar = shot.item;
+        const title = findChild(bar, "title");
+        verify(!title.truncated, "the title is not elided in a display " + findChild(bar, "display").width + " wide");
+        const topLeft = title.mapToItem(shot.box, 0, 0);
+        const ink = inkBox(shot.image, Math.floor(topLeft.x), Math.floor(topLeft.y),
+                           Math.ceil(topLeft.x + title.width), Math.ceil(topLeft.y + title.height), 160);
+        verify(ink !== null, "the title draws");
+        verify(ink.right - ink.left + 1 >= titleMetrics.advanceWidth - 4,
+               "the title's ink spans its whole text: " + (ink.right - ink.left + 1) + " of "
+               + titleMetrics.advanceWidth);
+        // Narrow, the title sits at the display's leading side, after the cover tile.
+        const display = findChild(bar, "display");
+        const displayLeft = display.mapToItem(shot.box, 0, 0).x;
+        if (data.mirrored)
+            verify(ink.right <= displayLeft + display.width - 48 && ink.right >= displayLeft + display.width - 56,
+                   "right to left the title ends after the tile: " + JSON.stringify(ink));
+        else
+            verify(ink.left >= displayLeft + 48 && ink.left <= displayLeft + 56,
+                   "the title starts after the tile: " + JSON.stringify(ink));
+        const margin = 16;
+        // Leading side: the previous glyph is the ink nearest the edge, centred in its 36-wide button
+        // that starts at the margin.
+        const lead = data.mirrored ? inkBox(shot.image, 480 - 60, 0, 480, 60) : inkBox(shot.image, 0, 0, 60, 60);
+        verify(lead !== null, "the transport draws");
+        const fromEdge = data.mirrored ? 480 - 1 - lead.right : lead.left;
+        verify(fromEdge > margin && fromEdge <= margin + 18, "no empty strip before the transport: ink "
+               + fromEdge + " from the leading edge");
     }
 }
