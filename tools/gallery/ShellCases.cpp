@@ -114,10 +114,12 @@ QString miniPlayer(const QString &state, int width, const QString &attributes = 
         .arg(width);
 }
 
-QString playerToolbar(const QString &state, int width, bool sidebar)
+QString playerToolbar(const QString &state, int width, bool sidebar, bool rightToLeft = false)
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
+    LayoutMirroring.enabled: %4
+    LayoutMirroring.childrenInherit: true
     %1
     Rectangle { anchors.fill: parent; color: OstrelColor.scrim }
     OstrelPlayerToolbar {
@@ -133,7 +135,8 @@ QString playerToolbar(const QString &state, int width, bool sidebar)
 })")
         .arg(fakePlayer(state, QStringLiteral("volume: 0.6; isFavourite: true; isShuffled: true")))
         .arg(width)
-        .arg(sidebar ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(sidebar ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(rightToLeft ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 const QString samplePlayers = QStringLiteral(R"([
@@ -231,6 +234,9 @@ std::vector<GalleryCase> shellCases()
          60,
          {{QStringLiteral("centred"), playerToolbar(QStringLiteral("playing"), 1000, false)},
           {QStringLiteral("narrow"), playerToolbar(QStringLiteral("paused"), 800, true)},
+          {QStringLiteral("narrowest"), playerToolbar(QStringLiteral("playing"), 480, false)},
+          {QStringLiteral("rtl"), playerToolbar(QStringLiteral("playing"), 1000, false, true)},
+          {QStringLiteral("narrow-rtl"), playerToolbar(QStringLiteral("paused"), 800, true, true)},
           {QStringLiteral("idle"), playerToolbar(QStringLiteral("idle"), 1000, false)}}},
         {QStringLiteral("transport"), 480, 300, {{QStringLiteral("all"), transportAndModes()}}},
         {QStringLiteral("play-on"),
