@@ -6,18 +6,24 @@ Rectangle {
     id: root
     property string text
 
-    implicitWidth: label.implicitWidth + 32
+    implicitWidth: Math.ceil(whole.advanceWidth) + 32
     implicitHeight: label.implicitHeight + 16
     radius: height / 2
     color: OstrelEnvironment.surface.fill
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
+    TextMetrics {
+        id: whole
+        font: label.font
+        text: root.text
+    }
     Text {
         id: label
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 32)
-        text: root.text
+        // Cut by hand: no space is left before the ellipsis.
+        text: OstrelControls.elidedLine(root.text, font, root.width - 32)
         font.family: OstrelFont.subheadline.family
         font.pixelSize: OstrelFont.subheadline.pixelSize
         font.weight: Font.DemiBold

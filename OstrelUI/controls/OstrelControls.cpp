@@ -40,6 +40,13 @@ int OstrelControls::indexAt(double y, double height, int count) const
     return ControlRules::indexAt(y, height, count).value_or(-1);
 }
 
+QVariantMap OstrelControls::fittedText(const QString &text, const QFont &font, double width, int maxLines,
+                                       int minimumPixelSize) const
+{
+    const FittedText fitted = ostrel::fittedText(text, font, width, maxLines, minimumPixelSize);
+    return {{QStringLiteral("text"), fitted.text}, {QStringLiteral("font"), fitted.font}};
+}
+
 QVariantList OstrelControls::heroWideTrailingStops() const
 {
     QVariantList list;

@@ -4,11 +4,13 @@
 //     height: OstrelControls.barHeights(moving, seconds)[index]
 //     enabled: OstrelControls.canIncrease(value, lower, upper, step)
 #include "OstrelUI/controls/ControlRules.h"
+#include "OstrelUI/text/TextFit.h"
 
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QVariantList>
+#include <QVariantMap>
 
 namespace ostrel {
 
@@ -42,6 +44,15 @@ public:
     Q_INVOKABLE double volumeIncremented(double v) const { return ControlRules::volumeIncremented(v); }
     Q_INVOKABLE double volumeDecremented(double v) const { return ControlRules::volumeDecremented(v); }
     Q_INVOKABLE QString volumePercentText(double v) const { return ControlRules::volumePercentText(v); }
+
+    // Texts cut or fitted to a width, no space before the ellipsis (see TextFit.h). fittedText gives
+    // {text, font}: bind both to the Text that shows it.
+    Q_INVOKABLE QString elidedLine(const QString &text, const QFont &font, double width) const
+    {
+        return ostrel::elidedLine(text, font, width);
+    }
+    Q_INVOKABLE QVariantMap fittedText(const QString &text, const QFont &font, double width, int maxLines,
+                                       int minimumPixelSize) const;
 
     Q_INVOKABLE QString displayCode(const QString &code) const { return ControlRules::displayCode(code); }
     Q_INVOKABLE QString spelledCode(const QString &code) const { return ControlRules::spelledCode(code); }

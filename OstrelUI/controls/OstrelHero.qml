@@ -108,16 +108,17 @@ Item {
         anchors.bottomMargin: 16
         spacing: 2
         Text {
+            objectName: "heroTitle"
+            // Shrunk to fit two lines, else cut at the end of the second (see OstrelControls.fittedText).
+            readonly property var fitted: OstrelControls.fittedText(root.title, OstrelFont.heroTitle, width, 2,
+                                                                    Math.floor(OstrelFont.heroTitle.pixelSize * 0.7))
             width: parent.width
-            text: root.title
-            font: OstrelFont.heroTitle
+            text: fitted.text
+            font: fitted.font
             color: OstrelColor.ink
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            fontSizeMode: Text.Fit
-            height: Math.min(implicitHeight, 2 * OstrelFont.heroTitle.pixelSize * 1.3)
-            minimumPixelSize: Math.floor(OstrelFont.heroTitle.pixelSize * 0.7)
             textFormat: Text.PlainText
             style: root.style === OstrelHeroStyle.scrimmed && root.hasArtwork ? Text.Normal : Text.Raised
             styleColor: OstrelColor.heroShade

@@ -38,14 +38,7 @@ Item {
         color: OstrelColor.fill
         clip: true
 
-        // The band's colour behind the artwork's rounded lower corners: the seam reads straight.
-        Rectangle {
-            visible: root.showsArtistLine
-            y: root.artHeight - 14
-            width: parent.width
-            height: 28
-            color: root.bandColour
-        }
+        // Above the artist band the artwork's lower corners stay square: the seam runs straight.
         LoadedArtwork {
             objectName: "artwork"
             width: parent.width
@@ -54,6 +47,7 @@ Item {
             title: ""
             showsPlaceholder: true
             cornerRadius: 14
+            roundedCorners: root.showsArtistLine ? 1 | 2 : 15
         }
         Rectangle {
             visible: !root.showsArtistLine
@@ -70,6 +64,8 @@ Item {
             y: root.artHeight - height
             width: parent.width
             height: titleText.implicitHeight + 24
+            // Rounded with the card when it ends the card (its top corners are clear anyway).
+            radius: root.showsArtistLine ? 0 : 14
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
                 GradientStop { position: 1; color: OstrelColor.playingBackdrop }

@@ -1,6 +1,10 @@
-// Status line, duration text and the time text and arithmetic of the scrubber.
+// Status line, duration text, the time text and arithmetic of the scrubber, and texts cut or fitted
+// to a width.
 #include "OstrelUI/text/OstrelStatusLine.h"
 #include "OstrelUI/text/OstrelTime.h"
+#include "OstrelUI/text/TextFit.h"
+
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -101,4 +105,66 @@ TEST(Scrubber, dragsSeekOnlyWithAUsableDurationAndWidth)
     EXPECT_FALSE(OstrelTime::seekTarget(50, 200, std::nullopt));
     EXPECT_FALSE(OstrelTime::seekTarget(50, 200, 0.0));
     EXPECT_FALSE(OstrelTime::dragFraction(50, notANumber, 120.0));
+}
+
+namespace {
+QFont pixelFont(int size)
+{
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(size);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+const QString ellipsis(QChar(0x2026));
+} // namespace
+
+TEST(TextFit, aLineCutWhereAWordEndsKeepsNoSpaceBeforeTheEllipsis)
+{
+    const QFont font = pixelFont(13);
+    const QFontMetricsF metrics(font);
+    const QString text = QStringLiteral("to see it grow or cut");
+    // Room for "to see it grow " and the ellipsis: the plain cut would read "grow …".
+    const double room = metrics.horizontalAdvance(QStringLiteral("to see it grow ") + ellipsis) + 0.5;
+    ASSERT_EQ(metrics.elidedText(text, Qt::ElideRight, room), QStringLiteral("to see it grow ") + ellipsis);
+    EXPECT_EQ(elidedLine(text, font, room), QStringLiteral("to see it grow") + ellipsis);
+
+    const double whole = metrics.horizontalAdvance(text);
+    EXPECT_EQ(elidedLine(text, font, std::ceil(whole)), text) << "a text that fits stays whole";
+    EXPECT_EQ(elidedLine(text, font, 0), text) << "not laid out yet";
+    EXPECT_EQ(elidedLine(text, font, notANumber), text);
+    const QString cut = elidedLine(text, font, whole / 2);
+    EXPECT_TRUE(cut.endsWith(ellipsis)) << cut.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(cut), whole / 2);
+}
+
+TEST(TextFit, aTitleShrinksToFitItsLinesBeforeItIsCut)
+{
+    const QFont font = pixelFont(28);
+    const QString title = QStringLiteral("Miles Davis");
+    // One line 2 px wider than the title at 24 px: 28 to 25 px do not fit, 24 does.
+    const double width = QFontMetricsF(pixelFont(24)).horizontalAdvance(title) + 2;
+    ASSERT_GT(QFontMetricsF(pixelFont(25)).horizontalAdvance(title), width);
+    const FittedText shrunk = fittedText(title, font, width, 1, 20);
+    EXPECT_EQ(shrunk.text, title);
+    EXPECT_EQ(shrunk.font.pixelSize(), 24);
+    EXPECT_EQ(shrunk.font.weight(), font.weight()) << "only the size changes";
+
+    const FittedText whole = fittedText(title, font, 1000, 2, 20);
+    EXPECT_EQ(whole.text, title);
+    EXPECT_EQ(whole.font.pixelSize(), 28);
+    EXPECT_EQ(fittedText(title, font, 0, 2, 20), (FittedText{title, font})) << "not laid out yet";
+
+    // Too long even at the smallest size: two lines, the second cut, no space before the ellipsis.
+    const QString longTitle = QStringLiteral("A much longer title than any button was drawn for, to see it grow or cut "
+                                             "A much longer title than any button was drawn for");
+    const FittedText cut = fittedText(longTitle, font, 300, 2, 19);
+    EXPECT_EQ(cut.font.pixelSize(), 19);
+    const QStringList lines = cut.text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << cut.text.toStdString();
+    EXPECT_TRUE(longTitle.startsWith(lines[0] + QLatin1Char(' '))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(ellipsis)) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].chopped(1).endsWith(QLatin1Char(' '))) << lines[1].toStdString();
+    const QFontMetricsF metrics(cut.font);
+    for (const QString &line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), 300) << line.toStdString();
 }

@@ -231,7 +231,8 @@ std::vector<GalleryCase> controlsCases()
                  " OstrelDownloadedOnlyMenu { isOn: parent.filter }\n"
                  " OstrelFormatBadge { text: \"FLAC 44.1 / 16\"; anchors.verticalCenter: parent.verticalCenter }\n"
                  " OstrelFormatBadge { text: \"Mixed formats\"; anchors.verticalCenter: parent.verticalCenter } }"))},
-        {QStringLiteral("home-cards"), 720, 280,
+        // 300 high: the wide card under the tiles ends 16 above the bottom edge.
+        {QStringLiteral("home-cards"), 720, 300,
          plainStates(
              {{"artists-answered", QStringLiteral("artistLineAnswered: true; artists: \"Miles Davis, John Coltrane\"")},
               {"artists-pending", QStringLiteral("artistLineAnswered: false")},

@@ -184,7 +184,7 @@ QString coverZoom(bool presented)
 QString transportAndModes()
 {
     return QStringLiteral(R"(Column {
-    x: 20; y: 16; width: 440; spacing: 24
+    x: 20; y: 20; width: 440; spacing: 24
     OstrelTransport { anchors.horizontalCenter: parent.horizontalCenter; isPlaying: true }
     OstrelTransport { anchors.horizontalCenter: parent.horizontalCenter; isPlaying: false; isBuffering: true }
     OstrelModeRow {
@@ -238,7 +238,8 @@ std::vector<GalleryCase> shellCases()
           {QStringLiteral("rtl"), playerToolbar(QStringLiteral("playing"), 1000, false, true)},
           {QStringLiteral("narrow-rtl"), playerToolbar(QStringLiteral("paused"), 800, true, true)},
           {QStringLiteral("idle"), playerToolbar(QStringLiteral("idle"), 1000, false)}}},
-        {QStringLiteral("transport"), 480, 300, {{QStringLiteral("all"), transportAndModes()}}},
+        // 291 high: the ink keeps 20 from the top and bottom edges, as the glyphs do from the sides.
+        {QStringLiteral("transport"), 480, 291, {{QStringLiteral("all"), transportAndModes()}}},
         {QStringLiteral("play-on"),
          400,
          320,

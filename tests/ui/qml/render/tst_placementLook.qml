@@ -4,7 +4,7 @@ import Ostrel.UI
 
 // Pixel checks of where controls put their ink: glyphs centred in their buttons and groups, texts
 // whole inside their boxes (not cut by an edge), a settings row mirrored as a whole right to left, and
-// the toolbar player at the window's smallest width using its whole width.
+// the toolbar player at the window's smallest width using its whole width, and a mix card's corners.
 // Every control is drawn in white ink on black, so ink is any pixel brighter than the threshold.
 TestCase {
     id: testCase
@@ -42,6 +42,11 @@ TestCase {
             title: "Harbour Lights"
             detail: "The Tidewater Band"
             playOn: Component { OstrelMiniButton { symbol: "airplayaudio"; label: "Play on" } }
+        } }
+    Component { id: mixCard; OstrelMixCard {
+            title: "Daily Mix 1"
+            artistLineAnswered: true
+            palette: ({colours: ["#c2502e", "#e0a019", "#3f6fd0"], base: "#7a2a1e"})
         } }
     TextMetrics { id: titleMetrics; font: OstrelFont.displayTitle; text: "Harbour Lights" }
     Component { id: modeButton; OstrelModeButton { label: "Mode" } }
@@ -234,5 +239,30 @@ TestCase {
         const fromEdge = data.mirrored ? 480 - 1 - lead.right : lead.left;
         verify(fromEdge > margin && fromEdge <= margin + 18, "no empty strip before the transport: ink "
                + fromEdge + " from the leading edge");
+    }
+
+    // A mix card is rounded as a whole: where the artwork meets the artist band the seam runs straight
+    // to the card's sides (the artwork's lower corners are square), and without the band the title's
+    // darkening follows the card's rounded lower corners.
+    function test_mixCardCornersAreTheCardsOwn() {
+        const banded = host(mixCard, 260, 222, {artists: "Miles Davis"});
+        const seam = banded.item.artHeight;
+        const near = (a, b) => Math.abs(a.r - b.r) + Math.abs(a.g - b.g) + Math.abs(a.b - b.b) < 0.08;
+        // Just above the seam the side pixels are the artwork's, as 20 px further in.
+        for (const x of [1, 258]) {
+            const side = banded.image.pixel(x, seam - 2);
+            const inner = banded.image.pixel(x === 1 ? 21 : 238, seam - 2);
+            verify(near(side, inner), "the artwork reaches the side at x " + x + ": " + side + ", inside " + inner);
+        }
+        // On white, so that the title's dark gradient shows wherever it overhangs the rounded corner.
+        const white = createTemporaryObject(onBlack, testCase, {width: 260, height: 222, color: "white"});
+        const bare = mixCard.createObject(white.children[0], {});
+        waitForRendering(white);
+        const image = grabImage(white);
+        verify(!bare.showsArtistLine);
+        for (const corner of [[1, 220], [258, 220]]) {
+            const p = image.pixel(corner[0], corner[1]);
+            verify(Math.min(p.r, p.g, p.b) > 0.9, "the lower corner is rounded off: " + p + " at " + corner);
+        }
     }
 }
