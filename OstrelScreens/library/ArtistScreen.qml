@@ -76,6 +76,12 @@ Item {
 
     Panes {
         anchors.fill: parent
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
         isSectioned: true
         head: OstrelHero {
             artwork: root.model.photo

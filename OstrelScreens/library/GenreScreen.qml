@@ -74,6 +74,12 @@ Item {
 
     Loader {
         anchors.fill: parent
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
         sourceComponent: root.sideBySide ? twoPanes : oneColumn
     }
 

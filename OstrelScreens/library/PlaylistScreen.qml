@@ -80,6 +80,12 @@ Item {
 
     Loader {
         anchors.fill: parent
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
         sourceComponent: root.model.isEditing ? editPage : root.desktop ? desktopPage : tabsPage
     }
 
