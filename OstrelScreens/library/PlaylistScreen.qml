@@ -106,11 +106,33 @@ Item {
                 topPadding: root.shell === OstrelShell.rail ? 2 : 20
                 bottomPadding: 16
                 spacing: 16
-                OstrelCover {
+                // The cover, square, over its shadow (8 down, softened over 14 points in rings: no blur
+                // under the software renderer).
+                Item {
+                    readonly property real side: root.shell === OstrelShell.rail ? 112 : 128
                     anchors.verticalCenter: parent.verticalCenter
-                    width: root.shell === OstrelShell.rail ? 112 : 128
-                    artwork: root.model.artwork
-                    title: root.model.name
+                    width: side
+                    height: side
+                    Repeater {
+                        model: 7
+                        Rectangle {
+                            required property int index
+                            readonly property real spread: 2 * (index + 1)
+                            x: -spread
+                            y: 8 - spread
+                            width: parent.width + 2 * spread
+                            height: parent.height + 2 * spread
+                            radius: 8 + spread
+                            color: OstrelColor.shadow
+                            opacity: 0.09
+                        }
+                    }
+                    OstrelCover {
+                        objectName: "playlistCover"
+                        anchors.fill: parent
+                        artwork: LibraryLayout.coverArtwork(root.model.artwork)
+                        title: root.model.name
+                    }
                 }
                 Column {
                     width: parent.width - (root.shell === OstrelShell.rail ? 112 : 128) - 16
