@@ -142,6 +142,7 @@ Item {
                         width: parent.width
                         spacing: 2
                         Text {
+                            objectName: "playlistTitle"
                             width: parent.width
                             text: root.model.name
                             textFormat: Text.PlainText

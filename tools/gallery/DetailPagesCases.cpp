@@ -11,6 +11,7 @@
 #include "OstrelScreens/session/SessionModel.h"
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"
+#include "OstrelUI/layout/OstrelFold.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -129,6 +130,7 @@ private:
 
 // A session of the stand-in account "ada" over the library above; `page` opens one page: "genre",
 // "folders", "folder", "emptyFolder", "artist", "playlist", "search" or "nothingFound".
+// verticalFold(width, height) makes the hinge of a page shown beside a fold.
 class GalleryDetailPages : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::SessionModel *session READ session CONSTANT)
@@ -156,6 +158,12 @@ public:
     }
 
     SessionModel *session() { return m_session.get(); }
+    // A vertical hinge 28 wide in the middle of a page `width` × `height`, as the environment's fold.
+    Q_INVOKABLE QVariant verticalFold(double width, double height) const
+    {
+        return QVariant::fromValue(
+            OstrelFold(QRectF(width / 2 - 14, 0, 28, height), OstrelFold::Axis::vertical, true, false));
+    }
     QString page() const { return m_page; }
     void setPage(const QString &page)
     {
@@ -246,6 +254,27 @@ QString window(const QString &page)
         .arg(page);
 }
 
+// The genre page beside a vertical fold (the tabs shell): the name, count, band and the artists as
+// rows with their photos in the leading pane, the albums in the trailing one.
+QString besideFold()
+{
+    return QStringLiteral(R"(Item {
+    id: area
+    anchors.fill: parent
+    GalleryDetailPages { id: gallery; page: "genre" }
+    OstrelWash { anchors.fill: parent; palette: null; muted: true }
+    GenreScreen {
+        anchors.fill: parent
+        OstrelEnvironment.shell: OstrelShell.tabs
+        OstrelEnvironment.fold: gallery.verticalFold(area.width, area.height)
+        model: gallery.session.makeGenreModel(gallery.session.libraryNavigator, 0, area)
+        navigator: gallery.session.libraryNavigator
+        actions: gallery.session.libraryActions
+        queueActions: gallery.session.libraryActions.queue
+    }
+})");
+}
+
 std::vector<GalleryCase> makeCases()
 {
     std::vector<GalleryCase> cases;
@@ -255,6 +284,7 @@ std::vector<GalleryCase> makeCases()
              {"genre", "folders", "folder", "emptyFolder", "artist", "playlist", "search", "nothingFound"})
             // Taken once the page's model has loaded from the stand-in session.
             pages.states.push_back({QString::fromLatin1(page), window(QString::fromLatin1(page)), {}, 400});
+        pages.states.push_back({QStringLiteral("genreBesideFold"), besideFold(), {}, 400});
         cases.push_back(std::move(pages));
     }
     return cases;
