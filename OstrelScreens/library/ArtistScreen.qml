@@ -13,8 +13,8 @@ import Ostrel.Screens
 //   navigator     the tab's navigator (albums open on it)
 //   actions       the session's LibraryActions (the top tracks' menus)
 //   queueActions  the session's QueueActions (the album cells' queue menus)
-//   downloadControl  the band's download control (made by the downloads area with the artist's
-//                 collection); none: the slot stays empty
+//   downloadControl  the download control (made by the downloads area with the artist's collection),
+//                 whose item the band shows on its trailing side; none: no download item
 Item {
     id: root
     // The page item whose chrome (the window's title and page actions) this page sets.
@@ -95,14 +95,26 @@ Item {
                 disc: ({id: "shuffle", symbol: "shuffle", label: "Shuffle"})
                 leading: [{id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio", isLit: false,
                            scale: 1}]
-                trailing: []
+                // The download item of the downloads area's control, on the trailing side.
+                trailing: downloadSlot.item && downloadSlot.item.item.id !== undefined ? [downloadSlot.item.item] : []
                 onDiscClicked: root.model.playShuffled()
-                onActionTriggered: id => { if (id === "radio") root.model.playRadio(); }
+                onActionTriggered: id => {
+                    if (id === "radio")
+                        root.model.playRadio();
+                    else if (downloadSlot.item && id === downloadSlot.item.item.id)
+                        downloadSlot.item.triggered();
+                }
+                onActionConfirmed: id => {
+                    if (downloadSlot.item && id === downloadSlot.item.item.id)
+                        downloadSlot.item.confirmed();
+                }
             }
-            // The download control stands with the band's trailing side.
+            // The download control (made by the downloads area) is not drawn itself: the band draws its
+            // item and hands it the clicks.
             Loader {
+                id: downloadSlot
                 objectName: "artistDownloadSlot"
-                anchors.horizontalCenter: parent.horizontalCenter
+                visible: false
                 active: root.downloadControl !== null
                 sourceComponent: root.downloadControl
             }
