@@ -185,7 +185,8 @@ Item {
                 title: "Albums"
                 detail: root.model.yearsText
             }
-            // The artist's albums as cells (cover, title, year), as many columns as the width holds.
+            // The artist's albums as cells (cover, then title and year centred under it), as many columns as
+            // the width holds.
             Grid {
                 id: albumGrid
                 objectName: "artistAlbums"
@@ -205,7 +206,7 @@ Item {
                         width: albumGrid.tileWidth
                         title: cell.model.title
                         detail: cell.model.year === undefined || cell.model.year === null ? "" : String(cell.model.year)
-                        alignment: Qt.AlignLeft
+                        alignment: Qt.AlignHCenter
                         picture: OstrelCover {
                             width: cell.width
                             height: cell.width

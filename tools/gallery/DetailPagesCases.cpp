@@ -275,6 +275,45 @@ QString besideFold()
 })");
 }
 
+// A page of the route `page` opens, shown on its own (no window shell) in the sidebar shell: the
+// playlist page in its editor ("playlist", editing), or the artist page ("artist") in a window tall
+// enough for its albums.
+QString onItsOwn(const QString &page)
+{
+    return QStringLiteral(R"(Item {
+    id: area
+    anchors.fill: parent
+    OstrelEnvironment.shell: OstrelShell.sidebar
+    GalleryDetailPages { id: gallery; page: "%1" }
+    OstrelWash { anchors.fill: parent; palette: null; muted: true }
+    Loader {
+        anchors.fill: parent
+        sourceComponent: gallery.page === "playlist" ? playlist : artist
+    }
+    Component {
+        id: playlist
+        PlaylistScreen {
+            model: gallery.session.makePlaylistModel(gallery.session.libraryNavigator, 0, area)
+            navigator: gallery.session.libraryNavigator
+            actions: gallery.session.libraryActions
+            // The editor opens once the entries have loaded.
+            onLoadStateChanged: if (loadState === 1)
+                model.startEditing()
+        }
+    }
+    Component {
+        id: artist
+        ArtistScreen {
+            model: gallery.session.makeArtistModel(gallery.session.libraryNavigator, 0, area)
+            navigator: gallery.session.libraryNavigator
+            actions: gallery.session.libraryActions
+            queueActions: gallery.session.libraryActions.queue
+        }
+    }
+})")
+        .arg(page);
+}
+
 std::vector<GalleryCase> makeCases()
 {
     std::vector<GalleryCase> cases;
@@ -287,6 +326,10 @@ std::vector<GalleryCase> makeCases()
         pages.states.push_back({QStringLiteral("genreBesideFold"), besideFold(), {}, 400});
         cases.push_back(std::move(pages));
     }
+    GalleryCase alone{QStringLiteral("detail-pages-alone"), 900, 1300, {}};
+    alone.states.push_back({QStringLiteral("playlistEditing"), onItsOwn(QStringLiteral("playlist")), {}, 400});
+    alone.states.push_back({QStringLiteral("artistWithAlbums"), onItsOwn(QStringLiteral("artist")), {}, 400});
+    cases.push_back(std::move(alone));
     return cases;
 }
 
