@@ -86,6 +86,7 @@ Item {
                             spacing: 2
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: root.model.title
                                 textFormat: Text.PlainText
                                 font: OstrelFont.pageTitle
@@ -97,6 +98,7 @@ Item {
                             }
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 visible: root.hasTracks
                                 text: OstrelStatusText.line(root.model.trackCount, root.model.knownSeconds)
                                 textFormat: Text.PlainText

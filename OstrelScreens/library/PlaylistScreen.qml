@@ -144,6 +144,7 @@ Item {
                         Text {
                             objectName: "playlistTitle"
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: root.model.name
                             textFormat: Text.PlainText
                             font: OstrelFont.pageTitle
@@ -159,6 +160,7 @@ Item {
                                 : root.model.seedTrackCount !== undefined
                                   ? OstrelStatusText.line(root.model.seedTrackCount, root.model.seedDuration) : ""
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             visible: line !== ""
                             text: line
                             textFormat: Text.PlainText
@@ -240,6 +242,7 @@ Item {
                     }
                     Text {
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         visible: root.model.notice !== ""
                         text: root.model.notice
                         textFormat: Text.PlainText

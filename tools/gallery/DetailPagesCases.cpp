@@ -243,15 +243,18 @@ void registerTypes()
 }
 Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
-QString window(const QString &page)
+// The window of `page`; mirrored: laid out right to left.
+QString window(const QString &page, bool mirrored = false)
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
+    LayoutMirroring.enabled: %2
+    LayoutMirroring.childrenInherit: true
     GalleryDetailPages { id: gallery; page: "%1" }
     OstrelWash { anchors.fill: parent; palette: null; muted: true }
     SessionTabs { anchors.fill: parent; session: gallery.session }
 })")
-        .arg(page);
+        .arg(page, mirrored ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 // The genre page beside a vertical fold (the tabs shell): the name, count, band and the artists as
@@ -324,6 +327,11 @@ std::vector<GalleryCase> makeCases()
             // Taken once the page's model has loaded from the stand-in session.
             pages.states.push_back({QString::fromLatin1(page), window(QString::fromLatin1(page)), {}, 400});
         pages.states.push_back({QStringLiteral("genreBesideFold"), besideFold(), {}, 400});
+        for (const char *page : {"genre", "folder", "artist", "playlist", "search"})
+            pages.states.push_back({QString::fromLatin1(page) + QStringLiteral("RightToLeft"),
+                                    window(QString::fromLatin1(page), true),
+                                    {},
+                                    400});
         cases.push_back(std::move(pages));
     }
     GalleryCase alone{QStringLiteral("detail-pages-alone"), 900, 1300, {}};
