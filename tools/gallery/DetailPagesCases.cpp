@@ -101,6 +101,11 @@ private:
             for (const char *name : {"Jazz", "Blues", "Classical", "Field Recordings", "Soundtracks"})
                 items.push_back(
                     {{"Name", name}, {"Id", std::string("f-") + name}, {"Type", "Folder"}, {"IsFolder", true}});
+        } else if (value("ids") == QLatin1String("al1")) {
+            items.push_back(pageAlbum("al1", "Kind of Grey", "Miles Grey", 1959));
+        } else if (value("parentId") == QLatin1String("al1")) {
+            for (int i = 0; i < 6; ++i)
+                items.push_back(pageTrack(i, "a"));
         } else if (value("parentId") == QLatin1String("f-tracks")) {
             items.push_back({{"Name", "Live"}, {"Id", "f-live"}, {"Type", "Folder"}, {"IsFolder", true}});
             for (int i = 0; i < 5; ++i)
@@ -129,7 +134,7 @@ private:
 } // namespace
 
 // A session of the stand-in account "ada" over the library above; `page` opens one page: "genre",
-// "folders", "folder", "emptyFolder", "artist", "playlist", "search" or "nothingFound".
+// "folders", "folder", "emptyFolder", "artist", "album", "playlist", "search" or "nothingFound".
 // verticalFold(width, height) makes the hinge of a page shown beside a fold.
 class GalleryDetailPages : public QObject {
     Q_OBJECT
@@ -188,6 +193,8 @@ public:
             m_session->open(LibraryRoute::artist(artist()));
         else if (page == QLatin1String("playlist"))
             m_session->open(LibraryRoute::playlist(playlist()));
+        else if (page == QLatin1String("album"))
+            m_session->open(LibraryRoute::album(album()));
         settle();
     }
 
@@ -215,6 +222,16 @@ private:
         made.genre = "Jazz";
         made.albumCount = 3;
         made.photo = Artwork{made.id, "photo-Miles Grey"};
+        return made;
+    }
+    static Album album()
+    {
+        Album made;
+        made.id = ItemID::jellyfin("al1");
+        made.title = "Kind of Grey";
+        made.artist = "Miles Grey";
+        made.year = 1959;
+        made.artwork = Artwork{made.id, "tag-al1"};
         return made;
     }
     static Playlist playlist()
@@ -323,7 +340,7 @@ std::vector<GalleryCase> makeCases()
     for (const int width : {700, 1100}) {
         GalleryCase pages{QStringLiteral("detail-pages-%1").arg(width), width, 760, {}};
         for (const char *page :
-             {"genre", "folders", "folder", "emptyFolder", "artist", "playlist", "search", "nothingFound"})
+             {"genre", "folders", "folder", "emptyFolder", "artist", "album", "playlist", "search", "nothingFound"})
             // Taken once the page's model has loaded from the stand-in session.
             pages.states.push_back({QString::fromLatin1(page), window(QString::fromLatin1(page)), {}, 400});
         pages.states.push_back({QStringLiteral("genreBesideFold"), besideFold(), {}, 400});
