@@ -43,6 +43,10 @@ Item {
         ArtistScreen { model: DetailPagesFixture.artist(["Sinnerman", "Be My Husband"]) }
     }
     Component {
+        id: albumPage
+        AlbumScreen { page: DetailPagesFixture.album(["So What", "Freddie"]) }
+    }
+    Component {
         id: playlistPage
         PlaylistScreen { model: DetailPagesFixture.playlist(["Road", "Trip"], false) }
     }
@@ -64,9 +68,10 @@ Item {
             DetailPagesFixture.reset();
         }
 
-        // The drawn items of `item` (visible, not empty, leaves of the tree) with their top in the window.
+        // The drawn items of `item` (visible, not empty, leaves of the tree) with their top in the window;
+        // a cover's shadow (rings at a tenth of full opacity or less) may spill over the inset.
         function drawnTops(item, into) {
-            if (!item.visible || item.opacity === 0)
+            if (!item.visible || item.opacity <= 0.1)
                 return into;
             const children = item.children;
             if (children.length === 0 && item.width > 0 && item.height > 0
@@ -85,6 +90,8 @@ Item {
                 {tag: "genre, rail", page: genrePage, shell: OstrelShell.rail, inset: 100, ready: "genreBand"},
                 {tag: "folder, sidebar", page: folderPage, shell: OstrelShell.sidebar, inset: 60, ready: "folderEmpty"},
                 {tag: "artist, sidebar", page: artistPage, shell: OstrelShell.sidebar, inset: 60, ready: "topTrack1"},
+                {tag: "album, sidebar", page: albumPage, shell: OstrelShell.sidebar, inset: 60, ready: "albumTracks"},
+                {tag: "album, rail", page: albumPage, shell: OstrelShell.rail, inset: 100, ready: "albumTracks"},
                 {tag: "playlist, sidebar", page: playlistPage, shell: OstrelShell.sidebar, inset: 60,
                  ready: "playlistTable"},
                 {tag: "playlist, rail", page: playlistPage, shell: OstrelShell.rail, inset: 100, ready: "playlistTable"},
