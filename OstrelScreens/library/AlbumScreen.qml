@@ -40,6 +40,12 @@ Item {
     Item {
         id: area
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: footer.top }
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
 
         // Two columns: the head column beside the table.
         Flickable {

@@ -13,8 +13,8 @@ import Ostrel.Screens
 //   navigator     the tab's navigator (albums open on it)
 //   actions       the session's LibraryActions (the top tracks' menus)
 //   queueActions  the session's QueueActions (the album cells' queue menus)
-//   downloadControl  the band's download control (made by the downloads area with the artist's
-//                 collection); none: the slot stays empty
+//   downloadControl  the download control (made by the downloads area with the artist's collection),
+//                 whose item the band shows on its trailing side; none: no download item
 Item {
     id: root
     // The page item whose chrome (the window's title and page actions) this page sets.
@@ -76,6 +76,12 @@ Item {
 
     Panes {
         anchors.fill: parent
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
         isSectioned: true
         head: OstrelHero {
             artwork: root.model.photo
@@ -89,14 +95,26 @@ Item {
                 disc: ({id: "shuffle", symbol: "shuffle", label: "Shuffle"})
                 leading: [{id: "radio", symbol: "dot.radiowaves.left.and.right", label: "Radio", isLit: false,
                            scale: 1}]
-                trailing: []
+                // The download item of the downloads area's control, on the trailing side.
+                trailing: downloadSlot.item && downloadSlot.item.item.id !== undefined ? [downloadSlot.item.item] : []
                 onDiscClicked: root.model.playShuffled()
-                onActionTriggered: id => { if (id === "radio") root.model.playRadio(); }
+                onActionTriggered: id => {
+                    if (id === "radio")
+                        root.model.playRadio();
+                    else if (downloadSlot.item && id === downloadSlot.item.item.id)
+                        downloadSlot.item.triggered();
+                }
+                onActionConfirmed: id => {
+                    if (downloadSlot.item && id === downloadSlot.item.item.id)
+                        downloadSlot.item.confirmed();
+                }
             }
-            // The download control stands with the band's trailing side.
+            // The download control (made by the downloads area) is not drawn itself: the band draws its
+            // item and hands it the clicks.
             Loader {
+                id: downloadSlot
                 objectName: "artistDownloadSlot"
-                anchors.horizontalCenter: parent.horizontalCenter
+                visible: false
                 active: root.downloadControl !== null
                 sourceComponent: root.downloadControl
             }
@@ -167,7 +185,8 @@ Item {
                 title: "Albums"
                 detail: root.model.yearsText
             }
-            // The artist's albums as cells (cover, title, year), as many columns as the width holds.
+            // The artist's albums as cells (cover, then title and year centred under it), as many columns as
+            // the width holds.
             Grid {
                 id: albumGrid
                 objectName: "artistAlbums"
@@ -187,7 +206,7 @@ Item {
                         width: albumGrid.tileWidth
                         title: cell.model.title
                         detail: cell.model.year === undefined || cell.model.year === null ? "" : String(cell.model.year)
-                        alignment: Qt.AlignLeft
+                        alignment: Qt.AlignHCenter
                         picture: OstrelCover {
                             width: cell.width
                             height: cell.width

@@ -69,7 +69,8 @@ Item {
 
         Column {
             id: folders
-            x: 24
+            // 44 from the trailing edge (the left one right to left) beside the letter strip, else 24.
+            x: LayoutMirroring.enabled && root.hasIndex ? 44 : 24
             width: parent.width - 24 - (root.hasIndex ? 44 : 24)
             Repeater {
                 model: root.model.folders

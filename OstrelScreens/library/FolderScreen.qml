@@ -51,6 +51,12 @@ Item {
 
     Loader {
         anchors.fill: parent
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
         sourceComponent: root.shell === OstrelShell.tabs ? tabsPage : desktopPage
     }
 
@@ -80,6 +86,7 @@ Item {
                             spacing: 2
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: root.model.title
                                 textFormat: Text.PlainText
                                 font: OstrelFont.pageTitle
@@ -91,6 +98,7 @@ Item {
                             }
                             Text {
                                 width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 visible: root.hasTracks
                                 text: OstrelStatusText.line(root.model.trackCount, root.model.knownSeconds)
                                 textFormat: Text.PlainText

@@ -42,6 +42,7 @@ ItemDelegate {
         }
         Text {
             width: Math.max(0, row.availableWidth - 44 - 16 - 8)
+            horizontalAlignment: Text.AlignLeft
             anchors.verticalCenter: parent.verticalCenter
             text: row.name
             textFormat: Text.PlainText

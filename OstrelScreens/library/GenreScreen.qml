@@ -23,7 +23,8 @@ Item {
 
     readonly property bool sideBySide: LibraryLayout.foldSplits(OstrelEnvironment.fold)
     readonly property bool hasIndex: model.albums.index !== undefined && model.albums.index !== null
-    // The single column's headings: 44 from the trailing edge beside the letter strip, else 24.
+    // The single column's headings: 44 from the trailing edge beside the letter strip, else 24 (the
+    // trailing edge is the left one when laid out right to left).
     readonly property real headingTrailing: hasIndex ? 44 : 24
 
     objectName: "genreScreen"
@@ -74,6 +75,12 @@ Item {
 
     Loader {
         anchors.fill: parent
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
         sourceComponent: root.sideBySide ? twoPanes : oneColumn
     }
 
@@ -95,6 +102,7 @@ Item {
                         spacing: 2
                         Text {
                             width: parent.width - 48
+                            horizontalAlignment: Text.AlignLeft
                             text: root.model.name
                             textFormat: Text.PlainText
                             font: OstrelFont.paneTitle
@@ -105,6 +113,7 @@ Item {
                         }
                         Text {
                             width: parent.width - 48
+                            horizontalAlignment: Text.AlignLeft
                             visible: text !== ""
                             text: root.model.albumCountText
                             textFormat: Text.PlainText
@@ -171,7 +180,7 @@ Item {
                         visible: root.model.artistCount > 0
                     }
                     OstrelSectionHeading {
-                        x: 24
+                        x: LayoutMirroring.enabled ? root.headingTrailing : 24
                         width: parent.width - 24 - root.headingTrailing
                         visible: root.model.artistCount > 0
                         title: "Artists"
@@ -182,6 +191,7 @@ Item {
                         visible: root.model.artistCount > 0
                     }
                     ArtistsShelf {
+                        x: LayoutMirroring.enabled && root.hasIndex ? 20 : 0
                         width: parent.width - (root.hasIndex ? 20 : 0)
                         visible: root.model.artistCount > 0
                         artists: root.model.artists
@@ -193,7 +203,7 @@ Item {
                         height: 28
                     }
                     OstrelSectionHeading {
-                        x: 24
+                        x: LayoutMirroring.enabled ? root.headingTrailing : 24
                         width: parent.width - 24 - root.headingTrailing
                         title: "Albums"
                     }

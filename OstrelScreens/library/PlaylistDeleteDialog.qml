@@ -40,7 +40,7 @@ Dialog {
     contentItem: Column {
         spacing: 16
         Text {
-            width: parent.width
+            width: root.availableWidth
             text: "It is removed from Jellyfin. Its tracks stay in your library."
             font: OstrelFont.body
             color: OstrelColor.inkSecondary

@@ -80,6 +80,12 @@ Item {
 
     Loader {
         anchors.fill: parent
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
         sourceComponent: root.model.isEditing ? editPage : root.desktop ? desktopPage : tabsPage
     }
 
@@ -100,11 +106,33 @@ Item {
                 topPadding: root.shell === OstrelShell.rail ? 2 : 20
                 bottomPadding: 16
                 spacing: 16
-                OstrelCover {
+                // The cover, square, over its shadow (8 down, softened over 14 points in rings: no blur
+                // under the software renderer).
+                Item {
+                    readonly property real side: root.shell === OstrelShell.rail ? 112 : 128
                     anchors.verticalCenter: parent.verticalCenter
-                    width: root.shell === OstrelShell.rail ? 112 : 128
-                    artwork: root.model.artwork
-                    title: root.model.name
+                    width: side
+                    height: side
+                    Repeater {
+                        model: 7
+                        Rectangle {
+                            required property int index
+                            readonly property real spread: 2 * (index + 1)
+                            x: -spread
+                            y: 8 - spread
+                            width: parent.width + 2 * spread
+                            height: parent.height + 2 * spread
+                            radius: 8 + spread
+                            color: OstrelColor.shadow
+                            opacity: 0.09
+                        }
+                    }
+                    OstrelCover {
+                        objectName: "playlistCover"
+                        anchors.fill: parent
+                        artwork: LibraryLayout.coverArtwork(root.model.artwork)
+                        title: root.model.name
+                    }
                 }
                 Column {
                     width: parent.width - (root.shell === OstrelShell.rail ? 112 : 128) - 16
@@ -114,7 +142,9 @@ Item {
                         width: parent.width
                         spacing: 2
                         Text {
+                            objectName: "playlistTitle"
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: root.model.name
                             textFormat: Text.PlainText
                             font: OstrelFont.pageTitle
@@ -130,6 +160,7 @@ Item {
                                 : root.model.seedTrackCount !== undefined
                                   ? OstrelStatusText.line(root.model.seedTrackCount, root.model.seedDuration) : ""
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             visible: line !== ""
                             text: line
                             textFormat: Text.PlainText
@@ -211,6 +242,7 @@ Item {
                     }
                     Text {
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         visible: root.model.notice !== ""
                         text: root.model.notice
                         textFormat: Text.PlainText

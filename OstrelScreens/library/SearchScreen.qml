@@ -134,6 +134,12 @@ Item {
     Column {
         id: mainColumn
         anchors.fill: parent
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
         visible: !root.sideBySide
         topPadding: root.hasField ? 8 : 0
         spacing: 8
@@ -181,6 +187,12 @@ Item {
     // The tabs shell beside a fold: field and browse groups on the leading pane, the tracks trailing.
     OstrelTwoPane {
         anchors.fill: parent
+        // The page starts under the window's toolbar band (the top safe inset); what it holds sees
+        // no top inset of its own.
+        anchors.topMargin: root.OstrelEnvironment.safeInsets.top
+        OstrelEnvironment.safeInsets: OstrelLayout.insets(0, root.OstrelEnvironment.safeInsets.leading,
+                                                          root.OstrelEnvironment.safeInsets.bottom,
+                                                          root.OstrelEnvironment.safeInsets.trailing)
         visible: root.sideBySide
         split: ({kind: "half"})
         leading: Column {

@@ -75,6 +75,7 @@ AbstractButton {
             color: OstrelColor.inkSecondary
             maximumLineCount: 1
             elide: Text.ElideRight
+            horizontalAlignment: root.isArtist ? Text.AlignHCenter : Text.AlignLeft
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

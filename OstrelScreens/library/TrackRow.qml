@@ -169,6 +169,7 @@ Item {
                     Text {
                         objectName: "title"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: root.track ? root.track.title : ""
                         textFormat: Text.PlainText
                         font.family: OstrelFont.rowTitle.family
@@ -184,6 +185,7 @@ Item {
                     Text {
                         objectName: "subtitle"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         visible: root.subtitle !== ""
                         text: root.subtitle
                         textFormat: Text.PlainText

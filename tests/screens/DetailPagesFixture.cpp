@@ -223,6 +223,23 @@ ArtistModel *DetailPagesFixture::artist(const QStringList &topTracks)
     return new ArtistModel(seed, m_context, m_models.get());
 }
 
+AlbumPage *DetailPagesFixture::album(const QStringList &tracks)
+{
+    Album seed;
+    seed.id = ItemID::jellyfin("al2");
+    seed.title = "Kind of Blue";
+    seed.artist = "Miles";
+    AlbumDetail detail{seed, {}};
+    int number = 0;
+    for (const QString &title : tracks) {
+        detail.tracks.push_back(trackNamed(title, ++number));
+        serve(detail.tracks.back());
+    }
+    m_server->answer("albumDetail al2", detail);
+    m_server->answer("albumTracks al2", detail.tracks);
+    return new AlbumPage(seed, m_context, m_models.get());
+}
+
 PlaylistModel *DetailPagesFixture::playlist(const QStringList &tracks, bool refuseDelete)
 {
     Playlist seed;

@@ -7,6 +7,7 @@
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/AlbumPage.h"
 #include "OstrelScreens/library/ArtistModel.h"
 #include "OstrelScreens/library/FolderModel.h"
 #include "OstrelScreens/library/GenreModel.h"
@@ -71,6 +72,8 @@ public:
     // The artist "ar1" ("Nina") whose detail has tracks (titles) as top tracks and one album; each
     // top track plays.
     Q_INVOKABLE ostrel::ArtistModel *artist(const QStringList &topTracks);
+    // The album page of "al2" ("Kind of Blue", by Miles) with tracks (titles).
+    Q_INVOKABLE ostrel::AlbumPage *album(const QStringList &tracks);
     // The playlist "p1" ("Road") with entries "e1"… of tracks (titles), loaded from the server; its
     // deletion is refused by the server when refuseDelete.
     Q_INVOKABLE ostrel::PlaylistModel *playlist(const QStringList &tracks, bool refuseDelete);

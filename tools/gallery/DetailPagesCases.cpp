@@ -11,6 +11,7 @@
 #include "OstrelScreens/session/SessionModel.h"
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"
+#include "OstrelUI/layout/OstrelFold.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -100,6 +101,11 @@ private:
             for (const char *name : {"Jazz", "Blues", "Classical", "Field Recordings", "Soundtracks"})
                 items.push_back(
                     {{"Name", name}, {"Id", std::string("f-") + name}, {"Type", "Folder"}, {"IsFolder", true}});
+        } else if (value("ids") == QLatin1String("al1")) {
+            items.push_back(pageAlbum("al1", "Kind of Grey", "Miles Grey", 1959));
+        } else if (value("parentId") == QLatin1String("al1")) {
+            for (int i = 0; i < 6; ++i)
+                items.push_back(pageTrack(i, "a"));
         } else if (value("parentId") == QLatin1String("f-tracks")) {
             items.push_back({{"Name", "Live"}, {"Id", "f-live"}, {"Type", "Folder"}, {"IsFolder", true}});
             for (int i = 0; i < 5; ++i)
@@ -128,7 +134,8 @@ private:
 } // namespace
 
 // A session of the stand-in account "ada" over the library above; `page` opens one page: "genre",
-// "folders", "folder", "emptyFolder", "artist", "playlist", "search" or "nothingFound".
+// "folders", "folder", "emptyFolder", "artist", "album", "playlist", "search" or "nothingFound".
+// verticalFold(width, height) makes the hinge of a page shown beside a fold.
 class GalleryDetailPages : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::SessionModel *session READ session CONSTANT)
@@ -156,6 +163,12 @@ public:
     }
 
     SessionModel *session() { return m_session.get(); }
+    // A vertical hinge 28 wide in the middle of a page `width` × `height`, as the environment's fold.
+    Q_INVOKABLE QVariant verticalFold(double width, double height) const
+    {
+        return QVariant::fromValue(
+            OstrelFold(QRectF(width / 2 - 14, 0, 28, height), OstrelFold::Axis::vertical, true, false));
+    }
     QString page() const { return m_page; }
     void setPage(const QString &page)
     {
@@ -180,6 +193,8 @@ public:
             m_session->open(LibraryRoute::artist(artist()));
         else if (page == QLatin1String("playlist"))
             m_session->open(LibraryRoute::playlist(playlist()));
+        else if (page == QLatin1String("album"))
+            m_session->open(LibraryRoute::album(album()));
         settle();
     }
 
@@ -209,6 +224,16 @@ private:
         made.photo = Artwork{made.id, "photo-Miles Grey"};
         return made;
     }
+    static Album album()
+    {
+        Album made;
+        made.id = ItemID::jellyfin("al1");
+        made.title = "Kind of Grey";
+        made.artist = "Miles Grey";
+        made.year = 1959;
+        made.artwork = Artwork{made.id, "tag-al1"};
+        return made;
+    }
     static Playlist playlist()
     {
         Playlist made;
@@ -235,13 +260,76 @@ void registerTypes()
 }
 Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
-QString window(const QString &page)
+// The window of `page`; mirrored: laid out right to left.
+QString window(const QString &page, bool mirrored = false)
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
+    LayoutMirroring.enabled: %2
+    LayoutMirroring.childrenInherit: true
     GalleryDetailPages { id: gallery; page: "%1" }
     OstrelWash { anchors.fill: parent; palette: null; muted: true }
     SessionTabs { anchors.fill: parent; session: gallery.session }
+})")
+        .arg(page, mirrored ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+// The genre page beside a vertical fold (the tabs shell): the name, count, band and the artists as
+// rows with their photos in the leading pane, the albums in the trailing one.
+QString besideFold()
+{
+    return QStringLiteral(R"(Item {
+    id: area
+    anchors.fill: parent
+    GalleryDetailPages { id: gallery; page: "genre" }
+    OstrelWash { anchors.fill: parent; palette: null; muted: true }
+    GenreScreen {
+        anchors.fill: parent
+        OstrelEnvironment.shell: OstrelShell.tabs
+        OstrelEnvironment.fold: gallery.verticalFold(area.width, area.height)
+        model: gallery.session.makeGenreModel(gallery.session.libraryNavigator, 0, area)
+        navigator: gallery.session.libraryNavigator
+        actions: gallery.session.libraryActions
+        queueActions: gallery.session.libraryActions.queue
+    }
+})");
+}
+
+// A page of the route `page` opens, shown on its own (no window shell) in the sidebar shell: the
+// playlist page in its editor ("playlist", editing), or the artist page ("artist") in a window tall
+// enough for its albums.
+QString onItsOwn(const QString &page)
+{
+    return QStringLiteral(R"(Item {
+    id: area
+    anchors.fill: parent
+    OstrelEnvironment.shell: OstrelShell.sidebar
+    GalleryDetailPages { id: gallery; page: "%1" }
+    OstrelWash { anchors.fill: parent; palette: null; muted: true }
+    Loader {
+        anchors.fill: parent
+        sourceComponent: gallery.page === "playlist" ? playlist : artist
+    }
+    Component {
+        id: playlist
+        PlaylistScreen {
+            model: gallery.session.makePlaylistModel(gallery.session.libraryNavigator, 0, area)
+            navigator: gallery.session.libraryNavigator
+            actions: gallery.session.libraryActions
+            // The editor opens once the entries have loaded.
+            onLoadStateChanged: if (loadState === 1)
+                model.startEditing()
+        }
+    }
+    Component {
+        id: artist
+        ArtistScreen {
+            model: gallery.session.makeArtistModel(gallery.session.libraryNavigator, 0, area)
+            navigator: gallery.session.libraryNavigator
+            actions: gallery.session.libraryActions
+            queueActions: gallery.session.libraryActions.queue
+        }
+    }
 })")
         .arg(page);
 }
@@ -252,11 +340,21 @@ std::vector<GalleryCase> makeCases()
     for (const int width : {700, 1100}) {
         GalleryCase pages{QStringLiteral("detail-pages-%1").arg(width), width, 760, {}};
         for (const char *page :
-             {"genre", "folders", "folder", "emptyFolder", "artist", "playlist", "search", "nothingFound"})
+             {"genre", "folders", "folder", "emptyFolder", "artist", "album", "playlist", "search", "nothingFound"})
             // Taken once the page's model has loaded from the stand-in session.
             pages.states.push_back({QString::fromLatin1(page), window(QString::fromLatin1(page)), {}, 400});
+        pages.states.push_back({QStringLiteral("genreBesideFold"), besideFold(), {}, 400});
+        for (const char *page : {"genre", "folder", "artist", "playlist", "search"})
+            pages.states.push_back({QString::fromLatin1(page) + QStringLiteral("RightToLeft"),
+                                    window(QString::fromLatin1(page), true),
+                                    {},
+                                    400});
         cases.push_back(std::move(pages));
     }
+    GalleryCase alone{QStringLiteral("detail-pages-alone"), 900, 1300, {}};
+    alone.states.push_back({QStringLiteral("playlistEditing"), onItsOwn(QStringLiteral("playlist")), {}, 400});
+    alone.states.push_back({QStringLiteral("artistWithAlbums"), onItsOwn(QStringLiteral("artist")), {}, 400});
+    cases.push_back(std::move(alone));
     return cases;
 }
 

@@ -50,6 +50,28 @@ Item {
         }
     }
 
+    Component {
+        id: artistWithDownload
+        Item {
+            id: holder
+            property alias page: page
+            property int downloads: 0
+            anchors.fill: parent
+            OstrelEnvironment.shell: OstrelShell.sidebar
+            ArtistScreen {
+                id: page
+                anchors.fill: parent
+                model: DetailPagesFixture.artist(["Sinnerman"])
+                downloadControl: Component {
+                    OstrelQuietActionButton {
+                        item: ({id: "download", symbol: "arrow.down.circle", label: "Download", isLit: false, scale: 1})
+                        onTriggered: ++holder.downloads
+                    }
+                }
+            }
+        }
+    }
+
     TestCase {
         name: "LibraryPages"
         when: windowShown
@@ -81,6 +103,18 @@ Item {
             tryVerify(() => line.visible);
             compare(line.text, "This folder is empty.");
             compare(DetailPagesFixture.calls(), ["folderContents f1"]);
+        }
+
+        function test_theArtistsBandHoldsRadioShuffleAndDownloadAroundTheCentredDisc() {
+            const holder = createTemporaryObject(artistWithDownload, window);
+            const band = findChild(holder.page, "artistBand");
+            tryCompare(band.trailing, "length", 1);
+            compare(band.trailing[0].label, "Download");
+            compare(band.leading[0].label, "Radio");
+            const disc = findChild(band, "disc");
+            fuzzyCompare(disc.mapToItem(band, disc.width / 2, 0).x, band.width / 2, 1);
+            band.actionTriggered("download");
+            compare(holder.downloads, 1);
         }
 
         function test_theArtistsThirdTopTrackPlaysTheTopTracksFromIndexTwo() {

@@ -14,9 +14,10 @@ Item {
         id: playlistPage
         Item {
             required property PlaylistModel playlist
+            property int shell: OstrelShell.sidebar
             property alias page: page
             anchors.fill: parent
-            OstrelEnvironment.shell: OstrelShell.sidebar
+            OstrelEnvironment.shell: shell
             PlaylistScreen {
                 id: page
                 anchors.fill: parent
@@ -60,6 +61,23 @@ Item {
                 verify(entries[name] !== undefined, name);
                 verify(!entries[name].enabled, name);
             }
+        }
+
+        function test_theHeadsCoverIsASquareOfTheShellsSide_data() {
+            return [{tag: "sidebar", shell: OstrelShell.sidebar, side: 128},
+                    {tag: "rail", shell: OstrelShell.rail, side: 112}];
+        }
+        function test_theHeadsCoverIsASquareOfTheShellsSide(data) {
+            const playlist = DetailPagesFixture.playlist(["Alpha", "Beta"], false);
+            const page = createTemporaryObject(playlistPage, window, {playlist: playlist, shell: data.shell}).page;
+            tryCompare(page.model, "loadState", 1);
+            const cover = findChild(page, "playlistCover");
+            verify(cover.visible);
+            compare(cover.width, data.side);
+            compare(cover.height, data.side);
+            // The titles stand beside the cover, 16 from it.
+            const title = findChild(page, "playlistTitle");
+            compare(title.mapToItem(cover, 0, 0).x, data.side + 16);
         }
 
         function test_aDeleteDismissesThePageOnlyWhenTheServerTookIt_data() {
