@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
@@ -38,7 +39,7 @@ namespace {
 
 using namespace ostrel;
 
-constexpr int albumCount = 20000;
+const int albumCount = qEnvironmentVariableIsSet("GRID_N") ? qEnvironmentVariableIntValue("GRID_N") : 20000;
 
 const std::vector<Album> &libraryAlbums()
 {
@@ -85,10 +86,14 @@ double residentMegabytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// What the application's event loop does between frames, the deletion of released delegates included
+// (processEvents() outside exec() leaves deleteLater() undone).
 void settle(int rounds = 5)
 {
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < rounds; ++i) {
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The window with an albums grid over a model whose server holds its answer until released.
@@ -147,6 +152,13 @@ AlbumsGrid { width: 1100; height: 760 })",
         window.grabWindow();
     }
 
+    int delegates() const
+    {
+        QQuickItem *grid = view();
+        auto *content = grid ? grid->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? int(content->childItems().size()) : 0;
+    }
+
     QQuickItem *view() const
     {
         auto *browse = grid->findChild<QQuickItem *>(QStringLiteral("browseGrid"));
@@ -163,6 +175,7 @@ GridWindow &gridWindow()
 void BM_firstFrameAfterAnswer(benchmark::State &state)
 {
     GridWindow &w = gridWindow();
+    double modelMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.open();
@@ -172,10 +185,13 @@ void BM_firstFrameAfterAnswer(benchmark::State &state)
         w.server->release("albums name");
         while (w.model->rows()->rowCount() < albumCount && timer.elapsed() < 10000)
             QCoreApplication::processEvents();
+        modelMs += timer.nsecsElapsed() / 1e6;
         const QImage frame = w.window.grabWindow();
         benchmark::DoNotOptimize(frame.constBits());
     }
     state.counters["rows"] = w.model->rows()->rowCount();
+    state.counters["delegates"] = w.delegates();
+    state.counters["modelMs"] = modelMs / double(state.iterations());
 }
 
 void BM_jumpToEnd(benchmark::State &state)
@@ -193,10 +209,12 @@ void BM_jumpToEnd(benchmark::State &state)
         const QImage frame = w.window.grabWindow();
         benchmark::DoNotOptimize(frame.constBits());
     }
+    state.counters["delegates"] = w.delegates();
 }
 
 void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
 {
+    std::set<QQuickItem *> seen;
     GridWindow &w = gridWindow();
     for (auto _ : state) {
         w.open();
@@ -209,9 +227,14 @@ void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
             view->setProperty("contentY", y);
             settle(2);
             w.window.grabWindow();
+            if (auto *content = view->property("contentItem").value<QQuickItem *>())
+                for (QQuickItem *child : content->childItems())
+                    seen.insert(child);
         }
     }
     settle(20);
+    state.counters["delegates"] = w.delegates();
+    state.counters["seen"] = double(seen.size());
     state.counters["residentMB"] = residentMegabytes();
 }
 
