@@ -6,6 +6,11 @@
 //   (a loader that paints each cover at the asked size, as a decoded cover takes memory; goal: under
 //   250 MB resident).
 //
+// Counters: the delegates the grid holds at the end (`delegates`), and, of the first frame's time, the
+// part until the rows are reset (`modelMs`: the answer kept, the shown list, its letters, and the cells
+// the reset makes). Between frames the bench does what the application's event loop does, deleting the
+// delegates the grid released.
+//
 // Run on the offscreen platform with the software renderer unless QT_QPA_PLATFORM and
 // QT_QUICK_BACKEND say otherwise; build in Release for real figures.
 #include "OstrelScreens/library/AlbumsModel.h"
@@ -29,7 +34,6 @@
 
 #include <chrono>
 #include <memory>
-#include <set>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
@@ -39,7 +43,7 @@ namespace {
 
 using namespace ostrel;
 
-const int albumCount = qEnvironmentVariableIsSet("GRID_N") ? qEnvironmentVariableIntValue("GRID_N") : 20000;
+constexpr int albumCount = 20000;
 
 const std::vector<Album> &libraryAlbums()
 {
@@ -214,7 +218,6 @@ void BM_jumpToEnd(benchmark::State &state)
 
 void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
 {
-    std::set<QQuickItem *> seen;
     GridWindow &w = gridWindow();
     for (auto _ : state) {
         w.open();
@@ -227,14 +230,10 @@ void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
             view->setProperty("contentY", y);
             settle(2);
             w.window.grabWindow();
-            if (auto *content = view->property("contentItem").value<QQuickItem *>())
-                for (QQuickItem *child : content->childItems())
-                    seen.insert(child);
         }
     }
     settle(20);
     state.counters["delegates"] = w.delegates();
-    state.counters["seen"] = double(seen.size());
     state.counters["residentMB"] = residentMegabytes();
 }
 
