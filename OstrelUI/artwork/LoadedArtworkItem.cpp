@@ -211,36 +211,26 @@ void LoadedArtworkItem::paintPlaceholderTitle(QPainter &painter, const QRectF &a
     painter.drawText(area, flags, kept.join(QLatin1Char('\n')));
 }
 
-// The frame is filled with a brush (the picture's, or the placeholder colour) through the rounded
-// outline: the raster engine draws that directly, where a clip path would first make a mask.
 void LoadedArtworkItem::paint(QPainter *painter)
 {
     const QRectF area = boundingRect();
-    const auto fill = [&](const QBrush &brush) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(brush);
-        if (m_cornerRadius > 0) {
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->drawPath(roundedPath(area, m_cornerRadius, m_roundedCorners));
-        } else {
-            painter->drawRect(area);
-        }
-    };
-    if (const auto &image = m_model.image(); image && !image->isNull()) {
-        // Fill the frame keeping the aspect ratio: scale to cover, crop what overflows.
-        const QSizeF covered = QSizeF(image->size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-        QBrush picture(*image);
-        picture.setTransform(
-            QTransform::fromTranslate((area.width() - covered.width()) / 2, (area.height() - covered.height()) / 2)
-                .scale(covered.width() / image->width(), covered.height() / image->height()));
-        if (m_showsPlaceholder && image->hasAlphaChannel())
-            fill(OstrelColor::fill());
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        fill(picture);
-        return;
+    if (m_cornerRadius > 0) {
+        const QPainterPath clip = roundedPath(area, m_cornerRadius, m_roundedCorners);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(clip);
     }
     if (m_showsPlaceholder)
-        fill(OstrelColor::fill());
+        painter->fillRect(area, OstrelColor::fill());
+    if (const auto &image = m_model.image()) {
+        // Fill the frame keeping the aspect ratio: scale to cover, crop what overflows.
+        const QSizeF covered = QSizeF(image->size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target((area.width() - covered.width()) / 2, (area.height() - covered.height()) / 2,
+                            covered.width(), covered.height());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setClipRect(area, Qt::IntersectClip);
+        painter->drawImage(target, *image);
+        return;
+    }
     if (m_showsPlaceholder && !m_title.isEmpty() && m_model.side() >= titleMinimumSide) {
         const QRectF textArea = area.adjusted(8, 8, -8, -8);
         painter->setPen(OstrelColor::ink());
