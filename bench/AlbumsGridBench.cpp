@@ -3,8 +3,8 @@
 //   the window rendered once (target: under 16 ms);
 // - a jump to the end of the grid and back, one frame rendered per jump (target: under 16 ms);
 // - the memory in use after scrolling the whole grid, a screenful at a time, with every cover drawn
-//   (a loader that paints each cover at the asked size, as a decoded cover takes memory; goal: under
-//   250 MB resident).
+//   (a loader that paints each cover at the asked size, as a decoded cover takes memory, and keeps
+//   it in a memory cache with the session's limits, `coverCacheMB`; goal: under 250 MB resident).
 //
 // Counters: the delegates the grid holds at the end (`delegates`), and, of the first frame's time, the
 // part until the rows are reset (`modelMs`: the answer kept, the shown list, its letters, and the cells
@@ -13,6 +13,7 @@
 //
 // Run on the offscreen platform with the software renderer unless QT_QPA_PLATFORM and
 // QT_QUICK_BACKEND say otherwise; build in Release for real figures.
+#include "OstrelScreens/artwork/ArtworkMemoryCache.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/CompilationList.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
@@ -68,17 +69,24 @@ const std::vector<Album> &libraryAlbums()
     return albums;
 }
 
-// Paints every cover at the asked size, on the main thread, as a decoded cover would take memory.
+// Paints every cover at the asked size, on the main thread, as a decoded cover would take memory, and
+// keeps it in a memory cache with the session's limits, as the session's artwork images do.
 class PaintedCovers final : public ArtworkLoader {
 public:
     using ArtworkLoader::ArtworkLoader;
     QCoro::Task<std::optional<QImage>> load(Artwork artwork, int pixelSize, CancelToken) override
     {
+        const QString key =
+            QString::number(pixelSize) + QLatin1Char('|') + QString::fromStdString(artwork.item.rawValue);
+        if (auto kept = memory.find(key))
+            co_return kept;
         QImage image(pixelSize, pixelSize, QImage::Format_RGB32);
         const auto hue = int(std::hash<std::string>{}(artwork.item.rawValue) % 360);
         image.fill(QColor::fromHsv(hue, 120, 200));
+        memory.insert(key, image);
         co_return image;
     }
+    ArtworkMemoryCache memory{ArtworkMemoryCache::sessionLimits};
 };
 
 double residentMegabytes()
@@ -234,6 +242,7 @@ void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
     }
     settle(20);
     state.counters["delegates"] = w.delegates();
+    state.counters["coverCacheMB"] = double(w.covers.memory.totalCost()) / (1024.0 * 1024.0);
     state.counters["residentMB"] = residentMegabytes();
 }
 
