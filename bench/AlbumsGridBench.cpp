@@ -178,10 +178,18 @@ AlbumsGrid { width: 1100; height: 760 })",
     }
 };
 
+// Made at first use and dropped before the application object goes (main()).
+std::unique_ptr<GridWindow> &gridWindowHolder()
+{
+    static std::unique_ptr<GridWindow> window;
+    return window;
+}
+
 GridWindow &gridWindow()
 {
-    static GridWindow window;
-    return window;
+    if (!gridWindowHolder())
+        gridWindowHolder() = std::make_unique<GridWindow>();
+    return *gridWindowHolder();
 }
 
 void BM_firstFrameAfterAnswer(benchmark::State &state)
@@ -262,5 +270,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gridWindowHolder().reset();
     return 0;
 }
