@@ -3,11 +3,17 @@
 //   the window rendered once (target: under 16 ms);
 // - a jump to the end of the grid and back, one frame rendered per jump (target: under 16 ms);
 // - the memory in use after scrolling the whole grid, a screenful at a time, with every cover drawn
-//   (a loader that paints each cover at the asked size, as a decoded cover takes memory; goal: under
-//   250 MB resident).
+//   (a loader that paints each cover at the asked size, as a decoded cover takes memory, and keeps
+//   it in a memory cache with the session's limits, `coverCacheMB`; goal: under 250 MB resident).
+//
+// Counters: the delegates the grid holds at the end (`delegates`), and, of the first frame's time, the
+// part until the rows are reset (`modelMs`: the answer kept, the shown list, its letters, and the cells
+// the reset makes). Between frames the bench does what the application's event loop does, deleting the
+// delegates the grid released.
 //
 // Run on the offscreen platform with the software renderer unless QT_QPA_PLATFORM and
 // QT_QUICK_BACKEND say otherwise; build in Release for real figures.
+#include "OstrelScreens/artwork/ArtworkMemoryCache.h"
 #include "OstrelScreens/library/AlbumsModel.h"
 #include "OstrelScreens/library/CompilationList.h"
 #include "OstrelScreens/library/DownloadedOnly.h"
@@ -63,17 +69,24 @@ const std::vector<Album> &libraryAlbums()
     return albums;
 }
 
-// Paints every cover at the asked size, on the main thread, as a decoded cover would take memory.
+// Paints every cover at the asked size, on the main thread, as a decoded cover would take memory, and
+// keeps it in a memory cache with the session's limits, as the session's artwork images do.
 class PaintedCovers final : public ArtworkLoader {
 public:
     using ArtworkLoader::ArtworkLoader;
     QCoro::Task<std::optional<QImage>> load(Artwork artwork, int pixelSize, CancelToken) override
     {
+        const QString key =
+            QString::number(pixelSize) + QLatin1Char('|') + QString::fromStdString(artwork.item.rawValue);
+        if (auto kept = memory.find(key))
+            co_return kept;
         QImage image(pixelSize, pixelSize, QImage::Format_RGB32);
         const auto hue = int(std::hash<std::string>{}(artwork.item.rawValue) % 360);
         image.fill(QColor::fromHsv(hue, 120, 200));
+        memory.insert(key, image);
         co_return image;
     }
+    ArtworkMemoryCache memory{ArtworkMemoryCache::sessionLimits};
 };
 
 double residentMegabytes()
@@ -85,10 +98,14 @@ double residentMegabytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// What the application's event loop does between frames, the deletion of released delegates included
+// (processEvents() outside exec() leaves deleteLater() undone).
 void settle(int rounds = 5)
 {
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < rounds; ++i) {
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The window with an albums grid over a model whose server holds its answer until released.
@@ -147,6 +164,13 @@ AlbumsGrid { width: 1100; height: 760 })",
         window.grabWindow();
     }
 
+    int delegates() const
+    {
+        QQuickItem *grid = view();
+        auto *content = grid ? grid->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? int(content->childItems().size()) : 0;
+    }
+
     QQuickItem *view() const
     {
         auto *browse = grid->findChild<QQuickItem *>(QStringLiteral("browseGrid"));
@@ -154,15 +178,24 @@ AlbumsGrid { width: 1100; height: 760 })",
     }
 };
 
+// Made at first use and dropped before the application object goes (main()).
+std::unique_ptr<GridWindow> &gridWindowHolder()
+{
+    static std::unique_ptr<GridWindow> window;
+    return window;
+}
+
 GridWindow &gridWindow()
 {
-    static GridWindow window;
-    return window;
+    if (!gridWindowHolder())
+        gridWindowHolder() = std::make_unique<GridWindow>();
+    return *gridWindowHolder();
 }
 
 void BM_firstFrameAfterAnswer(benchmark::State &state)
 {
     GridWindow &w = gridWindow();
+    double modelMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.open();
@@ -172,10 +205,13 @@ void BM_firstFrameAfterAnswer(benchmark::State &state)
         w.server->release("albums name");
         while (w.model->rows()->rowCount() < albumCount && timer.elapsed() < 10000)
             QCoreApplication::processEvents();
+        modelMs += timer.nsecsElapsed() / 1e6;
         const QImage frame = w.window.grabWindow();
         benchmark::DoNotOptimize(frame.constBits());
     }
     state.counters["rows"] = w.model->rows()->rowCount();
+    state.counters["delegates"] = w.delegates();
+    state.counters["modelMs"] = modelMs / double(state.iterations());
 }
 
 void BM_jumpToEnd(benchmark::State &state)
@@ -193,6 +229,7 @@ void BM_jumpToEnd(benchmark::State &state)
         const QImage frame = w.window.grabWindow();
         benchmark::DoNotOptimize(frame.constBits());
     }
+    state.counters["delegates"] = w.delegates();
 }
 
 void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
@@ -212,6 +249,8 @@ void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
         }
     }
     settle(20);
+    state.counters["delegates"] = w.delegates();
+    state.counters["coverCacheMB"] = double(w.covers.memory.totalCost()) / (1024.0 * 1024.0);
     state.counters["residentMB"] = residentMegabytes();
 }
 
@@ -231,5 +270,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gridWindowHolder().reset();
     return 0;
 }

@@ -71,6 +71,17 @@ std::string indexLetter(const std::optional<std::string> &name)
 {
     if (!name)
         return "#";
+    // Most names start with an ASCII letter or digit followed by ASCII: nothing to trim or fold.
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>((*name)[at]); };
+    if (!name->empty() && (name->size() == 1 || byte(1) < 0x80)) {
+        const unsigned char first = byte(0);
+        if (first >= 'a' && first <= 'z')
+            return std::string(1, static_cast<char>(first - 'a' + 'A'));
+        if (first >= 'A' && first <= 'Z')
+            return std::string(1, static_cast<char>(first));
+        if (first >= '0' && first <= '9')
+            return "#";
+    }
     const std::string trimmedName = trimmedWhitespace(*name);
     // A first character that is ASCII and not followed by a combining mark or another non-ASCII
     // continuation is a grapheme of its own, and folds to itself.

@@ -38,24 +38,33 @@ void AlbumsModel::setSort(AlbumSort sort)
     refreshShown();
 }
 
-std::vector<Album> AlbumsModel::baseList() const
+AlbumsModel::AlbumList AlbumsModel::baseList() const
 {
     if (switchIsOn() || m_fellBack)
-        return downloadedAlbums();
+        return std::make_shared<const std::vector<Album>>(downloadedAlbums());
     const auto kept = m_byOrder.find(m_sort);
-    return kept == m_byOrder.end() ? std::vector<Album>{} : kept->second;
+    return kept == m_byOrder.end() ? std::make_shared<const std::vector<Album>>() : kept->second;
 }
 
 std::vector<Album> AlbumsModel::albums() const
 {
-    std::vector<Album> base = baseList();
+    std::unordered_set<ItemID> pinned;
+    return *albumsPinned(pinned);
+}
+
+AlbumsModel::AlbumList AlbumsModel::albumsPinned(std::unordered_set<ItemID> &pinned) const
+{
+    AlbumList base = baseList();
     if (!m_setup.listsCompilationsFirst)
         return base;
-    // pinnedFirst's order, moving the albums of this copy instead of copying them again.
-    const std::unordered_set<ItemID> pinned = compilationIDsIn(base);
-    if (!pinned.empty())
-        std::stable_partition(base.begin(), base.end(), [&](const Album &album) { return pinned.contains(album.id); });
-    return base;
+    pinned = compilationIDsIn(*base);
+    const auto isPinned = [&](const Album &album) { return pinned.contains(album.id); };
+    if (std::is_partitioned(base->begin(), base->end(), isPinned))
+        return base;
+    // pinnedFirst's order, in one copy.
+    std::vector<Album> ordered = *base;
+    std::stable_partition(ordered.begin(), ordered.end(), isPinned);
+    return std::make_shared<const std::vector<Album>>(std::move(ordered));
 }
 
 std::vector<Album> AlbumsModel::downloadedAlbums() const
@@ -91,18 +100,12 @@ std::unordered_set<ItemID> AlbumsModel::compilationIDsIn(const std::vector<Album
 
 std::unordered_set<ItemID> AlbumsModel::compilationIDs() const
 {
-    if (!m_setup.listsCompilationsFirst)
-        return {};
-    return compilationIDsIn(baseList());
+    return m_shownCompilations;
 }
 
 std::optional<std::map<std::string, ItemID>> AlbumsModel::index() const
 {
-    if (m_sort != AlbumSort::name)
-        return std::nullopt;
-    const std::vector<Album> shown = albums();
-    return letterAnchors(shown,
-                         m_setup.listsCompilationsFirst ? compilationIDsIn(shown) : std::unordered_set<ItemID>{});
+    return m_shownIndex;
 }
 
 std::optional<bool> AlbumsModel::showsDownloadedOnly() const
@@ -197,9 +200,9 @@ QCoro::Task<void> AlbumsModel::load(CancelToken token)
 void AlbumsModel::keep(AlbumSort sort, std::vector<Album> albums)
 {
     const auto kept = m_byOrder.find(sort);
-    if (kept != m_byOrder.end() && kept->second == albums)
+    if (kept != m_byOrder.end() && *kept->second == albums)
         return;
-    m_byOrder[sort] = std::move(albums);
+    m_byOrder[sort] = std::make_shared<const std::vector<Album>>(std::move(albums));
     Q_EMIT byOrderChanged();
     refreshShown();
 }
@@ -220,7 +223,11 @@ void AlbumsModel::setFellBack(bool fellBack)
 
 void AlbumsModel::refreshShown()
 {
-    m_rows.setValues(albums());
+    std::unordered_set<ItemID> pinned;
+    AlbumList shown = albumsPinned(pinned);
+    m_shownIndex = m_sort == AlbumSort::name ? std::optional(letterAnchors(*shown, pinned)) : std::nullopt;
+    m_shownCompilations = std::move(pinned);
+    m_rows.setShared(std::move(shown));
     Q_EMIT shownChanged();
 }
 

@@ -14,6 +14,8 @@
 // downloads carry no genre), in the sort's order (stable). compilationIDsIn(list): the compilation
 // list's ids while the server's lists are shown, else the various-artists albums of the list.
 // index(): only for the name sort: Album letter anchors of albums(), pinned compilations last.
+// The shown list, its pinned ids and its letters are worked out once per change of what is shown (a
+// kept answer, the sort, the switch, the fallback, the compilation list), not at every read.
 //
 // load(token):
 //   - switch on: state ready, nothing asked;
@@ -49,6 +51,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -90,7 +93,8 @@ public:
     void setSort(AlbumSort sort);
     LoadState state() const { return m_state; }
     bool fellBack() const { return m_fellBack; }
-    const std::unordered_map<AlbumSort, std::vector<Album>> &byOrder() const { return m_byOrder; }
+    using AlbumList = std::shared_ptr<const std::vector<Album>>;
+    const std::unordered_map<AlbumSort, AlbumList> &byOrder() const { return m_byOrder; }
 
     std::vector<Album> albums() const;
     std::vector<Album> downloadedAlbums() const;
@@ -125,21 +129,25 @@ signals:
 
 private:
     bool switchIsOn() const { return m_setup.downloadedOnly && m_setup.downloadedOnly->isOn(); }
-    std::vector<Album> baseList() const;
+    AlbumList baseList() const;
     void keep(AlbumSort sort, std::vector<Album> albums);
     void setState(LoadState state);
     void setFellBack(bool fellBack);
     void refreshShown();
+    // albums() with the pinned ids it was ordered by; the kept list itself when nothing moves.
+    AlbumList albumsPinned(std::unordered_set<ItemID> &pinned) const;
 
     LibraryContext m_context;
     Setup m_setup;
     AlbumSort m_sort = AlbumSort::name;
     LoadState m_state = LoadState::loading;
     bool m_fellBack = false;
-    std::unordered_map<AlbumSort, std::vector<Album>> m_byOrder;
+    std::unordered_map<AlbumSort, AlbumList> m_byOrder;
     int64_t m_generation = 0;
     int64_t m_applied = 0;
     LibraryRows<Album> m_rows;
+    std::unordered_set<ItemID> m_shownCompilations;
+    std::optional<std::map<std::string, ItemID>> m_shownIndex = std::map<std::string, ItemID>{};
     TaskScope m_tasks; // last: its loads end before the state they touch
 };
 

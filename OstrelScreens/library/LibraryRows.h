@@ -32,6 +32,7 @@
 #endif
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -65,11 +66,21 @@ class LibraryRows final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    const std::vector<T> &values() const { return m_values; }
+    const std::vector<T> &values() const { return *m_values; }
     // Resets the rows when values differs from the list shown.
     void setValues(std::vector<T> values)
     {
-        if (values == m_values)
+        if (values == *m_values)
+            return;
+        setShared(std::make_shared<const std::vector<T>>(std::move(values)));
+    }
+    // Shows a list its owner keeps too, without copying it (none reads as an empty list); the same
+    // list or an equal one changes nothing.
+    void setShared(std::shared_ptr<const std::vector<T>> values)
+    {
+        if (!values)
+            values = std::make_shared<const std::vector<T>>();
+        if (values == m_values || *values == *m_values)
             return;
         beginResetModel();
         m_values = std::move(values);
@@ -78,13 +89,13 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_values.size());
+        return parent.isValid() ? 0 : static_cast<int>(m_values->size());
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
             return {};
-        const T &value = m_values[static_cast<std::size_t>(index.row())];
+        const T &value = (*m_values)[static_cast<std::size_t>(index.row())];
         return role == rowFormRole ? rowForm(value) : rowValue(value, role);
     }
     QHash<int, QByteArray> roleNames() const override
@@ -95,7 +106,7 @@ public:
     }
 
 private:
-    std::vector<T> m_values;
+    std::shared_ptr<const std::vector<T>> m_values = std::make_shared<const std::vector<T>>();
 };
 
 // A load state as QML reads it: its case name ("loading", "ready", "unreachable", "failed").

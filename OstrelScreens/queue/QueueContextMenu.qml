@@ -6,7 +6,8 @@ import Ostrel.UI
 // The context menu of a shown collection: "Play next" and "Add to queue". Place it in the item it
 // belongs to; a right click there opens it. Entries are offered only when both the session's queue
 // actions and the collection's reference (its JSON form) are given; otherwise the menu is empty.
-// Emits added(placement) (0 next, 1 end) after asking the queue actions.
+// Emits added(placement) (0 next, 1 end) after asking the queue actions. popupAt(x, y) opens it at a
+// point of the area, as a right click there does.
 MouseArea {
     id: area
     property var queueActions: null
@@ -21,9 +22,13 @@ MouseArea {
         area.added(placement)
     }
 
+    function popupAt(x, y) {
+        menu.popup(area, x, y)
+    }
+
     anchors.fill: parent
     acceptedButtons: Qt.RightButton
-    onClicked: mouse => menu.popup(area, mouse.x, mouse.y)
+    onClicked: mouse => area.popupAt(mouse.x, mouse.y)
 
     Menu {
         id: menu

@@ -29,8 +29,11 @@ TEST(NameRulesTest, indexLetterTable)
         {"   ", "#"},
         {"-foo", "#"},
         {"abba", "A"},
-        {"\u00C9mile", "E"},  // É
-        {"E\u0301mile", "E"}, // E + combining acute: one character
+        {"q", "Q"},
+        {"Zo\u00EB", "Z"},     // an ASCII start, then ASCII: the first letter as it is
+        {"A\u030Angstr", "A"}, // A + combining ring: one character, folded
+        {"\u00C9mile", "E"},   // É
+        {"E\u0301mile", "E"},  // E + combining acute: one character
         {" zed", "Z"},
         {"  \u00E9lan", "E"},
         {"1999", "#"},

@@ -5,7 +5,8 @@ import Ostrel.Screens
 import Ostrel.Screens.Test
 
 // The albums grid's sort menu: choosing "Year" asks the server once for the year order; choosing
-// "Name" again shows the list it holds without asking.
+// "Name" again shows the list it holds without asking. A cell makes its queue menu at its first right
+// click only, and that click opens it with both entries.
 Item {
     id: window
     width: 1100
@@ -17,6 +18,7 @@ Item {
             anchors.fill: parent
             model: PagesRig.session.library.albums
             navigator: PagesRig.session.libraryNavigator
+            queueActions: PagesRig.session.libraryActions.queue
         }
     }
 
@@ -66,6 +68,32 @@ Item {
             PagesRig.session.library.albums.sort = "year";
             tryCompare(PagesRig.session.library.albums, "state", "ready");
             verify(!browse.hasIndex);
+        }
+
+        function test_aCellMakesItsQueueMenuAtItsFirstRightClick() {
+            const shown = createTemporaryObject(grid, window);
+            tryCompare(shown, "count", 2);
+            const view = findChild(shown, "grid");
+            tryVerify(() => view.itemAtIndex(1) !== null);
+            const cell = view.itemAtIndex(0);
+            const loader = findChild(cell, "queueMenu");
+            verify(loader, "the cell has its queue menu's place");
+            verify(!loader.item, "no menu before a right click");
+
+            mouseClick(cell, cell.width / 2, 20, Qt.RightButton);
+            verify(loader.item, "the right click made the cell's menu");
+            let menu = null;
+            for (let i = 0; i < loader.item.data.length; ++i) {
+                if (loader.item.data[i].objectName === "menu")
+                    menu = loader.item.data[i];
+            }
+            verify(menu, "the queue menu is there");
+            tryCompare(menu, "opened", true);
+            compare(menu.count, 2, "Play next and Add to queue");
+            compare(menu.itemAt(0).text, "Play next");
+            compare(menu.itemAt(1).text, "Add to queue");
+            menu.close();
+            verify(!findChild(view.itemAtIndex(1), "queueMenu").item, "the other cells still make none");
         }
     }
 }
