@@ -394,13 +394,8 @@ protected:
         }
         ASSERT_TRUE(instance.launch(m_systemBus));
         ASSERT_TRUE(screen.attach(instance.processId()));
-        ASSERT_TRUE(screen.find(Control::label("Find your Jellyfin server")));
-        ASSERT_TRUE(screen.typeInto(Control::ofRole("text"), m_server.address().toStdString()));
-        ASSERT_TRUE(screen.click(Control::button("Continue")));
-        ASSERT_TRUE(screen.click(Control::button("Use password instead \u203a")));
-        ASSERT_TRUE(screen.typeInto(Control::field("Username"), SignInServer::userName));
-        ASSERT_TRUE(screen.typeInto(Control::passwordField("Password"), SignInServer::password));
-        ASSERT_TRUE(screen.click(Control::button("Sign In")));
+        ASSERT_TRUE(
+            screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName, SignInServer::password));
         ASSERT_TRUE(screen.find(Control::named("heading", "Music")));
     }
 

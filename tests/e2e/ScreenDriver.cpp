@@ -1,6 +1,9 @@
 #include "tests/e2e/ScreenDriver.h"
 
 #include <QElapsedTimer>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace ostrel::test {
 
@@ -200,6 +203,25 @@ nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::millis
     if (got.contains("tree"))
         failure << "\n  the application's accessibility tree then:\n" << got["tree"].get<std::string>();
     return failure;
+}
+
+::testing::AssertionResult ScreenDriver::signInByPassword(const std::string &address, const std::string &userName,
+                                                          const std::string &password)
+{
+    const std::vector<std::pair<const char *, std::function<::testing::AssertionResult()>>> steps = {
+        {"the server step", [&] { return find(Control::label("Find your Jellyfin server")); }},
+        {"typing the address", [&] { return typeInto(Control::ofRole("text"), address); }},
+        {"Continue", [&] { return click(Control::button("Continue")); }},
+        {"the password choice", [&] { return click(Control::button("Use password instead \u203a")); }},
+        {"typing the user name", [&] { return typeInto(Control::field("Username"), userName); }},
+        {"typing the password", [&] { return typeInto(Control::passwordField("Password"), password); }},
+        {"Sign In", [&] { return click(Control::button("Sign In")); }},
+    };
+    for (const auto &[name, step] : steps) {
+        if (auto result = step(); !result)
+            return ::testing::AssertionFailure() << "signing in stopped at " << name << ": " << result.message();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace ostrel::test

@@ -98,6 +98,10 @@ public:
     ::testing::AssertionResult typeInto(const Control &field, const std::string &text);
     ::testing::AssertionResult key(const std::string &keys);
     ::testing::AssertionResult waitText(const Control &control, const std::string &text);
+    // Walks the sign-in screen by password: the server's address, "Continue", "Use password instead ›",
+    // the user's name and password, "Sign In". Stops at the first step that fails and names it.
+    ::testing::AssertionResult signInByPassword(const std::string &address, const std::string &userName,
+                                                const std::string &password);
     // The control's text: what a field holds, the name of anything else; none when it is not found in time.
     std::optional<std::string> text(const Control &control);
     // Whether a showing control matches now (no wait).

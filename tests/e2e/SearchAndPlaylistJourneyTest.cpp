@@ -91,12 +91,8 @@ protected:
     {
         ASSERT_TRUE(m_app.launch());
         ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.typeInto(Control::ofRole("text"), m_server.address().toStdString()));
-        ASSERT_TRUE(m_screen.click(Control::button("Continue")));
-        ASSERT_TRUE(m_screen.click(Control::button("Use password instead \u203a")));
-        ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));
-        ASSERT_TRUE(m_screen.typeInto(Control::passwordField("Password"), SignInServer::password));
-        ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
+        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
+                                              SignInServer::password));
         ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
     }
 
