@@ -95,5 +95,33 @@ Item {
             menu.close();
             verify(!findChild(view.itemAtIndex(1), "queueMenu").item, "the other cells still make none");
         }
+
+        // From the keyboard: the Menu key or Shift+F10 on the focused cell opens the same menu.
+        function test_theFocusedCellOpensItsQueueMenuFromTheKeyboard_data() {
+            return [{tag: "Menu key", key: Qt.Key_Menu, modifiers: Qt.NoModifier},
+                    {tag: "Shift+F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier}];
+        }
+        function test_theFocusedCellOpensItsQueueMenuFromTheKeyboard(data) {
+            const shown = createTemporaryObject(grid, window);
+            tryCompare(shown, "count", 2);
+            const view = findChild(shown, "grid");
+            tryVerify(() => view.itemAtIndex(1) !== null);
+            const cell = view.itemAtIndex(1);
+            cell.forceActiveFocus();
+            verify(cell.activeFocus);
+            keyClick(Qt.Key_F10);
+            const loader = findChild(cell, "queueMenu");
+            verify(!loader.item, "F10 alone opens nothing");
+            keyClick(data.key, data.modifiers);
+            verify(loader.item, "the key made the cell's menu");
+            let menu = null;
+            for (let i = 0; i < loader.item.data.length; ++i) {
+                if (loader.item.data[i].objectName === "menu")
+                    menu = loader.item.data[i];
+            }
+            tryCompare(menu, "opened", true);
+            compare(menu.itemAt(0).text, "Play next");
+            menu.close();
+        }
     }
 }
