@@ -286,7 +286,12 @@ TEST_F(PlayerEndToEndTest, playerctlControlsARunningPlayerPublishedWithMpris)
     const auto published = player.waitFor({{"type", "mpris"}});
     ASSERT_TRUE(published);
     const QString name = (*published)["name"].toString();
-    ASSERT_TRUE(player.waitFor({{"type", "state"}, {"engineQueueEnded", true}}));
+    // The engine also runs dry between tracks when the next one reaches it late (a loaded machine, a
+    // sink faster than real time); the album is over once the last track has started and then ended.
+    const auto lastStarted = player.waitFor({{"type", "state"}, {"currentIndex", 2}});
+    ASSERT_TRUE(lastStarted);
+    if ((*lastStarted)["engineQueueEnded"] != QJsonValue(true))
+        ASSERT_TRUE(player.waitFor({{"type", "state"}, {"engineQueueEnded", true}}));
 
     EXPECT_EQ(playerctl(name, {"metadata", "--format", "{{title}}|{{album}}"}).toStdString(), "Track 3|Sines");
     playerctl(name, {"loop", "Track"});
