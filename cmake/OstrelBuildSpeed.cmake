@@ -15,9 +15,16 @@ set_property(CACHE OSTREL_LINKER PROPERTY STRINGS auto mold lld gold default)
 # included (what sanitizer and crash stack traces show), not the local variables a debugger shows.
 # It makes the sources compile about a quarter faster and the objects half as large.
 set(OSTREL_SANITIZE_DEBUG_INFO "-g1" CACHE STRING "Debug option of the sanitized build (empty: as the build type says, e.g. -g for a debugger)")
+# Optimisation of the sources of the tools and benchmarks in the sanitized build (the libraries they use
+# keep the build type's -O1): -O0 compiles them about a third faster. The test programs keep -O1: their
+# coroutine-heavy sources grow under the sanitizers at -O0 and compile no faster, and they run slower.
+set(OSTREL_SANITIZE_PROGRAM_OPT "-O0" CACHE STRING "Optimisation option of the tool and benchmark sources in the sanitized build (empty: as the build type says)")
 # The sources of a test program are compiled in batches of this many files (each program's own
 # headers, GoogleTest, Qt and QCoro are then parsed once per batch instead of once per file).
 set(OSTREL_TEST_UNITY_BATCH 8 CACHE STRING "Sources of a test program compiled together (with OSTREL_UNITY_BUILD)")
+# The same for the shared test programs (ostrel_add_test ... PROGRAM): about one program's worth of
+# tests per batch, so that a small machine still compiles two batches side by side.
+set(OSTREL_TEST_PROGRAM_UNITY_BATCH 12 CACHE STRING "Sources of a shared test program compiled together (with OSTREL_UNITY_BUILD)")
 # qmlcachegen turns the typed functions and bindings of the QML files into C++ as well as byte code.
 # Under the sanitizers that C++ is a tenth of the build's processor time and checks only Qt's generated
 # code, so the sanitized build keeps the byte code alone (the QML is still compiled and checked at build
@@ -73,6 +80,15 @@ if(OSTREL_SANITIZE AND OSTREL_SANITIZE_DEBUG_INFO)
     add_compile_options(${OSTREL_SANITIZE_DEBUG_INFO})
 endif()
 message(STATUS "Linker: ${OSTREL_LINKER_USED}; unity build: ${OSTREL_UNITY_BUILD}; QML native code: ${OSTREL_QML_NATIVE_CODE}")
+
+# ostrel_program_code(): the targets the calling folder adds from here on (tools, benchmarks) compile
+# their sources with OSTREL_SANITIZE_PROGRAM_OPT in the sanitized build (after the build type's flags
+# on the command line, so it replaces their -O1).
+macro(ostrel_program_code)
+    if(OSTREL_SANITIZE AND OSTREL_SANITIZE_PROGRAM_OPT)
+        add_compile_options(${OSTREL_SANITIZE_PROGRAM_OPT})
+    endif()
+endmacro()
 
 # ostrel_qml_code(targets...): applies OSTREL_QML_NATIVE_CODE to the given QML modules (called once
 # they all exist; qmlcachegen reads the arguments when the build is generated).

@@ -23,12 +23,43 @@ function(ostrel_add_module name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# ostrel_add_test(NAME name LABEL label SOURCES files... [LIBS targets...] [GUI] [UNITY_SKIP files...])
+# ostrel_add_test(NAME name LABEL label SOURCES files... [LIBS targets...] [GUI] [UNITY_SKIP files...]
+#                 [PROGRAM program] [SERIAL])
 # One GoogleTest program, run by CTest under the given label. GUI tests get a QGuiApplication.
 # A program's sources are compiled together in unity batches; UNITY_SKIP lists the files compiled on
 # their own (see ostrel_unity_build).
+# PROGRAM puts the tests into a shared program of that name instead (made by ostrel_add_test_programs
+# once every area has added its tests), run as one CTest test: its sources are compiled in larger
+# batches, where the headers, the fakes and the template code the tests share are compiled once
+# instead of once per program. Tests that need a program of their own (their own environment, a tool
+# built first, a test property) keep NAME. SERIAL: the test (or the shared program) runs alone.
 function(ostrel_add_test)
-    cmake_parse_arguments(ARG "GUI" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;UNITY_SKIP" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SERIAL" "NAME;LABEL;TIMEOUT;PROGRAM" "SOURCES;LIBS;UNITY_SKIP" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 600)
+    endif()
+    if(ARG_PROGRAM)
+        if(ARG_GUI)
+            message(FATAL_ERROR "${ARG_NAME}: a shared test program is not a GUI one")
+        endif()
+        set(program ${ARG_PROGRAM})
+        get_property(programs GLOBAL PROPERTY OSTREL_TEST_PROGRAMS)
+        if(NOT program IN_LIST programs)
+            set_property(GLOBAL APPEND PROPERTY OSTREL_TEST_PROGRAMS ${program})
+        endif()
+        set_property(GLOBAL APPEND PROPERTY OSTREL_TEST_PROGRAM_${program}_LABEL ${ARG_LABEL})
+        set_property(GLOBAL APPEND PROPERTY OSTREL_TEST_PROGRAM_${program}_SOURCES ${ARG_SOURCES})
+        set_property(GLOBAL APPEND PROPERTY OSTREL_TEST_PROGRAM_${program}_LIBS ${ARG_LIBS})
+        foreach(file IN LISTS ARG_UNITY_SKIP)
+            get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            set_property(GLOBAL APPEND PROPERTY OSTREL_TEST_PROGRAM_${program}_SKIP ${file})
+        endforeach()
+        set_property(GLOBAL APPEND PROPERTY OSTREL_TEST_PROGRAM_${program}_TIMEOUTS ${ARG_TIMEOUT})
+        if(ARG_SERIAL)
+            set_property(GLOBAL PROPERTY OSTREL_TEST_PROGRAM_${program}_SERIAL TRUE)
+        endif()
+        return()
+    endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_compile_options(${ARG_NAME} PRIVATE ${OSTREL_WARNINGS})
     ostrel_unity_build(${ARG_NAME} BATCH ${OSTREL_TEST_UNITY_BATCH} SKIP ${ARG_UNITY_SKIP})
@@ -37,14 +68,44 @@ function(ostrel_add_test)
     else()
         target_link_libraries(${ARG_NAME} PRIVATE OstrelTestSupport OstrelTestMain ${ARG_LIBS})
     endif()
-    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
-    if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 600)
+    _ostrel_register_test(${ARG_NAME} ${ARG_LABEL} ${ARG_TIMEOUT} "${ARG_SERIAL}")
+endfunction()
+
+function(_ostrel_register_test name label timeout serial)
+    add_test(NAME ${name} COMMAND ${name})
+    if(serial)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
-    set_tests_properties(${ARG_NAME} PROPERTIES
-        LABELS ${ARG_LABEL}
-        TIMEOUT ${ARG_TIMEOUT}
+    set_tests_properties(${name} PROPERTIES
+        LABELS "${label}"
+        TIMEOUT ${timeout}
         ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# ostrel_add_test_programs(): makes the shared test programs named by ostrel_add_test(... PROGRAM).
+# It carries its tests' labels; its time-out is the sum of their time-outs, at most an hour.
+function(ostrel_add_test_programs)
+    get_property(programs GLOBAL PROPERTY OSTREL_TEST_PROGRAMS)
+    foreach(program IN LISTS programs)
+        foreach(part SOURCES LIBS TIMEOUTS LABEL SERIAL SKIP)
+            get_property(${part} GLOBAL PROPERTY OSTREL_TEST_PROGRAM_${program}_${part})
+        endforeach()
+        list(REMOVE_DUPLICATES SOURCES)
+        list(REMOVE_DUPLICATES LIBS)
+        list(REMOVE_DUPLICATES LABEL)
+        set(timeout 0)
+        foreach(t IN LISTS TIMEOUTS)
+            math(EXPR timeout "${timeout} + ${t}")
+        endforeach()
+        if(timeout GREATER 3600)
+            set(timeout 3600)
+        endif()
+        add_executable(${program} ${SOURCES})
+        target_compile_options(${program} PRIVATE ${OSTREL_WARNINGS})
+        ostrel_unity_build(${program} BATCH ${OSTREL_TEST_PROGRAM_UNITY_BATCH} SKIP ${SKIP})
+        target_link_libraries(${program} PRIVATE OstrelTestSupport OstrelTestMain ${LIBS})
+        _ostrel_register_test(${program} "${LABEL}" ${timeout} "${SERIAL}")
+    endforeach()
 endfunction()
 
 # ostrel_add_bench(NAME name SOURCES files... [LIBS targets...])

@@ -1,6 +1,6 @@
 # The command layer over a real Player with a fake engine and a scripted server, with the account's
 # edits and fake downloads; item references and failures; the bridge's wait on a manual clock.
-ostrel_add_test(NAME appSessionCommandsTest LABEL app
+ostrel_add_test(NAME appSessionCommandsTest LABEL app PROGRAM appTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionCommandsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CommandPartsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlaybackBridgeTest.cpp ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
     LIBS Ostrel)

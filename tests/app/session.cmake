@@ -1,6 +1,6 @@
-ostrel_add_test(NAME sessionAssemblyTest LABEL app
+ostrel_add_test(NAME sessionAssemblyTest LABEL app PROGRAM appTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionAssemblyTest.cpp LIBS Ostrel)
-ostrel_add_test(NAME sessionPartsTest LABEL app
+ostrel_add_test(NAME sessionPartsTest LABEL app PROGRAM appTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionPartsTest.cpp LIBS Ostrel)
 ostrel_add_test(NAME sessionInstanceTest LABEL app
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionInstanceTest.cpp LIBS Ostrel)

@@ -1,11 +1,11 @@
 # The mixer and timeline, the engine core in a deterministic simulation (virtual-clock sink, scripted
 # decks), the facade, and ostrel-play on the PulseAudio null sink and through the file sink.
-ostrel_add_test(NAME audioMixerTest LABEL audio
+ostrel_add_test(NAME audioMixerTest LABEL audio PROGRAM audioTests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ScriptedDecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MixerTest.cpp
     LIBS OstrelAudio)
-ostrel_add_test(NAME audioEngineCoreTest LABEL audio
+ostrel_add_test(NAME audioEngineCoreTest LABEL audio PROGRAM audioTests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ScriptedDecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineSimulation.cpp
@@ -18,7 +18,7 @@ ostrel_add_test(NAME audioOstrelPlayTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/OstrelPlayTest.cpp
     LIBS OstrelAudio)
 add_dependencies(audioOstrelPlayTest ostrel-play ostrel-decode)
-ostrel_add_test(NAME audioEngineFacadeTest LABEL audio
+ostrel_add_test(NAME audioEngineFacadeTest LABEL audio PROGRAM audioTests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ScriptedDecks.cpp
         ${CMAKE_CURRENT_LIST_DIR}/AudioEngineTest.cpp

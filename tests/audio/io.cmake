@@ -1,5 +1,5 @@
 # Byte readers, sniffing, deck buffer, deck loader, decoder and resampler.
-ostrel_add_test(NAME audioIOTest LABEL audio
+ostrel_add_test(NAME audioIOTest LABEL audio PROGRAM audioTests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/FakeAudioSource.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ByteReaderTest.cpp

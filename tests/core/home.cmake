@@ -1,5 +1,5 @@
 # Home feed, mixes, radio batches and listening history.
-ostrel_add_test(NAME coreHomeTest LABEL home
+ostrel_add_test(NAME coreHomeTest LABEL home PROGRAM coreTests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HomeCalendarTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeSettingsTest.cpp

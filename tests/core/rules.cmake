@@ -1,6 +1,6 @@
 # Core rules: server address, errors and version, settings-backed values, audio sources, name and
 # genre rules, disc groups, badges, transitions, palette, reorder, now-playing snapshot, routes.
-ostrel_add_test(NAME coreRulesTest LABEL core
+ostrel_add_test(NAME coreRulesTest LABEL core PROGRAM coreTests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ServerAddressTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LaunchSplashAndRouteTest.cpp

@@ -11,8 +11,17 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace ostrel::test {
+
+// What a helper program (ostrel-ctl, ostrel-offline) did: its exit code (-1 when it did not finish)
+// and what it printed.
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
 
 class AppOnDisplay {
 public:

@@ -27,12 +27,6 @@ namespace {
 
 using Response = FakeJellyfin::Response;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 class DownloadsJourney : public ::testing::Test {
 protected:
     void SetUp() override

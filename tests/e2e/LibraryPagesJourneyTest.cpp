@@ -19,11 +19,6 @@ namespace {
 
 using Response = FakeJellyfin::Response;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-};
-
 ToolRun run(const QString &program, const QStringList &arguments)
 {
     QProcess process;

@@ -2,6 +2,7 @@
 // claimed length is written.
 #include "OstrelPlatform/system/AtomicFile.h"
 #include "OstrelPlatform/system/FreeSpace.h"
+#include "tests/support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,6 @@
 using namespace ostrel;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 std::string failureOf(const std::function<void()> &work)
 {
@@ -43,7 +38,7 @@ TEST(AtomicFile, replacesTheFileWholeWithItsPermissionsFromTheStart)
         AtomicFile file(path, {.permissions = 0600, .expectedBytes = std::nullopt});
         file.write("new ");
         // Until the commit, readers see the old file; the temporary is already private.
-        EXPECT_EQ(readAll(path), "old");
+        EXPECT_EQ(test::readFile(path), "old");
         const QStringList hidden = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
         ASSERT_EQ(hidden.size(), 2) << hidden.join(' ').toStdString();
         for (const QString &name : hidden)
@@ -55,7 +50,7 @@ TEST(AtomicFile, replacesTheFileWholeWithItsPermissionsFromTheStart)
         file.commit();
         EXPECT_EQ(file.bytesWritten(), 11);
     }
-    EXPECT_EQ(readAll(path), "new content");
+    EXPECT_EQ(test::readFile(path), "new content");
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"account.json"});
@@ -64,7 +59,7 @@ TEST(AtomicFile, replacesTheFileWholeWithItsPermissionsFromTheStart)
         AtomicFile abandoned(path);
         abandoned.write("half");
     } // never committed
-    EXPECT_EQ(readAll(path), "new content");
+    EXPECT_EQ(test::readFile(path), "new content");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"account.json"})
         << "an abandoned temporary file is removed";
 }
@@ -81,9 +76,9 @@ TEST(AtomicFile, neverWritesThroughAPlantedLink)
         ASSERT_TRUE(QFile::link(victim, path + suffix));
     ASSERT_TRUE(QFile::link(victim, path));
     writeFileAtomically(path, "token", 0600);
-    EXPECT_EQ(readAll(victim), "precious");
+    EXPECT_EQ(test::readFile(victim), "precious");
     EXPECT_FALSE(QFileInfo(path).isSymLink());
-    EXPECT_EQ(readAll(path), "token");
+    EXPECT_EQ(test::readFile(path), "token");
 }
 
 TEST(AtomicFile, failuresNameTheFileAndTheCause)

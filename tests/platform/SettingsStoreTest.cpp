@@ -4,6 +4,7 @@
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "tests/platform/AsyncTestSupport.h"
 #include "tests/platform/SettingsSamples.h"
+#include "tests/support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,12 +26,6 @@ using ostrel::test::runEventsUntil;
 using ostrel::test::settingsSamples;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -275,7 +270,7 @@ TEST_F(FileSettingsStoreTest, aCorruptFileReadsAsEmptyAndIsKeptUntilTheNextWrite
             EXPECT_TRUE(store.keys().empty());
             EXPECT_TRUE(store.flush());
         }
-        EXPECT_EQ(readAll(path()), corrupt) << "opened and closed without a change: untouched";
+        EXPECT_EQ(test::readFile(path()), corrupt) << "opened and closed without a change: untouched";
 
         {
             FileSettingsStore store(path());
@@ -285,7 +280,7 @@ TEST_F(FileSettingsStoreTest, aCorruptFileReadsAsEmptyAndIsKeptUntilTheNextWrite
         FileSettingsStore reopened(path());
         EXPECT_EQ(reopened.loadState(), FileSettingsStore::LoadState::loaded);
         EXPECT_EQ(reopened.keys(), std::vector<std::string>{"gapless"});
-        EXPECT_EQ(readAll(path() + QStringLiteral(".corrupt")), corrupt) << "the unreadable file is kept aside";
+        EXPECT_EQ(test::readFile(path() + QStringLiteral(".corrupt")), corrupt) << "the unreadable file is kept aside";
     }
 }
 
@@ -370,7 +365,7 @@ TEST_F(FileSettingsStoreTest, savingNeverWritesThroughAPlantedLink)
         store.setString("remoteName", "Kitchen");
         ASSERT_TRUE(store.flush());
     }
-    EXPECT_EQ(readAll(victim), "precious");
+    EXPECT_EQ(test::readFile(victim), "precious");
     EXPECT_FALSE(QFileInfo(path()).isSymLink());
     EXPECT_EQ(FileSettingsStore(path()).stringValue("remoteName"), "Kitchen");
 }
@@ -397,7 +392,7 @@ TEST_F(FileSettingsStoreTest, unreadableMembersAreHiddenButWrittenBack)
         store.setString("fraction", "replaced");
         store.remove("twoKinds");
     }
-    const QByteArray saved = readAll(path());
+    const QByteArray saved = test::readFile(path());
     for (const char *kept : {"tooBig", "future", "#ff0000", "badBase64", "badElement"})
         EXPECT_TRUE(saved.contains(kept)) << kept;
     EXPECT_FALSE(saved.contains("1.5")) << "a value set again replaces the unreadable one";
@@ -415,7 +410,7 @@ TEST_F(FileSettingsStoreTest, aSaveThatFailsBeforeTheRenameLeavesTheOldFileIntac
         store.setString("remoteName", "Kitchen");
         ASSERT_TRUE(store.flush());
     }
-    const QByteArray before = readAll(path());
+    const QByteArray before = test::readFile(path());
     ASSERT_FALSE(before.isEmpty());
 
     FileSettingsStore store(path());
@@ -434,7 +429,7 @@ TEST_F(FileSettingsStoreTest, aSaveThatFailsBeforeTheRenameLeavesTheOldFileIntac
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(saved1);
-    EXPECT_EQ(readAll(path()), before);
+    EXPECT_EQ(test::readFile(path()), before);
     EXPECT_TRUE(store.hasPendingChanges());
     QDir ostrelFolder(folder.filePath(QStringLiteral("ostrel")));
     EXPECT_EQ(ostrelFolder.entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")}) << "no temporary left";
@@ -474,7 +469,7 @@ TEST_F(FileSettingsStoreTest, theFileStoresKindsVisibly)
         store.setDouble("fadeSeconds", 6.0);
         store.setBytes("key", QByteArray("\x00\x01\xff", 3));
     }
-    const QByteArray saved = readAll(path());
+    const QByteArray saved = test::readFile(path());
     EXPECT_TRUE(saved.contains(R"("storageLimit": {)")) << saved.toStdString();
     EXPECT_TRUE(saved.contains(R"("int": 10737418240)")) << saved.toStdString();
     EXPECT_TRUE(saved.contains(R"("double": 6.0)")) << saved.toStdString();

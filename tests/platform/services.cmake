@@ -10,15 +10,15 @@ ostrel_add_test(NAME platformSettingsTest LABEL platform
 add_dependencies(platformSettingsTest settingsStoreWriter)
 target_compile_definitions(platformSettingsTest PRIVATE OSTREL_SETTINGS_WRITER="$<TARGET_FILE:settingsStoreWriter>")
 
-ostrel_add_test(NAME platformTextTest LABEL platform
+ostrel_add_test(NAME platformTextTest LABEL platform PROGRAM platformTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextServicesTest.cpp
     LIBS OstrelPlatform)
 
-ostrel_add_test(NAME platformPathsTest LABEL platform
+ostrel_add_test(NAME platformPathsTest LABEL platform PROGRAM platformTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SafePathTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppPathsTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/AtomicFileTest.cpp
     LIBS OstrelPlatform)
 
-ostrel_add_test(NAME fakeJellyfinTest LABEL platform
+ostrel_add_test(NAME fakeJellyfinTest LABEL platform PROGRAM platformTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/FakeJellyfinTest.cpp
     LIBS OstrelPlatform Qt6::Network)

@@ -1,4 +1,4 @@
-ostrel_add_test(NAME playerTest LABEL player
+ostrel_add_test(NAME playerTest LABEL player PROGRAM playerTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlayerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PlayerFakes.cpp
     LIBS OstrelPlayback)
 ostrel_add_test(NAME playerEndToEndTest LABEL player

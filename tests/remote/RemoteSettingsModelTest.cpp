@@ -2,6 +2,7 @@
 // is picked up and announced once, and the device id stays what it was.
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "tests/remote/RemoteTestSupport.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -11,11 +12,7 @@
 namespace ostrel {
 namespace {
 
-void turnEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
+using test::turnEvents;
 
 TEST(RemoteSettingsModel, settersSaveAtOnceAndAnnounceOnce)
 {

@@ -1,6 +1,6 @@
 # The library page parts: their layout rules, the size on disk of a page's tracks, the track menu's
 # actions and the add-to-playlist sheet's model, over a scripted server and fake downloads.
-ostrel_add_test(NAME screensPartsTest LABEL screens
+ostrel_add_test(NAME screensPartsTest LABEL screens PROGRAM screensTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/LibraryPartsTest.cpp LIBS OstrelScreens)
 # The page parts' real QML under Qt Quick Test (offscreen), over the real Jellyfin client answering
 # from a script and fake downloads (tests/screens/qml/tst_*.qml).

@@ -1,6 +1,6 @@
 # The sign-in model on a scripted server and a manual clock; the sign-in screen's real QML read through
 # the accessibility tree (offscreen).
-ostrel_add_test(NAME signInModelTest LABEL screens
+ostrel_add_test(NAME signInModelTest LABEL screens PROGRAM screensTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SignInModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RootLaunchTest.cpp
     LIBS OstrelScreens)
 ostrel_add_test(NAME signInScreenTest LABEL screens GUI

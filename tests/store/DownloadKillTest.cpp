@@ -168,7 +168,7 @@ TEST_F(DownloadKillTest, anAlbumKilledHalfWayResumesAndLandsWholeWithOneRecordPe
     QStringList recorded;
     for (const auto &download : downloads) {
         const int n = download.track.id.rawValue.back() - '0';
-        EXPECT_EQ(sha256(readAll(data + "/Downloads/" + QString::fromStdString(download.fileName))),
+        EXPECT_EQ(sha256(test::readFile(data + "/Downloads/" + QString::fromStdString(download.fileName))),
                   sha256(sources.at(n)))
             << download.fileName;
         EXPECT_EQ(download.bytes, fileSize);

@@ -5,6 +5,7 @@
 #include "tests/platform/AsyncTestSupport.h"
 #include "tests/support/AwaitBlocking.h"
 #include "tests/support/FakeJellyfin.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/ScriptedMusicServer.h"
 
 #include "OstrelCore/downloads/StorageLimit.h"
@@ -17,7 +18,7 @@ using namespace ostrel::test;
 
 namespace {
 
-constexpr int fileSize = 200000;
+constexpr int storedFileSize = 200000;
 
 Account accountNamed(const std::string &key)
 {
@@ -62,7 +63,7 @@ public:
     void serve(const std::string &raw, std::optional<std::string> hint = "flac")
     {
         const std::string path = "/Audio/" + raw + "/universal";
-        files.serveFile(path, patternBytes(fileSize));
+        files.serveFile(path, patternBytes(storedFileSize));
         DownloadRequest request;
         request.request = sampleRequest(files.url(path)).http;
         request.delivered = AudioFormat::make("flac", "flac", std::nullopt, std::nullopt, 80000);
@@ -122,7 +123,7 @@ TEST(DownloadStoreLimitTest, aDownloadPastTheLimitWaitsWithTheRightFiguresUntilT
     EXPECT_FALSE(rig.store->limitHit());
     EXPECT_FALSE(rig.store->isBlockedByLimit());
     EXPECT_EQ(rig.store->queuedCount(), 0);
-    EXPECT_EQ(rig.store->totalBytes(), 7'999'000'000 + fileSize);
+    EXPECT_EQ(rig.store->totalBytes(), 7'999'000'000 + storedFileSize);
     EXPECT_EQ(rig.store->downloadState(CollectionRef::track(estimatedTrack("t1"))).kind,
               DownloadState::Kind::downloaded);
 }
@@ -181,7 +182,7 @@ TEST(DownloadStoreTest, aFileIsOfferedOnlyOnceItsSavedEventCameAndPointsIntoTheD
     ASSERT_TRUE(runEventsUntil([&] { return rig.store->downloadedTrack(ItemID::jellyfin("t1")).has_value(); }));
     const DownloadedTrack download = *rig.store->downloadedTrack(ItemID::jellyfin("t1"));
     EXPECT_TRUE(download.fileName.ends_with(".flac"));
-    EXPECT_EQ(sha256(readAll(rig.store->fileURL(download).toLocalFile())), sha256(patternBytes(fileSize)));
+    EXPECT_EQ(sha256(test::readFile(rig.store->fileURL(download).toLocalFile())), sha256(patternBytes(storedFileSize)));
     EXPECT_TRUE(rig.store->inProgress().empty());
 }
 
@@ -244,7 +245,7 @@ TEST(DownloadStoreTest, unauthorizedOfAnEarlierRunsJobIsNotShownButOfItsOwnJobIs
 {
     StoreRig rig;
     // A job of an earlier run, half-way when that run ended.
-    rig.files.serveFile("/Audio/old/universal", patternBytes(fileSize));
+    rig.files.serveFile("/Audio/old/universal", patternBytes(storedFileSize));
     FakeJellyfin::FileOptions held;
     held.etag = "v1";
     held.pacing.holdAfter = 1000;

@@ -6,6 +6,7 @@
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelPlatform/system/AtomicFile.h"
 #include "OstrelStore/downloads/BackgroundDownloader.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <QCryptographicHash>
@@ -33,12 +34,6 @@ inline QCoro::Task<void> noWait(double, CancelToken)
 inline QByteArray sha256(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Bytes that differ at every position, so a misplaced piece shows.

@@ -2,6 +2,7 @@
 // server answer ends in, and how a transfer stopped half-way resumes in the next run.
 #include "DownloadSupport.h"
 #include "tests/support/FakeJellyfin.h"
+#include "tests/support/Fixtures.h"
 
 #include "OstrelPlatform/system/AtomicFile.h"
 #include "OstrelStore/downloads/DownloadDelegate.h"
@@ -12,7 +13,7 @@ using namespace ostrel::test;
 
 namespace {
 
-constexpr int fileSize = 400000;
+constexpr int transferFileSize = 400000;
 constexpr std::size_t heldAt = 150000;
 const std::string audioPath = "/Audio/t1/universal";
 
@@ -37,8 +38,8 @@ TEST_P(ResumeTest, aTransferStoppedHalfWayEndsAsTheServerAllows)
 {
     const ResumeCase &row = GetParam();
     FakeJellyfin server;
-    const QByteArray original = patternBytes(fileSize, 1);
-    const QByteArray changed = patternBytes(fileSize, 2);
+    const QByteArray original = patternBytes(transferFileSize, 1);
+    const QByteArray changed = patternBytes(transferFileSize, 2);
     server.serveFile(audioPath, original);
     FakeJellyfin::FileOptions first;
     first.etag = "v1";
@@ -54,7 +55,7 @@ TEST_P(ResumeTest, aTransferStoppedHalfWayEndsAsTheServerAllows)
     // The journal names the task but holds no credential.
     const QStringList journal = rig.files(rig.transfersFolder()).filter(".json");
     ASSERT_EQ(journal.size(), 1);
-    EXPECT_FALSE(readAll(rig.transfersFolder() + "/" + journal[0]).contains("secret-token"));
+    EXPECT_FALSE(test::readFile(rig.transfersFolder() + "/" + journal[0]).contains("secret-token"));
     rig.close();
     server.releaseHeldBodies();
     EXPECT_TRUE(rig.events->empty());
@@ -77,8 +78,8 @@ TEST_P(ResumeTest, aTransferStoppedHalfWayEndsAsTheServerAllows)
     ASSERT_TRUE(rig.waitForEvents(1));
     const DownloadEvent::Saved *saved = rig.events->front().saved();
     ASSERT_NE(saved, nullptr) << int(rig.events->front().kind());
-    EXPECT_EQ(saved->download.bytes, fileSize);
-    EXPECT_EQ(sha256(readAll(rig.downloadsFolder() + "/t1.flac")), sha256(expected));
+    EXPECT_EQ(saved->download.bytes, transferFileSize);
+    EXPECT_EQ(sha256(test::readFile(rig.downloadsFolder() + "/t1.flac")), sha256(expected));
     EXPECT_EQ(rig.index->downloads(accountA).size(), 1u);
     EXPECT_TRUE(rig.files(rig.transfersFolder()).isEmpty());
 
@@ -119,7 +120,7 @@ TEST_P(FailureTest, aDownloadFailsAfterTheAttemptsItsAnswerAllows)
     const FailureCase &row = GetParam();
     FakeJellyfin server;
     if (row.status == 0) {
-        server.serveFile(audioPath, patternBytes(fileSize));
+        server.serveFile(audioPath, patternBytes(transferFileSize));
         FakeJellyfin::FileOptions options;
         options.pacing.cutAfter = 100000;
         server.setFileOptions(audioPath, options);
@@ -183,7 +184,7 @@ TEST(DownloadSweepTest, filesNoRecordNamesAreDeletedAtStartButNotWhenTheRecordsC
 TEST(DownloadRecordingTest, aLandedFileWhoseRecordIsNotStoredIsDeletedAndItsJobFails)
 {
     FakeJellyfin server;
-    server.serveFile(audioPath, patternBytes(fileSize));
+    server.serveFile(audioPath, patternBytes(transferFileSize));
     QueueRig rig;
     rig.open();
     StoreSabotage sabotage(rig.base + "/Offline.store");

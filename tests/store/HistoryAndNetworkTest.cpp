@@ -11,7 +11,7 @@ using namespace ostrel::test;
 
 namespace {
 
-const Account account{QUrl("https://music.example.org"), std::nullopt, "user-a", "Ann", "t"};
+const Account historyAccount{QUrl("https://music.example.org"), std::nullopt, "user-a", "Ann", "t"};
 const Account other{QUrl("https://music.example.org"), std::nullopt, "user-b", "Bob", "t"};
 
 class HistoryStoresTest : public ::testing::Test {
@@ -20,7 +20,7 @@ public:
     int64_t historyRecords() const
     {
         return StoreSabotage(base() + "/Offline.store")
-            .count("HistoryRecord WHERE accountKey = '" + account.key() + "'");
+            .count("HistoryRecord WHERE accountKey = '" + historyAccount.key() + "'");
     }
 
     QTemporaryDir m_dir;
@@ -31,7 +31,7 @@ public:
 
 TEST_F(HistoryStoresTest, recordingMergesStoresAndTellsOnlyOnAChange)
 {
-    ListeningHistoryStore store(account, m_index);
+    ListeningHistoryStore store(historyAccount, m_index);
     QSignalSpy changed(&store, &ListeningHistoryStore::historyChanged);
     EXPECT_TRUE(store.history().entries.empty());
 
@@ -41,14 +41,14 @@ TEST_F(HistoryStoresTest, recordingMergesStoresAndTellsOnlyOnAChange)
     store.record(albumEntry("y", 20));
     store.record(albumEntry("x", 30)); // newer date: x once, first
     EXPECT_EQ(store.history().entries, (std::vector<HistoryEntry>{albumEntry("x", 30), albumEntry("y", 20)}));
-    EXPECT_EQ(ListeningHistoryStore(account, m_index).history(), store.history());
+    EXPECT_EQ(ListeningHistoryStore(historyAccount, m_index).history(), store.history());
     EXPECT_TRUE(ListeningHistoryStore(other, m_index).history().entries.empty());
     EXPECT_EQ(historyRecords(), 1);
 }
 
 TEST_F(HistoryStoresTest, playlistStartsMergeAsPlaylistEntriesAndAnEmptyListWritesNothing)
 {
-    ListeningHistoryStore store(account, m_index);
+    ListeningHistoryStore store(historyAccount, m_index);
     QSignalSpy changed(&store, &ListeningHistoryStore::historyChanged);
     store.recordPlaylistStarts({});
     EXPECT_EQ(changed.count(), 0);
@@ -58,20 +58,20 @@ TEST_F(HistoryStoresTest, playlistStartsMergeAsPlaylistEntriesAndAnEmptyListWrit
     ASSERT_EQ(store.history().entries.size(), 1u);
     EXPECT_EQ(store.history().entries[0].subject, HistorySubject::playlist(playlist));
     EXPECT_EQ(store.history().entries[0].date, Date{9});
-    EXPECT_EQ(ListeningHistoryStore(account, m_index).history(), store.history());
+    EXPECT_EQ(ListeningHistoryStore(historyAccount, m_index).history(), store.history());
 }
 
 TEST_F(HistoryStoresTest, aFailedHistorySaveKeepsTheChangeForTheNextSave)
 {
-    ListeningHistoryStore store(account, m_index);
+    ListeningHistoryStore store(historyAccount, m_index);
     StoreSabotage sabotage(base() + "/Offline.store");
     sabotage.failOn("INSERT", "HistoryRecord");
     store.record(albumEntry("x", 10));
     EXPECT_EQ(store.history().entries.size(), 1u);
-    EXPECT_TRUE(ListeningHistoryStore(account, m_index).history().entries.empty());
+    EXPECT_TRUE(ListeningHistoryStore(historyAccount, m_index).history().entries.empty());
     sabotage.stopFailing("INSERT", "HistoryRecord");
     store.record(albumEntry("y", 20));
-    EXPECT_EQ(ListeningHistoryStore(account, m_index).history().entries.size(), 2u);
+    EXPECT_EQ(ListeningHistoryStore(historyAccount, m_index).history().entries.size(), 2u);
 }
 
 TEST_F(HistoryStoresTest, aSnapshotStoreAnswersWithTheSnapshotFoundAtItsCreation)
@@ -80,15 +80,15 @@ TEST_F(HistoryStoresTest, aSnapshotStoreAnswersWithTheSnapshotFoundAtItsCreation
     first.serverName = "first";
     HomeSnapshot second;
     second.serverName = "second";
-    HomeSnapshotStore empty(account, m_index);
+    HomeSnapshotStore empty(historyAccount, m_index);
     EXPECT_FALSE(empty.snapshot().has_value());
     empty.save(first);
     EXPECT_FALSE(empty.snapshot().has_value());
-    HomeSnapshotStore store(account, m_index);
+    HomeSnapshotStore store(historyAccount, m_index);
     EXPECT_EQ(store.snapshot(), first);
     store.save(second);
     EXPECT_EQ(store.snapshot(), first);
-    EXPECT_EQ(HomeSnapshotStore(account, m_index).snapshot(), second);
+    EXPECT_EQ(HomeSnapshotStore(historyAccount, m_index).snapshot(), second);
     EXPECT_FALSE(HomeSnapshotStore(other, m_index).snapshot().has_value());
 }
 

@@ -2,6 +2,7 @@
 // orientation applied, nothing written for bytes that are not an image, and pruning.
 #include "OstrelStore/covers/KeptCovers.h"
 #include "tests/store/ImageFixtures.h"
+#include "tests/support/Fixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,12 +18,6 @@ namespace {
 Artwork artwork(const std::string &id, const std::string &tag)
 {
     return Artwork{ItemID::jellyfin(id), tag};
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST(KeptCovers, namesAreTheDigestOfTheItemAndTheTag)
@@ -71,12 +66,12 @@ TEST(KeptCovers, bytesThatAreNotAWholeSaneImageWriteNothing)
     const KeptCovers covers(dir.path());
     const Artwork cover = artwork("a", "t");
     covers.store(pngImage(50, 50, Qt::red), cover);
-    const QByteArray before = readAll(*covers.existingFile(cover));
+    const QByteArray before = test::readFile(*covers.existingFile(cover));
     const QByteArray jpeg = jpegImage(64, 64, Qt::green);
     for (const QByteArray &bad :
          {QByteArray("not an image"), jpeg.left(jpeg.size() / 2), hugePngHeader(20000, 20000), QByteArray()}) {
         covers.store(bad, cover);
-        EXPECT_EQ(readAll(*covers.existingFile(cover)), before);
+        EXPECT_EQ(test::readFile(*covers.existingFile(cover)), before);
         covers.store(bad, artwork("b", "t"));
         EXPECT_FALSE(covers.existingFile(artwork("b", "t")).has_value());
     }

@@ -1,6 +1,6 @@
 # The download queue over the real transfer service and the fake Jellyfin: resumes, failures, the
 # start-up sweep and recording.
-ostrel_add_test(NAME storeDownloadTransferTest LABEL store TIMEOUT 300
+ostrel_add_test(NAME storeDownloadTransferTest LABEL store PROGRAM storeTests TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadTransferTest.cpp
     LIBS OstrelStore)
 # ostrel-offline killed with SIGKILL half-way through an album, then run again.
@@ -9,7 +9,7 @@ ostrel_add_test(NAME storeDownloadKillTest LABEL store TIMEOUT 300
     LIBS OstrelStore)
 add_dependencies(storeDownloadKillTest ostrel-offline)
 # The download store over the real queue: the storage limit, late answers and events, offline views.
-ostrel_add_test(NAME storeDownloadStoreTest LABEL store TIMEOUT 300
+ostrel_add_test(NAME storeDownloadStoreTest LABEL store PROGRAM storeTests TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadStoreTest.cpp
     LIBS OstrelStore)
 # The playlist sync store over the real queue: passes, late requests, statuses and kept covers.
@@ -17,6 +17,6 @@ ostrel_add_test(NAME storePlaylistSyncTest LABEL store GUI TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlaylistSyncStoreTest.cpp
     LIBS OstrelStore)
 # The download queue's rules over a scripted transfer session: slots, limit stop, retries, adoption.
-ostrel_add_test(NAME storeDownloadQueueTest LABEL store
+ostrel_add_test(NAME storeDownloadQueueTest LABEL store PROGRAM storeTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadQueueTest.cpp
     LIBS OstrelStore)

@@ -1,5 +1,5 @@
 # The offline index on real SQLite files: records, files, failed writes, bad files.
-ostrel_add_test(NAME storeIndexTest LABEL store
+ostrel_add_test(NAME storeIndexTest LABEL store PROGRAM storeTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/OfflineIndexTest.cpp
     LIBS OstrelStore)
 # A writer process killed with SIGKILL hundreds of times; the index must stay whole.

@@ -1,3 +1,3 @@
-ostrel_add_test(NAME uiImageDecodingTest LABEL ui
+ostrel_add_test(NAME uiImageDecodingTest LABEL ui PROGRAM uiTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ImageDecodingTest.cpp
     LIBS OstrelUI)

@@ -1,4 +1,4 @@
-ostrel_add_test(NAME uiLayoutTest LABEL ui
+ostrel_add_test(NAME uiLayoutTest LABEL ui PROGRAM uiTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/LayoutRulesTest.cpp
     LIBS OstrelUI)
 ostrel_add_test(NAME uiTokensTest LABEL ui GUI
