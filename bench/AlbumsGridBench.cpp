@@ -232,19 +232,25 @@ void BM_firstFrameAfterAnswer(benchmark::State &state)
 {
     GridWindow &w = gridWindow();
     double modelMs = 0;
+    double listMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.open();
-        state.ResumeTiming();
         QElapsedTimer timer;
+        double resetAt = 0;
+        QObject::connect(w.model->rows(), &QAbstractItemModel::modelAboutToBeReset, w.model.get(),
+                         [&] { resetAt = double(timer.nsecsElapsed()) / 1e6; });
+        state.ResumeTiming();
         timer.start();
         w.server->release("albums name");
         while (w.model->rows()->rowCount() < albumCount && timer.elapsed() < 10000)
             QCoreApplication::processEvents();
-        modelMs += timer.nsecsElapsed() / 1e6;
+        modelMs += double(timer.nsecsElapsed()) / 1e6;
+        listMs += resetAt;
         const QImage frame = w.window.grabWindow();
         benchmark::DoNotOptimize(frame.constBits());
     }
+    state.counters["listMs"] = listMs / double(state.iterations());
     state.counters["rows"] = w.model->rows()->rowCount();
     state.counters["delegates"] = w.delegates();
     state.counters["modelMs"] = modelMs / double(state.iterations());
