@@ -24,7 +24,7 @@ AbstractButton {
     signal activated()
 
     // The picture's room: the picture and 8 under it, then 2 to the text.
-    readonly property real pictureRoom: (picture ? picture.height : 0) + 8 + GridCaption.lineGap
+    readonly property real pictureRoom: (picture ? picture.height : 0) + 8 + 2
 
     onPictureChanged: if (picture) {
         picture.parent = root;
