@@ -6,6 +6,10 @@
 //   (a loader that paints each cover at the asked size, as a decoded cover takes memory, and keeps
 //   it in a memory cache with the session's limits, `coverCacheMB`; goal: under 250 MB resident).
 //
+// The timed first frame starts when the server's answer is released: the fake server hands over an
+// answer it copied before (a real one hands over the list it decoded), so the time is the model's and
+// the grid's alone.
+//
 // Counters: the delegates the grid holds at the end (`delegates`), and, of the first frame's time, the
 // part until the rows are reset (`modelMs`: the answer kept, the shown list, its letters, and the cells
 // the reset makes). Between frames the bench does what the application's event loop does, deleting the
@@ -69,6 +73,37 @@ const std::vector<Album> &libraryAlbums()
     return albums;
 }
 
+// Holds the albums' answer until released, then hands over a list made ready before, as a server hands
+// over the list it decoded (the scripted server copies its answer at each call).
+class HandingServer final : public test::ScriptedMusicServer {
+public:
+    // The next answer to "albums name", copied outside the timed part.
+    void prepare(std::vector<Album> albums) { *m_prepared = std::move(albums); }
+
+    QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
+                                           CancelToken token = {}) override
+    {
+        if (filter || sort != AlbumSort::name || !*m_prepared)
+            return ScriptedMusicServer::albums(sort, filter, std::move(token));
+        // The scripted answer is empty: the call waits for the release and copies nothing.
+        return handOver(ScriptedMusicServer::albums(sort, std::nullopt, token), m_prepared);
+    }
+
+private:
+    using Prepared = std::shared_ptr<std::optional<std::vector<Album>>>;
+
+    // Owns what it touches after the wait (the held call and the prepared list), not the server.
+    static QCoro::Task<std::vector<Album>> handOver(QCoro::Task<std::vector<Album>> held, Prepared prepared)
+    {
+        co_await std::move(held);
+        std::vector<Album> answer = prepared->has_value() ? std::move(**prepared) : std::vector<Album>{};
+        prepared->reset();
+        co_return answer;
+    }
+
+    Prepared m_prepared = std::make_shared<std::optional<std::vector<Album>>>();
+};
+
 // Paints every cover at the asked size, on the main thread, as a decoded cover would take memory, and
 // keeps it in a memory cache with the session's limits, as the session's artwork images do.
 class PaintedCovers final : public ArtworkLoader {
@@ -110,7 +145,7 @@ void settle(int rounds = 5)
 
 // The window with an albums grid over a model whose server holds its answer until released.
 struct GridWindow {
-    std::shared_ptr<test::ScriptedMusicServer> server = std::make_shared<test::ScriptedMusicServer>();
+    std::shared_ptr<HandingServer> server = std::make_shared<HandingServer>();
     LibraryContext context =
         LibraryContext::make({.server = server, .downloads = std::make_shared<test::FakeLibraryDownloads>()});
     CompilationList compilations{context};
@@ -145,7 +180,8 @@ struct GridWindow {
         grid.reset();
         model.reset();
         settle();
-        server->answer("albums name", libraryAlbums());
+        server->answer("albums name", std::vector<Album>{});
+        server->prepare(libraryAlbums());
         server->hold("albums name");
         model = std::make_unique<AlbumsModel>(context, AlbumsModel::Setup{.filter = std::nullopt,
                                                                           .listsCompilationsFirst = true,
@@ -196,19 +232,25 @@ void BM_firstFrameAfterAnswer(benchmark::State &state)
 {
     GridWindow &w = gridWindow();
     double modelMs = 0;
+    double listMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.open();
-        state.ResumeTiming();
         QElapsedTimer timer;
+        double resetAt = 0;
+        QObject::connect(w.model->rows(), &QAbstractItemModel::modelAboutToBeReset, w.model.get(),
+                         [&] { resetAt = double(timer.nsecsElapsed()) / 1e6; });
+        state.ResumeTiming();
         timer.start();
         w.server->release("albums name");
         while (w.model->rows()->rowCount() < albumCount && timer.elapsed() < 10000)
             QCoreApplication::processEvents();
-        modelMs += timer.nsecsElapsed() / 1e6;
+        modelMs += double(timer.nsecsElapsed()) / 1e6;
+        listMs += resetAt;
         const QImage frame = w.window.grabWindow();
         benchmark::DoNotOptimize(frame.constBits());
     }
+    state.counters["listMs"] = listMs / double(state.iterations());
     state.counters["rows"] = w.model->rows()->rowCount();
     state.counters["delegates"] = w.delegates();
     state.counters["modelMs"] = modelMs / double(state.iterations());

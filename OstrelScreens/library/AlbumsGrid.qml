@@ -21,17 +21,23 @@ Item {
     readonly property bool hasSwitch: model.showsDownloadedOnly !== undefined
     property int count: rows.rowCount()
 
-    objectName: "albumsGrid"
-    // A load may answer at once, before the reset connection below is made.
-    Component.onCompleted: {
-        model.reload();
-        root.count = root.rows.rowCount();
-    }
-    // Another category's list in the same place (albums, compilations, soundtracks).
-    onModelChanged: {
+    // The model last loaded: the first model comes with the grid (its change and the completion both
+    // tell of it) and loads once.
+    property AlbumsModel loadedModel: null
+
+    function loadModel() {
+        if (root.loadedModel === root.model)
+            return;
+        root.loadedModel = root.model;
         root.model.reload();
         root.count = root.rows.rowCount();
     }
+
+    objectName: "albumsGrid"
+    // A load may answer at once, before the reset connection below is made.
+    Component.onCompleted: root.loadModel()
+    // Another category's list in the same place (albums, compilations, soundtracks).
+    onModelChanged: root.loadModel()
     Connections {
         target: root.model
         function onSortChanged() { root.model.reload(); }
@@ -105,12 +111,15 @@ Item {
                 title: cell.model.title
                 detail: cell.model.artist === undefined || cell.model.artist === null ? "" : cell.model.artist
                 alignment: Qt.AlignLeft
-                picture: OstrelCover {
+                // The cover as one painted item (an OstrelCover's own square is the cell's width).
+                picture: LoadedArtwork {
                     width: cell.width
                     height: cell.width
                     artwork: cell.model.artworkItem ? ({item: cell.model.artworkItem, tag: cell.model.artworkTag})
                                                     : null
                     title: cell.model.title
+                    showsPlaceholder: true
+                    cornerRadius: 8
                 }
                 onActivated: LibraryLinks.open(root.navigator, root.rows, cell.index)
                 CellQueueMenu {

@@ -117,9 +117,10 @@ Item {
                         name: cell.title
                     }
                 }
-                QueueContextMenu {
+                CellQueueMenu {
                     queueActions: cell.isCompilations ? null : root.queueActions
-                    reference: cell.isCompilations ? "" : LibraryLinks.reference(root.rows, cell.row)
+                    rows: root.rows
+                    row: cell.isCompilations ? -1 : cell.row
                 }
             }
         }

@@ -64,6 +64,24 @@ Item {
         return false;
     }
 
+    // Opens the queue menu (a CellQueueMenu) of the cell that holds the keyboard focus, at its centre;
+    // false when no cell has the focus or the cell has no such menu.
+    function openFocusedCellMenu() {
+        let cell = root.Window.activeFocusItem;
+        while (cell && cell.parent !== grid.contentItem)
+            cell = cell.parent;
+        if (!cell)
+            return false;
+        for (let i = 0; i < cell.children.length; ++i) {
+            const menu = cell.children[i];
+            if (menu.objectName === "cellQueueMenu") {
+                menu.openAt(menu.width / 2, menu.height / 2);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // A state view: the header at the top, the message under it.
     Column {
         id: message
@@ -120,6 +138,12 @@ Item {
                 }
             }
             ScrollBar.vertical: ScrollBar {}
+            // The focused cell's queue menu from the keyboard (the Menu key, Shift+F10): the key comes
+            // up from the cell, which takes neither.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
+                    event.accepted = root.openFocusedCellMenu();
+            }
         }
         OstrelIndexStrip {
             objectName: "indexStrip"

@@ -4,7 +4,8 @@ import Ostrel.UI
 
 // The cell of the artists, albums and playlists grids and of the artists browser's album grid: the
 // picture (8 above the text), the title in one caption-strong line and, when detail is not "", the
-// detail in one secondary caption line, leading or centred. The whole cell takes the click.
+// detail in one secondary caption line, leading or centred (one painted GridCaption, 2 under the
+// picture's room). The whole cell takes the click.
 //
 //     GridCell {
 //         width: tileWidth
@@ -22,63 +23,37 @@ AbstractButton {
     property Item picture: null
     signal activated()
 
-    readonly property int textAlignment: alignment === Qt.AlignHCenter ? Text.AlignHCenter : Text.AlignLeft
+    // The picture's room: the picture and 8 under it, then 2 to the text.
+    readonly property real pictureRoom: (picture ? picture.height : 0) + 8 + 2
 
     onPictureChanged: if (picture) {
-        picture.parent = pictureSlot;
-        picture.x = Qt.binding(() => root.alignment === Qt.AlignHCenter ? (pictureSlot.width - picture.width) / 2 : 0);
+        picture.parent = root;
+        picture.y = 0;
+        picture.x = Qt.binding(() => root.alignment === Qt.AlignHCenter ? (root.width - picture.width) / 2 : 0);
     }
     onClicked: activated()
     focusPolicy: Qt.StrongFocus
-    implicitWidth: Math.max(pictureSlot.implicitWidth, titleText.implicitWidth)
-    implicitHeight: column.implicitHeight
+    padding: 0
+    topPadding: pictureRoom
+    implicitWidth: Math.max(picture ? picture.implicitWidth : 0, caption.implicitWidth)
+    implicitHeight: pictureRoom + caption.implicitHeight
     Accessible.role: Accessible.Button
-    Accessible.name: detail !== "" ? title + ", " + detail : title
+    Accessible.name: caption.text
     Accessible.onPressAction: root.clicked()
 
-    contentItem: Column {
-        id: column
-        width: root.width
-        spacing: 2
-        Item {
-            id: pictureSlot
-            width: parent.width
-            implicitWidth: root.picture ? root.picture.implicitWidth : 0
-            height: (root.picture ? root.picture.height : 0) + 8
-        }
-        Text {
-            id: titleText
-            objectName: "cellTitle"
-            width: parent.width
-            text: root.title
-            textFormat: Text.PlainText
-            font: OstrelFont.captionStrong
-            color: OstrelColor.ink
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            horizontalAlignment: root.textAlignment
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-        Text {
-            objectName: "cellDetail"
-            width: parent.width
-            visible: root.detail !== ""
-            text: root.detail
-            textFormat: Text.PlainText
-            font: OstrelFont.caption
-            color: OstrelColor.inkSecondary
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            horizontalAlignment: root.textAlignment
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
+    contentItem: GridCaption {
+        id: caption
+        objectName: "cellCaption"
+        title: root.title
+        detail: root.detail
+        centred: root.alignment === Qt.AlignHCenter
+        mirrored: root.LayoutMirroring.enabled
+        Accessible.role: Accessible.StaticText
+        Accessible.name: caption.text
     }
-    background: Item {
-        OstrelFocusRing {
-            shown: root.visualFocus
-            cornerRadius: 8
-        }
+    background: null
+    OstrelFocusRing {
+        shown: root.visualFocus
+        cornerRadius: 8
     }
 }

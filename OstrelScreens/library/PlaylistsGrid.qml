@@ -91,9 +91,10 @@ Item {
                     title: cell.model.name
                 }
                 onActivated: LibraryLinks.open(root.navigator, root.rows, cell.index)
-                QueueContextMenu {
+                CellQueueMenu {
                     queueActions: root.queueActions
-                    reference: LibraryLinks.reference(root.rows, cell.index)
+                    rows: root.rows
+                    row: cell.index
                 }
             }
         }

@@ -118,4 +118,61 @@ TestCase {
         mouseMove(grid, grid.width - 1, grid.height - 1);
         tryCompare(cell, "scale", 1, 2000);
     }
+
+    Component {
+        id: captionComponent
+        GridCaption {
+            width: 120
+        }
+    }
+
+    // The caption lays out its lines once: leading, centred, or at the right edge in a mirrored layout;
+    // the detail 2 under the title's line; a title wider than the cell elided at the end.
+    function test_gridCaptionLaysOutItsLines_data() {
+        return [
+            {tag: "leading", centred: false, mirrored: false, detail: "Artist"},
+            {tag: "centred", centred: true, mirrored: false, detail: "1999"},
+            {tag: "mirrored", centred: false, mirrored: true, detail: "Artist"},
+            {tag: "centred and mirrored", centred: true, mirrored: true, detail: "Artist"},
+            {tag: "no detail", centred: false, mirrored: false, detail: ""},
+        ];
+    }
+    function test_gridCaptionLaysOutItsLines(data) {
+        const caption = createTemporaryObject(captionComponent, testCase,
+                                              {title: "Blue", detail: data.detail, centred: data.centred,
+                                               mirrored: data.mirrored});
+        compare(caption.shownTitle(), "Blue");
+        compare(caption.text, data.detail === "" ? "Blue" : "Blue, " + data.detail);
+        const titleWidth = caption.implicitWidth;
+        verify(titleWidth > 10 && titleWidth < 60, "the title's width: " + titleWidth);
+        const x = caption.titleAt().x;
+        if (data.centred)
+            verify(Math.abs(x - (120 - titleWidth) / 2) <= 1, "centred at " + x);
+        else if (data.mirrored)
+            verify(Math.abs(x - (120 - titleWidth)) <= 1, "at the right edge: " + x);
+        else
+            compare(x, 0);
+        compare(caption.titleAt().y, 0);
+        if (data.detail === "") {
+            compare(caption.shownDetail(), "");
+            return;
+        }
+        compare(caption.shownDetail(), data.detail);
+        const withDetail = caption.implicitHeight;
+        const detailY = caption.detailAt().y;
+        caption.detail = "";
+        verify(caption.implicitHeight < withDetail, "no detail line: " + caption.implicitHeight);
+        compare(detailY, caption.implicitHeight + 2, "the detail 2 under the title's line");
+    }
+
+    function test_gridCaptionElidesAndFollowsItsWidth() {
+        const longTitle = "Symphony No. 9 in D minor, Op. 125, Choral";
+        const caption = createTemporaryObject(captionComponent, testCase, {title: longTitle, detail: "Dvořák"});
+        const shown = caption.shownTitle();
+        verify(shown.length < longTitle.length && shown.endsWith("…"), "elided: " + shown);
+        caption.width = 2000;
+        compare(caption.shownTitle(), longTitle, "laid out again at the new width");
+        caption.centred = true;
+        verify(caption.titleAt().x > 0, "centred in the wider item");
+    }
 }

@@ -13,6 +13,13 @@ Item {
     height: 760
 
     Component {
+        id: bareGrid
+        AlbumsGrid {
+            anchors.fill: parent
+        }
+    }
+
+    Component {
         id: grid
         AlbumsGrid {
             anchors.fill: parent
@@ -58,6 +65,16 @@ Item {
             compare(PagesRig.calls("albums name"), 2, "no request for a sort held");
             verify(!menu.active);
             menu.destroy();
+        }
+
+        // A grid made with a list not loaded yet (as a page makes it) asks the server for it once, not once
+        // for the model's change and again at its completion.
+        function test_aGridMadeWithItsModelLoadsItOnce() {
+            const before = PagesRig.calls("albums name soundtracks");
+            const shown = createTemporaryObject(bareGrid, window, {model: PagesRig.session.library.soundtracks});
+            tryVerify(() => PagesRig.calls("albums name soundtracks") > before);
+            wait(50);
+            compare(PagesRig.calls("albums name soundtracks") - before, 1);
         }
 
         function test_theLetterStripShowsOnlyForTheNameSort() {
