@@ -1,11 +1,11 @@
 # The play-on host in the application layer: speaker mode and the desktop's keep-awake services (stand-ins
 # on the private buses of scripts/test), the play-on settings model, the host and the play-on session.
+# They serve names on the shared session and system buses, so they run alone.
 ostrel_add_test(NAME remoteHostTest LABEL remote PROGRAM remoteHostTests SERIAL
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SpeakerModeTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RemoteSettingsModelTest.cpp
     LIBS Ostrel Qt6::Test)
-# Serves names on the shared session and system buses.
 # The play-on session and the host over a Player with a fake engine, a scripted server and a recording
 # command layer; keys in the Secret Service of scripts/test; listeners on 127.0.0.1.
 ostrel_add_test(NAME remoteSessionTest LABEL remote PROGRAM remoteHostTests SERIAL
