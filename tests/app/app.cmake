@@ -1,4 +1,3 @@
-ostrel_add_test(NAME appWindowTest LABEL app
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppWindowTest.cpp)
-add_dependencies(appWindowTest ostrel)
-target_compile_definitions(appWindowTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
+ostrel_add_test(NAME appWindowTest LABEL app PROGRAM appTests LOCK ostrelSessionBusName
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppWindowTest.cpp
+    DEPENDS ostrel DEFINES OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")

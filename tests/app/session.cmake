@@ -1,8 +1,7 @@
-ostrel_add_test(NAME sessionAssemblyTest LABEL app PROGRAM appTests
+ostrel_add_test(NAME sessionAssemblyTest LABEL app PROGRAM appTests LOCK ostrelSessionBusName
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionAssemblyTest.cpp LIBS Ostrel)
-ostrel_add_test(NAME sessionPartsTest LABEL app PROGRAM appTests
+ostrel_add_test(NAME sessionPartsTest LABEL app PROGRAM appTests LOCK ostrelSessionBusName
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionPartsTest.cpp LIBS Ostrel)
-ostrel_add_test(NAME sessionInstanceTest LABEL app
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionInstanceTest.cpp LIBS Ostrel)
-add_dependencies(sessionInstanceTest ostrel)
-target_compile_definitions(sessionInstanceTest PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")
+ostrel_add_test(NAME sessionInstanceTest LABEL app PROGRAM appTests LOCK ostrelSessionBusName
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionInstanceTest.cpp LIBS Ostrel
+    DEPENDS ostrel DEFINES OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>")

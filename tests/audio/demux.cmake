@@ -1,5 +1,5 @@
 # Packet sources: the MP4 box reader, movie and packet source, and the file-stream packet source.
-ostrel_add_test(NAME audioDemuxTest LABEL audio
+ostrel_add_test(NAME audioDemuxTest LABEL audio PROGRAM audioTests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/DemuxSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MP4BoxTest.cpp
@@ -9,12 +9,11 @@ ostrel_add_test(NAME audioDemuxTest LABEL audio
         ${CMAKE_CURRENT_LIST_DIR}/HostileInputTest.cpp
     LIBS OstrelAudio)
 # ostrel-decode and ostrel-mp4info from the command line: --help, errors in words, exit statuses.
-ostrel_add_test(NAME audioDecodeToolsTest LABEL audio
+ostrel_add_test(NAME audioDecodeToolsTest LABEL audio PROGRAM audioTests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/DemuxSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DecodeToolsTest.cpp
-    LIBS OstrelAudio)
-add_dependencies(audioDecodeToolsTest ostrel-decode ostrel-mp4info)
+    LIBS OstrelAudio DEPENDS ostrel-decode ostrel-mp4info)
 
 # Two libFuzzer targets, built with clang when it is installed (libFuzzer needs it; the rest of the
 # project may be built with g++), and each run for a bounded time as a test: the MP4 parser alone, and

@@ -4,11 +4,10 @@ target_compile_options(settingsStoreWriter PRIVATE ${OSTREL_WARNINGS})
 target_include_directories(settingsStoreWriter PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(settingsStoreWriter PRIVATE OstrelPlatform)
 
-ostrel_add_test(NAME platformSettingsTest LABEL platform
+ostrel_add_test(NAME platformSettingsTest LABEL platform PROGRAM platformTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AsyncTestSupport.h
-    LIBS OstrelPlatform)
-add_dependencies(platformSettingsTest settingsStoreWriter)
-target_compile_definitions(platformSettingsTest PRIVATE OSTREL_SETTINGS_WRITER="$<TARGET_FILE:settingsStoreWriter>")
+    LIBS OstrelPlatform
+    DEPENDS settingsStoreWriter DEFINES OSTREL_SETTINGS_WRITER="$<TARGET_FILE:settingsStoreWriter>")
 
 ostrel_add_test(NAME platformTextTest LABEL platform PROGRAM platformTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextServicesTest.cpp

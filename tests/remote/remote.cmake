@@ -1,5 +1,5 @@
 # The play-on transport. The tests that open sockets, advertise or start processes run one at a time.
-ostrel_add_test(NAME remoteFrameTest LABEL remote
+ostrel_add_test(NAME remoteFrameTest LABEL remote PROGRAM remoteHostTests SERIAL
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RemoteFrameTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AvahiEndpointTest.cpp
     LIBS OstrelRemote)
 # The link and the player server over TLS-PSK on 127.0.0.1, with manual clocks.

@@ -6,11 +6,9 @@ ostrel_add_test(NAME screensDetailTest LABEL screens PROGRAM screensTests
         ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
     LIBS OstrelScreens)
 # The album page's model in a signed-in session of the composition root against the fake Jellyfin.
-ostrel_add_test(NAME screensDetailServerTest LABEL screens
+ostrel_add_test(NAME screensDetailServerTest LABEL screens PROGRAM screensTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DetailOverServerTest.cpp LIBS Ostrel)
 # The collection context menu's real QML read through the accessibility tree (offscreen).
-ostrel_add_test(NAME screensQueueMenuTest LABEL screens GUI
+ostrel_add_test(NAME screensQueueMenuTest LABEL screens PROGRAM screensGuiTests GUI OFFSCREEN
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/QueueContextMenuTest.cpp
     LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
-set_tests_properties(screensQueueMenuTest PROPERTIES ENVIRONMENT_MODIFICATION
-    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software")

@@ -4,10 +4,9 @@ ostrel_add_test(NAME storeDownloadTransferTest LABEL store PROGRAM storeTests TI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadTransferTest.cpp
     LIBS OstrelStore)
 # ostrel-offline killed with SIGKILL half-way through an album, then run again.
-ostrel_add_test(NAME storeDownloadKillTest LABEL store TIMEOUT 300
+ostrel_add_test(NAME storeDownloadKillTest LABEL store PROGRAM storeTests TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadKillTest.cpp
-    LIBS OstrelStore)
-add_dependencies(storeDownloadKillTest ostrel-offline)
+    LIBS OstrelStore DEPENDS ostrel-offline)
 # The download store over the real queue: the storage limit, late answers and events, offline views.
 ostrel_add_test(NAME storeDownloadStoreTest LABEL store PROGRAM storeTests TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadStoreTest.cpp

@@ -4,9 +4,8 @@ ostrel_add_test(NAME storeRemuxTest LABEL store PROGRAM storeTests
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MP4RemuxerTest.cpp
     LIBS OstrelStore)
-ostrel_add_test(NAME storeRemuxFfmpegTest LABEL store
+ostrel_add_test(NAME storeRemuxFfmpegTest LABEL store PROGRAM storeTests
     SOURCES
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MP4RemuxerFfmpegTest.cpp
-    LIBS OstrelStore)
-add_dependencies(storeRemuxFfmpegTest ostrel-remux ostrel-decode ostrel-play)
+    LIBS OstrelStore DEPENDS ostrel-remux ostrel-decode ostrel-play)
