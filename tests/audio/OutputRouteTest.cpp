@@ -35,7 +35,7 @@ OutputDeviceSnapshot snapshot(std::optional<OutputDeviceReading> current, std::v
 
 using Events = std::vector<AudioSessionEvent>;
 const auto routeLost = AudioSessionEvent::routeLost();
-const auto rate = [](double r) { return AudioSessionEvent::outputRate(r); };
+const auto rateChange = [](double r) { return AudioSessionEvent::outputRate(r); };
 
 } // namespace
 
@@ -64,10 +64,10 @@ TEST(OutputDeviceTracker, followsTheDefaultDeviceAndLosesTheRouteOnlyWhenTheOldO
     };
     const Case cases[] = {
         {"another output chosen while the old one stays", snapshot(device("hdmi", 44100), {"usb"}), Events{}},
-        {"another output at another rate", snapshot(device("hdmi", 48000), {"usb"}), Events{rate(48000)}},
+        {"another output at another rate", snapshot(device("hdmi", 48000), {"usb"}), Events{rateChange(48000)}},
         {"the old output disappeared", snapshot(device("analog", 44100)), Events{routeLost}},
         {"it disappeared and the new one runs at another rate", snapshot(device("analog", 96000)),
-         Events{routeLost, rate(96000)}},
+         Events{routeLost, rateChange(96000)}},
         {"no output is left", snapshot(std::nullopt), Events{routeLost}},
         {"the default is unchanged", snapshot(device("usb", 44100), {"analog"}), Events{}},
     };
@@ -82,9 +82,9 @@ TEST(OutputDeviceTracker, reportsEachRateChangeOnce)
 {
     OutputDeviceTracker tracker(44100);
     tracker.start(snapshot(device("analog", 44100)));
-    EXPECT_EQ(tracker.update(snapshot(device("analog", 48000))), Events{rate(48000)});
+    EXPECT_EQ(tracker.update(snapshot(device("analog", 48000))), Events{rateChange(48000)});
     EXPECT_EQ(tracker.update(snapshot(device("analog", 48000))), Events{});
-    EXPECT_EQ(tracker.update(snapshot(device("analog", 44100))), Events{rate(44100)});
+    EXPECT_EQ(tracker.update(snapshot(device("analog", 44100))), Events{rateChange(44100)});
     EXPECT_EQ(tracker.deviceRate(), 44100);
 }
 
@@ -94,7 +94,7 @@ TEST(OutputDeviceTracker, withoutAnyDeviceNothingIsReportedUntilOneAppears)
     EXPECT_EQ(tracker.start(snapshot(std::nullopt)), Events{});
     EXPECT_EQ(tracker.update(snapshot(std::nullopt)), Events{});
     EXPECT_FALSE(tracker.device().has_value());
-    EXPECT_EQ(tracker.update(snapshot(device("analog", 44100))), Events{rate(44100)})
+    EXPECT_EQ(tracker.update(snapshot(device("analog", 44100))), Events{rateChange(44100)})
         << "the first device's rate is news when none was known";
 }
 

@@ -1,6 +1,6 @@
 # The Jellyfin client: wire records, dates and conversions; the request path through a recording
 # loader; the client end to end against the fake Jellyfin server.
-ostrel_add_test(NAME jellyfinClientTest LABEL server PROGRAM jellyfinTests
+ostrel_add_test(NAME jellyfinClientTest LABEL server
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/WireTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/RequestPathTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/JellyfinServerTest.cpp

@@ -164,7 +164,7 @@ TEST_F(HomeOverServer, aSnapshotOfTodaySkipsTheDayRowsAndOneOfYesterdayAsksForTh
         EXPECT_EQ(sameDay->subtitle(), "on Jellyfin \u00b7 Attic");
     }
     // The next day: the stored snapshot is yesterday's, so the release dates are asked for again.
-    const auto nextDay = makeModel(serverNoon + day);
+    const auto nextDay = makeModel(serverNoon + serverDay);
     awaitBlocking(nextDay->refresh());
     const std::vector<std::string> asked = reads();
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "releaseDates"), 1) << ::testing::PrintToString(asked);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char *albumID = "a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0";
 constexpr int fileSize = 300000;
-constexpr std::size_t heldAt = 96000;
+constexpr std::size_t killHeldAt = 96000;
 
 std::string trackID(int n)
 {
@@ -79,14 +79,14 @@ protected:
 
     static std::string audioPath(int n) { return "/Audio/" + trackID(n) + "/universal"; }
 
-    // Paced in pieces; the first run's bodies stop at heldAt until released.
+    // Paced in pieces; the first run's bodies stop at killHeldAt until released.
     static FakeJellyfin::FileOptions options(bool hold)
     {
         FakeJellyfin::FileOptions options;
         options.etag = "v1";
         options.pacing.pieceBytes = 16000;
         if (hold)
-            options.pacing.holdAfter = heldAt;
+            options.pacing.holdAfter = killHeldAt;
         return options;
     }
 
@@ -129,7 +129,7 @@ TEST_F(DownloadKillTest, anAlbumKilledHalfWayResumesAndLandsWholeWithOneRecordPe
         ASSERT_TRUE(runEventsUntil([&] {
             const auto sizes = partSizes();
             return sizes.size() == trackCount &&
-                   std::all_of(sizes.begin(), sizes.end(), [](int64_t size) { return size == int64_t(heldAt); });
+                   std::all_of(sizes.begin(), sizes.end(), [](int64_t size) { return size == int64_t(killHeldAt); });
         }));
         ::kill(pid_t(first.processId()), SIGKILL);
         ASSERT_TRUE(first.waitForFinished(30000));
@@ -158,7 +158,7 @@ TEST_F(DownloadKillTest, anAlbumKilledHalfWayResumesAndLandsWholeWithOneRecordPe
     for (int n = 0; n < trackCount; ++n) {
         const auto requests = server.requests("GET", audioPath(n));
         ASSERT_EQ(requests.size(), 1u) << n;
-        EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(heldAt) + "-");
+        EXPECT_EQ(requests[0].header("Range"), "bytes=" + std::to_string(killHeldAt) + "-");
         EXPECT_EQ(requests[0].header("If-Range"), "\"v1\"");
         EXPECT_TRUE(requests[0].header("Authorization").value_or("").find(toolAccountToken) != std::string::npos);
     }
