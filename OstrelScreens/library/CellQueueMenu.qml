@@ -23,6 +23,9 @@ MouseArea {
     anchors.fill: parent
     acceptedButtons: Qt.RightButton
     onClicked: mouse => area.openAt(mouse.x, mouse.y)
+    Accessible.role: Accessible.PopupMenu
+    Accessible.name: qsTr("Queue actions")
+    Accessible.ignored: true
 
     // The menu from the keyboard (the Menu key or Shift+F10 on the focused cell) is opened by the grid
     // around the cell (BrowseGrid), so a cell holds no key handler of its own. The cell itself is the
