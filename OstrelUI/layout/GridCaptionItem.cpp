@@ -75,29 +75,25 @@ QString GridCaptionItem::text() const
 
 QString GridCaptionItem::shownTitle()
 {
-    if (m_dirty)
-        layOut();
+    layOutIfDirty();
     return m_titleLine.shown;
 }
 
 QString GridCaptionItem::shownDetail()
 {
-    if (m_dirty)
-        layOut();
+    layOutIfDirty();
     return m_detailLine.shown;
 }
 
 QPointF GridCaptionItem::titleAt()
 {
-    if (m_dirty)
-        layOut();
+    layOutIfDirty();
     return m_titleLine.at;
 }
 
 QPointF GridCaptionItem::detailAt()
 {
-    if (m_dirty)
-        layOut();
+    layOutIfDirty();
     return m_detailLine.at;
 }
 
@@ -143,10 +139,15 @@ void GridCaptionItem::layOut()
     layOutLine(m_detailLine, m_detail, OstrelFont::caption(), lineHeight(titleFont) + lineGap);
 }
 
-void GridCaptionItem::paint(QPainter *painter)
+void GridCaptionItem::layOutIfDirty()
 {
     if (m_dirty)
         layOut();
+}
+
+void GridCaptionItem::paint(QPainter *painter)
+{
+    layOutIfDirty();
     painter->setFont(OstrelFont::captionStrong());
     painter->setPen(OstrelColor::ink());
     painter->drawStaticText(m_titleLine.at, m_titleLine.text);

@@ -67,6 +67,7 @@ private:
     };
     void invalidate();
     void layOut();
+    void layOutIfDirty();
     void layOutLine(Line &line, const QString &text, const QFont &font, double top);
     void updateImplicitHeight();
 
