@@ -16,7 +16,7 @@ set_property(CACHE OSTREL_LINKER PROPERTY STRINGS auto mold lld gold default)
 # It makes the sources compile about a quarter faster and the objects half as large.
 set(OSTREL_SANITIZE_DEBUG_INFO "-g1" CACHE STRING "Debug option of the sanitized build (empty: as the build type says, e.g. -g for a debugger)")
 # Optimisation of the sources of the tools and benchmarks in the sanitized build (the libraries they use
-# keep the build type's -O1): -O0 compiles them about a third faster. The test programs keep -O1: their
+# keep the build type's -Og): -O0 compiles them a little faster still. The test programs keep -Og: their
 # coroutine-heavy sources grow under the sanitizers at -O0 and compile no faster, and they run slower.
 set(OSTREL_SANITIZE_PROGRAM_OPT "-O0" CACHE STRING "Optimisation option of the tool and benchmark sources in the sanitized build (empty: as the build type says)")
 # The sources of a test program are compiled in batches of this many files (each program's own
@@ -83,7 +83,7 @@ message(STATUS "Linker: ${OSTREL_LINKER_USED}; unity build: ${OSTREL_UNITY_BUILD
 
 # ostrel_program_code(): the targets the calling folder adds from here on (tools, benchmarks) compile
 # their sources with OSTREL_SANITIZE_PROGRAM_OPT in the sanitized build (after the build type's flags
-# on the command line, so it replaces their -O1).
+# on the command line, so it replaces their -Og).
 macro(ostrel_program_code)
     if(OSTREL_SANITIZE AND OSTREL_SANITIZE_PROGRAM_OPT)
         add_compile_options(${OSTREL_SANITIZE_PROGRAM_OPT})
