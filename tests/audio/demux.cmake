@@ -44,7 +44,7 @@ if(OSTREL_CLANGXX)
         endforeach()
         file(GLOB headers ${PROJECT_SOURCE_DIR}/OstrelAudio/*/*.h ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fuzz/*.h)
         add_custom_command(OUTPUT ${fuzzer}
-            COMMAND ${OSTREL_CLANGXX} -std=c++20 -g -O1 -fPIC -Wall -Wextra
+            COMMAND ${OSTREL_CLANGXX} -std=c++20 -gline-tables-only -O1 -fPIC -Wall -Wextra
                 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
                 -I${PROJECT_SOURCE_DIR} ${includes} ${ARG_SOURCES} ${links} -o ${fuzzer}
             DEPENDS ${ARG_SOURCES} ${headers} ${ARG_HEADERS}

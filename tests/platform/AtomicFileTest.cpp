@@ -41,11 +41,13 @@ TEST(AtomicFile, replacesTheFileWholeWithItsPermissionsFromTheStart)
         EXPECT_EQ(test::readFile(path), "old");
         const QStringList hidden = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
         ASSERT_EQ(hidden.size(), 2) << hidden.join(' ').toStdString();
-        for (const QString &name : hidden)
-            if (name != "account.json")
+        for (const QString &name : hidden) {
+            if (name != "account.json") {
                 EXPECT_EQ(QFileInfo(folder.filePath(name)).permissions() &
                               (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                           QFileDevice::Permissions());
+            }
+        }
         file.write("content");
         file.commit();
         EXPECT_EQ(file.bytesWritten(), 11);

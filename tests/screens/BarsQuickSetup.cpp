@@ -4,16 +4,12 @@
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelScreens/playon/PlayOnModel.h"
 #include "OstrelUI/tokens/FontCheck.h"
+#include "tests/screens/QuickSuites.h"
 
 #include <QQmlEngine>
-#include <QtPlugin>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 
 class TestClock : public QObject {
     Q_OBJECT
@@ -22,7 +18,7 @@ public:
     Q_INVOKABLE void advance(int milliseconds) { clock.advance(std::chrono::milliseconds(milliseconds)); }
 };
 
-class Setup : public QObject {
+class BarsSetup : public QObject {
     Q_OBJECT
 public slots:
     void applicationAvailable()
@@ -47,6 +43,10 @@ private:
     TestClock m_clock;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(barsQuick, Setup)
+int runBarsQuickTests(int argc, char **argv)
+{
+    BarsSetup setup;
+    return quick_test_main_with_setup(argc, argv, "barsQuick", nullptr, &setup);
+}
 
 #include "BarsQuickSetup.moc"

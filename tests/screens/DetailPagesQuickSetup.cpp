@@ -3,16 +3,12 @@
 // runs the search's pause on the fixture's manual clock.
 #include "OstrelScreens/library/SearchDebounce.h"
 #include "tests/screens/DetailPagesFixture.h"
+#include "tests/screens/QuickSuites.h"
 
 #include <QQmlEngine>
-#include <QtPlugin>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
-Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
-
-class Setup : public QObject {
+class DetailPagesSetup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -29,6 +25,10 @@ private:
     std::unique_ptr<ostrel::test::DetailPagesFixture> m_fixture;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(ostrelDetailPages, Setup)
+int runDetailPagesQuickTests(int argc, char **argv)
+{
+    DetailPagesSetup setup;
+    return quick_test_main_with_setup(argc, argv, "ostrelDetailPages", nullptr, &setup);
+}
 
 #include "DetailPagesQuickSetup.moc"

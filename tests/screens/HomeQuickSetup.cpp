@@ -7,16 +7,12 @@
 #include "OstrelScreens/home/HomeModel.h"
 #include "tests/support/ScriptedMusicServer.h"
 #endif
+#include "tests/screens/QuickSuites.h"
 
 #include <QQmlEngine>
-#include <QtPlugin>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 
 namespace {
 
@@ -67,7 +63,7 @@ private:
     std::unique_ptr<ostrel::HomeModel> m_home;
 };
 
-class Setup : public QObject {
+class HomeSetup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -79,6 +75,10 @@ public slots:
 
 } // namespace
 
-QUICK_TEST_MAIN_WITH_SETUP(ostrelHome, Setup)
+int runHomeQuickTests(int argc, char **argv)
+{
+    HomeSetup setup;
+    return quick_test_main_with_setup(argc, argv, "ostrelHome", nullptr, &setup);
+}
 
 #include "HomeQuickSetup.moc"

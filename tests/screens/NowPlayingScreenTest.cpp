@@ -2,12 +2,8 @@
 // a session with a real Player (NowPlayingRig) on the offscreen platform.
 #include "tests/screens/NowPlayingRig.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 
 namespace ostrel::test {
 namespace {

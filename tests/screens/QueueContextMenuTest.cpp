@@ -16,11 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 
 namespace ostrel {
 namespace {

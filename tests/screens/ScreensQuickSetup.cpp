@@ -13,19 +13,15 @@
 #include "tests/support/RecordingHttpLoader.h"
 #endif
 #include "tests/screens/PagesRig.h"
+#include "tests/screens/QuickSuites.h"
 
 #include <QJsonDocument>
 #include <QQmlEngine>
 #include <QTimer>
-#include <QtPlugin>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 
 namespace {
 
@@ -141,7 +137,7 @@ private:
     LibraryNavigator m_navigator;
 };
 
-class Setup : public QObject {
+class PartsSetup : public QObject {
     Q_OBJECT
 public slots:
     void applicationAvailable()
@@ -168,6 +164,10 @@ private:
 
 } // namespace
 
-QUICK_TEST_MAIN_WITH_SETUP(screensQuick, Setup)
+int runPartsQuickTests(int argc, char **argv)
+{
+    PartsSetup setup;
+    return quick_test_main_with_setup(argc, argv, "screensQuick", nullptr, &setup);
+}
 
 #include "ScreensQuickSetup.moc"

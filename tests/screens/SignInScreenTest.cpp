@@ -14,15 +14,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <utility>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 
 namespace ostrel {
 namespace {

@@ -9,6 +9,6 @@ ostrel_add_test(NAME screensDetailTest LABEL screens PROGRAM screensTests
 ostrel_add_test(NAME screensDetailServerTest LABEL screens PROGRAM screensTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DetailOverServerTest.cpp LIBS Ostrel)
 # The collection context menu's real QML read through the accessibility tree (offscreen).
-ostrel_add_test(NAME screensQueueMenuTest LABEL screens GUI OFFSCREEN
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/QueueContextMenuTest.cpp
+ostrel_add_test(NAME screensQueueMenuTest LABEL screens GUI OFFSCREEN PROGRAM screensGuiTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/QmlPlugins.cpp ${CMAKE_CURRENT_LIST_DIR}/QueueContextMenuTest.cpp
     LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)

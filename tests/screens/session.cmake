@@ -5,7 +5,5 @@ ostrel_add_test(NAME sessionShellTest LABEL screens PROGRAM screensTests
         ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
     LIBS OstrelScreens)
 # This computer's settings page from its real QML (offscreen).
-ostrel_add_test(NAME settingsPageTest LABEL screens GUI
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsPageTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
-set_tests_properties(settingsPageTest PROPERTIES ENVIRONMENT_MODIFICATION
-    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software")
+ostrel_add_test(NAME settingsPageTest LABEL screens GUI OFFSCREEN PROGRAM screensGuiTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/QmlPlugins.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsPageTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)

@@ -3,12 +3,8 @@
 ostrel_add_test(NAME signInModelTest LABEL screens PROGRAM screensTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SignInModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RootLaunchTest.cpp
     LIBS OstrelScreens)
-ostrel_add_test(NAME signInScreenTest LABEL screens GUI
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SignInScreenTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
-set_tests_properties(signInScreenTest PROPERTIES ENVIRONMENT_MODIFICATION
-    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software")
+ostrel_add_test(NAME signInScreenTest LABEL screens GUI OFFSCREEN PROGRAM screensGuiTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/QmlPlugins.cpp ${CMAKE_CURRENT_LIST_DIR}/SignInScreenTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
 # The window root's QML over a stand-in account store and session (offscreen).
-ostrel_add_test(NAME rootScreenTest LABEL screens GUI
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RootScreenTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)
-set_tests_properties(rootScreenTest PROPERTIES ENVIRONMENT_MODIFICATION
-    "QT_QPA_PLATFORM=set:offscreen;QT_QUICK_BACKEND=set:software")
+ostrel_add_test(NAME rootScreenTest LABEL screens GUI OFFSCREEN PROGRAM screensGuiTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/QmlPlugins.cpp ${CMAKE_CURRENT_LIST_DIR}/RootScreenTest.cpp LIBS OstrelScreens OstrelScreensplugin OstrelUIplugin Qt6::Quick)

@@ -3,6 +3,7 @@
 #include "OstrelUI/brand/LaunchSplashDriver.h"
 #include "OstrelUI/brand/PavrinLaunch.h"
 #include "OstrelUI/brand/PavrinMark.h"
+#include "tests/ui/NonFinite.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,8 +19,8 @@ using namespace ostrel;
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using ostrel::test::inf;
+using ostrel::test::notANumber;
 
 QImage draw(int width, int height, const PavrinPose &pose, const PavrinPalette &palette)
 {

@@ -2,6 +2,7 @@
 // progress and storage fractions, action band, hero, home cards, menu row and the switch's spring.
 #include "OstrelUI/controls/ControlRules.h"
 #include "OstrelUI/tokens/OstrelColor.h"
+#include "tests/ui/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ using namespace ostrel;
 using namespace ostrel::ControlRules;
 
 namespace {
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using ostrel::test::inf;
+using ostrel::test::notANumber;
 } // namespace
 
 TEST(PlayingBars, stillBarsStandAtTheirRestHeights)

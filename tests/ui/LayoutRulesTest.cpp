@@ -5,8 +5,11 @@
 #include "OstrelUI/layout/OstrelMetrics.h"
 #include "OstrelUI/layout/OstrelPaneHold.h"
 #include "OstrelUI/layout/OstrelTabs.h"
+#include "tests/ui/NonFinite.h"
 
+#include "tests/ui/NonFinite.h"
 #include <QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,8 +19,8 @@ using namespace ostrel;
 using namespace std::chrono_literals;
 
 namespace {
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using ostrel::test::inf;
+using ostrel::test::notANumber;
 } // namespace
 
 TEST(Metrics, scaleFollowsTheWidthWithinItsBounds)

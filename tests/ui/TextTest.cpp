@@ -3,6 +3,7 @@
 #include "OstrelUI/text/OstrelStatusLine.h"
 #include "OstrelUI/text/OstrelTime.h"
 #include "OstrelUI/text/TextFit.h"
+#include "tests/ui/NonFinite.h"
 
 #include <QFontMetricsF>
 
@@ -14,8 +15,8 @@
 using namespace ostrel;
 
 namespace {
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using ostrel::test::inf;
+using ostrel::test::notANumber;
 const QLocale english(QLocale::English, QLocale::UnitedStates);
 } // namespace
 
