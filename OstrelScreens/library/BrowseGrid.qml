@@ -125,7 +125,7 @@ Item {
             columns: root.columns
             topMargin: 16
             bottomMargin: 16
-            model: root.shows === "grid" ? root.model : null
+            model: root.model
             delegate: root.cell
             header: Item {
                 width: grid.width
