@@ -125,6 +125,9 @@ Item {
             columns: root.columns
             topMargin: 16
             bottomMargin: 16
+            // A GridCell's room under its square picture: 8 and 2, then a title and a detail line.
+            tileExtraHeight: 8 + 2 + Math.ceil(titleLine.ascent + titleLine.descent) + 2
+                             + Math.ceil(detailLine.ascent + detailLine.descent)
             model: root.model
             delegate: root.cell
             header: Item {
@@ -158,6 +161,15 @@ Item {
                     root.scrollTo(root.index[letter]);
             }
         }
+    }
+
+    FontMetrics {
+        id: titleLine
+        font: OstrelFont.captionStrong
+    }
+    FontMetrics {
+        id: detailLine
+        font: OstrelFont.caption
     }
 
     TypeSelectList {
