@@ -105,19 +105,22 @@ Item {
                 id: cell
                 // The grid's rows follow the tallest cell: tell it once the picture has its size.
                 onImplicitHeightChanged: Qt.callLater(GridView.view.settleCells)
-                required property var model
+                // The row's roles, given to the cell as it is made (an absent artist or artwork reads
+                // as undefined).
                 required property int index
+                required title
+                required property var artist
+                required property var artworkItem
+                required property var artworkTag
                 width: GridView.view.tileWidth
-                title: cell.model.title
-                detail: cell.model.artist === undefined || cell.model.artist === null ? "" : cell.model.artist
+                detail: cell.artist === undefined || cell.artist === null ? "" : cell.artist
                 alignment: Qt.AlignLeft
                 // The cover as one painted item (an OstrelCover's own square is the cell's width).
                 picture: LoadedArtwork {
                     width: cell.width
                     height: cell.width
-                    artwork: cell.model.artworkItem ? ({item: cell.model.artworkItem, tag: cell.model.artworkTag})
-                                                    : null
-                    title: cell.model.title
+                    artwork: cell.artworkItem ? ({item: cell.artworkItem, tag: cell.artworkTag}) : null
+                    title: cell.title
                     showsPlaceholder: true
                     cornerRadius: 8
                 }

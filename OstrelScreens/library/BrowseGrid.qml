@@ -125,7 +125,10 @@ Item {
             columns: root.columns
             topMargin: 16
             bottomMargin: 16
-            model: root.shows === "grid" ? root.model : null
+            // A GridCell's room under its square picture: 8 and 2, then a title and a detail line.
+            tileExtraHeight: 8 + 2 + Math.ceil(titleLine.ascent + titleLine.descent) + 2
+                             + Math.ceil(detailLine.ascent + detailLine.descent)
+            model: root.model
             delegate: root.cell
             header: Item {
                 width: grid.width
@@ -158,6 +161,15 @@ Item {
                     root.scrollTo(root.index[letter]);
             }
         }
+    }
+
+    FontMetrics {
+        id: titleLine
+        font: OstrelFont.captionStrong
+    }
+    FontMetrics {
+        id: detailLine
+        font: OstrelFont.caption
     }
 
     TypeSelectList {

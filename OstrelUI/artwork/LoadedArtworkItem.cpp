@@ -214,24 +214,40 @@ void LoadedArtworkItem::paintPlaceholderTitle(QPainter &painter, const QRectF &a
 void LoadedArtworkItem::paint(QPainter *painter)
 {
     const QRectF area = boundingRect();
-    if (m_cornerRadius > 0) {
-        const QPainterPath clip = roundedPath(area, m_cornerRadius, m_roundedCorners);
+    const bool rounded = m_cornerRadius > 0;
+    const QPainterPath shape = rounded ? roundedPath(area, m_cornerRadius, m_roundedCorners) : QPainterPath();
+    if (rounded)
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setClipPath(clip);
-    }
-    if (m_showsPlaceholder)
-        painter->fillRect(area, OstrelColor::fill());
-    if (const auto &image = m_model.image()) {
-        // Fill the frame keeping the aspect ratio: scale to cover, crop what overflows.
+    const auto fillPlaceholder = [&] {
+        if (rounded)
+            painter->fillPath(shape, OstrelColor::fill());
+        else
+            painter->fillRect(area, OstrelColor::fill());
+    };
+    if (const auto &image = m_model.image(); image && !image->isNull()) {
+        // Fill the frame keeping the aspect ratio: scale to cover, crop what overflows. The picture is the
+        // brush of one fill of the frame's shape (no clip to lay out); the placeholder shows under a
+        // picture with transparent parts only.
+        if (m_showsPlaceholder && image->hasAlphaChannel())
+            fillPlaceholder();
         const QSizeF covered = QSizeF(image->size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target((area.width() - covered.width()) / 2, (area.height() - covered.height()) / 2,
-                            covered.width(), covered.height());
+        QTransform placed;
+        placed.translate((area.width() - covered.width()) / 2, (area.height() - covered.height()) / 2);
+        placed.scale(covered.width() / image->width(), covered.height() / image->height());
+        QBrush picture(*image);
+        picture.setTransform(placed);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->setClipRect(area, Qt::IntersectClip);
-        painter->drawImage(target, *image);
+        if (rounded)
+            painter->fillPath(shape, picture);
+        else
+            painter->fillRect(area, picture);
         return;
     }
+    if (m_showsPlaceholder)
+        fillPlaceholder();
     if (m_showsPlaceholder && !m_title.isEmpty() && m_model.side() >= titleMinimumSide) {
+        if (rounded)
+            painter->setClipPath(shape);
         const QRectF textArea = area.adjusted(8, 8, -8, -8);
         painter->setPen(OstrelColor::ink());
         paintPlaceholderTitle(*painter, textArea, m_title);

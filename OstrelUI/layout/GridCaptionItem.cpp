@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,8 @@ void GridCaptionItem::setTitle(const QString &title)
     if (title == m_title)
         return;
     m_title = title;
-    setImplicitWidth(std::ceil(QFontMetricsF(OstrelFont::captionStrong()).horizontalAdvance(m_title)));
+    m_fullTitle = shaped(m_title, OstrelFont::captionStrong());
+    setImplicitWidth(std::ceil(m_fullTitle.width));
     invalidate();
     emit textChanged();
 }
@@ -44,6 +46,7 @@ void GridCaptionItem::setDetail(const QString &detail)
         return;
     const bool hadDetail = !m_detail.isEmpty();
     m_detail = detail;
+    m_fullDetail = {};
     if (hadDetail != !m_detail.isEmpty())
         updateImplicitHeight();
     invalidate();
@@ -118,15 +121,44 @@ void GridCaptionItem::invalidate()
     update();
 }
 
-void GridCaptionItem::layOutLine(Line &line, const QString &text, const QFont &font, double top)
+GridCaptionItem::Shaped GridCaptionItem::shaped(const QString &text, const QFont &font)
 {
-    const QFontMetricsF metrics(font);
+    Shaped result;
+    result.font = font;
+    if (text.isEmpty())
+        return result;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    // Placed from the left whatever the text's direction: the line's own position comes from layOutLine.
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLeadingIncluded(false);
+    layout.endLayout();
+    if (!line.isValid())
+        return result;
+    result.width = line.naturalTextWidth();
+    result.runs = layout.glyphRuns();
+    return result;
+}
+
+void GridCaptionItem::layOutLine(Line &line, const QString &text, Shaped &full, const QFont &font, double top)
+{
     const double room = std::max(width(), 0.0);
-    line.shown = text.isEmpty() ? QString() : metrics.elidedText(text, Qt::ElideRight, room);
-    line.text = QStaticText(line.shown);
-    line.text.setTextFormat(Qt::PlainText);
-    line.text.prepare(QTransform(), font);
-    const double shownWidth = std::min(metrics.horizontalAdvance(line.shown), room);
+    if (full.font != font)
+        full = shaped(text, font);
+    if (full.width <= room + 1e-6) {
+        line.shown = text;
+        line.glyphs = full;
+    } else {
+        line.shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, room);
+        line.glyphs = shaped(line.shown, font);
+    }
+    const double shownWidth = std::min(line.glyphs.width, room);
     const double left = m_centred ? (room - shownWidth) / 2 : m_mirrored ? room - shownWidth : 0;
     line.at = QPointF(left, top);
 }
@@ -135,8 +167,8 @@ void GridCaptionItem::layOut()
 {
     m_dirty = false;
     const QFont titleFont = OstrelFont::captionStrong();
-    layOutLine(m_titleLine, m_title, titleFont, 0);
-    layOutLine(m_detailLine, m_detail, OstrelFont::caption(), lineHeight(titleFont) + lineGap);
+    layOutLine(m_titleLine, m_title, m_fullTitle, titleFont, 0);
+    layOutLine(m_detailLine, m_detail, m_fullDetail, OstrelFont::caption(), lineHeight(titleFont) + lineGap);
 }
 
 void GridCaptionItem::layOutIfDirty()
@@ -148,14 +180,14 @@ void GridCaptionItem::layOutIfDirty()
 void GridCaptionItem::paint(QPainter *painter)
 {
     layOutIfDirty();
-    painter->setFont(OstrelFont::captionStrong());
     painter->setPen(OstrelColor::ink());
-    painter->drawStaticText(m_titleLine.at, m_titleLine.text);
+    for (const QGlyphRun &run : std::as_const(m_titleLine.glyphs.runs))
+        painter->drawGlyphRun(m_titleLine.at, run);
     if (m_detailLine.shown.isEmpty())
         return;
-    painter->setFont(OstrelFont::caption());
     painter->setPen(OstrelColor::inkSecondary());
-    painter->drawStaticText(m_detailLine.at, m_detailLine.text);
+    for (const QGlyphRun &run : std::as_const(m_detailLine.glyphs.runs))
+        painter->drawGlyphRun(m_detailLine.at, run);
 }
 
 } // namespace ostrel

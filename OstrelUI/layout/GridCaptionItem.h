@@ -9,11 +9,16 @@
 //                   mirrored: LayoutMirroring.enabled }
 //
 // Its implicit width is the title's, its implicit height the title's line, plus 2 and the detail's line
-// when there is a detail. Its `text` is the shown lines joined with ", " (its accessible name). Main
+// when there is a detail. Its `text` is the shown lines joined with ", " (its accessible name). Each
+// text is shaped once (its glyphs and width kept): the title when it is set, for the implicit width,
+// the detail at the first layout; a line that does not fit is shaped again only once cut short. Main
 // thread; painted on the render thread through QQuickPaintedItem.
+#include <QGlyphRun>
+#include <QList>
 #include <QQuickPaintedItem>
-#include <QStaticText>
+
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace ostrel {
 
@@ -60,15 +65,23 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    // A text shaped in one line: its glyphs (placed from the line's top left) and its width.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double width = 0;
+        // The font it was shaped in (none before it is shaped): another font shapes it again.
+        std::optional<QFont> font;
+    };
     struct Line {
-        QStaticText text;
+        Shaped glyphs;
         QString shown;
         QPointF at;
     };
+    static Shaped shaped(const QString &text, const QFont &font);
     void invalidate();
     void layOut();
     void layOutIfDirty();
-    void layOutLine(Line &line, const QString &text, const QFont &font, double top);
+    void layOutLine(Line &line, const QString &text, Shaped &full, const QFont &font, double top);
     void updateImplicitHeight();
 
     QString m_title;
@@ -76,6 +89,8 @@ private:
     bool m_centred = false;
     bool m_mirrored = false;
     bool m_dirty = true;
+    Shaped m_fullTitle;
+    Shaped m_fullDetail;
     Line m_titleLine;
     Line m_detailLine;
 };

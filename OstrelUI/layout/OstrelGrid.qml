@@ -6,9 +6,9 @@ import Ostrel.UI
 // lifting under the pointer (to 1.03 about its centre, easing out over 0.12 s; at once with reduced
 // motion). `model` and `delegate` as for a
 // GridView; a delegate is `tileWidth` wide, (width − 16 × (columns − 1)) / columns, and gives its
-// implicit height: the rows are as high as the tallest delegate made so far, plus 16 (a square tile
-// until one is made). The view fits exactly `columnCount` cells of width / columnCount across, so the
-// tiles sit at the start of their cells, 16 × (columns − 1) / columns apart, the last one ending that
+// implicit height: the rows are as high as the tallest delegate made so far, plus 16 (until one is
+// made, a square tile and `tileExtraHeight` under it, so the first rows made are the ones in view).
+// The view fits exactly `columnCount` cells of width / columnCount across, so the tiles sit at the start of their cells, 16 × (columns − 1) / columns apart, the last one ending that
 // much short of the trailing edge.
 GridView {
     id: grid
@@ -20,6 +20,9 @@ GridView {
         : Math.max(1, Math.floor((width + 16) / (Number(minimumTileWidth) + 16)))
     // The tallest delegate's height; 0 before any is made.
     property real tileHeight: 0
+    // What a delegate is expected to add under its square tile (a caption), for the rows' height until
+    // one is made.
+    property real tileExtraHeight: 0
     // The cell under the pointer, lifted.
     property Item liftedCell: null
 
@@ -40,7 +43,7 @@ GridView {
     readonly property real tileWidth: Math.max((width - 16 * (columnCount - 1)) / columnCount, 0)
 
     cellWidth: width / columnCount
-    cellHeight: (tileHeight > 0 ? tileHeight : Math.max(tileWidth, 1)) + 16
+    cellHeight: (tileHeight > 0 ? tileHeight : Math.max(tileWidth, 1) + Math.max(tileExtraHeight, 0)) + 16
     clip: true
     reuseItems: true
     boundsBehavior: Flickable.StopAtBounds

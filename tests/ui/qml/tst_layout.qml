@@ -101,6 +101,35 @@ TestCase {
         }
     }
 
+    Component {
+        id: captionedGridComponent
+        OstrelGrid {
+            width: 3 * 100 + 2 * 16
+            height: 200
+            columns: 3
+            tileExtraHeight: 50
+            model: 30
+            delegate: Rectangle {
+                required property int index
+                objectName: "cell" + index
+                width: GridView.view.tileWidth
+                implicitHeight: width + 50
+                height: implicitHeight
+            }
+        }
+    }
+
+    // Before a delegate is made the rows are a square tile and the extra height high, so the first cells
+    // made are the rows in view; delegates of that height keep it.
+    function test_rowsBeforeTheFirstDelegateAreTheExpectedHeight() {
+        const grid = createTemporaryObject(captionedGridComponent, testCase);
+        compare(grid.cellHeight, 100 + 50 + 16);
+        verify(findChild(grid, "cell3") !== null, "the second row is in view");
+        compare(findChild(grid, "cell6"), null, "the third row starts below the view");
+        tryVerify(() => grid.tileHeight > 0);
+        compare(grid.cellHeight, 166);
+    }
+
     // Rows are as high as the tallest cell and 16 apart; every cell lifts under the pointer.
     function test_gridCellsTakeTheirDelegatesHeightAndLiftUnderThePointer() {
         const grid = createTemporaryObject(gridComponent, testCase);

@@ -87,6 +87,23 @@ Item {
             verify(!browse.hasIndex);
         }
 
+        // The rows are laid out for a cell's height before any cell is made (a square cover, the title
+        // and the artist under it), so the cells the answer makes are the ones in view and the rows keep
+        // their height once the cells are measured.
+        function test_theRowsExpectedBeforeTheCellsAreTheirHeight() {
+            const shown = createTemporaryObject(grid, window);
+            const view = findChild(shown, "grid");
+            compare(view.tileHeight, 0, "no cell yet");
+            const expected = view.cellHeight;
+            compare(expected, view.tileWidth + view.tileExtraHeight + 16);
+            tryCompare(shown, "count", 2);
+            tryVerify(() => view.tileHeight > 0, 2000, "the cells were measured");
+            const cell = view.itemAtIndex(0);
+            verify(cell.detail !== "", "the cell shows its artist");
+            compare(view.tileHeight, cell.implicitHeight);
+            compare(view.cellHeight, expected, "the rows kept the height they were laid out for");
+        }
+
         function test_aCellMakesItsQueueMenuAtItsFirstRightClick() {
             const shown = createTemporaryObject(grid, window);
             tryCompare(shown, "count", 2);
