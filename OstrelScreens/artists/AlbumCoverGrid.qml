@@ -37,10 +37,13 @@ Item {
                 title: cell.model.title
             }
             onActivated: root.chosen(cell.model.id)
-            QueueContextMenu {
-                queueActions: root.queueActions
-                reference: LibraryLinks.reference(root.albums, cell.index)
-            }
         }
+    }
+    // One right-click catcher for all the cells' queue menus.
+    GridQueueMenu {
+        anchors.fill: grid
+        view: grid
+        queueActions: root.queueActions
+        reference: row => LibraryLinks.reference(root.albums, row)
     }
 }

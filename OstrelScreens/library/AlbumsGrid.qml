@@ -84,6 +84,8 @@ Item {
         index: root.model.index
         idOf: row => LibraryLinks.idOf(root.rows, row)
         key: row => LibraryLinks.key(root.rows, row, root.model.sort)
+        queueActions: root.queueActions
+        cellMenu: row => LibraryLinks.reference(root.rows, row)
         isListedFirst: row => root.model.compilationIDs.indexOf(LibraryLinks.idOf(root.rows, row)) >= 0
         header: Component {
             Column {
@@ -125,11 +127,6 @@ Item {
                     cornerRadius: 8
                 }
                 onActivated: LibraryLinks.open(root.navigator, root.rows, cell.index)
-                CellQueueMenu {
-                    queueActions: root.queueActions
-                    rows: root.rows
-                    row: cell.index
-                }
             }
         }
         onRetry: root.model.reload()

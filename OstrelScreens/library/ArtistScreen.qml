@@ -186,40 +186,46 @@ Item {
                 detail: root.model.yearsText
             }
             // The artist's albums as cells (cover, then title and year centred under it), as many columns as
-            // the width holds.
-            Grid {
-                id: albumGrid
-                objectName: "artistAlbums"
-                readonly property real tileWidth: (width - 16 * (columns - 1)) / columns
-                x: 24
-                width: parent.width - 48
-                columns: LibraryLayout.gridColumns(OstrelEnvironment.fold, parent.width, false, OstrelEnvironment.scale)
-                columnSpacing: 16
-                rowSpacing: 16
-                bottomPadding: 16
-                Repeater {
-                    model: root.model.albumRows
-                    delegate: GridCell {
-                        id: cell
-                        required property var model
-                        required property int index
-                        width: albumGrid.tileWidth
-                        title: cell.model.title
-                        detail: cell.model.year === undefined || cell.model.year === null ? "" : String(cell.model.year)
-                        alignment: Qt.AlignHCenter
-                        picture: OstrelCover {
-                            width: cell.width
-                            height: cell.width
-                            artwork: cell.model.artworkItem ? ({item: cell.model.artworkItem, tag: cell.model.artworkTag})
-                                                            : null
+            // the width holds; one right-click catcher offers each cell's queue menu.
+            Item {
+                width: parent.width
+                height: albumGrid.height
+                Grid {
+                    id: albumGrid
+                    objectName: "artistAlbums"
+                    readonly property real tileWidth: (width - 16 * (columns - 1)) / columns
+                    x: 24
+                    width: parent.width - 48
+                    columns: LibraryLayout.gridColumns(OstrelEnvironment.fold, parent.width, false, OstrelEnvironment.scale)
+                    columnSpacing: 16
+                    rowSpacing: 16
+                    bottomPadding: 16
+                    Repeater {
+                        model: root.model.albumRows
+                        delegate: GridCell {
+                            id: cell
+                            required property var model
+                            required property int index
+                            width: albumGrid.tileWidth
                             title: cell.model.title
-                        }
-                        onActivated: LibraryLinks.open(root.navigator, root.model.albumRows, cell.index)
-                        QueueContextMenu {
-                            queueActions: root.queueActions
-                            reference: LibraryLinks.reference(root.model.albumRows, cell.index)
+                            detail: cell.model.year === undefined || cell.model.year === null ? "" : String(cell.model.year)
+                            alignment: Qt.AlignHCenter
+                            picture: OstrelCover {
+                                width: cell.width
+                                height: cell.width
+                                artwork: cell.model.artworkItem ? ({item: cell.model.artworkItem, tag: cell.model.artworkTag})
+                                                                : null
+                                title: cell.model.title
+                            }
+                            onActivated: LibraryLinks.open(root.navigator, root.model.albumRows, cell.index)
                         }
                     }
+                }
+                GridQueueMenu {
+                    anchors.fill: albumGrid
+                    view: albumGrid
+                    queueActions: root.queueActions
+                    reference: row => LibraryLinks.reference(root.model.albumRows, row)
                 }
             }
         }

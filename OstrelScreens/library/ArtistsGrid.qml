@@ -72,6 +72,9 @@ Item {
         index: root.model.index
         idOf: row => row < root.offset ? "" : LibraryLinks.idOf(root.rows, row - root.offset)
         key: row => row < root.offset ? "" : LibraryLinks.key(root.rows, row - root.offset, "")
+        // The Compilations tile has no queue menu.
+        queueActions: root.queueActions
+        cellMenu: row => row < root.offset ? "" : LibraryLinks.reference(root.rows, row - root.offset)
         header: Component {
             PlainLine {
                 width: parent ? parent.width : 0
@@ -116,11 +119,6 @@ Item {
                         }
                         name: cell.title
                     }
-                }
-                CellQueueMenu {
-                    queueActions: cell.isCompilations ? null : root.queueActions
-                    rows: root.rows
-                    row: cell.isCompilations ? -1 : cell.row
                 }
             }
         }

@@ -17,6 +17,8 @@ import Ostrel.Screens
 //         key: row => …                      // the text type-to-select matches ("" never matches)
 //         isListedFirst: row => false        // rows a first search passes over (pinned rows)
 //         header: Component { … }            // scrolls with the grid; stays over a state view
+//         queueActions: page.queueActions    // with cellMenu, a right click on a cell offers its
+//         cellMenu: row => LibraryLinks.reference(albums.rows, row)  // queue menu ("": none)
 //         cell: Component { GridCell { required property var model; width: GridView.view.tileWidth … } }
 //         onRetry: albums.reload()
 //     }
@@ -39,6 +41,9 @@ Item {
     property var isListedFirst: row => false
     property Component header: null
     property Component cell: null
+    // The queue menu of a row's cell: its collection's reference ("" offers none); null, no cell has one.
+    property var cellMenu: null
+    property var queueActions: null
     signal retry()
 
     readonly property string stateName: LibraryLayout.loadStateName(loadState)
@@ -64,22 +69,13 @@ Item {
         return false;
     }
 
-    // Opens the queue menu (a CellQueueMenu) of the cell that holds the keyboard focus, at its centre;
-    // false when no cell has the focus or the cell has no such menu.
+    // Opens the queue menu of the cell that holds the keyboard focus, at its centre; false when no cell
+    // has the focus or the cell has no such menu.
     function openFocusedCellMenu() {
         let cell = root.Window.activeFocusItem;
         while (cell && cell.parent !== grid.contentItem)
             cell = cell.parent;
-        if (!cell)
-            return false;
-        for (let i = 0; i < cell.children.length; ++i) {
-            const menu = cell.children[i];
-            if (menu.objectName === "cellQueueMenu") {
-                menu.openAt(menu.width / 2, menu.height / 2);
-                return true;
-            }
-        }
-        return false;
+        return cell !== null && cellMenus.openFor(cell);
     }
 
     // A state view: the header at the top, the message under it.
@@ -147,6 +143,15 @@ Item {
                 if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
                     event.accepted = root.openFocusedCellMenu();
             }
+        }
+        // One right-click catcher for all the cells' queue menus, under the scroll bar and the strip.
+        GridQueueMenu {
+            id: cellMenus
+            anchors.fill: grid
+            enabled: root.cellMenu !== null
+            view: grid
+            queueActions: root.queueActions
+            reference: row => root.cellMenu ? root.cellMenu(row) : ""
         }
         OstrelIndexStrip {
             objectName: "indexStrip"

@@ -52,8 +52,13 @@ AbstractButton {
         Accessible.name: caption.text
     }
     background: null
-    OstrelFocusRing {
-        shown: root.visualFocus
-        cornerRadius: 8
+    // The focus ring, made only while the cell has the visual focus.
+    Loader {
+        anchors.fill: parent
+        active: root.visualFocus
+        sourceComponent: OstrelFocusRing {
+            shown: true
+            cornerRadius: 8
+        }
     }
 }

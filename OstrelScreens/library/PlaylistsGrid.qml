@@ -62,6 +62,8 @@ Item {
         emptyText: root.model.showsDownloadedOnly ? "Nothing downloaded here yet." : "No playlists yet."
         idOf: row => LibraryLinks.idOf(root.rows, row)
         key: row => LibraryLinks.key(root.rows, row, "")
+        queueActions: root.queueActions
+        cellMenu: row => LibraryLinks.reference(root.rows, row)
         header: Component {
             PlainLine {
                 width: parent ? parent.width : 0
@@ -91,11 +93,6 @@ Item {
                     title: cell.model.name
                 }
                 onActivated: LibraryLinks.open(root.navigator, root.rows, cell.index)
-                CellQueueMenu {
-                    queueActions: root.queueActions
-                    rows: root.rows
-                    row: cell.index
-                }
             }
         }
         onRetry: root.model.reload()

@@ -5,8 +5,8 @@ import Ostrel.Screens
 import Ostrel.Screens.Test
 
 // The albums grid's sort menu: choosing "Year" asks the server once for the year order; choosing
-// "Name" again shows the list it holds without asking. A cell makes its queue menu at its first right
-// click only, and that click opens it with both entries.
+// "Name" again shows the list it holds without asking. The grid makes its one queue menu at the first right
+// click on a cell, for the cell under the pointer, and that click opens it with both entries.
 Item {
     id: window
     width: 1100
@@ -104,33 +104,57 @@ Item {
             compare(view.cellHeight, expected, "the rows kept the height they were laid out for");
         }
 
-        function test_aCellMakesItsQueueMenuAtItsFirstRightClick() {
+        // The grid's one queue menu and the menu item it holds (null until it is made).
+        function queueMenuOf(shown) {
+            const loader = findChild(shown, "queueMenu");
+            verify(loader, "the grid has its queue menu's place");
+            if (!loader.item)
+                return null;
+            for (let i = 0; i < loader.item.data.length; ++i) {
+                if (loader.item.data[i].objectName === "menu")
+                    return loader.item.data[i];
+            }
+            return null;
+        }
+
+        // One catcher over the grid makes the menu at the first right click on a cell, for the row under
+        // the pointer: another cell's click shows that cell's collection, not the first one's.
+        function test_aRightClickOpensTheQueueMenuOfTheCellUnderThePointer() {
             const shown = createTemporaryObject(grid, window);
             tryCompare(shown, "count", 2);
             const view = findChild(shown, "grid");
             tryVerify(() => view.itemAtIndex(1) !== null);
-            const cell = view.itemAtIndex(0);
-            const loader = findChild(cell, "queueMenu");
-            verify(loader, "the cell has its queue menu's place");
-            verify(!loader.item, "no menu before a right click");
-
-            mouseClick(cell, cell.width / 2, 20, Qt.RightButton);
-            verify(loader.item, "the right click made the cell's menu");
-            let menu = null;
-            for (let i = 0; i < loader.item.data.length; ++i) {
-                if (loader.item.data[i].objectName === "menu")
-                    menu = loader.item.data[i];
+            verify(!findChild(view.itemAtIndex(0), "queueMenu"), "a cell holds no menu of its own");
+            verify(!queueMenuOf(shown), "no menu before a right click");
+            const rows = PagesRig.session.library.albums.rows;
+            for (const row of [0, 1]) {
+                const cell = view.itemAtIndex(row);
+                mouseClick(cell, cell.width / 2, 20, Qt.RightButton);
+                const menu = queueMenuOf(shown);
+                verify(menu, "the right click made the menu");
+                tryCompare(menu, "opened", true);
+                compare(menu.count, 2, "Play next and Add to queue");
+                compare(menu.itemAt(0).text, "Play next");
+                compare(menu.itemAt(1).text, "Add to queue");
+                compare(findChild(shown, "queueMenu").item.reference, LibraryLinks.reference(rows, row));
+                menu.close();
+                tryCompare(menu, "opened", false);
             }
-            verify(menu, "the queue menu is there");
-            tryCompare(menu, "opened", true);
-            compare(menu.count, 2, "Play next and Add to queue");
-            compare(menu.itemAt(0).text, "Play next");
-            compare(menu.itemAt(1).text, "Add to queue");
-            menu.close();
-            verify(!findChild(view.itemAtIndex(1), "queueMenu").item, "the other cells still make none");
+            verify(LibraryLinks.reference(rows, 0) !== LibraryLinks.reference(rows, 1));
         }
 
-        // From the keyboard: the Menu key or Shift+F10 on the focused cell opens the same menu.
+        // A right click beside the cells (below the last row) opens no menu.
+        function test_aRightClickBesideTheCellsOpensNothing() {
+            const shown = createTemporaryObject(grid, window);
+            tryCompare(shown, "count", 2);
+            const view = findChild(shown, "grid");
+            tryVerify(() => view.itemAtIndex(1) !== null);
+            mouseClick(view, view.width / 2, view.height - 10, Qt.RightButton);
+            verify(!queueMenuOf(shown), "no cell there, no menu");
+        }
+
+        // From the keyboard: the Menu key or Shift+F10 on the focused cell opens the same menu, for that
+        // cell's row.
         function test_theFocusedCellOpensItsQueueMenuFromTheKeyboard_data() {
             return [{tag: "Menu key", key: Qt.Key_Menu, modifiers: Qt.NoModifier},
                     {tag: "Shift+F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier}];
@@ -144,18 +168,38 @@ Item {
             cell.forceActiveFocus();
             verify(cell.activeFocus);
             keyClick(Qt.Key_F10);
-            const loader = findChild(cell, "queueMenu");
-            verify(!loader.item, "F10 alone opens nothing");
+            verify(!queueMenuOf(shown), "F10 alone opens nothing");
             keyClick(data.key, data.modifiers);
-            verify(loader.item, "the key made the cell's menu");
-            let menu = null;
-            for (let i = 0; i < loader.item.data.length; ++i) {
-                if (loader.item.data[i].objectName === "menu")
-                    menu = loader.item.data[i];
-            }
+            const menu = queueMenuOf(shown);
+            verify(menu, "the key made the menu");
             tryCompare(menu, "opened", true);
             compare(menu.itemAt(0).text, "Play next");
+            compare(findChild(shown, "queueMenu").item.reference,
+                    LibraryLinks.reference(PagesRig.session.library.albums.rows, 1));
             menu.close();
+        }
+
+        // The focus ring is made while the cell shows the keyboard focus only.
+        function test_theFocusRingIsMadeOnlyWhileTheCellHasVisualFocus() {
+            const shown = createTemporaryObject(grid, window);
+            tryCompare(shown, "count", 2);
+            const view = findChild(shown, "grid");
+            tryVerify(() => view.itemAtIndex(1) !== null);
+            const cell = view.itemAtIndex(0);
+            const ring = () => {
+                for (let i = 0; i < cell.children.length; ++i) {
+                    const child = cell.children[i];
+                    if (child.item && child.item.border !== undefined)
+                        return child.item;
+                }
+                return null;
+            };
+            verify(!ring(), "no ring without focus");
+            cell.forceActiveFocus(Qt.TabFocusReason);
+            verify(cell.visualFocus);
+            verify(ring() && ring().visible, "the ring shows with the keyboard focus");
+            view.itemAtIndex(1).forceActiveFocus(Qt.TabFocusReason);
+            verify(!ring(), "the ring goes with the focus");
         }
     }
 }
