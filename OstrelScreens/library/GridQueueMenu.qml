@@ -14,7 +14,7 @@ import Ostrel.Screens
 //         reference: row => LibraryLinks.reference(albums.rows, row)    // "" offers no menu
 //     }
 //
-// A cell is a child of the view's content item (the view itself for a positioner) with an `index`.
+// A cell is a delegate of the view (or a child of the positioner) with an `index`.
 MouseArea {
     id: area
     objectName: "gridQueueMenu"
@@ -29,10 +29,13 @@ MouseArea {
     function cellAt(x, y) {
         if (!area.view)
             return null;
+        // A view finds the cell of its own (with the gap around it); a positioner, the child under the point.
         const content = area.view.contentItem ?? area.view;
         const at = content.mapFromItem(area, x, y);
-        const cell = content.childAt(at.x, at.y);
-        return cell && cell.index !== undefined && cell.index >= 0 ? cell : null;
+        const cell = area.view.itemAt !== undefined ? area.view.itemAt(at.x, at.y) : content.childAt(at.x, at.y);
+        if (!cell || cell.index === undefined || cell.index < 0)
+            return null;
+        return cell.contains(cell.mapFromItem(area, x, y)) ? cell : null;
     }
 
     // Opens the menu of `cell`'s row at a point of this area (the cell's centre without one), making it
