@@ -6,22 +6,32 @@
 #include "OstrelUI/tokens/OstrelColor.h"
 #include "OstrelUI/tokens/OstrelFont.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <QQuickWindow>
+#include <QSGImageNode>
+
 #include <algorithm>
 #include <cmath>
 
 namespace ostrel {
 
-LoadedArtworkItem::LoadedArtworkItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+LoadedArtworkItem::LoadedArtworkItem(QQuickItem *parent) : QQuickItem(parent)
 {
+    setFlag(ItemHasContents);
     connect(&m_model, &LoadedArtworkModel::imageChanged, this, [this] {
         emit imageChanged();
-        update();
+        redraw();
     });
+}
+
+void LoadedArtworkItem::redraw()
+{
+    m_frameChanged = true;
+    update();
 }
 
 // The environment notifies while the item's base class is being torn down: stop listening first.
@@ -51,7 +61,7 @@ void LoadedArtworkItem::setArtwork(const QVariant &artwork)
     m_artworkValue = artwork;
     m_model.setArtwork(artworkFromVariant(artwork));
     emit artworkChanged();
-    update();
+    redraw();
 }
 
 void LoadedArtworkItem::setTitle(const QString &title)
@@ -60,7 +70,7 @@ void LoadedArtworkItem::setTitle(const QString &title)
         return;
     m_title = title;
     emit titleChanged();
-    update();
+    redraw();
 }
 
 void LoadedArtworkItem::setShowsPlaceholder(bool shows)
@@ -69,7 +79,7 @@ void LoadedArtworkItem::setShowsPlaceholder(bool shows)
         return;
     m_showsPlaceholder = shows;
     emit showsPlaceholderChanged();
-    update();
+    redraw();
 }
 
 void LoadedArtworkItem::setRoundedCorners(int corners)
@@ -79,7 +89,7 @@ void LoadedArtworkItem::setRoundedCorners(int corners)
         return;
     m_roundedCorners = corners;
     emit cornerRadiusChanged();
-    update();
+    redraw();
 }
 
 namespace {
@@ -117,12 +127,12 @@ void LoadedArtworkItem::setCornerRadius(double radius)
         return;
     m_cornerRadius = sane;
     emit cornerRadiusChanged();
-    update();
+    redraw();
 }
 
 void LoadedArtworkItem::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     followEnvironment();
     measure();
 }
@@ -148,15 +158,18 @@ void LoadedArtworkItem::measure()
 
 void LoadedArtworkItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        redraw();
     if (isComponentComplete())
         measure();
 }
 
 void LoadedArtworkItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickPaintedItem::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
+        redraw();
         if (isComponentComplete())
             measure();
     }
@@ -252,6 +265,98 @@ void LoadedArtworkItem::paint(QPainter *painter)
         painter->setPen(OstrelColor::ink());
         paintPlaceholderTitle(*painter, textArea, m_title);
     }
+}
+
+namespace {
+
+// A loaded picture drawn in its frame at one pixel size.
+struct FrameKey {
+    qint64 picture = 0;
+    QSize pixels;
+    int radius = 0; // in 1/64 device pixels
+    int corners = 0;
+    bool placeholderUnder = false;
+    QRgb placeholder = 0;
+
+    friend bool operator==(const FrameKey &a, const FrameKey &b) = default;
+};
+
+size_t qHash(const FrameKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.picture, key.pixels.width(), key.pixels.height(), key.radius, key.corners,
+                      key.placeholderUnder, key.placeholder);
+}
+
+// The framed pictures the items share, up to a total cost in bytes; items may draw on the render thread.
+struct FrameCache {
+    // About two screenfuls of grid covers.
+    static constexpr qsizetype limitBytes = 12 * 1024 * 1024;
+    QMutex mutex;
+    QCache<FrameKey, QImage> images{limitBytes};
+};
+
+FrameCache &frameCache()
+{
+    static FrameCache cache;
+    return cache;
+}
+
+} // namespace
+
+QImage LoadedArtworkItem::frameImage(QSize pixels, double scale)
+{
+    const auto draw = [&] {
+        QImage frame(pixels, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(scale);
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        paint(&painter);
+        return frame;
+    };
+    const auto &picture = m_model.image();
+    if (!picture || picture->isNull())
+        return draw();
+    const FrameKey key{.picture = picture->cacheKey(),
+                       .pixels = pixels,
+                       .radius = int(std::lround(m_cornerRadius * scale * 64)),
+                       .corners = m_cornerRadius > 0 ? m_roundedCorners : 0,
+                       .placeholderUnder = m_showsPlaceholder && picture->hasAlphaChannel(),
+                       .placeholder =
+                           m_showsPlaceholder && picture->hasAlphaChannel() ? OstrelColor::fill().rgba() : 0};
+    FrameCache &cache = frameCache();
+    {
+        const QMutexLocker lock(&cache.mutex);
+        if (const QImage *kept = cache.images.object(key))
+            return *kept;
+    }
+    QImage frame = draw();
+    const QMutexLocker lock(&cache.mutex);
+    cache.images.insert(key, new QImage(frame), frame.sizeInBytes());
+    return frame;
+}
+
+QSGNode *LoadedArtworkItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    const double scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(int(std::ceil(width() * scale)), int(std::ceil(height() * scale)));
+    if (pixels.isEmpty() || !window()) {
+        delete old;
+        m_frameChanged = true;
+        return nullptr;
+    }
+    auto *node = static_cast<QSGImageNode *>(old);
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_frameChanged = true;
+    }
+    if (m_frameChanged || !node->texture() || node->texture()->textureSize() != pixels) {
+        m_frameChanged = false;
+        node->setTexture(window()->createTextureFromImage(frameImage(pixels, scale)));
+    }
+    node->setRect(boundingRect());
+    return node;
 }
 
 } // namespace ostrel

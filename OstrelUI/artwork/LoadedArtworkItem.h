@@ -5,18 +5,22 @@
 //
 //     LoadedArtwork { artwork: ({item: album.id, tag: album.imageTag}); title: album.name; showsPlaceholder: true }
 //
-// `artwork` is an object {item, tag} (or null for none). A painted item: renders with the software
-// renderer too.
+// `artwork` is an object {item, tag} (or null for none). Shown as one image node (renders with the
+// software renderer too): what the item shows (the picture in its rounded frame, or the placeholder) is
+// drawn once into an image at the item's pixel size when it changes; a loaded picture's framed image is
+// kept in a small cache shared by the items, keyed by the picture, the size and the corners, so a cell
+// scrolling back into view or a page shown again draws no picture.
 #include "OstrelUI/artwork/LoadedArtworkModel.h"
 
-#include <QQuickPaintedItem>
+#include <QImage>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace ostrel {
 
 class OstrelEnvironment;
 
-class LoadedArtworkItem : public QQuickPaintedItem {
+class LoadedArtworkItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(LoadedArtwork)
     Q_PROPERTY(QVariant artwork READ artwork WRITE setArtwork NOTIFY artworkChanged)
@@ -52,7 +56,8 @@ public:
     int bucket() const { return m_model.bucket(); }
     int shownBucket() const { return m_model.shownBucket(); }
 
-    void paint(QPainter *painter) override;
+    // Draws what the item shows into its bounding rectangle (the frame's image is made of it).
+    void paint(QPainter *painter);
     static void paintPlaceholderTitle(QPainter &painter, const QRectF &area, const QString &title);
 
     // {item, tag} to an Artwork; none for null, undefined or anything without an item.
@@ -70,10 +75,15 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void componentComplete() override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
     void followEnvironment();
     void measure();
+    // Asks for a new frame image and a repaint.
+    void redraw();
+    // What the item shows at `pixels` (its size at `scale`): the cached framed picture or a new drawing.
+    QImage frameImage(QSize pixels, double scale);
 
     QVariant m_artworkValue;
     QString m_title;
@@ -83,6 +93,8 @@ private:
     int m_lastBucket = 0;
     OstrelEnvironment *m_environment = nullptr;
     LoadedArtworkModel m_model;
+    // Set when what the item shows changed since the node's texture was made.
+    bool m_frameChanged = true;
 };
 
 } // namespace ostrel

@@ -116,6 +116,36 @@ TestCase {
         compare(host.artwork.hasImage, false);
     }
 
+    // What the artwork shows is drawn again when the picture, the size or the corners change: the
+    // picture fills the frame, the rounded corners leave what is under them, a new size is drawn at that
+    // size, and two items with one picture and other corners each show their own.
+    function test_artworkDrawsThePictureInItsFrameAgainAfterEachChange() {
+        const host = createTemporaryObject(artworkHost, testCase);
+        const other = createTemporaryObject(artworkHost, testCase, {x: 0, y: 150});
+        host.artwork.cornerRadius = 20;
+        tryCompare(host.loader, "callCount", 1);
+        tryCompare(other.loader, "callCount", 1);
+        const placeholder = grabImage(host);
+        verify(!Qt.colorEqual(placeholder.pixel(50, 50), "red"), "the placeholder before the picture");
+        host.loader.answer(0, "red");
+        other.loader.answer(0, "red");
+        tryCompare(host.artwork, "hasImage", true);
+        tryCompare(other.artwork, "hasImage", true);
+        tryVerify(() => Qt.colorEqual(grabImage(host).pixel(50, 50), "red"), 2000, "the picture shows");
+        let shown = grabImage(host);
+        verify(Qt.colorEqual(shown.pixel(98, 50), "red"), "the picture reaches the sides");
+        verify(!Qt.colorEqual(shown.pixel(1, 1), "red"), "a rounded corner leaves what is under it");
+        verify(Qt.colorEqual(grabImage(other).pixel(1, 1), "red"), "the square one shows its corner");
+
+        host.artwork.width = 140;
+        host.artwork.height = 140;
+        tryVerify(() => Qt.colorEqual(grabImage(host).pixel(135, 70), "red"), 2000, "drawn at the new size");
+        host.artwork.cornerRadius = 0;
+        tryVerify(() => Qt.colorEqual(grabImage(host).pixel(1, 1), "red"), 2000, "drawn with square corners");
+        host.artwork.artwork = {item: "album-2", tag: "t"};
+        tryVerify(() => !Qt.colorEqual(grabImage(host).pixel(70, 70), "red"), 2000, "a new artwork drops the picture");
+    }
+
     function test_artworkWithoutALoaderShowsThePlaceholder() {
         const host = createTemporaryObject(artworkHost, testCase);
         host.OstrelEnvironment.artworkLoader = null;
