@@ -355,7 +355,8 @@ QSGNode *LoadedArtworkItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         m_frameChanged = false;
         node->setTexture(window()->createTextureFromImage(frameImage(pixels, scale)));
     }
-    node->setRect(boundingRect());
+    // The image's whole pixels, one to one (what is drawn keeps to the item's own rectangle in it).
+    node->setRect(QRectF(0, 0, pixels.width() / scale, pixels.height() / scale));
     return node;
 }
 
