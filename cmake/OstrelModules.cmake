@@ -36,7 +36,7 @@ endfunction()
 # built first, a test property) keep NAME; the tests of one shared program are all GUI or none.
 # SERIAL: the test (or the shared program) runs alone. OFFSCREEN: it runs on the offscreen platform with
 # the software renderer instead of the virtual display (the same for all tests of a shared program).
-# LOCK: CTest runs no two tests holding the same resource at once. DEPENDS: targets built before the
+# LOCK: CTest runs no two tests holding the same resource at once ("a;b" for several). DEPENDS: targets built before the
 # program (the tools a test runs); DEFINES: compile definitions of the program (where those tools are).
 function(ostrel_add_test)
     cmake_parse_arguments(ARG "GUI;SERIAL;OFFSCREEN" "NAME;LABEL;TIMEOUT;PROGRAM;LOCK" "SOURCES;LIBS;UNITY_SKIP;DEPENDS;DEFINES"

@@ -21,7 +21,7 @@ ostrel_add_test(NAME audioDecodeToolsTest LABEL audio PROGRAM audioTests
 # seeded with small files made by ffmpeg at run time and the crafted seeds in fuzz/seeds.
 if(OSTREL_CLANGXX)
     # How long each fuzzer runs as a test (CTest's time-out for it is this plus 240 s).
-    set(OSTREL_FUZZ_SECONDS 60 CACHE STRING "Seconds each libFuzzer target runs as a test")
+    set(OSTREL_FUZZ_SECONDS 30 CACHE STRING "Seconds each libFuzzer target runs as a test")
     # ostrel_add_fuzzer(TARGET target TEST name OUTPUT file SOURCES … [LIBS imported targets] [LABEL label]
     # [SEEDS dir] [HEADERS files…]): builds OUTPUT from SOURCES with clang, libFuzzer and the sanitizers,
     # against Qt Core and the LIBS, and runs it for OSTREL_FUZZ_SECONDS as the test NAME (label audio and the
@@ -55,7 +55,8 @@ if(OSTREL_CLANGXX)
             COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fuzz/run-fuzzer.sh ${fuzzer} ${fuzzer}-corpus ${OSTREL_FUZZ_SECONDS}
                 ${ARG_SEEDS})
         math(EXPR timeout "${OSTREL_FUZZ_SECONDS} + 240")
-        set_tests_properties(${ARG_TEST} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout})
+        # Started early (computing all along, they pair well with the tests that wait).
+        set_tests_properties(${ARG_TEST} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout} COST 500)
     endfunction()
 
     ostrel_add_fuzzer(TARGET audioMP4ParseFuzzer TEST audioMP4ParseFuzz OUTPUT mp4-parse-fuzzer

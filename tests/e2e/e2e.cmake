@@ -32,6 +32,9 @@ add_dependencies(e2eTests ostrel ostrel-ctl ostrel-offline)
 target_compile_definitions(e2eTests PRIVATE OSTREL_APP_BINARY="$<TARGET_FILE:ostrel>"
     OSTREL_CTL_BINARY="$<TARGET_FILE:ostrel-ctl>" OSTREL_OFFLINE_BINARY="$<TARGET_FILE:ostrel-offline>")
 # The application owns its bus name and its keyring item on the one session bus of a run, like the
-# application tests of tests/app/wiring.cmake, and each journey runs alone: a window another test maps
-# on the shared display (there is no window manager) could take its clicks or its keyboard focus.
-set_tests_properties(e2eTests PROPERTIES RESOURCE_LOCK ostrelSessionBusName RUN_SERIAL TRUE)
+# application tests of tests/app/wiring.cmake; no other test maps a window on the shared display while
+# the journeys click and type there (there is no window manager: it could take their clicks or the
+# keyboard focus), and no play-on test advertises or serves beside the play-on journey. Tests that hold
+# none of these run beside it (its waits are bounded for a loaded machine). It starts first: it is the
+# longest test and waits more than it computes.
+set_tests_properties(e2eTests PROPERTIES RESOURCE_LOCK "ostrelSessionBusName;xDisplay;playOnPeers" COST 1000)

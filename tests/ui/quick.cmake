@@ -11,6 +11,7 @@ set_tests_properties(uiQuickTest uiQuickRenderXcb PROPERTIES LABELS ui TIMEOUT 6
 set_tests_properties(uiQuickTest PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
 # The xcb run checks the pictures drawn by OpenGL. Mesa's driver is unloaded at exit, so its one-time
 # allocations show as leaks from an unknown module that no suppression can name: leaks are checked by
-# the offscreen run of the same render tests instead.
-set_tests_properties(uiQuickRenderXcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+# the offscreen run of the same render tests instead. It maps windows on the display (xDisplay, as the
+# end-to-end journeys).
+set_tests_properties(uiQuickRenderXcb PROPERTIES RESOURCE_LOCK xDisplay ENVIRONMENT "QT_QPA_PLATFORM=xcb"
     ENVIRONMENT_MODIFICATION "QT_QUICK_BACKEND=unset:;ASAN_OPTIONS=string_append::detect_leaks=0")
