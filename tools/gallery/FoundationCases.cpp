@@ -80,6 +80,8 @@ QString covers()
 }
 
 // A library grid of covers with their titles; `hovered` names the cell under the pointer.
+constexpr int gridSettleMs = 200;
+
 QString grid(bool hovered)
 {
     return QStringLiteral(R"(Item {
@@ -140,7 +142,9 @@ std::vector<GalleryCase> foundationCases()
         {QStringLiteral("grid"),
          660,
          460,
-         {{QStringLiteral("rest"), grid(false)}, {QStringLiteral("hover"), grid(true), QStringLiteral("hovered")}}},
+         // The rows take the cells' height once the first cells are made, a frame after the first.
+         {{QStringLiteral("rest"), grid(false), {}, gridSettleMs},
+          {QStringLiteral("hover"), grid(true), QStringLiteral("hovered"), gridSettleMs}}},
         {QStringLiteral("status-line"),
          480,
          28,
