@@ -24,7 +24,7 @@ function(ostrel_add_module name)
 endfunction()
 
 # ostrel_add_test(NAME name LABEL label SOURCES files... [LIBS targets...] [GUI] [UNITY_SKIP files...]
-#                 [PROGRAM program] [SERIAL] [OFFSCREEN] [LOCK resource] [DEPENDS targets...]
+#                 [PROGRAM program] [SERIAL] [OFFSCREEN] [LOCK resources...] [DEPENDS targets...]
 #                 [DEFINES definitions...])
 # One GoogleTest program, run by CTest under the given label. GUI tests get a QGuiApplication.
 # A program's sources are compiled together in unity batches; UNITY_SKIP lists the files compiled on
@@ -36,10 +36,10 @@ endfunction()
 # built first, a test property) keep NAME; the tests of one shared program are all GUI or none.
 # SERIAL: the test (or the shared program) runs alone. OFFSCREEN: it runs on the offscreen platform with
 # the software renderer instead of the virtual display (the same for all tests of a shared program).
-# LOCK: CTest runs no two tests holding the same resource at once ("a;b" for several). DEPENDS: targets built before the
+# LOCK: CTest runs no two tests holding the same resource at once (one or more resources). DEPENDS: targets built before the
 # program (the tools a test runs); DEFINES: compile definitions of the program (where those tools are).
 function(ostrel_add_test)
-    cmake_parse_arguments(ARG "GUI;SERIAL;OFFSCREEN" "NAME;LABEL;TIMEOUT;PROGRAM;LOCK" "SOURCES;LIBS;UNITY_SKIP;DEPENDS;DEFINES"
+    cmake_parse_arguments(ARG "GUI;SERIAL;OFFSCREEN" "NAME;LABEL;TIMEOUT;PROGRAM" "SOURCES;LIBS;UNITY_SKIP;DEPENDS;DEFINES;LOCK"
         ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)

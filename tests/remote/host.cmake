@@ -2,20 +2,20 @@
 # on the private buses of scripts/test), the play-on settings model, the host and the play-on session.
 # They serve names on the shared session and system buses (the keep-awake services the application
 # calls), so no other play-on test and no test of the application runs beside them.
-ostrel_add_test(NAME remoteHostTest LABEL remote PROGRAM remoteHostTests LOCK "playOnPeers;ostrelSessionBusName"
+ostrel_add_test(NAME remoteHostTest LABEL remote PROGRAM remoteHostTests LOCK playOnPeers ostrelSessionBusName
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SpeakerModeTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RemoteSettingsModelTest.cpp
     LIBS Ostrel Qt6::Test)
 # The play-on session and the host over a Player with a fake engine, a scripted server and a recording
 # command layer; keys in the Secret Service of scripts/test; listeners on 127.0.0.1.
-ostrel_add_test(NAME remoteSessionTest LABEL remote PROGRAM remoteHostTests LOCK "playOnPeers;ostrelSessionBusName"
+ostrel_add_test(NAME remoteSessionTest LABEL remote PROGRAM remoteHostTests LOCK playOnPeers ostrelSessionBusName
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/RemoteSessionTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
     LIBS Ostrel Qt6::Test)
-ostrel_add_test(NAME remotePlayerHostTest LABEL remote PROGRAM remoteHostTests LOCK "playOnPeers;ostrelSessionBusName"
+ostrel_add_test(NAME remotePlayerHostTest LABEL remote PROGRAM remoteHostTests LOCK playOnPeers ostrelSessionBusName
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/RemotePlayerHostTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RemoteTestSupport.cpp

@@ -1,6 +1,6 @@
 # The play-on transport. The tests that open sockets, advertise or start processes run one at a time
 # (resource playOnPeers, which the end-to-end journeys hold too); other tests may run beside them.
-ostrel_add_test(NAME remoteFrameTest LABEL remote PROGRAM remoteHostTests LOCK "playOnPeers;ostrelSessionBusName"
+ostrel_add_test(NAME remoteFrameTest LABEL remote PROGRAM remoteHostTests LOCK playOnPeers ostrelSessionBusName
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RemoteFrameTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AvahiEndpointTest.cpp
     LIBS OstrelRemote)
 # The link and the player server over TLS-PSK on 127.0.0.1, with manual clocks.
