@@ -186,10 +186,19 @@ Item {
                 detail: root.model.yearsText
             }
             // The artist's albums as cells (cover, then title and year centred under it), as many columns as
-            // the width holds; one right-click catcher offers each cell's queue menu.
+            // the width holds; one right-click catcher offers each cell's queue menu, and the Menu key or
+            // Shift+F10 the focused cell's (the key comes up from the cell, which takes neither).
             Item {
                 width: parent.width
                 height: albumGrid.height
+                Keys.onPressed: event => {
+                    if (event.key !== Qt.Key_Menu && !(event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
+                        return;
+                    let cell = root.Window.activeFocusItem;
+                    while (cell && cell.parent !== albumGrid)
+                        cell = cell.parent;
+                    event.accepted = cell !== null && albumMenu.openFor(cell);
+                }
                 Grid {
                     id: albumGrid
                     objectName: "artistAlbums"
@@ -222,6 +231,7 @@ Item {
                     }
                 }
                 GridQueueMenu {
+                    id: albumMenu
                     anchors.fill: albumGrid
                     view: albumGrid
                     queueActions: root.queueActions

@@ -117,6 +117,23 @@ Item {
             compare(holder.downloads, 1);
         }
 
+        function test_theMenuKeyAndShiftF10OpenTheFocusedAlbumsQueueMenu() {
+            const page = createTemporaryObject(artistPage, window).page;
+            let albums = null;
+            tryVerify(() => (albums = findChild(page, "artistAlbums")) !== null);
+            let cell = null;
+            tryVerify(() => (cell = Array.from(albums.children).find(child => child.index === 0) ?? null) !== null);
+            const catcher = findChild(page, "gridQueueMenu");
+            for (const press of [() => keyClick(Qt.Key_Menu), () => keyClick(Qt.Key_F10, Qt.ShiftModifier)]) {
+                catcher.row = -1;
+                cell.forceActiveFocus();
+                press();
+                compare(catcher.row, 0);
+                verify(catcher.rowReference !== "");
+                keyClick(Qt.Key_Escape);
+            }
+        }
+
         function test_theArtistsThirdTopTrackPlaysTheTopTracksFromIndexTwo() {
             const page = createTemporaryObject(artistPage, window).page;
             tryCompare(page.model, "hasDetail", true);
