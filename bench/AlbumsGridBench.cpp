@@ -18,12 +18,12 @@
 // Run on the offscreen platform with the software renderer unless QT_QPA_PLATFORM and
 // QT_QUICK_BACKEND say otherwise; build in Release for real figures.
 #include "OstrelScreens/artwork/ArtworkMemoryCache.h"
-#include "OstrelScreens/library/AlbumsModel.h"
-#include "OstrelScreens/library/CompilationList.h"
-#include "OstrelScreens/library/DownloadedOnly.h"
+#include "OstrelScreens/library/albums/AlbumsModel.h"
+#include "OstrelScreens/library/albums/CompilationList.h"
+#include "OstrelScreens/library/context/DownloadedOnly.h"
 #include "OstrelUI/artwork/ArtworkLoader.h"
 #include "OstrelUI/environment/OstrelEnvironment.h"
-#include "tests/screens/FakeLibraryDownloads.h"
+#include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/ScriptedMusicServer.h"
 
 #include <QElapsedTimer>

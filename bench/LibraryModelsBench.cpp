@@ -10,9 +10,9 @@
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlayback/Player.h"
-#include "OstrelScreens/library/AlbumsModel.h"
-#include "OstrelScreens/library/ArtistsModel.h"
-#include "tests/screens/FakeLibraryDownloads.h"
+#include "OstrelScreens/library/albums/AlbumsModel.h"
+#include "OstrelScreens/library/artists/ArtistsModel.h"
+#include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/AwaitBlocking.h"
 #include "tests/support/ScriptedMusicServer.h"
 

@@ -178,7 +178,7 @@ endfunction()
 # Includes every *.cmake file of the calling folder, so that each area adds its tests in a file of
 # its own (tests/core/link.cmake) without editing a shared list.
 macro(ostrel_include_parts)
-    file(GLOB _ostrel_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+    file(GLOB_RECURSE _ostrel_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
     foreach(_part IN LISTS _ostrel_parts)
         include(${_part})
     endforeach()

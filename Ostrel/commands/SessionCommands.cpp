@@ -3,7 +3,7 @@
 #include "Ostrel/commands/IntentFailure.h"
 #include "OstrelCore/playback/NowPlayingSnapshot.h"
 #include "OstrelPlayback/Player.h"
-#include "OstrelScreens/library/LibraryEdits.h"
+#include "OstrelScreens/library/context/LibraryEdits.h"
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 
 #include <QDebug>

@@ -47,7 +47,7 @@
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelPlatform/async/SharedOperation.h"
-#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlatform/system/Log.h"
 #include "OstrelPlayback/Player.h"
-#include "OstrelScreens/library/LibraryEdits.h"
+#include "OstrelScreens/library/context/LibraryEdits.h"
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 
 namespace ostrel {

@@ -20,7 +20,7 @@
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelPlayback/mpris/MprisService.h"
-#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
 
 #include <QString>

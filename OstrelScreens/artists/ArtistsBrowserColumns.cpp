@@ -1,7 +1,7 @@
 #include "OstrelScreens/artists/ArtistsBrowserColumns.h"
 #include "OstrelScreens/artwork/ArtworkValue.h"
 
-#include "OstrelScreens/library/LibraryText.h"
+#include "OstrelScreens/library/context/LibraryText.h"
 #include "OstrelUI/table/TrackValues.h"
 #include "OstrelUI/text/OstrelStatusLine.h"
 

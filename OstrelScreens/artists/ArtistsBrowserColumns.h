@@ -33,8 +33,8 @@
 #include "OstrelPlatform/async/TaskScope.h"
 #endif
 #include "OstrelScreens/artists/ArtistsBrowserModel.h"
-#include "OstrelScreens/library/CompilationList.h"
-#include "OstrelScreens/library/LibraryNavigator.h"
+#include "OstrelScreens/library/albums/CompilationList.h"
+#include "OstrelScreens/library/context/LibraryNavigator.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 #include "OstrelCore/library/NameRules.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
 #include "OstrelPlayback/Player.h"
-#include "OstrelScreens/library/AssignChanged.h"
-#include "OstrelScreens/library/LibraryLists.h"
-#include "OstrelScreens/library/LibraryText.h"
+#include "OstrelScreens/library/context/AssignChanged.h"
+#include "OstrelScreens/library/context/LibraryLists.h"
+#include "OstrelScreens/library/context/LibraryText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -32,10 +32,10 @@
 #include "OstrelCore/library/ArtistAlbumBlock.h"
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelPlatform/async/TaskScope.h"
-#include "OstrelScreens/library/LibraryContext.h"
-#include "OstrelScreens/library/LibraryRows.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryRows.h"
 #endif
-#include "OstrelScreens/library/CompilationList.h"
+#include "OstrelScreens/library/albums/CompilationList.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

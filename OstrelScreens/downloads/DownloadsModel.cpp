@@ -2,8 +2,8 @@
 #include "OstrelScreens/artwork/ArtworkValue.h"
 
 #include "OstrelPlayback/Player.h"
-#include "OstrelScreens/library/LibraryNavigator.h"
-#include "OstrelScreens/library/LibraryText.h"
+#include "OstrelScreens/library/context/LibraryNavigator.h"
+#include "OstrelScreens/library/context/LibraryText.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
 #include "OstrelUI/text/ByteCountText.h"
 

@@ -47,10 +47,10 @@
 #include "OstrelCore/playback/Quality.h"
 #include "OstrelCore/values/Date.h"
 #include "OstrelScreens/downloads/DownloadsSource.h"
-#include "OstrelScreens/library/LibraryRoute.h"
+#include "OstrelScreens/library/context/LibraryRoute.h"
 #endif
 #include "OstrelPlatform/async/TaskScope.h"
-#include "OstrelScreens/library/LibraryNavigator.h"
+#include "OstrelScreens/library/context/LibraryNavigator.h"
 
 #include <QCoro/QCoroTask>
 

@@ -8,9 +8,9 @@
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/home/HomeLayout.h"
 #include "OstrelScreens/home/RelativeTimeText.h"
-#include "OstrelScreens/library/AssignChanged.h"
-#include "OstrelScreens/library/LibraryNavigator.h"
-#include "OstrelScreens/library/LibraryText.h"
+#include "OstrelScreens/library/context/AssignChanged.h"
+#include "OstrelScreens/library/context/LibraryNavigator.h"
+#include "OstrelScreens/library/context/LibraryText.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
 
 #include <QPointer>

@@ -42,14 +42,14 @@
 #include "OstrelCore/home/Station.h"
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelScreens/home/HomeFetches.h"
-#include "OstrelScreens/library/LibraryContext.h"
-#include "OstrelScreens/library/LibraryRoute.h"
-#include "OstrelScreens/library/LoadState.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryRoute.h"
+#include "OstrelScreens/library/context/LoadState.h"
 #endif
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelScreens/home/HomeList.h"
-#include "OstrelScreens/library/LibraryNavigator.h"
-#include "OstrelScreens/library/LibraryRows.h"
+#include "OstrelScreens/library/context/LibraryNavigator.h"
+#include "OstrelScreens/library/context/LibraryRows.h"
 #include "OstrelScreens/queue/QueueActions.h"
 
 #include <QAbstractItemModel>

@@ -6,7 +6,7 @@
 #include "OstrelPlatform/async/TaskGroup.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
 #include "OstrelScreens/home/HomeModel.h"
-#include "OstrelScreens/library/LibraryLists.h"
+#include "OstrelScreens/library/context/LibraryLists.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
 
 #include <algorithm>

@@ -27,7 +27,7 @@
 
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
-#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
 #endif
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "OstrelCore/home/RadioSource.h"
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlayback/Player.h"
-#include "OstrelScreens/library/AssignChanged.h"
+#include "OstrelScreens/library/context/AssignChanged.h"
 
 namespace ostrel {
 

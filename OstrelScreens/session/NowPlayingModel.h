@@ -35,11 +35,11 @@
 // after each wait: one that finds it gone (or its work cancelled) touches nothing. Main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
-#include "OstrelScreens/library/LibraryContext.h"
-#include "OstrelScreens/library/LibraryRoute.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryRoute.h"
 #endif
 #include "OstrelPlatform/async/TaskScope.h"
-#include "OstrelScreens/library/AddToPlaylistRequest.h"
+#include "OstrelScreens/library/parts/AddToPlaylistRequest.h"
 
 #include <QObject>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlayback/Player.h"
-#include "OstrelScreens/library/AssignChanged.h"
+#include "OstrelScreens/library/context/AssignChanged.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"
 #include "OstrelStore/downloads/DownloadStore.h"

@@ -1,6 +1,6 @@
 #include "OstrelScreens/settings/AppIcon.h"
 
-#include "OstrelUI/controls/IconPreviewItem.h"
+#include "OstrelUI/controls/buttons/IconPreviewItem.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 
-#include "OstrelScreens/library/AssignChanged.h"
+#include "OstrelScreens/library/context/AssignChanged.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "OstrelScreens/settings/SettingsNavigator.h"
 
-#include "OstrelScreens/library/AssignChanged.h"
+#include "OstrelScreens/library/context/AssignChanged.h"
 
 namespace ostrel {
 

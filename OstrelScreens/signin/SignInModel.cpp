@@ -3,7 +3,7 @@
 #include "OstrelCore/values/ServerAddress.h"
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlatform/system/Log.h"
-#include "OstrelScreens/library/AssignChanged.h"
+#include "OstrelScreens/library/context/AssignChanged.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "OstrelCore/watch/WatchSettings.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
-#include "OstrelScreens/library/AssignChanged.h"
+#include "OstrelScreens/library/context/AssignChanged.h"
 #include "OstrelServer/MusicServer.h"
 #include "OstrelUI/text/ByteCountText.h"
 

@@ -1,7 +1,7 @@
 #include "OstrelUI/controls/OstrelControls.h"
 
-#include "OstrelUI/controls/MarqueeScroller.h"
-#include "OstrelUI/controls/TypingWatch.h"
+#include "OstrelUI/controls/fields/TypingWatch.h"
+#include "OstrelUI/controls/indicators/MarqueeScroller.h"
 #include "OstrelUI/tokens/OstrelColor.h"
 #include "OstrelUI/wash/WashColours.h"
 

@@ -4,10 +4,10 @@
 // by the test.
 #include "Ostrel/commands/IntentFailure.h"
 #include "Ostrel/commands/SessionCommands.h"
-#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "tests/playback/PlayerFixture.h"
-#include "tests/screens/FakeLibraryDownloads.h"
+#include "tests/screens/library/FakeLibraryDownloads.h"
 
 namespace ostrel::test {
 

@@ -5,7 +5,7 @@
 #include "Ostrel/session/AppModel.h"
 #include "OstrelCore/values/Date.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
-#include "OstrelScreens/library/LibraryEdits.h"
+#include "OstrelScreens/library/context/LibraryEdits.h"
 #include "OstrelStore/account/AccountStore.h"
 #include "OstrelStore/downloads/DownloadStore.h"
 #include "OstrelStore/index/OfflineIndex.h"

@@ -3,7 +3,7 @@
 // Player or fail), library edits with settable marks, and a KeepAwake whose answers the test gives.
 #include "Ostrel/commands/PlaybackCommands.h"
 #include "OstrelPlatform/system/KeepAwake.h"
-#include "OstrelScreens/library/LibraryEdits.h"
+#include "OstrelScreens/library/context/LibraryEdits.h"
 
 #include <QCoro/QCoroTask>
 

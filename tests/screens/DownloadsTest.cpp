@@ -8,7 +8,7 @@
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
 #include "OstrelUI/text/ByteCountText.h"
 #include "tests/playback/PlayerFixture.h"
-#include "tests/screens/FakeLibraryDownloads.h"
+#include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/AwaitBlocking.h"
 #include "tests/support/ScriptedMusicServer.h"
 

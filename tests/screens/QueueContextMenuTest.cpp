@@ -4,7 +4,7 @@
 #include "OstrelCore/json/Json.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/queue/QueueActions.h"
-#include "tests/screens/FakeLibraryDownloads.h"
+#include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/RunEventsUntil.h"
 #include "tests/support/ScriptedMusicServer.h"
 

@@ -2,18 +2,18 @@
 // what the QML tests use (module Ostrel.Screens.Test): TestFolds, hinges and pane holds made to
 // order; PartsRig, a session's library actions over the real Jellyfin client answering from a script
 // (no socket) and fake downloads; PagesRig, a session over a scripted library (tests/screens/PagesRig.h). Every font must be there: a missing one fails the run.
-#include "OstrelScreens/library/LibraryActions.h"
-#include "OstrelScreens/library/LibraryNavigator.h"
+#include "OstrelScreens/library/context/LibraryActions.h"
+#include "OstrelScreens/library/context/LibraryNavigator.h"
 #include "OstrelUI/layout/OstrelFold.h"
 #include "OstrelUI/tokens/FontCheck.h"
 // moc reads this file as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "OstrelJellyfin/JellyfinServer.h"
-#include "tests/screens/FakeLibraryDownloads.h"
+#include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/RecordingHttpLoader.h"
 #endif
-#include "tests/screens/PagesRig.h"
 #include "tests/screens/QuickSuites.h"
+#include "tests/screens/library/PagesRig.h"
 
 #include <QJsonDocument>
 #include <QQmlEngine>

@@ -1,17 +1,17 @@
 # The screens' real QML under Qt Quick Test, offscreen with the software renderer, in one program
 # (screensQuickTests SUITE -input DIR; QuickSuitesMain.cpp), each suite with what its tests register:
-# - parts (qml/tst_*.qml): the page parts over the real Jellyfin client answering from a script and
+# - parts (library/qml/tst_*.qml): the page parts over the real Jellyfin client answering from a script and
 #   fake downloads, and the library pages over a scripted library (PagesRig);
-# - detailpages: the library pages (genre, folder, artist, playlist with its editor, search) over the
+# - detailpages (library/detailpages): the library pages (genre, folder, artist, playlist with its editor, search) over the
 #   page models on a scripted server, fake downloads and a real Player on a fake engine;
 # - home (homeqml): the home page over a home model whose reads never answer;
 # - bars (barsqml): the play-on chooser, queue page, lyrics page and bars over models set by hand.
 add_executable(screensQuickTests
     ${CMAKE_CURRENT_LIST_DIR}/QuickSuitesMain.cpp ${CMAKE_CURRENT_LIST_DIR}/QuickSuites.h
     ${CMAKE_CURRENT_LIST_DIR}/QmlPlugins.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ScreensQuickSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/PagesRig.h
-    ${CMAKE_CURRENT_LIST_DIR}/DetailPagesQuickSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/DetailPagesFixture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DetailPagesFixture.h ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScreensQuickSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/library/PagesRig.h
+    ${CMAKE_CURRENT_LIST_DIR}/library/DetailPagesQuickSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/library/DetailPagesFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/library/DetailPagesFixture.h ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HomeQuickSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BarsQuickSetup.cpp)
 target_compile_options(screensQuickTests PRIVATE ${OSTREL_WARNINGS})
@@ -20,7 +20,7 @@ target_link_libraries(screensQuickTests PRIVATE OstrelTestSupport OstrelScreens 
     Qt6::QuickTest Qt6::Quick GTest::gtest)
 set(suite_tests parts screensQuickTest detailpages screensDetailPagesQuickTest home screensHomeQuickTest
     bars barsQuickTest)
-set(suite_inputs parts qml detailpages detailpages home homeqml bars barsqml)
+set(suite_inputs parts library/qml detailpages library/detailpages home homeqml bars barsqml)
 foreach(suite parts detailpages home bars)
     list(FIND suite_tests ${suite} at)
     math(EXPR at "${at} + 1")

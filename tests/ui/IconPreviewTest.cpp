@@ -1,6 +1,6 @@
 // The application-icon previews: every choice's image name draws a picture of its own, with round
 // corners; other names draw nothing.
-#include "OstrelUI/controls/IconPreviewItem.h"
+#include "OstrelUI/controls/buttons/IconPreviewItem.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // The marquee's phases on a manual clock: rest, travel driven by frames, arrival, and what stops it.
-#include "OstrelUI/controls/MarqueeScroller.h"
+#include "OstrelUI/controls/indicators/MarqueeScroller.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

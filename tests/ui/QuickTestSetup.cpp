@@ -4,7 +4,7 @@
 // MIME data), and makes sure every font is there, so a
 // missing font fails the run instead of drawing in a fallback face.
 #include "OstrelPlatform/async/Clock.h"
-#include "OstrelUI/controls/MarqueeScroller.h"
+#include "OstrelUI/controls/indicators/MarqueeScroller.h"
 #include "OstrelUI/layout/PaneHoldScope.h"
 #include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/FontCheck.h"

@@ -4,7 +4,7 @@
 
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelPlatform/http/HttpLoading.h"
-#include "OstrelScreens/library/QmlForms.h"
+#include "OstrelScreens/library/context/QmlForms.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,8 +2,8 @@
 // GalleryParts (QML, module Ostrel.Gallery): the stand-in account "ada" of the library parts' gallery
 // cases: its library actions (the server answers two playlists and takes every write; nothing plays)
 // (an add to "p2" fails) and a navigator, with sample tracks, albums, artists and playlists in their JSON forms.
-#include "OstrelScreens/library/LibraryActions.h"
-#include "OstrelScreens/library/LibraryNavigator.h"
+#include "OstrelScreens/library/context/LibraryActions.h"
+#include "OstrelScreens/library/context/LibraryNavigator.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -6,7 +6,7 @@
 #include "OstrelCore/home/HomeCalendar.h"
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelScreens/home/HomeModel.h"
-#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelPlatform/http/HttpLoading.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
-#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
 #include "OstrelScreens/session/SessionModel.h"
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"

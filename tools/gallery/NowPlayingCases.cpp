@@ -8,7 +8,7 @@
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "OstrelPlayback/Player.h"
-#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
 #include "OstrelScreens/session/SessionModel.h"
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"

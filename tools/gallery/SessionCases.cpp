@@ -6,7 +6,7 @@
 #include "GalleryCases.h"
 #include "GalleryLibrary.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
-#include "OstrelScreens/library/LibraryContext.h"
+#include "OstrelScreens/library/context/LibraryContext.h"
 #include "OstrelScreens/session/SessionModel.h"
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"

@@ -1,0 +1,195 @@
+#include "OstrelScreens/library/album/AlbumPage.h"
+#include "OstrelScreens/artwork/ArtworkValue.h"
+
+#include "OstrelCore/home/HistorySubject.h"
+#include "OstrelCore/home/PlayContext.h"
+#include "OstrelCore/json/Json.h"
+#include "OstrelCore/library/DiscGroup.h"
+#include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/context/LibraryText.h"
+#include "OstrelUI/table/TrackValues.h"
+#include "OstrelUI/text/OstrelStatusLine.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <set>
+
+namespace ostrel {
+
+namespace {
+
+const QString separator = QStringLiteral(" \u00b7 ");
+
+double knownDuration(const std::vector<Track> &tracks)
+{
+    double sum = 0;
+    for (const Track &track : tracks)
+        sum += track.duration.value_or(0);
+    return sum;
+}
+
+} // namespace
+
+QString AlbumPageTexts::metaLine(const Album &album, const std::optional<std::vector<Track>> &tracks, bool tabsShell)
+{
+    QStringList parts;
+    if (album.year)
+        parts << QString::number(*album.year);
+    if (tracks) {
+        const auto count = static_cast<int64_t>(tracks->size());
+        if (tabsShell) {
+            parts << QString::fromStdString(countText(count, "track"));
+        } else {
+            StatusCounts songs;
+            songs.songs = count;
+            parts << OstrelStatusLine::text(songs);
+            if (const std::optional<QString> duration = OstrelStatusLine::durationText(knownDuration(*tracks)))
+                parts << *duration;
+        }
+    }
+    return parts.join(separator);
+}
+
+QString AlbumPageTexts::statusText(const std::vector<Track> &tracks, const DownloadState &download,
+                                   std::optional<int64_t> downloadedBytes)
+{
+    StatusCounts counts;
+    counts.songs = static_cast<int64_t>(tracks.size());
+    counts.durationSeconds = knownDuration(tracks);
+    int64_t discs = 0;
+    for (const DiscGroup &group : DiscGroup::groups(tracks))
+        discs += group.disc ? 1 : 0;
+    counts.discs = discs;
+    if (download.kind == DownloadState::Kind::downloading)
+        counts.downloading = StatusCounts::Progress{download.downloaded, download.total};
+    counts.downloadedBytes = downloadedBytes;
+    return OstrelStatusLine::text(counts);
+}
+
+bool AlbumPageTexts::hasSeveralArtists(const std::vector<Track> &tracks)
+{
+    std::set<std::optional<std::string>> artists;
+    for (const Track &track : tracks) {
+        artists.insert(track.artist);
+        if (artists.size() > 1)
+            return true;
+    }
+    return false;
+}
+
+AlbumPage::AlbumPage(Album seed, LibraryContext context, QObject *parent)
+    : QObject(parent), m_context(context), m_seedID(seed.id), m_model(std::move(seed), std::move(context))
+{
+    connect(&m_model, &AlbumModel::revisionChanged, this, &AlbumPage::shownChanged);
+    connect(&m_model, &AlbumModel::stateChanged, this, &AlbumPage::shownChanged);
+    if (Player *player = m_context.player.data()) {
+        for (auto signal : {&Player::playingSubjectChanged, &Player::isPlayingChanged, &Player::currentIndexChanged,
+                            &Player::queueChanged, &Player::engineQueueEndedChanged})
+            connect(player, signal, this, &AlbumPage::playStateChanged);
+    }
+}
+
+AlbumPage::~AlbumPage() = default;
+
+int AlbumPage::playState() const
+{
+    return static_cast<int>(m_context.playState(HistorySubject::album(m_seedID)));
+}
+
+QString AlbumPage::discLabel() const
+{
+    switch (playState()) {
+    case 1:
+        return QStringLiteral("Pause");
+    case 2:
+        return QStringLiteral("Resume");
+    default:
+        return QStringLiteral("Play");
+    }
+}
+
+QString AlbumPage::title() const
+{
+    return QString::fromStdString(m_model.album().title);
+}
+
+QString AlbumPage::artist() const
+{
+    return QString::fromStdString(m_model.album().artist.value_or(std::string()));
+}
+
+bool AlbumPage::hasArtistID() const
+{
+    return m_model.album().artistID.has_value();
+}
+
+QVariant AlbumPage::artwork() const
+{
+    return artworkValue(m_model.album().artwork);
+}
+
+QString AlbumPage::metaLine() const
+{
+    const std::optional<AlbumDetail> shown = m_model.detail();
+    return AlbumPageTexts::metaLine(m_model.album(), shown ? std::optional(shown->tracks) : std::nullopt, false);
+}
+
+QString AlbumPage::tabsMetaLine() const
+{
+    const std::optional<AlbumDetail> shown = m_model.detail();
+    return AlbumPageTexts::metaLine(m_model.album(), shown ? std::optional(shown->tracks) : std::nullopt, true);
+}
+
+QString AlbumPage::statusText() const
+{
+    const std::vector<Track> tracks = m_model.tracks();
+    return AlbumPageTexts::statusText(tracks, m_model.downloadState(), m_context.downloadedBytes(tracks));
+}
+
+QVariantList AlbumPage::trackValues() const
+{
+    return trackValues::trackList(m_model.tracks());
+}
+
+QVariant AlbumPage::sectionValues() const
+{
+    try {
+        const std::string text = encodeJson(DiscGroup::groups(m_model.tracks()));
+        return QJsonDocument::fromJson(QByteArray::fromStdString(text)).toVariant();
+    } catch (const JsonError &) {
+        return {};
+    }
+}
+
+void AlbumPage::playPressed()
+{
+    if (playState() != 0) {
+        if (Player *player = m_context.player.data())
+            player->togglePlayPause();
+        return;
+    }
+    m_model.playFrom(0);
+}
+
+void AlbumPage::playShown(const QVariant &tracks, int index)
+{
+    Player *player = m_context.player.data();
+    std::vector<Track> shown = trackValues::tracks(tracks);
+    if (!player || shown.empty())
+        return;
+    m_tasks.start(player->play(std::move(shown), index, false, PlayContext::album(m_model.album()), true));
+}
+
+void AlbumPage::openArtist(LibraryNavigator *navigator) const
+{
+    const Album album = m_model.album();
+    if (!navigator || !album.artistID)
+        return;
+    Artist artist;
+    artist.id = *album.artistID;
+    artist.name = album.artist.value_or(std::string());
+    navigator->open(LibraryRoute::browseArtist(std::move(artist)));
+}
+
+} // namespace ostrel
