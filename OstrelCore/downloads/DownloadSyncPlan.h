@@ -18,7 +18,7 @@ using HeldSet = std::unordered_set<ItemID>;
 
 struct DownloadSyncPlan {
     std::vector<Track> download{};
-    std::vector<ItemID> m_delete{}; // "delete" in the design; a keyword in C++
+    std::vector<ItemID> m_delete{}; // the ids to delete ("delete" is a keyword in C++)
 
     static DownloadSyncPlan make(const std::vector<DownloadCollection> &collections, const HeldSet &held);
     // Each playlist as one collection of its entries' tracks, in playlist order.

@@ -11,7 +11,7 @@
 //   move that fails or a size that cannot be read gives failed with other, not transient.
 // - A transfer failure gives failed with unreachable, transient as isTransient says (cancellation not).
 //
-// The background-events completion hand-off of the design is here too (registerEventsCompletion,
+// The background-events completion hand-off is here too (registerEventsCompletion,
 // completeEvents, finishEvents): nothing on the desktop registers a completion, so a finished session
 // only records when it finished.
 #include "OstrelPlatform/async/AsyncQueue.h"

@@ -25,9 +25,9 @@
 
 namespace ostrel {
 
-// A request with the flag the design calls the request's cellular access. Every network counts as
+// A request with its cellular-access flag. Every network counts as
 // Wi-Fi on the desktop, so the flag changes nothing on the wire; it is kept with the task so that the
-// queue's cellular rules work as designed.
+// queue's cellular rules keep working unchanged.
 struct TransferRequest {
     HttpRequest http{};
     bool allowsCellularAccess = true;

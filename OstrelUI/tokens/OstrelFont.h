@@ -2,10 +2,10 @@
 // OstrelFont: every font of the window as one token each. Text is set in Inter, the monospaced style
 // in DejaVu Sans Mono and glyphs in the Material icon font (see OstrelGlyph). Tokens built on a text
 // style follow the desktop's text-scaling factor (DesktopSettings::textScale); tokens of a fixed size
-// do not. Sizes are logical pixels (one design point each). The rounded design has no face here and
+// do not. Sizes are logical pixels. The rounded face has no font here and
 // draws in Inter. Tokens equal in value are separate members so that one use can change alone.
 //
-// Where the design asks for monospaced digits (OstrelFont.time), Qt 6.4 cannot switch on tabular
+// Where a token needs monospaced digits (OstrelFont.time), Qt 6.4 cannot switch on tabular
 // figures; DigitText lays each digit in a cell as wide as the widest digit instead.
 //
 // Text styles and their base sizes: body 13, subheadline 11, headline 13 semibold, footnote 10,

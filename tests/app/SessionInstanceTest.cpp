@@ -1,6 +1,6 @@
 // The real application on the private session bus, on the offscreen platform: a second launch hands
 // over to the running one and exits, a launch whose running instance does not answer says so, and a
-// launch that can create no offline index at all stops with the designed sentence and status 1.
+// launch that can create no offline index at all stops with the sentence that says why and status 1.
 #include "Ostrel/commands/DBusCommands.h"
 #include "Ostrel/commands/PlaybackBridge.h"
 #include "Ostrel/session/InstanceBus.h"

@@ -120,7 +120,7 @@ protected:
     double now = serverNoon;
 };
 
-TEST_F(HomeOverServer, theFirstRefreshAsksForEveryDesignedReadWithItsLimitAndALaterOneOnlyForWhatIsDue)
+TEST_F(HomeOverServer, theFirstRefreshAsksForEveryHomeReadWithItsLimitAndALaterOneOnlyForWhatIsDue)
 {
     const auto model = makeModel(serverNoon);
     awaitBlocking(model->refresh());

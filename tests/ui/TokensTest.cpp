@@ -16,7 +16,7 @@
 
 using namespace ostrel;
 
-TEST(ColourTokens, valuesAsDesigned)
+TEST(ColourTokens, valuesAreTheSchemesOwn)
 {
     const struct {
         QColor token;

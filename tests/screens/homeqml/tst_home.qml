@@ -21,7 +21,7 @@ TestCase {
         id: folded
         FoldReader {
             property alias page: inner
-            // At scale 1, as the design's example counts.
+            // At scale 1, so that the column counts are those of an unscaled window.
             MixesPage { id: inner; anchors.fill: parent; home: parent.home_; OstrelEnvironment.scale: 1 }
             property var home_
         }
