@@ -139,7 +139,7 @@ private:
 class GalleryDetailPages : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::SessionModel *session READ session CONSTANT)
-    Q_PROPERTY(QString page READ page WRITE setPage)
+    Q_PROPERTY(QString page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
     explicit GalleryDetailPages(QObject *parent = nullptr) : QObject(parent)
@@ -173,6 +173,7 @@ public:
     void setPage(const QString &page)
     {
         m_page = page;
+        emit pageChanged();
         if (page == QLatin1String("search") || page == QLatin1String("nothingFound")) {
             m_session->selectNamed(QStringLiteral("search"));
             m_session->setSearchText(page == QLatin1String("search") ? QStringLiteral("blue") : QStringLiteral("zzz"));
@@ -197,6 +198,9 @@ public:
             m_session->open(LibraryRoute::album(album()));
         settle();
     }
+
+signals:
+    void pageChanged();
 
 private:
     // Lets the page's first loads answer (the loader answers at once).

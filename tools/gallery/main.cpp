@@ -1,5 +1,8 @@
 // ostrel-gallery: renders every case of the shared controls to PNG files plus an index.html that shows
-// them side by side, so a change to a control can be looked at in all its states at once.
+// them side by side, so a change to a control can be looked at in all its states at once. A QML warning
+// printed while a picture is made (a failed assignment, a binding loop, a missing property) fails the run
+// and is listed at the end with the picture it came from: a picture made with one may not show what the
+// window shows.
 #include "GalleryArtworkLoader.h"
 #include "GalleryCases.h"
 #include "OstrelUI/tokens/DesktopSettings.h"
@@ -42,6 +45,34 @@ struct Options {
 void fail(const QString &message)
 {
     std::fprintf(stderr, "ostrel-gallery: %s\n", qPrintable(message));
+}
+
+// The QML warnings of the run, each with the picture being made when it was printed. Main thread only
+// (the QML engine warns on the thread it runs on).
+struct QmlWarnings {
+    QString picture;
+    QStringList seen;
+    QtMessageHandler previous = nullptr;
+};
+QmlWarnings qmlWarnings;
+
+bool isQmlWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return false;
+    const QLatin1String category(context.category ? context.category : "");
+    const QLatin1String file(context.file ? context.file : "");
+    return category.startsWith(QLatin1String("qt.qml")) || category == QLatin1String("qml") ||
+           category == QLatin1String("js") || file.endsWith(QLatin1String(".qml")) ||
+           message.contains(QLatin1String(".qml:"));
+}
+
+void recordQmlWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (isQmlWarning(type, context, message))
+        qmlWarnings.seen << QStringLiteral("%1: %2").arg(qmlWarnings.picture, message.trimmed());
+    if (qmlWarnings.previous)
+        qmlWarnings.previous(type, context, message);
 }
 
 QString htmlEscaped(const QString &text)
@@ -205,6 +236,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    qmlWarnings.previous = qInstallMessageHandler(recordQmlWarning);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     GalleryArtworkLoader loader;
@@ -222,6 +254,7 @@ int main(int argc, char *argv[])
         html += QStringLiteral("<h2>%1</h2>\n<div>\n").arg(htmlEscaped(galleryCase.name));
         for (const auto &state : galleryCase.states) {
             const QString label = galleryCase.name + QLatin1Char('/') + state.name;
+            qmlWarnings.picture = label;
             QQmlComponent component(&engine);
             component.setData(pictureSource(galleryCase, state, options).toUtf8(),
                               QUrl(QStringLiteral("gallery:/%1.qml").arg(galleryCase.name)));
@@ -277,5 +310,10 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("cannot write %1: %2").arg(index.fileName(), index.errorString()));
         return 1;
     }
-    return failures == 0 ? 0 : 1;
+    if (!qmlWarnings.seen.isEmpty()) {
+        fail(QStringLiteral("%1 QML warning(s) while making the pictures:").arg(qmlWarnings.seen.size()));
+        for (const QString &warning : std::as_const(qmlWarnings.seen))
+            std::fprintf(stderr, "  %s\n", qPrintable(warning));
+    }
+    return failures == 0 && qmlWarnings.seen.isEmpty() ? 0 : 1;
 }
