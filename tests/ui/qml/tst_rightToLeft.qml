@@ -149,6 +149,40 @@ TestCase {
         tryCompare(knob, "x", data.mirrored ? 18 : 2);
     }
 
+    Component {
+        id: tableComponent
+        OstrelTrackTable {
+            width: 700
+            height: 300
+            kind: "playlist"
+            tracks: [{id: {kind: "jellyfin", rawValue: "a"}, title: "Alpha", duration: 200},
+                     {id: {kind: "jellyfin", rawValue: "b"}, title: "Bravo", duration: 100}]
+        }
+    }
+
+    // The header and the rows mirror together: the title column's heading and its cells stand at
+    // the right of the column, which stands at the table's right (the number column before it).
+    function test_aTrackTableMirrorsItsHeaderWithItsRows_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_aTrackTableMirrorsItsHeaderWithItsRows(data) {
+        const table = createTemporaryObject(tableComponent, box(data.mirrored));
+        tryCompare(table.trackTableModel, "count", 2);
+        waitForRendering(table);
+        const columns = table.trackTableModel.columns;
+        const heading = findChild(table, "headerTitle:title");
+        verify(heading);
+        const headingX = xIn(heading, table);
+        const columnStart = data.mirrored ? table.width - columns.xOf("title") - columns.widthOf("title")
+                                          : columns.xOf("title");
+        if (data.mirrored)
+            fuzzyCompare(headingX + heading.width, columnStart + columns.widthOf("title") - 8, 1);
+        else
+            fuzzyCompare(headingX, columnStart + 8, 1);
+        const row = table.list.itemAtIndex(0);
+        compare(findChild(row, "cells").mirrored, data.mirrored);
+    }
+
     function test_theTransportKeepsItsOrderRightToLeft() {
         const host = box(true);
         const bar = createTemporaryObject(toolbarComponent, host);
