@@ -41,13 +41,14 @@ AbstractButton {
     // A round ring around the round button: the circle the pressed fill takes.
     background: Item {
         Item {
+            id: circle
             anchors.centerIn: parent
             width: control.isLarge ? 36 : glyph.implicitWidth + 8
             height: width
             OstrelFocusRing {
                 objectName: "focusRing"
                 shown: control.visualFocus
-                cornerRadius: width / 2
+                cornerRadius: circle.width / 2
             }
         }
     }

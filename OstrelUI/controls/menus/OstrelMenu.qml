@@ -30,6 +30,7 @@ Menu {
     palette.disabled.buttonText: OstrelColor.inkSecondary
 
     background: Item {
+        id: panel
         objectName: "menuPanel"
         implicitWidth: 200
         implicitHeight: 40
@@ -40,8 +41,8 @@ Menu {
                 required property int index
                 x: -(index + 1)
                 y: -(index + 1) + 2
-                width: parent.width + 2 * (index + 1)
-                height: parent.height + 2 * (index + 1)
+                width: panel.width + 2 * (index + 1)
+                height: panel.height + 2 * (index + 1)
                 radius: 8 + index + 1
                 color: "transparent"
                 border.width: 1

@@ -128,13 +128,14 @@ TestCase {
         const knobCentre = xIn(knob, slider) + knob.width / 2;
         fuzzyCompare(Math.abs(knobCentre - fillStart), fill.width, 0.5);
         verify(Math.abs(speakerCentre - fillStart) < Math.abs(speakerCentre - knobCentre));
-        // A click at a quarter of the way from the speaker asks for about a quarter.
+        // A click three quarters of the way from the speaker asks for what it does left to right.
         const edits = createTemporaryObject(spyComponent, testCase, {target: slider, signalName: "edited"});
         const usable = track.width - 12;
         const along = 6 + usable * 0.75;
         mouseClick(track, data.mirrored ? track.width - along : along, track.height / 2);
         compare(edits.count, 1);
-        fuzzyCompare(edits.signalArguments[0][0], 0.75, 0.02);
+        fuzzyCompare(edits.signalArguments[0][0], OstrelControls.volumeAt(along, track.width), 0.001);
+        verify(edits.signalArguments[0][0] > 0.6, "three quarters of the way from the speaker is loud");
     }
     Component { id: spyComponent; SignalSpy {} }
 
