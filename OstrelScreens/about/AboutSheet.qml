@@ -25,14 +25,8 @@ Popup {
 
     OstrelEnvironment.scheme: OstrelScheme.dark
 
-    background: Rectangle {
-        radius: 12
-        clip: true
-        color: "#1c1c1e"
-        OstrelWash {
-            anchors.fill: parent
-            palette: root.washPalette
-        }
+    background: OstrelSheetPanel {
+        washPalette: root.washPalette
     }
 
     contentItem: FocusScope {

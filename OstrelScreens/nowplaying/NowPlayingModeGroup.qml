@@ -56,7 +56,7 @@ Column {
             opacity: root.dim
             onClicked: actions.popup()
             Accessible.onPressAction: clicked()
-            Menu {
+            OstrelMenu {
                 id: actions
                 MenuItem {
                     text: "Go to Album"

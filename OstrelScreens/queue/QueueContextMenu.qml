@@ -30,7 +30,7 @@ MouseArea {
     acceptedButtons: Qt.RightButton
     onClicked: mouse => area.popupAt(mouse.x, mouse.y)
 
-    Menu {
+    OstrelMenu {
         id: menu
         objectName: "menu"
         Instantiator {

@@ -35,7 +35,7 @@ AbstractButton {
     }
     background: null
 
-    Menu {
+    OstrelMenu {
         id: menu
         objectName: "queueMenu"
         y: root.height

@@ -71,7 +71,7 @@ Item {
                     color: OstrelColor.inkSecondary
                 }
             }
-            Menu {
+            OstrelMenu {
                 id: trackMenu
                 objectName: "rowMenu"
                 y: more.height

@@ -19,12 +19,17 @@ OstrelSurface SignInColours::surfaceFor(bool dark)
     const PavrinPalette &palette = PavrinPalette::forScheme(dark);
     OstrelSurface surface;
     surface.text = palette.first;
-    surface.secondary = withOpacity(palette.first, secondaryOpacity);
-    surface.placeholder = withOpacity(palette.first, placeholderOpacity);
-    surface.fill = withOpacity(palette.first, fillOpacity);
+    surface.secondary = withOpacity(palette.first, dark ? secondaryOpacity : lightSecondaryOpacity);
+    surface.placeholder = withOpacity(palette.first, dark ? placeholderOpacity : lightPlaceholderOpacity);
+    surface.fill = withOpacity(palette.first, dark ? fillOpacity : lightFillOpacity);
     surface.buttonFill = palette.first;
     surface.buttonInk = palette.ground;
     return surface;
+}
+
+QColor SignInColours::errorFor(bool dark)
+{
+    return dark ? QColor(240, 130, 100) : QColor(160, 50, 34);
 }
 
 QColor SignInColours::ground(bool dark) const

@@ -1,8 +1,10 @@
 #pragma once
 // SignInColours: the colours of the sign-in screen, taken from the brand palette of the colour scheme
-// (PavrinPalette): the ground behind the screen, the ink of its texts, and the OstrelSurface its shared
-// controls read (text = first; secondary first at 62 %; placeholder first at 70 %; fill first at 10 %;
-// buttons filled with first and inked with the ground). A QML singleton; any thread.
+// (PavrinPalette): the ground behind the screen, the ink of its texts, the ink of its error lines, and
+// the OstrelSurface its shared controls read (text = first; secondary first at 62 % on the dark ground,
+// 85 % on the light one; placeholder first at 70 %, 80 % on light; fill first at 10 %, 16 % on light;
+// buttons filled with first and inked with the ground). Every ink reads at 4.5:1 or more on its
+// ground. A QML singleton; any thread.
 #include "OstrelUI/environment/OstrelSurface.h"
 
 #include <QColor>
@@ -20,6 +22,10 @@ public:
     static constexpr double secondaryOpacity = 0.62;
     static constexpr double placeholderOpacity = 0.70;
     static constexpr double fillOpacity = 0.10;
+    // The cream ground lets less through: the dark green ink needs more strength there.
+    static constexpr double lightSecondaryOpacity = 0.85;
+    static constexpr double lightPlaceholderOpacity = 0.80;
+    static constexpr double lightFillOpacity = 0.16;
 
     static OstrelSurface surfaceFor(bool dark);
 
@@ -30,6 +36,9 @@ public:
     Q_INVOKABLE QColor ink(bool dark) const;
     // The ink of explanations.
     Q_INVOKABLE QColor secondary(bool dark) const { return surfaceFor(dark).secondary; }
+    // The ink of error lines: a red of the brand's ball, deepened on cream, lightened on the dark ground.
+    static QColor errorFor(bool dark);
+    Q_INVOKABLE QColor error(bool dark) const { return errorFor(dark); }
 };
 
 } // namespace ostrel

@@ -18,11 +18,15 @@ FocusScope {
     readonly property bool dark: OstrelEnvironment.scheme === OstrelScheme.dark
     readonly property color ink: SignInColours.ink(dark)
     readonly property color secondaryInk: SignInColours.secondary(dark)
+    readonly property color errorInk: SignInColours.error(dark)
     readonly property color ground: SignInColours.ground(dark)
     readonly property string step: signIn.step
     // The brand mark's square in window coordinates (the launch splash flies onto it).
     readonly property rect brandFrame: brand.markFrame
     readonly property real pageWidth: Math.min(420, Math.max(0, width - 48))
+    // About the height of the tallest page (Quick Connect's code card, copy row, explanation and ways
+    // out); the stack is placed for it whichever page shows.
+    readonly property real restingPageHeight: 360
 
     OstrelEnvironment.surface: SignInColours.surface(dark)
 
@@ -52,7 +56,7 @@ FocusScope {
         objectName: "scroller"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, stack.implicitHeight + 56)
+        contentHeight: Math.max(height, stack.y + stack.implicitHeight + 28)
         boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
         flickableDirection: Flickable.VerticalFlick
         clip: true
@@ -64,7 +68,9 @@ FocusScope {
             id: stack
             objectName: "signInStack"
             x: 24
-            y: Math.max(28, (scroller.contentHeight - implicitHeight) / 2)
+            // The brand stays where it is from step to step: the stack is centred as if every page
+            // were as tall as the tallest, so a shorter page does not move the mark.
+            y: Math.max(28, (scroller.height - brand.height - spacing - root.restingPageHeight) / 2)
             width: scroller.width - 48
             spacing: 28
 
@@ -72,7 +78,7 @@ FocusScope {
                 id: brand
                 objectName: "brand"
                 anchors.horizontalCenter: parent.horizontalCenter
-                size: root.step === "quickConnect" ? Pavrin.compactBrandSize : Pavrin.brandSize
+                size: Pavrin.brandSize
                 phase: root.brandPhase
                 spin: root.spin
             }
@@ -126,7 +132,7 @@ FocusScope {
                     font.family: OstrelFont.subheadline.family
                     font.pixelSize: OstrelFont.subheadline.pixelSize
                     font.weight: Font.DemiBold
-                    color: root.ink
+                    color: root.errorInk
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
@@ -224,7 +230,7 @@ FocusScope {
                     font.family: OstrelFont.subheadline.family
                     font.pixelSize: OstrelFont.subheadline.pixelSize
                     font.weight: Font.DemiBold
-                    color: root.ink
+                    color: root.errorInk
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText

@@ -39,6 +39,8 @@ Item {
     readonly property alias bar: bar
 
     implicitHeight: 56
+    // The glass is dark in both colour schemes: its glyphs take the dark scheme's light inks.
+    OstrelEnvironment.scheme: OstrelScheme.dark
 
     component PlayDisc: OstrelPlayDisc {
         objectName: "playPause"
@@ -80,9 +82,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 OstrelMiniButton { objectName: "shuffle"; symbol: "shuffle"; label: "Shuffle"; isLit: root.isShuffled; onClicked: root.shuffle() }
-                OstrelMiniButton { objectName: "previous"; symbol: "backward.fill"; label: "Previous"; onClicked: root.previous() }
+                OstrelMiniButton { objectName: "previous"; symbol: "backward.end.fill"; label: "Previous"; onClicked: root.previous() }
                 PlayDisc {}
-                OstrelMiniButton { objectName: "next"; symbol: "forward.fill"; label: "Next"; onClicked: root.next() }
+                OstrelMiniButton { objectName: "next"; symbol: "forward.end.fill"; label: "Next"; onClicked: root.next() }
                 OstrelMiniButton { objectName: "repeat"; symbol: root.repeatSymbol; label: "Repeat"; isLit: root.isRepeating; onClicked: root.repeat() }
             }
             OstrelNowPlayingButton {
@@ -157,7 +159,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 PlayDisc {}
-                OstrelMiniButton { objectName: "next"; symbol: "forward.fill"; label: "Next"; onClicked: root.next() }
+                OstrelMiniButton { objectName: "next"; symbol: "forward.end.fill"; label: "Next"; onClicked: root.next() }
             }
         }
     }

@@ -41,8 +41,8 @@ Item {
         id: modeGlyph
         property string symbol
         property bool isLit: false
-        implicitWidth: 24
-        implicitHeight: 24
+        implicitWidth: 26
+        implicitHeight: 26
         focusPolicy: Qt.TabFocus
         Accessible.name: text
         background: null
@@ -50,8 +50,8 @@ Item {
             symbol: OstrelControls.litSymbol(modeGlyph.symbol, modeGlyph.isLit)
             size: OstrelFont.displayGlyph.pixelSize
             font.weight: OstrelFont.displayGlyph.weight
-            color: modeGlyph.isLit ? OstrelColor.accentInk : OstrelColor.inkSecondary
-            OstrelFocusRing { shown: modeGlyph.visualFocus; cornerRadius: 6 }
+            color: modeGlyph.isLit ? OstrelColor.accentInk : OstrelColor.tableNumber
+            OstrelFocusRing { shown: modeGlyph.visualFocus; cornerRadius: width / 2 }
         }
     }
 
@@ -63,22 +63,36 @@ Item {
         color: OstrelColor.toolbarFill
         clip: true
 
-        Rectangle {
+        // A bar of its own along the bottom, clear of the rounded corners: its track shows the whole
+        // length, so the played part reads as progress rather than as a stray underline.
+        Item {
             objectName: "progressLine"
             visible: root.isNarrow && root.hasTrack
             property real fraction: 0
             function update() {
                 fraction = OstrelTime.scrubberFrame(Number(root.position()), root.duration, undefined).fraction;
             }
-            // Along the straight part of the bottom edge, clear of the rounded corners.
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 1
+            anchors.bottomMargin: 3
             x: panel.radius
-            width: (parent.width - 2 * panel.radius) * fraction
+            width: parent.width - 2 * panel.radius
             height: 2
-            color: OstrelColor.ink
             Component.onCompleted: update()
             onVisibleChanged: update()
+            Rectangle {
+                objectName: "progressTrack"
+                anchors.fill: parent
+                radius: 1
+                color: OstrelColor.rule
+            }
+            Rectangle {
+                objectName: "progressFill"
+                LayoutMirroring.enabled: false
+                width: parent.width * parent.fraction
+                height: parent.height
+                radius: 1
+                color: OstrelColor.ink
+            }
             Timer {
                 interval: 500
                 repeat: true

@@ -68,6 +68,8 @@ Item {
     }
 
     implicitHeight: 60
+    // The toolbar's glass is dark in both colour schemes: its glyphs take the dark scheme's light inks.
+    OstrelEnvironment.scheme: OstrelScheme.dark
 
     component ToolbarButton: AbstractButton {
         id: toolbarButton

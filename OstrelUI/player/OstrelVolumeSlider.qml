@@ -6,7 +6,8 @@ import Ostrel.UI
 // at 16 px, the smallest at which the speaker's waves read. It shows `volume` (NaN as 0, outside 0...1 as the nearest end) and reports every
 // change the user makes with `edited(volume)`, always within 0...1: dragging (anywhere from 6 px around
 // the track), the arrow keys and the accessible increment and decrement (steps of 0.1).
-// One accessible slider, "Volume", whose value reads "13 percent".
+// One accessible slider, "Volume", whose value reads "13 percent". Right to left the whole slider
+// mirrors: the speaker stands at the right and the fill grows leftwards from it.
 FocusScope {
     id: root
     property real volume: 0
@@ -20,6 +21,7 @@ FocusScope {
     readonly property real to: 1
     readonly property real stepSize: 0.1
     readonly property real glyphSize: Math.max(16, OstrelFont.volumeIcon.pixelSize)
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     implicitWidth: 200
     implicitHeight: 20
@@ -63,8 +65,10 @@ FocusScope {
                 color: OstrelColor.rule
             }
             Rectangle {
+                objectName: "fill"
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                width: knob.x + 6
+                width: root.mirrored ? track.usableWidth - knob.x - 6 : knob.x + 6
                 height: 3
                 radius: 1.5
                 color: OstrelColor.inkSecondary
@@ -73,7 +77,7 @@ FocusScope {
                 id: knob
                 objectName: "knob"
                 anchors.verticalCenter: parent.verticalCenter
-                x: Math.max(0, track.usableWidth - 12) * root.shownVolume
+                x: Math.max(0, track.usableWidth - 12) * (root.mirrored ? 1 - root.shownVolume : root.shownVolume)
                 width: 12
                 height: 12
                 radius: 6
@@ -84,7 +88,8 @@ FocusScope {
                 anchors.margins: -6
                 preventStealing: true
                 function report(mouse) {
-                    root.edited(OstrelControls.volumeAt(mouse.x - 6, track.width));
+                    const along = root.mirrored ? track.width - (mouse.x - 6) : mouse.x - 6;
+                    root.edited(OstrelControls.volumeAt(along, track.width));
                 }
                 onPressed: mouse => report(mouse)
                 onPositionChanged: mouse => {

@@ -25,8 +25,11 @@ ToolbarPlayerLayout toolbarPlayerLayout(double width, bool hasVolume, bool hasSi
         layout.displayX = centredX;
         layout.displayWidth = L::centredWidth;
     } else {
-        layout.displayX = layout.lead;
-        layout.displayWidth = std::max(free, 1.0);
+        // Narrow: centred in the window too while that leaves it wide enough, else all the free space.
+        const double halfWidth = std::min(width / 2 - layout.lead, layout.right - width / 2);
+        const bool centredNarrow = 2 * halfWidth >= L::narrowCentredMinimum;
+        layout.displayX = centredNarrow ? width / 2 - halfWidth : layout.lead;
+        layout.displayWidth = centredNarrow ? 2 * halfWidth : std::max(free, 1.0);
         layout.isNarrow = true;
     }
     return layout;

@@ -6,8 +6,10 @@
 // leading margin, 16; the trailing group (volume 100 + 8 + 4, play-on 36, 4, queue 36; 76 without
 // volume) ends 16 from the right edge; the display (440 wide) is centred in the window when it fits
 // between `lead` (292 beside a sidebar, clear of the back button; else 16 after the transport, 148)
-// and 16 before the trailing group; otherwise it is narrow and fills exactly that space (at least 1
-// wide), starting at `lead`. Right to left the same numbers count from the right edge.
+// and 16 before the trailing group; otherwise it is narrow: still centred in the window, as wide as
+// that space allows, while that is at least 200 wide; below that it fills exactly the space between
+// `lead` and the trailing group (at least 1 wide), starting at `lead`. Right to left the same numbers
+// count from the right edge.
 //
 // Mini player: the wide arrangement from 756 given width with a volume slider, 640 without, unless
 // compact only; wide it is at most 920 (800 without volume) wide plus the 16-pt side insets.
@@ -36,6 +38,7 @@ public:
     static constexpr double height = 60;
     static constexpr double displayHeight = 44;
     static constexpr double centredWidth = 440;
+    static constexpr double narrowCentredMinimum = 200;
     static constexpr double edge = 16;
     // The window manager draws the window's buttons outside its content, so nothing has to be kept
     // clear left of the transport (a title bar drawn inside the toolbar would need about 76 more): it

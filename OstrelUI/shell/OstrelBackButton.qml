@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // The back button of a pushed page: a chevron on a 32-wide dark circle, 24 from the leading edge;
-// disabled and faded to 0.4 when the page was not pushed.
+// disabled and faded to 0.4 when the page was not pushed. Right to left, the chevron points right and
+// the 24 stand on the right.
 AbstractButton {
     id: root
     property bool pushed: false
@@ -11,7 +12,8 @@ AbstractButton {
     enabled: pushed
     opacity: pushed ? 1 : 0.4
     focusPolicy: Qt.TabFocus
-    leftPadding: 24
+    leftPadding: mirrored ? 0 : 24
+    rightPadding: mirrored ? 24 : 0
     implicitWidth: 24 + 32
     implicitHeight: 32
     text: "Back"
@@ -30,7 +32,7 @@ AbstractButton {
         OstrelSymbol {
             width: 32
             height: 32
-            symbol: "chevron.left"
+            symbol: root.mirrored ? "chevron.right" : "chevron.left"
             size: OstrelFont.chromeGlyph.pixelSize
             font.weight: OstrelFont.chromeGlyph.weight
             color: OstrelColor.ink

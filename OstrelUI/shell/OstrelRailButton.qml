@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // A button of the icon rail: the tab's 16-pt symbol in a 40 × 32 frame, pale green on a rounded fill
-// when selected; the tab's title is its tooltip and its spoken name.
+// when selected; the tab's title is its tooltip (beside the button) and its spoken name.
 AbstractButton {
     id: root
     property string title
@@ -17,9 +17,16 @@ AbstractButton {
     Accessible.name: title
     Accessible.selected: isSelected
     hoverEnabled: true
-    ToolTip.visible: hovered && title !== ""
-    ToolTip.text: title
-    ToolTip.delay: 600
+
+    // Beside the button, on the page's side: above it, the tip would cover the button over it.
+    ToolTip {
+        objectName: "railTip"
+        visible: root.hovered && root.title !== ""
+        text: root.title
+        delay: 600
+        x: root.mirrored ? -width - 6 : root.width + 6
+        y: (root.height - height) / 2
+    }
 
     background: Rectangle {
         radius: 6

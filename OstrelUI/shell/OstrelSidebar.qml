@@ -53,7 +53,7 @@ Item {
         color: OstrelColor.scrim
     }
     Rectangle {
-        x: parent.width - 1
+        x: root.LayoutMirroring.enabled ? 0 : parent.width - 1
         y: root.isWide ? 0 : 60
         width: 1
         height: parent.height - y
@@ -74,6 +74,8 @@ Item {
             id: searchField
             visible: root.hasSearch
             Layout.fillWidth: true
+            // Clear of the toolbar band's divider by as much as of the sidebar's sides.
+            Layout.topMargin: 10
             text: root.searchText
             focusRequest: root.searchFocusRequest && root.hasSearch && root.isWide
             onTextEdited: text => root.searchTextEdited(text)

@@ -29,6 +29,8 @@ Item {
             objectName: "headingTitle"
             enabled: root.opens
             focusPolicy: root.opens ? Qt.TabFocus : Qt.NoFocus
+            // Anchored rather than placed, so that right to left it stands at the right, clear of "+".
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(label.implicitWidth, parent.width - 16)
             height: parent.height

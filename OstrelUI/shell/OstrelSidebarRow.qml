@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // A row of the sidebar: a 13-pt symbol (pale green when selected), the title (bold when selected) and
-// an optional count in secondary digits at the trailing end; 34 high, rounded fill when selected and a
+// an optional count in secondary digits at the trailing end; 26 high (28 apart in the sidebar's
+// groups, the rhythm of the playlist rows), rounded fill when selected and a
 // half-strength fill while hovered. The hover fill clears when the row's selection changes or the
 // window stops being active, and returns only when the pointer enters anew.
 AbstractButton {
@@ -12,7 +13,7 @@ AbstractButton {
     property string symbol
     property var count: undefined
     property bool isSelected: false
-    property real rowHeight: 34
+    property real rowHeight: 26
     property bool isHovering: false
 
     readonly property bool hasCount: count !== undefined && count !== null

@@ -36,6 +36,8 @@ PaneHoldScope {
 
     readonly property var frame: OstrelShellLayout.frame(OstrelEnvironment.paneHold, width)
     readonly property bool isWide: frame.isWide
+    // Right to left the whole window mirrors: the sidebar stands at the right edge, the page left of it.
+    readonly property bool mirrored: LayoutMirroring.enabled
     readonly property Item currentPage: {
         const stack = stackFor(selection);
         return stack ? stack.currentItem : null;
@@ -65,6 +67,7 @@ PaneHoldScope {
     OstrelSidebar {
         id: sidebar
         objectName: "sidebar"
+        x: root.mirrored ? root.width - width : 0
         width: root.frame.columnWidth
         height: root.height
         isWide: root.isWide
@@ -89,8 +92,8 @@ PaneHoldScope {
     Item {
         id: pageArea
         objectName: "pageArea"
-        x: root.frame.columnWidth
-        width: root.width - x
+        x: root.mirrored ? 0 : root.frame.columnWidth
+        width: root.width - root.frame.columnWidth
         height: root.height
         OstrelEnvironment.shell: root.frame.shell
         OstrelEnvironment.safeInsets: OstrelLayout.insets(OstrelShellLayout.toolbarBand + root.lead.bandHeight, 0, 0, 0)
@@ -127,6 +130,7 @@ PaneHoldScope {
         OstrelBackButton {
             objectName: "pageBack"
             visible: root.lead.showsOwnBack
+            x: root.mirrored ? parent.width - width : 0
             y: OstrelShellLayout.toolbarBand + (root.lead.bandHeight - height) / 2
             pushed: true
             onClicked: root.goBack()
@@ -221,7 +225,7 @@ PaneHoldScope {
     OstrelBackButton {
         objectName: "shellBack"
         visible: OstrelShellLayout.showsBackButton(root.isWide, root.toolbar !== null, root.lead.publishesBack)
-        x: OstrelShellLayout.sidebarWidth
+        x: root.mirrored ? root.width - OstrelShellLayout.sidebarWidth - width : OstrelShellLayout.sidebarWidth
         y: 14
         pushed: root.chrome !== null && root.chrome.pushed
         onClicked: root.goBack()

@@ -43,6 +43,12 @@ Item {
 
     height: rowHeight
     z: rowKind === "block" ? 1 : 0
+    // Right to left the row mirrors with the header: columns from the right edge, the gutter at the right.
+    readonly property bool mirrored: LayoutMirroring.enabled
+    // The x of a span `spanWidth` wide that starts `leadingX` from the leading edge.
+    function placed(leadingX, spanWidth) {
+        return mirrored ? width - leadingX - spanWidth : leadingX;
+    }
     Accessible.role: isTrack ? Accessible.Row : Accessible.NoRole
     Accessible.name: isTrack ? cellTexts.text : ""
 
@@ -53,14 +59,14 @@ Item {
     // Track rows.
     Rectangle {
         visible: row.isTrack && row.banded
-        x: row.gutter
+        x: row.mirrored ? 0 : row.gutter
         width: Math.max(row.width - row.gutter, 0)
         height: row.height
         color: OstrelColor.tableBand
     }
     Rectangle {
         visible: row.hovered && !row.selected
-        x: row.gutter
+        x: row.mirrored ? 0 : row.gutter
         width: Math.max(row.width - row.gutter, 0)
         height: row.height
         radius: 4
@@ -68,7 +74,7 @@ Item {
     }
     Rectangle {
         visible: row.isTrack && row.selected
-        x: row.gutter + 0.5
+        x: (row.mirrored ? 0 : row.gutter) + 0.5
         y: 0.5
         width: Math.max(row.width - row.gutter - 1, 0)
         height: row.height - 1
@@ -124,12 +130,13 @@ Item {
         number: row.isTrack ? String(row.number) : ""
         showsNumber: !row.hovered && !row.playing
         playing: row.playing
+        mirrored: row.mirrored
     }
     Item {
         id: numberCell
         readonly property int revision: row.columns.revision
         visible: row.isTrack && row.columns.shows("number") && revision >= 0
-        x: row.columns.xOf("number") + 8 + revision * 0
+        x: row.placed(row.columns.xOf("number") + 8 + revision * 0, width)
         width: Math.max(row.columns.widthOf("number") - 16 + revision * 0, 0)
         height: row.height
         OstrelSymbol {
@@ -150,7 +157,7 @@ Item {
         readonly property int revision: row.columns.revision
         visible: row.isTrack && (row.favourite || row.hovered) && row.columns.shows("favourite") && revision >= 0
         layoutDirection: Qt.RightToLeft
-        x: row.columns.xOf("favourite") + 8 + revision * 0
+        x: row.placed(row.columns.xOf("favourite") + 8 + revision * 0, width)
         width: Math.max(row.columns.widthOf("favourite") - 16 + revision * 0, 0)
         height: row.height
         Item {
@@ -228,7 +235,7 @@ Item {
     }
     Loader {
         active: row.rowKind === "block" && row.blockAccessory !== null
-        x: 24
+        x: row.placed(24, width)
         y: 14
         width: row.accessorySize
         height: row.accessorySize

@@ -157,7 +157,7 @@ Item {
             }
             Rectangle {
                 visible: drop.destination >= 0
-                x: root.gutter
+                x: root.LayoutMirroring.enabled ? 0 : root.gutter
                 width: parent.width - root.gutter
                 height: 2
                 color: OstrelColor.accentInk
@@ -173,7 +173,7 @@ Item {
         }
     }
 
-    Menu {
+    OstrelMenu {
         id: columnMenu
         Instantiator {
             model: columnMenu.visible ? tableModel.columnMenu() : []
@@ -192,7 +192,7 @@ Item {
 
     Component {
         id: rowMenu
-        Menu {
+        OstrelMenu {
             id: menu
             property var track
             property int row: -1

@@ -5,11 +5,13 @@ import Ostrel.UI
 // " ▲" or " ▼", the others secondary), 8 points in from its edges, right-aligned for the numeric
 // columns, the favourite heart centred over the rows' hearts, over a 1-point rule that starts after
 // the gutter. A click sorts by the column; a drag on a column's right edge resizes it (every column
-// but title); a right click asks for the column menu.
+// but title); a right click asks for the column menu. Right to left it mirrors with the rows: columns
+// from the right edge, titles at their cells' right, numeric titles at their left.
 Item {
     id: root
     required property TrackColumnModel columns
     property real gutter: 0
+    readonly property bool mirrored: LayoutMirroring.enabled
     signal sortRequested(string column)
     signal resizeRequested(string column, real width)
     signal menuRequested()
@@ -31,7 +33,7 @@ Item {
             required property real columnWidth
             required property bool sorted
             required property bool resizable
-            x: columnX
+            x: root.mirrored ? root.width - columnX - columnWidth : columnX
             width: columnWidth
             height: root.height
             // Read aloud as a column header named by its title; its press sorts by the column, as a
@@ -54,9 +56,10 @@ Item {
                 id: label
                 readonly property real room: Math.max(cell.width - 8 - 2, 0)
                 anchors.verticalCenter: parent.verticalCenter
-                x: label.centred ? cell.width - 8 - 11 - width / 2
-                   : cell.trailing ? cell.width - 8 - width
-                   : Math.min(8, Math.max(cell.width - 8 - width, 2))
+                readonly property real leadingX: label.centred ? cell.width - 8 - 11 - width / 2
+                                                 : cell.trailing ? cell.width - 8 - width
+                                                 : Math.min(8, Math.max(cell.width - 8 - width, 2))
+                x: root.mirrored ? cell.width - leadingX - width : leadingX
                 readonly property bool centred: cell.centred
                 spacing: cell.arrow !== "" ? 3 : 0
                 LayoutMirroring.enabled: false
@@ -105,15 +108,17 @@ Item {
                     startX = mapToItem(root, mouse.x, 0).x;
                 }
                 onPositionChanged: mouse => {
-                    if (pressed)
-                        root.resizeRequested(cell.column, startWidth + mapToItem(root, mouse.x, 0).x - startX);
+                    if (pressed) {
+                        const moved = mapToItem(root, mouse.x, 0).x - startX;
+                        root.resizeRequested(cell.column, startWidth + (root.mirrored ? -moved : moved));
+                    }
                 }
             }
         }
     }
 
     Rectangle {
-        x: root.gutter
+        x: root.mirrored ? 0 : root.gutter
         y: root.height - 1
         width: Math.max(root.width - root.gutter, 0)
         height: 1

@@ -95,6 +95,15 @@ void TrackCellsItem::setPlaying(bool playing)
     emit playingChanged();
 }
 
+void TrackCellsItem::setMirrored(bool mirrored)
+{
+    if (mirrored == m_mirrored)
+        return;
+    m_mirrored = mirrored;
+    invalidate();
+    emit mirroredChanged();
+}
+
 QString TrackCellsItem::text() const
 {
     QStringList shown;
@@ -116,7 +125,8 @@ QString TrackCellsItem::text() const
 void TrackCellsItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.height() != oldGeometry.height())
+    // Mirrored, every cell's x counts from the right edge.
+    if (newGeometry.height() != oldGeometry.height() || (m_mirrored && newGeometry.width() != oldGeometry.width()))
         invalidate();
 }
 
@@ -149,9 +159,10 @@ void TrackCellsItem::layOut()
                                  : (i < std::size_t(m_cells.size()) ? m_cells[qsizetype(i)].toString() : QString());
         if (text.isEmpty())
             continue;
-        const double left = m_columns->xs()[i] + cellInset;
+        const double columnX = m_mirrored ? width() - xs[i] - widths[i] : xs[i];
+        const double left = columnX + cellInset;
         const double room = std::max(widths[i] - 2 * cellInset, 0.0);
-        const bool trailing = trackColumns::isTrailing(column);
+        const bool trailing = trackColumns::isTrailing(column) != m_mirrored;
         Cell cell;
         cell.isTitle = column == TrackColumn::title;
         cell.isNumber = column == TrackColumn::number;

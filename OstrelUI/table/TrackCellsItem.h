@@ -11,7 +11,9 @@
 //
 // `cells` holds one text per column of `columns` in order; the number column shows `number` (while
 // `showsNumber`), the favourite column nothing (its glyphs are separate items). Every cell is inset
-// 8 on both sides; trailing columns align right. The title is in accent ink while `playing`, full ink
+// 8 on both sides; trailing columns align right. Right to left (`mirrored`) the columns run from the
+// right edge and trailing columns align left, as the mirrored header has them. The title is in accent
+// ink while `playing`, full ink
 // otherwise; the other columns in the table's number ink. Its accessible name is the shown cells'
 // text joined with ", ". Main thread; painted on the render thread through QQuickPaintedItem.
 #include "OstrelUI/table/TrackColumnModel.h"
@@ -35,6 +37,7 @@ class TrackCellsItem : public QQuickPaintedItem {
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY numberChanged)
     Q_PROPERTY(bool showsNumber READ showsNumber WRITE setShowsNumber NOTIFY numberChanged)
     Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY playingChanged)
+    Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY mirroredChanged)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
 
 public:
@@ -50,6 +53,8 @@ public:
     void setShowsNumber(bool shows);
     bool playing() const { return m_playing; }
     void setPlaying(bool playing);
+    bool mirrored() const { return m_mirrored; }
+    void setMirrored(bool mirrored);
     // The shown cells' text, joined with ", " (the row's accessible name).
     QString text() const;
 
@@ -63,6 +68,7 @@ signals:
     void cellsChanged();
     void numberChanged();
     void playingChanged();
+    void mirroredChanged();
     void textChanged();
 
 protected:
@@ -86,6 +92,7 @@ private:
     QString m_number;
     bool m_showsNumber = true;
     bool m_playing = false;
+    bool m_mirrored = false;
     bool m_dirty = true;
     int m_layoutCount = 0;
     std::vector<Cell> m_laidOut;

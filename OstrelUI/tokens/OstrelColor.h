@@ -54,6 +54,7 @@ class OstrelColor : public QObject {
     Q_PROPERTY(QColor shadow READ shadow CONSTANT)
     Q_PROPERTY(QColor playingBackdrop READ playingBackdrop CONSTANT)
     Q_PROPERTY(QColor heroShadeDeep READ heroShadeDeep CONSTANT)
+    Q_PROPERTY(QColor menuFill READ menuFill CONSTANT)
     Q_PROPERTY(QStringList names READ names CONSTANT)
 
 public:
@@ -85,6 +86,8 @@ public:
     static QColor shadow();
     static QColor playingBackdrop();
     static QColor heroShadeDeep();
+    // The opaque warm dark of pop-up menus' panels (white ink reads on it at well over 4.5:1).
+    static QColor menuFill();
 
     // The names of every colour token above, in declaration order (the gallery's swatches).
     static QStringList names();

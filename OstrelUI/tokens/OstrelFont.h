@@ -162,7 +162,7 @@ public:
     static QFont browserTag() { return fixed(11, QFont::DemiBold); }
     static QFont chip() { return fixed(11, QFont::DemiBold); }
     static QFont toolbarDetailStrong() { return fixed(11, QFont::DemiBold); }
-    static QFont displayGlyph() { return fixed(11, QFont::DemiBold); }
+    static QFont displayGlyph() { return fixed(16, QFont::DemiBold); }
     static QFont sidebarHeading() { return fixed(11, QFont::ExtraBold); }
     static QFont discHeading() { return fixed(11, QFont::ExtraBold); }
     static QFont captionStrong() { return fixed(12, QFont::DemiBold); }

@@ -5,7 +5,11 @@
 #include "OstrelUI/tokens/OstrelMotion.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ostrel {
 
@@ -185,10 +189,27 @@ void OstrelWashItem::componentComplete()
     m_lastMuted = effectiveMuted();
 }
 
+void OstrelWashItem::setCornerRadius(double radius)
+{
+    radius = std::isfinite(radius) ? std::max(radius, 0.0) : 0.0;
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    setAntialiasing(radius > 0);
+    emit cornerRadiusChanged();
+    update();
+}
+
 void OstrelWashItem::paint(QPainter *painter)
 {
     const QRectF area = boundingRect();
     const bool muted = effectiveMuted();
+    if (m_cornerRadius > 0) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(area, m_cornerRadius, m_cornerRadius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(rounded);
+    }
     paintWashLayer(*painter, area, washColours(m_fade.shown(), scheme(), muted));
     if (!m_fade.hasTopLayer(m_palette))
         return;

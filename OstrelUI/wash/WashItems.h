@@ -8,7 +8,7 @@
 // OstrelWash is the window's background: the bottom layer shows the last completed palette, the top
 // layer fades the new one in over 0.6 s (at once with reduced motion). `muted` left undefined follows
 // the shell: muted in the sidebar and rail shells, not in tabs. Scheme and shell come from
-// OstrelEnvironment.
+// OstrelEnvironment. A `cornerRadius` above 0 rounds its corners (a sheet's wash), 0 keeps them square.
 // moc cannot parse the JSON headers (C++20 concepts); it needs nothing from them.
 #ifndef Q_MOC_RUN
 #include "OstrelUI/wash/WashColours.h"
@@ -63,6 +63,7 @@ class OstrelWashItem : public QQuickPaintedItem {
     Q_PROPERTY(double incomingOpacity READ incomingOpacity NOTIFY fadeChanged)
     Q_PROPERTY(bool hasTopLayer READ hasTopLayer NOTIFY fadeChanged)
     Q_PROPERTY(bool fading READ fading NOTIFY fadeChanged)
+    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
 
 public:
     explicit OstrelWashItem(QQuickItem *parent = nullptr);
@@ -77,6 +78,8 @@ public:
     double incomingOpacity() const { return m_fade.incomingOpacity(); }
     bool hasTopLayer() const { return m_fade.hasTopLayer(m_palette); }
     bool fading() const { return m_animation.state() == QAbstractAnimation::Running; }
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
 
     // Ends a running fade at its target at once (tests and the gallery use it for still pictures).
     Q_INVOKABLE void finishFade();
@@ -88,6 +91,7 @@ signals:
     void mutedChanged();
     void effectiveMutedChanged();
     void fadeChanged();
+    void cornerRadiusChanged();
 
 protected:
     void componentComplete() override;
@@ -103,6 +107,7 @@ private:
     QVariantAnimation m_animation;
     OstrelEnvironment *m_environment = nullptr;
     bool m_lastMuted = false;
+    double m_cornerRadius = 0;
 };
 
 } // namespace ostrel

@@ -1,7 +1,7 @@
 // The sign-in screen from its real QML over the real model and a scripted server, read through the
 // accessibility tree as assistive technology (and the end-to-end rig) sees it: each page's texts,
 // fields and buttons with their roles and names, presses through the accessibility action, Return in
-// the fields, the keyboard focus, and the brand mark's size per page.
+// the fields, the keyboard focus, and the brand mark's steady size and place from page to page.
 #include "OstrelScreens/signin/SignInModel.h"
 #include "tests/screens/ScriptedAccountService.h"
 #include "tests/support/RunEventsUntil.h"
@@ -193,7 +193,7 @@ TEST_F(SignInScreenTest, theQuickConnectPageShowsTheCodeAndCopiesItWhenPressed)
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Use password instead \u203a")));
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Change server")));
     EXPECT_FALSE(shows(QAccessible::Button, QStringLiteral("Try Again")));
-    EXPECT_EQ(brandSize(), 96);
+    EXPECT_EQ(brandSize(), 124) << "the mark keeps its size from step to step";
 
     press(QStringLiteral("Copy Code"));
     EXPECT_TRUE(model->isCopiedShown());
@@ -214,7 +214,7 @@ TEST_F(SignInScreenTest, aFailedQuickConnectOffersTryAgainInPlaceOfTheCode)
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Change server")));
     EXPECT_FALSE(item("codeCard")->isVisible());
     EXPECT_FALSE(item("copyRow")->isVisible());
-    EXPECT_EQ(brandSize(), 96) << "the small mark stays without a code";
+    EXPECT_EQ(brandSize(), 124) << "the mark keeps its size without a code";
 
     service->starts().push_back(QuickConnectSession{.code = "654321", .secret = "s"});
     service->polls().push_back(std::optional<Account>{});
@@ -264,20 +264,25 @@ TEST_F(SignInScreenTest, changeServerReturnsToTheAddressWithTheTypedAddress)
     EXPECT_EQ(item("addressField")->property("text").toString(), QStringLiteral("192.168.1.20:8096"));
 }
 
-TEST_F(SignInScreenTest, aShortWindowScrollsAndATallOneCentresThePage)
+TEST_F(SignInScreenTest, aTallWindowKeepsTheMarkInPlaceFromStepToStepAndAShortOneScrolls)
 {
-    openQuickConnect();
-    model->usePassword();
-    settle();
-    auto *page = item("signInStack");
-    ASSERT_TRUE(page);
     window.resize(480, 1400);
     screen->setSize(QSizeF(480, 1400));
     settle();
+    auto *page = item("signInStack");
+    ASSERT_TRUE(page);
+    const auto markTop = [this] { return item("brand")->mapToScene(QPointF(0, 0)).y(); };
+    const double onAddress = markTop();
+    openQuickConnect();
+    EXPECT_EQ(markTop(), onAddress) << "Quick Connect";
+    // The stack is placed for the tallest page, Quick Connect's: that one stands about centred.
     const double top = page->y();
     const double bottom = 1400 - (page->y() + page->height());
     EXPECT_GT(top, 28);
-    EXPECT_NEAR(top, bottom, 1);
+    EXPECT_NEAR(top, bottom, 24);
+    model->usePassword();
+    settle();
+    EXPECT_EQ(markTop(), onAddress) << "password";
 
     window.resize(480, 300);
     screen->setSize(QSizeF(480, 300));
@@ -285,6 +290,7 @@ TEST_F(SignInScreenTest, aShortWindowScrollsAndATallOneCentresThePage)
     auto *scroller = item("scroller");
     ASSERT_TRUE(scroller);
     EXPECT_GT(scroller->property("contentHeight").toDouble(), 300);
+    EXPECT_GE(scroller->property("contentHeight").toDouble(), page->y() + page->height() + 28);
     EXPECT_EQ(page->y(), 28);
 }
 

@@ -139,8 +139,11 @@ TEST(ToolbarPlayer, centredWhenItFitsElseNarrowBetweenTheReserves)
         // Beside the rail the display starts 16 after the transport, which starts at the margin.
         {480, false, false, {388, 148, 372, 148, 224, true}},
         {736, false, false, {644, 148, 628, 148, 440, false}},
-        {735, false, false, {643, 148, 627, 148, 479, true}},
-        {800, true, true, {596, 292, 580, 292, 288, true}},
+        // Narrow, the display stays centred in the window while it can be 200 wide there.
+        {735, false, false, {643, 148, 627, 148, 439, true}},
+        {800, true, true, {596, 292, 580, 292, 216, true}},
+        {900, true, true, {696, 292, 680, 292, 316, true}},
+        {760, true, true, {556, 292, 540, 292, 248, true}}, // centred it would be 176: all the space
         {400, true, true, {196, 292, 180, 292, 1, true}},
         {1600, true, true, {1396, 292, 1380, 580, 440, false}},
     };

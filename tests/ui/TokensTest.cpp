@@ -5,6 +5,7 @@
 #include "OstrelUI/tokens/OstrelFont.h"
 #include "OstrelUI/tokens/OstrelGlyph.h"
 #include "OstrelUI/tokens/OstrelMotion.h"
+#include "tests/ui/Contrast.h"
 
 #include <QFontDatabase>
 #include <QRawFont>
@@ -33,7 +34,17 @@ TEST(ColourTokens, valuesAreTheSchemesOwn)
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.token.rgba(), c.expected.rgba()) << c.expected.name(QColor::HexArgb).toStdString();
-    EXPECT_EQ(OstrelColor::names().size(), 28);
+    EXPECT_EQ(OstrelColor::names().size(), 29);
+}
+
+TEST(ColourTokens, menuInksReadOnTheMenuPanel)
+{
+    // The panel is opaque, so what lies under a menu never changes how its items read.
+    EXPECT_EQ(OstrelColor::menuFill().alpha(), 255);
+    EXPECT_GE(test::contrastRatio(OstrelColor::ink(), OstrelColor::menuFill()), 4.5);
+    // A hovered item's ink on its highlight over the panel.
+    const QColor highlight = test::laidOver(OstrelColor::tableSelection(), OstrelColor::menuFill());
+    EXPECT_GE(test::contrastRatio(OstrelColor::ink(), highlight), 4.5);
 }
 
 TEST(TileGradients, slotOfEachKindOfKey)

@@ -130,7 +130,7 @@ std::vector<GalleryCase> tableCases()
           {QStringLiteral("flying-to-sign-in"),
            splashFrame(QStringLiteral("Pavrin.launchFrame(1.0, 0.8, \"pindah\")"), true)},
           {QStringLiteral("reduced-motion"),
-           splashFrame(QStringLiteral("Pavrin.reducedFrame(0.9, 0.8, false)"), false)}}},
+           splashFrame(QStringLiteral("Pavrin.reducedFrame(0.5, undefined, false)"), false)}}},
     };
 }
 

@@ -45,14 +45,8 @@ Popup {
             sheetModel.finished.connect(() => root.close());
     }
 
-    background: Rectangle {
-        radius: 12
-        clip: true
-        color: "#1c1c1e"
-        OstrelWash {
-            anchors.fill: parent
-            palette: root.washPalette
-        }
+    background: OstrelSheetPanel {
+        washPalette: root.washPalette
     }
 
     contentItem: Item {
@@ -75,6 +69,7 @@ Popup {
             }
             OstrelQuietButton {
                 objectName: "cancel"
+                isProminent: true
                 anchors.left: parent.left
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter

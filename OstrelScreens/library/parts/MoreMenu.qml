@@ -45,7 +45,7 @@ AbstractButton {
         }
     }
 
-    Menu {
+    OstrelMenu {
         id: menu
         objectName: "moreMenuItems"
     }

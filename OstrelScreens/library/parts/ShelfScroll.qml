@@ -5,8 +5,9 @@ import Ostrel.Screens
 
 // One horizontal, scrolling row of tiles (no scroll bar), clipped to its bounds: the first tile
 // starts `inset` from the leading edge and the last can scroll to `inset` from the trailing one,
-// tiles `spacing` apart, built as they scroll into view. When the pane has a trailing safe inset the
-// row's last 24 points fade to clear.
+// tiles `spacing` apart, built as they scroll into view. While more tiles lie past the trailing edge
+// (or the pane has a trailing safe inset) the row's last 24 points fade to clear, so a cut tile reads
+// as "more this way" rather than as running into the window's edge.
 //
 //     ShelfScroll {
 //         width: parent.width
@@ -22,6 +23,7 @@ Item {
     property Component delegate: null
 
     readonly property bool fades: OstrelEnvironment.safeInsets.trailing > 0
+                                  || (list.contentWidth > 0 && !list.atXEnd)
     readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
     readonly property alias list: list
     // The tallest tile made so far.
@@ -48,6 +50,7 @@ Item {
             maskSource: TrailingRailFade {
                 width: list.width
                 height: list.height
+                mirrored: root.LayoutMirroring.enabled
             }
         }
     }

@@ -22,7 +22,7 @@ import Ostrel.Screens
 //
 // Each entry's objectName is its key: playNext, addToQueue, startRadio, addToPlaylist, favourite,
 // download, goToAlbum, goToArtist, removeFromQueue.
-Menu {
+OstrelMenu {
     id: root
     property var track: null
     property LibraryActions actions: null

@@ -7,19 +7,22 @@ import QtQuick
 //     TrailingRailFade { anchors.fill: parent; visible: false }   // a mask source
 Item {
     id: root
+    // Right to left the trailing edge is the left one.
+    property bool mirrored: false
     Rectangle {
+        x: root.mirrored ? Math.min(24, root.width) : 0
         width: Math.max(0, root.width - 24)
         height: root.height
         color: "black"
     }
     Rectangle {
-        x: Math.max(0, root.width - 24)
+        x: root.mirrored ? 0 : Math.max(0, root.width - 24)
         width: Math.min(24, root.width)
         height: root.height
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "black" }
-            GradientStop { position: 1; color: "transparent" }
+            GradientStop { position: 0; color: root.mirrored ? "transparent" : "black" }
+            GradientStop { position: 1; color: root.mirrored ? "black" : "transparent" }
         }
     }
 }

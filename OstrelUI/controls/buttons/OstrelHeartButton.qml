@@ -38,10 +38,18 @@ AbstractButton {
             opacity: control.enabled ? 1 : 0.45
         }
     }
+    // A round ring around the round button: the circle the pressed fill takes.
     background: Item {
-        OstrelFocusRing {
-            shown: control.visualFocus
-            cornerRadius: 8
+        Item {
+            id: circle
+            anchors.centerIn: parent
+            width: control.isLarge ? 36 : glyph.implicitWidth + 8
+            height: width
+            OstrelFocusRing {
+                objectName: "focusRing"
+                shown: control.visualFocus
+                cornerRadius: circle.width / 2
+            }
         }
     }
 }

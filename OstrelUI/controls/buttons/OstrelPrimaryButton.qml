@@ -3,13 +3,15 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // The full-width primary button: the title in the headline font and the surface's button ink, on a
-// rounded box (radius 14) of the surface's button fill, at least 44 high. Emits clicked().
+// rounded box (radius 14) of the surface's button fill, at least 44 high; hovered the fill lightens a
+// little, pressed it darkens. Emits clicked().
 Button {
     id: control
 
     implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
     padding: 12
-    opacity: !enabled ? 0.45 : down ? 0.7 : hovered ? 0.92 : 1
+    // Pressed darkens the fill rather than fading it: a faded button reads as disabled.
+    opacity: enabled ? 1 : 0.45
     focusPolicy: Qt.StrongFocus
     // Qt's own press action does not click: assistive technology presses as a click does.
     Accessible.name: text
@@ -26,8 +28,11 @@ Button {
     }
     background: Rectangle {
         radius: 14
-        color: OstrelEnvironment.surface.buttonFill
+        color: control.down ? Qt.darker(OstrelEnvironment.surface.buttonFill, 1.25)
+                            : control.hovered ? Qt.lighter(OstrelEnvironment.surface.buttonFill, 1.08)
+                                              : OstrelEnvironment.surface.buttonFill
         OstrelFocusRing {
+            objectName: "focusRing"
             shown: control.visualFocus
             cornerRadius: 14
         }

@@ -8,6 +8,9 @@ import Ostrel.UI
 // ink (pressed reads as active, unlike the 45% of disabled). Emits clicked().
 Button {
     id: control
+    // A sheet's dismissing action (its "Cancel"): the title in the full text ink at rest too, so that
+    // it does not read as disabled.
+    property bool isProminent: false
 
     implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
     padding: 12
@@ -20,18 +23,23 @@ Button {
     contentItem: Text {
         text: control.text
         font: OstrelFont.body
-        color: control.down ? OstrelEnvironment.surface.text : OstrelEnvironment.surface.secondary
+        color: control.down || control.isProminent ? OstrelEnvironment.surface.text : OstrelEnvironment.surface.secondary
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         textFormat: Text.PlainText
     }
-    background: Rectangle {
-        objectName: "hoverFill"
-        radius: 14
-        color: OstrelEnvironment.surface.fill
-        opacity: control.down ? 1 : control.hovered ? 0.6 : 0
+    // The ring stays outside the fill: the fill is transparent at rest, and focus must show then too.
+    background: Item {
+        Rectangle {
+            objectName: "hoverFill"
+            anchors.fill: parent
+            radius: 14
+            color: OstrelEnvironment.surface.fill
+            opacity: control.down ? 1 : control.hovered ? 0.6 : 0
+        }
         OstrelFocusRing {
+            objectName: "focusRing"
             shown: control.visualFocus
             cornerRadius: 14
         }

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // The styled text field: headline text in the surface's text colour on a rounded box (radius 14) of
-// the surface's fill, padded 16 at the sides, at least 44 high. The whole box is the field, so a click
-// anywhere in it (padding included) puts the keyboard into it. The prompt is `placeholderText` in
+// the surface's fill edged in the text colour at 22 %, padded 16 at the sides, at least 44 high. The
+// whole box is the field, so a click anywhere in it (padding included) puts the keyboard into it. The prompt is `placeholderText` in
 // `placeholderTextColor` (the surface's placeholder colour unless the caller passes another).
 TextField {
     id: control
@@ -25,6 +25,9 @@ TextField {
     background: Rectangle {
         radius: 14
         color: OstrelEnvironment.surface.fill
+        // A faint edge of the text colour: the fill alone barely parts from a pale ground.
+        border.width: 1
+        border.color: Qt.rgba(control.color.r, control.color.g, control.color.b, 0.22)
         OstrelFocusRing {
             shown: control.activeFocus
             cornerRadius: 14

@@ -5,7 +5,7 @@ import Ostrel.UI
 
 // A pop-up menu of choices ({value, label}), the one equal to `selection` checked; an optional
 // non-interactive `header` line first. Emits chosen(value).
-Menu {
+OstrelMenu {
     id: menu
     property var choices: []
     property var selection

@@ -35,7 +35,7 @@ ToolButton {
         }
     }
 
-    Menu {
+    OstrelMenu {
         id: menu
         objectName: "menu"
         y: control.height

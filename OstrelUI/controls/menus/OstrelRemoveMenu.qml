@@ -13,7 +13,7 @@ MouseArea {
     acceptedButtons: Qt.RightButton
     onClicked: mouse => menu.popup(area, mouse.x, mouse.y)
 
-    Menu {
+    OstrelMenu {
         id: menu
         objectName: "menu"
         MenuItem {

@@ -50,7 +50,8 @@ Switch {
         Rectangle {
             id: knob
             objectName: "knob"
-            x: 2 + control.springTravel * 16
+            // Right to left "on" is the left end.
+            x: 2 + (control.mirrored ? 1 - control.springTravel : control.springTravel) * 16
             y: 2
             width: 18
             height: 18

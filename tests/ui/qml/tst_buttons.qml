@@ -15,6 +15,7 @@ TestCase {
 
     Component { id: spyMaker; SignalSpy {} }
     Component { id: primary; OstrelPrimaryButton { width: 200; text: "Continue" } }
+    Component { id: quiet; OstrelQuietButton { width: 200; text: "Change server" } }
     Component { id: codeCard; OstrelCodeCard { width: 300 } }
     Component { id: copyRow; OstrelCopyRow { width: 400; line: "http://server:8096"; buttonTitle: "Copy" } }
     Component { id: glass; OstrelGlassButton {} }
@@ -154,6 +155,55 @@ TestCase {
         compare(glyph.symbol, "heart");
         verify(sameColour(glyph.color, OstrelColor.ink));
         compare(button.Accessible.name, "Favourite");
+    }
+
+    // Whether `item` is drawn: it and every ancestor up to `top` visible and not fully transparent.
+    function drawn(item, top) {
+        for (let at = item; at; at = at.parent) {
+            if (!at.visible || at.opacity <= 0)
+                return false;
+            if (at === top)
+                return true;
+        }
+        return false;
+    }
+
+    function test_keyboardFocusShowsOnEveryButtonAtRest_data() {
+        return [{tag: "quiet", component: quiet}, {tag: "primary", component: primary},
+                {tag: "heart", component: heart}];
+    }
+    function test_keyboardFocusShowsOnEveryButtonAtRest(data) {
+        const button = createTemporaryObject(data.component, testCase);
+        const ring = findChild(button, "focusRing");
+        verify(ring);
+        verify(!drawn(ring, button), "no ring before focus");
+        button.forceActiveFocus(Qt.TabFocusReason);
+        verify(button.visualFocus);
+        verify(drawn(ring, button), "the ring shows while the button rests with the keyboard");
+    }
+
+    function test_heartFocusRingIsACircleAroundTheRoundButton() {
+        const button = createTemporaryObject(heart, testCase, {isLarge: true});
+        button.forceActiveFocus(Qt.TabFocusReason);
+        const ring = findChild(button, "focusRing");
+        compare(ring.width, ring.height);
+        compare(ring.radius, ring.width / 2);
+        const centre = ring.mapToItem(button, ring.width / 2, ring.height / 2);
+        fuzzyCompare(centre.x, 22, 0.5);
+        fuzzyCompare(centre.y, 22, 0.5);
+    }
+
+    function test_pressedPrimaryButtonDarkensItsFillAndKeepsFullStrength() {
+        const button = createTemporaryObject(primary, testCase);
+        const rest = Qt.color(button.background.color);
+        mousePress(button);
+        verify(button.down);
+        compare(button.opacity, 1, "a faded button reads as disabled");
+        const pressed = Qt.color(button.background.color);
+        verify(pressed.hslLightness < rest.hslLightness);
+        mouseRelease(button);
+        button.enabled = false;
+        verify(button.opacity < 1);
     }
 
     function test_destructiveRowIsAtMost420WideAndCentred() {

@@ -155,6 +155,34 @@ TestCase {
         compare(narrowWide.bar.width, 832, "without a volume the bar is at most 800 plus its insets");
     }
 
+    Component {
+        id: lightSchemeBars
+        Item {
+            property alias mini: mini
+            property alias toolbar: toolbar
+            width: 1100
+            height: 200
+            OstrelEnvironment.scheme: OstrelScheme.light
+            OstrelMiniPlayer { id: mini; width: 1100; height: 56; title: "Harbour Lights"; isShuffled: true }
+            OstrelPlayerToolbar { id: toolbar; y: 80; width: 1100; hasTrack: true; title: "Harbour Lights" }
+        }
+    }
+
+    // The glass of both bars is dark in either scheme: their glyphs take the light inks, lit or not.
+    function test_glyphsOnTheGlassAreLightInTheLightScheme() {
+        const host = createTemporaryObject(lightSchemeBars, testCase);
+        for (const name of ["previous", "next", "repeat", "lyrics", "queue"]) {
+            const glyph = findChild(host.mini, name).contentItem.content[0];
+            verify(Qt.colorEqual(glyph.color, "white"), name + " is " + glyph.color);
+        }
+        const shuffle = findChild(host.mini, "shuffle").contentItem.content[0];
+        verify(Qt.colorEqual(shuffle.color, OstrelColor.accentInk), "lit shuffle is " + shuffle.color);
+        for (const name of ["previous", "next", "queue"]) {
+            const glyph = findChild(host.toolbar, name).contentItem.content[0];
+            verify(Qt.colorEqual(glyph.color, OstrelColor.ink), name + " is " + glyph.color);
+        }
+    }
+
     function test_miniPlayerClicks() {
         const mini = createTemporaryObject(miniComponent, testCase, {width: 1100, volume: 0.5});
         const opened = spy(mini, "open");
@@ -258,6 +286,7 @@ TestCase {
         host.width = 700;
         verify(host.toolbar.layout.isNarrow);
         compare(display.x, 148);
+        compare(display.x + display.width / 2, 350, "narrow, still centred in the window");
         verify(!findChild(host.toolbar, "scrubber").visible, "narrow: no scrubber");
         verify(!findChild(host.toolbar, "shuffle").visible, "narrow: the heart alone");
         verify(findChild(host.toolbar, "progressLine").visible);

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.UI
+
+// The window's pop-up menu: a Menu on the dark themed panel (rounded 8, a thin light border and a soft
+// shadow), kept 8 from the window's edges, with white items, a translucent hover and dimmed disabled
+// items. The panel is dark in both colour schemes, as the window is. Use it wherever a Menu would go;
+// its items, actions and sub-menus are an ordinary Menu's.
+Menu {
+    id: menu
+
+    margins: 8
+    topPadding: 5
+    bottomPadding: 5
+    // Read by every item and separator of the menu (and of its sub-menus, which are OstrelMenus too).
+    palette.window: OstrelColor.menuFill
+    palette.base: OstrelColor.menuFill
+    palette.windowText: OstrelColor.ink
+    palette.text: OstrelColor.ink
+    palette.buttonText: OstrelColor.ink
+    palette.brightText: OstrelColor.ink
+    palette.highlightedText: OstrelColor.ink
+    palette.light: OstrelColor.tableSelection
+    palette.midlight: OstrelColor.outline
+    palette.mid: OstrelColor.rule
+    palette.dark: OstrelColor.toolbarStroke
+    palette.highlight: OstrelColor.accent
+    palette.disabled.windowText: OstrelColor.inkSecondary
+    palette.disabled.text: OstrelColor.inkSecondary
+    palette.disabled.buttonText: OstrelColor.inkSecondary
+
+    background: Item {
+        id: panel
+        objectName: "menuPanel"
+        implicitWidth: 200
+        implicitHeight: 40
+        // A soft shadow: rings of falling strength around the panel, a little lower than it.
+        Repeater {
+            model: 4
+            Rectangle {
+                required property int index
+                x: -(index + 1)
+                y: -(index + 1) + 2
+                width: panel.width + 2 * (index + 1)
+                height: panel.height + 2 * (index + 1)
+                radius: 8 + index + 1
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(0, 0, 0, 0.28 - 0.06 * index)
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: OstrelColor.menuFill
+            border.width: 1
+            border.color: OstrelColor.toolbarStroke
+        }
+    }
+}

@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Ostrel.UI
+
+// Right to left (LayoutMirroring on a window's root) whole layouts mirror: the shell's sidebar stands
+// at the right with the page left of it, the back button points right from the right edge, the
+// sidebar's heading keeps "+" clear of its title, a track table's header and rows mirror together,
+// the volume fills from its speaker and a switch's "on" end is the left one; the transport keeps its
+// left-to-right order.
+TestCase {
+    id: testCase
+    name: "RightToLeft"
+    width: 1200
+    height: 700
+    visible: true
+    when: windowShown
+
+    readonly property var sampleTabs: [
+        {id: "home", title: "Home", symbol: "house", role: OstrelTabRole.main, children: []},
+        {id: "library", title: "Library", symbol: "music.note.list", role: OstrelTabRole.main, children: [
+            {id: "albums", title: "Albums", symbol: "square.stack", count: "12"},
+            {id: "playlists", title: "Playlists", symbol: "music.note.list"}]},
+        {id: "settings", title: "Settings", symbol: "gearshape", role: OstrelTabRole.foot, children: []}
+    ]
+
+    // Everything inside is laid out right to left while `mirrored`.
+    Component {
+        id: mirroredBox
+        Item {
+            property bool mirrored: true
+            width: 1000
+            height: 600
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+        }
+    }
+    Component {
+        id: shellComponent
+        OstrelTabs {
+            anchors.fill: parent
+            tabs: testCase.sampleTabs
+            selection: "home"
+            playlists: [{id: "p1", name: "Road trip"}]
+            playlistsHeading: "playlists"
+            toolbar: Component { Item { property bool isWide; height: 60 } }
+            page: Component { Item { property var tabId } }
+        }
+    }
+    Component { id: headingComponent; OstrelSidebarHeading { width: 200; title: "Playlists"; adds: true } }
+    Component { id: backComponent; OstrelBackButton { pushed: true } }
+    Component { id: volumeComponent; OstrelVolumeSlider { width: 140; volume: 0.25 } }
+    Component { id: switchComponent; OstrelSwitch { checked: true } }
+    Component {
+        id: toolbarComponent
+        OstrelPlayerToolbar { width: parent.width; hasTrack: true; title: "Harbour Lights" }
+    }
+
+    function box(mirrored) {
+        return createTemporaryObject(mirroredBox, testCase, {mirrored: mirrored});
+    }
+    function xIn(item, other) {
+        return item.mapToItem(other, 0, 0).x;
+    }
+
+    function test_theShellPutsTheSidebarAtTheRightAndThePageLeftOfIt() {
+        const host = box(true);
+        const shell = createTemporaryObject(shellComponent, host);
+        waitForRendering(shell);
+        const sidebar = findChild(shell, "sidebar");
+        const pageArea = findChild(shell, "pageArea");
+        compare(xIn(sidebar, shell) + sidebar.width, shell.width);
+        compare(xIn(pageArea, shell), 0);
+        compare(pageArea.width, shell.width - sidebar.width);
+        // A row's icon and title stay together: the title ends left of the icon, inside the row.
+        const row = findChild(sidebar, "tab:home");
+        const title = findChild(row, "title");
+        verify(xIn(title, row) >= 0);
+        verify(xIn(title, row) + title.width <= row.width);
+    }
+
+    function test_theSidebarHeadingKeepsItsPlusClearOfItsTitle_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_theSidebarHeadingKeepsItsPlusClearOfItsTitle(data) {
+        const heading = createTemporaryObject(headingComponent, box(data.mirrored));
+        const title = findChild(heading, "headingTitle");
+        const plus = findChild(heading, "newPlaylist");
+        const titleX = xIn(title, heading);
+        const plusX = xIn(plus, heading);
+        if (data.mirrored) {
+            verify(plusX + plus.width <= titleX, "the plus at the left, the title at the right");
+            fuzzyCompare(titleX + title.width, heading.width - 8, 0.5);
+        } else {
+            verify(titleX + title.width <= plusX);
+            fuzzyCompare(titleX, 8, 0.5);
+        }
+    }
+
+    function test_theBackButtonPointsTheWayBack_data() {
+        return [{tag: "left to right", mirrored: false, symbol: "chevron.left"},
+                {tag: "right to left", mirrored: true, symbol: "chevron.right"}];
+    }
+    function test_theBackButtonPointsTheWayBack(data) {
+        const button = createTemporaryObject(backComponent, box(data.mirrored));
+        const glyph = button.contentItem.children[1];
+        compare(glyph.symbol, data.symbol);
+        // The chevron's circle stands 24 in from the leading edge, whichever side that is.
+        compare(data.mirrored ? button.rightPadding : button.leftPadding, 24);
+        compare(data.mirrored ? button.leftPadding : button.rightPadding, 0);
+    }
+
+    function test_theVolumeFillsFromItsSpeaker_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_theVolumeFillsFromItsSpeaker(data) {
+        const slider = createTemporaryObject(volumeComponent, box(data.mirrored));
+        waitForRendering(slider);
+        const track = findChild(slider, "track");
+        const fill = findChild(slider, "fill");
+        const knob = findChild(slider, "knob");
+        const speaker = findChild(slider, "quietGlyph");
+        const speakerCentre = xIn(speaker, slider) + speaker.width / 2;
+        const fillStart = data.mirrored ? xIn(fill, slider) + fill.width : xIn(fill, slider);
+        const trackStart = data.mirrored ? xIn(track, slider) + track.width : xIn(track, slider);
+        fuzzyCompare(fillStart, trackStart, 0.5);
+        // The fill runs from the track's end beside the speaker to the knob's centre.
+        const knobCentre = xIn(knob, slider) + knob.width / 2;
+        fuzzyCompare(Math.abs(knobCentre - fillStart), fill.width, 0.5);
+        verify(Math.abs(speakerCentre - fillStart) < Math.abs(speakerCentre - knobCentre));
+        // A click three quarters of the way from the speaker asks for what it does left to right.
+        const edits = createTemporaryObject(spyComponent, testCase, {target: slider, signalName: "edited"});
+        const usable = track.width - 12;
+        const along = 6 + usable * 0.75;
+        mouseClick(track, data.mirrored ? track.width - along : along, track.height / 2);
+        compare(edits.count, 1);
+        fuzzyCompare(edits.signalArguments[0][0], OstrelControls.volumeAt(along, track.width), 0.001);
+        verify(edits.signalArguments[0][0] > 0.6, "three quarters of the way from the speaker is loud");
+    }
+    Component { id: spyComponent; SignalSpy {} }
+
+    function test_aSwitchIsOnAtItsTrailingEnd_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_aSwitchIsOnAtItsTrailingEnd(data) {
+        const control = createTemporaryObject(switchComponent, box(data.mirrored));
+        const knob = findChild(control, "knob");
+        tryCompare(knob, "x", data.mirrored ? 2 : 18);
+        control.checked = false;
+        tryCompare(knob, "x", data.mirrored ? 18 : 2);
+    }
+
+    Component {
+        id: tableComponent
+        OstrelTrackTable {
+            width: 700
+            height: 300
+            kind: "playlist"
+            tracks: [{id: {kind: "jellyfin", rawValue: "a"}, title: "Alpha", duration: 200},
+                     {id: {kind: "jellyfin", rawValue: "b"}, title: "Bravo", duration: 100}]
+        }
+    }
+
+    // The header and the rows mirror together: the title column's heading and its cells stand at
+    // the right of the column, which stands at the table's right (the number column before it).
+    function test_aTrackTableMirrorsItsHeaderWithItsRows_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_aTrackTableMirrorsItsHeaderWithItsRows(data) {
+        const table = createTemporaryObject(tableComponent, box(data.mirrored));
+        tryCompare(table.trackTableModel, "count", 2);
+        waitForRendering(table);
+        const columns = table.trackTableModel.columns;
+        const heading = findChild(table, "headerTitle:title");
+        verify(heading);
+        const headingX = xIn(heading, table);
+        const columnStart = data.mirrored ? table.width - columns.xOf("title") - columns.widthOf("title")
+                                          : columns.xOf("title");
+        if (data.mirrored)
+            fuzzyCompare(headingX + heading.width, columnStart + columns.widthOf("title") - 8, 1);
+        else
+            fuzzyCompare(headingX, columnStart + 8, 1);
+        const row = table.list.itemAtIndex(0);
+        compare(findChild(row, "cells").mirrored, data.mirrored);
+    }
+
+    function test_theTransportKeepsItsOrderRightToLeft() {
+        const host = box(true);
+        const bar = createTemporaryObject(toolbarComponent, host);
+        waitForRendering(bar);
+        const previous = findChild(bar, "previous");
+        const next = findChild(bar, "next");
+        verify(xIn(previous, bar) < xIn(next, bar), "previous stays left of next");
+        const transport = findChild(bar, "transport");
+        const trailing = findChild(bar, "trailing");
+        verify(xIn(transport, bar) > xIn(trailing, bar), "the groups swap sides");
+    }
+}
