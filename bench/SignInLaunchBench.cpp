@@ -1,26 +1,48 @@
-// The two waits a person sees first, on the real application: from launch to the sign-in screen shown,
-// and from pressing "Sign In" to the session root shown, against the fake Jellyfin on 127.0.0.1.
+// The waits a person sees first, on the real application against the fake Jellyfin on 127.0.0.1: from
+// launch to the sign-in screen shown; from pressing "Sign In" to the session's home page shown; signed
+// in, from launch to the window (`windowMs`) and to the home page's newest albums shown from what the
+// last launch stored. And the memory the application holds with the Albums page of 20 000 albums shown
+// (`residentMB`, with every cover on the first screen drawn).
 // "Shown" is when the control appears in the accessibility tree, looked for every 50 ms, so each figure
 // includes up to one such step (looking more often slows the application: each look asks it for its
 // tree). It needs what the end-to-end tests need: an X display, a session bus with the AT-SPI bus and a
 // Secret Service on it; bench/with-desktop gives it a private one. It removes the application's stored
-// account before each run.
+// account before each run. OSTREL_BENCH_APP names another build of the application to measure (an
+// earlier one, for figures side by side).
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
 
 using namespace ostrel::test;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Response = FakeJellyfin::Response;
 
 const Control addressTitle = Control::label("Find your Jellyfin server");
+const Control homeHeading = Control::named("heading", "Music");
+// The first of the newest albums on the home page.
+const Control newestAlbum = Control::button("Low Tide");
+
+constexpr int libraryAlbumCount = 20000;
+
+QString appBinary()
+{
+    const QString chosen = qEnvironmentVariable("OSTREL_BENCH_APP");
+    return chosen.isEmpty() ? QStringLiteral(OSTREL_APP_BINARY) : chosen;
+}
 
 double secondsSince(Clock::time_point start)
 {
@@ -40,6 +62,84 @@ bool startDriver(benchmark::State &state, ScreenDriver &screen)
     return step(state, screen.start()) && step(state, screen.setPollInterval(std::chrono::milliseconds(50)));
 }
 
+std::string albumID(int index)
+{
+    char id[33];
+    std::snprintf(id, sizeof id, "%032x", index + 1);
+    return id;
+}
+
+// The library's albums, newest first: the first two are the home page's "Low Tide" and "Night Drive".
+std::string albumList(int count)
+{
+    std::string list = R"({"Items":[)";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = i == 0 ? "Low Tide" : i == 1 ? "Night Drive" : "Album " + std::to_string(i);
+        if (i)
+            list += ',';
+        list.append(R"({"Id":")").append(albumID(i));
+        list.append(R"(","Name":")").append(name);
+        list.append(R"(","Type":"MusicAlbum","AlbumArtist":"Artist )").append(std::to_string(i / 10));
+        list.append(R"(","ProductionYear":)").append(std::to_string(1960 + i % 60));
+        list.append(R"(,"DateCreated":"2024-01-01T00:00:00.0000000Z","ImageTags":{"Primary":"t)");
+        list.append(std::to_string(i)).append(R"("}})");
+    }
+    list.append(R"(],"TotalRecordCount":)").append(std::to_string(count)).append(R"(,"StartIndex":0})");
+    return list;
+}
+
+// A cover as the server sends it: a JPEG of 600 × 600.
+std::string coverBytes()
+{
+    QImage image(600, 600, QImage::Format_RGB32);
+    image.fill(QColor(90, 120, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes.toStdString();
+}
+
+// The fake server with a library of `albumCount` albums (every album list asked gets them all, a
+// count asked gets the count) and a cover for every image asked.
+void serveLibrary(SignInServer &server, int albumCount)
+{
+    auto list = std::make_shared<const std::string>(albumList(albumCount));
+    auto cover = std::make_shared<const std::string>(coverBytes());
+    server.fake().setFallback([list, cover, albumCount](const FakeJellyfin::Request &request) {
+        if (request.method != "GET")
+            return Response::withStatus(204);
+        if (request.path.find("/Images/") != std::string::npos) {
+            Response image;
+            image.body = *cover;
+            image.contentType = "image/jpeg";
+            return image;
+        }
+        const bool listsAlbums = request.path == "/Items" && request.queryValue("includeItemTypes") == "MusicAlbum" &&
+                                 !request.queryValue("albumArtistIds") && !request.queryValue("genreIds") &&
+                                 !request.queryValue("searchTerm") && !request.queryValue("isFavorite") &&
+                                 !request.queryValue("ids");
+        if (listsAlbums && request.queryValue("limit") == "0")
+            return Response::json(R"({"Items":[],"TotalRecordCount":)" + std::to_string(albumCount) +
+                                  R"(,"StartIndex":0})");
+        if (listsAlbums)
+            return Response::json(*list);
+        return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+    });
+}
+
+// The resident memory of a process, in MB (0 when it cannot be read).
+double residentMegabytes(qint64 processId)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 void launchToSignInScreen(benchmark::State &state)
 {
     SignInServer server;
@@ -49,7 +149,7 @@ void launchToSignInScreen(benchmark::State &state)
     for (auto _ : state) {
         if (!step(state, forgetStoredAccount()))
             break;
-        AppOnDisplay app(QStringLiteral(OSTREL_APP_BINARY)); // a home of its own: a first launch
+        AppOnDisplay app(appBinary()); // a home of its own: a first launch
         const Clock::time_point start = Clock::now();
         if (!step(state, app.launch()) || !step(state, screen.attach(app.processId())) ||
             !step(state, screen.find(addressTitle)))
@@ -70,7 +170,7 @@ void signInToSessionRoot(benchmark::State &state)
     for (auto _ : state) {
         if (!step(state, forgetStoredAccount()))
             break;
-        AppOnDisplay app(QStringLiteral(OSTREL_APP_BINARY));
+        AppOnDisplay app(appBinary());
         const bool onPasswordPage =
             step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
             step(state, screen.find(addressTitle)) &&
@@ -82,8 +182,7 @@ void signInToSessionRoot(benchmark::State &state)
         if (!onPasswordPage)
             break;
         const Clock::time_point start = Clock::now();
-        if (!step(state, screen.click(Control::button("Sign In"))) ||
-            !step(state, screen.find(Control::button("Sign Out"))))
+        if (!step(state, screen.click(Control::button("Sign In"))) || !step(state, screen.find(homeHeading)))
             break;
         state.SetIterationTime(secondsSince(start));
         if (!step(state, app.quit()))
@@ -92,6 +191,77 @@ void signInToSessionRoot(benchmark::State &state)
     step(state, forgetStoredAccount());
 }
 BENCHMARK(signInToSessionRoot)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Signed in (a first launch signs in and leaves the home page stored), each launch to the window and to
+// the newest albums of the home page shown.
+void signedInLaunchToHome(benchmark::State &state)
+{
+    SignInServer server;
+    serveLibrary(server, 40);
+    ScreenDriver screen;
+    if (!startDriver(state, screen) || !step(state, forgetStoredAccount()))
+        return;
+    AppOnDisplay app(appBinary());
+    const bool signedIn = step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
+                          step(state, screen.signInByPassword(server.address().toStdString(), SignInServer::userName,
+                                                              SignInServer::password)) &&
+                          step(state, screen.find(newestAlbum));
+    // What the home page keeps is stored as its loads end.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (!signedIn || !step(state, app.quit()))
+        return;
+    double windowSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (!step(state, app.launch()) || !step(state, screen.attach(app.processId())))
+            break;
+        windowSeconds += secondsSince(start);
+        if (!step(state, screen.find(newestAlbum)))
+            break;
+        state.SetIterationTime(secondsSince(start));
+        if (!step(state, app.quit()))
+            break;
+    }
+    state.counters["windowMs"] = 1000 * windowSeconds / double(std::max<int64_t>(state.iterations(), 1));
+    step(state, forgetStoredAccount());
+}
+BENCHMARK(signedInLaunchToHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Signed in to a library of 20 000 albums, the Albums page shown: the application's resident memory once
+// the page has settled. The time is from the click to the page's first album shown.
+void albumsPageMemory(benchmark::State &state)
+{
+    SignInServer server;
+    serveLibrary(server, libraryAlbumCount);
+    ScreenDriver screen;
+    if (!startDriver(state, screen))
+        return;
+    double resident = 0;
+    for (auto _ : state) {
+        if (!step(state, forgetStoredAccount()))
+            break;
+        AppOnDisplay app(appBinary());
+        const bool onHome = step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
+                            step(state, screen.signInByPassword(server.address().toStdString(), SignInServer::userName,
+                                                                SignInServer::password)) &&
+                            step(state, screen.find(homeHeading));
+        if (!onHome)
+            break;
+        const Clock::time_point start = Clock::now();
+        if (!step(state, screen.click(Control::button("Albums"))) ||
+            !step(state, screen.find(Control::matching("push button", "^Album 1\\b"))))
+            break;
+        state.SetIterationTime(secondsSince(start));
+        // The covers on screen load and the home page's loads end.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        resident += residentMegabytes(app.processId());
+        if (!step(state, app.quit()))
+            break;
+    }
+    state.counters["residentMB"] = resident / double(std::max<int64_t>(state.iterations(), 1));
+    step(state, forgetStoredAccount());
+}
+BENCHMARK(albumsPageMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
