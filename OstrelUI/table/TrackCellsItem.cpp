@@ -32,6 +32,14 @@ double widestDigit(const QFontMetricsF &metrics)
     return std::ceil(widest);
 }
 
+QStaticText preparedText(const QString &text, const QFont &font)
+{
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.prepare(QTransform(), font);
+    return prepared;
+}
+
 } // namespace
 
 TrackCellsItem::TrackCellsItem(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -184,11 +192,13 @@ void TrackCellsItem::layOut()
             }
             cell.characters = text;
         } else {
-            const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
-            cell.text = QStaticText(shown);
-            cell.text.setTextFormat(Qt::PlainText);
-            cell.text.prepare(QTransform(), font);
-            const double width = metrics.horizontalAdvance(shown);
+            // Shaped once when the text fits (most cells); elided and shaped again when it does not.
+            cell.text = preparedText(text, font);
+            double width = cell.text.size().width();
+            if (width > room) {
+                cell.text = preparedText(metrics.elidedText(text, Qt::ElideRight, room), font);
+                width = cell.text.size().width();
+            }
             cell.at = QPointF(trailing ? left + room - width : left, top);
         }
         m_laidOut.push_back(std::move(cell));
