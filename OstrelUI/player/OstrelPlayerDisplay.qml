@@ -26,6 +26,8 @@ Item {
     property bool isFavourite: false
     property var duration: undefined
     property var position: function () { return 0; }
+    // Raised by every seek: the seek row and the progress line read the position again.
+    property int seekCount: 0
     property bool isNarrow: false
     property Component menu: null
 
@@ -64,6 +66,7 @@ Item {
         clip: true
 
         Rectangle {
+            id: progressLine
             objectName: "progressLine"
             visible: root.isNarrow && root.hasTrack
             property real fraction: 0
@@ -79,6 +82,10 @@ Item {
             color: OstrelColor.ink
             Component.onCompleted: update()
             onVisibleChanged: update()
+            Connections {
+                target: root
+                function onSeekCountChanged() { progressLine.update(); }
+            }
             Timer {
                 interval: 500
                 repeat: true
@@ -194,6 +201,7 @@ Item {
                 visible: !root.isNarrow
                 width: parent.width
                 position: root.position
+                seekCount: root.seekCount
                 duration: root.duration
                 isAdvancing: root.isPlaying
                 onSeek: seconds => root.seek(seconds)
