@@ -42,9 +42,9 @@ TestCase {
     // The chooser of a toolbar or Now Playing button is washed in the window's palette.
     function test_theChooserOfAButtonTakesTheWindowsWash() {
         const host = createTemporaryObject(buttonHost, testCase);
-        verify(host.button.washPalette);
-        compare(String(host.button.washPalette.base), "#7a2a1e");
-        compare(String(host.button.popover.contentItem.washPalette.base), "#7a2a1e");
+        verify(host.OstrelEnvironment.washPalette);
+        compare(host.button.washPalette, host.OstrelEnvironment.washPalette);
+        compare(host.button.popover.contentItem.washPalette, host.OstrelEnvironment.washPalette);
     }
 
     function test_searchingTurnsToNoneAfterFiveSeconds() {
