@@ -76,7 +76,23 @@ DesktopSettingsPage { width: 600; height: 900; model: testSettings })",
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
-    QQuickItem *item(const char *name) const { return page->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    // By object name, through the visual children too (a Repeater's rows are not QObject children).
+    QQuickItem *item(const char *name) const
+    {
+        const QString wanted = QString::fromLatin1(name);
+        if (QQuickItem *found = page->findChild<QQuickItem *>(wanted))
+            return found;
+        std::vector<QQuickItem *> pending{page.get()};
+        while (!pending.empty()) {
+            QQuickItem *next = pending.back();
+            pending.pop_back();
+            if (next->objectName() == wanted)
+                return next;
+            for (QQuickItem *child : next->childItems())
+                pending.push_back(child);
+        }
+        return nullptr;
+    }
     // The sections of a column, top to bottom.
     QStringList sectionsOf(const char *column) const
     {
@@ -221,7 +237,15 @@ TEST_F(SettingsPageTest, aHomeRowSwitchedOffIsStoredAndLeavesHomeAtOnce)
     settle();
     QQuickItem *row = item("homeRow-stations");
     ASSERT_TRUE(row);
-    QQuickItem *toggle = row->findChild<QQuickItem *>(QStringLiteral("switch"));
+    QQuickItem *toggle = nullptr;
+    for (std::vector<QQuickItem *> pending{row}; !pending.empty() && !toggle;) {
+        QQuickItem *next = pending.back();
+        pending.pop_back();
+        if (next->objectName() == QLatin1String("switch"))
+            toggle = next;
+        for (QQuickItem *child : next->childItems())
+            pending.push_back(child);
+    }
     ASSERT_TRUE(toggle);
     ASSERT_TRUE(session->home()->visibleRowNames().contains(QStringLiteral("stations")));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
