@@ -54,6 +54,7 @@ Item {
         position: function () {
             return root.player ? root.player.position() : 0;
         }
+        seekCount: root.player ? root.player.seekCount : 0
         playOn: Component {
             PlayOnButton {
                 session: root.session

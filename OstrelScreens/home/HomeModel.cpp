@@ -14,6 +14,7 @@
 #include "OstrelStore/history/ListeningHistoryStore.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include <algorithm>
 
@@ -115,6 +116,8 @@ HomeModel::HomeModel(Setup setup, QObject *parent)
     if (!m_calendar)
         m_calendar = makeUserCalendar();
     m_shownVisibleRows = visibleRowNames();
+    m_shownPlacedRows = placedRowNames();
+    m_shownWaitingRows = waitingRowNames();
 }
 
 HomeModel::~HomeModel()
@@ -159,6 +162,27 @@ std::vector<HomeRow> HomeModel::visibleRows() const
     std::set<HomeRow> withContent = m_rowsWithContent;
     withContent.insert(HomeRow::stations);
     return m_settings.visibleRows(withContent);
+}
+
+std::set<HomeRow> HomeModel::waitingRows() const
+{
+    const bool failed = m_state == LoadState::unreachable || m_state == LoadState::failed;
+    if (m_firstLoadEnded || failed)
+        return {};
+    std::set<HomeRow> waiting;
+    for (HomeRow row : allHomeRows)
+        if (m_settings.isShown(row) && row != HomeRow::stations && !m_rowsWithContent.contains(row) &&
+            !m_attempted.contains(row))
+            waiting.insert(row);
+    return waiting;
+}
+
+std::vector<HomeRow> HomeModel::placedRows() const
+{
+    std::set<HomeRow> placed = waitingRows();
+    placed.insert(m_rowsWithContent.begin(), m_rowsWithContent.end());
+    placed.insert(HomeRow::stations);
+    return m_settings.visibleRows(placed);
 }
 
 std::vector<Station> HomeModel::stations() const
@@ -256,6 +280,17 @@ void HomeModel::setHasFavourites(std::optional<bool> value)
         Q_EMIT stationsChanged();
 }
 
+void HomeModel::followSettings(HomeSettings settings)
+{
+    setSettings(std::move(settings));
+    if (!m_restored)
+        return; // the page's first refresh loads every shown row
+    const bool rowWanted = std::ranges::any_of(
+        allHomeRows, [this](HomeRow row) { return m_settings.isShown(row) && !m_attempted.contains(row); });
+    if (rowWanted)
+        m_tasks.start(refresh(m_tasks.token()));
+}
+
 void HomeModel::setSettings(HomeSettings settings)
 {
     if (assignChanged(m_settings, std::move(settings)))
@@ -306,6 +341,9 @@ void HomeModel::derivedChanged()
 {
     if (assignChanged(m_shownVisibleRows, visibleRowNames()))
         Q_EMIT visibleRowsChanged();
+    const bool placedChanged = assignChanged(m_shownPlacedRows, placedRowNames());
+    if (assignChanged(m_shownWaitingRows, waitingRowNames()) || placedChanged)
+        Q_EMIT placedRowsChanged();
     if (assignChanged(m_shownMoreRows, moreRowNames()))
         Q_EMIT moreRowsChanged();
     if (assignChanged(m_shownFailure, showsFailure()))
@@ -568,6 +606,22 @@ QStringList HomeModel::visibleRowNames() const
     return names;
 }
 
+QStringList HomeModel::placedRowNames() const
+{
+    QStringList names;
+    for (HomeRow row : placedRows())
+        names.append(QString::fromUtf8(rawValue(row).data()));
+    return names;
+}
+
+QStringList HomeModel::waitingRowNames() const
+{
+    QStringList names;
+    for (HomeRow row : m_settings.visibleRows(waitingRows()))
+        names.append(QString::fromUtf8(rawValue(row).data()));
+    return names;
+}
+
 QStringList HomeModel::moreRowNames() const
 {
     QStringList names;
@@ -590,7 +644,7 @@ QVariantList HomeModel::stationItems() const
 QStringList HomeModel::arrangedRows(double contentWidth) const
 {
     QStringList names;
-    for (HomeRow row : homeArrangedRows(visibleRows(), isWideHome(contentWidth)))
+    for (HomeRow row : homeArrangedRows(placedRows(), isWideHome(contentWidth)))
         names.append(QString::fromUtf8(rawValue(row).data()));
     return names;
 }

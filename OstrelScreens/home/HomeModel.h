@@ -86,6 +86,10 @@ class HomeModel : public QObject {
     Q_PROPERTY(QString subtitle READ subtitleText NOTIFY serverNameChanged)
     // The rows to show, in the user's order, by raw value ("mixesForYou", "stations", …).
     Q_PROPERTY(QStringList visibleRows READ visibleRowNames NOTIFY visibleRowsChanged)
+    // The rows the page lays out: the visible rows, and until the first load has ended the shown rows
+    // that are still waiting for it (waitingRows), so no row moves when another arrives.
+    Q_PROPERTY(QStringList placedRows READ placedRowNames NOTIFY placedRowsChanged)
+    Q_PROPERTY(QStringList waitingRows READ waitingRowNames NOTIFY placedRowsChanged)
     // The rows whose heading opens their full list (more than 12 items).
     Q_PROPERTY(QStringList moreRows READ moreRowNames NOTIFY moreRowsChanged)
     // [{station, symbol, title}] of the Stations row.
@@ -144,6 +148,11 @@ public:
 
     // --- what the page reads ------------------------------------------------------------------------
     std::vector<HomeRow> visibleRows() const;
+    // Until the first load of the model has ended (and while it has not failed): the rows switched on
+    // that have nothing yet and were not loaded; they keep their place with placeholders. Afterwards none.
+    std::set<HomeRow> waitingRows() const;
+    // The visible rows and the waiting rows, in the user's order.
+    std::vector<HomeRow> placedRows() const;
     std::vector<Station> stations() const;
     std::string subtitle() const;
     bool hasMore(HomeRow row) const;
@@ -152,6 +161,10 @@ public:
 
     // --- operations ---------------------------------------------------------------------------------
     QCoro::Task<void> refresh(CancelToken token = {});
+    // The settings page changed the home rows: the page follows at once (a row switched off goes, one
+    // switched on shows with what it holds), and once the page has loaded, a row switched on that was
+    // never loaded is loaded now, in the model's own scope.
+    void followSettings(HomeSettings settings);
     QCoro::Task<void> reload(CancelToken token = {});
     QCoro::Task<void> loadRows(std::set<HomeRow> rows, CancelToken token);
     void markRow(HomeRow row, bool hasContent);
@@ -180,6 +193,8 @@ public:
     QString noticeText() const { return m_notice ? QString::fromStdString(*m_notice) : QString(); }
     QString subtitleText() const { return QString::fromStdString(subtitle()); }
     QStringList visibleRowNames() const;
+    QStringList placedRowNames() const;
+    QStringList waitingRowNames() const;
     QStringList moreRowNames() const;
     QVariantList stationItems() const;
     QAbstractItemModel *mixesRows() { return &m_mixes; }
@@ -216,7 +231,8 @@ public:
     Q_INVOKABLE QString countText(const QVariant &count, const QString &noun) const;
     // "Try Again": reload in the model's scope.
     Q_INVOKABLE void reloadNow();
-    // The home page's layout: wide from 760 points; the paired row's card width (see HomeLayout.h).
+    // The home page's layout: the placed rows arranged (wide from 760 points); the paired row's card
+    // width (see HomeLayout.h).
     Q_INVOKABLE QStringList arrangedRows(double contentWidth) const;
     Q_INVOKABLE double pairedMixWidth(double contentWidth, double scale) const;
     // The sub-pages' columns: the mixes grid of a page `width` wide, the cards with or without a fold.
@@ -228,6 +244,7 @@ signals:
     void noticeChanged();
     void serverNameChanged();
     void visibleRowsChanged();
+    void placedRowsChanged();
     void moreRowsChanged();
     void stationsChanged();
     void showsFailureChanged();
@@ -277,6 +294,8 @@ private:
     std::optional<std::string> m_notice;
     std::set<HomeRow> m_rowsWithContent;
     QStringList m_shownVisibleRows;
+    QStringList m_shownPlacedRows;
+    QStringList m_shownWaitingRows;
     QStringList m_shownMoreRows;
     bool m_shownFailure = false;
 
@@ -286,6 +305,7 @@ private:
     std::optional<int64_t> m_loadedDay;
     std::optional<int64_t> m_loadedTurn;
     bool m_restored = false;
+    bool m_firstLoadEnded = false;
     std::optional<int64_t> m_mixesTurn;
     std::optional<int64_t> m_shelfDay;
     bool m_snapshotDirty = false;

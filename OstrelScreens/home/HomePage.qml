@@ -4,7 +4,9 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // The home page, "Music" on Jellyfin: the user's home rows in their order, only those with something
-// to show (Stations always), Mixes for you and Stations paired side by side from 760 wide; the failure
+// to show (Stations always) and, until the first load has ended, the rows still waiting for it with
+// placeholders in their place (so nothing moves when they arrive); Mixes for you and Stations paired
+// side by side from 760 wide; the failure
 // text with "Try Again" above the rows after a failed refresh (the whole page when no row has
 // content), the notice of the latest start, and the waiting mark below the rows while loading.
 // `home` is the session's HomeModel, `navigator` the Home tab's; the loads run while the page is
@@ -90,7 +92,7 @@ Item {
             }
             Repeater {
                 model: {
-                    root.home.visibleRows;
+                    root.home.placedRows;
                     return root.home.showsFailure ? [] : root.home.arrangedRows(root.width);
                 }
                 Loader {
@@ -98,8 +100,8 @@ Item {
                     required property string modelData
                     readonly property bool paired: root.width >= 760
                         && (modelData === "mixesForYou" || modelData === "stations")
-                        && root.home.visibleRows.indexOf("mixesForYou") >= 0
-                        && root.home.visibleRows.indexOf("stations") >= 0
+                        && root.home.placedRows.indexOf("mixesForYou") >= 0
+                        && root.home.placedRows.indexOf("stations") >= 0
                     width: column.width
                     sourceComponent: paired ? pairedRow : singleRow
                     Component {

@@ -4,12 +4,17 @@ import Ostrel.Screens
 
 // Mixes for you and Stations side by side on a wide home page: the mixes column, its cards as wide as
 // the model's paired width, and the stations column, 280 × scale wide, with one row-style tile per
-// station (stack count: the number of stations).
+// station (stack count: the number of stations). The mixes column shows empty cards while the mixes
+// wait for their first load.
 Row {
     id: root
     required property HomeModel home
     readonly property real scale_: OstrelEnvironment.metrics.scale
     readonly property real stationsWidth: 280 * scale_
+    readonly property bool mixesWaiting: home.waitingRows.indexOf("mixesForYou") >= 0
+    // The room beside the mix cards that a hovered card grows into (less than half the 28 between the
+    // columns).
+    readonly property real liftRoom: 8
 
     objectName: "pairedRow"
     x: 24
@@ -23,9 +28,20 @@ Row {
             width: parent.width
             title: "Mixes for you"
         }
+        HomeWaitingShelf {
+            visible: root.mixesWaiting
+            x: -inset
+            width: parent.width + 2 * inset
+            inset: root.liftRoom
+            row: "mixesForYou"
+            cardWidth: root.home.pairedMixWidth(root.width, root.scale_)
+        }
+        // Reaches past the column by the room a hovered card grows into, so a lifted card is not cut.
         HomeShelf {
-            width: parent.width
-            inset: 0
+            visible: !root.mixesWaiting
+            x: -inset
+            width: parent.width + 2 * inset
+            inset: root.liftRoom
             Repeater {
                 model: root.home.mixes
                 OstrelMixCard {

@@ -161,6 +161,7 @@ QCoro::Task<void> HomeModel::loadRows(std::set<HomeRow> rows, CancelToken token)
 
     if (m_generation != generation)
         co_return;
+    m_firstLoadEnded = true;
     for (HomeRow row : rows) {
         const std::set<HomeNeed> rowNeeds = needsFor(row);
         if (std::includes(succeeded.begin(), succeeded.end(), rowNeeds.begin(), rowNeeds.end()))
@@ -176,6 +177,7 @@ QCoro::Task<void> HomeModel::loadRows(std::set<HomeRow> rows, CancelToken token)
         setState(LoadState::ready);
     else if (firstError)
         setState(loadState(*firstError));
+    derivedChanged(); // the rows that held their place while loading
 }
 
 void HomeModel::apply(HomeLanded result, int64_t turn, Date date)

@@ -3,7 +3,8 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // One home row that stands alone: its heading (with the chevron that opens its full list when it
-// holds more than it shows) over its shelf of cards or tiles.
+// holds more than it shows) over its shelf of cards or tiles (empty ones while it waits for its first
+// load).
 Column {
     id: root
     required property HomeModel home
@@ -13,6 +14,8 @@ Column {
     signal openNewestAlbums()
 
     readonly property real scale_: OstrelEnvironment.metrics.scale
+    // Still waiting for the first load: empty cards keep the row's place.
+    readonly property bool waiting: home.waitingRows.indexOf(row) >= 0
     readonly property var titles: ({
         mixesForYou: "Mixes for you", stations: "Stations", genreAndDecadeMixes: "Genre and decade mixes",
         recentPlaylists: "Recent playlists", recentlyPlayed: "Recently played", onThisDay: "On this day",
@@ -43,6 +46,8 @@ Column {
     Loader {
         width: root.width
         sourceComponent: {
+            if (root.waiting)
+                return waitingShelf;
             switch (root.row) {
             case "mixesForYou": return mixes;
             case "stations": return stations;
@@ -56,6 +61,12 @@ Column {
         }
     }
 
+    Component {
+        id: waitingShelf
+        HomeWaitingShelf {
+            row: root.row
+        }
+    }
     Component {
         id: mixes
         HomeShelf {

@@ -1,19 +1,42 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Ostrel.UI
 import Ostrel.Screens
 
 // One home row's horizontal shelf: the items (the children) in one row, `spacing` apart, with `inset`
-// before the first and after the last, scrolling sideways when they do not fit. While more items lie
-// past the trailing edge its last 24 points fade to clear (not under the software renderer).
+// before the first and after the last, scrolling sideways when they do not fit. It shows that it
+// scrolls: a scroll bar under the items while they overflow (space kept for it always, so nothing
+// moves when items arrive) and, where masks render, the trailing edge fading while more lies beyond
+// it. A few points above and below leave room for a card that grows under the pointer.
 Flickable {
     id: root
     property real spacing: 12
     property real inset: 24
     default property alias items: row.data
-    readonly property bool fades: contentWidth > width + 1 && !atXEnd
 
-    layer.enabled: fades && GraphicsInfo.api !== GraphicsInfo.Software
+    // Room above and below the items for the hover lift, and the band of the scroll bar.
+    readonly property real liftRoom: 6
+    readonly property real barBand: 10
+    readonly property bool overflows: contentWidth > width + 0.5
+    readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
+
+    height: row.height + 2 * liftRoom + barBand
+    contentWidth: row.width + 2 * inset
+    contentHeight: height
+    flickableDirection: Flickable.HorizontalFlick
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    ScrollBar.horizontal: ScrollBar {
+        objectName: "shelfScrollBar"
+        policy: root.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        leftPadding: root.inset
+        rightPadding: root.inset
+        Accessible.ignored: true
+    }
+
+    layer.enabled: root.masked && root.overflows && !root.atXEnd
     layer.effect: OpacityMask {
         maskSource: TrailingRailFade {
             width: root.width
@@ -22,16 +45,10 @@ Flickable {
         }
     }
 
-    height: row.height
-    contentWidth: row.width + 2 * inset
-    contentHeight: row.height
-    flickableDirection: Flickable.HorizontalFlick
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
-
     Row {
         id: row
         x: root.inset
+        y: root.liftRoom
         spacing: root.spacing
     }
 }

@@ -39,11 +39,11 @@ Item {
         OstrelScrubber {
             objectName: "scrubber"
             opacity: root.dim
-            // Reading seekCount makes every seek refresh the position at once.
             position: function () {
-                root.player.seekCount;
                 return root.player.position();
             }
+            // Every seek (here, from the toolbar, the media keys or ostrel-ctl) shows at once, paused too.
+            seekCount: root.player.seekCount
             duration: root.player.duration
             isAdvancing: root.player.isPlaying
             onSeek: seconds => root.player.seek(seconds)

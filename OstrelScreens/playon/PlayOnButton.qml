@@ -15,7 +15,8 @@ Item {
     // Whether this button presents the chooser: a Now Playing page tells its buttons (isPlayOnHost);
     // elsewhere every button does.
     property bool isHost: true
-    property var washPalette: null
+    // The chooser's wash: the window's unless given.
+    property var washPalette: OstrelEnvironment.washPalette
     // The popover opens below the button (the toolbar band, Now Playing) instead of above (the mini bar).
     property bool opensBelow: !isMini
     // The chooser's model for the face; the popover's content makes its own.

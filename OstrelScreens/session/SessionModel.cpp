@@ -62,6 +62,8 @@ SessionModel::SessionModel(Setup setup, QObject *parent)
     // With nothing playing, the window's wash takes the palette of the home page's featured cover.
     m_home.setOnFeatured([this](const std::optional<Artwork> &artwork) { m_wash.setFeatured(artwork); });
     m_wash.setFeatured(m_home.featuredArtwork());
+    // A change of the home rows on the settings page shows on the home page at once.
+    connect(&m_settings, &SettingsModel::homeChanged, this, [this] { m_home.followSettings(m_settings.home()); });
     if (m_setup.defaults)
         m_setup.defaults->remove(lastCoverKey);
 

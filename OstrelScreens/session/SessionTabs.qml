@@ -44,7 +44,6 @@ Item {
         tabs: root.tabs
         selectedChild: root.session.libraryNavigator.selected
         hasSearch: true
-        searchFocusRequest: root.session.searchFocusRequest
         playlists: root.session.playlistItems
         selectedPlaylist: root.session.selectedPlaylistID !== "" ? root.session.selectedPlaylistID : undefined
         playlistsHeading: "playlists"
@@ -52,6 +51,7 @@ Item {
         toolbar: Component {
             PlayerToolbarBar {
                 session: root.session
+                washPalette: root.session.wash.palette
             }
         }
         page: Component {
@@ -89,6 +89,26 @@ Item {
         property: "searchText"
         value: root.session.searchText
     }
+    // Every Ctrl+F asks again: the shell clears its copy once it has focused the field, which would end a
+    // plain binding after the first request.
+    Binding {
+        target: shell
+        property: "searchFocusRequest"
+        value: root.session.searchFocusRequest
+    }
+    // Whether the window shows the rail, kept from the start whatever tab is shown: the session shows
+    // an artist by it (in the browser beside the sidebar, as a page beside the rail).
+    Binding {
+        target: root.session.libraryNavigator
+        property: "isRail"
+        value: shell.frame.shell === OstrelShell.rail
+    }
+    // Letters typed while Now Playing covers the window select nothing in the lists under it.
+    Binding {
+        target: TypeSelectCenter
+        property: "paused"
+        value: root.session.nowPlaying.isOpen
+    }
 
     // Typing in any field of the window: the menus' Space and Ctrl+Left/Right yield to it.
     TypingWatch {
@@ -114,6 +134,7 @@ Item {
             PlayOnButton {
                 session: root.session
                 isMini: false
+                washPalette: root.session.wash.palette
             }
         }
     }

@@ -6,8 +6,7 @@ import Ostrel.Screens
 // The content of one tab, the root page of the tab's stack in the window shell: the tab's root page,
 // and the pages of its navigator's routes pushed above it. The stack follows the navigator's path both
 // ways: a route opened anywhere pushes its page (a page whose route changed at the same depth is made
-// anew), and going back in the stack drops the routes above. The Library tab also tells its navigator
-// whether the window shows the rail.
+// anew), and going back in the stack drops the routes above.
 Item {
     id: root
     property var tabId
@@ -65,12 +64,6 @@ Item {
             root.keys = root.keys.slice(0, root.stack.depth - 1);
             root.navigator.popTo(root.stack.depth - 1);
         }
-    }
-    Binding {
-        when: root.tabId === "library"
-        target: root.session.libraryNavigator
-        property: "isRail"
-        value: root.isRail
     }
 
     Component {

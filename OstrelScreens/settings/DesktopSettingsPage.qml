@@ -180,7 +180,8 @@ Flickable {
             delegate: HomeRowSwitch {
                 width: homeRows.width
                 onShownChangedByUser: isOn => root.model.setRowNamed(row, isOn)
-                onDroppedOn: (dragged, target) => root.model.dropRow(dragged, target)
+                // Once the drag's own handlers have returned: the list then moves its rows.
+                onDroppedOn: (dragged, target) => Qt.callLater(root.model.dropRow, dragged, target)
             }
         }
     }

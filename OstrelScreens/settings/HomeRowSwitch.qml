@@ -1,8 +1,9 @@
 import QtQuick
 import Ostrel.UI
 
-// One home row on the settings page: its switch, and the whole row as a drag handle: dropped on
-// another row, the dragged row takes that row's place (the owner decides through droppedOn).
+// One home row on the settings page: its switch, and the whole row as a drag handle (a grip at its end,
+// the open-hand pointer over it): dropped on another row, the dragged row takes that row's place (the
+// owner decides through droppedOn). While a row is dragged over, a line in the accent colour marks it.
 Item {
     id: root
     required property string row
@@ -16,6 +17,8 @@ Item {
     objectName: "homeRow-" + row
     implicitHeight: toggle.implicitHeight
     height: toggle.height
+    // The row being dragged is drawn above its neighbours.
+    z: dragger.active ? 1 : 0
 
     OstrelToggleRow {
         id: toggle
@@ -25,20 +28,50 @@ Item {
         showsRule: true
         isOn: root.shown
         onToggled: isOn => root.shownChangedByUser(isOn)
+
+        OstrelSymbol {
+            objectName: "grip"
+            width: 20
+            height: 28
+            symbol: "line.3.horizontal"
+            size: 16
+            color: OstrelColor.inkSecondary
+            Accessible.ignored: true
+        }
+    }
+    // The pointer shows that the row can be taken.
+    HoverHandler {
+        cursorShape: dragger.active ? Qt.ClosedHandCursor : Qt.OpenHandCursor
     }
     // What a drag carries: a faint copy of the row that follows the pointer.
     Rectangle {
         id: ghost
+        objectName: "dragGhost"
         width: root.width
         height: root.height
         color: OstrelColor.fill
+        border.width: 1
+        border.color: OstrelColor.rule
         radius: 8
+        opacity: 0.9
         visible: dragger.active
         property string dragText: root.row
         Drag.active: dragger.active
         Drag.keys: ["ostrel-home-row"]
         Drag.hotSpot.x: width / 2
         Drag.hotSpot.y: height / 2
+
+        Text {
+            x: 12
+            width: parent.width - 24
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            text: root.title
+            font: OstrelFont.downloadsBody
+            color: OstrelColor.ink
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
     }
     DragHandler {
         id: dragger
@@ -52,11 +85,25 @@ Item {
         }
     }
     DropArea {
+        id: dropArea
         anchors.fill: parent
         keys: ["ostrel-home-row"]
         onDropped: drop => {
-            if (drop.source && drop.source.dragText !== undefined)
-                root.droppedOn(drop.source.dragText, root.row);
+            const source = drop.source;
+            const dragged = source && source.dragText !== undefined ? String(source.dragText) : "";
+            if (dragged === "" || dragged === root.row)
+                return;
+            drop.accept();
+            root.droppedOn(dragged, root.row);
         }
+    }
+    // Where the dragged row will land.
+    Rectangle {
+        objectName: "dropMark"
+        visible: dropArea.containsDrag && !dragger.active
+        width: root.width
+        height: 2
+        radius: 1
+        color: OstrelColor.accent
     }
 }

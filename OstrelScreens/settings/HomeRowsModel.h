@@ -1,7 +1,8 @@
 #pragma once
 // HomeRowsModel: the home rows as the settings list them, in the user's order, all seven whether shown
 // or not: the row's raw value, title, detail and whether it is shown. Follows the settings model's
-// home settings (reset on every change). Main thread.
+// home settings in place: a reordered row is moved and a switched row changed, never a reset, so the
+// row a person is dragging or switching keeps its delegate while its handler runs. Main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/home/HomeSettings.h"

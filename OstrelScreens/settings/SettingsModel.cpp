@@ -250,9 +250,10 @@ QVariantList SettingsModel::storageChoices()
 void SettingsModel::storeHome(HomeSettings home)
 {
     m_home = std::move(home);
+    // Saved before anyone is told, so an observer that reads the stored settings reads these.
+    m_home.save(*m_setup.defaults);
     m_homeRows.setHome(m_home);
     Q_EMIT homeChanged();
-    m_home.save(*m_setup.defaults);
 }
 
 void SettingsModel::setRow(HomeRow row, bool shown)

@@ -10,6 +10,9 @@ Item {
     property var position: function () { return 0; }
     property var duration: undefined
     property bool isAdvancing: false
+    // Raised by every seek (the player's seekCount): the position is read again at once, also while
+    // it does not advance.
+    property int seekCount: 0
     signal seek(real seconds)
 
     property real positionSeconds: 0
@@ -25,6 +28,8 @@ Item {
     Component.onCompleted: readPosition()
     onIsAdvancingChanged: readPosition()
     onPositionChanged: readPosition()
+    onSeekCountChanged: readPosition()
+    onDurationChanged: readPosition()
 
     Timer {
         interval: 250

@@ -26,6 +26,8 @@ Item {
     property bool isFavourite: false
     property var duration: undefined
     property var position: function () { return 0; }
+    // Raised by every seek: the seek row and the progress line read the position again.
+    property int seekCount: 0
     property bool isNarrow: false
     property Component menu: null
 
@@ -66,6 +68,7 @@ Item {
         // A bar of its own along the bottom, clear of the rounded corners: its track shows the whole
         // length, so the played part reads as progress rather than as a stray underline.
         Item {
+            id: progressLine
             objectName: "progressLine"
             visible: root.isNarrow && root.hasTrack
             property real fraction: 0
@@ -92,6 +95,10 @@ Item {
                 height: parent.height
                 radius: 1
                 color: OstrelColor.ink
+            }
+            Connections {
+                target: root
+                function onSeekCountChanged() { progressLine.update(); }
             }
             Timer {
                 interval: 500
@@ -208,6 +215,7 @@ Item {
                 visible: !root.isNarrow
                 width: parent.width
                 position: root.position
+                seekCount: root.seekCount
                 duration: root.duration
                 isAdvancing: root.isPlaying
                 onSeek: seconds => root.seek(seconds)

@@ -26,6 +26,8 @@ Item {
     property var volume: undefined
     property bool hasSidebar: false
     property var position: function () { return 0; }
+    // Raised by every seek, so the display reads the position again while paused too.
+    property int seekCount: 0
     property Component playOn: null
     property Component menu: null
 
@@ -133,6 +135,7 @@ Item {
         isFavourite: root.isFavourite
         duration: root.duration
         position: root.position
+        seekCount: root.seekCount
         menu: root.menu
         onOpen: root.open()
         onShuffle: root.shuffle()

@@ -98,6 +98,16 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
     return run(selector("click", control), control.timeout);
 }
 
+::testing::AssertionResult ScreenDriver::drag(const Control &control, const Control &onto)
+{
+    nlohmann::json message = selector("drag", control);
+    nlohmann::json target = selector("find", onto);
+    target.erase("op");
+    target.erase("timeout");
+    message["onto"] = std::move(target);
+    return run(std::move(message), control.timeout + onto.timeout);
+}
+
 ::testing::AssertionResult ScreenDriver::press(const Control &control)
 {
     return run(selector("press", control), control.timeout);

@@ -91,6 +91,9 @@ public:
     ::testing::AssertionResult waitGone(const Control &control);
     // Moves the pointer to the middle of the control and clicks.
     ::testing::AssertionResult click(const Control &control);
+    // Presses the pointer on the middle of one control, moves it in steps to the middle of the other
+    // and releases it there (a drag and drop).
+    ::testing::AssertionResult drag(const Control &control, const Control &onto);
     // Runs the control's accessibility "press" action (what a screen reader does).
     ::testing::AssertionResult press(const Control &control);
     // Clicks into the field, selects what it holds and types the text over it, then checks that the

@@ -14,6 +14,8 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "waitGone", <selector>}               wait until no showing node matches
   {"op": "click", <selector>}                  find, then move the pointer to its middle and click button 1
   {"op": "press", <selector>}                  find, then run its accessibility "press" action
+  {"op": "drag", <selector>, "onto": <selector>} find both, press button 1 on the first's middle, move the
+                                               pointer in steps to the second's middle and release there
   {"op": "text", <selector>}                   find, then read its text (what an editable node holds, the
                                                name of any other: Qt's labels keep their text there)
   {"op": "waitText", <selector>, "text": "x"}  wait until the node's text equals "x"
@@ -321,6 +323,27 @@ class Driver:
                 raise Failure("the pointer did not reach %d,%d (it is at %s,%s)" % (x, y, where.get("x"), where.get("y")))
             time.sleep(0.01)
 
+    def drag(self, node, onto):
+        start = self.middle(node)
+        end = self.middle(onto)
+        self.move_pointer(*start)
+        self.xdotool("mousedown", "1")
+        try:
+            steps = 12
+            for step in range(1, steps + 1):
+                self.move_pointer(start[0] + (end[0] - start[0]) * step // steps,
+                                  start[1] + (end[1] - start[1]) * step // steps)
+                time.sleep(0.03)
+        finally:
+            self.xdotool("mouseup", "1")
+        return [start, end]
+
+    def middle(self, node):
+        rect = node.get_extents(Atspi.CoordType.SCREEN)
+        if rect.width <= 0 or rect.height <= 0:
+            raise Failure("the node has no area on the screen: %s" % json.dumps(self.describe(node)))
+        return [rect.x + rect.width // 2, rect.y + rect.height // 2]
+
     def press(self, node):
         names = [node.get_action_name(i) for i in range(node.get_n_actions())]
         for wanted in ("press", "Press", "click", "activate"):
@@ -372,6 +395,10 @@ class Driver:
         if op == "click":
             node = self.find(request)
             return {"node": self.describe(node), "at": self.click(node)}
+        if op == "drag":
+            node = self.find(request)
+            onto = self.find(dict(request["onto"], timeout=request.get("timeout", DEFAULT_TIMEOUT)))
+            return {"node": self.describe(node), "path": self.drag(node, onto)}
         if op == "press":
             node = self.find(request)
             return {"node": self.describe(node), "action": self.press(node)}

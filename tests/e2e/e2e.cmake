@@ -12,6 +12,9 @@
 #   album page's download action keeps an album offline and removes it again;
 # - Now Playing: an album played through ostrel-ctl shows in Now Playing, which Escape closes;
 # - the player's parts: the queue page and the lyrics page of an album started through ostrel-ctl;
+# - the settings' home rows: one dragged onto another (order stored, home follows), one switched off;
+# - a seek from the media controls while paused, shown at once in the toolbar and in Now Playing;
+# - Ctrl+F again and again, each time into the sidebar's search field;
 # - "play on" between two copies of the application, each in a session of its own, found through the
 #   avahi-daemon of scripts/test.
 ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
@@ -25,6 +28,9 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/NowPlayingJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlayerPartsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlayOnJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SettingsJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PausedSeekJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SearchFocusJourneyTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
     LIBS OstrelE2eSupport OstrelAudio Qt6::DBus)

@@ -3,6 +3,8 @@
 // and the home page's layout rules and relative times.
 #include "OstrelScreens/home/HomeModel.h"
 #include "OstrelCore/home/HomeCalendar.h"
+#include "OstrelCore/home/HomeSettings.h"
+#include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "OstrelScreens/home/HomeLayout.h"
 #include "OstrelScreens/home/RelativeTimeText.h"
 #include "OstrelStore/history/ListeningHistoryStore.h"
@@ -50,7 +52,8 @@ void answerEmpty(ScriptedMusicServer &server)
 
 class HomeModelTest : public PlayerFixture {
 protected:
-    std::unique_ptr<HomeModel> makeModel(std::shared_ptr<HomeSnapshotStore> snapshots = nullptr)
+    std::unique_ptr<HomeModel> makeModel(std::shared_ptr<HomeSnapshotStore> snapshots = nullptr,
+                                         std::shared_ptr<SettingsStore> defaults = nullptr)
     {
         LibraryContext::Services services;
         services.server = server;
@@ -59,6 +62,7 @@ protected:
         HomeModel::Setup setup;
         setup.context = LibraryContext::make(std::move(services));
         setup.snapshots = std::move(snapshots);
+        setup.defaults = std::move(defaults);
         setup.clock = [this] { return Date{clock}; };
         setup.calendar = makeCalendar("UTC");
         return std::make_unique<HomeModel>(std::move(setup));
@@ -261,6 +265,71 @@ TEST_F(HomeModelTest, aStartThatOutlivesTheModelEndsQuietly)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     SUCCEED() << "no use of the gone model (ASan watches)";
+}
+
+TEST_F(HomeModelTest, untilTheFirstLoadEndsTheShownRowsKeepTheirPlaceThenOnlyRowsWithContentStay)
+{
+    answerEmpty(*server);
+    server->answer("recentlyAddedAlbums 13", homeAlbums(3));
+    server->hold("poolTracks library mostPlayed 150"); // the mixes' input comes last
+    const auto model = makeModel();
+    const QStringList everyRow{"mixesForYou",    "stations",  "genreAndDecadeMixes", "recentPlaylists",
+                               "recentlyPlayed", "onThisDay", "recentlyAdded"};
+    EXPECT_EQ(model->placedRowNames(), everyRow) << "before anything is known, every shown row has its place";
+
+    auto load = model->refresh();
+    ASSERT_TRUE(runEventsUntil([&] { return model->recentlyAdded().size() == 3; }));
+    EXPECT_EQ(model->state(), LoadState::ready) << "the first content made the page ready";
+    EXPECT_EQ(model->visibleRowNames(), (QStringList{"stations", "recentlyAdded"}));
+    EXPECT_EQ(model->placedRowNames(), everyRow) << "Mixes for you still waits in its place";
+    EXPECT_TRUE(model->waitingRowNames().contains(QStringLiteral("mixesForYou")));
+    EXPECT_FALSE(model->waitingRowNames().contains(QStringLiteral("recentlyAdded")));
+
+    server->release("poolTracks library mostPlayed 150");
+    awaitBlocking(std::move(load));
+    EXPECT_TRUE(model->waitingRowNames().isEmpty());
+    EXPECT_EQ(model->placedRowNames(), model->visibleRowNames()) << "rows left empty go once the load has ended";
+    EXPECT_EQ(model->arrangedRows(1000), model->visibleRowNames());
+}
+
+TEST_F(HomeModelTest, aFailedFirstLoadHoldsNoPlaces)
+{
+    for (const char *key : {"poolTracks library mostPlayed 150", "genres", "albumReleaseDates", "playlists",
+                            "recentlyPlayedTracks 100", "recentlyAddedAlbums 13", "hasFavourites", "serverName"})
+        server->fail(key, ServerError::unreachable());
+    const auto model = makeModel();
+    awaitBlocking(model->refresh());
+    EXPECT_TRUE(model->waitingRowNames().isEmpty());
+    EXPECT_EQ(model->placedRowNames(), QStringList{"stations"});
+}
+
+TEST_F(HomeModelTest, theSettingsPagesRowsShowAtOnceAndARowSwitchedOnIsLoaded)
+{
+    answerEmpty(*server);
+    server->answer("recentlyAddedAlbums 13", homeAlbums(3));
+    const auto defaults = std::make_shared<MemorySettingsStore>();
+    HomeSettings settings;
+    settings.setShown(HomeRow::recentlyAdded, false);
+    settings.save(*defaults);
+    const auto model = makeModel(nullptr, defaults);
+    awaitBlocking(model->refresh());
+    ASSERT_FALSE(model->attempted().contains(HomeRow::recentlyAdded));
+    ASSERT_EQ(model->visibleRowNames(), QStringList{"stations"});
+
+    // Switched on: loaded now, without the page refreshing.
+    settings.setShown(HomeRow::recentlyAdded, true);
+    settings.save(*defaults);
+    model->followSettings(settings);
+    EXPECT_TRUE(runEventsUntil([&] { return model->visibleRowNames().contains(QStringLiteral("recentlyAdded")); }));
+
+    // Switched off: gone at once.
+    int changes = 0;
+    QObject::connect(model.get(), &HomeModel::visibleRowsChanged, [&] { ++changes; });
+    settings.setShown(HomeRow::stations, false);
+    settings.save(*defaults);
+    model->followSettings(settings);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model->visibleRowNames(), QStringList{"recentlyAdded"});
 }
 
 TEST(HomeLayout, thePairedRowAndTheCardWidth)

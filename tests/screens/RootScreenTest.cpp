@@ -2,7 +2,8 @@
 // account: sign-in while signed out, the session's tabs once an account and its session exist (the
 // settings tab with the user and "Sign Out"), the wash alone while the session is still missing, and
 // signing out restarting the window's one sign-in model at the address step with the last server
-// address and empty credentials.
+// address and empty credentials; and the signed-in shell's rail flag, type-to-select pause and search
+// requests.
 #include "OstrelScreens/signin/SignInModel.h"
 // moc reads this file as C++17 and cannot parse the codec's concepts; it needs none of these.
 #ifndef Q_MOC_RUN
@@ -12,6 +13,8 @@
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"
 #endif
+#include "OstrelScreens/session/NowPlayingModel.h"
+#include "OstrelUI/table/TypeSelectCenter.h"
 #include "tests/screens/ScriptedAccountService.h"
 
 #include <QAccessible>
@@ -168,6 +171,48 @@ TEST_F(RootScreenTest, signedOutItShowsSignInAndSignedInTheSessionsTabs)
     ASSERT_TRUE(signOut && signOut->actionInterface());
     signOut->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(session.signOuts, 1);
+}
+
+// The signed-in shell: the library navigator's rail flag follows the window from the start, whatever
+// tab has been shown; type-to-select rests while Now Playing covers the window; every search request
+// (Ctrl+F) focuses the sidebar's field, not only the first.
+TEST_F(RootScreenTest, theShellKeepsTheRailFlagPausesTypeToSelectAndFocusesSearchEveryTime)
+{
+    SessionModel &session = *this->session.model;
+    setSignedIn(true, &session);
+    ASSERT_EQ(session.tab(), SessionTab::home) << "the Library tab has not been shown";
+    EXPECT_FALSE(session.libraryNavigator()->isRail());
+    for (const auto &[width, rail] : {std::pair{700, true}, std::pair{1000, false}, std::pair{799, true}}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 760);
+        root->setWidth(width);
+        settle();
+        EXPECT_EQ(session.libraryNavigator()->isRail(), rail);
+    }
+
+    EXPECT_FALSE(TypeSelectCenter::shared()->isPaused());
+    session.nowPlaying()->setOpen(true);
+    settle();
+    EXPECT_TRUE(TypeSelectCenter::shared()->isPaused()) << "letters typed over Now Playing select nothing under it";
+    session.nowPlaying()->setOpen(false);
+    settle();
+    EXPECT_FALSE(TypeSelectCenter::shared()->isPaused());
+
+    window.resize(1000, 760);
+    root->setWidth(1000);
+    settle();
+    QQuickItem *sidebar = root->findChild<QQuickItem *>(QStringLiteral("sidebar"));
+    ASSERT_TRUE(sidebar);
+    for (int request = 1; request <= 3; ++request) {
+        SCOPED_TRACE(request);
+        root->forceActiveFocus();
+        settle();
+        session.setSearchFocusRequest(true);
+        settle();
+        EXPECT_FALSE(session.searchFocusRequest()) << "the request was answered";
+        QQuickItem *focused = window.activeFocusItem();
+        EXPECT_TRUE(focused && sidebar->isAncestorOf(focused)) << "the sidebar's search field holds the keyboard";
+    }
 }
 
 TEST_F(RootScreenTest, signingOutRestartsSignInWithTheLastServerAddress)

@@ -1,16 +1,20 @@
 // This computer's settings page from its real QML over the settings model of a session of a stand-in
-// account (no server traffic, no player): one column below 720 wide with About last, two from 720, and
-// the player name as typed in its field, stored trimmed.
+// account (no server traffic, no player): one column below 720 wide with About last, two from 720, the
+// player name as typed in its field, stored trimmed, and the home rows dragged and switched with the
+// pointer, stored and followed by the home page at once.
 #include "OstrelScreens/settings/RemoteSettingsModel.h"
 // moc reads this file as C++17 and cannot parse the codec's concepts; it needs none of these.
 #ifndef Q_MOC_RUN
+#include "OstrelCore/home/HomeSettings.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelScreens/home/HomeModel.h"
 #include "OstrelScreens/session/SessionModel.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"
 #endif
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -20,6 +24,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ostrel {
@@ -71,7 +76,23 @@ DesktopSettingsPage { width: 600; height: 900; model: testSettings })",
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
-    QQuickItem *item(const char *name) const { return page->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    // By object name, through the visual children too (a Repeater's rows are not QObject children).
+    QQuickItem *item(const char *name) const
+    {
+        const QString wanted = QString::fromLatin1(name);
+        if (QQuickItem *found = page->findChild<QQuickItem *>(wanted))
+            return found;
+        std::vector<QQuickItem *> pending{page.get()};
+        while (!pending.empty()) {
+            QQuickItem *next = pending.back();
+            pending.pop_back();
+            if (next->objectName() == wanted)
+                return next;
+            for (QQuickItem *child : next->childItems())
+                pending.push_back(child);
+        }
+        return nullptr;
+    }
     // The sections of a column, top to bottom.
     QStringList sectionsOf(const char *column) const
     {
@@ -138,6 +159,103 @@ TEST_F(SettingsPageTest, speakerModeIsOfferedOnlyWhileThisComputerIsAvailable)
     EXPECT_TRUE(item("speakerModeRow")->isVisible());
     EXPECT_EQ(item("playerFootnote")->property("text").toString(),
               QStringLiteral("Speaker mode keeps the computer awake while Ostrel is open."));
+}
+
+// Dragging with the pointer, as a person does: press on the row's title, move in steps past the drag
+// threshold, release over the other row.
+void dragRow(QQuickWindow &window, QQuickItem *from, QQuickItem *onto)
+{
+    const QPoint start = from->mapToScene(QPointF(40, from->height() / 2)).toPoint();
+    const QPoint end = onto->mapToScene(QPointF(40, onto->height() / 2)).toPoint();
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, start);
+    constexpr int steps = 12;
+    for (int step = 1; step <= steps; ++step) {
+        QTest::mouseMove(&window, start + (end - start) * step / steps, 16);
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, end, 16);
+}
+
+TEST_F(SettingsPageTest, aHomeRowDraggedOntoAnotherTakesItsPlaceAndTheOrderIsStoredAndFollowedByHome)
+{
+    page->setWidth(1000); // two columns: Rows on Home at the top of the right one
+    settle();
+    // Home follows the stored settings from its first refresh on; here it never loaded.
+    const auto orderOf = [](const HomeSettings &home) {
+        QStringList names;
+        for (HomeRow row : home.order)
+            names.append(QString::fromUtf8(rawValue(row).data()));
+        return names;
+    };
+    const struct {
+        const char *dragged;
+        const char *onto;
+        QStringList order;
+    } cases[] = {
+        // The first onto the third ends third; the third onto the first ends first.
+        {"homeRow-mixesForYou",
+         "homeRow-genreAndDecadeMixes",
+         {"stations", "genreAndDecadeMixes", "mixesForYou", "recentPlaylists", "recentlyPlayed", "onThisDay",
+          "recentlyAdded"}},
+        {"homeRow-mixesForYou",
+         "homeRow-stations",
+         {"mixesForYou", "stations", "genreAndDecadeMixes", "recentPlaylists", "recentlyPlayed", "onThisDay",
+          "recentlyAdded"}},
+        // Onto itself: refused, nothing changes.
+        {"homeRow-onThisDay",
+         "homeRow-onThisDay",
+         {"mixesForYou", "stations", "genreAndDecadeMixes", "recentPlaylists", "recentlyPlayed", "onThisDay",
+          "recentlyAdded"}},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(std::string(step.dragged) + " onto " + step.onto);
+        QQuickItem *dragged = item(step.dragged);
+        QQuickItem *onto = item(step.onto);
+        ASSERT_TRUE(dragged && onto);
+        const QPointer<QQuickItem> draggedRow(dragged);
+        dragRow(window, dragged, onto);
+        settle();
+        EXPECT_EQ(orderOf(session->settings()->home()), step.order);
+        EXPECT_EQ(orderOf(HomeSettings::load(*defaults)), step.order) << "stored at once";
+        EXPECT_EQ(orderOf(session->home()->settings()), step.order) << "the home page follows at once";
+        EXPECT_TRUE(draggedRow) << "the dragged row keeps its item";
+        // The rows stand top to bottom in the new order.
+        QStringList shown;
+        std::vector<QQuickItem *> rows;
+        for (QQuickItem *child : item("homeRowsSection")->childItems())
+            if (child->objectName().startsWith(QStringLiteral("homeRow-")))
+                rows.push_back(child);
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        for (QQuickItem *row : rows)
+            shown.append(row->objectName().mid(8));
+        EXPECT_EQ(shown, step.order);
+    }
+}
+
+TEST_F(SettingsPageTest, aHomeRowSwitchedOffIsStoredAndLeavesHomeAtOnce)
+{
+    page->setWidth(1000);
+    settle();
+    QQuickItem *row = item("homeRow-stations");
+    ASSERT_TRUE(row);
+    QQuickItem *toggle = nullptr;
+    for (std::vector<QQuickItem *> pending{row}; !pending.empty() && !toggle;) {
+        QQuickItem *next = pending.back();
+        pending.pop_back();
+        if (next->objectName() == QLatin1String("switch"))
+            toggle = next;
+        for (QQuickItem *child : next->childItems())
+            pending.push_back(child);
+    }
+    ASSERT_TRUE(toggle);
+    ASSERT_TRUE(session->home()->visibleRowNames().contains(QStringLiteral("stations")));
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
+                      toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+    settle();
+    EXPECT_EQ(defaults->boolValue("homeStations"), false);
+    EXPECT_FALSE(session->home()->visibleRowNames().contains(QStringLiteral("stations")))
+        << "the home page drops the row without a new launch";
+    EXPECT_EQ(session->settings()->homeSummaryText(), QStringLiteral("6 of 7"));
+    EXPECT_EQ(item("homeRow-stations"), row) << "the switched row keeps its item";
 }
 
 } // namespace

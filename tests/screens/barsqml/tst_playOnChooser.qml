@@ -5,7 +5,8 @@ import Ostrel.Screens
 import Ostrel.Screens.Test
 
 // The "Play on" chooser over a model set by hand: the search's phases on the test clock, found players
-// while discovery is refused, the Avahi message without a button, and the choices it passes on.
+// while discovery is refused, the Avahi message without a button, and the choices it passes on; a
+// button's chooser washed in the window's palette.
 TestCase {
     id: testCase
     name: "PlayOnChooser"
@@ -22,6 +23,28 @@ TestCase {
                 deviceDetail: "This device"
             }
         }
+    }
+
+    Component {
+        id: buttonHost
+        Item {
+            property alias button: button
+            width: 200
+            height: 60
+            OstrelEnvironment.washPalette: ({colours: ["#c2502e", "#e0a019", "#3f6fd0"], base: "#7a2a1e"})
+            PlayOnButton {
+                id: button
+                isMini: true
+            }
+        }
+    }
+
+    // The chooser of a toolbar or Now Playing button is washed in the window's palette.
+    function test_theChooserOfAButtonTakesTheWindowsWash() {
+        const host = createTemporaryObject(buttonHost, testCase);
+        verify(host.OstrelEnvironment.washPalette);
+        compare(host.button.washPalette, host.OstrelEnvironment.washPalette);
+        compare(host.button.popover.contentItem.washPalette, host.OstrelEnvironment.washPalette);
     }
 
     function test_searchingTurnsToNoneAfterFiveSeconds() {

@@ -36,6 +36,8 @@ TestCase {
         Item {
             property alias toolbar: toolbar
             property alias player: player
+            // The player's seek count, raised by each seek.
+            property int seeks: 0
             width: 1000
             height: 60
             FakePlayerModel { id: player; sample: "playing" }
@@ -48,6 +50,7 @@ TestCase {
                 isPlaying: player.isPlaying
                 duration: player.duration
                 position: () => player.position()
+                seekCount: parent.seeks
                 onOpen: player.toggleFavourite()
                 onToggle: player.toggle()
                 onNext: player.next()
@@ -311,6 +314,26 @@ TestCase {
         wait(600);
         compare(player.positionReads, readsWhenPaused, "no reads while paused");
         compare(scrubber.positionSeconds, 30, "the position read when playback stopped stays");
+    }
+
+    function test_aSeekWhilePausedShowsAtOnce() {
+        const host = createTemporaryObject(toolbarComponent, testCase);
+        const player = host.player;
+        const scrubber = findChild(host.toolbar, "scrubber");
+        player.setState("paused");
+        player.positionSeconds = 20;
+        host.seeks += 1;
+        compare(scrubber.positionSeconds, 20, "the seek row reads the new position at once");
+        compare(scrubber.frame.elapsedText, "0:20");
+
+        // Narrow, the progress line follows the seek as well.
+        host.width = 700;
+        const line = findChild(host.toolbar, "progressLine");
+        tryVerify(() => line.visible);
+        const before = line.width;
+        player.positionSeconds = player.duration / 2;
+        host.seeks += 1;
+        verify(line.width > before, "the line moved on to the new position");
     }
 
     function test_playOnListChoicesAndRules() {

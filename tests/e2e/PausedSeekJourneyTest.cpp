@@ -1,0 +1,119 @@
+// Seeking while paused, on the real application against the fake Jellyfin: a seek from the desktop's
+// media controls (MPRIS, as playerctl sends it) shows at once in the toolbar's seek row and in Now
+// Playing's times, while playback stays paused.
+#include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/ScreenDriver.h"
+#include "tests/e2e/SignInServer.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/RunEventsUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+namespace ostrel::test {
+namespace {
+
+// The album "Harbour Lights" (al1) of two tracks of two minutes.
+FakeJellyfin::Response answer(const FakeJellyfin::Request &request)
+{
+    if (request.queryValue("parentId") == "al1")
+        return FakeJellyfin::Response::json(
+            R"({"Items":[)"
+            R"({"Name":"Harbour Lights","Id":"t1","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"al1","Album":"Harbour Lights","Artists":["The Tidewater Band"],"IndexNumber":1},)"
+            R"({"Name":"Salt and Cedar","Id":"t2","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"al1","Album":"Harbour Lights","Artists":["The Tidewater Band"],"IndexNumber":2}],)"
+            R"("TotalRecordCount":2})");
+    if (request.queryValue("ids") == "al1")
+        return FakeJellyfin::Response::json(
+            R"({"Items":[{"Name":"Harbour Lights","Id":"al1","Type":"MusicAlbum"}],"TotalRecordCount":1})");
+    if (request.method != "GET")
+        return FakeJellyfin::Response::withStatus(204);
+    return FakeJellyfin::Response::json(R"({"Items":[],"TotalRecordCount":0})");
+}
+
+class PausedSeek : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(forgetStoredAccount());
+        ASSERT_TRUE(m_screen.start());
+        m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return answer(request); });
+        const QByteArray audio = silentWav(120);
+        for (const char *track : {"t1", "t2"})
+            m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
+    }
+
+    void TearDown() override
+    {
+        if (m_app.isRunning()) {
+            EXPECT_TRUE(m_app.quit());
+        }
+        EXPECT_TRUE(forgetStoredAccount());
+    }
+
+    void signIn()
+    {
+        ASSERT_TRUE(m_app.launch());
+        ASSERT_TRUE(m_screen.attach(m_app.processId()));
+        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
+                                              SignInServer::password));
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
+    }
+
+    // Runs a tool to its end; its exit code and what it printed (-1 when it did not run or end).
+    static std::pair<int, std::string> run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
+            return {-1, {}};
+        const std::string out = process.readAll().trimmed().toStdString();
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out};
+    }
+
+    // The desktop's media controls: playerctl speaks MPRIS to the application.
+    static std::pair<int, std::string> playerctl(const QStringList &arguments)
+    {
+        return run(QStringLiteral("playerctl"),
+                   QStringList{QStringLiteral("-p"), QStringLiteral("ostrel")} + arguments);
+    }
+
+    SignInServer m_server;
+    ScreenDriver m_screen;
+    AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
+};
+
+TEST_F(PausedSeek, aSeekWhilePausedShowsAtOnceInTheToolbarAndInNowPlaying)
+{
+    signIn();
+    const auto started =
+        run(QStringLiteral(OSTREL_CTL_BINARY),
+            {QStringLiteral("play-item"),
+             QStringLiteral(R"({"id":{"kind":"jellyfin","rawValue":"al1"},"kind":"album","name":"Harbour Lights"})")});
+    ASSERT_EQ(started.first, 0) << started.second;
+    ASSERT_TRUE(runEventsUntil([] { return playerctl({QStringLiteral("status")}).second == "Playing"; },
+                               std::chrono::seconds(30)));
+    const auto paused = run(QStringLiteral(OSTREL_CTL_BINARY), {QStringLiteral("pause")});
+    ASSERT_EQ(paused.first, 0) << paused.second;
+    ASSERT_TRUE(runEventsUntil([] { return playerctl({QStringLiteral("status")}).second == "Paused"; },
+                               std::chrono::seconds(30)));
+
+    // The toolbar's seek row: 1:00 gone by, 1:00 to go (a minus sign before the remaining time).
+    ASSERT_EQ(playerctl({QStringLiteral("position"), QStringLiteral("60")}).first, 0);
+    ASSERT_TRUE(m_screen.find(Control::label("1:00")));
+    ASSERT_TRUE(m_screen.find(Control::label("\u22121:00")));
+
+    // Now Playing, open while paused, follows the next seek too.
+    ASSERT_TRUE(m_screen.click(Control::button("Harbour Lights")));
+    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band \u203a"))) << "Now Playing is open";
+    ASSERT_EQ(playerctl({QStringLiteral("position"), QStringLiteral("90")}).first, 0);
+    ASSERT_TRUE(m_screen.find(Control::label("1:30")));
+    ASSERT_TRUE(m_screen.find(Control::label("\u22120:30")));
+    EXPECT_EQ(playerctl({QStringLiteral("status")}).second, "Paused") << "the seek did not resume playback";
+
+    EXPECT_TRUE(m_app.quit());
+}
+
+} // namespace
+} // namespace ostrel::test

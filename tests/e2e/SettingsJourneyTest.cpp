@@ -1,0 +1,123 @@
+// The settings page's home rows as a person uses them, on the real application against the fake
+// Jellyfin: a row dragged with the pointer onto another takes its place (the application lives on, the
+// order is stored and the home page shows it), and a row switched off leaves the home page at once.
+#include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/ScreenDriver.h"
+#include "tests/e2e/SignInServer.h"
+#include "tests/support/RunEventsUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel::test {
+namespace {
+
+// The newest albums of the fake library: the home page shows "Recently added".
+constexpr const char *newestAlbums = R"({"Items":[
+    {"Id":"aa000000000000000000000000000001","Name":"Low Tide","Type":"MusicAlbum","AlbumArtist":"Harbour"},
+    {"Id":"aa000000000000000000000000000002","Name":"Night Drive","Type":"MusicAlbum","AlbumArtist":"Coastline"}],
+    "TotalRecordCount":2,"StartIndex":0})";
+
+class SettingsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(forgetStoredAccount());
+        ASSERT_TRUE(m_screen.start());
+        using Response = FakeJellyfin::Response;
+        m_server.fake().route("GET", "/Items", [](const FakeJellyfin::Request &request) {
+            if (request.queryValue("includeItemTypes") == "MusicAlbum")
+                return Response::json(newestAlbums);
+            return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+        });
+    }
+
+    void TearDown() override
+    {
+        if (m_app.isRunning()) {
+            EXPECT_TRUE(m_app.quit());
+        }
+        EXPECT_TRUE(forgetStoredAccount());
+    }
+
+    void signIn()
+    {
+        ASSERT_TRUE(m_app.launch());
+        ASSERT_TRUE(m_screen.attach(m_app.processId()));
+        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
+                                              SignInServer::password));
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
+    }
+
+    // The stored value of a key as JSON text ("" while it is not stored).
+    std::string storedValue(const std::string &key) const
+    {
+        QFile file(m_app.settingsFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const auto settings = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+        if (!settings.is_object() || !settings.contains(key))
+            return {};
+        return settings[key].dump();
+    }
+
+    // The top of a showing control on the screen (-1 when it is not found).
+    int topOf(const Control &control)
+    {
+        const nlohmann::json answer = m_screen.request(
+            {{"op", "find"}, {"role", control.role}, {"name", control.name.value_or("")}, {"timeout", 30}},
+            std::chrono::seconds(40));
+        if (!answer.value("ok", false) || !answer["node"].contains("rect"))
+            return -1;
+        return answer["node"]["rect"][1].get<int>();
+    }
+
+    SignInServer m_server;
+    ScreenDriver m_screen;
+    AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
+};
+
+TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedOffLeavesHomeAtOnce)
+{
+    signIn();
+    ASSERT_TRUE(m_screen.find(Control::button("Stations")));
+    ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
+    EXPECT_LT(topOf(Control::button("Stations")), topOf(Control::button("Recently added")));
+
+    // Settings: "Recently added", the last row, dragged onto "Mixes for you", the first.
+    ASSERT_TRUE(m_screen.key("ctrl+5"));
+    ASSERT_TRUE(m_screen.find(Control::label("Rows on Home")));
+    ASSERT_TRUE(m_screen.drag(Control::label("Recently added"), Control::label("Mixes for you")));
+    EXPECT_TRUE(runEventsUntil(
+        [&] {
+            const std::string order = storedValue("homeOrder");
+            return !order.empty() && order.find("recentlyAdded") < order.find("mixesForYou");
+        },
+        std::chrono::seconds(10)))
+        << "stored: " << storedValue("homeOrder");
+    ASSERT_TRUE(m_screen.find(Control::named("check box", "Recently added"))) << "the application lives on";
+    EXPECT_LT(topOf(Control::label("Recently added")), topOf(Control::label("Mixes for you")))
+        << "the dragged row took the first row's place";
+
+    // Home follows the new order without a new launch.
+    ASSERT_TRUE(m_screen.key("ctrl+1"));
+    ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
+    EXPECT_LT(topOf(Control::button("Recently added")), topOf(Control::button("Stations")));
+
+    // Switched off in the settings, the row leaves Home at once.
+    ASSERT_TRUE(m_screen.key("ctrl+5"));
+    ASSERT_TRUE(m_screen.click(Control::named("check box", "Recently added")));
+    EXPECT_TRUE(runEventsUntil([&] { return storedValue("homeRecentlyAdded") == R"({"bool":false})"; },
+                               std::chrono::seconds(10)));
+    ASSERT_TRUE(m_screen.key("ctrl+1"));
+    ASSERT_TRUE(m_screen.find(Control::button("Stations")));
+    EXPECT_TRUE(m_screen.waitGone(Control::button("Recently added")));
+
+    ASSERT_TRUE(m_app.quit()) << "and it ends cleanly";
+}
+
+} // namespace
+} // namespace ostrel::test
