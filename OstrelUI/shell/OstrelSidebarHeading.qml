@@ -29,6 +29,8 @@ Item {
             objectName: "headingTitle"
             enabled: root.opens
             focusPolicy: root.opens ? Qt.TabFocus : Qt.NoFocus
+            // A title that opens nothing is only the heading's text, not a button.
+            Accessible.ignored: !root.opens
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(label.implicitWidth, parent.width - 16)
             height: parent.height

@@ -12,6 +12,8 @@
 #   album page's download action keeps an album offline and removes it again;
 # - Now Playing: an album played through ostrel-ctl shows in Now Playing, which Escape closes;
 # - the player's parts: the queue page and the lyrics page of an album started through ostrel-ctl;
+# - the keyboard alone: sign in, an album played, Now Playing opened and closed, quit; what a screen
+#   reader reads (the password field hides what was typed, a covered page is not showing);
 # - "play on" between two copies of the application, each in a session of its own, found through the
 #   avahi-daemon of scripts/test.
 ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
@@ -25,6 +27,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/NowPlayingJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlayerPartsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlayOnJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/KeyboardJourneyTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
     LIBS OstrelE2eSupport OstrelAudio Qt6::DBus)
