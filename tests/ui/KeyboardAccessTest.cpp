@@ -196,7 +196,8 @@ TEST_F(KeyboardAccessTest, aPasswordFieldTellsItsNameAndRoleButNotWhatWasTyped)
     password->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
     EXPECT_TRUE(item("password")->hasActiveFocus());
     EXPECT_TRUE(password->state().focused);
-    QTest::keyClicks(&window, QStringLiteral("42"));
+    QTest::keyClick(&window, '4');
+    QTest::keyClick(&window, '2');
     EXPECT_EQ(item("password")->property("text").toString(), QStringLiteral("hunter242"));
 
     // Found from the window down, and nowhere in what the tree says.
