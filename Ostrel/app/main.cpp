@@ -7,7 +7,8 @@
 // date. A second launch asks the running one to bring its window to the front ("Activate") and exits 0;
 // a bus that cannot be used is no reason not to start. Closing the
 // window quits unless something plays: then audio, downloads and the play-on host go on, and the
-// window comes back with a new launch or the media controls' Raise. Ctrl+Q (and MPRIS Quit) quits.
+// window comes back with a new launch or the media controls' Raise. Ctrl+Q (and MPRIS Quit) quits,
+// Ctrl+W closes the window. A password field's accessible interface hides what is typed.
 // SIGINT and SIGTERM end the event loop normally, so the process exits cleanly when asked. It refuses
 // to start when a font the window is drawn with is missing, saying which package to install, and stops
 // with status 1 when the offline index cannot be created at all.
@@ -24,6 +25,7 @@
 #include "OstrelPlatform/system/ComputerName.h"
 #include "OstrelScreens/signin/SignInModel.h"
 #include "OstrelStore/account/AccountStore.h"
+#include "OstrelUI/controls/fields/PasswordFieldAccessible.h"
 #include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/FontCheck.h"
 
@@ -155,6 +157,8 @@ QCoro::Task<void> start(Application *application)
         {QStringLiteral("signIn"), QVariant::fromValue<QObject *>(application->signIn.get())},
     });
     engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")));
+    // After Qt Quick's own factory, so that a password field's interface is ours (it shows no text).
+    ostrel::installPasswordFieldAccessibility();
     if (!engine.rootObjects().isEmpty())
         application->window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     co_await model->load();

@@ -10,7 +10,10 @@ import Ostrel.Screens
 // The launch splash plays only when `splashPlays` says so (the application never asks for it on the
 // desktop); then the sign-in mark waits hidden and takes over the splash's spin when it is still
 // turning. Otherwise the sign-in mark settles from the steady spin, until the first sign-in.
-Item {
+//
+// The keyboard goes to what shows: the sign-in flow while signed out, the session once signed in; in
+// both Return, Enter and Space activate the focused control (KeyActivation).
+FocusScope {
     id: root
     // The AccountStore: signedIn, lastServerAddress.
     required property QtObject store
@@ -47,8 +50,10 @@ Item {
         objectName: "sessionLoader"
         anchors.fill: parent
         active: !root.signedOut && root.session !== null
+        focus: active
         sourceComponent: SessionTabs {
             session: root.session
+            focus: true
             Component.onCompleted: root.firstScreenMounted = true
         }
     }
@@ -65,7 +70,7 @@ Item {
         objectName: "signInLoader"
         anchors.fill: parent
         active: root.signedOut
-        focus: true
+        focus: active
         sourceComponent: SignInScreen {
             signIn: root.signIn
             focus: true
@@ -73,6 +78,8 @@ Item {
             spin: root.settleFrom ?? Pavrin.steadySpin
         }
     }
+
+    KeyActivation {}
 
     Loader {
         objectName: "splashLoader"

@@ -7,7 +7,9 @@ import Ostrel.Screens
 // counts, Search, Downloads, Settings), the sidebar's search field and playlists, each tab's content
 // and stack (TabContent), the "New playlist" dialog, the library edits' notice and the Now Playing page
 // over everything while it is open. It tells the session whether a text field is being edited.
-Item {
+// Now Playing is modal: while it is open the shell under it is hidden (out of the focus chain and the
+// accessibility tree) and the keyboard is in Now Playing; closing it gives the keyboard back to the page.
+FocusScope {
     id: root
     required property SessionModel session
 
@@ -41,6 +43,8 @@ Item {
         id: shell
         objectName: "shell"
         anchors.fill: parent
+        visible: !root.session.nowPlaying.isOpen
+        focus: true
         tabs: root.tabs
         selectedChild: root.session.libraryNavigator.selected
         hasSearch: true
@@ -126,7 +130,18 @@ Item {
         onCreate: name => root.session.createPlaylist(name)
     }
 
+    Connections {
+        target: root.session.nowPlaying
+        function onIsOpenChanged() {
+            if (root.session.nowPlaying.isOpen)
+                nowPlaying.forceActiveFocus(Qt.OtherFocusReason);
+            else
+                Qt.callLater(shell.focusPage);
+        }
+    }
+
     NowPlayingScreen {
+        id: nowPlaying
         objectName: "nowPlaying"
         anchors.fill: parent
         session: root.session

@@ -8,6 +8,8 @@ import Ostrel.Screens
 // scrolls it, a tall one shows it centred. The screen keeps only the keyboard focus: texts, messages
 // and the page come from the model, and every button and Return in a field calls the model (a second
 // press while it is busy is absorbed there). Going away, it abandons the running attempt.
+// Each step puts the keyboard into its first field when it shows (the address, the user name); the
+// Quick Connect step has no field and leaves the keyboard on the screen, where Tab finds its buttons.
 FocusScope {
     id: root
     required property SignInModel signIn
@@ -42,7 +44,19 @@ FocusScope {
         signIn.signInWithPassword();
     }
 
+    // Gives the keyboard to the step's first field (none on the Quick Connect step).
+    function focusStep() {
+        if (step === "address")
+            addressField.forceActiveFocus();
+        else if (step === "password")
+            usernameField.forceActiveFocus();
+        else
+            clearFocus();
+    }
+
+    Component.onCompleted: focusStep()
     Component.onDestruction: signIn.cancelAttempt()
+    onStepChanged: focusStep()
 
     // Holds the keyboard when no field should.
     Item {

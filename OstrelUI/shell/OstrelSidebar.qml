@@ -144,8 +144,12 @@ Item {
                 id: playlistList
                 objectName: "playlists"
                 visible: sidebarModel.showsPlaylists
-                width: parent.width
+                // Room around the rows inside the clip for their focus rings (3 outside a row).
+                x: -4
+                width: parent.width + 8
                 height: OstrelShellLayout.playlistListHeight(playlistArea.height)
+                topMargin: 4
+                bottomMargin: 4
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: sidebarModel.playlistEntries
@@ -155,7 +159,8 @@ Item {
                     required name
                     required isSelected
                     objectName: "playlist:" + playlistId
-                    width: ListView.view.width
+                    x: 4
+                    width: ListView.view.width - 8
                     onClicked: root.openPlaylist(playlistId)
                     onDropped: ids => root.tracksDropped(ids, playlistId)
                 }

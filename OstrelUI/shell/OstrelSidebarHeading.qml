@@ -31,6 +31,8 @@ Item {
             focusPolicy: root.opens ? Qt.TabFocus : Qt.NoFocus
             // Anchored rather than placed, so that right to left it stands at the right, clear of "+".
             anchors.left: parent.left
+            // A title that opens nothing is only the heading's text, not a button.
+            Accessible.ignored: !root.opens
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(label.implicitWidth, parent.width - 16)
             height: parent.height

@@ -14,6 +14,10 @@ import Ostrel.UI
 // given the property `isWide`. `tabs` is an OstrelTabModel or a list of {id, title, symbol, role,
 // children}. The selection, the search text and the focus request are written here as the user acts;
 // the owner watches them.
+//
+// When a page opens (a tab chosen, a section picked, a page pushed or popped) the keyboard goes to that
+// page, so the first Tab lands in it, unless a text field is being edited (typing in the search
+// field opens the search page and keeps the keyboard).
 PaneHoldScope {
     id: root
     property var tabs: []
@@ -62,7 +66,20 @@ PaneHoldScope {
             stack.pop();
     }
 
+    // Gives the keyboard to the selected tab's current page.
+    function focusPage() {
+        const page = root.currentPage;
+        if (!page || !page.visible || typing.isTyping || root.searchFocusRequest)
+            return;
+        page.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
     Component.onCompleted: appeared()
+    onCurrentPageChanged: Qt.callLater(root.focusPage)
+
+    TypingWatch {
+        id: typing
+    }
 
     OstrelSidebar {
         id: sidebar
@@ -81,7 +98,10 @@ PaneHoldScope {
         selectedPlaylist: root.selectedPlaylist
         playlistsHeading: root.playlistsHeading
         onSelect: tabId => root.selection = tabId
-        onChild: (tabId, childId) => root.child(tabId, childId)
+        onChild: (tabId, childId) => {
+            root.child(tabId, childId);
+            Qt.callLater(root.focusPage);
+        }
         onOpenPlaylist: playlistId => root.openPlaylist(playlistId)
         onNewPlaylist: root.newPlaylist()
         onTracksDropped: (ids, playlistId) => root.tracksDropped(ids, playlistId)

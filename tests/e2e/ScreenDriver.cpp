@@ -78,6 +78,8 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
         message["nameMatch"] = *control.nameMatch;
     if (control.description)
         message["description"] = *control.description;
+    if (control.state)
+        message["state"] = *control.state;
     if (control.index > 0)
         message["index"] = control.index;
     return message;

@@ -34,6 +34,8 @@ struct Control {
     std::optional<std::string> name;
     std::optional<std::string> nameMatch;
     std::optional<std::string> description;
+    // A state the control must be in ("focused", "enabled", "checked", …, as the driver names them).
+    std::optional<std::string> state;
     int index = 0; // among several matches, in tree order
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 
@@ -64,6 +66,13 @@ struct Control {
     }
     static Control menuTitle(std::string name) { return named("menu bar", std::move(name)); }
     static Control menuItem(std::string name) { return named("menu item", std::move(name)); }
+    // The same control, found only while it is in the state.
+    Control in(std::string stateName) const
+    {
+        Control control = *this;
+        control.state = std::move(stateName);
+        return control;
+    }
     static Control matching(std::string role, std::string pattern)
     {
         Control control;

@@ -10,6 +10,8 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "attach", "pid": 123}                 wait until the process is an application on the AT-SPI bus
   {"op": "focusWindow"}                        give the X keyboard focus to the application's visible window
   {"op": "find", <selector>}                   wait for a showing node; answers {"node": {...}}
+                                               (a selector: role, name, nameMatch, description, state
+                                               — one of describe()'s state names — and index)
   {"op": "findAll", <selector>}                every showing node that matches now (no wait)
   {"op": "waitGone", <selector>}               wait until no showing node matches
   {"op": "click", <selector>}                  find, then move the pointer to its middle and click button 1
@@ -235,6 +237,8 @@ class Driver:
         if "nameMatch" in request and not re.search(request["nameMatch"], name):
             return False
         if "description" in request and (node.get_description() or "") != request["description"]:
+            return False
+        if "state" in request and request["state"] not in Driver.describe(node).get("states", []):
             return False
         return True
 

@@ -15,6 +15,8 @@
 # - the settings' home rows: one dragged onto another (order stored, home follows), one switched off;
 # - a seek from the media controls while paused, shown at once in the toolbar and in Now Playing;
 # - Ctrl+F again and again, each time into the sidebar's search field;
+# - the keyboard alone: sign in, an album played, Now Playing opened and closed, quit; what a screen
+#   reader reads (the password field hides what was typed, a covered page is not showing);
 # - "play on" between two copies of the application, each in a session of its own, found through the
 #   avahi-daemon of scripts/test.
 ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
@@ -31,6 +33,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/SettingsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PausedSeekJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SearchFocusJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/KeyboardJourneyTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
     LIBS OstrelE2eSupport OstrelAudio Qt6::DBus)

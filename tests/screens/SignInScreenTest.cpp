@@ -294,6 +294,25 @@ TEST_F(SignInScreenTest, aTallWindowKeepsTheMarkInPlaceFromStepToStepAndAShortOn
     EXPECT_EQ(page->y(), 28);
 }
 
+TEST_F(SignInScreenTest, eachStepPutsTheKeyboardIntoItsFirstField)
+{
+    // Shown: typing goes into the address at once.
+    EXPECT_EQ(window.activeFocusItem(), item("addressField"));
+    type(QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(model->address(), QStringLiteral("10.0.0.5"));
+
+    // Quick Connect has no field; the password page focuses the user name; back at the address step
+    // the address has it again.
+    openQuickConnect();
+    EXPECT_EQ(window.activeFocusItem(), item("keyboardHome"));
+    press(QStringLiteral("Use password instead \u203a"));
+    EXPECT_EQ(window.activeFocusItem(), item("usernameField"));
+    type(QStringLiteral("ada"));
+    EXPECT_EQ(item("usernameField")->property("text").toString(), QStringLiteral("ada"));
+    press(QStringLiteral("Change server"));
+    EXPECT_EQ(window.activeFocusItem(), item("addressField"));
+}
+
 TEST_F(SignInScreenTest, goingAwayAbandonsTheAttempt)
 {
     openQuickConnect();

@@ -2,3 +2,8 @@ ostrel_add_test(NAME uiControlsTest LABEL ui GUI PROGRAM uiGuiTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ControlRulesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MarqueeScrollerTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ComputerNameTest.cpp ${CMAKE_CURRENT_LIST_DIR}/IconPreviewTest.cpp
     LIBS OstrelUI)
+# The keyboard and the accessibility tree on the shared controls: Return, Enter and Space activate,
+# the password field's accessible interface.
+ostrel_add_test(NAME uiKeyboardAccessTest LABEL ui GUI PROGRAM uiGuiTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/KeyboardAccessTest.cpp
+    LIBS OstrelUI Qt6::Quick Qt6::Test)

@@ -35,80 +35,127 @@ ApplicationWindow {
         menu.select(tab);
     }
 
+    // A menu entry with its shortcut at its trailing end (also its accessible description), and its
+    // check mark while `checked` when it is `checkable`.
+    component ShortcutItem: MenuItem {
+        id: entry
+        property string shortcut: ""
+        Accessible.description: shortcut
+        Accessible.checkable: checkable
+        Accessible.checked: checked
+        contentItem: Item {
+            readonly property color ink: entry.down || entry.highlighted ? entry.palette.highlightedText
+                                                                         : entry.palette.windowText
+            readonly property real lead: entry.checkable && entry.indicator ? entry.indicator.width + entry.spacing : 0
+            implicitWidth: lead + label.implicitWidth + (keys.text !== "" ? 32 + keys.implicitWidth : 0)
+            implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
+            Text {
+                id: label
+                x: entry.mirrored ? parent.width - parent.lead - width : parent.lead
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.text
+                font: entry.font
+                color: parent.ink
+                textFormat: Text.PlainText
+            }
+            Text {
+                id: keys
+                x: entry.mirrored ? 0 : parent.width - width
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.shortcut
+                font: entry.font
+                color: parent.ink
+                opacity: 0.6
+                textFormat: Text.PlainText
+                Accessible.ignored: true
+            }
+        }
+    }
+
     menuBar: MenuBar {
         Menu {
             title: "Ostrel"
-            MenuItem {
+            ShortcutItem {
                 objectName: "settingsItem"
                 text: "Settings…"
+                shortcut: "Ctrl+,"
                 enabled: window.menu.enablesSessionItems
                 onTriggered: window.selectTab("settings")
             }
-            MenuItem {
+            ShortcutItem {
                 objectName: "checkForUpdates"
                 text: "Check for Updates…"
                 enabled: window.updates.canCheckForUpdates
                 onTriggered: window.updates.checkForUpdates()
             }
             MenuSeparator {}
-            MenuItem {
+            ShortcutItem {
+                objectName: "quitItem"
                 text: "Quit"
+                shortcut: "Ctrl+Q"
                 onTriggered: Qt.quit()
             }
         }
         Menu {
             title: "File"
-            MenuItem {
+            ShortcutItem {
+                objectName: "closeItem"
                 text: "Close"
+                shortcut: "Ctrl+W"
                 onTriggered: window.close()
             }
         }
         Menu {
             title: "View"
+            // The tabs with their Ctrl+number; the search tab is "Search…" (Ctrl+F), which also puts
+            // the keyboard into the search field (Ctrl+3 still chooses the tab).
             Repeater {
                 model: window.tabItems
-                delegate: MenuItem {
+                delegate: ShortcutItem {
                     required property var modelData
-                    text: modelData.title
+                    required property int index
+                    objectName: modelData.tab === "search" ? "searchItem" : "tabItem:" + modelData.tab
+                    text: modelData.tab === "search" ? "Search…" : modelData.title
+                    shortcut: modelData.tab === "search" ? "Ctrl+F" : "Ctrl+" + (index + 1)
                     enabled: window.menu.enablesSessionItems
-                    onTriggered: window.selectTab(modelData.tab)
+                    onTriggered: modelData.tab === "search" ? window.showSearch() : window.selectTab(modelData.tab)
                 }
             }
             MenuSeparator {}
-            MenuItem {
+            ShortcutItem {
                 objectName: "nowPlayingItem"
                 text: "Now Playing"
+                shortcut: "Ctrl+6"
                 enabled: window.menu.enablesNowPlaying
                 onTriggered: window.toggleNowPlaying()
-            }
-            MenuItem {
-                objectName: "searchItem"
-                text: "Search…"
-                enabled: window.menu.enablesSessionItems
-                onTriggered: window.showSearch()
             }
         }
         Menu {
             title: "Playback"
-            MenuItem {
+            ShortcutItem {
                 objectName: "playItem"
                 text: window.menu.isPlaying ? "Pause" : "Play"
+                shortcut: "Space"
                 enabled: window.menu.enablesPlayPause
                 onTriggered: window.menu.playPause()
             }
-            MenuItem {
+            ShortcutItem {
                 text: "Previous"
+                shortcut: "Ctrl+Left"
                 enabled: window.menu.enablesPrevious
                 onTriggered: window.menu.previous()
             }
-            MenuItem {
+            ShortcutItem {
                 text: "Next"
+                shortcut: "Ctrl+Right"
                 enabled: window.menu.enablesNext
                 onTriggered: window.menu.next()
             }
             MenuSeparator {}
-            MenuItem {
+            ShortcutItem {
+                objectName: "shuffleItem"
                 text: "Shuffle"
+                shortcut: "Ctrl+Alt+S"
                 checkable: true
                 checked: window.menu.isShuffled
                 enabled: window.menu.enablesTrackItems
@@ -119,7 +166,7 @@ ApplicationWindow {
                 enabled: window.menu.enablesTrackItems
                 Repeater {
                     model: [{title: "Off", mode: "off"}, {title: "All", mode: "all"}, {title: "One", mode: "one"}]
-                    delegate: MenuItem {
+                    delegate: ShortcutItem {
                         required property var modelData
                         text: modelData.title
                         checkable: true
@@ -128,25 +175,41 @@ ApplicationWindow {
                     }
                 }
             }
-            MenuItem {
+            ShortcutItem {
                 text: "Next Repeat Mode"
+                shortcut: "Ctrl+Alt+R"
                 enabled: window.menu.enablesTrackItems
                 onTriggered: window.menu.cycleRepeat()
             }
             MenuSeparator {}
-            MenuItem {
+            ShortcutItem {
+                objectName: "favouriteItem"
                 text: "Favourite"
+                shortcut: "Ctrl+L"
                 checkable: true
                 checked: window.menu.isFavourite
                 enabled: window.menu.enablesTrackItems
                 onTriggered: window.menu.toggleFavourite()
             }
-            MenuItem {
+            ShortcutItem {
                 text: "Start Radio"
                 enabled: window.menu.enablesTrackItems
                 onTriggered: window.menu.startRadio()
             }
         }
+    }
+
+    // Ctrl+Q quits; Ctrl+W closes the window (which quits unless something plays).
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+    Shortcut {
+        objectName: "closeShortcut"
+        sequence: "Ctrl+W"
+        onActivated: window.close()
     }
 
     // The tab items of View, with Ctrl and their place in this list as shortcut.

@@ -1,0 +1,180 @@
+// The window with the keyboard alone, as a person who uses no mouse (or a screen reader) does: each
+// sign-in step has its first field focused, Return submits, Tab walks to a control and Return
+// activates it, Now Playing opens by its shortcut and closes with Escape, Ctrl+Q quits. And what a
+// screen reader reads: the password field tells its name, never what was typed; a page covered by Now
+// Playing is not showing; the pages' titles are headings.
+#include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/ScreenDriver.h"
+#include "tests/e2e/SignInServer.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ostrel::test {
+namespace {
+
+// Two albums; "Blue Hour" holds two tracks. Reports and other writes succeed, every other read is empty.
+FakeJellyfin::Response keyboardLibrary(const FakeJellyfin::Request &request)
+{
+    using Response = FakeJellyfin::Response;
+    if (request.method != "GET")
+        return Response::withStatus(204);
+    static const std::string tracks =
+        R"({"Items":[{"Name":"Dawn Tram","Id":"k1","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"kal1",)"
+        R"("Album":"Blue Hour","AlbumArtist":"Nora Vale","Artists":["Nora Vale"],"IndexNumber":1},)"
+        R"({"Name":"Late Ferry","Id":"k2","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"kal1",)"
+        R"("Album":"Blue Hour","AlbumArtist":"Nora Vale","Artists":["Nora Vale"],"IndexNumber":2}],)"
+        R"("TotalRecordCount":2,"StartIndex":0})";
+    static const std::string album = R"({"Name":"Blue Hour","Id":"kal1","Type":"MusicAlbum","AlbumArtist":"Nora Vale",)"
+                                     R"("ProductionYear":1971})";
+    static const std::string albums = R"({"Items":[)" + album +
+                                      R"(,{"Name":"Grey Harbour","Id":"kal2","Type":"MusicAlbum",)"
+                                      R"("AlbumArtist":"Nora Vale","ProductionYear":1973}],)"
+                                      R"("TotalRecordCount":2,"StartIndex":0})";
+    const bool audio = request.queryValue("includeItemTypes") == "Audio";
+    if (audio && (request.queryValue("parentId") == "kal1" || request.queryValue("albumIds") == "kal1"))
+        return Response::json(tracks);
+    if (request.queryValue("ids") == "kal1")
+        return Response::json(R"({"Items":[)" + album + R"(],"TotalRecordCount":1,"StartIndex":0})");
+    const bool listsAlbums = request.queryValue("includeItemTypes") == "MusicAlbum" &&
+                             !request.queryValue("albumArtistIds") && !request.queryValue("genreIds") &&
+                             !request.queryValue("searchTerm") && !request.queryValue("isFavorite");
+    if (listsAlbums && request.queryValue("limit") != "0")
+        return Response::json(albums);
+    return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+}
+
+class KeyboardOnly : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(forgetStoredAccount());
+        ASSERT_TRUE(m_screen.start());
+        m_server.fake().setFallback(&keyboardLibrary);
+        const QByteArray audio = silentWav(120);
+        for (const char *track : {"k1", "k2"})
+            m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
+    }
+
+    void TearDown() override { EXPECT_TRUE(forgetStoredAccount()); }
+
+    ::testing::AssertionResult type(const std::string &text)
+    {
+        const nlohmann::json answer = m_screen.request({{"op", "type"}, {"text", text}}, std::chrono::seconds(60));
+        if (answer.value("ok", false))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "typing failed: " << answer.dump();
+    }
+
+    // Presses `key` (Tab or shift+Tab) until the control has the keyboard focus, at most `presses` times.
+    ::testing::AssertionResult walkTo(Control control, const std::string &key = "Tab", int presses = 60)
+    {
+        control = control.in("focused");
+        control.timeout = std::chrono::milliseconds(400);
+        for (int press = 0; press < presses; ++press) {
+            if (m_screen.find(control))
+                return ::testing::AssertionSuccess();
+            if (auto pressed = m_screen.key(key); !pressed)
+                return pressed;
+        }
+        control.timeout = std::chrono::seconds(2);
+        if (auto found = m_screen.find(control); found)
+            return found;
+        return ::testing::AssertionFailure() << key << " pressed " << presses << " times never focused "
+                                             << control.name.value_or(control.nameMatch.value_or("")) << "\n"
+                                             << m_screen.dump();
+    }
+
+    SignInServer m_server;
+    ScreenDriver m_screen;
+    AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
+};
+
+TEST_F(KeyboardOnly, aPersonSignsInPlaysAnAlbumOpensAndClosesNowPlayingAndQuitsWithKeysAlone)
+{
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+
+    // A fresh launch: the address field holds the keyboard, so typing goes into it; Return continues.
+    ASSERT_TRUE(m_screen.find(Control::label("Find your Jellyfin server")));
+    ASSERT_TRUE(m_screen.find(Control::ofRole("text").in("focused"))) << "the address field has the focus";
+    ASSERT_TRUE(type(m_server.address().toStdString()));
+    ASSERT_TRUE(m_screen.key("Return"));
+
+    // Quick Connect: Tab to the password choice, Return takes it; the user name is focused there.
+    ASSERT_TRUE(walkTo(Control::button("Use password instead \u203a")));
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.find(Control::field("Username").in("focused"))) << "the user name has the focus";
+    ASSERT_TRUE(type(SignInServer::userName));
+    ASSERT_TRUE(m_screen.key("Return"));
+    const Control password = Control::passwordField("Password");
+    ASSERT_TRUE(m_screen.find(Control(password).in("focused"))) << "Return in the user name goes to the password";
+    ASSERT_TRUE(type(SignInServer::password));
+
+    // What a screen reader finds in the password field: its name, not the password.
+    ASSERT_TRUE(m_screen.find(Control::named("password text", "Password")));
+    EXPECT_EQ(m_screen.text(password).value_or("<none>"), "");
+    EXPECT_EQ(m_screen.dump().find(SignInServer::password), std::string::npos)
+        << "the typed password is nowhere in the accessibility tree";
+    ASSERT_TRUE(m_screen.key("Return"));
+
+    // Signed in: the page has the keyboard; the Albums section is a few Tabs back in the sidebar.
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
+    ASSERT_TRUE(walkTo(Control::button("Albums"), "shift+Tab"));
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
+    // The first Tab after the page opened goes into the page, towards its albums.
+    ASSERT_TRUE(walkTo(Control::matching("push button", "^Blue Hour"), "Tab", 20));
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Blue Hour"))) << "Return opened the album";
+
+    // The play disc: Tab to it, Return plays the album.
+    Control play = Control::button("Play");
+    play.description = "Blue Hour";
+    ASSERT_TRUE(walkTo(play, "Tab", 30));
+    ASSERT_TRUE(m_screen.key("Return"));
+    Control pause = Control::button("Pause");
+    pause.description = "Blue Hour";
+    ASSERT_TRUE(m_screen.find(pause)) << "Return on the disc plays the album";
+
+    // Now Playing by its shortcut covers the window: the album page is not showing under it.
+    ASSERT_TRUE(m_screen.key("ctrl+6"));
+    ASSERT_TRUE(m_screen.find(Control::label("Playing from")));
+    EXPECT_FALSE(m_screen.isShowing(Control::named("heading", "Blue Hour"))) << "the covered page is not showing";
+    EXPECT_FALSE(m_screen.isShowing(Control::button("Albums"))) << "the covered sidebar is not showing";
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.waitGone(Control::label("Playing from")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Blue Hour")));
+
+    // Ctrl+Q quits.
+    ASSERT_TRUE(m_screen.key("ctrl+q"));
+    ASSERT_TRUE(m_app.endsCleanly());
+}
+
+TEST_F(KeyboardOnly, spaceOnAFocusedButtonActivatesItAndCtrlWClosesTheWindow)
+{
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(m_screen.find(Control::ofRole("text").in("focused")));
+    ASSERT_TRUE(type(m_server.address().toStdString()));
+    // Tab to "Continue", Space presses it.
+    ASSERT_TRUE(walkTo(Control::button("Continue")));
+    ASSERT_TRUE(m_screen.key("space"));
+    ASSERT_TRUE(m_screen.find(Control::button("Use password instead \u203a")));
+    ASSERT_TRUE(walkTo(Control::button("Use password instead \u203a")));
+    ASSERT_TRUE(m_screen.key("KP_Enter"));
+    ASSERT_TRUE(m_screen.find(Control::field("Username").in("focused")));
+    // The File menu holds Close, which shows its shortcut.
+    ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
+    Control close = Control::menuItem("Close");
+    close.description = "Ctrl+W";
+    ASSERT_TRUE(m_screen.find(close));
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.key("ctrl+w"));
+    ASSERT_TRUE(m_app.endsCleanly()) << "Ctrl+W closed the window, which quits while nothing plays";
+}
+
+} // namespace
+} // namespace ostrel::test
