@@ -91,6 +91,8 @@ public:
     ::testing::AssertionResult waitGone(const Control &control);
     // Moves the pointer to the middle of the control and clicks.
     ::testing::AssertionResult click(const Control &control);
+    // The same with the secondary button (a context menu).
+    ::testing::AssertionResult rightClick(const Control &control);
     // Runs the control's accessibility "press" action (what a screen reader does).
     ::testing::AssertionResult press(const Control &control);
     // Clicks into the field, selects what it holds and types the text over it, then checks that the
