@@ -241,7 +241,7 @@ TestCase {
         model.open();
         const button = find(screen, "trackActions");
         verify(button !== null && button.visible);
-        mouseClick(button);
+        button.clicked();
         const menu = find(screen, "trackMenuItems");
         tryVerify(() => menu.visible);
         compare(menuKeys(menu), ["playNext", "addToQueue", "startRadio", "addToPlaylist", "favourite", "download",
@@ -250,7 +250,7 @@ TestCase {
         compare(queue.upcoming.length, 1);
         menu.itemAt(1).triggered();
         rig.settle();
-        tryCompare(queue.upcoming, "length", 2);
+        tryVerify(() => queue.upcoming.length === 2);
         compare(queue.upcoming[1].title, queue.current.title, "the playing track is added at the end");
 
         // "Go to album" leaves Now Playing for the album page.
@@ -266,6 +266,7 @@ TestCase {
         model.open();
         model.show("queue");
         const queue = rig.session.makeQueueListModel(screen);
+        tryVerify(() => queue.upcoming.length === 2);
         const current = queue.current.id;
         const upcoming = queue.upcoming[0].id;
         tryVerify(() => find(screen, "entry:" + upcoming) !== null);
@@ -279,7 +280,7 @@ TestCase {
                                         "download", "goToAlbum", "goToArtist"]);
         upcomingMenu.itemAt(8).triggered();
         rig.settle();
-        tryCompare(queue.upcoming, "length", 1);
+        tryVerify(() => queue.upcoming.length === 1);
     }
 
     function test_addingTheQueueToAPlaylistPresentsTheSheet() {
@@ -288,11 +289,14 @@ TestCase {
         model.open();
         const presenter = find(screen, "queueAddToPlaylist");
         compare(presenter.sheet, null);
+        rig.servePlaylists("Drive");
         model.addQueueToPlaylist();
         tryVerify(() => presenter.sheet !== null);
         compare(presenter.sheet.request.tracks.length, 2);
         compare(presenter.sheet.request.title, "Queue");
         verify(presenter.sheet.visible);
+        tryVerify(() => findChild(presenter.sheet.contentItem, "playlist:p-Drive") !== null, 5000,
+                  "the sheet lists the user's playlists");
         presenter.sheet.close();
         tryCompare(model, "hasAddRequest", false);
         tryCompare(presenter, "sheet", null);
