@@ -3,7 +3,8 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // The compact player of the session: what plays (from `player`, the session's player model) with its
-// controls, lyrics, queue, volume (none while another device plays) and the "Play on" button. Without
+// controls, the current track's menu (TrackMenu), lyrics, queue, volume (none while another device
+// plays) and the "Play on" button. Without
 // a current track it shows nothing and takes no space. A click on the bar opens Now Playing, or runs
 // `openAction` when one is given; lyrics and queue open Now Playing on that side page. Floating, it is
 // 56 high with 12 below and keeps its compact form.
@@ -59,6 +60,7 @@ Item {
         isRepeating: root.shown && root.player.isRepeating
         isCompactOnly: root.isFloating
         volume: root.shown ? root.player.volume : undefined
+        more: root.nowPlaying ? trackMenu : null
         playOn: Component {
             PlayOnButton {
                 session: root.session
@@ -75,5 +77,16 @@ Item {
         onLyrics: root.showSide("lyrics")
         onQueue: root.showSide("queue")
         onVolumeEdited: volume => root.player.changeVolume(volume)
+    }
+
+    Component {
+        id: trackMenu
+        TrackMenu {
+            objectName: "miniTrackMenu"
+            track: root.nowPlaying && root.nowPlaying.track ? root.nowPlaying.track : null
+            actions: root.session && root.session.libraryActions ? root.session.libraryActions : null
+            showsGoToAlbum: true
+            goToAction: (kind, item) => root.nowPlaying.goToRoute(kind, item)
+        }
     }
 }

@@ -4,8 +4,9 @@ import Ostrel.Screens
 
 // The player of the window's toolbar band, fed from `player` (the session's player model): transport,
 // the display with the scrubber, the favourite, the volume (only beside the sidebar and while this
-// computer plays), the "Play on" button and the queue. Without a track it stays, with its transport
-// disabled. `isWide` is set by the window shell (the sidebar is shown).
+// computer plays), the "Play on" button and the queue; a secondary click on the display shows the
+// current track's menu (TrackMenuItems; "Add to playlist…" presents the sheet from here). Without a
+// track it stays, with its transport disabled and no menu. `isWide` is set by the window shell (the sidebar is shown).
 Item {
     id: root
     property var session: null
@@ -17,6 +18,8 @@ Item {
     readonly property var nowPlaying: session ? session.nowPlaying : null
     readonly property bool hasTrack: player !== null && player !== undefined && player.hasTrack
     readonly property alias toolbar: bar
+    // The pending add-to-playlist request of the track menu ({id, tracks, title}); null when none.
+    property var addRequest: null
 
     function showQueue() {
         const np = root.nowPlaying;
@@ -55,6 +58,7 @@ Item {
             return root.player ? root.player.position() : 0;
         }
         seekCount: root.player ? root.player.seekCount : 0
+        menu: root.hasTrack && root.nowPlaying ? trackMenu : null
         playOn: Component {
             PlayOnButton {
                 session: root.session
@@ -74,5 +78,23 @@ Item {
         onQueue: root.showQueue()
         onSeek: seconds => root.player.seek(seconds)
         onVolumeEdited: volume => root.player.changeVolume(volume)
+    }
+
+    Component {
+        id: trackMenu
+        TrackMenuItems {
+            objectName: "toolbarTrackMenu"
+            track: root.nowPlaying && root.nowPlaying.track ? root.nowPlaying.track : null
+            actions: root.session && root.session.libraryActions ? root.session.libraryActions : null
+            showsGoToAlbum: true
+            goToAction: (kind, item) => root.nowPlaying.goToRoute(kind, item)
+            onAddToPlaylistRequested: (tracks, title) => root.addRequest = presenter.makeRequest(tracks, title)
+        }
+    }
+    AddToPlaylistPresenter {
+        id: presenter
+        request: root.addRequest
+        actions: root.session && root.session.libraryActions ? root.session.libraryActions : null
+        onClosed: root.addRequest = null
     }
 }

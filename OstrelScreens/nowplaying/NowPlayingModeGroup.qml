@@ -4,8 +4,9 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // The mode row of Now Playing: queue, lyrics and shuffle at the leading end, the track's actions in
-// the middle, repeat and the play-on slot at the trailing end; under it, while another device plays,
-// that player's name line (a press opens the play-on chooser). Parts tied to playback are drawn faint
+// the middle (the shared track menu: play next, add to queue, radio, add to playlist…, favourite,
+// download, go to album and artist), repeat and the play-on slot at the trailing end; under it,
+// while another device plays, that player's name line (a press opens the play-on chooser). Parts tied to playback are drawn faint
 // while that device cannot be reached, and still act.
 Column {
     id: root
@@ -49,25 +50,31 @@ Column {
             }
         ]
         center: OstrelModeButton {
+            id: trackActions
+            // The pending add-to-playlist request of this menu ({id, tracks, title}); null when none.
+            property var addRequest: null
             objectName: "trackActions"
             visible: root.player.hasTrack
             symbol: "ellipsis"
             label: "Track actions"
             opacity: root.dim
-            onClicked: actions.popup()
+            onClicked: trackMenu.popup(trackActions, 0, trackActions.height)
             Accessible.onPressAction: clicked()
-            OstrelMenu {
-                id: actions
-                MenuItem {
-                    text: "Go to Album"
-                    enabled: root.model.hasAlbumRoute
-                    onTriggered: root.model.goToAlbum()
-                }
-                MenuItem {
-                    text: "Go to Artist"
-                    enabled: root.model.hasArtistRoute
-                    onTriggered: root.model.goToArtist()
-                }
+            // The current track's menu; "Go to album" and "Go to artist" leave Now Playing for the page.
+            TrackMenuItems {
+                id: trackMenu
+                objectName: "trackMenuItems"
+                track: root.model.track
+                actions: root.session.libraryActions
+                showsGoToAlbum: true
+                goToAction: (kind, item) => root.model.goToRoute(kind, item)
+                onAddToPlaylistRequested: (tracks, title) => trackActions.addRequest = presenter.makeRequest(tracks, title)
+            }
+            AddToPlaylistPresenter {
+                id: presenter
+                request: trackActions.addRequest
+                actions: root.session.libraryActions
+                onClosed: trackActions.addRequest = null
             }
         }
         trailing: [

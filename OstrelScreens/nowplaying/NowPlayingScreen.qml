@@ -5,8 +5,9 @@ import Ostrel.Screens
 // Now Playing over the whole window while the model is open: the Now Playing page, and over it the
 // side page of the model's path (queue or lyrics) while there is one. Escape closes it ("Close Now
 // Playing", even while a field is being edited), and so does the player losing its current track
-// while it shows (skipping to the next track does not). It presents the "Save as playlist" prompt and
-// the library edits' notice. `playOn` is the play-on button the pages place in their mode rows.
+// while it shows (skipping to the next track does not). It presents the "Save as playlist" prompt,
+// the add-to-playlist sheet for the model's request ("Add Queue to Playlist…") and the library edits'
+// notice. `playOn` is the play-on button the pages place in their mode rows.
 Item {
     id: root
     required property SessionModel session
@@ -62,6 +63,12 @@ Item {
     }
     SaveQueueDialog {
         model: root.model
+    }
+    AddToPlaylistPresenter {
+        objectName: "queueAddToPlaylist"
+        request: root.model.addRequestValue
+        actions: root.session.libraryActions
+        onClosed: root.model.clearAddRequest()
     }
     EditNotice {
         edits: root.session.edits

@@ -2,6 +2,7 @@
 #include "OstrelScreens/artwork/ArtworkValue.h"
 
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/library/context/QmlForms.h"
 
 namespace ostrel {
 
@@ -49,6 +50,7 @@ QVariantMap QueueListModel::row(const QueueEntry &entry)
                track.albumID ? QVariant(QString::fromStdString(track.albumID->rawValue)) : QVariant());
     map.insert(QStringLiteral("artistID"),
                track.artistID ? QVariant(QString::fromStdString(track.artistID->rawValue)) : QVariant());
+    map.insert(QStringLiteral("track"), qmlForms::qmlForm(track));
     return map;
 }
 

@@ -8,8 +8,8 @@
 //   canSave          a current entry exists ("Save Queue as Playlist…", "Add Queue to Playlist…")
 //   canClear         something is up next ("Clear Up Next")
 //
-// A row is {id, title, artist, duration, artwork, albumID, artistID}: `artist`, `duration` and
-// `artwork` are undefined when the track has none. Actions name entries by id, so a queue that changed
+// A row is {id, title, artist, duration, artwork, albumID, artistID, track}: `artist`, `duration` and
+// `artwork` are undefined when the track has none; `track` is the track's JSON form (its track menu's). Actions name entries by id, so a queue that changed
 // since the view drew its rows never acts on the wrong entry: moveEntries(ids, after) moves the named
 // upcoming entries (in queue order) to follow the entry `after` (empty: to open the upcoming entries),
 // resolving both when it runs. The inputs are plain properties; SessionQueueListModel writes them from

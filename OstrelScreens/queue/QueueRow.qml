@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.UI
+import Ostrel.Screens
 
-// One queue row: the row label as a button (`tapped`), and the track menu behind an ellipsis at the
-// end ("Remove from Queue" when `removable`). A removable row can be dragged up or down (`moved` with
+// One queue row: the row label as a button (`tapped`), and the shared track menu behind an ellipsis
+// at the end (`actions`, the session's LibraryActions; `goToAction` opens "Go to album" and "Go to
+// artist"; "Remove from Queue" when `removable`). A removable row can be dragged up or down (`moved` with
 // the row's centre in scene coordinates when it is let go); Delete removes it.
 Item {
     id: root
@@ -11,6 +13,8 @@ Item {
     property bool isCurrent: false
     property bool isAutoplay: false
     property bool removable: false
+    property LibraryActions actions: null
+    property var goToAction: null
     signal tapped()
     signal removed()
     signal moved(real sceneY)
@@ -50,36 +54,25 @@ Item {
                 titleLines: 2
             }
         }
-        AbstractButton {
+        TrackMenu {
             id: more
             objectName: "trackMenu"
             anchors.right: parent.right
-            width: 44
-            height: 44
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.removable
-            Accessible.role: Accessible.Button
-            Accessible.name: "More"
-            Accessible.onPressAction: trackMenu.open()
-            onClicked: trackMenu.open()
-            background: null
-            contentItem: Item {
-                OstrelSymbol {
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: "ellipsis"
-                    color: OstrelColor.inkSecondary
-                }
-            }
-            OstrelMenu {
-                id: trackMenu
-                objectName: "rowMenu"
-                y: more.height
-                MenuItem {
-                    objectName: "remove"
-                    text: "Remove from Queue"
-                    onTriggered: root.removed()
-                    Accessible.name: text
+            side: 44
+            track: root.entry.track ?? null
+            actions: root.actions
+            goToAction: root.goToAction
+            showsGoToAlbum: true
+            removeAction: root.removable ? function () { root.removed(); } : null
+            label: Component {
+                Item {
+                    OstrelSymbol {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "ellipsis"
+                        color: OstrelColor.inkSecondary
+                    }
                 }
             }
         }

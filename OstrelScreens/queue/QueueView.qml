@@ -6,7 +6,9 @@ import Ostrel.Screens
 // The queue page: "Playing" with the current entry (when `showsPlaying`; a click returns to the
 // player), "Up next" with the "Queue actions" menu and the upcoming entries (click to play, drag to
 // reorder, remove from the row's menu or with Delete), and, while autoplay goes on after the queue,
-// "Autoplay" · "Similar tracks" with its suggestions (click to play), and above the list the save
+// "Autoplay" · "Similar tracks" with its suggestions (click to play), every row with the track's
+// menu (play next, add to queue, radio, add to playlist…, favourite, download, go to album and artist;
+// "Remove from Queue" on the upcoming rows), and above the list the save
 // notice, cleared 4 s after it appears (a new notice starts the 4 s again) or when the page goes away.
 // Over dark colours; rows 24 in
 // from the sides. `model` is the session's unless one is given. A drag is resolved by entry id when it
@@ -190,6 +192,11 @@ Item {
             isCurrent: row.kind === "current"
             isAutoplay: row.kind === "autoplay"
             removable: row.kind === "upcoming"
+            actions: root.session && root.session.libraryActions ? root.session.libraryActions : null
+            goToAction: (kind, item) => {
+                if (root.nowPlaying)
+                    root.nowPlaying.goToRoute(kind, item);
+            }
             onTapped: row.kind === "current" ? root.goBack() : root.model.skipTo(row.entry.id)
             onRemoved: root.model.remove(row.entry.id)
             onMoved: sceneY => root.moveDropped(row.entry.id, list.contentItem.mapFromItem(null, 0, sceneY).y)

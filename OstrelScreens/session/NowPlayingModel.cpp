@@ -6,6 +6,7 @@
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/context/AssignChanged.h"
+#include "OstrelScreens/library/context/QmlForms.h"
 
 namespace ostrel {
 
@@ -110,6 +111,40 @@ void NowPlayingModel::setAddRequest(std::optional<AddToPlaylistRequest> request)
 {
     m_addRequest = std::move(request);
     Q_EMIT addRequestChanged();
+}
+
+QVariant NowPlayingModel::addRequestValue() const
+{
+    if (!m_addRequest)
+        return {};
+    QVariantList tracks;
+    for (const Track &track : m_addRequest->tracks)
+        tracks.append(qmlForms::qmlForm(track));
+    return QVariantMap{{QStringLiteral("id"), m_addRequest->id.toString(QUuid::WithoutBraces)},
+                       {QStringLiteral("tracks"), tracks},
+                       {QStringLiteral("title"), QString::fromStdString(m_addRequest->title)}};
+}
+
+QVariant NowPlayingModel::trackValue() const
+{
+    const std::optional<Track> track = currentTrack();
+    return track ? qmlForms::qmlForm(*track) : QVariant();
+}
+
+bool NowPlayingModel::goToRoute(const QString &kind, const QVariant &item)
+{
+    std::optional<LibraryRoute> destination;
+    if (kind == QLatin1String("album")) {
+        if (auto album = qmlForms::valueFromQml<Album>(item))
+            destination = LibraryRoute::album(std::move(*album));
+    } else if (kind == QLatin1String("browseArtist")) {
+        if (auto artist = qmlForms::valueFromQml<Artist>(item))
+            destination = LibraryRoute::browseArtist(std::move(*artist));
+    }
+    if (!destination)
+        return false;
+    goTo(*destination);
+    return true;
 }
 
 void NowPlayingModel::goTo(const LibraryRoute &destination)

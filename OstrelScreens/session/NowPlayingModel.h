@@ -30,7 +30,12 @@
 //                       clears it and raises the edits' playlists revision.
 //   askSaveName()       opens the prompt with an empty name and no notice.
 //   addQueueToPlaylist() every queue entry's track (played ones too) as a request titled "Queue";
-//                       nothing for an empty queue.
+//                       nothing for an empty queue. The screen presents the add-to-playlist sheet
+//                       for `addRequestValue` ({id, tracks, title}, the tracks' JSON forms; null
+//                       when none) and calls clearAddRequest() when the sheet closes.
+//   track               the current track's JSON form, for its track menus; null without one.
+//   goToRoute(kind, item) goTo with an "album" or "browseArtist" route of the item's JSON form (what a
+//                       track menu's "Go to album" and "Go to artist" give); false for anything else.
 // Operations that need a current track do nothing without one. Every coroutine checks the model
 // after each wait: one that finds it gone (or its work cancelled) touches nothing. Main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
@@ -43,6 +48,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -64,6 +70,8 @@ class NowPlayingModel : public QObject {
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString saveNotice READ saveNoticeText NOTIFY saveNoticeChanged)
     Q_PROPERTY(bool hasAddRequest READ hasAddRequest NOTIFY addRequestChanged)
+    Q_PROPERTY(QVariant addRequestValue READ addRequestValue NOTIFY addRequestChanged)
+    Q_PROPERTY(QVariant track READ trackValue NOTIFY trackChanged)
     // The current track as the page's lines show it; trackChanged with any change of it (the album
     // line also with the years).
     Q_PROPERTY(bool hasTrack READ hasTrack NOTIFY trackChanged)
@@ -105,12 +113,16 @@ public:
     const std::optional<AddToPlaylistRequest> &addRequest() const { return m_addRequest; }
     void setAddRequest(std::optional<AddToPlaylistRequest> request);
     bool hasAddRequest() const { return m_addRequest.has_value(); }
+    QVariant addRequestValue() const;
+    Q_INVOKABLE void clearAddRequest() { setAddRequest(std::nullopt); }
+    QVariant trackValue() const;
     const std::map<ItemID, int64_t> &years() const { return m_years; }
 
     std::function<void(const LibraryRoute &)> route;
     void goTo(const LibraryRoute &route);
     Q_INVOKABLE void goToAlbum();
     Q_INVOKABLE void goToArtist();
+    Q_INVOKABLE bool goToRoute(const QString &kind, const QVariant &item);
 
     std::optional<LibraryRoute> albumRoute() const;
     std::optional<LibraryRoute> artistRoute() const;

@@ -4,7 +4,9 @@
 // screen models of the window (settings, Now Playing, the player model the player components read, the
 // artwork wash that follows the current cover, stopped by tearDown), the navigation stacks of the tabs (four library
 // navigators and the settings navigator) and the artwork loader (the session's ArtworkImages over the
-// process's artwork disk cache, which the window puts into OstrelEnvironment.artworkLoader). It uses
+// process's artwork disk cache, which the window puts into OstrelEnvironment.artworkLoader) and the
+// track tables' column layouts (one ColumnLayoutStore over the settings store, which the window puts
+// into OstrelEnvironment.columnLayouts, so every table of a kind shares its layout). It uses
 // the account's one LibraryContext (and with it the one LibraryEdits) of the session's services; it
 // builds no second one.
 //
@@ -70,6 +72,7 @@
 #include "OstrelScreens/session/NowPlayingModel.h"
 #include "OstrelScreens/settings/SettingsModel.h"
 #include "OstrelScreens/settings/SettingsNavigator.h"
+#include "OstrelUI/table/ColumnLayoutStore.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -100,6 +103,8 @@ class SessionModel : public QObject {
     // The palette of the artwork wash: the current cover's, else the featured one's.
     Q_PROPERTY(ostrel::WashModel *wash READ wash CONSTANT)
     Q_PROPERTY(ostrel::ArtworkLoader *artwork READ artwork CONSTANT)
+    // The track tables' column layouts, kept in the settings store.
+    Q_PROPERTY(ostrel::ColumnLayoutStore *columnLayouts READ columnLayouts CONSTANT)
     // The signed-in user's name, as the settings show it.
     Q_PROPERTY(QString userName READ userName CONSTANT)
     Q_PROPERTY(ostrel::LibraryEdits *edits READ edits CONSTANT)
@@ -160,6 +165,7 @@ public:
     SessionPlayerModel *player() { return &m_player; }
     WashModel *wash() { return &m_wash; }
     ArtworkImages *artwork() { return &m_artwork; }
+    ColumnLayoutStore *columnLayouts() { return &m_columnLayouts; }
     const LibraryContext &library() const { return m_setup.library; }
     LibraryEdits *edits() const { return m_setup.library.edits.get(); }
     SettingsModel *settings() { return &m_settings; }
@@ -264,6 +270,7 @@ private:
     SessionPlayerModel m_player;
     WashModel m_wash;
     ArtworkImages m_artwork;
+    ColumnLayoutStore m_columnLayouts{m_setup.defaults};
     LibraryModel m_library;
     SearchModel m_search;
     SidebarPlaylistsModel m_sidebarPlaylists;

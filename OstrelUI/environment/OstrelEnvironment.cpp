@@ -4,6 +4,7 @@
 #include "OstrelUI/environment/QmlValues.h"
 #include "OstrelUI/layout/OstrelFold.h"
 #include "OstrelUI/layout/OstrelPaneHold.h"
+#include "OstrelUI/table/ColumnLayoutStore.h"
 #include "OstrelUI/wash/WashColours.h"
 
 #include <QQuickItem>
@@ -36,6 +37,8 @@ QVariant defaultValue(OstrelEnvironment::Value which)
         return QVariant::fromValue(OstrelHeroStyle::scrimmed);
     case V::artworkLoader:
         return QVariant::fromValue<ArtworkLoader *>(nullptr);
+    case V::columnLayouts:
+        return QVariant::fromValue<ColumnLayoutStore *>(nullptr);
     case V::paneTitleAbove:
         return true;
     case V::isCovered:
@@ -152,6 +155,16 @@ void OstrelEnvironment::setArtworkLoader(ArtworkLoader *v)
     write(Value::artworkLoader, QVariant::fromValue(v));
 }
 
+ColumnLayoutStore *OstrelEnvironment::columnLayouts() const
+{
+    return value(Value::columnLayouts).value<ColumnLayoutStore *>();
+}
+
+void OstrelEnvironment::setColumnLayouts(ColumnLayoutStore *v)
+{
+    write(Value::columnLayouts, QVariant::fromValue(v));
+}
+
 void OstrelEnvironment::setPaneHold(const QVariant &v)
 {
     const QVariant plain = plainValue(v);
@@ -216,6 +229,9 @@ void OstrelEnvironment::notify(Value which)
         break;
     case Value::washPalette:
         emit washPaletteChanged();
+        break;
+    case Value::columnLayouts:
+        emit columnLayoutsChanged();
         break;
     }
     if (m_owner)

@@ -27,6 +27,7 @@
 //   scale           real               1
 //   shell           OstrelShell        tabs
 //   washPalette     palette or null    null
+//   columnLayouts   ColumnLayoutStore  null (a track table keeps its column layout in memory)
 //   metrics         OstrelMetrics      read-only: the metrics of `scale`
 // Main thread only.
 #include "OstrelUI/environment/OstrelKinds.h"
@@ -46,6 +47,7 @@
 namespace ostrel {
 
 class ArtworkLoader;
+class ColumnLayoutStore;
 
 class OstrelEnvironment : public QObject {
     Q_OBJECT
@@ -69,7 +71,10 @@ class OstrelEnvironment : public QObject {
     Q_PROPERTY(int shell READ shellValue WRITE setShellValue RESET resetShell NOTIFY shellChanged)
     Q_PROPERTY(
         QVariant washPalette READ washPalette WRITE setWashPalette RESET resetWashPalette NOTIFY washPaletteChanged)
+    Q_PROPERTY(ostrel::ColumnLayoutStore *columnLayouts READ columnLayouts WRITE setColumnLayouts RESET
+                   resetColumnLayouts NOTIFY columnLayoutsChanged)
     Q_PROPERTY(ostrel::OstrelMetrics metrics READ metrics NOTIFY scaleChanged)
+    Q_MOC_INCLUDE("OstrelUI/table/ColumnLayoutStore.h")
 
 public:
     enum class Value {
@@ -85,8 +90,9 @@ public:
         scale,
         shell,
         washPalette,
+        columnLayouts,
     };
-    static constexpr std::size_t valueCount = 12;
+    static constexpr std::size_t valueCount = 13;
 
     explicit OstrelEnvironment(QObject *owner);
     static OstrelEnvironment *qmlAttachedProperties(QObject *owner);
@@ -138,6 +144,9 @@ public:
     QVariant washPalette() const { return value(Value::washPalette); }
     void setWashPalette(const QVariant &v);
     void resetWashPalette() { reset(Value::washPalette); }
+    ColumnLayoutStore *columnLayouts() const;
+    void setColumnLayouts(ColumnLayoutStore *v);
+    void resetColumnLayouts() { reset(Value::columnLayouts); }
     OstrelMetrics metrics() const { return OstrelMetrics::withScale(scale()); }
 
     // QML forms of the enumerations (ints; values out of range are ignored).
@@ -170,6 +179,7 @@ signals:
     void scaleChanged();
     void shellChanged();
     void washPaletteChanged();
+    void columnLayoutsChanged();
 
 private:
     void notify(Value which);

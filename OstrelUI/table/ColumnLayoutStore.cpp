@@ -9,7 +9,7 @@ ColumnLayoutStore::ColumnLayoutStore(QObject *parent)
 {}
 
 ColumnLayoutStore::ColumnLayoutStore(std::shared_ptr<SettingsStore> store, QObject *parent)
-    : QObject(parent), m_store(std::move(store))
+    : QObject(parent), m_store(store ? std::move(store) : std::make_shared<MemorySettingsStore>())
 {}
 
 std::optional<StoredColumns> ColumnLayoutStore::load(TrackTableKind kind) const

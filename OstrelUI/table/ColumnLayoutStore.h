@@ -1,8 +1,10 @@
 #pragma once
 // ColumnLayoutStore: where track tables keep their column layouts (StoredColumns), one per kind of
-// list. The application hands it its settings store (the standard settings suite); made from QML
-// (`ColumnLayoutStore {}`) it keeps the layouts in memory, which tests and the gallery use. Tables
-// that share one store share the layouts of a kind. Main thread.
+// list. The session makes one over the application's settings store and the window hands it to every
+// table (OstrelEnvironment.columnLayouts), so a layout outlives the page that changed it and the run,
+// and every table of one kind opens with it. Made without a settings store, or from QML
+// (`ColumnLayoutStore {}`), it keeps the layouts in memory, which tests and the gallery use. Main
+// thread.
 // moc reads headers as C++17 and cannot parse the JSON codec's concepts; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "OstrelUI/table/StoredColumns.h"

@@ -10,6 +10,8 @@ import Ostrel.UI
 // `tracks`, `sections` and `blocks` take the values' JSON forms; `trackMenu` is a Menu component
 // with a `track` property, shown by a right click on a row and by the row's "ellipsis" button;
 // `blockHeading` and `blockAccessory` are components given `blockID` and `blockIndex`.
+// `layoutStore` keeps the column layout of `kind` (shown columns, widths); unset, the table uses the
+// window's store (OstrelEnvironment.columnLayouts), and without one it keeps the layout in memory.
 Item {
     id: root
     property var tracks: []
@@ -60,7 +62,7 @@ Item {
         canRemove: root.canRemove
         canReorder: root.canReorder
         gutter: root.gutter
-        layoutStore: root.layoutStore
+        layoutStore: root.layoutStore ?? root.OstrelEnvironment.columnLayouts
         availableWidth: root.width
         onPlayRequested: (tracks, index) => root.play(tracks, index)
         onRemoveRequested: offsets => root.remove(offsets)

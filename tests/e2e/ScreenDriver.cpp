@@ -110,6 +110,13 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
     return run(std::move(message), control.timeout + onto.timeout);
 }
 
+::testing::AssertionResult ScreenDriver::rightClick(const Control &control)
+{
+    nlohmann::json message = selector("click", control);
+    message["button"] = 3;
+    return run(std::move(message), control.timeout);
+}
+
 ::testing::AssertionResult ScreenDriver::press(const Control &control)
 {
     return run(selector("press", control), control.timeout);

@@ -103,6 +103,8 @@ public:
     // Presses the pointer on the middle of one control, moves it in steps to the middle of the other
     // and releases it there (a drag and drop).
     ::testing::AssertionResult drag(const Control &control, const Control &onto);
+    // The same with the secondary button (a context menu).
+    ::testing::AssertionResult rightClick(const Control &control);
     // Runs the control's accessibility "press" action (what a screen reader does).
     ::testing::AssertionResult press(const Control &control);
     // Clicks into the field, selects what it holds and types the text over it, then checks that the

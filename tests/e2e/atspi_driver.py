@@ -15,6 +15,7 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "findAll", <selector>}                every showing node that matches now (no wait)
   {"op": "waitGone", <selector>}               wait until no showing node matches
   {"op": "click", <selector>}                  find, then move the pointer to its middle and click button 1
+                                               ("button": 3 clicks the secondary button)
   {"op": "press", <selector>}                  find, then run its accessibility "press" action
   {"op": "drag", <selector>, "onto": <selector>} find both, press button 1 on the first's middle, move the
                                                pointer in steps to the second's middle and release there
@@ -303,14 +304,14 @@ class Driver:
             raise Failure("xdotool %s failed: %s" % (" ".join(arguments), run.stderr.strip()))
         return run.stdout
 
-    def click(self, node):
+    def click(self, node, button=1):
         rect = node.get_extents(Atspi.CoordType.SCREEN)
         if rect.width <= 0 or rect.height <= 0:
             raise Failure("the node has no area on the screen: %s" % json.dumps(self.describe(node)))
         x = rect.x + rect.width // 2
         y = rect.y + rect.height // 2
         self.move_pointer(x, y)
-        self.xdotool("click", "1")
+        self.xdotool("click", str(button))
         return [x, y]
 
     def move_pointer(self, x, y):
@@ -398,7 +399,7 @@ class Driver:
             return {}
         if op == "click":
             node = self.find(request)
-            return {"node": self.describe(node), "at": self.click(node)}
+            return {"node": self.describe(node), "at": self.click(node, int(request.get("button", 1)))}
         if op == "drag":
             node = self.find(request)
             onto = self.find(dict(request["onto"], timeout=request.get("timeout", DEFAULT_TIMEOUT)))

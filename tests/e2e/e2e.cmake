@@ -11,6 +11,9 @@
 # - downloads: what ostrel-offline keeps is listed on the Downloads page and plays from its file; the
 #   album page's download action keeps an album offline and removes it again;
 # - Now Playing: an album played through ostrel-ctl shows in Now Playing, which Escape closes;
+# - the track's and the queue's actions: Now Playing's "Track actions" adds the playing track to the
+#   queue; "Add Queue to Playlist…" presents the sheet, which adds the queue to a playlist;
+# - a track table's columns: a column hidden on an album page stays hidden there and after a relaunch;
 # - the player's parts: the queue page and the lyrics page of an album started through ostrel-ctl;
 # - the settings' home rows: one dragged onto another (order stored, home follows), one switched off;
 # - a seek from the media controls while paused, shown at once in the toolbar and in Now Playing;
@@ -29,6 +32,8 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/DownloadsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NowPlayingJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlayerPartsJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TrackActionsJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ColumnLayoutJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlayOnJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SettingsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PausedSeekJourneyTest.cpp

@@ -130,6 +130,14 @@ void NowPlayingRig::servePlaylist(const QString &name)
     m_server->answer("createPlaylist " + name.toStdString(), created);
 }
 
+void NowPlayingRig::servePlaylists(const QString &name)
+{
+    Playlist listed;
+    listed.id = ItemID::jellyfin("p-" + name.toStdString());
+    listed.name = name.toStdString();
+    m_server->answer("playlists", std::vector<Playlist>{listed});
+}
+
 void NowPlayingRig::advance(int milliseconds)
 {
     m_noticeClock.advance(std::chrono::milliseconds(milliseconds));

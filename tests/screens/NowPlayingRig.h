@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE int callsStartingWith(const QString &prefix) const;
     // The server creates the playlist of that name.
     Q_INVOKABLE void servePlaylist(const QString &name);
+    // The server lists the user's playlists: one, of that name.
+    Q_INVOKABLE void servePlaylists(const QString &name);
     // The clock of the Now Playing notices.
     Q_INVOKABLE void advance(int milliseconds);
     Q_INVOKABLE void settle();

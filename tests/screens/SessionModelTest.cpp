@@ -77,6 +77,20 @@ TEST_F(SessionModelTest, aNewSessionStartsOnHomeAndForgetsTheLastCover)
     EXPECT_EQ(session->settings()->userName(), QStringLiteral("ada"));
 }
 
+TEST_F(SessionModelTest, columnLayoutsAreKeptInTheSettingsAndOutliveTheSession)
+{
+    makeSession();
+    const StoredColumns layout{std::vector{TrackColumn::number, TrackColumn::title}, {{TrackColumn::time, 90}}};
+    session->columnLayouts()->save(layout, TrackTableKind::album);
+    EXPECT_EQ(StoredColumns::load(TrackTableKind::album, *defaults), layout) << "written to the settings store";
+    EXPECT_FALSE(session->columnLayouts()->load(TrackTableKind::playlist)) << "each kind has its own layout";
+
+    // The next session (a relaunch) finds it.
+    session.reset();
+    makeSession();
+    EXPECT_EQ(session->columnLayouts()->load(TrackTableKind::album), layout);
+}
+
 TEST_F(SessionModelTest, openingAnAlbumFromTheSettingsTabGoesToTheLibraryTab)
 {
     makeSession();

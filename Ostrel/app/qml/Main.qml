@@ -247,5 +247,7 @@ ApplicationWindow {
         splashPlays: window.appModel.splashPlays
         // Every cover inside loads through the signed-in session's artwork images.
         OstrelEnvironment.artworkLoader: window.appModel.session ? window.appModel.session.artwork : null
+        // Every track table inside keeps its column layout in the signed-in session's store.
+        OstrelEnvironment.columnLayouts: window.appModel.session ? window.appModel.session.columnLayouts : null
     }
 }

@@ -9,6 +9,7 @@ import Ostrel.Screens
 //
 //     TrackMenu {
 //         track: modelData; actions: session.libraryActions; navigator: tabNavigator
+//         goToAction: null                   // function(kind, item): replaces the navigator's open
 //         showsGoToAlbum: true
 //         removeAction: null                 // a function: brings in "Remove from Queue"
 //         side: 28                           // the label's square; the whole square takes clicks
@@ -19,6 +20,7 @@ AbstractButton {
     property var track: null
     property LibraryActions actions: null
     property LibraryNavigator navigator: null
+    property var goToAction: null
     property bool showsGoToAlbum: false
     property var removeAction: null
     property real side: 28
@@ -67,6 +69,7 @@ AbstractButton {
         track: root.track
         actions: root.actions
         navigator: root.navigator
+        goToAction: root.goToAction
         showsGoToAlbum: root.showsGoToAlbum
         removeAction: root.removeAction
         onAddToPlaylistRequested: (tracks, title) => root.addRequest = presenter.makeRequest(tracks, title)

@@ -15,6 +15,8 @@ import Ostrel.Screens
 //         track: modelData                   // the track's JSON form
 //         actions: session.libraryActions    // LibraryActions
 //         navigator: tabNavigator            // LibraryNavigator; none: the go-to entries do nothing
+//         goToAction: null                   // function(kind, item): opens "album" or "browseArtist"
+//                                            // instead of the navigator (Now Playing leaves for it)
 //         showsGoToAlbum: true
 //         removeAction: null                 // a function: brings in "Remove from Queue"
 //         onAddToPlaylistRequested: (tracks, title) => …   // raise the add-to-playlist sheet
@@ -27,6 +29,7 @@ OstrelMenu {
     property var track: null
     property LibraryActions actions: null
     property LibraryNavigator navigator: null
+    property var goToAction: null
     property bool showsGoToAlbum: false
     property var removeAction: null
     signal addToPlaylistRequested(var tracks, string title)
@@ -60,6 +63,15 @@ OstrelMenu {
         return list;
     }
 
+    function goTo(kind, item) {
+        if (!item)
+            return;
+        if (goToAction)
+            goToAction(kind, item);
+        else if (navigator)
+            navigator.openRoute(kind, item);
+    }
+
     function choose(key) {
         if (!track || !actions)
             return;
@@ -77,18 +89,12 @@ OstrelMenu {
                 actions.download(track);
             break;
         }
-        case "goToAlbum": {
-            const album = actions.trackAlbum(track);
-            if (navigator && album)
-                navigator.openRoute("album", album);
+        case "goToAlbum":
+            goTo("album", actions.trackAlbum(track));
             break;
-        }
-        case "goToArtist": {
-            const artist = actions.trackArtist(track);
-            if (navigator && artist)
-                navigator.openRoute("browseArtist", artist);
+        case "goToArtist":
+            goTo("browseArtist", actions.trackArtist(track));
             break;
-        }
         case "removeFromQueue":
             if (removeAction)
                 removeAction();

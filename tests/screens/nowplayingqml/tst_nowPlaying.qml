@@ -227,4 +227,78 @@ TestCase {
         saveAs(screen, "Empty");
         tryCompare(model, "saveNotice", "Something went wrong. Try again.");
     }
+
+    function menuKeys(menu) {
+        const keys = [];
+        for (let i = 0; i < menu.count; ++i)
+            keys.push(menu.itemAt(i).objectName);
+        return keys;
+    }
+
+    function test_theTrackActionsOfferTheSharedTrackMenuAndAddToTheQueue() {
+        rig.playAlbum("a", 2);
+        const screen = makeScreen();
+        model.open();
+        const button = find(screen, "trackActions");
+        verify(button !== null && button.visible);
+        button.clicked();
+        const menu = find(screen, "trackMenuItems");
+        tryVerify(() => menu.visible);
+        compare(menuKeys(menu), ["playNext", "addToQueue", "startRadio", "addToPlaylist", "favourite", "download",
+                                 "goToAlbum", "goToArtist"]);
+        const queue = rig.session.makeQueueListModel(screen);
+        compare(queue.upcoming.length, 1);
+        menu.itemAt(1).triggered();
+        rig.settle();
+        tryVerify(() => queue.upcoming.length === 2);
+        compare(queue.upcoming[1].title, queue.current.title, "the playing track is added at the end");
+
+        // "Go to album" leaves Now Playing for the album page.
+        menu.popup();
+        tryVerify(() => menu.visible);
+        menu.itemAt(6).triggered();
+        compare(model.isOpen, false);
+    }
+
+    function test_theQueueRowsCarryTheTrackMenuAndOnlyUpNextRemoves() {
+        rig.playAlbum("a", 3);
+        const screen = makeScreen(600);
+        model.open();
+        model.show("queue");
+        const queue = rig.session.makeQueueListModel(screen);
+        tryVerify(() => queue.upcoming.length === 2);
+        const current = queue.current.id;
+        const upcoming = queue.upcoming[0].id;
+        tryVerify(() => find(screen, "entry:" + upcoming) !== null);
+        const upcomingMenu = find(find(screen, "entry:" + upcoming), "trackMenu").menu;
+        const currentMenu = find(find(screen, "entry:" + current), "trackMenu").menu;
+        upcomingMenu.rebuild();
+        currentMenu.rebuild();
+        compare(menuKeys(upcomingMenu), ["playNext", "addToQueue", "startRadio", "addToPlaylist", "favourite",
+                                         "download", "goToAlbum", "goToArtist", "removeFromQueue"]);
+        compare(menuKeys(currentMenu), ["playNext", "addToQueue", "startRadio", "addToPlaylist", "favourite",
+                                        "download", "goToAlbum", "goToArtist"]);
+        upcomingMenu.itemAt(8).triggered();
+        rig.settle();
+        tryVerify(() => queue.upcoming.length === 1);
+    }
+
+    function test_addingTheQueueToAPlaylistPresentsTheSheet() {
+        rig.playAlbum("a", 2);
+        const screen = makeScreen();
+        model.open();
+        const presenter = find(screen, "queueAddToPlaylist");
+        compare(presenter.sheet, null);
+        rig.servePlaylists("Drive");
+        model.addQueueToPlaylist();
+        tryVerify(() => presenter.sheet !== null);
+        compare(presenter.sheet.request.tracks.length, 2);
+        compare(presenter.sheet.request.title, "Queue");
+        verify(presenter.sheet.visible);
+        tryVerify(() => findChild(presenter.sheet.contentItem, "playlist:p-Drive") !== null, 5000,
+                  "the sheet lists the user's playlists");
+        presenter.sheet.close();
+        tryCompare(model, "hasAddRequest", false);
+        tryCompare(presenter, "sheet", null);
+    }
 }

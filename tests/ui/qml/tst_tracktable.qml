@@ -36,6 +36,22 @@ TestCase {
             layoutStore: layouts
         }
     }
+    // Tables that take the window's store from the environment, as the session's pages do.
+    ColumnLayoutStore { id: windowLayouts }
+    Component {
+        id: windowComponent
+        Item {
+            width: 700
+            height: 400
+            OstrelEnvironment.columnLayouts: windowLayouts
+            property alias table: environmentTable
+            OstrelTrackTable {
+                id: environmentTable
+                anchors.fill: parent
+                kind: "album"
+            }
+        }
+    }
     Component {
         id: fieldComponent
         TextField { width: 200 }
@@ -154,6 +170,30 @@ TestCase {
         layouts.storeText("playlist", "{\"visible\":[\"bogus\"],\"widths\":[]}");
         const third = makeTable();
         compare(third.trackTableModel.columns.count, 5, "an unreadable layout gives the defaults");
+    }
+
+    function columnNames(table) {
+        const columns = table.trackTableModel.columns;
+        const names = [];
+        for (let i = 0; i < columns.count; ++i)
+            names.push(columns.data(columns.index(i, 0), Qt.UserRole + 1));
+        return names;
+    }
+
+    function test_tablesWithoutAStoreOfTheirOwnShareTheWindowsStore() {
+        const first = createTemporaryObject(windowComponent, testCase, {});
+        first.table.tracks = someTracks;
+        tryCompare(first.table.trackTableModel, "count", someTracks.length);
+        compare(first.table.trackTableModel.layoutStore, windowLayouts);
+        first.table.trackTableModel.toggleColumn("artist");
+        compare(JSON.parse(windowLayouts.storedText("album")).visible, ["number", "title", "time", "favourite"]);
+        first.destroy();
+
+        // A table of the same kind opened later (the page shown again) opens with that layout.
+        const second = createTemporaryObject(windowComponent, testCase, {});
+        second.table.tracks = someTracks;
+        tryCompare(second.table.trackTableModel, "count", someTracks.length);
+        compare(columnNames(second.table), ["number", "title", "time", "favourite"]);
     }
 
     function test_headerClickSortsAndShowsTheArrow() {
