@@ -81,7 +81,10 @@ QString ArtistsBrowserTexts::allTitle(bool counted, int64_t count, const char *n
     return QStringLiteral("All (") + QString::fromStdString(countText(count, noun)) + QStringLiteral(")");
 }
 
-ArtistsBrowserColumns::ArtistsBrowserColumns(QObject *parent) : QObject(parent) {}
+ArtistsBrowserColumns::ArtistsBrowserColumns(QObject *parent) : QObject(parent)
+{
+    connect(this, &ArtistsBrowserColumns::changed, this, &ArtistsBrowserColumns::statusTextChanged);
+}
 
 ArtistsBrowserColumns::~ArtistsBrowserColumns() = default;
 
@@ -142,7 +145,8 @@ void ArtistsBrowserColumns::setDownloadedBytes(const QVariant &bytes)
     if (bytes == m_downloadedBytes)
         return;
     m_downloadedBytes = bytes;
-    emit changed();
+    emit downloadedBytesChanged();
+    emit statusTextChanged();
 }
 
 bool ArtistsBrowserColumns::hasCompilations() const

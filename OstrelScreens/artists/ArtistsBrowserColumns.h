@@ -54,14 +54,15 @@ class ArtistsBrowserColumns : public QObject {
     Q_PROPERTY(ostrel::CompilationList *compilations READ compilations WRITE setCompilations NOTIFY modelChanged)
     // [artists column, albums column] as OstrelColumnBrowser takes them.
     Q_PROPERTY(QVariantList columns READ columns NOTIFY changed)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     Q_PROPERTY(QVariantList tracks READ tracks NOTIFY changed)
     // {id, count, revision, accessorySize} per visible block; the accessory side is given by the page.
     Q_PROPERTY(QVariantList blocks READ blocks NOTIFY changed)
     Q_PROPERTY(double coverSide READ coverSide WRITE setCoverSide NOTIFY coverSideChanged)
     Q_PROPERTY(double gutter READ gutter WRITE setGutter NOTIFY coverSideChanged)
-    // The size of the visible tracks' downloaded copies, as the page reads it (undefined: none).
-    Q_PROPERTY(QVariant downloadedBytes READ downloadedBytes WRITE setDownloadedBytes NOTIFY changed)
+    // The size of the visible tracks' downloaded copies, as the page reads it (undefined: none). The page
+    // works it out from tracks, so a change of it tells only the status text, never the tracks.
+    Q_PROPERTY(QVariant downloadedBytes READ downloadedBytes WRITE setDownloadedBytes NOTIFY downloadedBytesChanged)
     Q_PROPERTY(bool hasCompilations READ hasCompilations NOTIFY changed)
     Q_PROPERTY(int artistCount READ artistCount NOTIFY changed)
     Q_PROPERTY(int shownAlbumCount READ shownAlbumCount NOTIFY changed)
@@ -104,6 +105,8 @@ signals:
     void modelChanged();
     void changed();
     void coverSideChanged();
+    void downloadedBytesChanged();
+    void statusTextChanged();
 
 private:
     QPointer<ArtistsBrowserModel> m_model;

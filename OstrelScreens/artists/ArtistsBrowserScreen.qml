@@ -21,12 +21,12 @@ Item {
     Component.onCompleted: model.reload()
 
     ArtistsBrowserColumns {
-        id: columns
+        id: browserData
         model: root.model
         compilations: root.compilations
         coverSide: root.isRail ? 64 : 128
         gutter: root.isRail ? 104 : 168
-        downloadedBytes: root.actions && root.actions.revision >= 0 ? root.actions.downloadedBytes(columns.tracks)
+        downloadedBytes: root.actions && root.actions.revision >= 0 ? root.actions.downloadedBytes(browserData.tracks)
                                                                     : undefined
     }
 
@@ -34,10 +34,10 @@ Item {
         id: browser
         objectName: "columnBrowser"
         width: root.width
-        columns: columns.columns
+        columns: browserData.columns
         storedHeight: root.model.browserHeight
         maxHeight: root.height / 2
-        onSelect: (column, id) => columns.choose(column, id)
+        onSelect: (column, id) => browserData.choose(column, id)
         onHeightEdited: height => root.model.browserHeight = height
     }
     Item {
@@ -47,7 +47,7 @@ Item {
             anchors.fill: parent
             sourceComponent: {
                 if (root.model.artistsState !== "ready" && root.model.artistsState !== "loading"
-                        && columns.artistCount === 0)
+                        && browserData.artistCount === 0)
                     return artistsFailure;
                 if (root.model.selectionKind === "artist")
                     return artistPane;
@@ -61,9 +61,11 @@ Item {
         id: status
         objectName: "statusLine"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        visible: columns.statusText !== ""
+        visible: browserData.statusText !== ""
         height: visible ? implicitHeight : 0
-        text: columns.statusText
+        text: browserData.statusText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     Component {
@@ -79,7 +81,7 @@ Item {
     Component {
         id: artistPane
         Item {
-            readonly property bool hasBlocks: columns.tracks.length > 0
+            readonly property bool hasBlocks: browserData.tracks.length > 0
             Column {
                 width: parent.width
                 visible: !parent.hasBlocks
@@ -109,7 +111,7 @@ Item {
                     width: parent.width
                     visible: root.model.selectedArtistName !== ""
                     model: root.model
-                    photo: columns.artistPhoto
+                    photo: browserData.artistPhoto
                 }
                 LoadFailure {
                     width: parent.width
@@ -128,7 +130,7 @@ Item {
     Component {
         id: soloPane
         Item {
-            readonly property bool hasBlocks: columns.tracks.length > 0
+            readonly property bool hasBlocks: browserData.tracks.length > 0
             Column {
                 width: parent.width
                 visible: !parent.hasBlocks
@@ -172,14 +174,14 @@ Item {
         Item {
             AlbumCoverGrid {
                 anchors.fill: parent
-                visible: columns.shownAlbumCount > 0
+                visible: browserData.shownAlbumCount > 0
                 albums: root.model.shownAlbums
                 queueActions: root.queueActions
                 onChosen: albumID => root.model.chooseAlbum(albumID)
             }
             Column {
                 width: parent.width
-                visible: columns.shownAlbumCount === 0
+                visible: browserData.shownAlbumCount === 0
                 Waiting {
                     width: parent.width
                     visible: root.model.albumsState === "loading"
@@ -203,18 +205,18 @@ Item {
         id: trackTable
         ContextTrackTable {
             objectName: "artistTracks"
-            tracks: columns.tracks
+            tracks: browserData.tracks
             kind: "artist"
             defaultColumns: ["number", "title", "time", "plays", "favourite"]
             narrowColumns: ["number", "title", "time", "favourite"]
-            blocks: columns.blocks
-            gutter: columns.gutter
+            blocks: browserData.blocks
+            gutter: browserData.gutter
             actions: root.actions
             navigator: root.navigator
             playContextTitle: "Artists"
             showsGoToAlbum: true
             fitsRows: false
-            playShownAction: (tracks, index) => columns.playShown(tracks, index)
+            playShownAction: (tracks, index) => browserData.playShown(tracks, index)
             // The album blocks' headings and covers, drawn by the table's rows.
             Component.onCompleted: {
                 table.blockHeading = blockHeading;
@@ -225,18 +227,18 @@ Item {
     Component {
         id: blockHeading
         ArtistBlockHeading {
-            readonly property var info: columns.tracks.length >= 0 ? columns.block(parent.blockIndex) : ({})
+            readonly property var info: browserData.tracks.length >= 0 ? browserData.block(parent.blockIndex) : ({})
             title: info.title || ""
             isCompilation: !!info.isCompilation
             metas: info.metas || []
-            gutter: columns.gutter
-            onOpen: columns.openAlbum(parent.blockIndex, root.navigator)
+            gutter: browserData.gutter
+            onOpen: browserData.openAlbum(parent.blockIndex, root.navigator)
         }
     }
     Component {
         id: blockCover
         OstrelCover {
-            readonly property var info: columns.tracks.length >= 0 ? columns.block(parent.blockIndex) : ({})
+            readonly property var info: browserData.tracks.length >= 0 ? browserData.block(parent.blockIndex) : ({})
             artwork: info.artwork || null
             title: info.title || ""
         }

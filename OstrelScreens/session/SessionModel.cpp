@@ -207,6 +207,20 @@ void SessionModel::browseArtist(const Artist &artist)
 {
     closeNowPlaying();
     m_library.artistsBrowser()->select(ArtistsBrowserModel::Selection::ofArtist(artist.id));
+    // Asked from a pushed page (an album's artist link, a track's "Go to artist"), the browser is
+    // pushed above that page on its own tab, so Back returns to it (the section under it stays).
+    if (m_tab != SessionTab::settings) {
+        LibraryNavigator *here = navigatorOf(m_tab);
+        const LibraryRoute browser = LibraryRoute::category(LibraryCategory::artists);
+        if (!here->path().empty()) {
+            if (here->path().back() != browser) {
+                std::vector<LibraryRoute> path = here->path();
+                path.push_back(browser);
+                here->setPath(std::move(path));
+            }
+            return;
+        }
+    }
     if (m_libraryNavigator.selected() != LibraryCategory::artists)
         m_libraryNavigator.setSelected(LibraryCategory::artists);
     if (m_libraryNavigator.isRail())

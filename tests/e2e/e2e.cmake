@@ -5,6 +5,8 @@
 # The journeys, one program (their sources compile together):
 # - sign-in; the signed-in window (tabs, shortcuts, settings, typing);
 # - the library's pages: the albums category, an album page and its play disc following the player;
+# - the library's links: the artists browser's tracks, the album's artist link and Back, a playlist
+#   row played from its table keeping the playlist;
 # - the search page (Ctrl+F, results, nothing found) and a playlist page (its entries, two rows removed
 #   in one request);
 # - the home page: its rows over a fake library, and a station that plays;
@@ -27,6 +29,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/SignInJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SessionJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LibraryPagesJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LibraryLinksJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SearchAndPlaylistJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DownloadsJourneyTest.cpp

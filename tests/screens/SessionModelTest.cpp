@@ -136,6 +136,33 @@ TEST_F(SessionModelTest, anArtistIsBrowsedInTheLibraryWithTheRailsSectionPage)
     }
 }
 
+TEST_F(SessionModelTest, anArtistAskedFromAPushedPageIsBrowsedAboveItSoBackReturnsThere)
+{
+    makeSession();
+    const LibraryRoute album = LibraryRoute::album(albumNamed("a1"));
+    const LibraryRoute browser = LibraryRoute::category(LibraryCategory::artists);
+    server->answer("artistTracks r1", ArtistTracks{});
+    for (const SessionTab tab : {SessionTab::home, SessionTab::library, SessionTab::search}) {
+        session->select(tab);
+        LibraryNavigator *here = tab == SessionTab::home     ? session->homeNavigator()
+                                 : tab == SessionTab::search ? session->searchNavigator()
+                                                             : session->libraryNavigator();
+        session->libraryNavigator()->setSelected(LibraryCategory::albums);
+        here->setPath({album});
+        here->open(LibraryRoute::browseArtist(artistNamed("r1")));
+        EXPECT_EQ(session->tab(), tab);
+        EXPECT_EQ(here->path(), (std::vector{album, browser}));
+        EXPECT_EQ(session->libraryNavigator()->selected(), LibraryCategory::albums) << "the section under stays";
+        EXPECT_EQ(session->libraryModel()->artistsBrowser()->selection(),
+                  ArtistsBrowserModel::Selection::ofArtist(ItemID::jellyfin("r1")));
+        // Asked again from the browser itself, nothing more is pushed.
+        here->open(LibraryRoute::browseArtist(artistNamed("r1")));
+        EXPECT_EQ(here->path(), (std::vector{album, browser}));
+        here->popTo(1);
+        EXPECT_EQ(here->path(), std::vector{album}) << "Back returns to the album";
+    }
+}
+
 TEST_F(SessionModelTest, showingSearchClosesNowPlayingEmptiesTheSearchStackAndAsksForTheField)
 {
     makeSession();

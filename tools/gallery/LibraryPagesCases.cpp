@@ -13,6 +13,7 @@
 #include "OstrelStore/artwork/ArtworkDiskCache.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -49,20 +50,35 @@ constexpr ShownAlbum shownAlbums[] = {
     {"va2", "Jazz Standards", "Various Artists", 2001},
 };
 
-nlohmann::json albumItem(const ShownAlbum &album)
+// An artist's id as Jellyfin writes one (32 hex digits), made from the name.
+std::string artistID(const std::string &name)
 {
-    return {
-        {"Name", album.title},
-        {"Id", album.id},
-        {"Type", "MusicAlbum"},
-        {"SortName", album.title},
-        {"AlbumArtist", album.artist},
-        {"AlbumArtists", nlohmann::json::array({{{"Name", album.artist}, {"Id", std::string("ar-") + album.artist}}})},
-        {"ProductionYear", album.year},
-        {"ImageTags", {{"Primary", std::string("tag-") + album.id}}}};
+    return QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Md5).toHex().toStdString();
 }
 
-nlohmann::json trackItem(int index, const std::string &album, int disc)
+// Albums on which an artist only takes part, with the number of that artist's tracks on each; an
+// artist's own albums give it four tracks each.
+struct Appearance {
+    const char *album;
+    const char *artist;
+    int tracks;
+};
+constexpr Appearance appearances[] = {{"va2", "Miles Grey", 3}, {"va1", "Joni Marsh", 2}};
+constexpr int ownTracks = 4;
+
+nlohmann::json albumItem(const ShownAlbum &album)
+{
+    return {{"Name", album.title},
+            {"Id", album.id},
+            {"Type", "MusicAlbum"},
+            {"SortName", album.title},
+            {"AlbumArtist", album.artist},
+            {"AlbumArtists", nlohmann::json::array({{{"Name", album.artist}, {"Id", artistID(album.artist)}}})},
+            {"ProductionYear", album.year},
+            {"ImageTags", {{"Primary", std::string("tag-") + album.id}}}};
+}
+
+nlohmann::json trackItem(int index, const std::string &album, int disc, const std::string &albumTitle = "Kind of Grey")
 {
     static const char *const titles[] = {"So What",    "Freddie Slowly", "Blue in Grey", "All Greys", "Flamingo Sketch",
                                          "Milestones", "Round Midnight", "Nardis",       "Solar",     "Walkin'"};
@@ -71,7 +87,7 @@ nlohmann::json trackItem(int index, const std::string &album, int disc)
             {"Type", "Audio"},
             {"RunTimeTicks", int64_t(180 + 37 * index) * 10000000},
             {"AlbumId", album},
-            {"Album", "Kind of Grey"},
+            {"Album", albumTitle},
             {"AlbumArtist", "Miles Grey"},
             {"Artists", nlohmann::json::array({index == 3 ? "Miles Grey & Trio" : "Miles Grey"})},
             {"IndexNumber", index + 1},
@@ -105,10 +121,29 @@ private:
         if (path.endsWith(QLatin1String("/Artists/AlbumArtists")) || path.endsWith(QLatin1String("/Artists"))) {
             for (const char *name : {"Ada Lind", "Eleni K.", "Joni Marsh", "Miles Grey", "The Quartet", "Zoë Brandt"})
                 items.push_back({{"Name", name},
-                                 {"Id", std::string("ar-") + name},
+                                 {"Id", artistID(name)},
                                  {"Type", "MusicArtist"},
                                  {"Genres", nlohmann::json::array({"Jazz"})},
                                  {"ImageTags", {{"Primary", std::string("photo-") + name}}}});
+        } else if (query.hasQueryItem(QStringLiteral("artistIds"))) {
+            // An artist's albums (its own and those it takes part in) or their tracks by that artist.
+            const std::string artist = query.queryItemValue(QStringLiteral("artistIds")).toStdString();
+            for (const ShownAlbum &album : shownAlbums) {
+                int tracks = artistID(album.artist) == artist ? ownTracks : 0;
+                for (const Appearance &appearance : appearances)
+                    if (appearance.album == std::string(album.id) && artistID(appearance.artist) == artist)
+                        tracks = appearance.tracks;
+                if (tracks == 0)
+                    continue;
+                if (type == QLatin1String("MusicAlbum")) {
+                    nlohmann::json item = albumItem(album);
+                    item["ChildCount"] = 10;
+                    items.push_back(std::move(item));
+                } else {
+                    for (int i = 0; i < tracks; ++i)
+                        items.push_back(trackItem(i, album.id, 1, album.title));
+                }
+            }
         } else if (type == QLatin1String("Audio") && query.hasQueryItem(QStringLiteral("parentId"))) {
             const std::string album = query.queryItemValue(QStringLiteral("parentId")).toStdString();
             for (int i = 0; i < 10; ++i)
@@ -194,7 +229,7 @@ public:
             album.id = ItemID::jellyfin(shown.id);
             album.title = shown.title;
             album.artist = shown.artist;
-            album.artistID = ItemID::jellyfin(std::string("ar-") + shown.artist);
+            album.artistID = ItemID::jellyfin(artistID(shown.artist));
             album.year = shown.year;
             album.artwork = Artwork{album.id, std::string("tag-") + shown.id};
             m_session->selectNamed(QStringLiteral("library"));
@@ -206,7 +241,7 @@ public:
     {
         m_artist = name;
         m_session->showCategoryNamed(QStringLiteral("artists"));
-        m_session->libraryModel()->artistsBrowser()->selectArtist(QStringLiteral("ar-") + name);
+        m_session->libraryModel()->artistsBrowser()->selectArtist(QString::fromStdString(artistID(name.toStdString())));
     }
 
 private:

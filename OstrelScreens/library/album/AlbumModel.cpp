@@ -12,6 +12,9 @@ AlbumModel::AlbumModel(Album seed, LibraryContext context, QObject *parent)
 {
     if (m_context.edits)
         connect(m_context.edits.get(), &LibraryEdits::revisionChanged, this, &AlbumModel::bumpRevision);
+    // The shown copy, the counts and the status line follow a download of the album as it goes.
+    if (m_context.downloads)
+        m_context.downloads->onChanged(this, [this] { bumpRevision(); });
 }
 
 AlbumModel::~AlbumModel() = default;

@@ -5,7 +5,8 @@ import Ostrel.Screens
 
 // The "Library" page: the eight categories with their counts. When the window's fold splits it, the
 // list stands in a leading pane 320 wide over the scrim and the selected category fills the trailing
-// pane (a click switches it at once); otherwise one scrolling list whose rows open the category page.
+// pane (a click switches it at once); otherwise one scrolling list under the page's title whose rows
+// open the category page.
 // Loads the library counts when shown, unless they are held.
 Item {
     id: root
@@ -32,18 +33,31 @@ Item {
         anchors.fill: parent
         sourceComponent: root.splits ? panes : single
     }
+    // One list under the window's toolbar band (the top safe inset), the page's title over its rows.
     Component {
         id: single
-        Flickable {
-            contentHeight: singleList.height
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            LibraryCategoryList {
-                id: singleList
+        Item {
+            Flickable {
+                y: root.OstrelEnvironment.safeInsets.top
                 width: parent.width
-                library: root.library
-                onChosen: category => root.choose(category)
+                height: parent.height - y
+                contentHeight: singleColumn.height
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                Column {
+                    id: singleColumn
+                    width: parent.width
+                    PageTitle {
+                        width: parent.width
+                        title: "Library"
+                    }
+                    LibraryCategoryList {
+                        width: parent.width
+                        library: root.library
+                        onChosen: category => root.choose(category)
+                    }
+                }
             }
         }
     }

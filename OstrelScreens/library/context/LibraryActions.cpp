@@ -146,20 +146,23 @@ void LibraryActions::toggleFavourite(const QVariant &track)
 
 namespace {
 
+// Arguments of a co_await as locals: GCC 12 frees temporaries of a co_await expression twice.
 QCoro::Task<void> playNextOf(QPointer<Player> player, Track track)
 {
     std::vector<Track> tracks;
     tracks.push_back(std::move(track));
+    std::optional<PlayContext> context;
     if (player)
-        co_await player->playNext(std::move(tracks));
+        co_await player->playNext(std::move(tracks), std::move(context));
 }
 
 QCoro::Task<void> addToQueueOf(QPointer<Player> player, Track track)
 {
     std::vector<Track> tracks;
     tracks.push_back(std::move(track));
+    std::optional<PlayContext> context;
     if (player)
-        co_await player->addToQueue(std::move(tracks));
+        co_await player->addToQueue(std::move(tracks), std::move(context));
 }
 
 QCoro::Task<void> startRadioOf(QPointer<Player> player, Track track)
@@ -167,14 +170,17 @@ QCoro::Task<void> startRadioOf(QPointer<Player> player, Track track)
     if (!player)
         co_return;
     const MixSeed seed = MixSeed::track(track.id);
-    co_await player->startRadio(RadioSource::seed(seed), PlayContext::radio(seed, track.title, track.artwork), true);
+    RadioSource source = RadioSource::seed(seed);
+    PlayContext context = PlayContext::radio(seed, track.title, track.artwork);
+    co_await player->startRadio(std::move(source), std::move(context), true);
 }
 
 QCoro::Task<void> playOf(QPointer<Player> player, std::vector<Track> tracks, std::optional<int64_t> index,
                          PlayContext context)
 {
+    std::optional<PlayContext> shown = std::move(context);
     if (player)
-        co_await player->play(std::move(tracks), index, false, std::move(context), true);
+        co_await player->play(std::move(tracks), index, false, std::move(shown), true);
 }
 
 } // namespace

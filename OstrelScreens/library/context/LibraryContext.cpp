@@ -14,6 +14,12 @@ DownloadStoreLibrary::DownloadStoreLibrary(std::shared_ptr<DownloadStore> store,
     : m_store(std::move(store)), m_network(std::move(network))
 {}
 
+void DownloadStoreLibrary::onChanged(QObject *receiver, std::function<void()> changed) const
+{
+    if (m_store)
+        QObject::connect(m_store.get(), &DownloadStore::revisionChanged, receiver, std::move(changed));
+}
+
 DownloadState DownloadStoreLibrary::downloadState(const CollectionRef &collection) const
 {
     return m_store->downloadState(collection);

@@ -109,6 +109,9 @@ public:
     // The bytes on disk of those of the tracks that are downloaded (the store's collectionBytes); 0
     // unless a store says so.
     virtual int64_t collectionBytes(const std::vector<Track> &) const { return 0; }
+    // Calls changed (on receiver's thread, while receiver lives) whenever what these answers tell may
+    // have moved: a download's progress, its end, a removal. Nothing unless a store says so.
+    virtual void onChanged(QObject *, std::function<void()>) const {}
 };
 
 class DownloadStoreLibrary final : public LibraryDownloads {
@@ -137,6 +140,7 @@ public:
     int64_t collectionBytes(const std::vector<Track> &tracks) const override;
 
     const std::shared_ptr<DownloadStore> &store() const { return m_store; }
+    void onChanged(QObject *receiver, std::function<void()> changed) const override;
 
 private:
     std::shared_ptr<DownloadStore> m_store;

@@ -80,12 +80,16 @@ QCoro::Task<void> FolderModel::load(CancelToken token)
         setState(loadState(*failure));
 }
 
+// Arguments of a co_await as locals: GCC 12 frees temporaries of a co_await expression twice.
 QCoro::Task<void> FolderModel::play(int64_t startIndex)
 {
     const QPointer<Player> player = m_context.player;
     if (!player)
         co_return;
-    co_await player->play(tracks(), startIndex, false, PlayContext{title()}, true);
+    std::vector<Track> list = tracks();
+    std::optional<int64_t> start = startIndex;
+    std::optional<PlayContext> context = PlayContext{title()};
+    co_await player->play(std::move(list), start, false, std::move(context), true);
 }
 
 QCoro::Task<void> FolderModel::shuffle()
@@ -93,7 +97,10 @@ QCoro::Task<void> FolderModel::shuffle()
     const QPointer<Player> player = m_context.player;
     if (!player)
         co_return;
-    co_await player->play(tracks(), std::nullopt, true, PlayContext{title()}, true);
+    std::vector<Track> list = tracks();
+    std::optional<int64_t> start;
+    std::optional<PlayContext> context = PlayContext{title()};
+    co_await player->play(std::move(list), start, true, std::move(context), true);
 }
 
 QVariant FolderModel::indexValue() const

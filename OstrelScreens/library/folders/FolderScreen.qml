@@ -34,9 +34,11 @@ Item {
     }
     Component.onCompleted: model.reload()
 
+    // The folder's own head names it.
     PageTitle {
         id: pageTitle
         title: root.model.title
+        showsHead: false
     }
 
     component FolderBand: OstrelActionBand {

@@ -64,6 +64,7 @@ QCoro::Task<void> GenreModel::load(CancelToken token)
         reportServerError(m_context.onServerError, *failure);
 }
 
+// Arguments of a co_await as locals: GCC 12 frees temporaries of a co_await expression twice.
 QCoro::Task<void> GenreModel::play(LibraryPlayOrder order)
 {
     if (order.kind() == LibraryPlayOrder::Kind::sorted)
@@ -72,8 +73,9 @@ QCoro::Task<void> GenreModel::play(LibraryPlayOrder order)
     context.title = m_genre.name;
     QPointer<GenreModel> self(this);
     const LibraryContext library = m_context;
+    LibraryScope scope = LibraryScope::genre(m_genre.members);
     const std::optional<std::string> outcome =
-        co_await library.play(LibraryScope::genre(m_genre.members), std::move(order), std::move(context));
+        co_await library.play(std::move(scope), std::move(order), std::move(context));
     if (self)
         setNotice(outcome);
 }
@@ -85,7 +87,9 @@ QCoro::Task<void> GenreModel::startRadio()
         co_return;
     const MixSeed seed = MixSeed::genre(m_genre.id);
     QPointer<GenreModel> self(this);
-    co_await player->startRadio(RadioSource::seed(seed), PlayContext::radio(seed, m_genre.name, std::nullopt), true);
+    RadioSource source = RadioSource::seed(seed);
+    PlayContext context = PlayContext::radio(seed, m_genre.name, std::nullopt);
+    co_await player->startRadio(std::move(source), std::move(context), true);
     if (self && player)
         setNotice(player->notice());
 }

@@ -40,9 +40,12 @@ Item {
     }
     Component.onCompleted: model.reload()
 
+    // The chrome's title; the single column shows it at its top (the two panes name the genre in
+    // their head).
     PageTitle {
         id: pageTitle
         title: root.model.name
+        showsHead: false
     }
 
     // The band of Play, Shuffle and Radio, and the notice line of the last start.
@@ -170,6 +173,11 @@ Item {
             header: Component {
                 Column {
                     width: parent ? parent.width : 0
+                    PageTitle {
+                        objectName: "genreTitle"
+                        width: parent.width
+                        title: root.model.name
+                    }
                     BandBlock {
                         page: root
                         width: parent.width

@@ -313,6 +313,15 @@ void PlaylistModel::playFrom(int index)
     m_tasks.start(play(index));
 }
 
+void PlaylistModel::playShown(const QVariant &tracks, int index)
+{
+    Player *player = m_context.player.data();
+    std::vector<Track> shown = trackValues::tracks(tracks);
+    if (!player || shown.empty())
+        return;
+    m_tasks.start(player->play(std::move(shown), index, false, PlayContext::playlist(m_seed), true));
+}
+
 void PlaylistModel::playShuffled()
 {
     m_tasks.start(shuffle());

@@ -159,6 +159,9 @@ public:
     // online after it (the desktop pages).
     Q_INVOKABLE void loadForPage(bool refreshes);
     Q_INVOKABLE void playFrom(int index);
+    // The track table's play: the tracks as it shows them (JSON forms, in its order) from index, with
+    // the playlist as the play context.
+    Q_INVOKABLE void playShown(const QVariant &tracks, int index);
     Q_INVOKABLE void playShuffled();
     Q_INVOKABLE void togglePlayback();
     Q_INVOKABLE void playRadio();

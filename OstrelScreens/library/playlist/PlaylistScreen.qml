@@ -187,6 +187,8 @@ Item {
                                 symbol: root.playItem.symbol
                                 label: root.playItem.label
                                 size: 48
+                                // What the disc plays, for assistive technology.
+                                Accessible.description: root.model.name
                                 onClicked: root.model.togglePlayback()
                             }
                             OstrelQuietActionButton {
@@ -272,6 +274,7 @@ Item {
                     actions: root.actions
                     navigator: root.navigator
                     playContextTitle: root.model.name
+                    playShownAction: (tracks, index) => root.model.playShown(tracks, index)
                     showsGoToAlbum: true
                     fitsRows: false
                     removeAction: root.model.canEditEntries ? (offsets => root.model.removeRows(offsets)) : null

@@ -50,11 +50,6 @@ Item {
     }
     Component.onCompleted: takeFocusRequest()
 
-    PageTitle {
-        id: title
-        title: "Search"
-    }
-
     // The field the page shows (the side-by-side layout has its own in the leading pane).
     readonly property Item field: sideBySide ? sideField : mainField
 
@@ -141,9 +136,14 @@ Item {
                                                           root.OstrelEnvironment.safeInsets.bottom,
                                                           root.OstrelEnvironment.safeInsets.trailing)
         visible: !root.sideBySide
-        topPadding: root.hasField ? 8 : 0
+        topPadding: root.hasField && !pageHead.visible ? 8 : 0
         spacing: 8
 
+        PageTitle {
+            id: pageHead
+            width: parent.width
+            title: "Search"
+        }
         SearchField {
             id: mainField
             objectName: "searchField"

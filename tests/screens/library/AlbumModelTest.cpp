@@ -2,7 +2,10 @@
 // on disk offline, no request), the server's detail otherwise, the unreachable fall-back, stale and
 // cancelled loads, and the values the page reads.
 #include "OstrelScreens/library/album/AlbumModel.h"
+#include "OstrelScreens/library/album/AlbumPage.h"
 #include "tests/screens/library/DetailFixture.h"
+
+#include <QSignalSpy>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -209,6 +212,36 @@ TEST_F(DetailFixture, theAlbumsDownloadActionsNameTheShownAlbum)
     awaitBlocking(model.removeDownload());
     EXPECT_EQ(downloads->requests,
               (std::vector<std::string>{"download album:jellyfin:z", "removeDownload album:jellyfin:z"}));
+}
+
+// The page follows a download while it is shown: the status line counts what is done, then gives the
+// size on disk, and the shown copy becomes the download's, each as the store tells of the change.
+TEST_F(DetailFixture, theAlbumPageFollowsADownloadWhileShown)
+{
+    server->answer("albumDetail z", AlbumDetail{albumNamed("z"), {track(1), track(2), track(3)}});
+    AlbumPage page(albumNamed("z"), makeLibrary());
+    awaitBlocking(page.model()->load());
+    ASSERT_EQ(page.trackCount(), 3);
+    EXPECT_FALSE(page.statusText().contains("download"));
+    QSignalSpy shown(&page, &AlbumPage::shownChanged);
+
+    downloads->albums["z"] = {track(1), track(2), track(3)};
+    downloads->missing = {"t2", "t3"};
+    downloads->states["album:jellyfin:z"] = DownloadState::downloading(1, 3);
+    downloads->notifyChanged();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(page.statusText().endsWith("downloading 1 of 3")) << page.statusText().toStdString();
+
+    Album kept = albumNamed("z", "Blue (kept)");
+    downloads->savedAlbums["z"] = kept;
+    downloads->missing.clear();
+    downloads->states.erase("album:jellyfin:z");
+    downloads->whole.insert("album:jellyfin:z");
+    downloads->sizes = {{"t1", 4'000'000}, {"t2", 4'000'000}, {"t3", 4'000'000}};
+    downloads->notifyChanged();
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(page.title(), "Blue (kept)");
+    EXPECT_TRUE(page.statusText().endsWith("MB downloaded")) << page.statusText().toStdString();
 }
 
 } // namespace

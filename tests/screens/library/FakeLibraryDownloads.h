@@ -4,6 +4,9 @@
 // whether the computer is online. Renames and sync passes are recorded.
 #include "OstrelScreens/library/context/LibraryContext.h"
 
+#include <QPointer>
+
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -120,6 +123,17 @@ public:
         requests.push_back("removeDownload " + collection.id());
         co_return;
     }
+    void onChanged(QObject *receiver, std::function<void()> changed) const override
+    {
+        listeners.emplace_back(receiver, std::move(changed));
+    }
+    // Tells the listeners, as the store does after a change.
+    void notifyChanged() const
+    {
+        for (const auto &[receiver, changed] : listeners)
+            if (receiver)
+                changed();
+    }
     std::vector<Album> downloadedAlbums() const override { return listedAlbums; }
     std::vector<Artist> downloadedArtists() const override { return listedArtists; }
     std::vector<Playlist> downloadedPlaylists() const override { return listedPlaylists; }
@@ -153,6 +167,8 @@ public:
     std::vector<std::string> requests; // "download <collection id>", "removeDownload <collection id>"
 
 private:
+    mutable std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+
     std::vector<Track> held(std::vector<Track> stored) const
     {
         std::erase_if(stored, [&](const Track &track) { return missing.contains(track.id.rawValue); });

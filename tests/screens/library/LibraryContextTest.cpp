@@ -3,6 +3,8 @@
 // (revision, download store, watch model). Over a real Player with a fake engine and a scripted
 // server, fake downloads and a watch model over memory settings.
 #include "OstrelCore/watch/WatchSettings.h"
+#include "OstrelScreens/library/folders/FolderModel.h"
+#include "OstrelScreens/library/genres/GenreModel.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
 #include "tests/playback/PlayerFixture.h"
 #include "tests/screens/library/FakeLibraryDownloads.h"
@@ -285,6 +287,49 @@ TEST_F(LibraryPlayTest, nothingToPlayOrAFailureSaysSoAndPlaysNothing)
         EXPECT_TRUE(player->queue().empty()) << c.text;
         server->stopFailing("scopeTracks genre:g1,g2 sorted 50");
     }
+}
+
+// A folder's tracks, a whole genre and a genre's radio, each played from its page's model through to
+// the Player (under the sanitizers, a temporary freed twice by an awaited call shows here).
+TEST_F(LibraryPlayTest, aFolderAGenreAndAGenresRadioPlayFromTheirPagesModels)
+{
+    serve(album(4));
+    MusicFolder rock;
+    rock.id = ItemID::jellyfin("f");
+    rock.name = "Rock";
+    FolderModel folder(rock, library);
+    server->answer("folderContents f", FolderContents{{}, album(3)});
+    awaitBlocking(folder.load());
+    ASSERT_EQ(folder.tracks().size(), 3u);
+
+    awaitBlocking(folder.play(1));
+    settle();
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t1", "t2", "t3"}));
+    EXPECT_EQ(player->currentIndex(), std::optional<int64_t>(1));
+    EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Rock"));
+
+    awaitBlocking(folder.shuffle());
+    settle();
+    EXPECT_TRUE(player->shuffle());
+    EXPECT_EQ(player->queue().size(), 3u);
+    EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Rock"));
+
+    GenreModel genre(library, Genre::make(ItemID::jellyfin("g"), "Jazz", 2,
+                                          std::vector{ItemID::jellyfin("g1"), ItemID::jellyfin("g2")}));
+    server->answer("scopeTracks genre:g1,g2 shuffled 50", std::vector<Track>{track(2), track(4)});
+    awaitBlocking(genre.play(LibraryPlayOrder::shuffled()));
+    settle();
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t2", "t4"}));
+    EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Jazz"));
+    EXPECT_EQ(genre.notice(), std::nullopt);
+
+    server->answer("instantMix genre:g 50", std::vector<Track>{track(3), track(1)});
+    awaitBlocking(genre.startRadio());
+    settle();
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t3", "t1"}));
+    ASSERT_TRUE(player->playContext());
+    EXPECT_EQ(player->playContext()->title, "Jazz Radio");
+    EXPECT_TRUE(reported.empty());
 }
 
 // --- after a playlist edit -------------------------------------------------------------------------------

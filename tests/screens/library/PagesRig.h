@@ -1,6 +1,7 @@
 #pragma once
 // PagesRig (QML singleton PagesRig of Ostrel.Screens.Test): a signed-in session (no player) over a
-// scripted server that answers a small library at once, for the library pages' Quick Tests.
+// scripted server that answers a small library at once (two albums, the artist ABBA with its tracks),
+// for the library pages' Quick Tests.
 // reset(withCompilations) makes a new session over a fresh script; calls(prefix) counts the server's
 // calls that start with prefix.
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace ostrel::test {
 
@@ -62,6 +64,15 @@ public:
         abba.id = ItemID::jellyfin("abba");
         abba.name = "ABBA";
         m_server->answer("albumArtists", std::vector<Artist>{abba});
+        // ABBA's own album "Arrival" (two tracks) and the compilation "Hits" it takes part in (one).
+        ArtistTracks abbaTracks;
+        abbaTracks.albums = {ArtistAlbum{byName[0], false, 2}, ArtistAlbum{compilations[0], true, 12}};
+        for (const auto &[raw, album] : {std::pair{"at1", "a1"}, std::pair{"at2", "a1"}, std::pair{"vt1", "v1"}}) {
+            Track track = pagesTrack(raw, 180);
+            track.albumID = ItemID::jellyfin(album);
+            abbaTracks.tracks.push_back(track);
+        }
+        m_server->answer("artistTracks abba", abbaTracks);
         LibraryCounts counts;
         counts.artists = 1;
         counts.albums = 2;

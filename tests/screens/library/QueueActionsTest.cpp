@@ -5,6 +5,7 @@
 #include "OstrelCore/json/Json.h"
 #include "OstrelScreens/library/album/AlbumModel.h"
 #include "OstrelScreens/library/playlist/PlaylistModel.h"
+#include "OstrelUI/table/TrackValues.h"
 #include "tests/playback/PlayerFixture.h"
 #include "tests/screens/library/FakeLibraryDownloads.h"
 
@@ -161,6 +162,35 @@ TEST_F(QueueActionsTest, thePlaylistsPlayToggleResumesItsOwnQueueOrStartsItFromT
     awaitBlocking(model.togglePlay());
     EXPECT_GT(engine->commands().size(), commands);
     EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t2", "t3"}));
+}
+
+// A row played from the playlist's table (its tracks in the table's order) plays the playlist: the
+// play context names it, so the page's button then pauses it instead of starting it over.
+TEST_F(QueueActionsTest, aRowPlayedFromThePlaylistsTableKeepsThePlaylistAsWhatPlays)
+{
+    serve(album(3));
+    Playlist playlist;
+    playlist.id = ItemID::jellyfin("p");
+    playlist.name = "Road Trip";
+    server->answer("playlistEntries p",
+                   std::vector<PlaylistEntry>{{"e1", track(1)}, {"e2", track(2)}, {"e3", track(3)}});
+    PlaylistModel model(playlist, library);
+    awaitBlocking(model.load());
+
+    model.playShown(trackValues::trackList({track(3), track(2), track(1)}), 1);
+    settle();
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t3", "t2", "t1"}));
+    EXPECT_EQ(player->currentIndex(), std::optional<int64_t>(1));
+    ASSERT_TRUE(player->playContext());
+    EXPECT_EQ(player->playContext()->subject, std::optional(HistorySubject::playlist(playlist.id)));
+    engine->setState(AudioEngineState::playing);
+    settle();
+    EXPECT_EQ(model.playStateValue(), 1) << "the page's button reads Pause";
+
+    // Nothing shown, nothing played.
+    model.playShown(QVariantList{}, 0);
+    settle();
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t3", "t2", "t1"}));
 }
 
 } // namespace

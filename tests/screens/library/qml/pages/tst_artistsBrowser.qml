@@ -5,7 +5,8 @@ import Ostrel.Screens
 import Ostrel.Screens.Test
 
 // The artists browser's Artists column: "All" while the first list loads, "All (N artists)" once it
-// is ready, and the Compilations row only when the library has compilation albums.
+// is ready, and the Compilations row only when the library has compilation albums. A chosen artist's
+// albums fill the track table under its heading, block after block, with no warning from the page.
 Item {
     id: window
     width: 1100
@@ -35,6 +36,27 @@ Item {
             tryVerify(() => artistsColumn(shown).allTitle === "All (1 artist)");
             compare(artistsColumn(shown).pinned.length, 0);
             compare(artistsColumn(shown).items[0].title, "ABBA");
+        }
+
+        function test_aChosenArtistsTracksFillTheTableAndAnAlbumNarrowsIt() {
+            failOnWarning(/ArtistsBrowserScreen|ArtistBlockHeading|ContextTrackTable|[Bb]inding loop/);
+            PagesRig.reset(false);
+            const shown = createTemporaryObject(screen, window);
+            tryVerify(() => artistsColumn(shown).items.length === 1);
+            shown.model.selectArtist("abba");
+            tryVerify(() => findChild(shown, "artistTracks") !== null);
+            const table = findChild(shown, "artistTracks");
+            tryCompare(table.tracks, "length", 3);
+            compare(table.tracks.map(track => track.title), ["at1", "at2", "vt1"]);
+            compare(table.blocks.length, 2);
+            compare(table.gutter, 168);
+            const albums = findChild(shown, "columnBrowser").columns[1];
+            compare(albums.allTitle, "All (2 albums)");
+            compare(findChild(shown, "statusLine").text, "3 songs \u00b7 9 min \u00b7 2 albums");
+
+            shown.model.chooseAlbum("a1");
+            tryCompare(table.tracks, "length", 2);
+            compare(table.blocks.length, 1);
         }
 
         function test_compilationsAreListedWhenSomeExist() {
