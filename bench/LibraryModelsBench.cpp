@@ -21,6 +21,8 @@
 #include "tests/support/ScriptedMusicServer.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -148,7 +150,8 @@ void albumsPageFilledFromTheServer(benchmark::State &state)
 }
 BENCHMARK(albumsPageFilledFromTheServer)->Unit(benchmark::kMillisecond);
 
-// Answers every request with one body, counting the requests.
+// Answers every request with one body on a later turn of the event loop, as a network reply comes,
+// counting the requests.
 class CountingLoader final : public HttpLoading {
 public:
     explicit CountingLoader(QByteArray body) : m_body(std::move(body)) {}
@@ -156,6 +159,10 @@ public:
     {
         ++requests;
         bytes += m_body.size();
+        QTimer reply;
+        reply.setSingleShot(true);
+        reply.start(0);
+        co_await reply;
         co_return HttpResponse{200, {}, m_body};
     }
     std::unique_ptr<HttpStream> open(HttpRequest, CancelToken) override { return nullptr; }
