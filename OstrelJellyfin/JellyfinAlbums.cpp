@@ -4,23 +4,60 @@
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/ServerDate.h"
 #include "OstrelJellyfin/WireMapping.h"
+#include "OstrelPlatform/async/SharedOperation.h"
 #include "OstrelServer/ParallelQueries.h"
+
+#include <QThread>
+
+#include <map>
 
 namespace ostrel {
 
 using namespace jellyfin;
 
+namespace jellyfin {
+
+struct AlbumLists::Flights {
+    QThread *thread = QThread::currentThread();
+    std::map<AlbumSort, SharedOperation<QByteArray>> bySort;
+};
+
+AlbumLists::AlbumLists() : m_flights(std::make_unique<Flights>()) {}
+
+AlbumLists::~AlbumLists() = default;
+
+QCoro::Task<QByteArray> AlbumLists::body(std::shared_ptr<AlbumLists> lists, JellyfinClientPtr client, AlbumSort sort,
+                                         CancelToken token)
+{
+    AlbumQuery albumQuery;
+    albumQuery.sort = sort;
+    albumQuery.classificationFields = true;
+    QueryItems query = albumItemsQuery(client->requireUserID(), albumQuery);
+    if (QThread::currentThread() != lists->m_flights->thread) {
+        QByteArray own = co_await getBody(std::move(client), itemsPath, std::move(query), token);
+        co_return own;
+    }
+    SharedOperation<QByteArray> &flight = lists->m_flights->bySort[sort];
+    auto request = [client = std::move(client), query = std::move(query)](CancelToken runToken) {
+        return getBody(client, itemsPath, query, std::move(runToken));
+    };
+    QByteArray body = co_await flight.run(std::move(request), token);
+    // The list is not kept past its callers: a finished run is let go (cancel() of a run that ended
+    // only drops it), so the next call asks the server again.
+    if (!flight.isRunning())
+        flight.cancel();
+    co_return body;
+}
+
+} // namespace jellyfin
+
 QCoro::Task<std::vector<Album>> JellyfinServer::albums(AlbumSort sort, std::optional<AlbumFilter> filter,
                                                        CancelToken token)
 {
     const JellyfinClientPtr client = m_client;
+    const std::shared_ptr<AlbumLists> lists = m_albumLists;
     const std::string userID = client->requireUserID();
     const auto kind = filter ? std::optional(filter->kind()) : std::nullopt;
-    AlbumQuery albumQuery;
-    albumQuery.sort = sort;
-    if (kind == AlbumFilter::Kind::genre)
-        albumQuery.genres = std::get<AlbumFilter::Genre>(filter->value)._0;
-    albumQuery.classificationFields = kind == AlbumFilter::Kind::compilations || kind == AlbumFilter::Kind::soundtracks;
     auto keep = [kind](std::vector<Album> &albums, Wire::Item &&item) {
         const bool kept = kind == AlbumFilter::Kind::compilations  ? isCompilation(item)
                           : kind == AlbumFilter::Kind::soundtracks ? isSoundtrackItem(item)
@@ -30,8 +67,20 @@ QCoro::Task<std::vector<Album>> JellyfinServer::albums(AlbumSort sort, std::opti
         if (auto album = makeAlbum(item))
             albums.push_back(std::move(*album));
     };
-    co_return co_await getPage<std::vector<Album>>(client, itemsPath, albumItemsQuery(userID, albumQuery),
-                                                   std::move(keep), token);
+    if (kind == AlbumFilter::Kind::genre) {
+        AlbumQuery albumQuery;
+        albumQuery.sort = sort;
+        albumQuery.genres = std::get<AlbumFilter::Genre>(filter->value)._0;
+        QueryItems query = albumItemsQuery(userID, albumQuery);
+        std::vector<Album> genreAlbums =
+            co_await getPage<std::vector<Album>>(client, itemsPath, std::move(query), std::move(keep), token, true);
+        co_return genreAlbums;
+    }
+    QByteArray body = co_await AlbumLists::body(lists, client, sort, token);
+    const bool keepsEvery = !kind;
+    std::vector<Album> albums =
+        co_await readPage<std::vector<Album>>(std::move(body), std::move(keep), keepsEvery, token);
+    co_return albums;
 }
 
 QCoro::Task<AlbumDetail> JellyfinServer::albumDetail(ItemID album, CancelToken token)

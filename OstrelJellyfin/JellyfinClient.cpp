@@ -70,6 +70,7 @@ HttpRequest JellyfinClient::makeRequest(QByteArray method, const QByteArray &enc
     request.method = std::move(method);
     request.url = makeURL(encodedPath, query);
     request.idleTimeout = requestTimeout;
+    request.priority = priority;
     const bool isGet = request.method == "GET";
     const bool isAudio = isGet && encodedPath.startsWith("/Audio/");
     const JellyfinRequestKind kind = !authorized ? JellyfinRequestKind::anonymous

@@ -20,7 +20,10 @@
 #include <QCoro/QCoroTask>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +85,10 @@ struct JellyfinServerOptions {
 struct JellyfinClient : JellyfinServerOptions {
     static constexpr std::chrono::milliseconds requestTimeout{60000};
 
+    // The priority of every request made here: background for a server's background face
+    // (JellyfinServer::backgroundServer), whose requests yield to the foreground ones (HttpLoader.h).
+    HttpRequest::Priority priority = HttpRequest::Priority::foreground;
+
     // The address of an endpoint: the server address with its path prefix kept (one trailing "/"
     // dropped), then encodedPath, then the query items percent-encoded in the given order (no "?"
     // for an empty list). The server address's own query and fragment are dropped.
@@ -89,10 +96,11 @@ struct JellyfinClient : JellyfinServerOptions {
     QUrl makeURL(const QByteArray &encodedPath, const QueryItems &query) const;
 
     // A request with "Accept: application/json", the Authorization header (the token only when
-    // authorized and held), the 60 s idle time-out, and with a body "Content-Type: application/json"
-    // (a POST or DELETE without a body says "Content-Length: 0"). Its deadline, minimum rate, body
-    // limit and redirect rule are those of its kind: anonymous unless authorized, else media for a
-    // GET under /Audio/, list for another GET and action for any other method.
+    // authorized and held), the 60 s idle time-out, the client's priority, and with a body
+    // "Content-Type: application/json" (a POST or DELETE without a body says "Content-Length: 0").
+    // Its deadline, minimum rate, body limit and redirect rule are those of its kind: anonymous
+    // unless authorized, else media for a GET under /Audio/, list for another GET and action for any
+    // other method.
     // encodedPath is built with endpointPath()/pathSegment(). Throws ServerError::unreachable when no
     // address can be formed, and ServerError::other when the token held cannot be written into the
     // header (a control character or a double quote in it): it is never sent broken.
@@ -119,21 +127,51 @@ QCoro::Task<QByteArray> sendChecked(JellyfinClientPtr client, HttpRequest reques
 // An authorized GET of an endpoint; the body of a 2xx answer.
 QCoro::Task<QByteArray> getBody(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token);
 
-// An authorized GET of an item list, read on the worker pool: each item is handed to
-// onItem(result, item) as soon as it is read (Wire::forEachItem), so no page is held as records;
-// the task's value is the result onItem built, starting from Result{}.
+// The shortest item that converts to a value ({"Id":"","Name":"a"}): room is made for at most one
+// item per this many bytes of a body, however many items its list claims.
+inline constexpr std::size_t minimumItemBytes = 20;
+
+// An item list's body read into a Result{} on the calling thread: each item is handed to
+// onItem(result, item) as soon as it is read (Wire::forEachItem), so no page is held as records.
+// With reserveAll, a Result with reserve() (a list that keeps every item) first makes room for every
+// item of the list, so it never grows by copying itself: its peak is its final size.
+template <typename Result, typename OnItem>
+Result readItems(const QByteArray &body, OnItem &onItem, bool reserveAll)
+{
+    Result result{};
+    std::function<void(std::size_t)> onCount;
+    if constexpr (requires { result.reserve(std::size_t{}); }) {
+        if (reserveAll)
+            onCount = [&](std::size_t count) {
+                result.reserve(std::min(count, std::size_t(body.size()) / minimumItemBytes));
+            };
+    }
+    Wire::forEachItem(
+        body, [&](Wire::Item &&item) { onItem(result, std::move(item)); }, onCount);
+    return result;
+}
+
+// readItems on the worker pool.
+template <typename Result, typename OnItem>
+QCoro::Task<Result> readPage(QByteArray body, OnItem onItem, bool reserveAll, CancelToken token)
+{
+    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
+    auto job = [body = std::move(body), onItem = std::move(onItem), reserveAll]() mutable {
+        return readItems<Result>(body, onItem, reserveAll);
+    };
+    Result result = co_await runOnWorker(std::move(job), token);
+    co_return result;
+}
+
+// An authorized GET of an item list, read on the worker pool by readItems; the task's value is the
+// result onItem built, starting from Result{}.
 template <typename Result, typename OnItem>
 QCoro::Task<Result> getPage(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, OnItem onItem,
-                            CancelToken token)
+                            CancelToken token, bool reserveAll = false)
 {
     QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
-    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
-    auto job = [body = std::move(body), onItem = std::move(onItem)]() mutable {
-        Result result{};
-        Wire::forEachItem(body, [&](Wire::Item &&item) { onItem(result, std::move(item)); });
-        return result;
-    };
-    co_return co_await runOnWorker(std::move(job), token);
+    Result result = co_await readPage<Result>(std::move(body), std::move(onItem), reserveAll, token);
+    co_return result;
 }
 
 // getPage into a list: items that convert to nothing are dropped, the rest keep the server's order.
@@ -149,7 +187,7 @@ QCoro::Task<std::vector<T>> getConverted(JellyfinClientPtr client, QByteArray en
             if (auto value = convert(item))
                 values.push_back(std::move(*value));
         },
-        std::move(token));
+        std::move(token), true);
 }
 
 // An authorized GET of an item list whose totalRecordCount is the answer (0 when absent).

@@ -6,6 +6,7 @@
 #include "OstrelJellyfin/JellyfinClient.h"
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +37,26 @@ struct AlbumQuery {
     bool classificationFields = false; // Genres and ProviderIds too, for the compilation and soundtrack rules
 };
 QueryItems albumItemsQuery(const std::string &userID, const AlbumQuery &query);
+
+// The album list requests in flight of one JellyfinServer, one per sort: a caller asking for a list
+// that is on its way joins its request instead of sending its own (the albums page asks for every
+// album and for the compilations among them at once). A finished list is not kept. Used on the thread
+// that made it; a call from another thread sends a request of its own.
+class AlbumLists {
+public:
+    AlbumLists();
+    ~AlbumLists();
+    AlbumLists(const AlbumLists &) = delete;
+    AlbumLists &operator=(const AlbumLists &) = delete;
+
+    // The body of the album list of sort with the classification fields (a 2xx answer).
+    static QCoro::Task<QByteArray> body(std::shared_ptr<AlbumLists> lists, JellyfinClientPtr client, AlbumSort sort,
+                                        CancelToken token);
+
+private:
+    struct Flights;
+    std::unique_ptr<Flights> m_flights;
+};
 
 // The first item of a page, converted; none when the page has no items or its first item converts
 // to nothing. The items after the first are read (a malformed one fails the page) but not kept.

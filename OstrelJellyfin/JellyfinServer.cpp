@@ -46,6 +46,18 @@ JellyfinServer::JellyfinServer(JellyfinServerOptions options)
 {
     options.loaders = withDefaults(std::move(options.loaders));
     m_client = std::make_shared<const JellyfinClient>(JellyfinClient{std::move(options)});
+    m_albumLists = std::make_shared<jellyfin::AlbumLists>();
+}
+
+JellyfinServer::JellyfinServer(JellyfinClientPtr client)
+    : m_client(std::move(client)), m_albumLists(std::make_shared<jellyfin::AlbumLists>())
+{}
+
+std::shared_ptr<MusicServer> JellyfinServer::backgroundServer() const
+{
+    auto client = std::make_shared<JellyfinClient>(*m_client);
+    client->priority = HttpRequest::Priority::background;
+    return std::shared_ptr<JellyfinServer>(new JellyfinServer(JellyfinClientPtr(std::move(client))));
 }
 
 HttpRequest JellyfinServer::makeRequest(QByteArray method, const QByteArray &encodedPath, const QueryItems &query,

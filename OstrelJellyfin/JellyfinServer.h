@@ -1,7 +1,8 @@
 #pragma once
 // JellyfinServer: the Jellyfin client, the one implementation of MusicServer and AccountService.
 //
-// Lifecycle: immutable after construction and safe to share; creating it sends nothing. The app
+// Lifecycle: immutable after construction and safe to share (the album lists in flight are its one
+// inner state, see albums()); creating it sends nothing. The app
 // makes one from the signed-in Account for a session (JellyfinServerOptions::forAccount), and one
 // from the typed address alone (no token, no user id) for the sign-in steps. Dropping it while operations run is safe: each running
 // operation holds the client state it needs (JellyfinClient.h).
@@ -32,6 +33,10 @@
 
 namespace ostrel {
 
+namespace jellyfin {
+class AlbumLists;
+}
+
 class JellyfinServer final : public MusicServer, public AccountService {
 public:
     explicit JellyfinServer(JellyfinServerOptions options);
@@ -53,8 +58,15 @@ public:
     // m_client into the task before its first suspension and touches nothing else of this object,
     // so the object may be dropped while the task runs.
 
+    // The same account, every request marked background (HttpRequest::Priority).
+    std::shared_ptr<MusicServer> backgroundServer() const override;
+
     // LibraryReads
     QCoro::Task<std::vector<Artist>> albumArtists(CancelToken token = {}) override;
+    // Every album, the compilations and the soundtracks of one sort are read from one list asked
+    // with the classification fields ("DateCreated,SortName,Genres,ProviderIds"): calls made while
+    // that list is on its way share its one request (on the thread that made this object), each
+    // keeping what its filter asks for. A genre's albums are a request of their own.
     QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
                                            CancelToken token = {}) override;
     QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID> genres, CancelToken token = {}) override;
@@ -124,7 +136,10 @@ public:
     QCoro::Task<void> signOut(CancelToken token = {}) override;
 
 private:
+    explicit JellyfinServer(JellyfinClientPtr client);
+
     JellyfinClientPtr m_client;
+    std::shared_ptr<jellyfin::AlbumLists> m_albumLists;
 };
 
 std::ostream &operator<<(std::ostream &out, const JellyfinServer &server);

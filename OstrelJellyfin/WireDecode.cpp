@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace ostrel::Wire {
 
@@ -609,13 +610,16 @@ private:
 
 } // namespace
 
-std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<void(Item &&)> &onItem)
+std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<void(Item &&)> &onItem,
+                                   const std::function<void(std::size_t)> &onCount)
 {
     return asServerError("item list", [&] {
         SliceReader reader;
         PageScanner page(std::string_view(body.constData(), size_t(body.size())));
         std::optional<int64_t> total;
         bool hasItems = false;
+        // With onCount, the items' texts are found first and read after the rest of the page.
+        std::vector<std::string_view> itemTexts;
         page.expect('{');
         if (!page.take('}')) {
             do {
@@ -626,7 +630,10 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
                     page.expect('[');
                     if (!page.take(']')) {
                         do {
-                            onItem(reader.read(page.value(), readItem));
+                            if (onCount)
+                                itemTexts.push_back(page.value());
+                            else
+                                onItem(reader.read(page.value(), readItem));
                         } while (page.take(','));
                         page.expect(']');
                     }
@@ -650,6 +657,11 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
             fail("trailing content");
         if (!hasItems)
             fail("no items");
+        if (onCount) {
+            onCount(itemTexts.size());
+            for (std::string_view text : itemTexts)
+                onItem(reader.read(text, readItem));
+        }
         return total;
     });
 }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -17,7 +18,10 @@ namespace ostrel::Wire {
 // is walked in place and each item read on its own, so the reader's memory follows the largest item,
 // not the page, and a large page is never held twice. Returns the page's totalRecordCount. Throws ServerError::other when any part of the
 // body does not read, also after some items were handed over: the caller then drops what it got.
-std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<void(Item &&)> &onItem);
+// With onCount, the page's structure is walked first and onCount is told how many items its list
+// holds (not totalRecordCount) before the first item is read, so a caller can make room for them.
+std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<void(Item &&)> &onItem,
+                                   const std::function<void(std::size_t)> &onCount = {});
 
 Items decodeItems(const QByteArray &body);
 PublicInfo decodePublicInfo(const QByteArray &body);

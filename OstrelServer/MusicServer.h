@@ -35,6 +35,8 @@
 #include "OstrelServer/PlayReports.h"
 #include "OstrelServer/ServerIdentity.h"
 
+#include <memory>
+
 namespace ostrel {
 
 // The slices are virtual bases, so a fake may put together slice implementations of its own
@@ -44,6 +46,15 @@ class MusicServer : public virtual LibraryReads,
                     public virtual AudioDelivery,
                     public virtual PlayReports,
                     public virtual MixesAndLyrics,
-                    public virtual ServerIdentity {};
+                    public virtual ServerIdentity {
+public:
+    // The same server for loads nobody waits on yet (the home page refreshing itself): the same
+    // operations on the same account, whose requests leave after those of the pages the person
+    // opens. None when the server makes no such difference (inBackground then gives the server).
+    virtual std::shared_ptr<MusicServer> backgroundServer() const { return nullptr; }
+};
+
+// server's background face (MusicServer::backgroundServer), else server itself; none for none.
+std::shared_ptr<MusicServer> inBackground(const std::shared_ptr<MusicServer> &server);
 
 } // namespace ostrel

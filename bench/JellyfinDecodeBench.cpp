@@ -1,11 +1,13 @@
 // Reading generated answers of the Jellyfin server, with the peak of heap memory allocated on top of
 // the answer's body while reading ("peakOverBody": (body + peak) / body):
 // - a 20 000-album answer read into albums as an album list read does it (simdjson on-demand into
-//   each Wire::Item, converted at once);
+//   each Wire::Item, converted at once), the list given room for every album before the first is
+//   read (arg 1, what the client does), or growing as albums arrive (arg 0, as it did before);
 // - the album page and search run whole through JellyfinServer, against a loader that answers every
 //   request with the same page of tracks (a server that ignores what it was asked, as a hostile one
 //   may): 20 000 realistic tracks, and 200 000 tracks of an id and a name only. The body is shared
 //   between the answers, so it counts once; every value, record and parser buffer counts.
+#include "OstrelJellyfin/JellyfinClient.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
@@ -107,14 +109,13 @@ QByteArray generatedAnswer(int albums)
     return QByteArray::fromStdString(body);
 }
 
-std::vector<ostrel::Album> readAlbums(const QByteArray &body)
+std::vector<ostrel::Album> readAlbums(const QByteArray &body, bool roomFirst)
 {
-    std::vector<ostrel::Album> albums;
-    ostrel::Wire::forEachItem(body, [&](ostrel::Wire::Item &&item) {
+    auto keep = [](std::vector<ostrel::Album> &albums, ostrel::Wire::Item &&item) {
         if (auto album = ostrel::makeAlbum(item))
             albums.push_back(std::move(*album));
-    });
-    return albums;
+    };
+    return ostrel::jellyfin::readItems<std::vector<ostrel::Album>>(body, keep, roomFirst);
 }
 
 // A track as Jellyfin 10.9 lists it for an album page.
@@ -235,7 +236,7 @@ void decodeAndMap20000Albums(benchmark::State &state)
     for (auto _ : state) {
         const long long before = liveBytes.load();
         peakBytes = before;
-        std::vector<ostrel::Album> albums = readAlbums(body);
+        std::vector<ostrel::Album> albums = readAlbums(body, state.range(0) == 1);
         count = albums.size();
         benchmark::DoNotOptimize(albums.data());
         peakOverBody = std::max(peakOverBody, peakBytes.load() - before);
@@ -246,11 +247,12 @@ void decodeAndMap20000Albums(benchmark::State &state)
     state.counters["peakExtraMB"] = double(peakOverBody) / 1e6;
     state.counters["peakOverBody"] = double(body.size() + peakOverBody) / double(body.size());
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+    state.SetLabel(state.range(0) == 1 ? "room made first" : "grown as read (before)");
 }
 
 } // namespace
 
-BENCHMARK(decodeAndMap20000Albums)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeAndMap20000Albums)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(albumPageOf20000Tracks)->Unit(benchmark::kMillisecond);
 BENCHMARK(albumPageOf200000BareTracks)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchAnsweredWith20000Tracks)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,11 @@
 //   order, with the letters;
 // - the artists page filled from a 5 000-artist answer, with its letters, and the same artists as
 //   downloaded music sorted by name.
+// - the albums page (every album, compilations pinned first, with the compilation list) filled through
+//   the Jellyfin client from a loader that answers every album list with the 20 000 albums at once:
+//   "requests" and "answerMB" count the album lists it asked for and the bytes they brought.
 // Run it on one core: taskset -c 2 build/bin/libraryModelsBench
+#include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
 #include "OstrelPlayback/Player.h"
@@ -17,6 +21,8 @@
 #include "tests/support/ScriptedMusicServer.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +149,55 @@ void albumsPageFilledFromTheServer(benchmark::State &state)
     }
 }
 BENCHMARK(albumsPageFilledFromTheServer)->Unit(benchmark::kMillisecond);
+
+// Answers every request with one body on a later turn of the event loop, as a network reply comes,
+// counting the requests.
+class CountingLoader final : public HttpLoading {
+public:
+    explicit CountingLoader(QByteArray body) : m_body(std::move(body)) {}
+    QCoro::Task<HttpResponse> send(HttpRequest, CancelToken) override
+    {
+        ++requests;
+        bytes += m_body.size();
+        QTimer reply;
+        reply.setSingleShot(true);
+        reply.start(0);
+        co_await reply;
+        co_return HttpResponse{200, {}, m_body};
+    }
+    std::unique_ptr<HttpStream> open(HttpRequest, CancelToken) override { return nullptr; }
+
+    int64_t requests = 0;
+    int64_t bytes = 0;
+
+private:
+    QByteArray m_body;
+};
+
+void albumsPageThroughTheClient(benchmark::State &state)
+{
+    auto loader = std::make_shared<CountingLoader>(answer(albumCount, albumJSON));
+    auto server = std::make_shared<JellyfinServer>(JellyfinServerOptions{.serverURL = QUrl("http://127.0.0.1:8096"),
+                                                                         .token = "tok",
+                                                                         .userID = "0f1e2d3c4b5a49687766554433221100",
+                                                                         .deviceID = "bench",
+                                                                         .deviceName = "bench",
+                                                                         .appVersion = "1",
+                                                                         .loaders = {loader, loader, loader, loader}});
+    const LibraryContext context = LibraryContext::make(
+        {.server = server, .player = nullptr, .downloads = nullptr, .watch = nullptr, .onServerError = {}});
+    for (auto _ : state) {
+        DownloadedOnly downloadedOnly;
+        CompilationList compilations(context);
+        AlbumsModel model(context, {std::nullopt, true, &compilations, &downloadedOnly});
+        test::awaitBlocking(model.load());
+        if (model.rows()->rowCount() != albumCount || compilations.albums().size() != albumCount / 40)
+            state.SkipWithError("the albums page does not show every album");
+    }
+    state.counters["requests"] = double(loader->requests) / double(state.iterations());
+    state.counters["answerMB"] = double(loader->bytes) / 1e6 / double(state.iterations());
+}
+BENCHMARK(albumsPageThroughTheClient)->Unit(benchmark::kMillisecond);
 
 void downloadedAlbumsSorted(benchmark::State &state)
 {

@@ -140,12 +140,11 @@ std::vector<Album> pinnedFirst(const std::vector<Album> &albums, const std::unor
 bool isVariousArtists(const std::vector<std::string> &names, const std::optional<std::string> &artistIDText)
 {
     std::vector<std::string> ids;
-    const std::string text = artistIDText.value_or(std::string());
+    const std::string_view text = artistIDText ? std::string_view(*artistIDText) : std::string_view();
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (!text.empty() && start <= text.size()) {
         const std::size_t stop = std::min(text.find_first_of("/;", start), text.size());
-        const std::string piece =
-            lowerCased(trimmedWhitespaceAndNewlines(std::string_view(text).substr(start, stop - start)));
+        const std::string piece = lowerCased(trimmedWhitespaceAndNewlines(text.substr(start, stop - start)));
         if (!piece.empty())
             ids.push_back(piece);
         start = stop + 1;
@@ -153,15 +152,23 @@ bool isVariousArtists(const std::vector<std::string> &names, const std::optional
     if (!ids.empty())
         return std::find(ids.begin(), ids.end(), variousArtistsID) != ids.end();
 
-    const QString various = QStringLiteral("Various Artists");
-    return std::any_of(names.begin(), names.end(), [&](const std::string &name) {
-        const std::string trimmedName = trimmedWhitespaceAndNewlines(name);
-        if (isAscii(trimmedName)) // compared byte by byte, without converting
-            return trimmedName.size() == static_cast<std::size_t>(various.size()) &&
-                   QString::fromLatin1(trimmedName.data(), static_cast<qsizetype>(trimmedName.size()))
-                           .compare(various, Qt::CaseInsensitive) == 0;
-        return QString::fromStdString(trimmedName).compare(various, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(names.begin(), names.end(), [](const std::string &name) { return isVariousArtistsName(name); });
+}
+
+bool isVariousArtistsName(std::string_view name)
+{
+    constexpr std::string_view variousArtists = "Various Artists";
+    if (isAscii(name)) { // trimmed and compared byte by byte, without copying
+        while (!name.empty() && isWhitespaceOrNewline(static_cast<char32_t>(name.front())))
+            name.remove_prefix(1);
+        while (!name.empty() && isWhitespaceOrNewline(static_cast<char32_t>(name.back())))
+            name.remove_suffix(1);
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return std::equal(name.begin(), name.end(), variousArtists.begin(), variousArtists.end(),
+                          [&](char a, char b) { return lower(a) == lower(b); });
+    }
+    const QString various = QString::fromLatin1(variousArtists.data(), qsizetype(variousArtists.size()));
+    return QString::fromStdString(trimmedWhitespaceAndNewlines(name)).compare(various, Qt::CaseInsensitive) == 0;
 }
 
 bool isSoundtrack(std::string_view title, const std::vector<std::string> &genres)

@@ -43,6 +43,8 @@ inline constexpr std::string_view variousArtistsID = "89ad4ac3-39f7-470e-963a-56
 // lower-cased, is variousArtistsID. Without ids: whether a name, trimmed, is "Various Artists"
 // ignoring case (the whole name, not a search).
 bool isVariousArtists(const std::vector<std::string> &names, const std::optional<std::string> &artistIDText);
+// The name rule alone: whether name, trimmed, is "Various Artists" ignoring case.
+bool isVariousArtistsName(std::string_view name);
 
 // Whether an album is a soundtrack: a genre that, trimmed and lower-cased, is "soundtrack" or
 // "film"; or a title containing "soundtrack", "motion picture" or "from the television show"

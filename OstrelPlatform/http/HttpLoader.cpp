@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <deque>
+#include <utility>
+
 namespace ostrel {
 
 std::optional<QByteArray> findHttpHeader(const HttpHeaders &headers, QByteArrayView name)
@@ -219,6 +222,9 @@ private:
         QNetworkRequest request(m_request.url);
         for (const auto &[name, value] : m_request.headers)
             request.setRawHeader(name, value);
+        // Qt's queue of a host takes high-priority requests first; normal and low ones share one queue.
+        request.setPriority(m_request.priority == HttpRequest::Priority::foreground ? QNetworkRequest::HighPriority
+                                                                                    : QNetworkRequest::LowPriority);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(static_cast<int>(m_request.idleTimeout.count()));
 
@@ -419,16 +425,118 @@ private:
 
 } // namespace
 
-HttpLoader::HttpLoader(QObject *parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
+// The background requests of one loader: at most `limit` are out at once; the others wait in the
+// order they came for one of those to end. Loader's thread only.
+class HttpLoader::BackgroundGate {
+public:
+    // A place among the requests out; given back when destroyed.
+    class Slot {
+    public:
+        Slot() = default;
+        explicit Slot(std::shared_ptr<BackgroundGate> gate) : m_gate(std::move(gate)) {}
+        Slot(Slot &&other) noexcept : m_gate(std::move(other.m_gate)) {}
+        Slot &operator=(Slot &&other) noexcept
+        {
+            if (this != &other) {
+                giveBack();
+                m_gate = std::move(other.m_gate);
+            }
+            return *this;
+        }
+        ~Slot() { giveBack(); }
+
+    private:
+        void giveBack()
+        {
+            if (auto gate = std::exchange(m_gate, nullptr))
+                gate->release();
+        }
+        std::shared_ptr<BackgroundGate> m_gate;
+    };
+
+    explicit BackgroundGate(int limit) : m_limit(limit) {}
+
+    // A slot, at once when one is free and nobody waits, else when one is handed on. Throws
+    // CancellationError when token is cancelled first or the loader goes away.
+    static QCoro::Task<Slot> acquire(std::shared_ptr<BackgroundGate> gate, CancelToken token)
+    {
+        if (gate->m_closed)
+            throw CancellationError();
+        checkCancelled(token);
+        if (gate->m_running < gate->m_limit && gate->m_waiting.empty()) {
+            ++gate->m_running;
+            co_return Slot(gate);
+        }
+        auto wakeup = std::make_shared<detail::Wakeup>();
+        gate->m_waiting.push_back(wakeup);
+        // Fired by release() with the slot handed on, or with CancellationError (token, close()).
+        co_await detail::WakeAwaiter(wakeup, token);
+        co_return Slot(gate);
+    }
+
+    // The loader goes away: every waiting request ends with CancellationError.
+    void close()
+    {
+        m_closed = true;
+        auto waiting = std::move(m_waiting);
+        m_waiting.clear();
+        for (auto &wakeup : waiting)
+            wakeup->cancel();
+    }
+
+private:
+    // Hands the slot to the first waiter still waiting (a cancelled one has fired already), else frees it.
+    void release()
+    {
+        while (!m_waiting.empty()) {
+            auto next = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            if (next->fire())
+                return;
+        }
+        --m_running;
+    }
+
+    const int m_limit;
+    int m_running = 0;
+    bool m_closed = false;
+    std::deque<std::shared_ptr<detail::Wakeup>> m_waiting;
+};
+
+namespace {
+
+QCoro::Task<HttpResponse> sendInBackground(std::shared_ptr<HttpLoader::BackgroundGate> gate,
+                                           QPointer<QNetworkAccessManager> manager, HttpRequest request,
+                                           CancelToken token)
+{
+    HttpLoader::BackgroundGate::Slot slot = co_await HttpLoader::BackgroundGate::acquire(gate, token);
+    if (!manager)
+        throw CancellationError();
+    auto transfer = std::make_shared<Transfer>(manager.data(), std::move(request), std::move(token), false);
+    transfer->start();
+    HttpResponse response = co_await sendTransfer(transfer);
+    co_return response;
+}
+
+} // namespace
+
+HttpLoader::HttpLoader(QObject *parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)),
+      m_background(std::make_shared<BackgroundGate>(backgroundLimit))
 {
     m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-HttpLoader::~HttpLoader() = default;
+HttpLoader::~HttpLoader()
+{
+    m_background->close();
+}
 
 QCoro::Task<HttpResponse> HttpLoader::send(HttpRequest request, CancelToken token)
 {
     Q_ASSERT_X(thread() == QThread::currentThread(), "HttpLoader::send", "called off the loader's thread");
+    if (request.priority == HttpRequest::Priority::background)
+        return sendInBackground(m_background, m_manager, std::move(request), std::move(token));
     auto transfer = std::make_shared<Transfer>(m_manager, std::move(request), std::move(token), false);
     transfer->start();
     return sendTransfer(std::move(transfer));

@@ -20,9 +20,18 @@
 //   sameServerRedirectsOnly (HttpRedirect.h).
 // - Cancelling the token aborts the QNetworkReply and ends the await with CancellationError.
 // - Destroying the loader aborts its transfers; their awaits end with CancellationError.
+// - Priority (HttpRequest::priority): Qt sends at most six requests at once to one host over HTTP/1.1
+//   and queues the rest. At most backgroundLimit background requests of send() are out at once; the
+//   others wait here, in the order they were sent, until one of those ends, so a foreground request
+//   always finds a connection free and leaves at once however many background ones are queued.
+//   Foreground requests also go ahead of every request waiting in Qt's own queue. A background
+//   request cancelled while it waits here ends with CancellationError without being sent. Streams
+//   (open) always leave at once.
 #include "OstrelPlatform/http/HttpLoading.h"
 
 #include <QObject>
+
+#include <memory>
 
 class QNetworkAccessManager;
 
@@ -31,14 +40,20 @@ namespace ostrel {
 class HttpLoader final : public QObject, public HttpLoading {
     Q_OBJECT
 public:
+    // Background requests out at once: two of Qt's six connections to a host stay for foreground ones.
+    static constexpr int backgroundLimit = 4;
+
     explicit HttpLoader(QObject *parent = nullptr);
     ~HttpLoader() override;
 
     QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken token) override;
     std::unique_ptr<HttpStream> open(HttpRequest request, CancelToken token) override;
 
+    class BackgroundGate;
+
 private:
     QNetworkAccessManager *m_manager; // child of this loader
+    std::shared_ptr<BackgroundGate> m_background;
 };
 
 } // namespace ostrel

@@ -56,6 +56,11 @@ struct HttpRequest {
     // A redirect to another server (HttpRedirect.h) fails with HttpTransportError::Kind::redirect
     // instead of being followed. Always the case for a request with a body.
     bool sameServerRedirectsOnly = false;
+    // Who waits for the answer. A foreground request (what the person just asked for) leaves at once
+    // and goes ahead of every request still queued; a background request (a load nobody is waiting
+    // on yet, such as the home page's refresh) may wait for others to finish (HttpLoader.h).
+    enum class Priority { foreground, background };
+    Priority priority = Priority::foreground;
 };
 
 // Status and header fields of a response, in arrival order.

@@ -76,7 +76,8 @@ QCoro::Task<void> HomeModel::loadRows(std::set<HomeRow> rows, CancelToken token)
     OwnerGuard guard(this, token);
     const int64_t generation = ++m_generation;
     const LibraryContext context = m_context;
-    const std::shared_ptr<MusicServer> server = context.server;
+    // Nobody waits on these loads the way they wait on a page they open: they yield to its requests.
+    const std::shared_ptr<MusicServer> server = inBackground(context.server);
     ArtworkDiskCache *const artworkCache = m_artworkCache;
     const Date date = now();
     const int64_t day = dayOf(date);

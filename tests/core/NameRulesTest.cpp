@@ -99,6 +99,9 @@ TEST(NameRulesTest, variousArtistsTable)
         {{"Someone", "VARIOUS ARTISTS"}, " / ; ", true}, // only empty pieces: the names decide
         {{}, std::nullopt, false},
         {{"Various Artists\n"}, std::nullopt, true},
+        {{"\u00a0Various ARTISTS\u2003"}, std::nullopt, true}, // non-ASCII spaces are trimmed too
+        {{"V\u00e1rious Artists"}, std::nullopt, false},
+        {{"Various Artist"}, std::nullopt, false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(isVariousArtists(cases[i].names, cases[i].ids), cases[i].expected) << "case " << i;

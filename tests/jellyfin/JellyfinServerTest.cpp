@@ -635,6 +635,61 @@ TEST(JellyfinReads, compilationsAndSoundtracksAreRecognisedOnTheClient)
     EXPECT_EQ(titles, (std::vector<std::string>{"Blade Runner", "Music from the Motion Picture"}));
 }
 
+// The albums page asks for every album and for the compilations among them at once: one request
+// with the classification fields serves both (and any other caller of the same sort meanwhile), each
+// keeping what its filter asks for. A finished list is not kept, another sort is another list, and a
+// caller that leaves does not take the list from the others.
+TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequest)
+{
+    Session session;
+    session.route("GET", "/Items", Response::json(itemsJSON(classifiedAlbums())));
+    auto titles = [](const std::vector<Album> &albums) {
+        std::vector<std::string> names;
+        for (const Album &album : albums)
+            names.push_back(album.title);
+        return names;
+    };
+    const std::vector<std::string> everyTitle{"Now 42", "Tagged", "Not One", "Blade Runner",
+                                              "Music from the Motion Picture"};
+
+    auto all = session.server.albums(AlbumSort::name, std::nullopt);
+    auto compilations = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
+    auto soundtracks = session.server.albums(AlbumSort::name, AlbumFilter::soundtracks());
+    EXPECT_EQ(titles(run(std::move(all))), everyTitle);
+    EXPECT_EQ(titles(run(std::move(compilations))), (std::vector<std::string>{"Now 42", "Tagged"}));
+    EXPECT_EQ(titles(run(std::move(soundtracks))),
+              (std::vector<std::string>{"Blade Runner", "Music from the Motion Picture"}));
+    ASSERT_EQ(session.requests("GET", "/Items").size(), 1u);
+    EXPECT_EQ(session.requests("GET", "/Items").back().queryValue("fields"), "DateCreated,SortName,Genres,ProviderIds");
+
+    EXPECT_EQ(run(session.server.albums(AlbumSort::name, std::nullopt)).size(), 5u);
+    EXPECT_EQ(session.requests("GET", "/Items").size(), 2u) << "a finished list is asked again";
+
+    auto byYear = session.server.albums(AlbumSort::year, std::nullopt);
+    auto byName = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
+    run(std::move(byYear));
+    run(std::move(byName));
+    const auto requests = session.requests("GET", "/Items");
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[2].queryValue("sortBy"), "ProductionYear,SortName");
+    EXPECT_EQ(requests[3].queryValue("sortBy"), "SortName");
+
+    CancelSource leaving;
+    auto left = session.server.albums(AlbumSort::name, std::nullopt, leaving.token());
+    auto staying = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
+    leaving.cancel();
+    EXPECT_THROW(run(std::move(left)), CancellationError);
+    EXPECT_EQ(run(std::move(staying)).size(), 2u);
+    EXPECT_EQ(session.requests("GET", "/Items").size(), 5u);
+
+    session.route("GET", "/Items", Response::withStatus(500));
+    auto failing = session.server.albums(AlbumSort::name, std::nullopt);
+    auto failingToo = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
+    EXPECT_EQ(failureOf(std::move(failing)), ServerError::Kind::unreachable);
+    EXPECT_EQ(failureOf(std::move(failingToo)), ServerError::Kind::unreachable);
+    EXPECT_EQ(session.requests("GET", "/Items").size(), 6u);
+}
+
 TEST(JellyfinParallel, genresGroupServerGenresAndCountTheirAlbums)
 {
     Session session;

@@ -500,7 +500,7 @@ TEST(RequestPath, libraryReadsSendTheirQueryItemsInOrder)
           {"recursive", "true"},
           {"sortBy", "ProductionYear,SortName"},
           {"sortOrder", "Descending,Ascending"},
-          {"fields", "DateCreated,SortName"}}},
+          {"fields", "DateCreated,SortName,Genres,ProviderIds"}}},
         {"albums(genre)",
          [&] {
              return drop(

@@ -11,6 +11,7 @@
 
 #include <QTcpServer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -122,6 +123,70 @@ private:
     bool m_stopping = false;
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_clientGone{false};
+};
+
+// A cpp-httplib server on 127.0.0.1 that holds every GET /held until released, recording the order in
+// which the requests arrived (by their query "n") and how many were held at once.
+class HoldingServer {
+public:
+    HoldingServer()
+    {
+        m_server.Get("/held", [this](const httplib::Request &request, httplib::Response &response) {
+            std::unique_lock lock(m_lock);
+            m_arrived.push_back(request.get_param_value("n"));
+            m_mostHeld = std::max(m_mostHeld, ++m_held);
+            m_changed.wait(lock, [this] { return m_released || m_stopping; });
+            --m_held;
+            response.set_content("ok", "text/plain");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~HoldingServer()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_server.stop();
+        m_thread.join();
+    }
+
+    QUrl url(const std::string &name) const
+    {
+        return QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(m_port) + "/held?n=" + name));
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+    std::vector<std::string> arrived() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_arrived;
+    }
+    int mostHeld() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_mostHeld;
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_lock; // guards what follows
+    std::condition_variable m_changed;
+    std::vector<std::string> m_arrived;
+    int m_held = 0;
+    int m_mostHeld = 0;
+    bool m_released = false;
+    bool m_stopping = false;
 };
 
 HttpRequest get(QUrl url)
@@ -554,4 +619,78 @@ TEST(HttpLoader, aPostIsNeverRedirectedToAnotherServer)
         EXPECT_EQ(transportKind(response->error), HttpTransportError::Kind::redirect);
     }
     EXPECT_EQ(other.requestCount(), 0u);
+}
+
+// A page the person opens must not wait behind loads nobody waits on: at most backgroundLimit
+// background requests are out at once (fewer than Qt's six connections to a host), so a foreground
+// request sent after many background ones reaches the server while they are all still unanswered.
+TEST(HttpLoader, aForegroundRequestLeavesAheadOfQueuedBackgroundOnes)
+{
+    HoldingServer server;
+    HttpLoader loader;
+    constexpr int backgroundCount = 10;
+    std::vector<std::shared_ptr<Outcome<HttpResponse>>> background;
+    for (int i = 0; i < backgroundCount; ++i) {
+        HttpRequest request = get(server.url("b" + std::to_string(i)));
+        request.priority = HttpRequest::Priority::background;
+        background.push_back(observe(loader.send(request, {})));
+    }
+    ASSERT_TRUE(runEventsUntil([&] { return server.arrived().size() == std::size_t(HttpLoader::backgroundLimit); }));
+    runEventsUntil([] { return false; }, 200ms);
+    EXPECT_EQ(server.arrived().size(), std::size_t(HttpLoader::backgroundLimit)) << "more background requests left";
+
+    auto foreground = observe(loader.send(get(server.url("f")), {}));
+    ASSERT_TRUE(runEventsUntil([&] { return server.arrived().size() == std::size_t(HttpLoader::backgroundLimit) + 1; }))
+        << "the foreground request waits behind the background ones";
+    EXPECT_EQ(server.arrived().back(), "f");
+
+    server.release();
+    ASSERT_TRUE(finishes(foreground));
+    ASSERT_FALSE(foreground->error);
+    EXPECT_EQ(foreground->value->body, QByteArray("ok"));
+    for (const auto &response : background) {
+        ASSERT_TRUE(finishes(response));
+        ASSERT_FALSE(response->error);
+        EXPECT_EQ(response->value->statusCode, 200);
+    }
+    EXPECT_EQ(server.arrived().size(), std::size_t(backgroundCount) + 1);
+    EXPECT_LE(server.mostHeld(), HttpLoader::backgroundLimit + 1);
+}
+
+// A background request still waiting for its turn is never sent once cancelled, nor once its
+// loader is gone; either way it ends with CancellationError.
+TEST(HttpLoader, aWaitingBackgroundRequestEndsWithItsCancellationOrItsLoader)
+{
+    HoldingServer server;
+    auto loader = std::make_unique<HttpLoader>();
+    auto sendInBackground = [&](const std::string &name, CancelToken token) {
+        HttpRequest request = get(server.url(name));
+        request.priority = HttpRequest::Priority::background;
+        return observe(loader->send(request, std::move(token)));
+    };
+    std::vector<std::shared_ptr<Outcome<HttpResponse>>> out;
+    for (int i = 0; i < HttpLoader::backgroundLimit; ++i)
+        out.push_back(sendInBackground("out" + std::to_string(i), {}));
+    ASSERT_TRUE(runEventsUntil([&] { return server.arrived().size() == std::size_t(HttpLoader::backgroundLimit); }));
+
+    CancelSource source;
+    auto cancelled = sendInBackground("cancelled", source.token());
+    auto dropped = sendInBackground("dropped", {});
+    drainEvents();
+    source.cancel();
+    ASSERT_TRUE(finishes(cancelled));
+    EXPECT_TRUE(cancelled->cancelled());
+    EXPECT_FALSE(dropped->done);
+
+    loader.reset();
+    ASSERT_TRUE(finishes(dropped));
+    EXPECT_TRUE(dropped->cancelled());
+    for (const auto &response : out) {
+        ASSERT_TRUE(finishes(response));
+        EXPECT_TRUE(response->cancelled());
+    }
+    const auto arrived = server.arrived();
+    EXPECT_EQ(std::count(arrived.begin(), arrived.end(), "cancelled"), 0);
+    EXPECT_EQ(std::count(arrived.begin(), arrived.end(), "dropped"), 0);
+    server.release();
 }

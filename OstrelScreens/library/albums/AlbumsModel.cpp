@@ -12,8 +12,7 @@ namespace {
 
 bool isCompilation(const Album &album)
 {
-    return isVariousArtists(album.artist ? std::vector<std::string>{*album.artist} : std::vector<std::string>{},
-                            std::nullopt);
+    return album.artist && isVariousArtistsName(*album.artist);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "OstrelScreens/library/context/LibraryLists.h"
 
 #include "OstrelCore/library/NameRules.h"
+#include "OstrelCore/library/SortKeyOrder.h"
 #include "OstrelPlatform/system/TextServices.h"
 
 #include <QByteArray>
@@ -14,13 +15,10 @@ namespace ostrel {
 
 namespace {
 
-// Stable sort of values by a list of sort keys (one per value), built once.
-template <typename T, typename Less>
-std::vector<T> reordered(std::vector<T> values, Less less)
+// values in the given order of their positions.
+template <typename T>
+std::vector<T> inOrder(std::vector<T> values, const std::vector<std::size_t> &order)
 {
-    std::vector<std::size_t> order(values.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), less);
     std::vector<T> out;
     out.reserve(values.size());
     for (std::size_t i : order)
@@ -28,15 +26,25 @@ std::vector<T> reordered(std::vector<T> values, Less less)
     return out;
 }
 
+// Stable sort of values by a list of sort keys (one per value), built once.
+template <typename T, typename Less>
+std::vector<T> reordered(std::vector<T> values, Less less)
+{
+    std::vector<std::size_t> order(values.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), less);
+    return inOrder(std::move(values), order);
+}
+
 template <typename T, typename Name>
 std::vector<T> sortedByName(std::vector<T> values, Name name)
 {
     const LocalizedCollator collator;
-    std::vector<QByteArray> keys;
+    SortKeyOrder keys;
     keys.reserve(values.size());
     for (const T &value : values)
-        keys.push_back(collator.sortKey(name(value)));
-    return reordered(std::move(values), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        keys.add({collator.sortKey(name(value))});
+    return inOrder(std::move(values), keys.order());
 }
 
 const std::string &albumName(const Album &album)
@@ -76,12 +84,11 @@ std::vector<Album> sortedAlbums(std::vector<Album> albums, AlbumSort sort)
         return sortedByName(std::move(albums), albumName);
     case AlbumSort::artist: {
         const LocalizedCollator collator;
-        std::vector<std::pair<QByteArray, QByteArray>> keys;
+        SortKeyOrder keys;
         keys.reserve(albums.size());
         for (const Album &album : albums)
-            keys.emplace_back(collator.sortKey(album.artist.value_or(std::string())),
-                              collator.sortKey(albumName(album)));
-        return reordered(std::move(albums), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+            keys.add({collator.sortKey(album.artist.value_or(std::string())), collator.sortKey(albumName(album))});
+        return inOrder(std::move(albums), keys.order());
     }
     case AlbumSort::year: {
         std::vector<int64_t> years;
