@@ -153,7 +153,9 @@ QCoro::Task<void> Player::planUpcoming(CancelToken token)
     QPointer<Player> self(this);
     // Started as a task of its own: it runs after the caller's turn.
     co_await nextTurn();
-    if (!self || m_isDead || token.isCancelled() || m_window.empty() || !m_currentIndex)
+    // An engine whose queue has ended is not handed items: they would play on from its last item
+    // while the Player starts the entry after it anew (continueAfterRunningDry, or a jump).
+    if (!self || m_isDead || token.isCancelled() || m_window.empty() || !m_currentIndex || m_engineQueueEnded)
         co_return;
     const Slot current = m_window.front();
     const int64_t startEpoch = m_epoch;
@@ -165,7 +167,9 @@ QCoro::Task<void> Player::planUpcoming(CancelToken token)
     std::vector<Slot> made;
     bool unreachable = false;
     size_t offset = 0;
-    const auto stillWanted = [&] { return self && !m_isDead && !token.isCancelled() && m_epoch == startEpoch; };
+    const auto stillWanted = [&] {
+        return self && !m_isDead && !token.isCancelled() && m_epoch == startEpoch && !m_engineQueueEnded;
+    };
 
     while (chosen.size() < wanted && offset < candidates.size()) {
         const size_t count = std::min(wanted - chosen.size(), candidates.size() - offset);

@@ -345,6 +345,7 @@ void EngineCore::load(std::vector<AudioItem> items, int64_t startIndex, bool pla
     assertEngineThread();
     closeDropped(m_items, items);
     m_items = std::move(items);
+    m_playback.ranOut = false;
     m_playback.wantsPlay = play;
     m_playback.queueOver = false;
     m_audible.reset();
@@ -362,6 +363,21 @@ void EngineCore::replaceUpcoming(std::vector<AudioItem> items, TrackTransition c
     if (!current || !isQueued(*current))
         return;
     const int64_t cur = *current;
+    // The caller names the upcoming items from the item it last saw start; the engine may have moved
+    // on since (an output faster than real time, or a quick skip). The items it has already reached
+    // are not queued again: what follows the last of them in the list follows the current item, and
+    // the list's transition out of the current item, when it names it, is the current transition.
+    std::optional<size_t> reached;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const std::optional<int64_t> queued = indexOf(items[k].token);
+        if (queued && *queued <= cur)
+            reached = k;
+    }
+    if (reached) {
+        currentTransition = items[*reached].token == m_items[size_t(cur)].token ? items[*reached].transition
+                                                                                : m_items[size_t(cur)].transition;
+        items.erase(items.begin(), items.begin() + ptrdiff_t(*reached + 1));
+    }
     for (AudioItem &item : items) {
         // A token already queued keeps its queued source object.
         if (const auto queued = indexOf(item.token))
@@ -376,6 +392,12 @@ void EngineCore::replaceUpcoming(std::vector<AudioItem> items, TrackTransition c
     m_items[size_t(cur)].transition = currentTransition;
     if (!first)
         return;
+    // New items that reach an engine that ran out of items while playing was wanted play on, as after
+    // a wait for audio: the caller handed them before it learnt that the last one had ended.
+    if (m_playback.ranOut && int64_t(m_items.size()) > cur + 1) {
+        m_playback.ranOut = false;
+        m_playback.wantsPlay = true;
+    }
     const int64_t from = *first;
     remixInvolving([from](int64_t index) { return index >= from; }, true,
                    changed ? std::optional<int64_t>(cur) : std::nullopt);
@@ -440,6 +462,7 @@ void EngineCore::play()
 void EngineCore::pause()
 {
     assertEngineThread();
+    m_playback.ranOut = false;
     m_playback.wantsPlay = false;
     updatePlayback();
 }
@@ -450,6 +473,7 @@ void EngineCore::seek(double seconds)
     const std::optional<int64_t> current = currentIndex();
     if (!current || !isQueued(*current))
         return;
+    m_playback.ranOut = false;
     m_playback.queueOver = false;
     restart(MixPosition::plain(*current, framesAt(seconds, m_output.format.sampleRate)), true);
 }
@@ -460,6 +484,7 @@ void EngineCore::jump(const AudioItemToken &token)
     const std::optional<int64_t> index = indexOf(token);
     if (!index)
         return;
+    m_playback.ranOut = false;
     m_playback.queueOver = false;
     m_audible.suppressEnded = true;
     m_plan.failures.forget(token);
@@ -471,6 +496,7 @@ void EngineCore::stop()
     assertEngineThread();
     closeDropped(m_items, {});
     m_items.clear();
+    m_playback.ranOut = false;
     m_playback.wantsPlay = false;
     m_playback.queueOver = false;
     m_plan.reset();
@@ -489,6 +515,7 @@ void EngineCore::handleSessionEvent(const AudioSessionEvent &event)
     assertEngineThread();
     switch (event.kind()) {
     case AudioSessionEvent::Kind::interruptionBegan:
+        m_playback.ranOut = false;
         m_playback.resumeAfterInterruption = m_playback.wantsPlay;
         m_playback.wantsPlay = false;
         updatePlayback();
@@ -502,6 +529,7 @@ void EngineCore::handleSessionEvent(const AudioSessionEvent &event)
         break;
     }
     case AudioSessionEvent::Kind::routeLost:
+        m_playback.ranOut = false;
         m_playback.wantsPlay = false; // sound resumes only on a new play
         updatePlayback();
         break;
@@ -712,7 +740,8 @@ void EngineCore::reportHeardItems(int64_t now)
     if (m_output.renderer->rate() <= 0 && !playedOut)
         return;
     std::vector<AudioItemToken> heard;
-    for (const int64_t index : itemsHeard(m_plan.timeline, m_plan.heardUpTo, now)) {
+    const std::optional<int64_t> reported = m_audible.token ? indexOf(*m_audible.token) : std::nullopt;
+    for (const int64_t index : itemsHeard(m_plan.timeline, m_plan.heardUpTo, now, reported)) {
         if (isQueued(index))
             heard.push_back(m_items[size_t(index)].token);
     }
@@ -731,8 +760,11 @@ void EngineCore::tick()
         const bool laterAudio = !m_plan.timeline.empty() && m_plan.timeline.spans.back().outEnd() > now;
         if (!laterAudio && !m_playback.queueOver && m_audible.token) {
             m_playback.queueOver = true;
+            m_playback.ranOut = m_playback.wantsPlay;
             m_plan.restartPosition.reset();
             m_playback.wantsPlay = false;
+            // Its end is told now; items handed later start without telling it again.
+            m_audible.suppressEnded = true;
             emitOutput({EngineCoreOutput::Ended{*m_audible.token}});
         }
     }

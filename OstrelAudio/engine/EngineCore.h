@@ -153,6 +153,9 @@ private:
     struct Playback {
         bool wantsPlay = false;
         bool queueOver = false; // the last item has been heard to its end
+        // The queue ran out while playing was wanted, and no command has said otherwise since: items
+        // handed after the current one play on (replaceUpcoming).
+        bool ranOut = false;
         bool resumeAfterInterruption = false;
         AudioEngineState lastState = AudioEngineState::paused;
     };

@@ -7,17 +7,26 @@
 
 namespace ostrel {
 
-std::vector<int64_t> itemsHeard(const Timeline &timeline, int64_t fromFrame, int64_t toFrame)
+std::vector<int64_t> itemsHeard(const Timeline &timeline, int64_t fromFrame, int64_t toFrame,
+                                std::optional<int64_t> reported)
 {
     std::vector<int64_t> heard;
     for (const MixSpan &span : timeline.spans) {
         const bool overlaps = span.outEnd() > fromFrame && span.outStart <= toFrame;
         if (!overlaps || span.frames <= 0)
             continue;
-        // During a crossfade the incoming item counts as audible from the crossfade's first frame.
-        const int64_t index = span.start.secondary.value_or(span.start.primary);
-        if (heard.empty() || heard.back() != index)
-            heard.push_back(index);
+        // During a crossfade the incoming item counts as audible from the crossfade's first frame. The
+        // outgoing item was heard before it, even when the whole of it lies inside the crossfade (an
+        // item no longer than the fade): the crossfade's first chunk lists it first, unless the
+        // incoming item is the one reported already (a tick on that chunk's first frame listed both).
+        const auto add = [&heard](int64_t index) {
+            if (heard.empty() || heard.back() != index)
+                heard.push_back(index);
+        };
+        const bool incomingReported = heard.empty() && reported == span.start.secondary;
+        if (span.start.secondary && span.start.fadeDone == 0 && !incomingReported)
+            add(span.start.primary);
+        add(span.start.secondary.value_or(span.start.primary));
     }
     return heard;
 }

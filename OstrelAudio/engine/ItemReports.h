@@ -23,9 +23,11 @@ class Mixer;
 
 // The indexes of the items heard between output frames `fromFrame` and `toFrame` (both included), in
 // the order heard, each once per stretch: the item of every span that overlaps that range (the
-// incoming item of a crossfade counts from the crossfade's first frame). An item whose whole span lies
-// between the two frames is listed too.
-std::vector<int64_t> itemsHeard(const Timeline &timeline, int64_t fromFrame, int64_t toFrame);
+// incoming item of a crossfade counts from the crossfade's first frame, and the crossfade's first
+// chunk lists the outgoing item before it, unless the range begins on that chunk with its incoming item
+// `reported` as audible already). An item whose whole span lies between the two frames is listed too.
+std::vector<int64_t> itemsHeard(const Timeline &timeline, int64_t fromFrame, int64_t toFrame,
+                                std::optional<int64_t> reported = std::nullopt);
 
 struct AudibleItem {
     std::optional<AudioItemToken> token; // the item reported as audible

@@ -509,6 +509,81 @@ TEST(EngineCoreTest, replaceUpcomingKeepsQueuedSourcesAndClosesDroppedOnes)
     EXPECT_FALSE(sim.core->swapSource(std::make_shared<ScriptSource>(), AudioItemToken{"c"}));
 }
 
+// The owner names the upcoming items from the item it last saw start, which lags behind the engine
+// when the output runs faster than real time: the items the engine has reached are not queued again.
+TEST(EngineCoreTest, upcomingItemsNamedFromAnItemLeftBehindAreNotQueuedAgain)
+{
+    EngineSimulation sim(R);
+    for (const char *name : {"a", "b", "c", "d"})
+        sim.decks.scripts[name] = {.frames = R};
+    sim.core->load({scriptedItem("a"), scriptedItem("b"), scriptedItem("c")}, 0, true, 0);
+    sim.drain();
+    sim.advance(2500ms); // c is audible
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b", "started c"}));
+
+    sim.core->replaceUpcoming({scriptedItem("b"), scriptedItem("c", TrackTransition::fade(0.5)), scriptedItem("d")},
+                              TrackTransition::gapless());
+    sim.drain();
+    std::vector<std::string> queued;
+    for (const AudioItem &item : sim.core->items())
+        queued.push_back(item.token.rawValue);
+    EXPECT_EQ(queued, (Strings{"a", "b", "c", "d"}));
+    // The list's transition out of c is c's.
+    EXPECT_EQ(sim.core->items()[2].transition, TrackTransition::fade(0.5));
+    sim.advance(3s);
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b", "started c", "ended c",
+                                     "started d", "ended d"}));
+}
+
+// An engine that ran out of items while playing was wanted plays on with items handed after that (the
+// owner handed them before it learnt of the end), as after a wait for audio; not once it was paused.
+TEST(EngineCoreTest, itemsHandedAfterTheQueueRanOutPlayOnUnlessPausedMeanwhile)
+{
+    for (const bool pausedMeanwhile : {false, true}) {
+        SCOPED_TRACE(pausedMeanwhile ? "paused meanwhile" : "playing");
+        EngineSimulation sim(R);
+        sim.decks.scripts["a"] = {.frames = R, .level = 0.1f};
+        sim.decks.scripts["b"] = {.frames = R, .level = 0.2f};
+        sim.core->load({scriptedItem("a")}, 0, true, 0);
+        sim.drain();
+        sim.advance(2s);
+        EXPECT_EQ(sim.events(), (Strings{"started a", "ended a"}));
+        EXPECT_TRUE(sim.core->queueOver());
+        if (pausedMeanwhile)
+            sim.core->pause();
+
+        sim.core->replaceUpcoming({scriptedItem("b")}, TrackTransition::gapless());
+        sim.drain();
+        sim.advance(2s);
+        if (pausedMeanwhile) {
+            EXPECT_EQ(sim.events(), (Strings{"started a", "ended a"}));
+            EXPECT_FALSE(sim.core->wantsPlay());
+            continue;
+        }
+        // b follows a's last frame, and a's end is not told twice.
+        EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b"}));
+        const VirtualClockSink &sink = sim.sink();
+        ASSERT_GE(int64_t(sink.heard().size()), 2 * 2 * R);
+        EXPECT_EQ(heardAt(sink, R - 1).first, 0.1f);
+        EXPECT_EQ(heardAt(sink, R).first, 0.2f);
+        EXPECT_TRUE(sim.core->queueOver());
+    }
+}
+
+// An item no longer than its fade into the next lies wholly inside that crossfade; it was heard all
+// the same, and is reported started and ended between the item before it and the next one.
+TEST(EngineCoreTest, anItemWhollyInsideItsCrossfadeIsReportedToo)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = R};
+    sim.decks.scripts["b"] = {.frames = R};
+    sim.decks.scripts["c"] = {.frames = 3 * R};
+    sim.core->load({scriptedItem("a"), scriptedItem("b", TrackTransition::fade(1.0)), scriptedItem("c")}, 0, true, 0);
+    sim.drain();
+    sim.advance(5s);
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b", "started c", "ended c"}));
+}
+
 TEST(EngineCoreTest, swapSourceReplacesOnlyALaterItemWhoseDeckHasNotStarted)
 {
     EngineSimulation sim(R);

@@ -128,6 +128,28 @@ TEST(EngineRulesTest, itemsHeardListsEveryItemCrossedInQueueOrder)
     };
     for (const Case &c : cases)
         EXPECT_EQ(itemsHeard(timeline, c.from, c.to), c.heard) << c.name;
+
+    // Item 4 no longer than its crossfade into item 5: every frame of it lies in the crossfade, which
+    // begins right where item 3 ends. It was heard all the same, between item 3 and item 5.
+    Timeline whollyFaded;
+    whollyFaded.spans = {plainSpan(0, 4000, 3), fadeSpan(4000, 2000, 4, 5, 0), fadeSpan(6000, 2000, 4, 5, 2000),
+                         plainSpan(8000, 3000, 5)};
+    struct FadedCase {
+        const char *name;
+        int64_t from;
+        int64_t to;
+        std::optional<int64_t> reported; // the item reported audible at the last tick
+        std::vector<int64_t> heard;
+    };
+    const std::vector<FadedCase> faded = {
+        {"an item inside its crossfade only, heard between two ticks", 2000, 9000, 3, {3, 4, 5}},
+        {"the tick on the crossfade's first frame", 2000, 4000, 3, {3, 4, 5}},
+        {"the next tick, from that frame on: the outgoing item is not heard again", 4000, 5000, 5, {5}},
+        {"a tick later in the crossfade", 6500, 7000, 5, {5}},
+        {"the first tick after a restart on the crossfade's first frame", 4000, 4000, std::nullopt, {4, 5}},
+    };
+    for (const FadedCase &c : faded)
+        EXPECT_EQ(itemsHeard(whollyFaded, c.from, c.to, c.reported), c.heard) << c.name;
 }
 
 TEST(EngineRulesTest, theAudibleItemMovesThroughTheItemsHeardReportingEachChangeOnce)

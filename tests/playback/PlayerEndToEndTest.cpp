@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -162,6 +163,151 @@ TEST_F(PlayerEndToEndTest, aGaplessAlbumEqualsTheTracksJoinedWithReportsInOrder)
                                 [&](const auto &track) { return track.frames == expected; }))
             << "expected frames " << expected << " match no track of the album";
     }
+}
+
+// A gapless album (one rising tone cut into five tracks, the last one exactly as long as a crossfade)
+// whose tracks the server suggests others for, so autoplay follows the album.
+class AlbumThenAutoplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.available());
+        album.emplace(files, server, std::vector<int64_t>{70000, 30000, 44100 + 1234, 90000, 264600},
+                      ServedAlbum::Shape{.oneSignal = true, .streamedOnly = true});
+        suggestions.emplace(files, server, std::vector<int64_t>{300000, 30000},
+                            ServedAlbum::Shape{.albumID = "abcdefabcdefabcdefabcdefabcdefab",
+                                               .title = "Elsewhere",
+                                               .idLetter = 'e',
+                                               .listed = false,
+                                               .streamedOnly = true});
+        album->suggest(*suggestions);
+        suggestions->suggest(*suggestions);
+        QFile account(files.path("account.json"));
+        ASSERT_TRUE(account.open(QIODevice::WriteOnly));
+        account.write(toolAccountJson(server.baseUrl()));
+    }
+
+    static std::vector<float> samples(const QByteArray &bytes)
+    {
+        std::vector<float> values(size_t(bytes.size()) / sizeof(float));
+        std::memcpy(values.data(), bytes.constData(), values.size() * sizeof(float));
+        return values;
+    }
+
+    // The decoded frames of the tracks, joined.
+    QByteArray decoded(const std::vector<ServedAlbum::Served> &tracks)
+    {
+        QByteArray joined;
+        for (const auto &served : tracks) {
+            const QString path = files.path(QString::fromStdString(served.id) + ".f32");
+            EXPECT_EQ(runTool("ostrel-decode", {served.path, "--rate", "44100", "--out", path}).status, 0);
+            joined += readFile(path);
+        }
+        return joined;
+    }
+
+    FfmpegFixtures files;
+    FakeJellyfin server;
+    std::optional<ServedAlbum> album;
+    std::optional<ServedAlbum> suggestions;
+};
+
+TEST_F(AlbumThenAutoplayTest, theAlbumPlaysWholeEveryTrackReportedInOrderAndAutoplayFollowsIt)
+{
+    const QString out = files.path("out.wav");
+    const Outcome played =
+        runTool("ostrel-player",
+                {"--server", server.baseUrl(), "--account", files.path("account.json"), "--state", files.path("state"),
+                 "--rate", "44100", "--out", out, "--exit-at-end", "play-album", ServedAlbum::albumID});
+    ASSERT_EQ(played.status, 0) << played.errors;
+
+    // What the WAV must hold: the album sample for sample, then the suggestions, which follow one
+    // another gaplessly on their own album. The last track and the first suggestion are on different
+    // albums, so the one fades into the other (the default 6 s, the last track's whole length) with
+    // equal power, the fade ending on the album's last frame. The file sink runs far faster than real
+    // time: when the suggestion reaches the engine after the last track has begun, the fade begins
+    // where the engine is then and is shorter, and when it reaches it only after the end, the two join
+    // without a fade. Either way no frame of the album is lost or changed before the fade.
+    const std::vector<float> albumFrames = samples(decoded(album->tracks()));
+    const std::vector<float> suggested = samples(decoded(suggestions->tracks()));
+    const std::vector<float> heard = samples(wavData(out));
+    const size_t albumEnd = albumFrames.size() / 2;
+    const size_t fadeFrames = 264600;
+    ASSERT_EQ(album->tracks().back().frames, int64_t(fadeFrames));
+    ASSERT_GT(suggestions->tracks().front().frames, int64_t(fadeFrames));
+    const auto frameAt = [](const std::vector<float> &values, size_t frame) {
+        return std::pair(values[2 * frame], values[2 * frame + 1]);
+    };
+    size_t left = 0; // the first frame where the WAV leaves the album
+    while (left < albumEnd && 2 * left + 1 < heard.size() && frameAt(heard, left) == frameAt(albumFrames, left))
+        ++left;
+    EXPECT_GE(left, albumEnd - fadeFrames) << "the album changes before its last track";
+    // The WAV from a fade that begins at frame `begin`: the first frame where it differs, or none.
+    const auto differsFrom = [&](size_t begin) -> std::optional<size_t> {
+        const size_t length = albumEnd - begin;
+        std::vector<float> expected(albumFrames.begin(), albumFrames.begin() + ptrdiff_t(2 * begin));
+        for (size_t t = 0; t < length; ++t) {
+            const double theta = (double(t) + 0.5) / double(length) * M_PI / 2;
+            for (size_t channel = 0; channel < 2; ++channel)
+                expected.push_back(albumFrames[2 * (begin + t) + channel] * float(std::cos(theta)) +
+                                   suggested[2 * t + channel] * float(std::sin(theta)));
+        }
+        expected.insert(expected.end(), suggested.begin() + ptrdiff_t(2 * length), suggested.end());
+        for (size_t i = 0; i < std::min(expected.size(), heard.size()); ++i)
+            if (std::abs(expected[i] - heard[i]) > 1e-5f)
+                return i / 2;
+        if (expected.size() != heard.size())
+            return std::min(expected.size(), heard.size()) / 2;
+        return std::nullopt;
+    };
+    // The first frames of a fade can equal the album's (the suggestion begins at 0).
+    std::optional<size_t> differs = differsFrom(left);
+    for (size_t back = 1; back <= 2 && differs && left >= back; ++back)
+        if (!differsFrom(left - back))
+            differs.reset();
+    EXPECT_FALSE(differs) << "the WAV differs from frame " << *differs << " on; the album leaves it at frame " << left
+                          << " of " << albumEnd;
+
+    // The queue: the album in its order, then what autoplay suggested. (The last queue printed before
+    // the program's end empties it; the last suggestion's move into it can share its line with that.)
+    std::optional<QJsonArray> queue;
+    for (const auto &line : played.lines)
+        if (line["type"] == "state" && line.contains("queue") && !line["queue"].toArray().isEmpty())
+            queue = line["queue"].toArray();
+    ASSERT_TRUE(queue);
+    ASSERT_GT(queue->size(), qsizetype(album->tracks().size()));
+    for (qsizetype i = 0; i < queue->size(); ++i) {
+        const std::string item = (*queue)[i].toString().toStdString();
+        if (size_t(i) < album->tracks().size())
+            EXPECT_EQ(item, album->tracks()[size_t(i)].id) << "at " << i;
+        else
+            EXPECT_EQ(item.front(), 'e') << "an album track after the suggestions: " << item;
+    }
+
+    // Every item played streams (the server refuses the stream cache's downloads) and is reported to
+    // its own session, in the order played: its start at 0, then its stop at its length before the
+    // next item's start, the last track's too although every frame of it lies in the fade.
+    std::vector<ServedAlbum::Served> order = album->tracks();
+    order.insert(order.end(), suggestions->tracks().begin(), suggestions->tracks().end());
+    const auto reports = album->sessionReports();
+    EXPECT_TRUE(album->playedMarks().empty());
+    ASSERT_EQ(reports.size(), 2 * order.size());
+    std::set<std::string> sessions;
+    for (size_t n = 0; n < order.size(); ++n) {
+        const auto &served = order[n];
+        SCOPED_TRACE(served.id);
+        const auto &start = reports[2 * n];
+        const auto &stop = reports[2 * n + 1];
+        EXPECT_EQ(start.path, "/Sessions/Playing");
+        EXPECT_EQ(stop.path, "/Sessions/Playing/Stopped");
+        EXPECT_EQ(start.item, served.id);
+        EXPECT_EQ(stop.item, served.id);
+        EXPECT_EQ(start.positionTicks, 0);
+        EXPECT_EQ(stop.positionTicks, ServedAlbum::ticks(served.frames));
+        EXPECT_EQ(start.session, stop.session);
+        sessions.insert(start.session);
+    }
+    EXPECT_EQ(sessions.size(), order.size());
 }
 
 TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)

@@ -161,7 +161,9 @@ TEST_F(PlayerTransportTest, nextAndPreviousFollowTheRestartRuleAndTheQueueEnds)
 }
 
 // The engine runs dry when the current item ends before the planning pass handed it the next one (the
-// next entries' sources are still being resolved): the next entry in play order starts all the same.
+// next entries' sources are still being resolved): the next entry in play order starts all the same,
+// with a load; the pass that resolves meanwhile hands the ended engine nothing (the engine would play
+// on from what it is handed while the Player starts that entry anew).
 TEST_F(PlayerTransportTest, whenTheEngineRunsDryTheNextEntryStarts)
 {
     struct Case {
@@ -216,6 +218,8 @@ TEST_F(PlayerTransportTest, whenTheEngineRunsDryTheNextEntryStarts)
                                          [](const std::string &command) { return command.starts_with("load "); });
         ASSERT_NE(loaded, engine->commands().end());
         EXPECT_EQ(*loaded, "load " + player->window().front().token.rawValue + " 0 play 0");
+        for (auto command = engine->commands().begin(); command != loaded; ++command)
+            EXPECT_FALSE(command->starts_with("replaceUpcoming ")) << *command;
     }
 }
 

@@ -10,29 +10,52 @@ namespace {
 
 constexpr std::string_view playedPrefix = "/UserPlayedItems/";
 
+// Frames [from, from + frames) of one rising tone at 44.1 kHz, stereo: no stretch of it repeats, so a
+// join that drops, repeats or moves frames shows in the samples.
+QString risingToneSource(int64_t from, int64_t frames)
+{
+    return QString("aevalsrc=0.5*sin(2*PI*(220*t+40*t*t)):s=%1,atrim=start_sample=%2:end_sample=%3,"
+                   "asetpts=N/SR/TB,aformat=channel_layouts=stereo")
+        .arg(ServedAlbum::sampleRate)
+        .arg(from)
+        .arg(from + frames);
+}
+
 } // namespace
 
 ServedAlbum::ServedAlbum(FfmpegFixtures &files, FakeJellyfin &server, const std::vector<int64_t> &lengths)
-    : m_server(server)
+    : ServedAlbum(files, server, lengths, Shape{})
+{}
+
+ServedAlbum::ServedAlbum(FfmpegFixtures &files, FakeJellyfin &server, const std::vector<int64_t> &lengths, Shape shape)
+    : m_server(server), m_albumID(shape.albumID), m_title(shape.title)
 {
     int number = 1;
+    int64_t signalFrame = 0;
     for (const int64_t frames : lengths) {
         Served served;
-        served.id = "f";
+        served.id = std::string(1, shape.idLetter);
         served.id += std::string(31, char('0' + number - 1));
         served.frames = frames;
         const QString name = QString::fromStdString(served.id) + ".flac";
-        files.make(name, sineSource(frames), {"-c:a", "flac"});
+        files.make(name, shape.oneSignal ? risingToneSource(signalFrame, frames) : sineSource(frames),
+                   {"-c:a", "flac"});
+        signalFrame += frames;
         served.path = files.path(name);
         server.serveFileFrom("/Audio/" + served.id + "/universal", served.path);
+        if (shape.streamedOnly) {
+            FakeJellyfin::FileOptions options;
+            options.requiredQuery = "playSessionId";
+            server.setFileOptions("/Audio/" + served.id + "/universal", options);
+        }
         server.route("GET", "/UserItems/" + served.id + "/UserData", FakeJellyfin::Response::json("{}"));
         server.route("POST", std::string(playedPrefix) + served.id, FakeJellyfin::Response::json("{}"));
 
         Track &track = served.track;
         track.id = ItemID::jellyfin(served.id);
         track.title = "Track " + std::to_string(number);
-        track.albumID = ItemID::jellyfin(albumID);
-        track.albumTitle = "Sines";
+        track.albumID = ItemID::jellyfin(m_albumID);
+        track.albumTitle = m_title;
         track.discNumber = 1;
         track.indexNumber = number;
         track.duration = double(ticks(frames)) / 1e7;
@@ -40,9 +63,17 @@ ServedAlbum::ServedAlbum(FfmpegFixtures &files, FakeJellyfin &server, const std:
         m_tracks.push_back(std::move(served));
         ++number;
     }
-    server.route("GET", "/Items", FakeJellyfin::Response::json(listing().toStdString()));
+    if (shape.listed)
+        server.route("GET", "/Items", FakeJellyfin::Response::json(listing().toStdString()));
     for (const char *path : {"/Sessions/Playing", "/Sessions/Playing/Progress", "/Sessions/Playing/Stopped"})
         server.route("POST", path, FakeJellyfin::Response::withStatus(204));
+}
+
+void ServedAlbum::suggest(const ServedAlbum &suggestions)
+{
+    const std::string mix = suggestions.listing().toStdString();
+    for (const auto &served : m_tracks)
+        m_server.route("GET", "/Songs/" + served.id + "/InstantMix", FakeJellyfin::Response::json(mix));
 }
 
 std::vector<Track> ServedAlbum::trackValues() const
@@ -69,8 +100,8 @@ QByteArray ServedAlbum::listing() const
         items.append(QJsonObject{{"Id", QString::fromStdString(served.id)},
                                  {"Name", QString::fromStdString(served.track.title)},
                                  {"Type", "Audio"},
-                                 {"AlbumId", albumID},
-                                 {"Album", "Sines"},
+                                 {"AlbumId", QString::fromStdString(m_albumID)},
+                                 {"Album", QString::fromStdString(m_title)},
                                  {"IndexNumber", qint64(*served.track.indexNumber)},
                                  {"ParentIndexNumber", 1},
                                  {"RunTimeTicks", runTime},

@@ -36,9 +36,29 @@ public:
         int64_t positionTicks = 0;
     };
 
-    // Makes one track per length (in frames at 44.1 kHz, a sine) and serves them; ids are 32 characters,
+    // What the album is made of and how it is served.
+    struct Shape {
+        std::string albumID = ServedAlbum::albumID;
+        std::string title = "Sines";
+        // The first character of the tracks' ids: "f000…", "f111…", ...
+        char idLetter = 'f';
+        // The tracks are one signal (a rising tone) cut where each track ends, as a gapless album is;
+        // otherwise each track is a sine of its own.
+        bool oneSignal = false;
+        // The server's listing of tracks (GET /Items) answers with this album.
+        bool listed = true;
+        // The audio is served only to a playback plan's session (a stream-cache download is refused),
+        // so every play of a track is reported to its session.
+        bool streamedOnly = false;
+    };
+
+    // Makes one track per length (in frames at 44.1 kHz) and serves them; ids are 32 characters,
     // "f000…", "f111…", ...
     ServedAlbum(FfmpegFixtures &files, FakeJellyfin &server, const std::vector<int64_t> &lengths);
+    ServedAlbum(FfmpegFixtures &files, FakeJellyfin &server, const std::vector<int64_t> &lengths, Shape shape);
+
+    // The server's instant mix of each of this album's tracks answers with the other album's tracks.
+    void suggest(const ServedAlbum &suggestions);
 
     const std::vector<Served> &tracks() const { return m_tracks; }
     std::vector<Track> trackValues() const;
@@ -58,6 +78,8 @@ public:
 
 private:
     FakeJellyfin &m_server;
+    std::string m_albumID;
+    std::string m_title;
     std::vector<Served> m_tracks;
 };
 

@@ -254,6 +254,8 @@ void writeResponse(const FakeJellyfin::Response &response, httplib::Response &ou
 FakeJellyfin::Response FakeJellyfin::State::answerFile(const Request &request, const File &file,
                                                        const FileOptions &options) const
 {
+    if (options.requiredQuery && !request.queryValue(*options.requiredQuery))
+        return Response::withStatus(404);
     const auto size = static_cast<uint64_t>(file.bytes->size());
     Response response;
     response.contentType = file.contentType;

@@ -82,6 +82,8 @@ public:
         // equals that ETag, and the whole file (200) otherwise.
         std::optional<std::string> etag;
         bool ignoresRange = false; // 200 with the whole file whatever Range asks, and no Accept-Ranges
+        // 404 to a request without this query item (a file served only to a playback session).
+        std::optional<std::string> requiredQuery;
         BodyPacing pacing;
     };
 

@@ -22,7 +22,8 @@
 //   {"type":"lyrics",...}, {"type":"playlist","id":ID,"name":N}, {"type":"mpris","name":BUS-NAME}
 // Commands on standard input, one per line: see Commands.h (--help lists them). --mpris publishes the
 // Player as an MPRIS media player on the session bus, so playerctl and media keys control it.
-// --exit-at-end ends the program when the queue has played to its end (the Player has finished) and the last reports went out.
+// --exit-at-end ends the program when the queue has played to its end (the Player has finished, and no
+// autoplay suggestion waits) and the last reports went out.
 // --serve offers this process as a play-on player of the account on the local network (tools/player/
 // Serve.h): "Available as a player" is switched on in the state folder's settings, so the device id (and
 // the name given with --name) is the state folder's own; --address is where it listens (all IPv4
@@ -546,9 +547,10 @@ int main(int argc, char **argv)
         };
         if (options.exitAtEnd) {
             // Ends when the queue has played to its end, not when the engine's queue ends: the engine
-            // also runs dry when an item ends before the next one reached it, and the Player goes on.
+            // also runs dry when an item ends before the next one reached it, and the Player goes on
+            // (with the next entry, or with the autoplay suggestions waiting after the last one).
             const auto finishIfDone = [&] {
-                if (player.hasFinished())
+                if (player.hasFinished() && !player.hasNext())
                     finish();
             };
             QObject::connect(&player, &Player::engineQueueEndedChanged, &app, finishIfDone);
