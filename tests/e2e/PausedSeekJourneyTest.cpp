@@ -15,7 +15,7 @@ namespace ostrel::test {
 namespace {
 
 // The album "Harbour Lights" (al1) of two tracks of two minutes.
-FakeJellyfin::Response answer(const FakeJellyfin::Request &request)
+FakeJellyfin::Response answerPausedSeek(const FakeJellyfin::Request &request)
 {
     if (request.queryValue("parentId") == "al1")
         return FakeJellyfin::Response::json(
@@ -37,7 +37,7 @@ protected:
     {
         ASSERT_TRUE(forgetStoredAccount());
         ASSERT_TRUE(m_screen.start());
-        m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return answer(request); });
+        m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return answerPausedSeek(request); });
         const QByteArray audio = silentWav(120);
         for (const char *track : {"t1", "t2"})
             m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
