@@ -43,7 +43,7 @@ using namespace std::chrono_literals;
 constexpr const char *playerKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
 
 // The album "Harbour Lights" (al1) of two tracks, listed as the album's children or by their ids.
-FakeJellyfin::Response answer(const FakeJellyfin::Request &request)
+FakeJellyfin::Response answerPlayOn(const FakeJellyfin::Request &request)
 {
     static const std::map<std::string, std::string> items = {
         {"t1",
@@ -360,7 +360,7 @@ protected:
         m_server.fake().route(
             "GET", "/DisplayPreferences/ostrel-player",
             FakeJellyfin::Response::json(std::string(R"({"CustomPrefs":{"ostrelPlayerKey":")") + playerKey + "\"}}"));
-        m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return answer(request); });
+        m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return answerPlayOn(request); });
         const QByteArray audio = silentWav(120);
         for (const char *track : {"t1", "t2"})
             m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");

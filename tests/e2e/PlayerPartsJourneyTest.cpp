@@ -16,7 +16,7 @@ namespace {
 
 // The album "Harbour Lights" (al1) of three tracks; the first has timed lyrics, its first line from
 // the start, so it is current at once.
-FakeJellyfin::Response answer(const FakeJellyfin::Request &request)
+FakeJellyfin::Response answerPlayerParts(const FakeJellyfin::Request &request)
 {
     static const std::string tracks =
         R"({"Items":[)"
@@ -43,7 +43,7 @@ protected:
     {
         ASSERT_TRUE(forgetStoredAccount());
         ASSERT_TRUE(m_screen.start());
-        m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return answer(request); });
+        m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return answerPlayerParts(request); });
         const QByteArray audio = silentWav(120);
         for (const char *track : {"t1", "t2", "t3"})
             m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
