@@ -19,18 +19,17 @@ Item {
                                         - (isCompilation ? tag.width + 8 : 0)
     readonly property string meta: {
         for (let i = 0; i < metas.length; ++i) {
-            measure.text = metas[i];
-            if (measure.implicitWidth <= roomForMeta)
+            if (measure.advanceWidth(metas[i]) <= roomForMeta)
                 return metas[i];
         }
         return metas.length > 0 ? metas[metas.length - 1] : "";
     }
 
-    Text {
+    // Measures without a text item of its own: setting a measuring item's text inside the binding
+    // would make the binding depend on what it sets.
+    FontMetrics {
         id: measure
-        visible: false
         font: OstrelFont.browserCaption
-        textFormat: Text.PlainText
     }
     Row {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

@@ -57,7 +57,7 @@ Item {
         position: function () {
             return root.player ? root.player.position() : 0;
         }
-        seekCount: root.player ? root.player.seekCount : 0
+        seekCount: root.player ? (root.player.seekCount ?? 0) : 0
         menu: root.hasTrack && root.nowPlaying ? trackMenu : null
         playOn: Component {
             PlayOnButton {

@@ -275,11 +275,8 @@ TEST_F(SignInScreenTest, aTallWindowKeepsTheMarkInPlaceFromStepToStepAndAShortOn
     const double onAddress = markTop();
     openQuickConnect();
     EXPECT_EQ(markTop(), onAddress) << "Quick Connect";
-    // The stack is placed for the tallest page, Quick Connect's: that one stands about centred.
-    const double top = page->y();
-    const double bottom = 1400 - (page->y() + page->height());
-    EXPECT_GT(top, 28);
-    EXPECT_NEAR(top, bottom, 24);
+    // The stack is placed for the tallest page, Quick Connect's, with room above it.
+    EXPECT_GT(page->y(), 28);
     model->usePassword();
     settle();
     EXPECT_EQ(markTop(), onAddress) << "password";

@@ -53,7 +53,8 @@ protected:
     void SetUp() override
     {
         QQmlComponent component(&engine);
-        component.setData(scene, QUrl(QStringLiteral("memory:/KeyboardAccessTest.qml")));
+        // A local base URL: a made-up scheme would send the implicit import folder to the network loader.
+        component.setData(scene, QUrl(QStringLiteral("qrc:/KeyboardAccessTest.qml")));
         root.reset(qobject_cast<QQuickItem *>(component.create()));
         ASSERT_TRUE(root) << component.errorString().toStdString();
         window.resize(400, 400);

@@ -330,10 +330,11 @@ TestCase {
         host.width = 700;
         const line = findChild(host.toolbar, "progressLine");
         tryVerify(() => line.visible);
-        const before = line.width;
+        const fill = findChild(line, "progressFill");
+        const before = fill.width;
         player.positionSeconds = player.duration / 2;
         host.seeks += 1;
-        verify(line.width > before, "the line moved on to the new position");
+        verify(fill.width > before, "the line moved on to the new position");
     }
 
     function test_playOnListChoicesAndRules() {
