@@ -59,7 +59,11 @@ protected:
         ASSERT_TRUE(root) << component.errorString().toStdString();
         window.resize(400, 400);
         root->setParentItem(window.contentItem());
-        activation = new KeyActivation(window.contentItem());
+        // Parented after construction, as QML does: the scene change must reach KeyActivation's own
+        // itemChange (a parent given to the constructor is set while the base class is being built).
+        activation = new KeyActivation();
+        activation->setParent(window.contentItem());
+        activation->setParentItem(window.contentItem());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.requestActivate();
