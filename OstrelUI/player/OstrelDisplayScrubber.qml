@@ -71,6 +71,10 @@ Item {
         MouseArea {
             anchors.fill: parent
             preventStealing: true
+            // The playback position as a screen reader reads it: a slider with the elapsed time.
+            Accessible.role: Accessible.Slider
+            Accessible.name: "Position"
+            Accessible.description: root.frame.elapsedText
             onPressed: mouse => root.dragging = OstrelTime.scrubberDragFraction(mouse.x, bar.width, root.duration)
             onPositionChanged: mouse => {
                 if (pressed)

@@ -68,6 +68,10 @@ Item {
         MouseArea {
             anchors.fill: parent
             onClicked: root.open()
+            // The bar's glass opens Now Playing, as its title does.
+            Accessible.role: Accessible.Button
+            Accessible.name: "Now Playing"
+            Accessible.onPressAction: root.open()
         }
 
         Item {

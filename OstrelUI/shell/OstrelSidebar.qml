@@ -144,6 +144,8 @@ Item {
                 id: playlistList
                 objectName: "playlists"
                 visible: sidebarModel.showsPlaylists
+                Accessible.role: Accessible.List
+                Accessible.name: "Playlists"
                 // Room around the rows inside the clip for their focus rings (3 outside a row).
                 x: -4
                 width: parent.width + 8

@@ -207,9 +207,11 @@ PaneHoldScope {
             windowWidth: root.width
             windowHeight: root.height
         }
-        // Drags the window by the band; a double click maximises or restores it.
+        // Drags the window by the band; a double click maximises or restores it. The window's own
+        // frame does this for the keyboard and screen readers, so the band is not in the tree.
         Item {
             anchors.fill: parent
+            Accessible.ignored: true
             DragHandler {
                 target: null
                 onActiveChanged: {
