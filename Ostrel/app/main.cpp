@@ -25,6 +25,7 @@
 #include "OstrelPlatform/system/ComputerName.h"
 #include "OstrelScreens/signin/SignInModel.h"
 #include "OstrelStore/account/AccountStore.h"
+#include "OstrelUI/controls/buttons/ControlStateAccessible.h"
 #include "OstrelUI/controls/fields/PasswordFieldAccessible.h"
 #include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/FontCheck.h"
@@ -159,6 +160,7 @@ QCoro::Task<void> start(Application *application)
     // Before the window is built: a screen reader asks for the fields' interfaces while it is being
     // built, and Qt keeps the first one it hands out; a password field's must be ours (it shows no text).
     ostrel::installPasswordFieldAccessibility();
+    ostrel::installControlStateAccessibility();
     engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")));
     if (!engine.rootObjects().isEmpty())
         application->window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

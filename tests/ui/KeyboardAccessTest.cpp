@@ -1,6 +1,8 @@
 // The keyboard and a screen reader on the shared controls: Return, Enter and Space activate the focused
 // control and the window's Space shortcut yields to it (KeyActivation); a password field's accessible
-// interface tells its name and never what was typed (PasswordFieldAccessible).
+// interface tells its name and never what was typed (PasswordFieldAccessible); buttons and sliders
+// say whether they are enabled (ControlStateAccessible).
+#include "OstrelUI/controls/buttons/ControlStateAccessible.h"
 #include "OstrelUI/controls/buttons/KeyActivation.h"
 #include "OstrelUI/controls/fields/PasswordFieldAccessible.h"
 
@@ -37,6 +39,8 @@ Item {
             Accessible.onPressAction: presses += 1
         }
         Item { objectName: "plain"; width: 40; height: 40; activeFocusOnTab: true }
+        Button { objectName: "dim"; text: "Resume"; Accessible.name: text; enabled: false }
+        Slider { objectName: "slider"; Accessible.name: "Volume"; enabled: false }
         TextField { objectName: "field"; width: 200; Accessible.name: placeholderText; placeholderText: "Search" }
         TextField {
             objectName: "password"; width: 200; echoMode: TextInput.Password
@@ -48,7 +52,11 @@ Item {
 
 class KeyboardAccessTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { installPasswordFieldAccessibility(); }
+    static void SetUpTestSuite()
+    {
+        installPasswordFieldAccessibility();
+        installControlStateAccessibility();
+    }
 
     void SetUp() override
     {
@@ -163,6 +171,39 @@ TEST_F(KeyboardAccessTest, aDisabledOrHiddenControlIsNotActivated)
     item("tile")->setVisible(false);
     EXPECT_FALSE(KeyActivation::activate(item("tile")));
     EXPECT_EQ(count("clicks") + count("presses"), 0);
+}
+
+TEST_F(KeyboardAccessTest, aButtonOrSliderThatIsNotEnabledSaysSoAndOtherwiseActsAsQtsOwn)
+{
+    for (const char *name : {"dim", "slider"}) {
+        SCOPED_TRACE(name);
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(item(name));
+        ASSERT_TRUE(control && control->isValid());
+        EXPECT_EQ(control, QAccessible::queryAccessibleInterface(item(name))) << "one interface per item";
+        EXPECT_TRUE(control->state().disabled);
+        item(name)->setEnabled(true);
+        EXPECT_FALSE(control->state().disabled);
+        QAccessibleInterface *parent = control->parent();
+        ASSERT_TRUE(parent);
+        const int index = parent->indexOfChild(control);
+        ASSERT_GE(index, 0) << "the parent counts it among its children";
+        EXPECT_EQ(parent->child(index), control);
+        EXPECT_FALSE(control->rect().isEmpty());
+        ASSERT_TRUE(control->actionInterface());
+    }
+    QAccessibleInterface *resume = QAccessible::queryAccessibleInterface(item("dim"));
+    EXPECT_EQ(resume->role(), QAccessible::Button);
+    EXPECT_EQ(resume->text(QAccessible::Name), QStringLiteral("Resume"));
+    EXPECT_TRUE(resume->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        << "the actions are Qt's own";
+    QAccessibleInterface *volume = QAccessible::queryAccessibleInterface(item("slider"));
+    EXPECT_EQ(volume->role(), QAccessible::Slider);
+    EXPECT_TRUE(volume->valueInterface()) << "its value is Qt's own";
+
+    // Gone with its item: the interface leaves the cache, nothing of it lingers.
+    const QAccessible::Id id = QAccessible::uniqueId(resume);
+    delete item("dim");
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
 
 // Every name, description, value and text of the tree under the window, one string.
