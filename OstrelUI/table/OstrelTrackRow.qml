@@ -157,6 +157,7 @@ Item {
             }
         }
     }
+    // The heart keeps its place in its column; on hover "…" stands before it.
     Row {
         readonly property int revision: row.columns.revision
         visible: row.isTrack && (row.favourite || row.hovered) && row.columns.shows("favourite") && revision >= 0
@@ -164,6 +165,22 @@ Item {
         x: row.placed(row.columns.xOf("favourite") + 8 + revision * 0, width)
         width: Math.max(row.columns.widthOf("favourite") - 16 + revision * 0, 0)
         height: row.height
+        Item {
+            objectName: "heartCell"
+            width: 22
+            height: parent.height
+            OstrelSymbol {
+                anchors.centerIn: parent
+                symbol: OstrelControls.litSymbol("heart", row.favourite)
+                size: 11
+                color: row.favourite ? OstrelColor.accentInk : OstrelColor.ink
+                Accessible.name: row.favourite ? "Remove from Favourites" : "Add to Favourites"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: row.table.toggleFavourite(row.index)
+            }
+        }
         Item {
             width: 22
             height: parent.height
@@ -177,21 +194,6 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 onClicked: row.menuRequested(row.trackValue(), row.index)
-            }
-        }
-        Item {
-            width: 22
-            height: parent.height
-            OstrelSymbol {
-                anchors.centerIn: parent
-                symbol: OstrelControls.litSymbol("heart", row.favourite)
-                size: 11
-                color: row.favourite ? OstrelColor.accentInk : OstrelColor.ink
-                Accessible.name: row.favourite ? "Remove from Favourites" : "Add to Favourites"
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: row.table.toggleFavourite(row.index)
             }
         }
     }

@@ -78,7 +78,8 @@ nlohmann::json albumItem(const ShownAlbum &album)
             {"ImageTags", {{"Primary", std::string("tag-") + album.id}}}};
 }
 
-nlohmann::json trackItem(int index, const std::string &album, int disc, const std::string &albumTitle = "Kind of Grey")
+nlohmann::json trackItem(int index, const std::string &album, int disc, const std::string &albumTitle = "Kind of Grey",
+                         bool favourite = false)
 {
     static const char *const titles[] = {"So What",    "Freddie Slowly", "Blue in Grey", "All Greys", "Flamingo Sketch",
                                          "Milestones", "Round Midnight", "Nardis",       "Solar",     "Walkin'"};
@@ -92,7 +93,7 @@ nlohmann::json trackItem(int index, const std::string &album, int disc, const st
             {"Artists", nlohmann::json::array({index == 3 ? "Miles Grey & Trio" : "Miles Grey"})},
             {"IndexNumber", index + 1},
             {"ParentIndexNumber", disc},
-            {"UserData", {{"PlayCount", index * 3}, {"IsFavorite", index == 1}}}};
+            {"UserData", {{"PlayCount", index * 3}, {"IsFavorite", favourite || index == 1}}}};
 }
 
 nlohmann::json listOf(nlohmann::json items)
@@ -150,7 +151,7 @@ private:
                 items.push_back(trackItem(i, album, album == "al1" ? 1 + i / 6 : 1));
         } else if (type == QLatin1String("Audio") && query.hasQueryItem(QStringLiteral("isFavorite"))) {
             for (int i = 0; i < 4; ++i)
-                items.push_back(trackItem(i, "al1", 1));
+                items.push_back(trackItem(i, "al1", 1, "Kind of Grey", true));
         } else if (query.hasQueryItem(QStringLiteral("ids"))) {
             for (const ShownAlbum &album : shownAlbums)
                 if (query.queryItemValue(QStringLiteral("ids")) == QLatin1String(album.id))

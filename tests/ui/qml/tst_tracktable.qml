@@ -271,5 +271,21 @@ TestCase {
         verify(!findChild(plain.list.itemAtIndex(1), "removeControl").visible);
         verify(!findChild(plain.list.itemAtIndex(1), "dragHandle").visible);
     }
-}
 
+    // The heart keeps its place in the favourite column when the row is hovered and "…" appears.
+    function test_heartStaysInItsColumnOnHover() {
+        const table = makeTable({tracks: [track("a", "Alpha", {isFavourite: true}), track("b", "Bravo")]});
+        const heartX = r => {
+            const cell = findChild(table.list.itemAtIndex(r), "heartCell");
+            return cell.mapToItem(table, cell.width / 2, 0).x;
+        };
+        const atRest = heartX(0);
+        table.trackTableModel.hoverRow = 0;
+        waitForRendering(table);
+        compare(heartX(0), atRest);
+        table.trackTableModel.hoverRow = 1;
+        waitForRendering(table);
+        compare(heartX(1), atRest, "the hovered row's empty heart in the same place");
+        table.trackTableModel.hoverRow = -1;
+    }
+}
