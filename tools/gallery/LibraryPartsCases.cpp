@@ -67,9 +67,10 @@ std::vector<GalleryCase> makeCases()
                       {QStringLiteral("failed"),
                        framed(QStringLiteral("LoadFailure { width: parent.width; loadState: \"failed\" }"))},
                       {QStringLiteral("waiting"), framed(QStringLiteral("Waiting { width: parent.width }"))},
+                      // The notice leads, as over a page's empty state.
                       {QStringLiteral("plain-line"), framed(QStringLiteral(R"(Column { width: parent.width
-        PlainLine { width: parent.width; text: "No albums yet." }
-        PlainLine { width: parent.width; isNotice: true; text: "Can\u0027t reach your Jellyfin server. Showing what is downloaded." } })"))}}});
+        PlainLine { width: parent.width; isNotice: true; text: "Can\u0027t reach your Jellyfin server. Showing what is downloaded." }
+        PlainLine { width: parent.width; text: "No albums yet." } })"))}}});
     cases.push_back({QStringLiteral("library-cover-head"),
                      600,
                      560,
