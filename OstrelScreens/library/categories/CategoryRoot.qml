@@ -37,8 +37,9 @@ Item {
         id: head
         visible: !root.tabsShell
         x: 24
-        y: 16 + (root.OstrelEnvironment.shell === OstrelShell.sidebar ? OstrelShellLayout.toolbarBand
-                                                                      : root.OstrelEnvironment.safeInsets.top)
+        y: 16 + (root.OstrelEnvironment.shell === OstrelShell.sidebar
+                 ? Math.min(root.OstrelEnvironment.safeInsets.top, OstrelShellLayout.toolbarBand)
+                 : root.OstrelEnvironment.safeInsets.top)
         width: root.width - 48
         height: visible ? implicitHeight + 24 : 0
         spacing: 2
