@@ -115,9 +115,12 @@ std::vector<GalleryCase> controlsCases()
          plainStates(
              {{"rest", QStringLiteral("buttonTitle: \"Copy Code\"")},
               // Copied after showing at rest, as in use: the button keeps its width.
-              {"copied", QStringLiteral("buttonTitle: \"Copy Code\"; "
-                                        "Component.onCompleted: { isCopied = true; buttonTitle = \"Copied\" }")}},
-             QStringLiteral("OstrelCopyRow { width: parent.width; line: \"http://jellyfin.local:8096\"; %1 }"))},
+              {"copied",
+               QStringLiteral("buttonTitle: \"Copy Code\"; "
+                              "Component.onCompleted: { isCopied = true; buttonTitle = \"\u2713 Copied\" }")}},
+             // As sign-in uses it: the code went to the clipboard when it arrived, and the button
+             // copies it again.
+             QStringLiteral("OstrelCopyRow { width: parent.width; line: \"\u2713 Copied to the clipboard\"; %1 }"))},
         {QStringLiteral("text-field"), 360, 76,
          plainStates({{"prompt", QStringLiteral("placeholderText: \"Server address\"")},
                       {"text", QStringLiteral("text: \"jellyfin.local\"")},
