@@ -44,9 +44,21 @@ AbstractButton {
                 size: 22
                 color: OstrelColor.accentInk
             }
-            OstrelProgressRing {
+            // Stopped at the storage limit: the full-drive glyph in the notice colour, not a ring.
+            OstrelSymbol {
+                objectName: "limitGlyph"
                 anchors.centerIn: parent
-                visible: !root.row.isDownloaded
+                visible: !root.row.isDownloaded && root.row.activity === "stoppedAtLimit"
+                symbol: "externaldrive.badge.exclamationmark"
+                size: 20
+                color: OstrelColor.highlight
+            }
+            // Downloading, the ring in full; waiting or paused, the same ring dimmed.
+            OstrelProgressRing {
+                objectName: "progressRing"
+                anchors.centerIn: parent
+                visible: !root.row.isDownloaded && root.row.activity !== "stoppedAtLimit"
+                opacity: root.row.activity === "downloading" || root.row.activity === undefined ? 1 : 0.45
                 progress: root.row.fraction !== undefined ? root.row.fraction : 0
             }
         }

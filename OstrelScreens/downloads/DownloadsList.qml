@@ -7,7 +7,7 @@ import Ostrel.Screens
 // switch between this computer and the watch (only with a paired watch), the storage card when it
 // leads, the notices, the watch's message, the main sections (downloads in progress with "Try
 // Again", finished downloads, or the empty line; the watch's playlists), and the storage card when it
-// ends the list. Rows are inset 24 at each side in the tabs shell and 16 beside the sidebar and rail.
+// ends the list. Rows are inset 24 at each side, as the library pages' content.
 // Shown, it sets the model's pullsToRefresh to false: this desktop has no pull to refresh, so the
 // texts speak of "Try Again" instead.
 Flickable {
@@ -20,7 +20,7 @@ Flickable {
     property bool storageCardFirst: false
     property bool storageCardLast: false
     property bool showsEmptyLine: true
-    readonly property real inset: OstrelEnvironment.shell === OstrelShell.tabs ? 24 : 16
+    readonly property real inset: 24
     readonly property bool isWatch: model.side === "watch"
     readonly property bool showsTryAgain: !model.pullsToRefresh && (model.isStalled || model.limitTitle !== "")
     readonly property bool phoneIsEmpty: !isWatch && model.inProgressRows.length === 0

@@ -250,25 +250,34 @@ bool DownloadsModel::showsTryAgain() const
     return !m_pullsToRefresh && (isStalled() || limitNotice());
 }
 
+std::string DownloadsModel::activity(const DownloadCollection &collection) const
+{
+    const HeldCount count = m_setup.downloads->progress(collection);
+    if (count.held >= count.total)
+        return "complete";
+    if (m_setup.downloads->isDownloading(collection))
+        return m_setup.downloads->waitReason() ? "waiting" : "downloading";
+    return m_setup.downloads->isBlockedByLimit() ? "stoppedAtLimit" : "paused";
+}
+
 std::string DownloadsModel::statusLine(const DownloadCollection &collection) const
 {
     const std::string kind = kindWord(collection.ref.kind());
     const HeldCount count = m_setup.downloads->progress(collection);
-    if (count.held < count.total) {
-        std::string state;
-        if (m_setup.downloads->isDownloading(collection)) {
-            const std::optional<DownloadWait> reason = m_setup.downloads->waitReason();
-            state = !reason                            ? "Downloading"
-                    : *reason == DownloadWait::offline ? "Waiting for a connection"
-                                                       : "Waiting for Wi-Fi";
-        } else if (m_setup.downloads->isBlockedByLimit()) {
-            state = "Stopped at the storage limit";
-        } else {
-            state = m_pullsToRefresh ? "Paused, pull down to try again" : "Paused";
-        }
-        return joined({kind, std::to_string(count.held) + " of " + countText(count.total, "track"), state});
-    }
-    return joined({kind, countText(count.total, "track"), bytes(m_setup.downloads->collectionBytes(collection))});
+    const std::string doing = activity(collection);
+    if (doing == "complete")
+        return joined({kind, countText(count.total, "track"), bytes(m_setup.downloads->collectionBytes(collection))});
+    std::string state;
+    if (doing == "downloading")
+        state = "Downloading";
+    else if (doing == "waiting")
+        state =
+            m_setup.downloads->waitReason() == DownloadWait::offline ? "Waiting for a connection" : "Waiting for Wi-Fi";
+    else if (doing == "stoppedAtLimit")
+        state = "Stopped at the storage limit";
+    else
+        state = m_pullsToRefresh ? "Paused, pull down to try again" : "Paused";
+    return joined({kind, std::to_string(count.held) + " of " + countText(count.total, "track"), state});
 }
 
 // --- actions ---
@@ -411,6 +420,7 @@ QVariantList DownloadsModel::rows(const std::vector<DownloadCollection> &collect
             {QStringLiteral("isArtist"), collection.ref.kind() == CollectionKind::artist},
             {QStringLiteral("isDownloaded"), downloaded},
             {QStringLiteral("fraction"), progressFraction(collection)},
+            {QStringLiteral("activity"), QString::fromStdString(activity(collection))},
         });
     }
     return list;

@@ -21,6 +21,9 @@
 //   progressFraction(c)  held / total, 0 for an empty collection.
 //   isStalled()          not blocked by the limit, and some collection in progress has no track
 //                        downloading.
+//   activity(c)          what the collection is doing: "downloading", "waiting" (for a connection or
+//                        Wi-Fi), "stoppedAtLimit", "paused" while incomplete, else "complete"; each row
+//                        carries it as `activity` (only a downloading row shows a running ring).
 //   statusLine(c)        kind word · "d of <t tracks>" · state word (Downloading, Waiting for a
 //                        connection, Waiting for Wi-Fi, Stopped at the storage limit, Paused[, pull down
 //                        to try again]) while incomplete; kind word · <t tracks> · size when complete.
@@ -125,6 +128,7 @@ public:
     std::vector<DownloadCollection> downloadedCollections() const;
     double progressFraction(const DownloadCollection &collection) const;
     bool isStalled() const;
+    std::string activity(const DownloadCollection &collection) const;
     std::string statusLine(const DownloadCollection &collection) const;
     QCoro::Task<void> refresh();
     QCoro::Task<void> remove(CollectionRef ref);

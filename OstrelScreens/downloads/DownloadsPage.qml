@@ -63,11 +63,15 @@ Item {
         function onSideChanged() { root.sideShown(); }
     }
 
+    // The title as on the library pages: 24 from the leading edge, 16 under the toolbar (beside the
+    // sidebar the actions' band holds the storage bar at its trailing side), 24 above the list.
     Text {
         id: heading
         objectName: "pageTitle"
-        x: root.inWindowShell ? 16 : 24
-        y: 16 + root.OstrelEnvironment.safeInsets.top
+        x: 24
+        y: 16 + (root.OstrelEnvironment.shell === OstrelShell.sidebar
+                 ? Math.min(root.OstrelEnvironment.safeInsets.top, OstrelShellLayout.toolbarBand)
+                 : root.OstrelEnvironment.safeInsets.top)
         width: (root.twoPanes ? 360 : root.width) - 48
         text: "Downloads"
         textFormat: Text.PlainText
@@ -82,7 +86,7 @@ Item {
         objectName: "downloadsList"
         visible: !root.twoPanes
         anchors.fill: parent
-        anchors.topMargin: heading.y + heading.height + 8
+        anchors.topMargin: heading.y + heading.height + 16
         model: root.model
         navigator: root.navigator
         storageCardLast: !root.inWindowShell
@@ -92,7 +96,7 @@ Item {
         id: panes
         visible: root.twoPanes
         anchors.fill: parent
-        anchors.topMargin: heading.y + heading.height + 8
+        anchors.topMargin: heading.y + heading.height + 16
         split: ({kind: "leading", value: 360})
         leading: Rectangle {
             color: root.foldIsVirtual ? OstrelColor.scrim : "transparent"

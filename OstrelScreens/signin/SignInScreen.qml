@@ -161,7 +161,8 @@ FocusScope {
                     text: "Continue"
                     onClicked: root.submitAddress()
 
-                    BusyIndicator {
+                    // Drawn whole from its first frame (no fade in), so the press shows at once.
+                    OstrelSpinner {
                         objectName: "probing"
                         anchors.right: parent.right
                         anchors.rightMargin: 16
@@ -170,7 +171,7 @@ FocusScope {
                         height: 20
                         running: root.signIn.busy
                         visible: running
-                        palette.dark: root.ground
+                        color: root.ground
                         Accessible.name: "Connecting"
                     }
                 }

@@ -5,6 +5,7 @@
 #include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/OstrelColor.h"
 #include "OstrelUI/tokens/OstrelFont.h"
+#include "OstrelUI/tokens/OstrelGlyph.h"
 
 #include <QCache>
 #include <QFontMetricsF>
@@ -70,6 +71,15 @@ void LoadedArtworkItem::setTitle(const QString &title)
         return;
     m_title = title;
     emit titleChanged();
+    redraw();
+}
+
+void LoadedArtworkItem::setPlaceholderSymbol(const QString &symbol)
+{
+    if (symbol == m_placeholderSymbol)
+        return;
+    m_placeholderSymbol = symbol;
+    emit showsPlaceholderChanged();
     redraw();
 }
 
@@ -175,53 +185,14 @@ void LoadedArtworkItem::itemChange(ItemChange change, const ItemChangeData &valu
     }
 }
 
-// The title in at most four centred lines, shrinking down to 0.7 of its size before the last line is
-// cut short with an ellipsis.
-void LoadedArtworkItem::paintPlaceholderTitle(QPainter &painter, const QRectF &area, const QString &title)
+QColor LoadedArtworkItem::placeholderFill()
 {
-    constexpr int maximumLines = 4;
-    constexpr double smallestFactor = 0.7;
-    const QFont base = OstrelFont::styled(OstrelFont::TextStyle::subheadline, DesktopSettings::instance()->textScale(),
-                                          QFont::DemiBold);
-    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    QFont font = base;
-    for (double factor = 1; factor >= smallestFactor - 1e-9; factor -= 0.05) {
-        font.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * factor))));
-        const QFontMetricsF metrics(font);
-        const QRectF needed = metrics.boundingRect(area, flags, title);
-        if (needed.height() <= std::min(area.height(), metrics.lineSpacing() * maximumLines + 0.5) &&
-            needed.width() <= area.width() + 0.5)
-            break;
-    }
-    const QFontMetricsF metrics(font);
-    const int lines = std::max(1, std::min(maximumLines, int(area.height() / metrics.lineSpacing())));
-    // Lay the words out and keep the lines that fit; the last kept line ends in an ellipsis when cut.
-    QStringList kept;
-    QString line;
-    const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    int index = 0;
-    for (; index < words.size(); ++index) {
-        const QString candidate = line.isEmpty() ? words[index] : line + QLatin1Char(' ') + words[index];
-        if (line.isEmpty() || metrics.horizontalAdvance(candidate) <= area.width()) {
-            line = candidate;
-            continue;
-        }
-        kept << line;
-        line = words[index];
-        if (kept.size() == lines)
-            break;
-    }
-    if (kept.size() < lines && !line.isEmpty()) {
-        kept << line;
-        line.clear();
-    }
-    const bool cut = index < words.size() || !line.isEmpty();
-    for (QString &text : kept)
-        text = metrics.elidedText(text, Qt::ElideRight, area.width());
-    if (cut && !kept.isEmpty())
-        kept.last() = metrics.elidedText(kept.last() + QStringLiteral("\u2026"), Qt::ElideRight, area.width());
-    painter.setFont(font);
-    painter.drawText(area, flags, kept.join(QLatin1Char('\n')));
+    // The shared fill (white at a low alpha) laid over the window's dark ground, made opaque.
+    const QColor ground(0x1c, 0x1c, 0x1e);
+    const QColor fill = OstrelColor::fill();
+    const double alpha = fill.alphaF();
+    const auto mix = [&](double over, double under) { return int(std::lround(over * alpha + under * (1 - alpha))); };
+    return QColor(mix(fill.red(), ground.red()), mix(fill.green(), ground.green()), mix(fill.blue(), ground.blue()));
 }
 
 void LoadedArtworkItem::paint(QPainter *painter)
@@ -233,9 +204,9 @@ void LoadedArtworkItem::paint(QPainter *painter)
         painter->setRenderHint(QPainter::Antialiasing);
     const auto fillPlaceholder = [&] {
         if (rounded)
-            painter->fillPath(shape, OstrelColor::fill());
+            painter->fillPath(shape, placeholderFill());
         else
-            painter->fillRect(area, OstrelColor::fill());
+            painter->fillRect(area, placeholderFill());
     };
     if (const auto &image = m_model.image(); image && !image->isNull()) {
         // Fill the frame keeping the aspect ratio: scale to cover, crop what overflows. The picture is the
@@ -258,12 +229,16 @@ void LoadedArtworkItem::paint(QPainter *painter)
     }
     if (m_showsPlaceholder)
         fillPlaceholder();
-    if (m_showsPlaceholder && !m_title.isEmpty() && m_model.side() >= titleMinimumSide) {
-        if (rounded)
-            painter->setClipPath(shape);
-        const QRectF textArea = area.adjusted(8, 8, -8, -8);
-        painter->setPen(OstrelColor::ink());
-        paintPlaceholderTitle(*painter, textArea, m_title);
+    const std::optional<char32_t> glyph = OstrelGlyph::codePoint(m_placeholderSymbol.toStdString());
+    if (m_showsPlaceholder && glyph && std::min(area.width(), area.height()) >= symbolMinimumSide) {
+        QFont font(OstrelGlyph::family());
+        font.setPixelSize(std::max(1, int(std::lround(std::min(area.width(), area.height()) * 0.28))));
+        painter->setFont(font);
+        QColor mark = OstrelColor::inkSecondary();
+        mark.setAlphaF(mark.alphaF() * 0.55);
+        painter->setPen(mark);
+        const char32_t point = *glyph;
+        painter->drawText(area, Qt::AlignCenter, QString::fromUcs4(&point, 1));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // LoadedArtwork (QML): draws server artwork at the bucket of its own pixel size, over a placeholder
-// fill with the title (from 64 wide up) while no image is there. It takes its loader from
+// while no image is there: an opaque fill (the shared fill over the dark ground, so nothing under the
+// item, a shadow say, shows through) with `placeholderSymbol` ("music.note" unless set) at its centre
+// from 32 wide up. The title is not drawn: every cover stands beside its name already. It takes its loader from
 // OstrelEnvironment.artworkLoader and measures itself; it does not clip (its containers do).
 //
 //     LoadedArtwork { artwork: ({item: album.id, tag: album.imageTag}); title: album.name; showsPlaceholder: true }
@@ -26,6 +28,8 @@ class LoadedArtworkItem : public QQuickItem {
     Q_PROPERTY(QVariant artwork READ artwork WRITE setArtwork NOTIFY artworkChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder WRITE setShowsPlaceholder NOTIFY showsPlaceholderChanged)
+    Q_PROPERTY(
+        QString placeholderSymbol READ placeholderSymbol WRITE setPlaceholderSymbol NOTIFY showsPlaceholderChanged)
     // Corner radius of the clip the picture is drawn in (0: a plain rectangle). Drawn by the painter, so
     // round covers stay round with the software renderer, which has no masks.
     Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
@@ -37,7 +41,7 @@ class LoadedArtworkItem : public QQuickItem {
     Q_PROPERTY(int shownBucket READ shownBucket NOTIFY imageChanged)
 
 public:
-    static constexpr double titleMinimumSide = 64;
+    static constexpr double symbolMinimumSide = 32;
 
     explicit LoadedArtworkItem(QQuickItem *parent = nullptr);
     ~LoadedArtworkItem() override;
@@ -48,6 +52,10 @@ public:
     void setTitle(const QString &title);
     bool showsPlaceholder() const { return m_showsPlaceholder; }
     void setShowsPlaceholder(bool shows);
+    QString placeholderSymbol() const { return m_placeholderSymbol; }
+    void setPlaceholderSymbol(const QString &symbol);
+    // The placeholder's opaque fill.
+    static QColor placeholderFill();
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
     int roundedCorners() const { return m_roundedCorners; }
@@ -58,7 +66,6 @@ public:
 
     // Draws what the item shows into its bounding rectangle (the frame's image is made of it).
     void paint(QPainter *painter);
-    static void paintPlaceholderTitle(QPainter &painter, const QRectF &area, const QString &title);
 
     // {item, tag} to an Artwork; none for null, undefined or anything without an item.
     static std::optional<Artwork> artworkFromVariant(const QVariant &value);
@@ -88,6 +95,7 @@ private:
     QVariant m_artworkValue;
     QString m_title;
     bool m_showsPlaceholder = true;
+    QString m_placeholderSymbol = QStringLiteral("music.note");
     double m_cornerRadius = 0;
     int m_roundedCorners = 15;
     int m_lastBucket = 0;

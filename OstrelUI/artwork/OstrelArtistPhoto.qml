@@ -1,7 +1,7 @@
 import QtQuick
 import Ostrel.UI
 
-// An artist's picture in a circle, with the name as the placeholder's title. Sized by its caller.
+// An artist's picture in a circle; without one, the placeholder's person glyph. Sized by its caller.
 Square {
     id: root
     property var artwork: null
@@ -13,6 +13,7 @@ Square {
         artwork: root.artwork
         title: root.name
         showsPlaceholder: true
+        placeholderSymbol: "person"
         cornerRadius: width / 2
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import Ostrel.UI
 
-// The rounded square cover of an album or playlist: the artwork over a placeholder with the title,
-// in corners of radius 8. Sized by its caller.
+// The rounded square cover of an album or playlist: the artwork over the placeholder (the title names
+// it for the placeholder's item), in corners of radius 8. Sized by its caller.
 Square {
     id: root
     property var artwork: null

@@ -6,7 +6,8 @@ import Ostrel.UI
 // (a speaker-mode switch under the chosen one when its mode is known), a message, or nothing while
 // searching (the heading's spinner turns); then, when `showsAirPlay`, the "AirPlay & Bluetooth" row.
 // `players` is a list of {id, name, playing, isChosen, speakerMode} (playing and speakerMode may be
-// undefined). While `isChoosing` every row is disabled. `phase`: "searching", "players", "none" or
+// undefined). One row at most is ticked: a listed player that is chosen, else this computer when
+// `isDeviceChosen`. While `isChoosing` every row is disabled. `phase`: "searching", "players", "none" or
 // "localNetworkDenied" (discovery is not usable: on Linux that means no Avahi daemon to ask, and there
 // is no system page to open, so the message offers no button).
 Column {
@@ -28,6 +29,16 @@ Column {
     function has(value) {
         return value !== undefined && value !== null;
     }
+    // The first listed player that is chosen (the one ticked), or -1.
+    readonly property int chosenIndex: {
+        if (phase !== "players" || !players)
+            return -1;
+        for (let i = 0; i < players.length; ++i) {
+            if (players[i].isChosen)
+                return i;
+        }
+        return -1;
+    }
 
     width: 320
 
@@ -38,7 +49,7 @@ Column {
         symbol: root.deviceSymbol
         title: root.deviceName
         detail: root.deviceDetail
-        isChosen: root.isDeviceChosen
+        isChosen: root.isDeviceChosen && root.chosenIndex < 0
         showsRule: true
         onClicked: root.chooseDevice()
     }
@@ -73,7 +84,7 @@ Column {
         Column {
             required property var modelData
             required property int index
-            readonly property bool hasSwitch: modelData.isChosen && root.has(modelData.speakerMode)
+            readonly property bool hasSwitch: index === root.chosenIndex && root.has(modelData.speakerMode)
             objectName: "entry:" + modelData.id
             width: root.width
             OstrelPlayOnRow {
@@ -83,7 +94,7 @@ Column {
                 symbol: "hifispeaker"
                 title: modelData.name
                 detail: root.has(modelData.playing) ? "\u266a " + modelData.playing : undefined
-                isChosen: modelData.isChosen
+                isChosen: index === root.chosenIndex
                 showsRule: OstrelPlayerLayout.playerRowHasRule(index, root.players.length, root.showsAirPlay,
                                                                parent.hasSwitch)
                 onClicked: root.choose(modelData.id)

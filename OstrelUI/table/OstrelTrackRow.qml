@@ -6,7 +6,8 @@ import Ostrel.UI
 // per column), a disc heading ("DISC 2" over a rule, with the song count and length at the right), a
 // block heading (the table's blockHeading, with the block's accessory beside its tracks) or a
 // spacer. A press selects, a double click plays, a right click asks for the track's menu, and a drag
-// carries the dragged tracks.
+// carries the dragged tracks. With `editControls` (an editor's table) each track row leads with a
+// remove button in the table's edit margin and ends with a drag handle in the trailing one.
 Item {
     id: row
     required property int index
@@ -31,6 +32,9 @@ Item {
     property real gutter: 0
     property string playingID: ""
     property bool canRemove: false
+    property bool canReorder: false
+    property bool editControls: false
+    property real editMargin: 0
     property Component blockHeading: null
     property Component blockAccessory: null
 
@@ -153,6 +157,7 @@ Item {
             }
         }
     }
+    // The heart keeps its place in its column; on hover "…" stands before it.
     Row {
         readonly property int revision: row.columns.revision
         visible: row.isTrack && (row.favourite || row.hovered) && row.columns.shows("favourite") && revision >= 0
@@ -160,6 +165,22 @@ Item {
         x: row.placed(row.columns.xOf("favourite") + 8 + revision * 0, width)
         width: Math.max(row.columns.widthOf("favourite") - 16 + revision * 0, 0)
         height: row.height
+        Item {
+            objectName: "heartCell"
+            width: 22
+            height: parent.height
+            OstrelSymbol {
+                anchors.centerIn: parent
+                symbol: OstrelControls.litSymbol("heart", row.favourite)
+                size: 11
+                color: row.favourite ? OstrelColor.accentInk : OstrelColor.ink
+                Accessible.name: row.favourite ? "Remove from Favourites" : "Add to Favourites"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: row.table.toggleFavourite(row.index)
+            }
+        }
         Item {
             width: 22
             height: parent.height
@@ -175,20 +196,45 @@ Item {
                 onClicked: row.menuRequested(row.trackValue(), row.index)
             }
         }
-        Item {
-            width: 22
-            height: parent.height
-            OstrelSymbol {
-                anchors.centerIn: parent
-                symbol: OstrelControls.litSymbol("heart", row.favourite)
-                size: 11
-                color: row.favourite ? OstrelColor.accentInk : OstrelColor.ink
-                Accessible.name: row.favourite ? "Remove from Favourites" : "Add to Favourites"
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: row.table.toggleFavourite(row.index)
-            }
+    }
+
+    // The editor's controls: remove at the leading edge, the drag handle (the whole row drags) at the
+    // trailing one.
+    Item {
+        objectName: "removeControl"
+        visible: row.isTrack && row.editControls
+        enabled: row.canRemove
+        x: row.placed(row.gutter - row.editMargin, row.editMargin)
+        width: row.editMargin
+        height: row.height
+        opacity: enabled ? 1 : 0.4
+        OstrelSymbol {
+            anchors.centerIn: parent
+            symbol: "minus.circle"
+            size: 16
+            // The tables are always dark: the destructive red lightened to stand out on them.
+            color: Qt.lighter(OstrelColor.destructive, 1.6)
+        }
+        Accessible.role: Accessible.Button
+        Accessible.name: "Remove " + row.title
+        Accessible.onPressAction: row.table.removeRow(row.index)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: row.table.removeRow(row.index)
+        }
+    }
+    Item {
+        objectName: "dragHandle"
+        visible: row.isTrack && row.editControls
+        x: row.placed(row.width - row.editMargin, row.editMargin)
+        width: row.editMargin
+        height: row.height
+        opacity: row.canReorder ? 1 : 0.4
+        OstrelSymbol {
+            anchors.centerIn: parent
+            symbol: "line.3.horizontal"
+            size: 16
+            color: OstrelColor.inkSecondary
         }
     }
 

@@ -10,6 +10,8 @@ import Ostrel.UI
 // `tracks`, `sections` and `blocks` take the values' JSON forms; `trackMenu` is a Menu component
 // with a `track` property, shown by a right click on a row and by the row's "ellipsis" button;
 // `blockHeading` and `blockAccessory` are components given `blockID` and `blockIndex`.
+// `editControls` (an editor's table) gives each track row a remove button in a margin before the
+// columns and a drag handle in a margin after them.
 // `layoutStore` keeps the column layout of `kind` (shown columns, widths); unset, the table uses the
 // window's store (OstrelEnvironment.columnLayouts), and without one it keeps the layout in memory.
 Item {
@@ -24,6 +26,8 @@ Item {
     property bool canReorder: false
     property bool fitsRows: false
     property real gutter: 0
+    property bool editControls: false
+    readonly property real editMargin: editControls ? 32 : 0
     property ColumnLayoutStore layoutStore: null
     property Component trackMenu: null
     property Component blockHeading: null
@@ -61,9 +65,9 @@ Item {
         blocks: root.blocks
         canRemove: root.canRemove
         canReorder: root.canReorder
-        gutter: root.gutter
+        gutter: root.gutter + root.editMargin
         layoutStore: root.layoutStore ?? root.OstrelEnvironment.columnLayouts
-        availableWidth: root.width
+        availableWidth: root.width - root.editMargin
         onPlayRequested: (tracks, index) => root.play(tracks, index)
         onRemoveRequested: offsets => root.remove(offsets)
         onMoveRequested: (offsets, destination) => root.move(offsets, destination)
@@ -85,7 +89,7 @@ Item {
         width: root.width
         height: root.headerHeight
         columns: tableModel.columns
-        gutter: root.gutter
+        gutter: root.gutter + root.editMargin
         onSortRequested: column => tableModel.sortBy(column)
         onResizeRequested: (column, width) => tableModel.resizeColumn(column, width)
         onMenuRequested: columnMenu.popup()
@@ -106,9 +110,12 @@ Item {
             width: rows.width
             table: tableModel
             columns: tableModel.columns
-            gutter: root.gutter
+            gutter: root.gutter + root.editMargin
             playingID: root.playingID
             canRemove: root.canRemove
+            canReorder: root.canReorder
+            editControls: root.editControls
+            editMargin: root.editMargin
             blockHeading: root.blockHeading
             blockAccessory: root.blockAccessory
             onPressedRow: (row, modifiers) => {

@@ -269,9 +269,18 @@ TEST_F(DownloadsModelTest, theStatusLineNamesTheKindTheCountsAndWhatTheDownloadW
         bool pulls;
         int64_t bytes;
         const char *line;
+        const char *activity; // what the row's end shows: only "downloading" runs the ring
     };
     const Case cases[] = {
-        {&album, {3, 1200}, true, std::nullopt, false, false, 0, "Album · 3 of 1,200 tracks · Downloading"},
+        {&album,
+         {3, 1200},
+         true,
+         std::nullopt,
+         false,
+         false,
+         0,
+         "Album · 3 of 1,200 tracks · Downloading",
+         "downloading"},
         {&album,
          {3, 12},
          true,
@@ -279,10 +288,27 @@ TEST_F(DownloadsModelTest, theStatusLineNamesTheKindTheCountsAndWhatTheDownloadW
          false,
          false,
          0,
-         "Album · 3 of 12 tracks · Waiting for a connection"},
-        {&album, {3, 12}, true, DownloadWait::wifiOnly, false, false, 0, "Album · 3 of 12 tracks · Waiting for Wi-Fi"},
-        {&album, {3, 12}, false, std::nullopt, true, false, 0, "Album · 3 of 12 tracks · Stopped at the storage limit"},
-        {&album, {3, 12}, false, std::nullopt, false, false, 0, "Album · 3 of 12 tracks · Paused"},
+         "Album · 3 of 12 tracks · Waiting for a connection",
+         "waiting"},
+        {&album,
+         {3, 12},
+         true,
+         DownloadWait::wifiOnly,
+         false,
+         false,
+         0,
+         "Album · 3 of 12 tracks · Waiting for Wi-Fi",
+         "waiting"},
+        {&album,
+         {3, 12},
+         false,
+         std::nullopt,
+         true,
+         false,
+         0,
+         "Album · 3 of 12 tracks · Stopped at the storage limit",
+         "stoppedAtLimit"},
+        {&album, {3, 12}, false, std::nullopt, false, false, 0, "Album · 3 of 12 tracks · Paused", "paused"},
         {&album,
          {3, 12},
          false,
@@ -290,11 +316,28 @@ TEST_F(DownloadsModelTest, theStatusLineNamesTheKindTheCountsAndWhatTheDownloadW
          false,
          true,
          0,
-         "Album · 3 of 12 tracks · Paused, pull down to try again"},
-        {&artist, {1000, 1001}, true, std::nullopt, false, false, 0, "Artist · 1000 of 1,001 tracks · Downloading"},
-        {&playlist, {40, 40}, false, std::nullopt, false, false, 312'000'000, "Playlist · 40 tracks · 312 MB"},
-        {&track, {1, 1}, false, std::nullopt, false, false, 4'200'000, "Track · 1 track · 4.2 MB"},
-        {&album, {0, 0}, false, std::nullopt, false, false, 0, "Album · 0 tracks · 0 kB"},
+         "Album · 3 of 12 tracks · Paused, pull down to try again",
+         "paused"},
+        {&artist,
+         {1000, 1001},
+         true,
+         std::nullopt,
+         false,
+         false,
+         0,
+         "Artist · 1000 of 1,001 tracks · Downloading",
+         "downloading"},
+        {&playlist,
+         {40, 40},
+         false,
+         std::nullopt,
+         false,
+         false,
+         312'000'000,
+         "Playlist · 40 tracks · 312 MB",
+         "complete"},
+        {&track, {1, 1}, false, std::nullopt, false, false, 4'200'000, "Track · 1 track · 4.2 MB", "complete"},
+        {&album, {0, 0}, false, std::nullopt, false, false, 0, "Album · 0 tracks · 0 kB", "complete"},
     };
     for (const Case &c : cases) {
         source->counts[c.collection->id()] = c.count;
@@ -305,6 +348,7 @@ TEST_F(DownloadsModelTest, theStatusLineNamesTheKindTheCountsAndWhatTheDownloadW
         source->queued = c.limitHit ? 9 : 0;
         model.setPullsToRefresh(c.pulls);
         EXPECT_EQ(model.statusLine(*c.collection), c.line);
+        EXPECT_EQ(model.activity(*c.collection), c.activity) << c.line;
     }
 }
 

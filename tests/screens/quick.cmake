@@ -5,7 +5,7 @@
 # - detailpages (library/detailpages): the library pages (genre, folder, artist, playlist with its editor, search) over the
 #   page models on a scripted server, fake downloads and a real Player on a fake engine;
 # - home (homeqml): the home page over a home model whose reads never answer;
-# - bars (barsqml): the play-on chooser, queue page, lyrics page and bars over models set by hand.
+# - bars (barsqml): the play-on chooser, queue page, lyrics page, bars and download rows over models set by hand.
 add_executable(screensQuickTests
     ${CMAKE_CURRENT_LIST_DIR}/QuickSuitesMain.cpp ${CMAKE_CURRENT_LIST_DIR}/QuickSuites.h
     ${CMAKE_CURRENT_LIST_DIR}/QmlPlugins.cpp

@@ -38,19 +38,23 @@ QString toolbarBar(const QString &state, const QString &attributes)
         .arg(fake(state, attributes));
 }
 
-QString chooser(const QString &model)
+// The chooser over a hand-set model; `searchEnded` pictures the phase after the search has run (the
+// chooser starts a fresh search when it shows, so the search ends once it is shown).
+QString chooser(const QString &model, bool searchEnded = false)
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
     PlayOnContent {
+        id: content
         model: PlayOnModel {
             deviceName: "studio-desktop"
             deviceDetail: "Speakers"
             %1
         }
+        Component.onCompleted: if (%2) content.model.searchEnded = true
     }
 })")
-        .arg(model);
+        .arg(model, searchEnded ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 const QString players = QStringLiteral(R"(isDeviceChosen: false
@@ -137,7 +141,7 @@ std::vector<GalleryCase> barsCases()
          300,
          {{QStringLiteral("searching"), chooser({})},
           {QStringLiteral("players"), chooser(players)},
-          {QStringLiteral("none"), chooser(QStringLiteral("searchEnded: true"))},
+          {QStringLiteral("none"), chooser({}, true)},
           {QStringLiteral("avahi-unusable"), chooser(QStringLiteral("discoveryRefused: true"))}}},
         {QStringLiteral("queue-page"),
          420,

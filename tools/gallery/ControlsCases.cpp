@@ -68,6 +68,14 @@ std::vector<GalleryState> plainStates(std::initializer_list<std::pair<const char
     return list;
 }
 
+// The states taken once their event loop has run a while (a popup opens after the window shows).
+std::vector<GalleryState> settled(std::vector<GalleryState> states)
+{
+    for (GalleryState &state : states)
+        state.settleMs = 200;
+    return states;
+}
+
 std::vector<GalleryCase> controlsCases()
 {
     return {
@@ -107,9 +115,12 @@ std::vector<GalleryCase> controlsCases()
          plainStates(
              {{"rest", QStringLiteral("buttonTitle: \"Copy Code\"")},
               // Copied after showing at rest, as in use: the button keeps its width.
-              {"copied", QStringLiteral("buttonTitle: \"Copy Code\"; "
-                                        "Component.onCompleted: { isCopied = true; buttonTitle = \"Copied\" }")}},
-             QStringLiteral("OstrelCopyRow { width: parent.width; line: \"http://jellyfin.local:8096\"; %1 }"))},
+              {"copied",
+               QStringLiteral("buttonTitle: \"Copy Code\"; "
+                              "Component.onCompleted: { isCopied = true; buttonTitle = \"\u2713 Copied\" }")}},
+             // As sign-in uses it: the code went to the clipboard when it arrived, and the button
+             // copies it again.
+             QStringLiteral("OstrelCopyRow { width: parent.width; line: \"\u2713 Copied to the clipboard\"; %1 }"))},
         {QStringLiteral("text-field"), 360, 76,
          plainStates({{"prompt", QStringLiteral("placeholderText: \"Server address\"")},
                       {"text", QStringLiteral("text: \"jellyfin.local\"")},
@@ -233,7 +244,7 @@ std::vector<GalleryCase> controlsCases()
                  " OstrelFormatBadge { text: \"Mixed formats\"; anchors.verticalCenter: parent.verticalCenter } }"))},
         // An open menu on its themed panel, opened near the right edge: it keeps 8 from the window's edges.
         {QStringLiteral("menu-panel"), 360, 250,
-         plainStates(
+         settled(plainStates(
              {{"open-at-the-edge", QStringLiteral("x: parent.width - 40")}},
              QStringLiteral("Item { id: host; anchors.fill: parent; Item { id: anchor; y: 8; %1 }\n"
                             // Opened once the window shows: a popup needs a window to open in.
@@ -241,7 +252,7 @@ std::vector<GalleryCase> controlsCases()
                             "  onTriggered: Qt.createQmlObject('import QtQuick.Controls.Basic; import Ostrel.UI; "
                             "OstrelMenu { MenuItem { text: \"Play Next\" } MenuItem { text: \"Add to Queue\" } "
                             "MenuSeparator {} MenuItem { text: \"Add to Playlist\u2026\" } "
-                            "MenuItem { text: \"Go to Album\"; enabled: false } }', host).popup(anchor, 0, 0) } }"))},
+                            "MenuItem { text: \"Go to Album\"; enabled: false } }', host).popup(anchor, 0, 0) } }")))},
         // 300 high: the wide card under the tiles ends 16 above the bottom edge.
         {QStringLiteral("home-cards"), 720, 300,
          plainStates(

@@ -64,6 +64,8 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
                                  "Rid of Me",
                                  "Laughing Stock",
                                  "In a Silent Way"};
+    for (const ArtistRow &artist : artists)
+        m_artists.push_back(Artist{.id = galleryID(artist.id), .name = artist.name, .genre = artist.genre});
     for (int index = 0; index < 13; ++index) {
         const ArtistRow &artist = artists[index % 6];
         Album album;
@@ -108,7 +110,7 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
 
 QCoro::Task<std::vector<Artist>> GalleryLibraryServer::albumArtists(CancelToken)
 {
-    co_return {};
+    co_return std::vector<Artist>(m_artists);
 }
 QCoro::Task<std::vector<Album>> GalleryLibraryServer::albums(AlbumSort, std::optional<AlbumFilter>, CancelToken)
 {
@@ -128,7 +130,13 @@ QCoro::Task<FolderContents> GalleryLibraryServer::folderContents(std::optional<I
 }
 QCoro::Task<LibraryCounts> GalleryLibraryServer::libraryCounts(CancelToken)
 {
-    co_return {};
+    // What the lists above hold, as the server would count them.
+    LibraryCounts counts;
+    counts.artists = int64_t(m_artists.size());
+    counts.albums = int64_t(m_albums.size());
+    counts.playlists = int64_t(m_playlists.size());
+    counts.genres = int64_t(m_genres.size());
+    co_return counts;
 }
 QCoro::Task<std::vector<Genre>> GalleryLibraryServer::genres(CancelToken)
 {

@@ -3,7 +3,8 @@
 // network, so screens drawn over it (the home page's rows, the session's tabs) show music. It holds
 // six artists in four genres, thirteen albums with covers (one released on `today`'s month and day in
 // an earlier year), three playlists, the most played and recently played tracks and instant mixes;
-// every other read answers empty, and every write, play or report fails as unreachable. Artwork has
+// the library's counts agree with these lists (no folders, favourites or soundtracks); every other
+// read answers empty, and every write, play or report fails as unreachable. Artwork has
 // no address (covers come from the gallery's own artwork loader).
 #include "OstrelServer/MusicServer.h"
 
@@ -76,6 +77,7 @@ private:
     std::vector<Track> m_tracks;       // most played first
     std::vector<Playlist> m_playlists; // by name
     std::vector<Genre> m_genres;
+    std::vector<Artist> m_artists;
 };
 
 } // namespace ostrel::gallery

@@ -33,22 +33,27 @@ struct ShownAlbum {
     const char *title;
     const char *artist;
     int year;
+    const char *genre; // one of the genres the server lists (below), so the counts agree with the pages
 };
 
 constexpr ShownAlbum shownAlbums[] = {
-    {"al1", "Kind of Grey", "Miles Grey", 1959},
-    {"al2", "Sketches of Slate", "Miles Grey", 1960},
-    {"al3", "Blue Hour", "Joni Marsh", 1971},
-    {"al4", "Arrival at Dawn", "The Quartet", 1976},
-    {"al5", "Night Trains", "Ada Lind", 1984},
-    {"al6", "Café Songs", "Zoë Brandt", 1999},
-    {"al7", "Harbour Lights", "The Quartet", 2003},
-    {"al8", "A Very Long Album Title That Goes On", "Ada Lind", 2011},
-    {"al9", "Ελένη", "Eleni K.", 2015},
-    {"al10", "Field Notes", "Joni Marsh", 2019},
-    {"va1", "Summer Hits 1990", "Various Artists", 1990},
-    {"va2", "Jazz Standards", "Various Artists", 2001},
+    {"al1", "Kind of Grey", "Miles Grey", 1959, "Jazz"},
+    {"al2", "Sketches of Slate", "Miles Grey", 1960, "Jazz"},
+    {"al3", "Blue Hour", "Joni Marsh", 1971, "Blues"},
+    {"al4", "Arrival at Dawn", "The Quartet", 1976, "Classical"},
+    {"al5", "Night Trains", "Ada Lind", 1984, "Electronic"},
+    {"al6", "Café Songs", "Zoë Brandt", 1999, "Rock"},
+    {"al7", "Harbour Lights", "The Quartet", 2003, "Jazz"},
+    {"al8", "A Very Long Album Title That Goes On", "Ada Lind", 2011, "Electronic"},
+    {"al9", "Ελένη", "Eleni K.", 2015, "Soundtrack"},
+    {"al10", "Field Notes", "Joni Marsh", 2019, "Blues"},
+    {"va1", "Summer Hits 1990", "Various Artists", 1990, "Rock"},
+    {"va2", "Jazz Standards", "Various Artists", 2001, "Jazz"},
 };
+// The genres the server lists: those of the albums above.
+constexpr const char *shownGenres[] = {"Blues", "Classical", "Electronic", "Jazz", "Rock", "Soundtrack"};
+// The one music library's folders.
+constexpr const char *shownFolders[] = {"Jazz", "Blues", "Classical"};
 
 // An artist's id as Jellyfin writes one (32 hex digits), made from the name.
 std::string artistID(const std::string &name)
@@ -75,10 +80,12 @@ nlohmann::json albumItem(const ShownAlbum &album)
             {"AlbumArtist", album.artist},
             {"AlbumArtists", nlohmann::json::array({{{"Name", album.artist}, {"Id", artistID(album.artist)}}})},
             {"ProductionYear", album.year},
+            {"Genres", nlohmann::json::array({album.genre})},
             {"ImageTags", {{"Primary", std::string("tag-") + album.id}}}};
 }
 
-nlohmann::json trackItem(int index, const std::string &album, int disc, const std::string &albumTitle = "Kind of Grey")
+nlohmann::json trackItem(int index, const std::string &album, int disc, const std::string &albumTitle = "Kind of Grey",
+                         bool favourite = false)
 {
     static const char *const titles[] = {"So What",    "Freddie Slowly", "Blue in Grey", "All Greys", "Flamingo Sketch",
                                          "Milestones", "Round Midnight", "Nardis",       "Solar",     "Walkin'"};
@@ -92,7 +99,7 @@ nlohmann::json trackItem(int index, const std::string &album, int disc, const st
             {"Artists", nlohmann::json::array({index == 3 ? "Miles Grey & Trio" : "Miles Grey"})},
             {"IndexNumber", index + 1},
             {"ParentIndexNumber", disc},
-            {"UserData", {{"PlayCount", index * 3}, {"IsFavorite", index == 1}}}};
+            {"UserData", {{"PlayCount", index * 3}, {"IsFavorite", favourite || index == 1}}}};
 }
 
 nlohmann::json listOf(nlohmann::json items)
@@ -144,20 +151,37 @@ private:
                         items.push_back(trackItem(i, album.id, 1, album.title));
                 }
             }
+        } else if (path.endsWith(QLatin1String("/MusicGenres"))) {
+            for (const char *name : shownGenres)
+                items.push_back({{"Name", name}, {"Id", std::string("g-") + name}, {"Type", "MusicGenre"}});
+        } else if (path.endsWith(QLatin1String("/UserViews"))) {
+            items.push_back({{"Name", "Music"},
+                             {"Id", "lib"},
+                             {"Type", "CollectionFolder"},
+                             {"CollectionType", "music"},
+                             {"IsFolder", true}});
+        } else if (query.queryItemValue(QStringLiteral("parentId")) == QLatin1String("lib")) {
+            for (const char *name : shownFolders)
+                items.push_back(
+                    {{"Name", name}, {"Id", std::string("f-") + name}, {"Type", "Folder"}, {"IsFolder", true}});
         } else if (type == QLatin1String("Audio") && query.hasQueryItem(QStringLiteral("parentId"))) {
             const std::string album = query.queryItemValue(QStringLiteral("parentId")).toStdString();
             for (int i = 0; i < 10; ++i)
                 items.push_back(trackItem(i, album, album == "al1" ? 1 + i / 6 : 1));
         } else if (type == QLatin1String("Audio") && query.hasQueryItem(QStringLiteral("isFavorite"))) {
             for (int i = 0; i < 4; ++i)
-                items.push_back(trackItem(i, "al1", 1));
+                items.push_back(trackItem(i, "al1", 1, "Kind of Grey", true));
         } else if (query.hasQueryItem(QStringLiteral("ids"))) {
             for (const ShownAlbum &album : shownAlbums)
                 if (query.queryItemValue(QStringLiteral("ids")) == QLatin1String(album.id))
                     items.push_back(albumItem(album));
         } else if (type == QLatin1String("MusicAlbum")) {
+            // All albums, or those of the genres asked for.
+            const QStringList genres =
+                query.queryItemValue(QStringLiteral("genreIds")).split(QLatin1Char(','), Qt::SkipEmptyParts);
             for (const ShownAlbum &album : shownAlbums)
-                items.push_back(albumItem(album));
+                if (genres.isEmpty() || genres.contains(QStringLiteral("g-") + QString::fromUtf8(album.genre)))
+                    items.push_back(albumItem(album));
         } else if (type == QLatin1String("Playlist")) {
             for (const auto &[id, name, count] : {std::tuple{"pl1", "Road Trip", 24}, std::tuple{"pl2", "Focus", 1},
                                                   std::tuple{"pl3", "Sunday Morning", 58}})
@@ -166,9 +190,6 @@ private:
                                  {"Type", "Playlist"},
                                  {"ChildCount", count},
                                  {"ImageTags", {{"Primary", std::string("tag-") + id}}}});
-        } else if (path.endsWith(QLatin1String("/MusicGenres"))) {
-            for (const char *name : {"Blues", "Classical", "Electronic", "Jazz", "Rock"})
-                items.push_back({{"Name", name}, {"Id", std::string("g-") + name}, {"Type", "MusicGenre"}});
         }
         nlohmann::json body = listOf(counting ? nlohmann::json::array() : items);
         if (counting)

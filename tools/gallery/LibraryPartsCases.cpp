@@ -21,6 +21,8 @@ QString framed(const QString &body)
         .arg(body);
 }
 
+// The rows of one list share one lead, as on every page (an album's numbers, search's covers): the
+// first two tracks numbered, the rest, after a gap, with covers.
 QString trackRows(const QString &shell, bool openMenu)
 {
     return framed(QStringLiteral(R"(Column {
@@ -28,22 +30,26 @@ QString trackRows(const QString &shell, bool openMenu)
         OstrelEnvironment.shell: OstrelShell.%1
         Repeater {
             model: parts.tracks
-            TrackRow {
+            Column {
                 required property var modelData
                 required property int index
-                objectName: "row" + index
                 width: parent.width
-                track: modelData
-                lead: index % 2 === 0 ? TrackLead.Number : TrackLead.Cover
-                subtitle: modelData.artist
-                showsDuration: true
-                showsGoToAlbum: true
-                titleLineLimit: 1
-                pointerRow: true
-                actions: parts.actions
-                navigator: parts.navigator
-                readonly property var shownIn: Window.window
-                onShownInChanged: if (shownIn && %2 && index === 0) menuButton.openMenu()
+                Item { visible: index === 2; width: 1; height: 24 }
+                TrackRow {
+                    objectName: "row" + index
+                    width: parent.width
+                    track: modelData
+                    lead: index < 2 ? TrackLead.Number : TrackLead.Cover
+                    subtitle: modelData.artist
+                    showsDuration: true
+                    showsGoToAlbum: true
+                    titleLineLimit: 1
+                    pointerRow: true
+                    actions: parts.actions
+                    navigator: parts.navigator
+                    readonly property var shownIn: Window.window
+                    onShownInChanged: if (shownIn && %2 && index === 0) menuButton.openMenu()
+                }
             }
         }
     })")
@@ -61,9 +67,10 @@ std::vector<GalleryCase> makeCases()
                       {QStringLiteral("failed"),
                        framed(QStringLiteral("LoadFailure { width: parent.width; loadState: \"failed\" }"))},
                       {QStringLiteral("waiting"), framed(QStringLiteral("Waiting { width: parent.width }"))},
+                      // The notice leads, as over a page's empty state.
                       {QStringLiteral("plain-line"), framed(QStringLiteral(R"(Column { width: parent.width
-        PlainLine { width: parent.width; text: "No albums yet." }
-        PlainLine { width: parent.width; isNotice: true; text: "Can\u0027t reach your Jellyfin server. Showing what is downloaded." } })"))}}});
+        PlainLine { width: parent.width; isNotice: true; text: "Can\u0027t reach your Jellyfin server. Showing what is downloaded." }
+        PlainLine { width: parent.width; text: "No albums yet." } })"))}}});
     cases.push_back({QStringLiteral("library-cover-head"),
                      600,
                      560,

@@ -30,11 +30,16 @@ Item {
         value: root.tabsShell || root.detail === "" ? undefined : root.detail
     }
 
+    // Beside the sidebar the title stands at one height on every category page: the band the page
+    // actions reserve holds them at the title's trailing side. In the rail the band may hold the
+    // page's own back button, so the title stays under it.
     Column {
         id: head
         visible: !root.tabsShell
         x: 24
-        y: 16 + root.OstrelEnvironment.safeInsets.top
+        y: 16 + (root.OstrelEnvironment.shell === OstrelShell.sidebar
+                 ? Math.min(root.OstrelEnvironment.safeInsets.top, OstrelShellLayout.toolbarBand)
+                 : root.OstrelEnvironment.safeInsets.top)
         width: root.width - 48
         height: visible ? implicitHeight + 24 : 0
         spacing: 2

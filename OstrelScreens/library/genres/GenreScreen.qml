@@ -23,9 +23,10 @@ Item {
 
     readonly property bool sideBySide: LibraryLayout.foldSplits(OstrelEnvironment.fold)
     readonly property bool hasIndex: model.albums.index !== undefined && model.albums.index !== null
-    // The single column's headings: 44 from the trailing edge beside the letter strip, else 24 (the
-    // trailing edge is the left one when laid out right to left).
-    readonly property real headingTrailing: hasIndex ? 44 : 24
+    // The single column's headings end where the album grid under them ends: 44 from the trailing edge
+    // where the grid leaves room for the letter strip (the tabs shell), else 24 (the trailing edge is
+    // the left one when laid out right to left).
+    readonly property real headingTrailing: hasIndex && OstrelEnvironment.shell === OstrelShell.tabs ? 44 : 24
 
     objectName: "genreScreen"
     Binding {
@@ -214,6 +215,10 @@ Item {
                         x: LayoutMirroring.enabled ? root.headingTrailing : 24
                         width: parent.width - 24 - root.headingTrailing
                         title: "Albums"
+                    }
+                    Item {
+                        width: parent.width
+                        height: 16
                     }
                 }
             }

@@ -39,19 +39,49 @@ Item {
                 title: root.model.name
                 stackedSide: root.horizontalFold ? LibraryLayout.stackedCoverSide(root.fold) : undefined
                 info: Component {
-                    OstrelTextField {
+                    // The name field reads as a field, not a button: at most 360 wide, a sunken fill
+                    // with a clear edge, and a pencil at its trailing end.
+                    Item {
                         property int alignment: Qt.AlignHCenter
-                        objectName: "playlistNameField"
-                        width: 280
-                        text: root.model.draftName
-                        placeholderText: "Playlist name"
-                        placeholderTextColor: OstrelColor.inkSecondary
-                        horizontalAlignment: TextInput.AlignHCenter
-                        enabled: !root.model.isChanging
-                        onTextEdited: root.model.draftName = text
-                        onAccepted: root.model.applyName()
-                        Accessible.role: Accessible.EditableText
-                        Accessible.name: "Playlist name"
+                        implicitWidth: 360
+                        implicitHeight: nameField.implicitHeight
+                        OstrelTextField {
+                            id: nameField
+                            objectName: "playlistNameField"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.min(parent.width, 360)
+                            leftPadding: 40
+                            rightPadding: 40
+                            text: root.model.draftName
+                            placeholderText: "Playlist name"
+                            placeholderTextColor: OstrelColor.inkSecondary
+                            horizontalAlignment: TextInput.AlignHCenter
+                            enabled: !root.model.isChanging
+                            onTextEdited: root.model.draftName = text
+                            onAccepted: root.model.applyName()
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: "Playlist name"
+                            background: Rectangle {
+                                radius: 8
+                                color: Qt.rgba(0, 0, 0, 0.32)
+                                border.width: 1
+                                border.color: nameField.activeFocus ? OstrelColor.accentInk
+                                                                    : Qt.rgba(nameField.color.r, nameField.color.g,
+                                                                              nameField.color.b, 0.35)
+                                OstrelFocusRing {
+                                    shown: nameField.activeFocus
+                                    cornerRadius: 8
+                                }
+                            }
+                            OstrelSymbol {
+                                anchors.right: parent.right
+                                anchors.rightMargin: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "pencil"
+                                size: 16
+                                color: OstrelColor.inkSecondary
+                            }
+                        }
                     }
                 }
             }
@@ -73,6 +103,7 @@ Item {
                 defaultColumns: ["title", "artist", "time"]
                 canRemove: !root.model.isChanging
                 canReorder: !root.model.isChanging
+                editControls: true
                 enabled: !root.model.isChanging
                 onRemove: offsets => root.model.removeRows(offsets)
                 onMove: (offsets, destination) => root.model.moveRows(offsets, destination)

@@ -11,7 +11,9 @@ import Ostrel.UI
 //               the page at its top, bottom, leading and trailing edges;
 //   wideHeader  as fading, the picture pinned to its top and fading out sooner at the trailing edge.
 // Without artwork every look shows the text block alone. The fades are masks with OpenGL; the software
-// renderer, which has no masks, shows the picture with hard edges. Read as one element.
+// renderer has no masks, so there the fading looks draw their picture as the scrimmed look does (edge to
+// edge, under the top and trailing safe areas, the scrim under the text) rather than as a hard-edged
+// inset rectangle. Read as one element.
 Item {
     id: root
     property var artwork: null
@@ -59,9 +61,9 @@ Item {
         id: fadingPicture
         objectName: "fadingArtwork"
         visible: root.hasArtwork && root.style !== OstrelHeroStyle.scrimmed
-        x: 14
-        y: 14 - root.insets.top
-        width: root.width - 28
+        x: root.masked ? 14 : 0
+        y: (root.masked ? 14 : 0) - root.insets.top
+        width: root.masked ? root.width - 28 : root.width + root.insets.trailing
         height: root.height - y
         clip: true
         layer.enabled: root.masked && visible
@@ -96,6 +98,19 @@ Item {
         visible: false
         vertical: false
         style: root.style
+    }
+
+    // Without masks, the scrim of the scrimmed look under the text, over the edge-to-edge picture.
+    Rectangle {
+        visible: root.hasArtwork && root.style !== OstrelHeroStyle.scrimmed && !root.masked
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: textBlock.implicitHeight + 32
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: OstrelColor.heroShadeDeep }
+        }
     }
 
     Column {

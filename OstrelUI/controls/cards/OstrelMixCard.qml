@@ -84,20 +84,23 @@ Item {
                 textFormat: Text.PlainText
             }
         }
-        Rectangle {
+        Item {
             objectName: "artistLine"
             visible: root.showsArtistLine
             y: root.artHeight
             width: parent.width
             height: root.metrics.mixCardCaption
-            // Rounded with the card below, square at the seam (a clip is square, so the band rounds
-            // itself and a strip squares its top).
-            radius: 14
-            color: root.bandColour
+            // One layer, rounded with the card below and square at the seam: a band rounded at all four
+            // corners that starts 14 above the seam, its top cut off by this clip (a second, square
+            // strip over its top would lighten a translucent colour there).
+            clip: true
             Rectangle {
+                objectName: "artistBand"
+                y: -14
                 width: parent.width
-                height: 14
-                color: parent.color
+                height: parent.height + 14
+                radius: 14
+                color: root.bandColour
             }
             Text {
                 x: 12

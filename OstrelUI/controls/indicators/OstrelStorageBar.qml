@@ -2,7 +2,7 @@ import QtQuick
 import Ostrel.UI
 
 // A thin storage bar: a 6-high capsule track with a pale green part `fraction` of its width (within
-// 0...1; negative or NaN draws empty). Hidden from accessibility: the screen states the amounts.
+// 0...1; negative or NaN draws empty); full (fraction 1 or more) the part turns the notice colour. Hidden from accessibility: the screen states the amounts.
 Rectangle {
     id: root
     property real fraction: 0
@@ -18,6 +18,6 @@ Rectangle {
         height: parent.height
         width: root.width * OstrelControls.storageFill(root.fraction)
         radius: 3
-        color: OstrelColor.accentInk
+        color: root.fraction >= 1 ? OstrelColor.highlight : OstrelColor.accentInk
     }
 }

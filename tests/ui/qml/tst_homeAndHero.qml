@@ -83,7 +83,7 @@ TestCase {
 
     function test_mixCardBandTakesItsColourFromThePalette() {
         const card = place(mixCard, 1, {artistLineAnswered: true, artists: "A"});
-        const band = findChild(card, "artistLine");
+        const band = findChild(card, "artistBand");
         verify(sameColour(band.color, OstrelColor.fill));
         card.palette = {colours: ["red", "blue"], base: "red"}; // two colours: the scheme's fixed glow
         verify(sameColour(band.color, Qt.rgba(30 / 255, 48 / 255, 40 / 255, 1)));

@@ -372,6 +372,30 @@ TestCase {
         verify(!message.visible);
     }
 
+    // However the inputs disagree, the list ticks one row at most: the chosen player before this computer.
+    function test_playOnListTicksOneRow_data() {
+        return [
+            {tag: "player chosen, device still marked", device: true, chosen: [true, false], ticked: "A"},
+            {tag: "two players marked", device: false, chosen: [true, true], ticked: "A"},
+            {tag: "second player chosen", device: false, chosen: [false, true], ticked: "B"},
+            {tag: "this computer", device: true, chosen: [false, false], ticked: "device"},
+            {tag: "nothing chosen", device: false, chosen: [false, false], ticked: ""},
+        ];
+    }
+    function test_playOnListTicksOneRow(data) {
+        const list = createTemporaryObject(playOnComponent, testCase);
+        list.isDeviceChosen = data.device;
+        list.players = [{id: "A", name: "Living room", isChosen: data.chosen[0], speakerMode: true},
+                        {id: "B", name: "Kitchen", isChosen: data.chosen[1], speakerMode: false}];
+        const rows = {device: findChild(list, "device"), A: findChild(findChild(list, "entry:A"), "player"),
+                      B: findChild(findChild(list, "entry:B"), "player")};
+        const ticked = Object.keys(rows).filter(key => findChild(rows[key], "mark").symbol === "checkmark");
+        compare(ticked.join(","), data.ticked);
+        for (const id of ["A", "B"])
+            compare(findChild(findChild(list, "entry:" + id), "speakerMode").visible, id === data.ticked,
+                    "only the ticked player shows its speaker mode");
+    }
+
     function test_playerColumnPlacesItsChildren() {
         const host = createTemporaryObject(columnComponent, testCase);
         const column = host.column;

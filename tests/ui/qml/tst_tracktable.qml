@@ -241,4 +241,51 @@ TestCase {
         compare(row.Accessible.name, cells.text);
         table.trackTableModel.hoverRow = -1;
     }
+
+    // An editor's table: each row leads with its remove button and ends with a drag handle, both
+    // outside the columns; a press on the button asks to remove that row, and nothing while removing
+    // is not allowed.
+    function test_editorRowsShowRemoveButtonsAndHandles() {
+        const table = makeTable({editControls: true, canRemove: true, canReorder: true,
+                                 defaultColumns: ["title", "time"]});
+        const removed = createTemporaryObject(spyComponent, testCase, {target: table, signalName: "remove"});
+        const row = table.list.itemAtIndex(1);
+        const remove = findChild(row, "removeControl");
+        const handle = findChild(row, "dragHandle");
+        verify(remove.visible && handle.visible);
+        const columns = table.trackTableModel.columns;
+        const first = columns.data(columns.index(0, 0), Qt.UserRole + 4);
+        const last = columns.data(columns.index(1, 0), Qt.UserRole + 4) + columns.data(columns.index(1, 0), Qt.UserRole + 5);
+        verify(remove.x + remove.width <= first, "the remove button stands before the first column");
+        verify(handle.x >= last, "the handle stands after the last column");
+        compare(handle.x + handle.width, row.width);
+        mouseClick(remove);
+        compare(removed.count, 1);
+        compare(removed.signalArguments[0][0], [1]);
+        table.canRemove = false;
+        table.trackTableModel.applyNow();
+        mouseClick(remove);
+        compare(removed.count, 1, "no remove while removing is not allowed");
+
+        const plain = makeTable();
+        verify(!findChild(plain.list.itemAtIndex(1), "removeControl").visible);
+        verify(!findChild(plain.list.itemAtIndex(1), "dragHandle").visible);
+    }
+
+    // The heart keeps its place in the favourite column when the row is hovered and "…" appears.
+    function test_heartStaysInItsColumnOnHover() {
+        const table = makeTable({tracks: [track("a", "Alpha", {isFavourite: true}), track("b", "Bravo")]});
+        const heartX = r => {
+            const cell = findChild(table.list.itemAtIndex(r), "heartCell");
+            return cell.mapToItem(table, cell.width / 2, 0).x;
+        };
+        const atRest = heartX(0);
+        table.trackTableModel.hoverRow = 0;
+        waitForRendering(table);
+        compare(heartX(0), atRest);
+        table.trackTableModel.hoverRow = 1;
+        waitForRendering(table);
+        compare(heartX(1), atRest, "the hovered row's empty heart in the same place");
+        table.trackTableModel.hoverRow = -1;
+    }
 }

@@ -54,5 +54,25 @@ Item {
             verify(findChild(page, "genresList"));
             compare(content.OstrelPageChrome.title, "Genres");
         }
+
+        // Beside the sidebar a category page's title stands at one height whether or not the page
+        // has actions, whose band the window reserves under its toolbar (a top inset of 100, not 60).
+        function test_categoryTitlesShareOneHeightBesideTheSidebar_data() {
+            return [
+                {tag: "albums, with a sort menu", category: "albums", top: 100},
+                {tag: "playlists, with a filter", category: "playlists", top: 100},
+                {tag: "genres, no actions", category: "genres", top: 60},
+                {tag: "favourites, no actions", category: "favourites", top: 60},
+            ];
+        }
+        function test_categoryTitlesShareOneHeightBesideTheSidebar(data) {
+            window.OstrelEnvironment.shell = OstrelShell.sidebar;
+            window.OstrelEnvironment.safeInsets = OstrelLayout.insets(data.top, 0, 0, 0);
+            PagesRig.session.libraryNavigator.selected = data.category;
+            const content = createTemporaryObject(tab, window);
+            const title = findChild(findChild(content, "sectionPage"), "pageTitle");
+            compare(title.mapToItem(window, 0, 0).y, 60 + 16);
+            window.OstrelEnvironment.safeInsets = OstrelLayout.insets(0, 0, 0, 0);
+        }
     }
 }
