@@ -69,6 +69,30 @@ TestCase {
         compare(screen.sidePage, null);
     }
 
+    // Opened with nothing loaded: what acts on playback is disabled (and marked so for screen readers);
+    // queue, lyrics and volume still act. The cover keeps the size it has with a track.
+    function test_withNothingPlayingThePlaybackControlsAreDisabledAndTheCoverKeepsItsSize() {
+        const screen = makeScreen();
+        model.open();
+        tryVerify(() => screen.page !== null && screen.page.isWide && screen.page.layout !== null);
+        const layout = screen.page.layout;
+        const cover = find(layout, "nowPlayingCover");
+        waitForRendering(screen);
+        const idleSide = cover.width;
+        const playback = ["previous", "playPause", "next", "positionSlider", "shuffleButton", "repeatButton"];
+        for (const name of playback)
+            verify(!find(layout, name).enabled, name + " is disabled");
+        for (const name of ["queueButton", "lyricsButton", "volume"])
+            verify(find(layout, name).enabled, name + " still acts");
+
+        rig.playAlbum("a", 1);
+        tryVerify(() => find(layout, "playPause").enabled);
+        for (const name of playback)
+            verify(find(layout, name).enabled, name + " acts with a track");
+        waitForRendering(screen);
+        verify(Math.abs(cover.width - idleSide) <= 1, "the cover stays " + idleSide + " wide, not " + cover.width);
+    }
+
     function test_clearingTheQueueClosesTheScreenAndNextDoesNot() {
         rig.playAlbum("a", 3);
         makeScreen();
@@ -236,14 +260,15 @@ TestCase {
     }
 
     function test_theTrackActionsOfferTheSharedTrackMenuAndAddToTheQueue() {
-        skip("not passing yet: the menu opened from the button does not show under the test's window");
         rig.playAlbum("a", 2);
         const screen = makeScreen();
         model.open();
-        const button = find(screen, "trackActions");
+        tryVerify(() => screen.page !== null && screen.page.isWide && screen.page.layout !== null);
+        waitForRendering(screen);
+        const button = find(screen.page.layout, "trackActions");
         verify(button !== null && button.visible);
-        button.clicked();
-        const menu = find(screen, "trackMenuItems");
+        mouseClick(button);
+        const menu = find(button, "trackMenuItems");
         tryVerify(() => menu.visible);
         compare(menuKeys(menu), ["playNext", "addToQueue", "startRadio", "addToPlaylist", "favourite", "download",
                                  "goToAlbum", "goToArtist"]);
@@ -262,7 +287,6 @@ TestCase {
     }
 
     function test_theQueueRowsCarryTheTrackMenuAndOnlyUpNextRemoves() {
-        skip("not passing yet: the queue of the played album does not fill under the test's rig");
         rig.playAlbum("a", 3);
         const screen = makeScreen(600);
         model.open();
