@@ -27,6 +27,22 @@ TestCase {
     }
 
     Component {
+        id: toolbarComponent
+        PlayerToolbarBar {
+            session: rig.session
+            isWide: true
+            width: 1100
+        }
+    }
+    Component {
+        id: miniComponent
+        MiniPlayerBar {
+            session: rig.session
+            width: 900
+        }
+    }
+
+    Component {
         id: playOnProbe
         Item {
             objectName: "playOnProbe"
@@ -284,6 +300,39 @@ TestCase {
         tryVerify(() => menu.visible);
         menu.itemAt(6).triggered();
         compare(model.isOpen, false);
+    }
+
+    // The toolbar player's display (a secondary click) and the mini player's "…" give the playing track
+    // the shared track menu; "Add to playlist…" raises the sheet for that track.
+    function test_thePlayerBarsOfferTheSharedTrackMenu() {
+        rig.playAlbum("a", 2);
+        const all = ["playNext", "addToQueue", "startRadio", "addToPlaylist", "favourite", "download", "goToAlbum",
+                     "goToArtist"];
+        const toolbar = createTemporaryObject(toolbarComponent, testCase);
+        const display = find(toolbar, "display");
+        tryVerify(() => display.hasTrack);
+        waitForRendering(toolbar);
+        mouseClick(display, 20, display.height / 2, Qt.RightButton);
+        const menu = find(display, "toolbarTrackMenu");
+        verify(menu !== null, "a secondary click shows the track's menu");
+        tryVerify(() => menu.visible);
+        compare(menuKeys(menu), all);
+        rig.servePlaylists("Drive");
+        menu.itemAt(3).triggered();
+        tryVerify(() => toolbar.addRequest !== null);
+        compare(toolbar.addRequest.tracks.length, 1);
+        compare(toolbar.addRequest.title, rig.session.player.title);
+        menu.close();
+        toolbar.addRequest = null;
+        tryVerify(() => !menu.visible);
+
+        const mini = createTemporaryObject(miniComponent, testCase);
+        const more = find(mini, "miniTrackMenu");
+        verify(more !== null && more.visible);
+        waitForRendering(mini);
+        mouseClick(more);
+        tryVerify(() => more.menu.visible);
+        compare(menuKeys(more.menu), all);
     }
 
     function test_theQueueRowsCarryTheTrackMenuAndOnlyUpNextRemoves() {
