@@ -156,9 +156,10 @@ QCoro::Task<void> start(Application *application)
         {QStringLiteral("updates"), QVariant::fromValue<QObject *>(application->updates.get())},
         {QStringLiteral("signIn"), QVariant::fromValue<QObject *>(application->signIn.get())},
     });
-    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")));
-    // After Qt Quick's own factory, so that a password field's interface is ours (it shows no text).
+    // Before the window is built: a screen reader asks for the fields' interfaces while it is being
+    // built, and Qt keeps the first one it hands out; a password field's must be ours (it shows no text).
     ostrel::installPasswordFieldAccessibility();
+    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")));
     if (!engine.rootObjects().isEmpty())
         application->window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     co_await model->load();

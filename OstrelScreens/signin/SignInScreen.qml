@@ -224,15 +224,13 @@ FocusScope {
                     onTextEdited: root.signIn.username = text
                     onAccepted: passwordField.forceActiveFocus()
                 }
-                OstrelTextField {
+                OstrelPasswordField {
                     id: passwordField
                     objectName: "passwordField"
                     visible: root.step === "password"
                     width: parent.width
                     text: root.signIn.password
                     placeholderText: "Password"
-                    echoMode: TextInput.Password
-                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                     onTextEdited: root.signIn.password = text
                     onAccepted: root.signInWithPassword()
                 }

@@ -22,6 +22,8 @@ Item {
     property var playlistsHeading: undefined
 
     signal select(var tabId)
+    // A person chose a page by clicking (or pressing) an entry; the page then takes the keyboard.
+    signal chose()
     signal child(var tabId, string childId)
     signal openPlaylist(string playlistId)
     signal newPlaylist()
@@ -118,6 +120,7 @@ Item {
                                     root.child(entry.tabId, entry.childId);
                                 else
                                     root.select(entry.tabId);
+                                root.chose();
                             }
                         }
                     }
@@ -163,7 +166,10 @@ Item {
                     objectName: "playlist:" + playlistId
                     x: 4
                     width: ListView.view.width - 8
-                    onClicked: root.openPlaylist(playlistId)
+                    onClicked: {
+                        root.openPlaylist(playlistId);
+                        root.chose();
+                    }
                     onDropped: ids => root.tracksDropped(ids, playlistId)
                 }
             }
@@ -182,7 +188,10 @@ Item {
                     required isSelected
                     objectName: "tab:" + tabId
                     width: parent.width
-                    onClicked: root.select(tabId)
+                    onClicked: {
+                    root.select(tabId);
+                    root.chose();
+                }
                 }
             }
         }
@@ -204,7 +213,10 @@ Item {
                 required isSelected
                 objectName: "rail:" + tabId
                 Layout.alignment: Qt.AlignHCenter
-                onClicked: root.select(tabId)
+                onClicked: {
+                    root.select(tabId);
+                    root.chose();
+                }
             }
         }
         Item {
@@ -220,7 +232,10 @@ Item {
                 required isSelected
                 objectName: "rail:" + tabId
                 Layout.alignment: Qt.AlignHCenter
-                onClicked: root.select(tabId)
+                onClicked: {
+                    root.select(tabId);
+                    root.chose();
+                }
             }
         }
     }

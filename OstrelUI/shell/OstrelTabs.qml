@@ -17,7 +17,8 @@ import Ostrel.UI
 //
 // When a page opens (a tab chosen, a section picked, a page pushed or popped) the keyboard goes to that
 // page, so the first Tab lands in it, unless a text field is being edited (typing in the search
-// field opens the search page and keeps the keyboard).
+// field opens the search page and keeps the keyboard); a page the person chose in the sidebar takes
+// the keyboard even from the search field.
 PaneHoldScope {
     id: root
     property var tabs: []
@@ -66,11 +67,15 @@ PaneHoldScope {
             stack.pop();
     }
 
+    // Set when a person chose a page in the sidebar, until that page has the keyboard.
+    property bool _pageChosen: false
+
     // Gives the keyboard to the selected tab's current page.
     function focusPage() {
         const page = root.currentPage;
-        if (!page || !page.visible || typing.isTyping || root.searchFocusRequest)
+        if (!page || !page.visible || root.searchFocusRequest || (typing.isTyping && !root._pageChosen))
             return;
+        root._pageChosen = false;
         page.forceActiveFocus(Qt.OtherFocusReason);
     }
 
@@ -98,6 +103,10 @@ PaneHoldScope {
         selectedPlaylist: root.selectedPlaylist
         playlistsHeading: root.playlistsHeading
         onSelect: tabId => root.selection = tabId
+        onChose: {
+            root._pageChosen = true;
+            Qt.callLater(root.focusPage);
+        }
         onChild: (tabId, childId) => {
             root.child(tabId, childId);
             Qt.callLater(root.focusPage);

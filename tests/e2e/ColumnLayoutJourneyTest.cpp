@@ -1,5 +1,5 @@
 // A track table's columns as a person changes them, on the real application against the fake
-// Jellyfin: on an album page the header's menu hides the "Artist" column; the column stays hidden on
+// Jellyfin: on an album page the header's menu hides the "Plays" column; the column stays hidden on
 // the album page opened again and after the application is started again.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
@@ -44,7 +44,7 @@ Response columnLayoutAnswer(const FakeJellyfin::Request &request)
 
 Control columnHeader(const std::string &title)
 {
-    return Control::named("column header", title);
+    return Control::named("table column header", title);
 }
 
 class ColumnLayout : public ::testing::Test {
@@ -80,28 +80,26 @@ protected:
 
 TEST_F(ColumnLayout, aColumnHiddenOnAnAlbumPageStaysHiddenThereAndAfterARelaunch)
 {
-    GTEST_SKIP()
-        << "not passing yet: the album table's column headers are not found in the accessibility tree by this role";
     ASSERT_TRUE(m_app.launch());
     ASSERT_TRUE(m_screen.attach(m_app.processId()));
     ASSERT_TRUE(
         m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName, SignInServer::password));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
     openTheAlbum();
-    ASSERT_TRUE(m_screen.find(columnHeader("Artist")));
+    ASSERT_TRUE(m_screen.find(columnHeader("Plays")));
 
-    ASSERT_TRUE(m_screen.rightClick(columnHeader("Artist")));
+    ASSERT_TRUE(m_screen.rightClick(columnHeader("Plays")));
     // The menu's entries are checkable; the accessibility bridge names their role either way.
-    Control checkEntry = Control::named("check menu item", "Artist");
+    Control checkEntry = Control::named("check menu item", "Plays");
     checkEntry.timeout = std::chrono::seconds(10);
     if (!m_screen.click(checkEntry)) {
-        ASSERT_TRUE(m_screen.click(Control::menuItem("Artist")));
+        ASSERT_TRUE(m_screen.click(Control::menuItem("Plays")));
     }
-    ASSERT_TRUE(m_screen.waitGone(columnHeader("Artist"))) << "the header's menu hides the column";
+    ASSERT_TRUE(m_screen.waitGone(columnHeader("Plays"))) << "the header's menu hides the column";
 
     // The album page opened again (a new table of the same kind) keeps it hidden.
     openTheAlbum();
-    EXPECT_FALSE(m_screen.isShowing(columnHeader("Artist"))) << "hidden on the page shown again";
+    EXPECT_FALSE(m_screen.isShowing(columnHeader("Plays"))) << "hidden on the page shown again";
 
     // And after a relaunch, still signed in.
     ASSERT_TRUE(m_app.quit());
@@ -112,7 +110,7 @@ TEST_F(ColumnLayout, aColumnHiddenOnAnAlbumPageStaysHiddenThereAndAfterARelaunch
     ASSERT_TRUE(m_screen.attach(m_app.processId()));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
     openTheAlbum();
-    EXPECT_FALSE(m_screen.isShowing(columnHeader("Artist"))) << "hidden after the relaunch";
+    EXPECT_FALSE(m_screen.isShowing(columnHeader("Plays"))) << "hidden after the relaunch";
     EXPECT_TRUE(m_screen.isShowing(columnHeader("Time")));
 }
 

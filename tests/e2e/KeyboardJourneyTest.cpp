@@ -94,8 +94,6 @@ protected:
 
 TEST_F(KeyboardOnly, aPersonSignsInPlaysAnAlbumOpensAndClosesNowPlayingAndQuitsWithKeysAlone)
 {
-    GTEST_SKIP() << "not passing yet: the password field is not found by its role and name since it has its own "
-                    "accessible interface";
     ASSERT_TRUE(m_app.launch());
     ASSERT_TRUE(m_screen.attach(m_app.processId()));
 

@@ -46,7 +46,6 @@ protected:
 
 TEST_F(SearchFocus, everyCtrlFPutsTheKeyboardInTheSearchField)
 {
-    GTEST_SKIP() << "not passing yet: a step of the journey fails before the second Ctrl+F";
     ASSERT_TRUE(m_app.launch());
     ASSERT_TRUE(m_screen.attach(m_app.processId()));
     ASSERT_TRUE(

@@ -178,7 +178,6 @@ TEST_F(RootScreenTest, signedOutItShowsSignInAndSignedInTheSessionsTabs)
 // (Ctrl+F) focuses the sidebar's field, not only the first.
 TEST_F(RootScreenTest, theShellKeepsTheRailFlagPausesTypeToSelectAndFocusesSearchEveryTime)
 {
-    GTEST_SKIP() << "not passing yet: the rail flag stays on when the window widens to 1000";
     SessionModel &session = *this->session.model;
     setSignedIn(true, &session);
     ASSERT_EQ(session.tab(), SessionTab::home) << "the Library tab has not been shown";
@@ -187,8 +186,8 @@ TEST_F(RootScreenTest, theShellKeepsTheRailFlagPausesTypeToSelectAndFocusesSearc
         SCOPED_TRACE(width);
         window.resize(width, 760);
         root->setWidth(width);
-        settle();
-        EXPECT_EQ(session.libraryNavigator()->isRail(), rail);
+        // A resize of the shown window is a live resize: the shell holds its form until it ends.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return session.libraryNavigator()->isRail() == rail; }, 3000));
     }
 
     EXPECT_FALSE(TypeSelectCenter::shared()->isPaused());
@@ -201,7 +200,7 @@ TEST_F(RootScreenTest, theShellKeepsTheRailFlagPausesTypeToSelectAndFocusesSearc
 
     window.resize(1000, 760);
     root->setWidth(1000);
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.libraryNavigator()->isRail(); }, 3000)) << "the sidebar shows";
     QQuickItem *sidebar = root->findChild<QQuickItem *>(QStringLiteral("sidebar"));
     ASSERT_TRUE(sidebar);
     for (int request = 1; request <= 3; ++request) {

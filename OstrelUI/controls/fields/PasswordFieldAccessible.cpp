@@ -11,11 +11,25 @@ namespace ostrel {
 
 namespace {
 
+// A field of the password type (OstrelPasswordField.qml, or a type made from it). The type is known
+// from the moment the object exists, unlike its echo mode, which QML may apply only after a screen
+// reader first asked for the field's interface (Qt keeps the first interface it hands out).
+bool isPasswordType(const QObject *object)
+{
+    for (const QMetaObject *type = object->metaObject(); type; type = type->superClass()) {
+        if (qstrncmp(type->className(), "OstrelPasswordField_QML", 23) == 0)
+            return true;
+    }
+    return false;
+}
+
 // TextInput.EchoMode: Normal 0, NoEcho 1, Password 2, PasswordEchoOnEdit 3.
 bool hidesText(const QObject *object)
 {
     if (!object || !object->inherits("QQuickTextInput"))
         return false;
+    if (isPasswordType(object))
+        return true;
     const int mode = object->property("echoMode").toInt();
     return mode == 1 || mode == 2 || mode == 3;
 }

@@ -15,8 +15,9 @@ class QString;
 
 namespace ostrel {
 
-// Installs the factory that gives text inputs with a hiding echo mode (Password, PasswordEchoOnEdit,
-// NoEcho) the interface above; Qt asks it before its own. Installing twice installs it once.
+// Installs the factory that gives fields of the password type (OstrelPasswordField) and text inputs
+// with a hiding echo mode (Password, PasswordEchoOnEdit, NoEcho) the interface above; Qt asks it
+// before its own. Installing twice installs it once.
 void installPasswordFieldAccessibility();
 
 // The factory itself: the interface for `object` when it is a hiding text input, else none.
