@@ -164,5 +164,25 @@ TEST_F(PausedSeek, aSeekWhilePausedShowsAtOnceInTheToolbarAndInNowPlaying)
     EXPECT_TRUE(m_app.quit());
 }
 
+// Before anything plays there is nothing to play or to seek: the toolbar's transport is disabled and
+// must say so to a screen reader, as it does once a track is there.
+TEST_F(PausedSeek, withNothingToPlayTheToolbarsTransportIsDisabledInTheTree)
+{
+    GTEST_SKIP() << "not passing yet: Qt 6.4's accessible interface of a Quick item never reports it disabled "
+                    "(the disabled transport reads \"enabled\"); it needs an accessible interface of our own";
+    signIn();
+    for (const char *control : {"Previous", "Play", "Next"}) {
+        ASSERT_TRUE(m_screen.find(Control::button(control))) << control;
+        EXPECT_FALSE(m_screen.isShowing(Control::button(control).in("enabled"))) << control << " is disabled";
+    }
+    const auto started =
+        run(QStringLiteral(OSTREL_CTL_BINARY),
+            {QStringLiteral("play-item"),
+             QStringLiteral(R"({"id":{"kind":"jellyfin","rawValue":"al1"},"kind":"album","name":"Harbour Lights"})")});
+    ASSERT_EQ(started.first, 0) << started.second;
+    EXPECT_TRUE(m_screen.find(Control::button("Next").in("enabled"))) << "with a track the transport acts";
+    EXPECT_TRUE(m_app.quit());
+}
+
 } // namespace
 } // namespace ostrel::test
