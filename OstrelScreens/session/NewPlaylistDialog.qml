@@ -10,6 +10,8 @@ Dialog {
 
     title: "New playlist"
     modal: true
+    // What it covers leaves the keyboard's and a screen reader's reach while it shows.
+    CoversWindow { active: root.visible }
     focus: true
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0

@@ -9,9 +9,53 @@ import Ostrel.Screens
 // over everything while it is open. It tells the session whether a text field is being edited.
 // Now Playing is modal: while it is open the shell under it is hidden (out of the focus chain and the
 // accessibility tree) and the keyboard is in Now Playing; closing it gives the keyboard back to the page.
+// A modal sheet or dialog (ModalCover) does the same to what it covers, which stays in sight as a
+// still picture of itself under the sheet's dim.
 FocusScope {
     id: root
     required property SessionModel session
+    // Whether a sheet covers the window and its picture stands in for what is under it.
+    property bool coverShown: false
+
+    function followCover() {
+        if (!ModalCover.covering) {
+            const wasShown = root.coverShown;
+            root.coverShown = false;
+            coverShot.source = "";
+            if (wasShown) {
+                if (root.session.nowPlaying.isOpen)
+                    nowPlaying.forceActiveFocus(Qt.OtherFocusReason);
+                else
+                    Qt.callLater(shell.focusPage);
+            }
+            return;
+        }
+        if (root.coverShown)
+            return;
+        const under = root.session.nowPlaying.isOpen ? nowPlaying : shell;
+        const grabbing = under.grabToImage(result => {
+            if (!ModalCover.covering)
+                return;
+            coverShot.source = result.url;
+            root.coverShown = true;
+        });
+        if (!grabbing)
+            root.coverShown = true; // nothing to picture (no window shown): hidden all the same
+    }
+
+    Connections {
+        target: ModalCover
+        function onCoveringChanged() { root.followCover(); }
+    }
+
+    Image {
+        id: coverShot
+        objectName: "coverShot"
+        anchors.fill: parent
+        visible: root.coverShown
+        cache: false
+        Accessible.ignored: true
+    }
 
     readonly property var sectionIds: ["artists", "albums", "compilations", "soundtracks", "playlists", "genres",
                                        "folders", "favourites"]
@@ -43,7 +87,7 @@ FocusScope {
         id: shell
         objectName: "shell"
         anchors.fill: parent
-        visible: !root.session.nowPlaying.isOpen
+        visible: !root.session.nowPlaying.isOpen && !root.coverShown
         focus: true
         tabs: root.tabs
         selectedChild: root.session.libraryNavigator.selected
@@ -144,6 +188,7 @@ FocusScope {
         id: nowPlaying
         objectName: "nowPlaying"
         anchors.fill: parent
+        visible: root.session.nowPlaying.isOpen && !root.coverShown
         session: root.session
         playOn: Component {
             PlayOnButton {

@@ -72,6 +72,7 @@ AbstractButton {
         parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        CoversWindow { active: question.visible }
         title: control.hasConfirmation ? control.item.confirmation.title : ""
         Text {
             width: Math.min(implicitWidth, 320)

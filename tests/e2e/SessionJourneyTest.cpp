@@ -119,6 +119,10 @@ TEST_F(SessionWindow, theSidebarShowsTheServersCountsAndANewPlaylistOpensOnceCre
     ASSERT_TRUE(m_screen.find(artists));
 
     ASSERT_TRUE(m_screen.click(Control::button("New playlist")));
+    ASSERT_TRUE(m_screen.find(Control::field("Name")));
+    // The dialog is modal: the window under it is out of the tree (its picture stays in sight).
+    EXPECT_TRUE(m_screen.waitGone(artists)) << "the sidebar under the dialog is not showing";
+    EXPECT_FALSE(m_screen.isShowing(Control::button("Queue"))) << "nor the toolbar";
     ASSERT_TRUE(m_screen.typeInto(Control::field("Name"), "Road trip"));
     ASSERT_TRUE(m_screen.click(Control::button("Create")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Road trip"))) << "the new playlist opens";

@@ -26,6 +26,8 @@ Popup {
 
     objectName: "addToPlaylistSheet"
     modal: true
+    // What it covers leaves the keyboard's and a screen reader's reach while it shows.
+    CoversWindow { active: root.visible }
     focus: true
     visible: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
