@@ -4,7 +4,8 @@ import Ostrel.Screens
 
 // The player column of Now Playing, top to bottom: 60 clear for the top row, the cover, the track
 // details, the scrubber and the controls; padded 24 at the sides and the bottom. Parts tied to
-// playback are drawn faint while the chosen remote player cannot be reached.
+// playback are drawn faint while the chosen remote player cannot be reached; with nothing playing the
+// scrubber is disabled and drawn faint too.
 Item {
     id: root
     required property SessionModel session
@@ -38,7 +39,7 @@ Item {
         }
         OstrelScrubber {
             objectName: "scrubber"
-            opacity: root.dim
+            opacity: root.player.hasTrack ? root.dim : 0.45
             position: function () {
                 return root.player.position();
             }

@@ -3,7 +3,7 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // Under the scrubber: the transport, the volume slider (only while this device plays) and the mode
-// group, 16 apart.
+// group, 16 apart. With nothing playing the transport is disabled (and drawn so).
 Column {
     id: root
     required property SessionModel session
@@ -19,6 +19,7 @@ Column {
         width: root.width
         isPlaying: root.player.isPlaying
         isBuffering: root.player.isBuffering
+        enabled: root.player.hasTrack
         opacity: root.player.isDimmed ? 0.36 : 1
         onPrevious: root.player.previous()
         onToggle: root.player.toggle()

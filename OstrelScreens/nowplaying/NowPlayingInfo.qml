@@ -4,7 +4,9 @@ import Ostrel.Screens
 
 // The track details of Now Playing, centred: the title (a link to the album page when there is one),
 // the artist line (" ›" and a link to the artists browser), the album line (with the year once known,
-// " ›" and a link to the album page), the format badge and the player's notice.
+// " ›" and a link to the album page), the format badge and the player's notice. With nothing playing
+// it keeps the room of a track's one-line title, artist, album and badge, so that the cover above has
+// the size it has with a track and does not jump when one loads.
 Column {
     id: root
     required property SessionModel session
@@ -13,6 +15,29 @@ Column {
 
     spacing: 0
 
+    Item {
+        objectName: "idleLines"
+        visible: !root.player.hasTrack
+        width: parent.width
+        height: Math.ceil(titleLine.lineSpacing) + 4 + Math.ceil(bodyLine.lineSpacing) + 4 + Math.ceil(detailLine.lineSpacing) + 8
+                + Math.ceil(chipLine.lineSpacing) + 4
+        FontMetrics {
+            id: titleLine
+            font: OstrelEnvironment.metrics.usesLargeTitle ? OstrelFont.titleLarge : OstrelFont.titleRegular
+        }
+        FontMetrics {
+            id: bodyLine
+            font: OstrelFont.nowPlayingBody
+        }
+        FontMetrics {
+            id: detailLine
+            font: OstrelFont.nowPlayingDetail
+        }
+        FontMetrics {
+            id: chipLine
+            font: OstrelFont.chip
+        }
+    }
     NowPlayingLine {
         objectName: "nowPlayingTitle"
         visible: root.player.hasTrack

@@ -6,8 +6,9 @@ import Ostrel.Screens
 // The mode row of Now Playing: queue, lyrics and shuffle at the leading end, the track's actions in
 // the middle (the shared track menu: play next, add to queue, radio, add to playlist…, favourite,
 // download, go to album and artist), repeat and the play-on slot at the trailing end; under it,
-// while another device plays, that player's name line (a press opens the play-on chooser). Parts tied to playback are drawn faint
-// while that device cannot be reached, and still act.
+// while another device plays, that player's name line (a press opens the play-on chooser). Parts tied
+// to playback are drawn faint while that device cannot be reached, and still act; with nothing playing
+// shuffle and repeat are disabled and drawn faint (queue, lyrics and play-on still open their pages).
 Column {
     id: root
     required property SessionModel session
@@ -19,6 +20,8 @@ Column {
     readonly property NowPlayingModel model: session.nowPlaying
     readonly property var player: session.player
     readonly property real dim: player.isDimmed ? 0.36 : 1
+    // Shuffle and repeat: disabled, and drawn so, with nothing playing.
+    readonly property real modeOpacity: player.hasTrack ? dim : 0.45
 
     spacing: 0
 
@@ -44,7 +47,8 @@ Column {
                 symbol: "shuffle"
                 label: "Shuffle"
                 isLit: root.player.isShuffled
-                opacity: root.dim
+                enabled: root.player.hasTrack
+                opacity: root.modeOpacity
                 onClicked: root.player.toggleShuffle()
                 Accessible.onPressAction: clicked()
             }
@@ -83,7 +87,8 @@ Column {
                 symbol: root.player.repeatSymbol
                 label: "Repeat"
                 isLit: root.player.isRepeating
-                opacity: root.dim
+                enabled: root.player.hasTrack
+                opacity: root.modeOpacity
                 onClicked: root.player.cycleRepeat()
                 Accessible.onPressAction: clicked()
             },

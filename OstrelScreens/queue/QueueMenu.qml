@@ -35,43 +35,85 @@ AbstractButton {
     }
     background: null
 
+    // An entry of the menu: its symbol and title, and for the switch a check mark at the trailing end
+    // while it is on (drawn with the symbol font, like every glyph of the window).
+    component Entry: MenuItem {
+        id: entry
+        property string symbol
+        Accessible.name: text
+        indicator: null
+        contentItem: Item {
+            implicitWidth: label.implicitWidth + (entry.checkable ? 8 + 16 : 0)
+            implicitHeight: label.implicitHeight
+            opacity: entry.enabled ? 1 : 0.45
+            Row {
+                id: label
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                OstrelSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: entry.symbol
+                    size: 16
+                    color: entry.palette.windowText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: entry.text
+                    textFormat: Text.PlainText
+                    font: OstrelFont.body
+                    color: entry.palette.windowText
+                    Accessible.ignored: true
+                }
+            }
+            OstrelSymbol {
+                objectName: "checkmark"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: entry.checkable && entry.checked
+                symbol: "checkmark"
+                size: 16
+                color: entry.palette.windowText
+            }
+        }
+    }
+
     OstrelMenu {
         id: menu
         objectName: "queueMenu"
         y: root.height
-        MenuItem {
+        Entry {
             id: autoplayItem
             objectName: "autoplay"
             text: "Autoplay"
+            symbol: "infinity"
             checkable: true
             checked: root.model ? root.model.autoplayOn : false
             onTriggered: root.model.changeAutoplay(checked)
-            Accessible.name: text
         }
         MenuSeparator {}
-        MenuItem {
+        Entry {
             id: saveItem
             objectName: "save"
             text: "Save Queue as Playlist…"
+            symbol: "text.badge.plus"
             enabled: root.model ? root.model.canSave : false
             onTriggered: root.saveQueue()
-            Accessible.name: text
         }
-        MenuItem {
+        Entry {
             id: addItem
             objectName: "addToPlaylist"
             text: "Add Queue to Playlist…"
+            symbol: "text.line.last.and.arrowtriangle.forward"
             enabled: root.model ? root.model.canSave : false
             onTriggered: root.addQueue()
-            Accessible.name: text
         }
-        MenuItem {
+        Entry {
             id: clearItem
             objectName: "clear"
             text: "Clear Up Next"
+            symbol: "xmark"
             enabled: root.model ? root.model.canClear : false
             onTriggered: root.model.clearUpcoming()
-            Accessible.name: text
         }
     }
 }

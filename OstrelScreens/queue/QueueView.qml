@@ -6,7 +6,8 @@ import Ostrel.Screens
 // The queue page: "Playing" with the current entry (when `showsPlaying`; a click returns to the
 // player), "Up next" with the "Queue actions" menu and the upcoming entries (click to play, drag to
 // reorder, remove from the row's menu or with Delete), and, while autoplay goes on after the queue,
-// "Autoplay" · "Similar tracks" with its suggestions (click to play), every row with the track's
+// "Autoplay" · "Similar tracks" with its suggestions (click to play; with nothing up next and no
+// autoplay, a quiet "Nothing up next" under the heading says so), every row with the track's
 // menu (play next, add to queue, radio, add to playlist…, favourite, download, go to album and artist;
 // "Remove from Queue" on the upcoming rows), and above the list the save
 // notice, cleared 4 s after it appears (a new notice starts the 4 s again) or when the page goes away.
@@ -140,6 +141,25 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: root.rows
         ScrollBar.vertical: ScrollBar {}
+        footer: Item {
+            width: list.width
+            height: nothingNext.visible ? nothingNext.implicitHeight + 24 : 0
+            Text {
+                id: nothingNext
+                objectName: "nothingUpNext"
+                visible: root.model !== null && root.model.upcoming.length === 0 && !root.model.autoplayActive
+                x: 24
+                y: 12
+                width: parent.width - 48
+                text: "Nothing up next"
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font: OstrelFont.subheadline
+                color: OstrelColor.inkSecondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
         delegate: Item {
             id: slot
             required property var modelData

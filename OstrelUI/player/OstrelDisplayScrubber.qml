@@ -4,7 +4,7 @@ import Ostrel.UI
 // The toolbar display's seek row: elapsed time (34 wide), a 3-high bar and the remaining time, in
 // 10-pt digits. It reads the position itself through `position` (a function returning seconds) every
 // 250 ms while `isAdvancing` and shown, once otherwise; a drag moves the fill and seeks once, where it
-// ends.
+// ends; focused, the arrow keys, Home and End seek (OstrelScrubberInput: the slider "Position").
 Item {
     id: root
     property var position: function () { return 0; }
@@ -16,7 +16,7 @@ Item {
     signal seek(real seconds)
 
     property real positionSeconds: 0
-    property var dragging: undefined
+    property alias dragging: input.dragging
     readonly property var frame: OstrelTime.scrubberFrame(positionSeconds, duration, dragging)
 
     function readPosition() {
@@ -68,25 +68,14 @@ Item {
             radius: 1.5
             color: OstrelColor.ink
         }
-        MouseArea {
-            anchors.fill: parent
-            preventStealing: true
-            // The playback position as a screen reader reads it: a slider with the elapsed time.
-            Accessible.role: Accessible.Slider
-            Accessible.name: "Position"
-            Accessible.description: root.frame.elapsedText
-            onPressed: mouse => root.dragging = OstrelTime.scrubberDragFraction(mouse.x, bar.width, root.duration)
-            onPositionChanged: mouse => {
-                if (pressed)
-                    root.dragging = OstrelTime.scrubberDragFraction(mouse.x, bar.width, root.duration);
-            }
-            onReleased: mouse => {
-                const target = OstrelTime.scrubberSeekTarget(mouse.x, bar.width, root.duration);
-                root.dragging = undefined;
-                if (target !== undefined)
-                    root.seek(target);
-            }
-            onCanceled: root.dragging = undefined
+        OstrelScrubberInput {
+            id: input
+            objectName: "positionSlider"
+            position: root.position
+            duration: root.duration
+            frame: root.frame
+            cornerRadius: 4
+            onSeek: seconds => root.seek(seconds)
         }
     }
     Item {

@@ -4,7 +4,8 @@ import Ostrel.UI
 // The seek bar of the Now Playing page: a 22-high bar (5-high track, played part and a 16-wide thumb)
 // over the elapsed and remaining times. It reads the position itself through `position` (a function
 // returning seconds), every 250 ms while `isAdvancing` and the item is visible, once otherwise; a drag
-// moves the thumb and seeks once, where it ends (`seek(seconds)`).
+// moves the thumb and seeks once, where it ends (`seek(seconds)`); focused, the arrow keys, Home and
+// End seek (OstrelScrubberInput: the slider "Position" of the accessibility tree).
 Column {
     id: root
     property var position: function () { return 0; }
@@ -16,7 +17,7 @@ Column {
     signal seek(real seconds)
 
     property real positionSeconds: 0
-    property var dragging: undefined
+    property alias dragging: input.dragging
     readonly property var frame: OstrelTime.scrubberFrame(positionSeconds, duration, dragging)
 
     function readPosition() {
@@ -70,25 +71,13 @@ Column {
             radius: 8
             color: OstrelColor.ink
         }
-        MouseArea {
-            anchors.fill: parent
-            preventStealing: true
-            // The playback position as a screen reader reads it: a slider with the elapsed time.
-            Accessible.role: Accessible.Slider
-            Accessible.name: "Position"
-            Accessible.description: root.frame.elapsedText
-            onPressed: mouse => root.dragging = OstrelTime.scrubberDragFraction(mouse.x, bar.width, root.duration)
-            onPositionChanged: mouse => {
-                if (pressed)
-                    root.dragging = OstrelTime.scrubberDragFraction(mouse.x, bar.width, root.duration);
-            }
-            onReleased: mouse => {
-                const target = OstrelTime.scrubberSeekTarget(mouse.x, bar.width, root.duration);
-                root.dragging = undefined;
-                if (target !== undefined)
-                    root.seek(target);
-            }
-            onCanceled: root.dragging = undefined
+        OstrelScrubberInput {
+            id: input
+            objectName: "positionSlider"
+            position: root.position
+            duration: root.duration
+            frame: root.frame
+            onSeek: seconds => root.seek(seconds)
         }
     }
     Item {

@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // The large previous / play-pause / next group of the Now Playing page, 40 apart: glyph buttons of
-// 28-pt symbols in 44-wide squares around a 64-wide play disc (its spinner while buffering). Given
-// more room than it needs (a player column stretches its children), the group stays centred.
+// 28-pt symbols in 44-wide squares around a 64-wide play disc (its spinner while buffering); disabled,
+// each is drawn at 45% as the disc is. Given more room than it needs (a player column stretches its
+// children), the group stays centred.
 Item {
     id: root
     property bool isPlaying: false
@@ -24,6 +25,7 @@ Item {
         implicitHeight: 44
         anchors.verticalCenter: parent.verticalCenter
         focusPolicy: Qt.TabFocus
+        opacity: enabled ? 1 : 0.45
         Accessible.name: text
         background: null
         contentItem: OstrelSymbol {

@@ -59,6 +59,28 @@ std::optional<double> OstrelTime::seekTarget(double x, double width, std::option
     return usableDuration(duration) * *fraction;
 }
 
+std::optional<double> OstrelTime::keyTarget(double position, std::optional<double> duration, int key)
+{
+    const double usable = usableDuration(duration);
+    if (!(usable > 0))
+        return std::nullopt;
+    const double from = std::isfinite(position) ? std::clamp(position, 0.0, usable) : 0.0;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        return std::max(from - keyStepSeconds, 0.0);
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        return std::min(from + keyStepSeconds, usable);
+    case Qt::Key_Home:
+        return 0.0;
+    case Qt::Key_End:
+        return usable;
+    default:
+        return std::nullopt;
+    }
+}
+
 ScrubberFrame OstrelTime::scrubberFrame(double position, const QVariant &duration, const QVariant &dragging) const
 {
     return frame(position, optionalNumber(duration), optionalNumber(dragging));
@@ -73,6 +95,12 @@ QVariant OstrelTime::scrubberDragFraction(double x, double width, const QVariant
 QVariant OstrelTime::scrubberSeekTarget(double x, double width, const QVariant &duration) const
 {
     const auto target = seekTarget(x, width, optionalNumber(duration));
+    return target ? QVariant(*target) : QVariant();
+}
+
+QVariant OstrelTime::scrubberKeyTarget(double position, const QVariant &duration, int key) const
+{
+    const auto target = keyTarget(position, optionalNumber(duration), key);
     return target ? QVariant(*target) : QVariant();
 }
 

@@ -3,8 +3,8 @@
 // field ("0:00", "1:01", "122:05"). Negative and NaN inputs read 0:00; infinite or larger than 2^53
 // seconds read as 2^53 seconds.
 //
-// The scrubber's arithmetic lives here too (ScrubberFrame, dragFraction, seekTarget), so the QML
-// scrubber only lays out and binds. Pure functions; any thread.
+// The scrubber's arithmetic lives here too (ScrubberFrame, dragFraction, seekTarget, keyTarget), so the
+// QML scrubber only lays out and binds. Pure functions; any thread.
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -38,6 +38,7 @@ class OstrelTime : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(double keyStepSeconds READ scrubberKeyStepSeconds CONSTANT)
 
 public:
     static QString text(double seconds);
@@ -49,12 +50,19 @@ public:
     static std::optional<double> dragFraction(double x, double width, std::optional<double> duration);
     // The position to seek to when a drag ends at x, or none (same conditions).
     static std::optional<double> seekTarget(double x, double width, std::optional<double> duration);
+    // The position a key on the focused scrubber seeks to, as on a desktop slider: Left and Down go
+    // back keyStepSeconds, Right and Up forward, Home to the start and End to the end, always within
+    // 0...duration; none for any other key (the key is left to others) or without a usable duration.
+    static std::optional<double> keyTarget(double position, std::optional<double> duration, int key);
+    static constexpr double keyStepSeconds = 5;
 
+    double scrubberKeyStepSeconds() const { return keyStepSeconds; }
     Q_INVOKABLE QString format(double seconds) const { return text(seconds); }
     // QML forms: an absent duration or drag is undefined or null; "none" results are undefined.
     Q_INVOKABLE ScrubberFrame scrubberFrame(double position, const QVariant &duration, const QVariant &dragging) const;
     Q_INVOKABLE QVariant scrubberDragFraction(double x, double width, const QVariant &duration) const;
     Q_INVOKABLE QVariant scrubberSeekTarget(double x, double width, const QVariant &duration) const;
+    Q_INVOKABLE QVariant scrubberKeyTarget(double position, const QVariant &duration, int key) const;
 };
 
 } // namespace ostrel

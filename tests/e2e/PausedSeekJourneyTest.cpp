@@ -1,6 +1,8 @@
-// Seeking while paused, on the real application against the fake Jellyfin: a seek from the desktop's
-// media controls (MPRIS, as playerctl sends it) shows at once in the toolbar's seek row and in Now
-// Playing's times, while playback stays paused.
+// Seeking while paused, on the real application against the fake Jellyfin: an album started and paused
+// with ostrel-ctl; a seek from the desktop's media controls (MPRIS, as playerctl sends it) and from the
+// window (a click on the "Position" slider, then its arrow and Home keys) shows at once in the toolbar's
+// seek row and in Now Playing's times, the Player really is there (MPRIS reads it back), and playback
+// stays paused.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -11,17 +13,20 @@
 
 #include <QProcess>
 
+#include <cmath>
+
 namespace ostrel::test {
 namespace {
 
-// The album "Harbour Lights" (al1) of two tracks of two minutes.
+// The album "Harbour Lights" (al1) of two tracks of two minutes by "The Tidewater Band" (ar1), as Jellyfin
+// lists an album's tracks: each names its artists with their ids.
 FakeJellyfin::Response answerPausedSeek(const FakeJellyfin::Request &request)
 {
     if (request.queryValue("parentId") == "al1")
         return FakeJellyfin::Response::json(
             R"({"Items":[)"
-            R"({"Name":"Harbour Lights","Id":"t1","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"al1","Album":"Harbour Lights","Artists":["The Tidewater Band"],"IndexNumber":1},)"
-            R"({"Name":"Salt and Cedar","Id":"t2","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"al1","Album":"Harbour Lights","Artists":["The Tidewater Band"],"IndexNumber":2}],)"
+            R"({"Name":"Harbour Lights","Id":"t1","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"al1","Album":"Harbour Lights","Artists":["The Tidewater Band"],"ArtistItems":[{"Name":"The Tidewater Band","Id":"ar1"}],"IndexNumber":1},)"
+            R"({"Name":"Salt and Cedar","Id":"t2","Type":"Audio","RunTimeTicks":1200000000,"AlbumId":"al1","Album":"Harbour Lights","Artists":["The Tidewater Band"],"ArtistItems":[{"Name":"The Tidewater Band","Id":"ar1"}],"IndexNumber":2}],)"
             R"("TotalRecordCount":2})");
     if (request.queryValue("ids") == "al1")
         return FakeJellyfin::Response::json(
@@ -79,6 +84,26 @@ protected:
                    QStringList{QStringLiteral("-p"), QStringLiteral("ostrel")} + arguments);
     }
 
+    // Whether the Player's position, as MPRIS reads it, comes to `seconds` (within half a second).
+    static bool playerIsAt(double seconds)
+    {
+        return runEventsUntil(
+            [seconds] {
+                bool ok = false;
+                const double at = QString::fromStdString(playerctl({QStringLiteral("position")}).second).toDouble(&ok);
+                return ok && std::abs(at - seconds) < 0.5;
+            },
+            std::chrono::seconds(30));
+    }
+
+    // The elapsed and remaining times shown beside the showing "Position" slider.
+    ::testing::AssertionResult showsTimes(const std::string &elapsed, const std::string &remaining)
+    {
+        if (auto found = m_screen.find(Control::label(elapsed)); !found)
+            return found;
+        return m_screen.find(Control::label("\u2212" + remaining));
+    }
+
     SignInServer m_server;
     ScreenDriver m_screen;
     AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
@@ -86,7 +111,6 @@ protected:
 
 TEST_F(PausedSeek, aSeekWhilePausedShowsAtOnceInTheToolbarAndInNowPlaying)
 {
-    GTEST_SKIP() << "not passing yet: the album page's artist link is not found under this journey's fake library";
     signIn();
     const auto started =
         run(QStringLiteral(OSTREL_CTL_BINARY),
@@ -100,19 +124,61 @@ TEST_F(PausedSeek, aSeekWhilePausedShowsAtOnceInTheToolbarAndInNowPlaying)
     ASSERT_TRUE(runEventsUntil([] { return playerctl({QStringLiteral("status")}).second == "Paused"; },
                                std::chrono::seconds(30)));
 
-    // The toolbar's seek row: 1:00 gone by, 1:00 to go (a minus sign before the remaining time).
+    // The toolbar's seek row follows the media controls: 1:00 gone by, 1:00 to go (a minus sign before
+    // the remaining time).
     ASSERT_EQ(playerctl({QStringLiteral("position"), QStringLiteral("60")}).first, 0);
-    ASSERT_TRUE(m_screen.find(Control::label("1:00")));
-    ASSERT_TRUE(m_screen.find(Control::label("\u22121:00")));
+    ASSERT_TRUE(showsTimes("1:00", "1:00"));
 
     // Now Playing, open while paused, follows the next seek too.
     ASSERT_TRUE(m_screen.click(Control::button("Harbour Lights")));
     ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band \u203a"))) << "Now Playing is open";
     ASSERT_EQ(playerctl({QStringLiteral("position"), QStringLiteral("90")}).first, 0);
-    ASSERT_TRUE(m_screen.find(Control::label("1:30")));
-    ASSERT_TRUE(m_screen.find(Control::label("\u22120:30")));
-    EXPECT_EQ(playerctl({QStringLiteral("status")}).second, "Paused") << "the seek did not resume playback";
+    ASSERT_TRUE(showsTimes("1:30", "0:30"));
 
+    // From the window: a click in the middle of Now Playing's slider seeks to the middle of the track and
+    // gives the slider the keys; Right goes 5 s on, Left 5 s back, Home to the start.
+    const Control slider = Control::named("slider", "Position");
+    ASSERT_TRUE(m_screen.click(slider));
+    ASSERT_TRUE(showsTimes("1:00", "1:00"));
+    ASSERT_TRUE(playerIsAt(60));
+    ASSERT_TRUE(m_screen.find(slider.in("focused")));
+    ASSERT_TRUE(m_screen.key("Right"));
+    ASSERT_TRUE(showsTimes("1:05", "0:55"));
+    ASSERT_TRUE(playerIsAt(65));
+    ASSERT_TRUE(m_screen.key("Left"));
+    ASSERT_TRUE(m_screen.key("Left"));
+    ASSERT_TRUE(showsTimes("0:55", "1:05"));
+    ASSERT_TRUE(m_screen.key("Home"));
+    ASSERT_TRUE(showsTimes("0:00", "2:00"));
+    ASSERT_TRUE(playerIsAt(0));
+
+    // Closed again, the toolbar shows where the Player is, and its own slider seeks too.
+    ASSERT_TRUE(m_screen.click(Control::button("Close")));
+    ASSERT_TRUE(m_screen.waitGone(Control::button("The Tidewater Band \u203a")));
+    ASSERT_TRUE(showsTimes("0:00", "2:00"));
+    ASSERT_TRUE(m_screen.click(slider));
+    ASSERT_TRUE(showsTimes("1:00", "1:00"));
+    ASSERT_TRUE(playerIsAt(60));
+    EXPECT_EQ(playerctl({QStringLiteral("status")}).second, "Paused") << "the seeks did not resume playback";
+
+    EXPECT_TRUE(m_app.quit());
+}
+
+// Before anything plays there is nothing to play or to seek: the toolbar's transport is disabled and
+// must say so to a screen reader, as it does once a track is there.
+TEST_F(PausedSeek, withNothingToPlayTheToolbarsTransportIsDisabledInTheTree)
+{ it needs an accessible interface of our own";
+    signIn();
+    for (const char *control : {"Previous", "Play", "Next"}) {
+        ASSERT_TRUE(m_screen.find(Control::button(control))) << control;
+        EXPECT_FALSE(m_screen.isShowing(Control::button(control).in("enabled"))) << control << " is disabled";
+    }
+    const auto started =
+        run(QStringLiteral(OSTREL_CTL_BINARY),
+            {QStringLiteral("play-item"),
+             QStringLiteral(R"({"id":{"kind":"jellyfin","rawValue":"al1"},"kind":"album","name":"Harbour Lights"})")});
+    ASSERT_EQ(started.first, 0) << started.second;
+    EXPECT_TRUE(m_screen.find(Control::button("Next").in("enabled"))) << "with a track the transport acts";
     EXPECT_TRUE(m_app.quit());
 }
 

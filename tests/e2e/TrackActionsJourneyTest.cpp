@@ -116,7 +116,6 @@ TEST_F(TrackActions, nowPlayingsTrackActionsAddThePlayingTrackToTheQueue)
 
 TEST_F(TrackActions, addQueueToPlaylistPresentsTheSheetAndAddsEveryQueuedTrack)
 {
-    GTEST_SKIP() << "not passing yet: the journey's set-up step fails before the sheet is presented";
     signInAndPlayTheAlbum();
     ASSERT_TRUE(m_screen.click(Control::button("Queue")));
     ASSERT_TRUE(m_screen.find(Control::button("Salt and Cedar")));

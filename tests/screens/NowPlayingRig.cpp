@@ -57,10 +57,11 @@ void NowPlayingRig::reset()
     services.defaults = m_defaults;
     services.clock = [] { return Date{1000}; };
     services.tickClock = std::make_shared<ManualClock>();
-    m_player = std::make_unique<Player>(std::move(services));
+    m_player = std::make_shared<Player>(std::move(services));
 
     SessionModel::Setup setup;
     setup.server = m_server;
+    setup.player = m_player;
     setup.defaults = m_defaults;
     setup.account.userName = "ada";
     setup.remoteSettings = m_remote.get();

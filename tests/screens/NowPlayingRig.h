@@ -58,7 +58,7 @@ private:
     std::shared_ptr<MemorySettingsStore> m_defaults;
     std::unique_ptr<RemoteSettingsModel> m_remote;
     std::unique_ptr<ArtworkDiskCache> m_artwork;
-    std::unique_ptr<Player> m_player;
+    std::shared_ptr<Player> m_player;
     std::unique_ptr<SessionModel> m_session;
 };
 

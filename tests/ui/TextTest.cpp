@@ -108,6 +108,35 @@ TEST(Scrubber, dragsSeekOnlyWithAUsableDurationAndWidth)
     EXPECT_FALSE(OstrelTime::dragFraction(50, notANumber, 120.0));
 }
 
+TEST(Scrubber, keysSeekByStepsWithinTheTrack)
+{
+    struct Case {
+        const char *what;
+        double position;
+        std::optional<double> duration;
+        int key;
+        std::optional<double> target;
+    };
+    const Case cases[] = {
+        {"right goes forward", 60, 120.0, Qt::Key_Right, 65.0},
+        {"up goes forward", 60, 120.0, Qt::Key_Up, 65.0},
+        {"left goes back", 60, 120.0, Qt::Key_Left, 55.0},
+        {"down goes back", 60, 120.0, Qt::Key_Down, 55.0},
+        {"left near the start stops at 0", 3, 120.0, Qt::Key_Left, 0.0},
+        {"right near the end stops at the end", 118, 120.0, Qt::Key_Right, 120.0},
+        {"a position past the end steps back from the end", 500, 120.0, Qt::Key_Left, 115.0},
+        {"a position that is no number steps from the start", notANumber, 120.0, Qt::Key_Right, 5.0},
+        {"home goes to the start", 60, 120.0, Qt::Key_Home, 0.0},
+        {"end goes to the end", 60, 120.0, Qt::Key_End, 120.0},
+        {"another key is left to others", 60, 120.0, Qt::Key_Space, std::nullopt},
+        {"no duration: nothing to seek", 60, std::nullopt, Qt::Key_Right, std::nullopt},
+        {"a zero duration: nothing to seek", 0, 0.0, Qt::Key_Right, std::nullopt},
+        {"an endless duration: nothing to seek", 0, inf, Qt::Key_End, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OstrelTime::keyTarget(c.position, c.duration, c.key), c.target) << c.what;
+}
+
 namespace {
 QFont pixelFont(int size)
 {

@@ -1,6 +1,7 @@
 // Gallery cases of Now Playing: the whole screen at 600 (one column), 800 and 1100 (the wide player),
-// each playing and paused, with long texts and without a cover, and with the queue or the lyrics as
-// side page. Drawn by the real QML over a real SessionModel and Player that plays downloaded stand-in
+// each playing and paused, with long texts, without a cover and with nothing loaded, and with the queue
+// (of an album, and of a single track: nothing up next) or the lyrics as side page, with the play-on
+// button the window gives it. Drawn by the real QML over a real SessionModel and Player that plays downloaded stand-in
 // tracks on the tests' recording engine; its server is a closed port on this computer, so lyrics and
 // wash palettes fail at once and nothing leaves the machine.
 #include "GalleryCases.h"
@@ -26,8 +27,8 @@
 namespace ostrel::gallery {
 
 // A session whose Player plays a stand-in album from "downloads": `sample` is "playing", "paused",
-// "long" (long title, artist and album, playing), "noCover" (playing, no artwork) or "idle"; `side`
-// "" (none), "queue" or "lyrics". Now Playing is open.
+// "long" (long title, artist and album, playing), "noCover" (playing, no artwork), "single" (an album
+// of one track, playing) or "idle"; `side` "" (none), "queue" or "lyrics". Now Playing is open.
 class GalleryNowPlaying : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::SessionModel *session READ session CONSTANT)
@@ -56,13 +57,14 @@ public:
         services.defaults = m_defaults;
         services.clock = [] { return Date{1000}; };
         services.tickClock = std::make_shared<ManualClock>();
-        m_player = std::make_unique<Player>(std::move(services));
+        m_player = std::make_shared<Player>(std::move(services));
 
         Account account;
         account.serverURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
         account.serverName = "Living Room";
         account.userName = "ada";
         SessionModel::Setup setup;
+        setup.player = m_player;
         setup.defaults = m_defaults;
         setup.account = account;
         setup.remoteSettings = m_remote.get();
@@ -84,7 +86,8 @@ public:
     {
         m_sample = sample;
         if (sample != QLatin1String("idle"))
-            play(sample == QLatin1String("long"), sample != QLatin1String("noCover"));
+            play(sample == QLatin1String("long"), sample != QLatin1String("noCover"),
+                 sample == QLatin1String("single") ? 1 : 3);
         m_engine->setState(sample == QLatin1String("paused") || sample == QLatin1String("idle")
                                ? AudioEngineState::paused
                                : AudioEngineState::playing);
@@ -100,10 +103,10 @@ public:
     }
 
 private:
-    void play(bool longTexts, bool withCover)
+    void play(bool longTexts, bool withCover, int count)
     {
         std::vector<Track> tracks;
-        for (int n = 1; n <= 3; ++n) {
+        for (int n = 1; n <= count; ++n) {
             Track track = test::track(n, 241);
             track.title = longTexts ? "Harbour Lights at the End of the Longest Night of the Year (Extended "
                                       "Live Version with the Saltmarsh Strings)"
@@ -145,7 +148,7 @@ private:
     std::unique_ptr<RemoteSettingsModel> m_remote = std::make_unique<RemoteSettingsModel>(m_defaults);
     std::shared_ptr<test::FakeAudioEngine> m_engine = std::make_shared<test::FakeAudioEngine>();
     std::shared_ptr<test::FakeDownloads> m_downloads = std::make_shared<test::FakeDownloads>(m_folder.path());
-    std::unique_ptr<Player> m_player;
+    std::shared_ptr<Player> m_player;
     std::unique_ptr<SessionModel> m_session;
     std::optional<QCoro::Task<void>> m_task;
     QString m_sample;
@@ -165,7 +168,11 @@ QString screen(const QString &sample, const QString &side)
     return QStringLiteral(R"(Item {
     anchors.fill: parent
     GalleryNowPlaying { id: gallery; sample: "%1"; side: "%2" }
-    NowPlayingScreen { anchors.fill: parent; session: gallery.session }
+    NowPlayingScreen {
+        anchors.fill: parent
+        session: gallery.session
+        playOn: Component { PlayOnButton { session: gallery.session; isMini: false } }
+    }
 })")
         .arg(sample, side);
 }
@@ -180,6 +187,8 @@ std::vector<GalleryCase> makeCases()
         for (const char *side : {"queue", "lyrics"})
             widthCase.states.push_back(
                 {QString::fromLatin1(side), screen(QStringLiteral("playing"), QString::fromLatin1(side))});
+        widthCase.states.push_back(
+            {QStringLiteral("queueNothingNext"), screen(QStringLiteral("single"), QStringLiteral("queue"))});
         cases.push_back(std::move(widthCase));
     }
     return cases;

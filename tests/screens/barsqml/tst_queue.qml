@@ -40,15 +40,18 @@ TestCase {
         compare(menu.clearItem.enabled, false);
     }
 
-    function test_nothingUpcomingDisablesClearUpNext() {
+    function test_nothingUpcomingDisablesClearUpNextAndSaysSo() {
         const page = createTemporaryObject(pageComponent, testCase);
         page.model.current = entry(1);
         compare(headings(page), ["Playing", "Up next"]);
+        const note = findChild(page, "nothingUpNext");
+        verify(note !== null && note.visible, "an empty \"Up next\" says so");
         const menu = findChild(page, "queueActions");
         compare(menu.saveItem.enabled, true);
         compare(menu.clearItem.enabled, false);
         page.model.upcoming = [entry(2), entry(3)];
         compare(menu.clearItem.enabled, true);
+        verify(!note.visible, "rows up next: no note");
         menu.clearItem.triggered();
         compare(page.model.calls, ["clearUpcoming"]);
     }
@@ -60,6 +63,7 @@ TestCase {
         compare(headings(page), ["Playing", "Up next"]);
         page.model.autoplayActive = true;
         compare(headings(page), ["Playing", "Up next", "Autoplay"]);
+        verify(!findChild(page, "nothingUpNext").visible, "autoplay goes on after the queue");
         const heading = page.rows.find(row => row.title === "Autoplay");
         compare(heading.detail, "Similar tracks");
         tryVerify(() => findChild(page, "entry:e7") !== null);

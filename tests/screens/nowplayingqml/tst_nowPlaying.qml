@@ -27,6 +27,22 @@ TestCase {
     }
 
     Component {
+        id: toolbarComponent
+        PlayerToolbarBar {
+            session: rig.session
+            isWide: true
+            width: 1100
+        }
+    }
+    Component {
+        id: miniComponent
+        MiniPlayerBar {
+            session: rig.session
+            width: 900
+        }
+    }
+
+    Component {
         id: playOnProbe
         Item {
             objectName: "playOnProbe"
@@ -67,6 +83,30 @@ TestCase {
         // Opened again, it starts without a side page.
         model.open();
         compare(screen.sidePage, null);
+    }
+
+    // Opened with nothing loaded: what acts on playback is disabled (and marked so for screen readers);
+    // queue, lyrics and volume still act. The cover keeps the size it has with a track.
+    function test_withNothingPlayingThePlaybackControlsAreDisabledAndTheCoverKeepsItsSize() {
+        const screen = makeScreen();
+        model.open();
+        tryVerify(() => screen.page !== null && screen.page.isWide && screen.page.layout !== null);
+        const layout = screen.page.layout;
+        const cover = find(layout, "nowPlayingCover");
+        waitForRendering(screen);
+        const idleSide = cover.width;
+        const playback = ["previous", "playPause", "next", "positionSlider", "shuffleButton", "repeatButton"];
+        for (const name of playback)
+            verify(!find(layout, name).enabled, name + " is disabled");
+        for (const name of ["queueButton", "lyricsButton", "volume"])
+            verify(find(layout, name).enabled, name + " still acts");
+
+        rig.playAlbum("a", 1);
+        tryVerify(() => find(layout, "playPause").enabled);
+        for (const name of playback)
+            verify(find(layout, name).enabled, name + " acts with a track");
+        waitForRendering(screen);
+        verify(Math.abs(cover.width - idleSide) <= 1, "the cover stays " + idleSide + " wide, not " + cover.width);
     }
 
     function test_clearingTheQueueClosesTheScreenAndNextDoesNot() {
@@ -236,14 +276,15 @@ TestCase {
     }
 
     function test_theTrackActionsOfferTheSharedTrackMenuAndAddToTheQueue() {
-        skip("not passing yet: the menu opened from the button does not show under the test's window");
         rig.playAlbum("a", 2);
         const screen = makeScreen();
         model.open();
-        const button = find(screen, "trackActions");
+        tryVerify(() => screen.page !== null && screen.page.isWide && screen.page.layout !== null);
+        waitForRendering(screen);
+        const button = find(screen.page.layout, "trackActions");
         verify(button !== null && button.visible);
-        button.clicked();
-        const menu = find(screen, "trackMenuItems");
+        mouseClick(button);
+        const menu = find(button, "trackMenuItems");
         tryVerify(() => menu.visible);
         compare(menuKeys(menu), ["playNext", "addToQueue", "startRadio", "addToPlaylist", "favourite", "download",
                                  "goToAlbum", "goToArtist"]);
@@ -261,8 +302,40 @@ TestCase {
         compare(model.isOpen, false);
     }
 
+    // The toolbar player's display (a secondary click) and the mini player's "…" give the playing track
+    // the shared track menu; "Add to playlist…" raises the sheet for that track.
+    function test_thePlayerBarsOfferTheSharedTrackMenu() {
+        rig.playAlbum("a", 2);
+        const all = ["playNext", "addToQueue", "startRadio", "addToPlaylist", "favourite", "download", "goToAlbum",
+                     "goToArtist"];
+        const toolbar = createTemporaryObject(toolbarComponent, testCase);
+        const display = find(toolbar, "display");
+        tryVerify(() => display.hasTrack);
+        waitForRendering(toolbar);
+        mouseClick(display, 20, display.height / 2, Qt.RightButton);
+        const menu = find(display, "toolbarTrackMenu");
+        verify(menu !== null, "a secondary click shows the track's menu");
+        tryVerify(() => menu.visible);
+        compare(menuKeys(menu), all);
+        rig.servePlaylists("Drive");
+        menu.itemAt(3).triggered();
+        tryVerify(() => toolbar.addRequest !== null);
+        compare(toolbar.addRequest.tracks.length, 1);
+        compare(toolbar.addRequest.title, rig.session.player.title);
+        menu.close();
+        toolbar.addRequest = null;
+        tryVerify(() => !menu.visible);
+
+        const mini = createTemporaryObject(miniComponent, testCase);
+        const more = find(mini, "miniTrackMenu");
+        verify(more !== null && more.visible);
+        waitForRendering(mini);
+        mouseClick(more);
+        tryVerify(() => more.menu.visible);
+        compare(menuKeys(more.menu), all);
+    }
+
     function test_theQueueRowsCarryTheTrackMenuAndOnlyUpNextRemoves() {
-        skip("not passing yet: the queue of the played album does not fill under the test's rig");
         rig.playAlbum("a", 3);
         const screen = makeScreen(600);
         model.open();

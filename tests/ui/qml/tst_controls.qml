@@ -176,6 +176,40 @@ TestCase {
         compare(bar.frame.elapsedText, "0:30");
     }
 
+    function test_aFocusedScrubberSeeksWithTheArrowKeysHomeAndEnd() {
+        const bar = createTemporaryObject(scrubber, testCase);
+        const spy = createTemporaryObject(spyMaker, testCase, {target: bar, signalName: "seek"});
+        const slider = findChild(bar, "positionSlider");
+        slider.forceActiveFocus();
+        verify(slider.activeFocus);
+        const presses = [
+            {key: Qt.Key_Right, seconds: 35},
+            {key: Qt.Key_Left, seconds: 25},
+            {key: Qt.Key_Home, seconds: 0},
+            {key: Qt.Key_End, seconds: 120},
+        ];
+        for (const press of presses) {
+            keyClick(press.key);
+            compare(spy.signalArguments[spy.count - 1][0], press.seconds, "key " + press.key);
+        }
+        compare(spy.count, presses.length);
+        // Ctrl+Right is the window's (next track); Space plays or pauses.
+        keyClick(Qt.Key_Right, Qt.ControlModifier);
+        keyClick(Qt.Key_Space);
+        compare(spy.count, presses.length);
+        // Read aloud: the value is the elapsed seconds, within 0 and the duration.
+        compare(slider.value, 30);
+        compare(slider.to, 120);
+    }
+
+    function test_aScrubberWithNothingToSeekIsDisabledAndTakesNoFocus() {
+        const bar = createTemporaryObject(scrubber, testCase, {duration: undefined});
+        const slider = findChild(bar, "positionSlider");
+        verify(!slider.enabled);
+        slider.forceActiveFocus();
+        verify(!slider.activeFocus);
+    }
+
     function test_statusLineTexts() {
         compare(OstrelStatusText.line(1, 210, 1, 1), "1 song \u00b7 4 min \u00b7 1 album");
         compare(OstrelStatusText.line(12, undefined, undefined, undefined, 5000000, 3, 12), "12 songs \u00b7 downloading 3 of 12");
