@@ -168,8 +168,7 @@ TEST_F(PausedSeek, aSeekWhilePausedShowsAtOnceInTheToolbarAndInNowPlaying)
 // must say so to a screen reader, as it does once a track is there.
 TEST_F(PausedSeek, withNothingToPlayTheToolbarsTransportIsDisabledInTheTree)
 {
-    it needs an accessible interface of our own ";
-        signIn();
+    signIn();
     for (const char *control : {"Previous", "Play", "Next"}) {
         ASSERT_TRUE(m_screen.find(Control::button(control))) << control;
         EXPECT_FALSE(m_screen.isShowing(Control::button(control).in("enabled"))) << control << " is disabled";
