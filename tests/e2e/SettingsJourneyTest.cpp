@@ -82,7 +82,6 @@ protected:
 
 TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedOffLeavesHomeAtOnce)
 {
-    GTEST_SKIP() << "not passing yet: the \"Rows on Home\" heading is not found in the accessibility tree";
     signIn();
     ASSERT_TRUE(m_screen.find(Control::button("Stations")));
     ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
