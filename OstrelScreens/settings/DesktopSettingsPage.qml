@@ -6,7 +6,7 @@ import Ostrel.Screens
 // The settings of this desktop on one scrolling page under its title "Settings": Playback, Quality,
 // Downloads, Rows on Home, Player, Account and About. From 720 wide the sections stand in two columns
 // (Playback, Quality, Downloads, About on the left; Rows on Home, Player, Account on the right), else in
-// one, About last; a column grows to at most 520, so a label stays near its control on a wide window.
+// one, About last; a column grows to at most 520 (640 alone), so a label stays near its control.
 // In a mirrored layout the columns change sides. Every control writes through to its model at once;
 // About documents open in a sheet. The home rows are reordered by dragging a row onto another, or with
 // Alt+Up and Alt+Down on a row's switch.
@@ -19,7 +19,8 @@ Flickable {
     property string document
 
     readonly property bool twoColumns: width >= 720
-    readonly property real columnWidth: Math.max(0, Math.min(520, twoColumns ? (width - 48 - 28) / 2 : width - 48))
+    readonly property real columnWidth: Math.max(0, twoColumns ? Math.min(520, (width - 48 - 28) / 2)
+                                                            : Math.min(640, width - 48))
     readonly property bool mirrored: LayoutMirroring.enabled
     readonly property real columnsTop: title.y + title.height + 20
 

@@ -105,6 +105,15 @@ TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedLea
     EXPECT_LT(topOf(Control::label("Recently added")), topOf(Control::label("Mixes for you")))
         << "the dragged row took the first row's place";
 
+    // Let go over the sidebar, or taken by its switch and let go on another switch: the application
+    // lives on, and a row let go on no row stays where it was.
+    const std::string order = storedValue("homeOrder");
+    ASSERT_TRUE(m_screen.drag(Control::label("Stations"), Control::button("Downloads")));
+    ASSERT_TRUE(m_screen.find(Control::named("check box", "Stations"))) << "the application lives on";
+    EXPECT_EQ(storedValue("homeOrder"), order);
+    ASSERT_TRUE(m_screen.drag(Control::named("check box", "Stations"), Control::named("check box", "On this day")));
+    ASSERT_TRUE(m_screen.find(Control::named("check box", "Stations"))) << "the application lives on";
+
     // Home follows the new order without a new launch.
     ASSERT_TRUE(m_screen.key("ctrl+1"));
     ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
