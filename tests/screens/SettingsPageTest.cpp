@@ -364,31 +364,39 @@ TEST_F(SettingsPageTest, theColumnsStayNearTheirLabelsOnAWideWindowAndMirrorRigh
     EXPECT_NEAR(left->x() + left->width(), page->width() - 24, 1);
 }
 
-TEST_F(SettingsPageTest, aHomeRowSwitchedOffIsStoredAndLeavesHomeAtOnce)
+// Switched off, a row is stored and leaves what the home page lays out at once (a row that waits for its
+// first load too); switched on again, it comes back at once. The row keeps its item on this page.
+TEST_F(SettingsPageTest, aHomeRowSwitchedOffOrOnIsStoredAndLeavesOrJoinsHomeAtOnce)
 {
     page->setWidth(1000);
     settle();
-    QQuickItem *row = item("homeRow-stations");
-    ASSERT_TRUE(row);
-    QQuickItem *toggle = nullptr;
-    for (std::vector<QQuickItem *> pending{row}; !pending.empty() && !toggle;) {
-        QQuickItem *next = pending.back();
-        pending.pop_back();
-        if (next->objectName() == QLatin1String("switch"))
-            toggle = next;
-        for (QQuickItem *child : next->childItems())
-            pending.push_back(child);
+    const struct {
+        const char *row;
+        const char *key;
+    } cases[] = {{"stations", "homeStations"}, {"mixesForYou", "homeMixesForYou"}};
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.row);
+        const QString name = QString::fromLatin1(step.row);
+        QQuickItem *row = item(("homeRow-" + std::string(step.row)).c_str());
+        ASSERT_TRUE(row);
+        QQuickItem *toggle = inside(row, QStringLiteral("switch"));
+        ASSERT_TRUE(toggle);
+        ASSERT_TRUE(session->home()->placedRowNames().contains(name));
+        const QPoint middle = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, middle);
+        settle();
+        EXPECT_EQ(defaults->boolValue(step.key), false);
+        EXPECT_FALSE(session->home()->placedRowNames().contains(name)) << "the home page drops the row at once";
+        EXPECT_FALSE(session->home()->visibleRowNames().contains(name));
+        EXPECT_EQ(session->settings()->homeSummaryText(), QStringLiteral("6 of 7"));
+        EXPECT_EQ(item(("homeRow-" + std::string(step.row)).c_str()), row) << "the switched row keeps its item";
+
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, middle);
+        settle();
+        EXPECT_EQ(defaults->boolValue(step.key), true);
+        EXPECT_TRUE(session->home()->placedRowNames().contains(name)) << "and takes it back at once";
+        EXPECT_EQ(session->settings()->homeSummaryText(), QStringLiteral("7 of 7"));
     }
-    ASSERT_TRUE(toggle);
-    ASSERT_TRUE(session->home()->visibleRowNames().contains(QStringLiteral("stations")));
-    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
-                      toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
-    settle();
-    EXPECT_EQ(defaults->boolValue("homeStations"), false);
-    EXPECT_FALSE(session->home()->visibleRowNames().contains(QStringLiteral("stations")))
-        << "the home page drops the row without a new launch";
-    EXPECT_EQ(session->settings()->homeSummaryText(), QStringLiteral("6 of 7"));
-    EXPECT_EQ(item("homeRow-stations"), row) << "the switched row keeps its item";
 }
 
 } // namespace
