@@ -3,10 +3,12 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 import Ostrel.Screens
 
-// The settings of this desktop on one scrolling page under its title "Settings": Playback, Quality,
-// Downloads, Rows on Home, Player, Account and About. From 720 wide the sections stand in two columns
-// (Playback, Quality, Downloads, About on the left; Rows on Home, Player, Account on the right), else in
-// one, About last; a column grows to at most 520 (640 alone), so a label stays near its control.
+// The settings of this desktop on one scrolling page: Playback, Quality, Downloads, Rows on Home,
+// Player, Account and About. From 720 wide the sections stand in two columns (Playback, Quality,
+// Downloads, About on the left under the page's title "Settings"; Rows on Home, Player, Account on the
+// right from the top, so the account and "Sign Out" stay in view in a window of the usual height),
+// else in one under the title, About last; a column grows to at most 520 (640 alone), so a label stays
+// near its control.
 // In a mirrored layout the columns change sides. Every control writes through to its model at once;
 // About documents open in a sheet. The home rows are reordered by dragging a row onto another, or with
 // Alt+Up and Alt+Down on a row's switch.
@@ -24,7 +26,7 @@ Flickable {
     readonly property bool mirrored: LayoutMirroring.enabled
     readonly property real columnsTop: title.y + title.height + 20
 
-    contentHeight: columnsTop + Math.max(left.height, right.height) + 16
+    contentHeight: Math.max(left.y + left.height, right.y + right.height) + 16
     clip: true
     ScrollBar.vertical: ScrollBar {}
 
@@ -54,9 +56,9 @@ Flickable {
     Text {
         id: title
         objectName: "pageTitle"
-        x: root.mirrored ? root.width - 24 - width : 24
+        x: root.columnX(0)
         y: 16
-        width: root.twoColumns ? 2 * root.columnWidth + 28 : root.columnWidth
+        width: root.columnWidth
         text: "Settings"
         textFormat: Text.PlainText
         font: OstrelFont.pageTitle
@@ -78,7 +80,7 @@ Flickable {
         id: right
         objectName: "rightColumn"
         x: root.columnX(1)
-        y: root.columnsTop
+        y: 16
         width: root.columnWidth
         spacing: 28
     }

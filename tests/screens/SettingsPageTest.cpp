@@ -364,6 +364,21 @@ TEST_F(SettingsPageTest, theColumnsStayNearTheirLabelsOnAWideWindowAndMirrorRigh
     EXPECT_NEAR(left->x() + left->width(), page->width() - 24, 1);
 }
 
+// In a window of the usual size (1100 by 760, the page beside the sidebar and under the toolbar) the
+// way out, "Sign Out", is in view without scrolling, under the page's title.
+TEST_F(SettingsPageTest, signOutIsInViewOnThePageOfAWindowOfTheUsualSize)
+{
+    page->setWidth(880);
+    page->setHeight(660);
+    settle();
+    QQuickItem *signOut = item("signOutButton");
+    ASSERT_TRUE(signOut);
+    const QRectF shown = signOut->mapRectToItem(page.get(), QRectF(0, 0, signOut->width(), signOut->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), page->height());
+    EXPECT_TRUE(item("pageTitle")->isVisible());
+}
+
 // Switched off, a row is stored and leaves what the home page lays out at once (a row that waits for its
 // first load too); switched on again, it comes back at once. The row keeps its item on this page.
 TEST_F(SettingsPageTest, aHomeRowSwitchedOffOrOnIsStoredAndLeavesOrJoinsHomeAtOnce)
