@@ -5,8 +5,13 @@ import Ostrel.Screens
 
 // The settings of this desktop on one scrolling page: Playback, Quality, Downloads, Rows on Home,
 // Player, Account and About. From 720 wide the sections stand in two columns (Playback, Quality,
-// Downloads, About on the left; Rows on Home, Player, Account on the right), else in one, About last.
-// Every control writes through to its model at once; About documents open in a sheet.
+// Downloads, About on the left under the page's title "Settings"; Rows on Home, Player, Account on the
+// right from the top, so the account and "Sign Out" stay in view in a window of the usual height),
+// else in one under the title, About last; a column grows to at most 520 (640 alone), so a label stays
+// near its control.
+// In a mirrored layout the columns change sides. Every control writes through to its model at once;
+// About documents open in a sheet. The home rows are reordered by dragging a row onto another, or with
+// Alt+Up and Alt+Down on a row's switch.
 Flickable {
     id: root
     required property SettingsModel model
@@ -16,9 +21,12 @@ Flickable {
     property string document
 
     readonly property bool twoColumns: width >= 720
-    readonly property real columnWidth: twoColumns ? (width - 48 - 28) / 2 : width - 48
+    readonly property real columnWidth: Math.max(0, twoColumns ? Math.min(520, (width - 48 - 28) / 2)
+                                                            : Math.min(640, width - 48))
+    readonly property bool mirrored: LayoutMirroring.enabled
+    readonly property real columnsTop: title.y + title.height + 20
 
-    contentHeight: Math.max(left.height, right.height) + 32
+    contentHeight: Math.max(left.y + left.height, right.y + right.height) + 16
     clip: true
     ScrollBar.vertical: ScrollBar {}
 
@@ -35,22 +43,43 @@ Flickable {
     onTwoColumnsChanged: arrange()
     Component.onCompleted: arrange()
 
+    // Where a column of this width stands when it is the first (0) or the second (1), mirrored or not.
+    function columnX(place) {
+        const x = 24 + place * (columnWidth + 28);
+        return mirrored ? width - x - columnWidth : x;
+    }
+
     Item {
         id: holder
         visible: false
     }
+    Text {
+        id: title
+        objectName: "pageTitle"
+        x: root.columnX(0)
+        y: 16
+        width: root.columnWidth
+        text: "Settings"
+        textFormat: Text.PlainText
+        font: OstrelFont.pageTitle
+        color: OstrelColor.ink
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignLeft
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
     Column {
         id: left
         objectName: "leftColumn"
-        x: 24
-        y: 16
+        x: root.columnX(0)
+        y: root.columnsTop
         width: root.columnWidth
         spacing: 28
     }
     Column {
         id: right
         objectName: "rightColumn"
-        x: 24 + root.columnWidth + 28
+        x: root.columnX(1)
         y: 16
         width: root.columnWidth
         spacing: 28
@@ -89,18 +118,25 @@ Flickable {
             objectName: "gaplessRow"
             width: parent.width
             title: "Gapless within albums"
-            showsRule: true
             enabled: root.model.sweetFades
             opacity: enabled ? 1 : 0.5
             isOn: root.model.gaplessWithinAlbums
             onToggled: isOn => root.model.gaplessWithinAlbums = isOn
         }
+        // The footnote explains the gapless row above it: it stands under that row, before the row's
+        // rule, so it does not read as the heading of the next row.
         OstrelFootnote {
             objectName: "gaplessFootnote"
             width: parent.width
+            height: implicitHeight + 10
             text: root.model.gaplessFootnote
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+        }
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: OstrelColor.rule
         }
         OstrelToggleRow {
             objectName: "levellingRow"
@@ -179,7 +215,14 @@ Flickable {
             model: root.model.homeRows
             delegate: HomeRowSwitch {
                 width: homeRows.width
+                required property int index
                 onShownChangedByUser: isOn => root.model.setRowNamed(row, isOn)
+                // One place up or down; the list moves the row's own item, so it keeps the keyboard.
+                onMoveBy: steps => {
+                    const to = index + steps;
+                    if (to >= 0 && to < root.model.homeRows.rowCount())
+                        root.model.moveRows(index, steps > 0 ? to + 1 : to);
+                }
                 // Once the drag's own handlers have returned: the list then moves its rows.
                 onDroppedOn: (dragged, target) => Qt.callLater(root.model.dropRow, dragged, target)
             }

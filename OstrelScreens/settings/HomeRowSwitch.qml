@@ -4,6 +4,7 @@ import Ostrel.UI
 // One home row on the settings page: its switch, and the whole row as a drag handle (a grip at its end,
 // the open-hand pointer over it): dropped on another row, the dragged row takes that row's place (the
 // owner decides through droppedOn). While a row is dragged over, a line in the accent colour marks it.
+// From the keyboard, Alt+Up and Alt+Down on the row's switch move the row one place (moveBy).
 Item {
     id: root
     required property string row
@@ -13,12 +14,21 @@ Item {
 
     signal shownChangedByUser(bool isOn)
     signal droppedOn(string dragged, string target)
+    signal moveBy(int steps)
 
     objectName: "homeRow-" + row
     implicitHeight: toggle.implicitHeight
     height: toggle.height
     // The row being dragged is drawn above its neighbours.
     z: dragger.active ? 1 : 0
+
+    // Unhandled keys of the switch come here.
+    Keys.onPressed: event => {
+        if (event.modifiers !== Qt.AltModifier || (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down))
+            return;
+        event.accepted = true;
+        root.moveBy(event.key === Qt.Key_Up ? -1 : 1);
+    }
 
     OstrelToggleRow {
         id: toggle
@@ -77,6 +87,9 @@ Item {
         id: dragger
         target: ghost
         xAxis.enabled: false
+        // Once the row is taken, the scrolling page does not take the pointer from it.
+        grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.CanTakeOverFromHandlersOfDifferentType
+        // A drag that ends anywhere, or is taken away, drops where the ghost is: onto a row, or nowhere.
         onActiveChanged: {
             if (!active) {
                 ghost.Drag.drop();

@@ -1,6 +1,7 @@
 // The settings page's home rows as a person uses them, on the real application against the fake
-// Jellyfin: a row dragged with the pointer onto another takes its place (the application lives on, the
-// order is stored and the home page shows it), and a row switched off leaves the home page at once.
+// Jellyfin: Settings opened with its tab's shortcut, the sidebar and Ctrl+,; a row dragged with the
+// pointer onto another takes its place (the application lives on, the order is stored and the home
+// page shows it), and a row switched off leaves the home page at once and comes back when switched on.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -80,17 +81,18 @@ protected:
     AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
 };
 
-TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedOffLeavesHomeAtOnce)
+TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedLeavesOrJoinsHomeAtOnce)
 {
-    GTEST_SKIP() << "not passing yet: the \"Rows on Home\" heading is not found in the accessibility tree";
     signIn();
     ASSERT_TRUE(m_screen.find(Control::button("Stations")));
     ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
     EXPECT_LT(topOf(Control::button("Stations")), topOf(Control::button("Recently added")));
 
-    // Settings: "Recently added", the last row, dragged onto "Mixes for you", the first.
+    // Settings from the keyboard (its tab's shortcut): "Recently added", the last row, dragged with the
+    // pointer onto "Mixes for you", the first.
     ASSERT_TRUE(m_screen.key("ctrl+5"));
-    ASSERT_TRUE(m_screen.find(Control::label("Rows on Home")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Settings")));
+    ASSERT_TRUE(m_screen.find(Control::named("check box", "Mixes for you")));
     ASSERT_TRUE(m_screen.drag(Control::label("Recently added"), Control::label("Mixes for you")));
     EXPECT_TRUE(runEventsUntil(
         [&] {
@@ -103,19 +105,39 @@ TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedOff
     EXPECT_LT(topOf(Control::label("Recently added")), topOf(Control::label("Mixes for you")))
         << "the dragged row took the first row's place";
 
+    // Let go over the sidebar, or taken by its switch and let go on another switch: the application
+    // lives on, and a row let go on no row stays where it was.
+    const std::string order = storedValue("homeOrder");
+    ASSERT_TRUE(m_screen.drag(Control::label("Stations"), Control::button("Downloads")));
+    ASSERT_TRUE(m_screen.find(Control::named("check box", "Stations"))) << "the application lives on";
+    EXPECT_EQ(storedValue("homeOrder"), order);
+    ASSERT_TRUE(m_screen.drag(Control::named("check box", "Stations"), Control::named("check box", "On this day")));
+    ASSERT_TRUE(m_screen.find(Control::named("check box", "Stations"))) << "the application lives on";
+
     // Home follows the new order without a new launch.
     ASSERT_TRUE(m_screen.key("ctrl+1"));
     ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
     EXPECT_LT(topOf(Control::button("Recently added")), topOf(Control::button("Stations")));
 
-    // Switched off in the settings, the row leaves Home at once.
-    ASSERT_TRUE(m_screen.key("ctrl+5"));
+    // Settings with the pointer (the sidebar's entry): switched off there, the row leaves Home at once.
+    ASSERT_TRUE(m_screen.click(Control::button("Settings")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Settings")));
     ASSERT_TRUE(m_screen.click(Control::named("check box", "Recently added")));
     EXPECT_TRUE(runEventsUntil([&] { return storedValue("homeRecentlyAdded") == R"({"bool":false})"; },
                                std::chrono::seconds(10)));
     ASSERT_TRUE(m_screen.key("ctrl+1"));
     ASSERT_TRUE(m_screen.find(Control::button("Stations")));
     EXPECT_TRUE(m_screen.waitGone(Control::button("Recently added")));
+
+    // Settings from the menu's shortcut: switched on again, the row is back on Home at once, first.
+    ASSERT_TRUE(m_screen.key("ctrl+comma"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Settings")));
+    ASSERT_TRUE(m_screen.click(Control::named("check box", "Recently added")));
+    EXPECT_TRUE(runEventsUntil([&] { return storedValue("homeRecentlyAdded") == R"({"bool":true})"; },
+                               std::chrono::seconds(10)));
+    ASSERT_TRUE(m_screen.key("ctrl+1"));
+    ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
+    EXPECT_LT(topOf(Control::button("Recently added")), topOf(Control::button("Stations")));
 
     ASSERT_TRUE(m_app.quit()) << "and it ends cleanly";
 }

@@ -17,7 +17,8 @@
 #   queue; "Add Queue to Playlist…" presents the sheet, which adds the queue to a playlist;
 # - a track table's columns: a column hidden on an album page stays hidden there and after a relaunch;
 # - the player's parts: the queue page and the lyrics page of an album started through ostrel-ctl;
-# - the settings' home rows: one dragged onto another (order stored, home follows), one switched off;
+# - the settings' home rows: Settings opened by shortcut and by the sidebar, one row dragged onto another
+#   (order stored, home follows), one switched off and on again (home follows at once);
 # - a seek from the media controls while paused, shown at once in the toolbar and in Now Playing;
 # - Ctrl+F again and again, each time into the sidebar's search field;
 # - the keyboard alone: sign in, an album played, Now Playing opened and closed, quit; what a screen

@@ -18,6 +18,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -70,10 +73,14 @@ DesktopSettingsPage { width: 600; height: 900; model: testSettings })",
         settle();
     }
 
+    // Runs the queued work and lets the window lay out and draw a frame (positioners place their
+    // children when the window polishes, before a frame).
     static void settle()
     {
-        for (int round = 0; round < 5; ++round)
+        for (int round = 0; round < 5; ++round) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QTest::qWait(10);
+        }
     }
 
     // By object name, through the visual children too (a Repeater's rows are not QObject children).
@@ -100,6 +107,40 @@ DesktopSettingsPage { width: 600; height: 900; model: testSettings })",
         for (QQuickItem *child : item(column)->childItems())
             names.append(child->objectName());
         return names;
+    }
+
+    static std::vector<std::string> orderOf(const HomeSettings &home)
+    {
+        std::vector<std::string> names;
+        for (HomeRow row : home.order)
+            names.emplace_back(rawValue(row));
+        return names;
+    }
+    // The home rows as they stand on the page, top to bottom.
+    std::vector<std::string> rowsOnPage() const
+    {
+        std::vector<QQuickItem *> rows;
+        for (QQuickItem *child : item("homeRowsSection")->childItems())
+            if (child->objectName().startsWith(QStringLiteral("homeRow-")))
+                rows.push_back(child);
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        std::vector<std::string> names;
+        for (QQuickItem *row : rows)
+            names.push_back(row->objectName().mid(8).toStdString());
+        return names;
+    }
+    // The first item named so inside another.
+    static QQuickItem *inside(QQuickItem *within, const QString &name)
+    {
+        for (std::vector<QQuickItem *> pending{within}; !pending.empty();) {
+            QQuickItem *next = pending.back();
+            pending.pop_back();
+            if (next->objectName() == name)
+                return next;
+            for (QQuickItem *child : next->childItems())
+                pending.push_back(child);
+        }
+        return nullptr;
     }
 
     QTemporaryDir folder;
@@ -177,20 +218,16 @@ void dragRow(QQuickWindow &window, QQuickItem *from, QQuickItem *onto)
 
 TEST_F(SettingsPageTest, aHomeRowDraggedOntoAnotherTakesItsPlaceAndTheOrderIsStoredAndFollowedByHome)
 {
-    GTEST_SKIP() << "not passing yet: the synthetic drag leaves the order unchanged";
     page->setWidth(1000); // two columns: Rows on Home at the top of the right one
     settle();
-    // Home follows the stored settings from its first refresh on; here it never loaded.
-    const auto orderOf = [](const HomeSettings &home) {
-        QStringList names;
-        for (HomeRow row : home.order)
-            names.append(QString::fromUtf8(rawValue(row).data()));
-        return names;
-    };
+    // Short enough that the page scrolls: the page must not take the pointer from the dragged row.
+    page->setHeight(500);
+    settle();
+    ASSERT_GT(page->property("contentHeight").toDouble(), page->height());
     const struct {
         const char *dragged;
         const char *onto;
-        QStringList order;
+        std::vector<std::string> order;
     } cases[] = {
         // The first onto the third ends third; the third onto the first ends first.
         {"homeRow-mixesForYou",
@@ -219,44 +256,162 @@ TEST_F(SettingsPageTest, aHomeRowDraggedOntoAnotherTakesItsPlaceAndTheOrderIsSto
         EXPECT_EQ(orderOf(HomeSettings::load(*defaults)), step.order) << "stored at once";
         EXPECT_EQ(orderOf(session->home()->settings()), step.order) << "the home page follows at once";
         EXPECT_TRUE(draggedRow) << "the dragged row keeps its item";
-        // The rows stand top to bottom in the new order.
-        QStringList shown;
-        std::vector<QQuickItem *> rows;
-        for (QQuickItem *child : item("homeRowsSection")->childItems())
-            if (child->objectName().startsWith(QStringLiteral("homeRow-")))
-                rows.push_back(child);
-        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
-        for (QQuickItem *row : rows)
-            shown.append(row->objectName().mid(8));
-        EXPECT_EQ(shown, step.order);
+        EXPECT_EQ(rowsOnPage(), step.order) << "the rows stand top to bottom in the new order";
+        EXPECT_EQ(page->property("contentY").toDouble(), 0.0) << "the page did not scroll instead";
     }
 }
 
-TEST_F(SettingsPageTest, aHomeRowSwitchedOffIsStoredAndLeavesHomeAtOnce)
+// Whatever the pointer does with a row, the page lives on and a drag that ends on no other row changes
+// nothing: let go at the window's edges, over the section's heading, over another section, or back on
+// itself.
+TEST_F(SettingsPageTest, aHomeRowLetGoAnywhereButOnAnotherRowChangesNothing)
 {
     page->setWidth(1000);
     settle();
-    QQuickItem *row = item("homeRow-stations");
-    ASSERT_TRUE(row);
-    QQuickItem *toggle = nullptr;
-    for (std::vector<QQuickItem *> pending{row}; !pending.empty() && !toggle;) {
-        QQuickItem *next = pending.back();
-        pending.pop_back();
-        if (next->objectName() == QLatin1String("switch"))
-            toggle = next;
-        for (QQuickItem *child : next->childItems())
-            pending.push_back(child);
+    const std::vector<std::string> before = orderOf(session->settings()->home());
+    QQuickItem *dragged = item("homeRow-stations");
+    ASSERT_TRUE(dragged);
+    const QPoint start = dragged->mapToScene(QPointF(40, dragged->height() / 2)).toPoint();
+    const struct {
+        const char *where;
+        QPoint end;
+    } cases[] = {
+        {"at the window's bottom edge", QPoint(start.x(), window.height() - 1)},
+        {"at the window's left edge", QPoint(0, start.y() + 60)},
+        {"over the section's heading", item("homeRowsSection")->mapToScene(QPointF(40, 6)).toPoint()},
+        {"over the player section", item("playerNameRow")->mapToScene(QPointF(40, 10)).toPoint()},
+        {"back on itself", start + QPoint(0, 4)},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.where);
+        QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, start);
+        for (int at = 1; at <= 12; ++at)
+            QTest::mouseMove(&window, start + QPoint(0, 30) + (step.end - start - QPoint(0, 30)) * at / 12, 16);
+        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, step.end, 16);
+        settle();
+        EXPECT_EQ(orderOf(session->settings()->home()), before);
+        EXPECT_EQ(rowsOnPage(), before);
+        EXPECT_FALSE(inside(dragged, QStringLiteral("dragGhost"))->isVisible()) << "the dragged copy is gone";
     }
-    ASSERT_TRUE(toggle);
-    ASSERT_TRUE(session->home()->visibleRowNames().contains(QStringLiteral("stations")));
-    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
-                      toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+}
+
+// From the keyboard: Alt+Up and Alt+Down on a row's switch move the row one place, not past either end,
+// and the switch keeps the keyboard, so the row can be moved on.
+TEST_F(SettingsPageTest, altUpAndDownOnARowsSwitchMoveTheRowAndItKeepsTheKeyboard)
+{
+    page->setWidth(1000);
     settle();
-    EXPECT_EQ(defaults->boolValue("homeStations"), false);
-    EXPECT_FALSE(session->home()->visibleRowNames().contains(QStringLiteral("stations")))
-        << "the home page drops the row without a new launch";
-    EXPECT_EQ(session->settings()->homeSummaryText(), QStringLiteral("6 of 7"));
-    EXPECT_EQ(item("homeRow-stations"), row) << "the switched row keeps its item";
+    QQuickItem *toggle = inside(item("homeRow-stations"), QStringLiteral("switch"));
+    ASSERT_TRUE(toggle);
+    toggle->forceActiveFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_TRUE(toggle->hasActiveFocus());
+    const std::vector<std::string> rest{"genreAndDecadeMixes", "recentPlaylists", "recentlyPlayed", "onThisDay",
+                                        "recentlyAdded"};
+    const auto with = [&](std::vector<std::string> head, std::vector<std::string> tail = {}) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const struct {
+        Qt::Key key;
+        std::vector<std::string> order;
+    } cases[] = {
+        {Qt::Key_Up, with({"stations", "mixesForYou"}, rest)},
+        {Qt::Key_Up, with({"stations", "mixesForYou"}, rest)}, // already first
+        {Qt::Key_Down, with({"mixesForYou", "stations"}, rest)},
+        {Qt::Key_Down,
+         {"mixesForYou", "genreAndDecadeMixes", "stations", "recentPlaylists", "recentlyPlayed", "onThisDay",
+          "recentlyAdded"}},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.key == Qt::Key_Up ? "Alt+Up" : "Alt+Down");
+        QTest::keyClick(&window, step.key, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(orderOf(session->settings()->home()), step.order);
+        EXPECT_EQ(orderOf(HomeSettings::load(*defaults)), step.order) << "stored at once";
+        EXPECT_EQ(rowsOnPage(), step.order);
+        EXPECT_TRUE(toggle->hasActiveFocus()) << "the moved row's switch keeps the keyboard";
+        EXPECT_TRUE(session->settings()->home().isShown(HomeRow::stations)) << "the switch was not flipped";
+    }
+    // The last row goes no further down.
+    QQuickItem *last = inside(item("homeRow-recentlyAdded"), QStringLiteral("switch"));
+    last->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Down, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(orderOf(session->settings()->home()).back(), "recentlyAdded");
+}
+
+// On a wide window each column stays narrow enough that a row's label stays near its control, and the
+// page shows its title as a heading; mirrored, the columns change sides.
+TEST_F(SettingsPageTest, theColumnsStayNearTheirLabelsOnAWideWindowAndMirrorRightToLeft)
+{
+    page->setWidth(1600);
+    settle();
+    QQuickItem *title = item("pageTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Settings"));
+    QQuickItem *left = item("leftColumn");
+    QQuickItem *right = item("rightColumn");
+    EXPECT_LE(left->width(), 520);
+    EXPECT_NEAR(right->x(), left->x() + left->width() + 28, 1);
+    QQuickItem *toggle = inside(item("homeRow-stations"), QStringLiteral("switch"));
+    const double labelToSwitch = toggle->mapToItem(right, QPointF(0, 0)).x();
+    EXPECT_LT(labelToSwitch, 520);
+
+    QQmlProperty(page.get(), QStringLiteral("LayoutMirroring.enabled"), qmlContext(page.get())).write(true);
+    settle();
+    EXPECT_GT(left->x(), right->x()) << "the first column stands on the right";
+    EXPECT_NEAR(left->x() + left->width(), page->width() - 24, 1);
+}
+
+// In a window of the usual size (1100 by 760, the page beside the sidebar and under the toolbar) the
+// way out, "Sign Out", is in view without scrolling, under the page's title.
+TEST_F(SettingsPageTest, signOutIsInViewOnThePageOfAWindowOfTheUsualSize)
+{
+    page->setWidth(880);
+    page->setHeight(660);
+    settle();
+    QQuickItem *signOut = item("signOutButton");
+    ASSERT_TRUE(signOut);
+    const QRectF shown = signOut->mapRectToItem(page.get(), QRectF(0, 0, signOut->width(), signOut->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), page->height());
+    EXPECT_TRUE(item("pageTitle")->isVisible());
+}
+
+// Switched off, a row is stored and leaves what the home page lays out at once (a row that waits for its
+// first load too); switched on again, it comes back at once. The row keeps its item on this page.
+TEST_F(SettingsPageTest, aHomeRowSwitchedOffOrOnIsStoredAndLeavesOrJoinsHomeAtOnce)
+{
+    page->setWidth(1000);
+    settle();
+    const struct {
+        const char *row;
+        const char *key;
+    } cases[] = {{"stations", "homeStations"}, {"mixesForYou", "homeMixesForYou"}};
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.row);
+        const QString name = QString::fromLatin1(step.row);
+        QQuickItem *row = item(("homeRow-" + std::string(step.row)).c_str());
+        ASSERT_TRUE(row);
+        QQuickItem *toggle = inside(row, QStringLiteral("switch"));
+        ASSERT_TRUE(toggle);
+        ASSERT_TRUE(session->home()->placedRowNames().contains(name));
+        const QPoint middle = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, middle);
+        settle();
+        EXPECT_EQ(defaults->boolValue(step.key), false);
+        EXPECT_FALSE(session->home()->placedRowNames().contains(name)) << "the home page drops the row at once";
+        EXPECT_FALSE(session->home()->visibleRowNames().contains(name));
+        EXPECT_EQ(session->settings()->homeSummaryText(), QStringLiteral("6 of 7"));
+        EXPECT_EQ(item(("homeRow-" + std::string(step.row)).c_str()), row) << "the switched row keeps its item";
+
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, middle);
+        settle();
+        EXPECT_EQ(defaults->boolValue(step.key), true);
+        EXPECT_TRUE(session->home()->placedRowNames().contains(name)) << "and takes it back at once";
+        EXPECT_EQ(session->settings()->homeSummaryText(), QStringLiteral("7 of 7"));
+    }
 }
 
 } // namespace

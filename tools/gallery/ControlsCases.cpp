@@ -162,17 +162,19 @@ std::vector<GalleryCase> controlsCases()
               {"rtl", QStringLiteral("LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true")}},
              QStringLiteral(
                  "Column { id: box; width: parent.width; property string hover; %1\n"
-                 " OstrelToggleRow { width: parent.width; title: \"Sweet fades\"; detail: \"Crossfade between songs\"; "
+                 " OstrelToggleRow { width: parent.width; title: \"Smart crossfade\"; detail: \"Fades between "
+                 "tracks\"; "
                  "isOn: true; showsRule: true }\n"
-                 " OstrelToggleRow { width: parent.width; title: \"Gapless albums\"; showsRule: true }\n"
-                 " OstrelSettingsLink { width: parent.width; title: \"Streaming quality\"; value: \"High\"; "
+                 " OstrelToggleRow { width: parent.width; title: \"Gapless within albums\"; showsRule: true }\n"
+                 " OstrelSettingsLink { width: parent.width; title: \"Streaming\"; value: \"Original\"; "
                  "isSelected: true }\n"
                  " OstrelCheckRow { width: parent.width; title: \"Original\"; isChosen: true; "
                  "objectName: box.hover === \"check\" ? \"hovered\" : \"\" }\n"
-                 " OstrelCheckRow { width: parent.width; title: \"Medium\"; enabled: false }\n"
-                 " OstrelStepperRow { width: parent.width; title: \"Fade length\"; value: 0; lower: 0; upper: 12; "
-                 "step: 1; valueText: \"0 s\" }\n"
-                 " OstrelFootnote { width: parent.width; text: \"Fades apply to songs from different albums.\" } }"))},
+                 " OstrelCheckRow { width: parent.width; title: \"High\"; detail: \"AAC 256 kbps\" }\n"
+                 " OstrelStepperRow { width: parent.width; title: \"Fade length\"; value: 1; lower: 1; upper: 12; "
+                 "step: 1; valueText: \"1 s\" }\n"
+                 " OstrelFootnote { width: parent.width; text: \"Tracks that follow each other on an album fade like "
+                 "any others.\" } }"))},
         {QStringLiteral("icon-choice-and-menu-row"), 420, 540,
          plainStates({{"rest", QString()}},
                      QStringLiteral(

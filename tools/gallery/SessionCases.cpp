@@ -21,8 +21,8 @@
 namespace ostrel::gallery {
 
 // A session of the stand-in account "ada" on "Living Room"; `tab` shows that tab, `sample` puts the
-// settings in a pictured state: "default", "crossfadeOff", "player" (available, a custom name,
-// speaker mode), "hiddenRows" (two home rows off, one moved).
+// settings in a pictured state: "default", "player" (available, a custom name, speaker mode),
+// "hiddenRows" (two home rows off, one moved).
 class GallerySession : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::SessionModel *session READ session CONSTANT)
@@ -97,15 +97,20 @@ QString shell(const QString &tab)
         .arg(tab);
 }
 
+// "rtl" is the default settings in a right-to-left layout.
 QString settingsPage(const QString &sample)
 {
+    const bool rightToLeft = sample == QLatin1String("rtl");
     return QStringLiteral(R"(Item {
     anchors.fill: parent
+    LayoutMirroring.enabled: %2
+    LayoutMirroring.childrenInherit: true
     GallerySession { id: gallery; sample: "%1" }
     OstrelWash { anchors.fill: parent; palette: null; muted: true }
     DesktopSettingsPage { anchors.fill: parent; model: gallery.session.settings }
 })")
-        .arg(sample);
+        .arg(rightToLeft ? QStringLiteral("default") : sample,
+             rightToLeft ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QString aboutSheet(const QString &document)
@@ -127,9 +132,10 @@ std::vector<GalleryCase> makeCases()
             widthCase.states.push_back({QString::fromLatin1(tab), shell(QString::fromLatin1(tab))});
         cases.push_back(std::move(widthCase));
     }
-    for (const auto &[name, width] : {std::pair{"settings-one-column", 600}, std::pair{"settings-two-columns", 1000}}) {
+    for (const auto &[name, width] : {std::pair{"settings-one-column", 600}, std::pair{"settings-two-columns", 1000},
+                                      std::pair{"settings-wide", 1600}}) {
         GalleryCase page{QString::fromLatin1(name), width, 1300, {}};
-        for (const char *sample : {"default", "player", "hiddenRows"})
+        for (const char *sample : {"default", "player", "hiddenRows", "rtl"})
             page.states.push_back({QString::fromLatin1(sample), settingsPage(QString::fromLatin1(sample))});
         cases.push_back(std::move(page));
     }

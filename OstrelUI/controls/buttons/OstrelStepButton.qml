@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.UI
 
-// One half of the stepper capsule: a 40-wide glyph button, white when enabled and secondary ink when
-// not (a disabled button ignores clicks). Emits clicked().
+// One half of the stepper capsule: a 40-wide glyph button, in ink when enabled and faint secondary ink
+// when not (a disabled button ignores clicks), so the end of the range shows. Emits clicked().
 AbstractButton {
     id: control
     property string symbol
@@ -16,7 +16,7 @@ AbstractButton {
         symbol: control.symbol
         size: OstrelFont.settingsValue.pixelSize + 3
         color: control.enabled ? OstrelColor.ink : OstrelColor.inkSecondary
-        opacity: control.down ? 0.6 : 1
+        opacity: !control.enabled ? 0.35 : control.down ? 0.6 : 1
     }
     background: Rectangle {
         color: control.hovered && control.enabled ? OstrelColor.tableHover : "transparent"
