@@ -4,6 +4,8 @@
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelPlatform/system/Log.h"
 
+#include <charconv>
+
 namespace ostrel {
 
 JellyfinRequestLimits limitsFor(JellyfinRequestKind kind)
@@ -143,6 +145,20 @@ QCoro::Task<QByteArray> sendChecked(JellyfinClientPtr client, HttpRequest reques
     if (auto error = ServerError::fromStatus(answer.status))
         throw *error;
     co_return std::move(answer.body);
+}
+
+std::optional<std::size_t> askedLimit(const QueryItems &query)
+{
+    for (const QueryItem &queryItem : query) {
+        if (queryItem.name != "limit" || !queryItem.value || queryItem.value->empty())
+            continue;
+        std::size_t limit = 0;
+        const std::string &text = *queryItem.value;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+        if (error == std::errc() && end == text.data() + text.size() && limit > 0)
+            return limit;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<QByteArray> getBody(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, CancelToken token)

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,42 +136,59 @@ inline constexpr std::size_t minimumItemBytes = 20;
 // onItem(result, item) as soon as it is read (Wire::forEachItem), so no page is held as records.
 // With reserveAll, a Result with reserve() (a list that keeps every item) first makes room for every
 // item of the list, so it never grows by copying itself: its peak is its final size.
+// With keepAtMost, only the list's first keepAtMost items are handed over (the rest are still read: a
+// malformed one fails the body), and room is made for no more than those.
 template <typename Result, typename OnItem>
-Result readItems(const QByteArray &body, OnItem &onItem, bool reserveAll)
+Result readItems(const QByteArray &body, OnItem &onItem, bool reserveAll,
+                 std::size_t keepAtMost = std::numeric_limits<std::size_t>::max())
 {
     Result result{};
     std::function<void(std::size_t)> onCount;
     if constexpr (requires { result.reserve(std::size_t{}); }) {
         if (reserveAll)
             onCount = [&](std::size_t count) {
-                result.reserve(std::min(count, std::size_t(body.size()) / minimumItemBytes));
+                result.reserve(std::min({count, keepAtMost, std::size_t(body.size()) / minimumItemBytes}));
             };
     }
+    std::size_t handed = 0;
     Wire::forEachItem(
-        body, [&](Wire::Item &&item) { onItem(result, std::move(item)); }, onCount);
+        body,
+        [&](Wire::Item &&item) {
+            if (handed < keepAtMost) {
+                ++handed;
+                onItem(result, std::move(item));
+            }
+        },
+        onCount);
     return result;
 }
 
 // readItems on the worker pool.
 template <typename Result, typename OnItem>
-QCoro::Task<Result> readPage(QByteArray body, OnItem onItem, bool reserveAll, CancelToken token)
+QCoro::Task<Result> readPage(QByteArray body, OnItem onItem, bool reserveAll, CancelToken token,
+                             std::size_t keepAtMost = std::numeric_limits<std::size_t>::max())
 {
     // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
-    auto job = [body = std::move(body), onItem = std::move(onItem), reserveAll]() mutable {
-        return readItems<Result>(body, onItem, reserveAll);
+    auto job = [body = std::move(body), onItem = std::move(onItem), reserveAll, keepAtMost]() mutable {
+        return readItems<Result>(body, onItem, reserveAll, keepAtMost);
     };
     Result result = co_await runOnWorker(std::move(job), token);
     co_return result;
 }
 
+// The item count a query's positive "limit" asks for; none without one. A server that answers with
+// more items than asked is not followed past it.
+std::optional<std::size_t> askedLimit(const QueryItems &query);
+
 // An authorized GET of an item list, read on the worker pool by readItems; the task's value is the
-// result onItem built, starting from Result{}.
+// result onItem built, starting from Result{}. A query with a limit keeps at most that many items.
 template <typename Result, typename OnItem>
 QCoro::Task<Result> getPage(JellyfinClientPtr client, QByteArray encodedPath, QueryItems query, OnItem onItem,
                             CancelToken token, bool reserveAll = false)
 {
+    const std::size_t keepAtMost = askedLimit(query).value_or(std::numeric_limits<std::size_t>::max());
     QByteArray body = co_await getBody(std::move(client), std::move(encodedPath), std::move(query), token);
-    Result result = co_await readPage<Result>(std::move(body), std::move(onItem), reserveAll, token);
+    Result result = co_await readPage<Result>(std::move(body), std::move(onItem), reserveAll, token, keepAtMost);
     co_return result;
 }
 

@@ -618,8 +618,10 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
         PageScanner page(std::string_view(body.constData(), size_t(body.size())));
         std::optional<int64_t> total;
         bool hasItems = false;
-        // With onCount, the items' texts are found first and read after the rest of the page.
-        std::vector<std::string_view> itemTexts;
+        // With onCount, the items are counted first and read in a second walk of their list, once the
+        // rest of the page has read: nothing is kept per item between the walks.
+        std::size_t itemCount = 0;
+        std::vector<PageScanner> itemLists; // where each item list starts (a page has one)
         page.expect('{');
         if (!page.take('}')) {
             do {
@@ -628,12 +630,16 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
                 if (wireKeyMatches(key, "items")) {
                     hasItems = true;
                     page.expect('[');
+                    if (onCount)
+                        itemLists.push_back(page);
                     if (!page.take(']')) {
                         do {
-                            if (onCount)
-                                itemTexts.push_back(page.value());
-                            else
+                            if (onCount) {
+                                page.value();
+                                ++itemCount;
+                            } else {
                                 onItem(reader.read(page.value(), readItem));
+                            }
                         } while (page.take(','));
                         page.expect(']');
                     }
@@ -658,9 +664,14 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
         if (!hasItems)
             fail("no items");
         if (onCount) {
-            onCount(itemTexts.size());
-            for (std::string_view text : itemTexts)
-                onItem(reader.read(text, readItem));
+            onCount(itemCount);
+            for (PageScanner &items : itemLists) {
+                if (items.take(']'))
+                    continue;
+                do
+                    onItem(reader.read(items.value(), readItem));
+                while (items.take(','));
+            }
         }
         return total;
     });

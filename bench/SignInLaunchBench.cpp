@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -70,10 +71,10 @@ std::string albumID(int index)
 }
 
 // The library's albums, newest first: the first two are the home page's "Low Tide" and "Night Drive".
-std::string albumList(int count)
+std::string albumList(int count, int shown)
 {
     std::string list = R"({"Items":[)";
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < shown; ++i) {
         const std::string name = i == 0 ? "Low Tide" : i == 1 ? "Night Drive" : "Album " + std::to_string(i);
         if (i)
             list += ',';
@@ -100,11 +101,12 @@ std::string coverBytes()
     return bytes.toStdString();
 }
 
-// The fake server with a library of `albumCount` albums (every album list asked gets them all, a
-// count asked gets the count) and a cover for every image asked.
+// The fake server with a library of `albumCount` albums (every album list asked gets them all, or the
+// first `limit` of them as Jellyfin gives them, a count asked gets the count) and a cover for every
+// image asked.
 void serveLibrary(SignInServer &server, int albumCount)
 {
-    auto list = std::make_shared<const std::string>(albumList(albumCount));
+    auto list = std::make_shared<const std::string>(albumList(albumCount, albumCount));
     auto cover = std::make_shared<const std::string>(coverBytes());
     server.fake().setFallback([list, cover, albumCount](const FakeJellyfin::Request &request) {
         if (request.method != "GET")
@@ -122,6 +124,9 @@ void serveLibrary(SignInServer &server, int albumCount)
         if (listsAlbums && request.queryValue("limit") == "0")
             return Response::json(R"({"Items":[],"TotalRecordCount":)" + std::to_string(albumCount) +
                                   R"(,"StartIndex":0})");
+        const int limit = std::atoi(request.queryValue("limit").value_or("0").c_str());
+        if (listsAlbums && limit > 0 && limit < albumCount)
+            return Response::json(albumList(albumCount, limit));
         if (listsAlbums)
             return Response::json(*list);
         return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
@@ -249,7 +254,7 @@ void albumsPageMemory(benchmark::State &state)
             break;
         const Clock::time_point start = Clock::now();
         if (!step(state, screen.click(Control::button("Albums"))) ||
-            !step(state, screen.find(Control::matching("push button", "^Album 1\\b"))))
+            !step(state, screen.find(Control::matching("push button", "^Album 2\\b"))))
             break;
         state.SetIterationTime(secondsSince(start));
         // The covers on screen load and the home page's loads end.

@@ -39,6 +39,8 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -167,10 +169,21 @@ QCoro::Task<void> start(Application *application)
     co_await model->load();
 }
 
+// Large blocks (answer bodies, decoded lists, images) are mapped on their own and go back to the
+// system when freed, and a heap's free top is returned from 1 MiB. By default the C library raises the
+// mapping threshold to the largest block freed so far (up to 32 MiB), after which such blocks are
+// carved from the threads' heaps and stay resident once freed.
+void returnLargeBlocksWhenFreed()
+{
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    returnLargeBlocksWhenFreed();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     QGuiApplication::setOrganizationDomain(QString::fromLatin1(ostrel::AppModel::bundleIdentifier));

@@ -101,6 +101,8 @@ Item {
         model: tableModel
         clip: true
         reuseItems: true
+        // No rows are kept ready beyond the view: a long jump rebinds only the rows it shows.
+        cacheBuffer: 0
         interactive: !root.fitsRows
         boundsBehavior: Flickable.StopAtBounds
         activeFocusOnTab: true

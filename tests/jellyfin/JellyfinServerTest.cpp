@@ -772,3 +772,41 @@ TEST(JellyfinReads, homeQueriesReadReleaseDatesAndChildCounts)
     EXPECT_TRUE(run(session.server.childCounts({})).empty());
     EXPECT_EQ(session.fake.requestCount(), 0u);
 }
+
+// A server that ignores the asked limit (or a hostile one) sends a whole library: the client keeps no
+// more than it asked for, still reads the rest (a malformed item fails the page), and keeps every item
+// of a list asked without a limit.
+TEST(JellyfinReads, aListAskedWithALimitKeepsNoMoreThanItAskedFor)
+{
+    Session session;
+    bool malformedTail = false;
+    session.route("GET", "/Items", [&](const FakeJellyfin::Request &) {
+        std::vector<nlohmann::json> items;
+        for (int i = 0; i < 40; ++i)
+            items.push_back({{"Id", "a" + std::to_string(i)}, {"Name", "Album " + std::to_string(i)}});
+        if (malformedTail)
+            items.push_back({{"Name", "no id"}});
+        return Response::json(itemsJSON(items, 40));
+    });
+    const std::vector<Album> newest = run(session.server.recentlyAddedAlbums(3));
+    ASSERT_EQ(newest.size(), 3u);
+    EXPECT_EQ(newest[2].id, ItemID::jellyfin("a2"));
+    EXPECT_EQ(run(session.server.albumReleaseDates()).size(), 40u);
+
+    malformedTail = true;
+    EXPECT_EQ(failureOf(session.server.recentlyAddedAlbums(3)), ServerError::Kind::other);
+}
+
+TEST(JellyfinReads, askedLimitReadsOnlyAPositiveWholeLimit)
+{
+    const struct {
+        QueryItems query;
+        std::optional<std::size_t> limit;
+    } cases[] = {
+        {{{"userId", "u"}, {"limit", "12"}}, 12},  {{{"limit", "0"}}, std::nullopt},
+        {{{"limit", std::nullopt}}, std::nullopt}, {{{"limit", "12a"}}, std::nullopt},
+        {{{"limit", "-3"}}, std::nullopt},         {{{"startIndex", "5"}}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(jellyfin::askedLimit(c.query), c.limit) << ::testing::PrintToString(c.query.front().name);
+}
