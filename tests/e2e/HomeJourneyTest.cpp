@@ -71,8 +71,8 @@ TEST_F(HomeWindow, theHomePageShowsTheStationsAndTheNewestAlbumsAndAStationPlays
 
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Music"))) << "a new session starts on the home page";
     // The row headings read as buttons (a heading with a chevron opens its full list).
-    ASSERT_TRUE(m_screen.find(Control::button("Stations")));
-    ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Stations")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Recently added")));
     EXPECT_TRUE(m_screen.find(Control::button("Low Tide")));
     EXPECT_TRUE(m_screen.find(Control::button("Night Drive")));
     EXPECT_TRUE(m_screen.find(Control::button("Deep cuts")));

@@ -84,9 +84,9 @@ protected:
 TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedLeavesOrJoinsHomeAtOnce)
 {
     signIn();
-    ASSERT_TRUE(m_screen.find(Control::button("Stations")));
-    ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
-    EXPECT_LT(topOf(Control::button("Stations")), topOf(Control::button("Recently added")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Stations")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Recently added")));
+    EXPECT_LT(topOf(Control::named("heading", "Stations")), topOf(Control::named("heading", "Recently added")));
 
     // Settings from the keyboard (its tab's shortcut): "Recently added", the last row, dragged with the
     // pointer onto "Mixes for you", the first.
@@ -116,8 +116,8 @@ TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedLea
 
     // Home follows the new order without a new launch.
     ASSERT_TRUE(m_screen.key("ctrl+1"));
-    ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
-    EXPECT_LT(topOf(Control::button("Recently added")), topOf(Control::button("Stations")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Recently added")));
+    EXPECT_LT(topOf(Control::named("heading", "Recently added")), topOf(Control::named("heading", "Stations")));
 
     // Settings with the pointer (the sidebar's entry): switched off there, the row leaves Home at once.
     ASSERT_TRUE(m_screen.click(Control::button("Settings")));
@@ -126,8 +126,8 @@ TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedLea
     EXPECT_TRUE(runEventsUntil([&] { return storedValue("homeRecentlyAdded") == R"({"bool":false})"; },
                                std::chrono::seconds(10)));
     ASSERT_TRUE(m_screen.key("ctrl+1"));
-    ASSERT_TRUE(m_screen.find(Control::button("Stations")));
-    EXPECT_TRUE(m_screen.waitGone(Control::button("Recently added")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Stations")));
+    EXPECT_TRUE(m_screen.waitGone(Control::named("heading", "Recently added")));
 
     // Settings from the menu's shortcut: switched on again, the row is back on Home at once, first.
     ASSERT_TRUE(m_screen.key("ctrl+comma"));
@@ -136,8 +136,8 @@ TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedLea
     EXPECT_TRUE(runEventsUntil([&] { return storedValue("homeRecentlyAdded") == R"({"bool":true})"; },
                                std::chrono::seconds(10)));
     ASSERT_TRUE(m_screen.key("ctrl+1"));
-    ASSERT_TRUE(m_screen.find(Control::button("Recently added")));
-    EXPECT_LT(topOf(Control::button("Recently added")), topOf(Control::button("Stations")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Recently added")));
+    EXPECT_LT(topOf(Control::named("heading", "Recently added")), topOf(Control::named("heading", "Stations")));
 
     ASSERT_TRUE(m_app.quit()) << "and it ends cleanly";
 }

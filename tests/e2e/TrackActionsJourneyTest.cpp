@@ -99,7 +99,7 @@ TEST_F(TrackActions, nowPlayingsTrackActionsAddThePlayingTrackToTheQueue)
     signInAndPlayTheAlbum();
     // The toolbar's queue button opens Now Playing on the queue: the album's next tracks are up next.
     ASSERT_TRUE(m_screen.click(Control::button("Queue")));
-    ASSERT_TRUE(m_screen.find(Control::button("Up next")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Up next")));
     ASSERT_TRUE(m_screen.find(Control::button("Low Tide")));
     const std::size_t before = buttonsNamed("Harbour Lights");
 

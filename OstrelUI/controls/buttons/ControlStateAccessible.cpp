@@ -43,7 +43,13 @@ public:
     QString text(QAccessible::Text kind) const override { return m_qt->text(kind); }
     void setText(QAccessible::Text kind, const QString &text) override { m_qt->setText(kind, text); }
     QRect rect() const override { return m_qt->rect(); }
-    QAccessible::Role role() const override { return m_qt->role(); }
+    // A button that is a heading (a section heading that acts) says so: Qt Quick makes every button a
+    // button, whatever role the item asks for.
+    QAccessible::Role role() const override
+    {
+        const QObject *item = m_qt->object();
+        return item && item->property("isHeading").toBool() ? QAccessible::Heading : m_qt->role();
+    }
     QAccessible::State state() const override
     {
         QAccessible::State state = m_qt->state();

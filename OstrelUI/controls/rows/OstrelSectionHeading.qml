@@ -22,6 +22,9 @@ AbstractButton {
     focusPolicy: hasAction ? Qt.StrongFocus : Qt.NoFocus
     Accessible.role: Accessible.Heading
     Accessible.name: title
+    // Qt Quick gives every button the button role whatever is asked; the window's interface of
+    // buttons (ControlStateAccessible) reads this and reports a heading.
+    readonly property bool isHeading: true
 
     background: Item {
         OstrelFocusRing {
