@@ -41,6 +41,7 @@ Item {
         Item { objectName: "plain"; width: 40; height: 40; activeFocusOnTab: true }
         Button { objectName: "dim"; text: "Resume"; Accessible.name: text; enabled: false }
         Slider { objectName: "slider"; Accessible.name: "Volume"; enabled: false }
+        Button { objectName: "heading"; text: "Up next"; Accessible.name: text; property bool isHeading: true }
         TextField { objectName: "field"; width: 200; Accessible.name: placeholderText; placeholderText: "Search" }
         TextField {
             objectName: "password"; width: 200; echoMode: TextInput.Password
@@ -196,6 +197,8 @@ TEST_F(KeyboardAccessTest, aButtonOrSliderThatIsNotEnabledSaysSoAndOtherwiseActs
     EXPECT_EQ(resume->text(QAccessible::Name), QStringLiteral("Resume"));
     EXPECT_TRUE(resume->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
         << "the actions are Qt's own";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(item("heading"))->role(), QAccessible::Heading)
+        << "a button that is a heading reads as one";
     QAccessibleInterface *volume = QAccessible::queryAccessibleInterface(item("slider"));
     EXPECT_EQ(volume->role(), QAccessible::Slider);
     EXPECT_TRUE(volume->valueInterface()) << "its value is Qt's own";
