@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace ostrel {
 
 FrameQueue::FrameQueue(int64_t capacityFrames, int64_t retainFrames)
-    : m_capacity(std::max<int64_t>(capacityFrames, 1)), m_retain(std::clamp<int64_t>(retainFrames, 0, m_capacity / 2)),
-      m_samples(static_cast<std::size_t>(m_capacity) * 2, 0.0f)
+    : m_capacity(std::max<int64_t>(capacityFrames, 1)), m_retain(std::clamp<int64_t>(retainFrames, 0, m_capacity / 2))
 {}
 
 std::size_t FrameQueue::slot(int64_t frame) const
@@ -22,7 +22,7 @@ void FrameQueue::forEachRun(int64_t first, int64_t frames, Fn &&fn)
     for (int64_t done = 0; done < frames;) {
         const std::size_t at = slot(first + done);
         const int64_t run = std::min<int64_t>(frames - done, m_capacity - static_cast<int64_t>(at / 2));
-        fn(m_samples.data() + at, done, run);
+        fn(m_samples.get() + at, done, run);
         done += run;
     }
 }
@@ -41,6 +41,8 @@ int64_t FrameQueue::write(std::span<const float> samples, int64_t atFrame)
     }
     if (frames <= 0)
         return 0;
+    if (!m_samples) // read() and seek() only reach written frames, so nothing reads it uncleared
+        m_samples = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(m_capacity) * 2);
     if (atFrame < m_end)
         m_end = atFrame; // replaces queued frames from its start on
 

@@ -1,6 +1,7 @@
 #pragma once
 // FrameQueue: the output renderers' queue of mixed stereo float frames, indexed by output frame.
-// A ring preallocated at construction; nothing allocates afterwards.
+// The ring is allocated by the first write (a queue that never plays holds no memory for it) and
+// never again; its pages are not cleared, since only written frames are ever read.
 //
 // It holds the frames [retainStart, end): those before readFrame() were handed on (to the device or
 // to the listener) and are kept, up to retainFrames of them, so a device that loses its buffer can be
@@ -10,9 +11,9 @@
 // Thread-safe: every member takes queueLock, held only for index arithmetic and one copy of at most
 // one chunk, so the device thread's read never waits long.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
-#include <vector>
 
 namespace ostrel {
 
@@ -64,8 +65,8 @@ private:
     const int64_t m_capacity;
     const int64_t m_retain;
 
-    mutable std::mutex m_queueLock; // guards everything below
-    std::vector<float> m_samples;   // 2 x capacity, allocated once
+    mutable std::mutex m_queueLock;     // guards everything below
+    std::unique_ptr<float[]> m_samples; // 2 x capacity, allocated by the first write
     int64_t m_retainStart = 0;
     int64_t m_readFrame = 0;
     int64_t m_end = 0;

@@ -59,6 +59,26 @@ TEST(FrameQueue, writesAcrossTheRingEdgeAndReadsBackInOrder)
     EXPECT_EQ(rest, concat({framesOf(first, 70, 10), second}));
 }
 
+TEST(FrameQueue, aWriteAfterTheEndIsPrecededBySilenceInFreshAndReusedSlots)
+{
+    FrameQueue queue(100, 0);
+    std::vector<float> out(200);
+    const auto first = rampFrames(30, 500);
+    queue.write(first, 20); // the ring's first write: its memory was never cleared
+    auto got = queue.read(out, 1.0f);
+    EXPECT_EQ(got.frames, 50);
+    EXPECT_EQ(framesOf(out, 0, 50), concat({silence(20), first}));
+
+    queue.write(rampFrames(70, 900), 50); // fills the slots the next gap lands on
+    queue.skip(70);
+    const auto second = rampFrames(10, 2000);
+    queue.write(second, 160); // slots 20..59 held frames; they must read as silence
+    got = queue.read(out, 1.0f);
+    EXPECT_EQ(got.firstFrame, 120);
+    EXPECT_EQ(got.frames, 50);
+    EXPECT_EQ(framesOf(out, 0, 50), concat({silence(40), second}));
+}
+
 TEST(FrameQueue, refusesWhatDoesNotFitButReclaimsKeptHistory)
 {
     FrameQueue queue(100, 50);
