@@ -239,6 +239,10 @@ ApplicationWindow {
     RootScreen {
         objectName: "rootScreen"
         anchors.fill: parent
+        // In a right-to-left language (or started with -reverse) the whole window mirrors; the
+        // transport and the progress bars keep their direction.
+        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+        LayoutMirroring.childrenInherit: true
         visible: window.appModel.loaded
         focus: true
         store: window.appModel.store
