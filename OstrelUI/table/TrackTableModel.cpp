@@ -27,7 +27,7 @@ constexpr double cellInsets = 16;
 // arrow.
 constexpr double headerInsets = 24;
 // The texts measured for the widths of the columns: the first tracks of a long list.
-constexpr std::size_t measuredTracks = 2000;
+constexpr std::size_t measuredTracks = 1000;
 
 std::optional<TrackColumn> columnNamed(const QString &name)
 {
