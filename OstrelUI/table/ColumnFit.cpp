@@ -12,6 +12,49 @@ double preferredColumnWidth(TrackColumn column, const StoredColumns *stored)
     return std::max(width.value_or(trackColumns::defaultWidth(column)), trackColumns::minimumWidth);
 }
 
+namespace {
+
+bool isFlexibleText(TrackColumn column)
+{
+    return column == TrackColumn::artist || column == TrackColumn::album || column == TrackColumn::genre;
+}
+
+// Moves the room the flexible text columns leave unused to the title, then to the other flexible text
+// columns, while their texts do not fit. A column the person resized gives nothing.
+void shareSpareRoom(const ColumnFitInput &input, std::vector<double> &widths)
+{
+    const std::size_t n = input.columns.size();
+    const auto sane = [](double width) { return std::isfinite(width) ? std::max(width, 0.0) : 0.0; };
+    std::vector<double> spare(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TrackColumn column = input.columns[i];
+        const bool resized = input.stored && input.stored->width(column).has_value();
+        if (isFlexibleText(column) && !resized)
+            spare[i] = std::max(widths[i] - std::max(sane(input.contentWidths[i]), trackColumns::minimumWidth), 0.0);
+    }
+    std::vector<std::size_t> takers;
+    for (std::size_t i = 0; i < n; ++i)
+        if (input.columns[i] == TrackColumn::title)
+            takers.push_back(i);
+    for (std::size_t i = 0; i < n; ++i)
+        if (isFlexibleText(input.columns[i]))
+            takers.push_back(i);
+    for (std::size_t taker : takers) {
+        double need = sane(input.contentWidths[taker]) - widths[taker];
+        for (std::size_t giver = 0; giver < n && need > 0; ++giver) {
+            if (giver == taker || spare[giver] <= 0)
+                continue;
+            const double moved = std::min(need, spare[giver]);
+            spare[giver] -= moved;
+            widths[giver] -= moved;
+            widths[taker] += moved;
+            need -= moved;
+        }
+    }
+}
+
+} // namespace
+
 std::vector<double> fitColumns(const ColumnFitInput &input)
 {
     using trackColumns::minimumWidth;
@@ -47,6 +90,8 @@ std::vector<double> fitColumns(const ColumnFitInput &input)
     for (std::size_t i = 0; i < input.columns.size(); ++i)
         if (input.columns[i] == TrackColumn::title)
             widths[i] = available > 0 ? std::max(available - sumOfOthers(), minimumWidth) : trackColumns::titleFitWidth;
+    if (available > 0 && input.contentWidths.size() == input.columns.size())
+        shareSpareRoom(input, widths);
     return widths;
 }
 

@@ -4,7 +4,9 @@
 #include "OstrelUI/table/TrackDragPayload.h"
 #include "OstrelUI/table/TrackValues.h"
 #include "OstrelUI/text/OstrelStatusLine.h"
+#include "OstrelUI/tokens/OstrelFont.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QQuickItem>
 #include <QTimer>
@@ -19,6 +21,13 @@ namespace {
 
 // With blocks the table keeps a scroll bar's width free (the width of a classic scroll bar).
 constexpr double blockScrollerWidth = 15;
+// A cell's text stands 8 in from both sides of its column.
+constexpr double cellInsets = 16;
+// A header's label stands 8 in from its leading side, 2 from its trailing one, with room for the sort
+// arrow.
+constexpr double headerInsets = 24;
+// The texts measured for the widths of the columns: the first tracks of a long list.
+constexpr std::size_t measuredTracks = 1000;
 
 std::optional<TrackColumn> columnNamed(const QString &name)
 {
@@ -261,8 +270,10 @@ void TrackTableModel::apply()
         m_lastGutter = m_applied.gutter;
         m_columns.setColumns(columns);
     }
-    if (tracksChanged)
+    if (tracksChanged) {
         m_keys = TrackSortKeys(m_applied.tracks);
+        measureTexts();
+    }
     if (columnsChanged || dataChanged) {
         beginResetModel();
         rebuildRows();
@@ -297,8 +308,35 @@ void TrackTableModel::fitColumns()
 {
     const StoredColumns stored = storedOrEmpty();
     const double scroller = m_applied.blocks ? blockScrollerWidth : 0;
-    m_columns.setWidths(ostrel::fitColumns({m_visible, m_availableWidth, m_applied.gutter, scroller, &stored}),
-                        m_applied.gutter);
+    const QFontMetricsF header(OstrelFont::browserTag());
+    std::vector<double> contentWidths;
+    for (TrackColumn column : m_visible) {
+        const auto text = m_textWidths.find(column);
+        const double cells = text == m_textWidths.end() ? 0 : text->second;
+        const std::string_view title = trackColumns::headerTitle(column);
+        const double heading =
+            header.horizontalAdvance(QString::fromUtf8(title.data(), qsizetype(title.size()))) + headerInsets;
+        contentWidths.push_back(std::max(cells, heading));
+    }
+    m_columns.setWidths(
+        ostrel::fitColumns({m_visible, m_availableWidth, m_applied.gutter, scroller, &stored, contentWidths}),
+        m_applied.gutter);
+}
+
+void TrackTableModel::measureTexts()
+{
+    m_textWidths.clear();
+    const QFontMetricsF metrics(OstrelFont::small());
+    const std::size_t count = std::min(m_applied.tracks.size(), measuredTracks);
+    for (TrackColumn column : {TrackColumn::title, TrackColumn::artist, TrackColumn::album, TrackColumn::genre}) {
+        double widest = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string text = trackColumns::cellText(column, m_applied.tracks[i]);
+            if (!text.empty())
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+        }
+        m_textWidths[column] = widest > 0 ? std::ceil(widest) + cellInsets : 0;
+    }
 }
 
 StoredColumns TrackTableModel::storedOrEmpty() const

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -210,6 +211,7 @@ private:
     void apply();
     void rebuildRows();
     void fitColumns();
+    void measureTexts();
     std::vector<TrackColumn> visibleColumns() const;
     bool isTrackRow(std::size_t row) const;
     TrackSelection::Selectable selectable() const;
@@ -244,6 +246,8 @@ private:
     int m_hoverRow = -1;
     double m_availableWidth = 0;
     double m_contentHeight = 0;
+    // The widest cell text of the title and flexible text columns, measured when the tracks change.
+    std::map<TrackColumn, double> m_textWidths;
 };
 
 } // namespace ostrel

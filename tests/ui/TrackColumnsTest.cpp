@@ -208,3 +208,37 @@ TEST(ColumnFit, fillsTheWidthAndShavesTheWidestColumns)
     for (const auto &c : cases)
         EXPECT_EQ(fitColumns({columns, c.width, c.gutter, c.scroller, c.stored}), c.widths) << c.name;
 }
+
+TEST(ColumnFit, givesTheRoomTextColumnsLeaveToTitlesThatDoNotFit)
+{
+    using C = TrackColumn;
+    const std::vector<C> plain{C::number, C::title, C::artist, C::time, C::favourite};
+    const std::vector<C> wide{C::number, C::title, C::artist, C::album, C::year, C::genre, C::time, C::favourite};
+    const StoredColumns resized{std::nullopt, {{C::artist, 180}}};
+    const struct {
+        const char *name;
+        std::vector<C> columns;
+        double width;
+        std::vector<double> content; // the widest text of each column, 0 where not known
+        const StoredColumns *stored;
+        std::vector<double> widths;
+    } cases[] = {
+        // 476 wide: the title gets 144 and elides its 250-wide text while the artist needs 70 of 180.
+        {"narrow: the artist's spare room", plain, 476, {0, 250, 70, 0, 0}, nullptr, {44, 250, 74, 56, 52}},
+        {"the artist keeps what its text needs", plain, 476, {0, 300, 120, 0, 0}, nullptr, {44, 204, 120, 56, 52}},
+        {"no text column is shrunk below 44", plain, 476, {0, 400, 20, 0, 0}, nullptr, {44, 280, 44, 56, 52}},
+        {"a title that fits changes nothing", plain, 476, {0, 120, 70, 0, 0}, nullptr, {44, 144, 180, 56, 52}},
+        {"wide enough already", plain, 900, {0, 500, 70, 0, 0}, nullptr, {44, 568, 180, 56, 52}},
+        {"texts not known", plain, 476, {}, nullptr, {44, 144, 180, 56, 52}},
+        {"a width the person set is kept", plain, 476, {0, 250, 70, 0, 0}, &resized, {44, 144, 180, 56, 52}},
+        // 800 wide: artist, album and genre are shaved to 150, 151 and 151, the title gets 140.
+        {"several givers, title first, then the album",
+         wide,
+         800,
+         {0, 300, 80, 200, 0, 60, 0, 0},
+         nullptr,
+         {44, 300, 80, 152, 56, 60, 56, 52}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fitColumns({c.columns, c.width, 0, 0, c.stored, c.content}), c.widths) << c.name;
+}

@@ -301,3 +301,25 @@ TEST(TrackTableModel, headingRowsReadTheDiscAndItsSummary)
     EXPECT_EQ(model.data(model.index(4), TrackTableModel::HeadingSummaryRole), "1 song");
     EXPECT_EQ(model.data(model.index(0), TrackTableModel::KindRole), "heading");
 }
+
+TEST(TrackTableModel, aLongTitleTakesTheRoomShortArtistNamesLeave)
+{
+    std::vector<Track> tracks{tableTrack("a", "Freddie Slowly (Live at the Harbour Hall, Second Night, Encore)"),
+                              tableTrack("b", "So What")};
+    for (Track &track : tracks)
+        track.artist = "Miles Grey";
+    Table table(tracks);
+    table.model.setAvailableWidth(476); // number 44, artist 180, time 56, favourite 52 leave the title 144
+    const std::vector<double> &widths = table.model.columns()->widths();
+    ASSERT_EQ(table.model.columns()->columns()[2], TrackColumn::artist);
+    EXPECT_GT(widths[1], 200) << "the title takes the artist's unused room";
+    EXPECT_LT(widths[2], 150);
+    EXPECT_GE(widths[2], 60) << "the artist keeps room for its header and names";
+    EXPECT_DOUBLE_EQ(widths[0] + widths[1] + widths[2] + widths[3] + widths[4], 476);
+
+    tracks[1].artist = "Miles Grey & the Harbour Hall Orchestra with Friends";
+    table.model.setTracks(tracks);
+    table.model.applyNow();
+    EXPECT_EQ(table.model.columns()->widths()[2], 180) << "an artist column whose names fill it gives nothing";
+    EXPECT_EQ(table.model.columns()->widths()[1], 144);
+}

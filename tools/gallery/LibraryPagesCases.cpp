@@ -287,15 +287,18 @@ void registerTypes()
 }
 Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
-QString window(const QString &settings)
+// mirrored: laid out right to left.
+QString window(const QString &settings, bool mirrored = false)
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
+    LayoutMirroring.enabled: %2
+    LayoutMirroring.childrenInherit: true
     GalleryLibrarySession { id: gallery; %1 }
     OstrelWash { anchors.fill: parent; palette: null; muted: true }
     SessionTabs { anchors.fill: parent; session: gallery.session }
 })")
-        .arg(settings);
+        .arg(settings, mirrored ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 // The pages load their lists from the in-memory library before the picture is taken.
@@ -315,6 +318,11 @@ std::vector<GalleryCase> makeCases()
         pages.states.push_back(
             {QStringLiteral("artist"), window(QStringLiteral("artist: \"Miles Grey\"")), {}, settleMs});
         pages.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"al1\"")), {}, settleMs});
+        for (const char *category : {"albums", "favourites"})
+            pages.states.push_back({QString::fromLatin1(category) + QStringLiteral("RightToLeft"),
+                                    window(QStringLiteral("category: \"%1\"").arg(category), true),
+                                    {},
+                                    settleMs});
         pages.states.push_back(
             {QStringLiteral("albumOneDisc"), window(QStringLiteral("album: \"al3\"")), {}, settleMs});
         cases.push_back(std::move(pages));

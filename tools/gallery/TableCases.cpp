@@ -21,7 +21,9 @@ const QString tracks = QStringLiteral(R"(
         {disc: 1, tracks: sampleTracks.slice(0, 6), duration: 2400},
         {disc: 2, tracks: sampleTracks.slice(6), duration: 2700}])");
 
-QString table(const QString &attributes, const QString &afterwards = {})
+QString table(
+    const QString &attributes, const QString &afterwards = {},
+    const QString &columns = QStringLiteral(R"(["number", "title", "artist", "album", "time", "format", "favourite"])"))
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
@@ -30,12 +32,12 @@ QString table(const QString &attributes, const QString &afterwards = {})
         id: table
         anchors.fill: parent
         tracks: parent.sampleTracks
-        defaultColumns: ["number", "title", "artist", "album", "time", "format", "favourite"]
+        defaultColumns: %4
         %2
         Component.onCompleted: { trackTableModel.applyNow(); %3 }
     }
 })")
-        .arg(tracks, attributes, afterwards);
+        .arg(tracks, attributes, afterwards, columns);
 }
 
 QString browser()
@@ -111,6 +113,12 @@ std::vector<GalleryCase> tableCases()
             font: OstrelFont.headline; color: OstrelColor.ink } }
         blockAccessory: Component { Rectangle { radius: 6
             gradient: Gradient { GradientStop { position: 0; color: "#3f6fd0" } GradientStop { position: 1; color: "#19150e" } } } })"))}}},
+        // Narrow: the long titles take the room the short artist names leave.
+        {QStringLiteral("track-table-narrow"),
+         480,
+         300,
+         {{QStringLiteral("long-titles"),
+           table({}, {}, QStringLiteral(R"(["number", "title", "artist", "time", "favourite"])"))}}},
         {QStringLiteral("column-browser"), 700, 280, {{QStringLiteral("three-columns"), browser()}}},
         {QStringLiteral("brand-mark"),
          600,

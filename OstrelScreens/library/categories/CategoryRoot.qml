@@ -45,6 +45,7 @@ Item {
         spacing: 2
         Text {
             objectName: "pageTitle"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             text: root.title
             textFormat: Text.PlainText
@@ -56,6 +57,7 @@ Item {
         }
         Text {
             objectName: "pageDetail"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             visible: text !== ""
             text: root.detail

@@ -16,6 +16,8 @@ import Ostrel.Screens
 // toolbar while there is no fold or only an inactive horizontal one; beside a vertical fold (or an
 // active horizontal one) the toolbar shows no title (shownTitle "", shownDetail undefined) and the page
 // draws a PaneTitle in its pane instead; the block here takes no space there. detail "" means none.
+// The texts are set to the leading edge (a set alignment follows a right-to-left layout; the one Text
+// infers from its own text would keep a Latin title at the left).
 Item {
     id: root
     property string title
@@ -40,6 +42,7 @@ Item {
         spacing: 2
         Text {
             objectName: "pageTitle"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             text: root.title
             textFormat: Text.PlainText
@@ -51,6 +54,7 @@ Item {
         }
         Text {
             objectName: "pageDetail"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             visible: text !== ""
             text: root.detail

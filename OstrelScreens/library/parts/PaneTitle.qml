@@ -4,7 +4,7 @@ import Ostrel.UI
 // The title block a page draws in its own pane in the tabs shell (the toolbar shows none beside a
 // fold): the title in the title font and, when detail is not "", the detail in caption secondary ink;
 // 24 at the sides, 8 above and below; a heading for assistive technology. In the sidebar and rail
-// shells it draws nothing and takes no space.
+// shells it draws nothing and takes no space. The texts stand at the leading edge, right to left too.
 //
 //     PaneTitle { width: parent.width; title: "Albums"; detail: "120 albums" }
 Item {
@@ -26,6 +26,7 @@ Item {
         spacing: 0
         Text {
             objectName: "paneTitle"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             text: root.title
             textFormat: Text.PlainText
@@ -37,6 +38,7 @@ Item {
         }
         Text {
             objectName: "paneDetail"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             visible: root.detail !== ""
             text: root.detail

@@ -66,6 +66,39 @@ TestCase {
         compare(trailing.width, 720);
     }
 
+    Component {
+        id: titlesHost
+        Item {
+            width: 600
+            height: 200
+            PageTitle { objectName: "page"; width: parent.width; title: "Jazz"; detail: "12 albums" }
+            PaneTitle { objectName: "pane"; width: parent.width; title: "Albums"; detail: "120 albums" }
+        }
+    }
+
+    // A Latin title in a mirrored layout stands at the right like the rest of the page.
+    function test_titlesStandAtTheLeadingEdge_data() {
+        return [{tag: "sidebar", shell: OstrelShell.sidebar, texts: ["pageTitle", "pageDetail"]},
+                {tag: "tabs", shell: OstrelShell.tabs, texts: ["paneTitle", "paneDetail"]}];
+    }
+    function test_titlesStandAtTheLeadingEdge(data) {
+        for (const mirrored of [false, true]) {
+            const host = createTemporaryObject(titlesHost, test);
+            host.OstrelEnvironment.shell = data.shell;
+            host.LayoutMirroring.childrenInherit = true;
+            host.LayoutMirroring.enabled = mirrored;
+            for (const name of data.texts) {
+                const text = findChild(host, name);
+                verify(text.visible, name);
+                compare(text.effectiveHorizontalAlignment, mirrored ? Text.AlignRight : Text.AlignLeft,
+                        name + (mirrored ? " right to left" : ""));
+                const right = text.mapToItem(host, text.width - text.contentWidth, 0).x;
+                const left = text.mapToItem(host, 0, 0).x;
+                verify(mirrored ? right > 300 : left < 30, name + " sits on the leading side");
+            }
+        }
+    }
+
     function test_theHeldDecisionWinsDuringALiveResize() {
         const host = makePanes(OstrelShell.sidebar, 1000, undefined);
         host.OstrelEnvironment.paneHold = TestFolds.hold(false);
