@@ -164,8 +164,11 @@ TEST_F(MprisTest, afterQuitTheStatusIsStoppedAndTheMetadataEmpty)
         QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
     QDBusConnection::sessionBus().asyncCall(quit);
     ASSERT_TRUE(runEventsUntil([&] { return quits == 1; }));
-    EXPECT_EQ(playerctl({"status"}), "Stopped");
-    EXPECT_EQ(playerctl({"metadata", "--format", "{{title}}"}), "");
+    // A reader in another process sees the change once the bus has carried it.
+    EXPECT_TRUE(runEventsUntil([&] { return playerctl({"status"}) == "Stopped"; }));
+    EXPECT_TRUE(runEventsUntil([&] {
+        return playerctl({"metadata", "--format", "{{title}}"}).isEmpty();
+    })) << playerctl({"metadata", "--format", "{{title}}"}).toStdString();
 }
 
 } // namespace
