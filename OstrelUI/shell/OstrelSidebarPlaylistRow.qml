@@ -63,6 +63,8 @@ AbstractButton {
             width: parent.width - 28
             height: parent.height
             verticalAlignment: Text.AlignVCenter
+            // Set, so that it mirrors right to left: left unset, a Latin title keeps to the left edge.
+            horizontalAlignment: Text.AlignLeft
             text: root.name
             font: root.isSelected ? OstrelFont.sidebarRowSelected : OstrelFont.sidebarPlaylist
             color: OstrelColor.ink

@@ -61,6 +61,8 @@ AbstractButton {
             width: parent.width - 28 - (countText.visible ? countText.width + 12 : 0)
             height: parent.height
             verticalAlignment: Text.AlignVCenter
+            // Set, so that it mirrors right to left: left unset, a Latin title keeps to the left edge.
+            horizontalAlignment: Text.AlignLeft
             text: root.title
             font: root.isSelected ? OstrelFont.sidebarRowSelected : OstrelFont.sidebarRow
             color: OstrelColor.ink

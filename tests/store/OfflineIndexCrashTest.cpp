@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <poll.h>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,7 @@ TEST(OfflineIndexCrashTest, killingAWriterAtAnyMomentLeavesEveryOperationWholeOr
     std::uniform_int_distribution<int> pauseMicroseconds(0, 20000);
     int writerErrors = 0;
 
+    int stuckChildren = 0;
     for (int round = 0; round < kills; ++round) {
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
@@ -116,14 +118,24 @@ TEST(OfflineIndexCrashTest, killingAWriterAtAnyMomentLeavesEveryOperationWholeOr
             runWriter(base, pipeFds[1], int64_t(round) * 1000000);
         }
         ::close(pipeFds[1]);
+        // A forked child of a process with other threads can block for good on a lock one of them held
+        // at the fork (the sanitizer's allocator): such a child never says it is ready, and the round
+        // is run again rather than waited for.
+        pollfd readyFd{pipeFds[0], POLLIN, 0};
         char ready = 0;
-        const bool started = ::read(pipeFds[0], &ready, 1) == 1;
+        const bool answered = ::poll(&readyFd, 1, 20000) == 1;
+        const bool started = answered && ::read(pipeFds[0], &ready, 1) == 1;
         ::close(pipeFds[0]);
         if (started)
             ::usleep(static_cast<useconds_t>(pauseMicroseconds(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (!answered) {
+            ASSERT_LT(++stuckChildren, 5) << "round " << round << ": forked writers keep blocking before they start";
+            --round;
+            continue;
+        }
         // A writer that stopped on its own (an exception) is a fault too.
         if (!WIFSIGNALED(status))
             ++writerErrors;
