@@ -10,6 +10,9 @@ import Ostrel.Screens
 // 56 high with 12 below and keeps its compact form.
 Item {
     id: root
+    // One group in the accessibility tree: a screen reader names it before the controls inside.
+    Accessible.role: Accessible.ToolBar
+    Accessible.name: "Mini player"
     property var session: null
     property var player: session ? session.player : null
     property bool isFloating: false

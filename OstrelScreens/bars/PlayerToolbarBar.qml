@@ -9,6 +9,9 @@ import Ostrel.Screens
 // track it stays, with its transport disabled and no menu. `isWide` is set by the window shell (the sidebar is shown).
 Item {
     id: root
+    // One group in the accessibility tree: a screen reader names it before the controls inside.
+    Accessible.role: Accessible.ToolBar
+    Accessible.name: "Player"
     property var session: null
     property var player: session ? session.player : null
     property bool isWide: false

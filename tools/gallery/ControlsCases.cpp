@@ -128,6 +128,13 @@ std::vector<GalleryCase> controlsCases()
                       {"disabled", QStringLiteral("text: \"jellyfin.local\"; enabled: false")},
                       {"rtl", QStringLiteral("text: \"%1\"; LayoutMirroring.enabled: true").arg(rtlTitle)}},
                      QStringLiteral("OstrelTextField { width: parent.width; %1 }"))},
+        {QStringLiteral("password-field"), 360, 76,
+         plainStates(
+             {{"prompt", QStringLiteral("placeholderText: \"Password\"")},
+              {"typed", QStringLiteral("placeholderText: \"Password\"; text: \"correct horse\"")},
+              {"focused", QStringLiteral("placeholderText: \"Password\"; text: \"correct horse\"; ") + focused()},
+              {"rtl", QStringLiteral("text: \"correct horse\"; LayoutMirroring.enabled: true")}},
+             QStringLiteral("OstrelPasswordField { width: parent.width; %1 }"))},
         {QStringLiteral("section"), 360, 140,
          plainStates({{"rest", QStringLiteral("title: \"Server\"")}},
                      QStringLiteral("OstrelSection { width: parent.width; %1\n Text { text: \"Home · 10.9.11\"; "

@@ -7,4 +7,9 @@ import QtQuick
 OstrelTextField {
     echoMode: TextInput.Password
     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhHiddenText
+    // Set, so that the dots start at the leading edge right to left too (they carry no direction).
+    horizontalAlignment: TextInput.AlignLeft
+    Accessible.role: Accessible.EditableText
+    Accessible.name: placeholderText
+    Accessible.passwordEdit: true
 }
