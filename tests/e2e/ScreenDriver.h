@@ -56,7 +56,7 @@ struct Control {
     static Control button(std::string name) { return named("push button", std::move(name)); }
     static Control label(std::string name) { return named("label", std::move(name)); }
     static Control field(std::string name) { return named("text", std::move(name)); }
-    // Qt 6.4 gives a password field no accessible name; its placeholder is its description.
+    // A password field by its placeholder, which its interface gives as its description.
     static Control passwordField(std::string placeholder)
     {
         Control control;

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 namespace ostrel::test {
 namespace {
 
@@ -29,15 +27,7 @@ protected:
     }
 
     // Whether the sidebar's search field holds the keyboard focus now.
-    bool searchFieldFocused()
-    {
-        const nlohmann::json answer = m_screen.request(
-            {{"op", "find"}, {"role", "text"}, {"name", "Search"}, {"timeout", 10}}, std::chrono::seconds(20));
-        if (!answer.value("ok", false))
-            return false;
-        const nlohmann::json states = answer["node"].value("states", nlohmann::json::array());
-        return std::find(states.begin(), states.end(), "focused") != states.end();
-    }
+    bool searchFieldFocused() { return m_screen.isShowing(Control::field("Search").in("focused")); }
 
     SignInServer m_server;
     ScreenDriver m_screen;

@@ -138,20 +138,11 @@ TEST_F(SessionWindow, aSpaceTypedIntoAFieldIsASpace)
 {
     signIn();
     // Nothing to play yet: the toolbar's transport says it is not enabled; the queue button is.
-    const auto states = [&](const char *name) {
-        const nlohmann::json answer = m_screen.request(
-            {{"op", "find"}, {"role", "push button"}, {"name", name}, {"timeout", 10}}, std::chrono::seconds(20));
-        return answer.value("ok", false) ? answer["node"].value("states", nlohmann::json::array())
-                                         : nlohmann::json::array({"not found"});
-    };
     for (const char *name : {"Previous", "Next"}) {
-        SCOPED_TRACE(name);
-        const nlohmann::json said = states(name);
-        EXPECT_EQ(std::find(said.begin(), said.end(), "not found"), said.end());
-        EXPECT_EQ(std::find(said.begin(), said.end(), "enabled"), said.end()) << said.dump();
+        ASSERT_TRUE(m_screen.find(Control::button(name))) << name;
+        EXPECT_FALSE(m_screen.isShowing(Control::button(name).in("enabled"))) << name << " is not enabled";
     }
-    const nlohmann::json queue = states("Queue");
-    EXPECT_NE(std::find(queue.begin(), queue.end(), "enabled"), queue.end()) << queue.dump();
+    EXPECT_TRUE(m_screen.find(Control::button("Queue").in("enabled")));
 
     // The sidebar's search field takes a text with spaces; Space does not reach the player.
     ASSERT_TRUE(m_screen.typeInto(Control::field("Search"), "kind of blue"));
