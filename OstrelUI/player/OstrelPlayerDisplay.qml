@@ -182,9 +182,10 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 width: parent.width
-                // Centred, three lines share the 44-high panel: each line is cut to its glyphs' height
-                // so that none touches the border.
-                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize * 1.2)
+                // Centred, three lines share the 44-high panel: each line is cut close to its glyphs'
+                // height, so that the time labels stand as far from the lower border as the title
+                // from the upper one.
+                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize * 1.12)
                 verticalAlignment: Text.AlignVCenter
                 text: root.title
                 font: OstrelFont.displayTitle
@@ -200,7 +201,7 @@ Item {
                 Accessible.name: text
                 visible: root.detailText !== undefined
                 width: parent.width
-                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize * 1.2)
+                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize * 1.12)
                 verticalAlignment: Text.AlignVCenter
                 text: root.detailText !== undefined ? root.detailText : ""
                 font: OstrelFont.displayDetail

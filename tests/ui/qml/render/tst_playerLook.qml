@@ -23,6 +23,22 @@ TestCase {
     }
     Component { id: miniButton; OstrelMiniButton { symbol: "shuffle"; label: "" } }
     Component { id: display; OstrelPlayerDisplay { width: 200; height: 44; hasTrack: false } }
+    Component {
+        id: playingDisplay
+        Rectangle {
+            width: 440
+            height: 44
+            color: "black"
+            OstrelPlayerDisplay {
+                anchors.fill: parent
+                hasTrack: true
+                title: "Harbour Lights"
+                detail: "The Tidewater Band — Low Tide"
+                duration: 241
+                position: function () { return 83; }
+            }
+        }
+    }
 
     function host(component, properties) {
         const box = createTemporaryObject(onBlack, testCase);
@@ -88,5 +104,31 @@ TestCase {
         verify(Math.max(...lift) - Math.min(...lift) < 0.04, "a colourless silhouette: " + lift);
         const beside = image.pixel(60, 22);
         verify(Math.abs(beside.g - panel.g) < 0.01, "nothing else is drawn: " + beside);
+    }
+
+    // Centred, the title, the detail and the seek row fill the 44-high panel; the time labels must
+    // stand as far from the lower border as the title stands from the upper one, and neither touches.
+    function test_centredDisplayBalancesItsLinesInThePanel() {
+        const box = createTemporaryObject(playingDisplay, testCase);
+        waitForRendering(box);
+        const image = grabImage(box);
+        const panel = image.pixel(200, 2);
+        // Rows with text or the seek bar on them, across the text column (clear of the tile and the
+        // mode buttons).
+        const inked = [];
+        for (let y = 0; y < 44; ++y) {
+            let lit = false;
+            for (let x = 60; x < 340 && !lit; ++x)
+                lit = image.pixel(x, y).g > panel.g + 0.25;
+            inked.push(lit);
+        }
+        const first = inked.indexOf(true);
+        const last = inked.lastIndexOf(true);
+        verify(first > 0 && last < 43, "the lines are drawn inside the panel: " + first + "–" + last);
+        // Inside the 1-wide border: rows 1 to 42.
+        const above = first - 1;
+        const below = 42 - last;
+        verify(above >= 3 && below >= 3, "room above " + above + ", below " + below);
+        verify(Math.abs(above - below) <= 1, "room above " + above + ", below " + below);
     }
 }
