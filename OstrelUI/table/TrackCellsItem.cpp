@@ -24,14 +24,6 @@ bool drawsFigures(TrackColumn column)
            column == TrackColumn::plays;
 }
 
-double widestDigit(const QFontMetricsF &metrics)
-{
-    double widest = 0;
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
-    return std::ceil(widest);
-}
-
 QStaticText preparedText(const QString &text, const QFont &font)
 {
     QStaticText prepared(text);
@@ -179,14 +171,14 @@ void TrackCellsItem::layOut()
             std::vector<double> advances;
             double total = 0;
             for (QChar character : text) {
-                const double advance = character.isDigit() ? digitWidth : metrics.horizontalAdvance(character);
+                const double advance = character.isDigit() ? digitWidth : advanceOf(character, metrics);
                 advances.push_back(advance);
                 total += advance;
             }
             double x = trailing ? left + room - total : left;
             for (qsizetype c = 0; c < text.size(); ++c) {
                 const double advance = advances[std::size_t(c)];
-                const double glyphWidth = metrics.horizontalAdvance(text[c]);
+                const double glyphWidth = advanceOf(text[c], metrics);
                 cell.digits.emplace_back(x + (advance - glyphWidth) / 2, top);
                 x += advance;
             }
@@ -203,6 +195,25 @@ void TrackCellsItem::layOut()
         }
         m_laidOut.push_back(std::move(cell));
     }
+}
+
+double TrackCellsItem::widestDigit(const QFontMetricsF &metrics)
+{
+    if (m_digitWidth < 0) {
+        double widest = 0;
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+            widest = std::max(widest, advanceOf(QChar(digit), metrics));
+        m_digitWidth = std::ceil(widest);
+    }
+    return m_digitWidth;
+}
+
+double TrackCellsItem::advanceOf(QChar character, const QFontMetricsF &metrics)
+{
+    auto found = m_advances.constFind(character);
+    if (found == m_advances.constEnd())
+        found = m_advances.insert(character, metrics.horizontalAdvance(character));
+    return *found;
 }
 
 const QStaticText &TrackCellsItem::figureGlyph(QChar character, const QFont &font)

@@ -18,6 +18,7 @@
 // text joined with ", ". Main thread; painted on the render thread through QQuickPaintedItem.
 #include "OstrelUI/table/TrackColumnModel.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -84,6 +85,10 @@ private:
         bool isNumber = false;
     };
     const QStaticText &figureGlyph(QChar character, const QFont &font);
+    // The table's font never changes: the widest digit and each character's advance are measured once
+    // per item, and a row scrolled into view looks up what it lays out.
+    double widestDigit(const QFontMetricsF &metrics);
+    double advanceOf(QChar character, const QFontMetricsF &metrics);
     void invalidate();
     void layOut();
 
@@ -97,6 +102,8 @@ private:
     int m_layoutCount = 0;
     std::vector<Cell> m_laidOut;
     QHash<QChar, QStaticText> m_figureGlyphs;
+    QHash<QChar, double> m_advances;
+    double m_digitWidth = -1;
 };
 
 } // namespace ostrel
