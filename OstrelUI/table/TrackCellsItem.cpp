@@ -24,14 +24,6 @@ bool drawsFigures(TrackColumn column)
            column == TrackColumn::plays;
 }
 
-QStaticText preparedText(const QString &text, const QFont &font)
-{
-    QStaticText prepared(text);
-    prepared.setTextFormat(Qt::PlainText);
-    prepared.prepare(QTransform(), font);
-    return prepared;
-}
-
 } // namespace
 
 TrackCellsItem::TrackCellsItem(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -184,13 +176,9 @@ void TrackCellsItem::layOut()
             }
             cell.characters = text;
         } else {
-            // Shaped once when the text fits (most cells); elided and shaped again when it does not.
-            cell.text = preparedText(text, font);
-            double width = cell.text.size().width();
-            if (width > room) {
-                cell.text = preparedText(metrics.elidedText(text, Qt::ElideRight, room), font);
-                width = cell.text.size().width();
-            }
+            const TrackCellTexts::Shaped &shaped = m_columns->cellTexts().shaped(text, room, font);
+            cell.text = shaped.text;
+            const double width = shaped.width;
             cell.at = QPointF(trailing ? left + room - width : left, top);
         }
         m_laidOut.push_back(std::move(cell));

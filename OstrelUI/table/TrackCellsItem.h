@@ -2,10 +2,12 @@
 // TrackCells (QML): the text cells of one track-table row as one painted item. Each cell's text is
 // laid out once when the row's values or the column widths change (elided to the cell, as a
 // QStaticText) and kept, so scrolling new rows into view costs one layout per row and nothing per
-// frame after that. Digits in the number, year, time and plays columns sit in cells as wide as the
-// widest digit (figures that do not jiggle as they change), each character drawn from a prepared
-// glyph the item keeps (prepared text holds font engines of the thread that painted it, so nothing is
-// shared between items).
+// frame after that; a word cell's shaped text comes from the table's TrackCellTexts (its columns'
+// `cellTexts()`), so a text the table's rows showed before is not shaped again. Digits in the number,
+// year, time and plays columns sit in cells as wide as the widest digit (figures that do not jiggle as
+// they change), each character drawn from a prepared glyph the item keeps. Prepared text holds the
+// font engines of the thread that painted it: the shared texts serve one table's rows only, which
+// paint on its render thread while the scene graph syncs.
 //
 //     TrackCells { columns: row.columns; cells: row.cells; number: "7"; showsNumber: !hovered }
 //
