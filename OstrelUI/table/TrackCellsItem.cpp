@@ -49,7 +49,7 @@ void TrackCellsItem::setColumns(TrackColumnModel *columns)
     emit textChanged();
 }
 
-void TrackCellsItem::setCells(const QVariantList &cells)
+void TrackCellsItem::setCells(const QStringList &cells)
 {
     if (cells == m_cells)
         return;
@@ -107,7 +107,7 @@ QString TrackCellsItem::text() const
             continue;
         const QString text = columns[i] == TrackColumn::number
                                  ? m_number
-                                 : (i < std::size_t(m_cells.size()) ? m_cells[qsizetype(i)].toString() : QString());
+                                 : (i < std::size_t(m_cells.size()) ? m_cells[qsizetype(i)] : QString());
         if (!text.isEmpty())
             shown.push_back(text);
     }
@@ -148,7 +148,7 @@ void TrackCellsItem::layOut()
             continue;
         const QString text = column == TrackColumn::number
                                  ? m_number
-                                 : (i < std::size_t(m_cells.size()) ? m_cells[qsizetype(i)].toString() : QString());
+                                 : (i < std::size_t(m_cells.size()) ? m_cells[qsizetype(i)] : QString());
         if (text.isEmpty())
             continue;
         const double columnX = m_mirrored ? width() - xs[i] - widths[i] : xs[i];

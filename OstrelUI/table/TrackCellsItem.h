@@ -25,7 +25,7 @@
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QStaticText>
-#include <QVariantList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -36,7 +36,7 @@ class TrackCellsItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(TrackCells)
     Q_PROPERTY(ostrel::TrackColumnModel *columns READ columns WRITE setColumns NOTIFY columnsChanged)
-    Q_PROPERTY(QVariantList cells READ cells WRITE setCells NOTIFY cellsChanged)
+    Q_PROPERTY(QStringList cells READ cells WRITE setCells NOTIFY cellsChanged)
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY numberChanged)
     Q_PROPERTY(bool showsNumber READ showsNumber WRITE setShowsNumber NOTIFY numberChanged)
     Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY playingChanged)
@@ -48,8 +48,8 @@ public:
 
     TrackColumnModel *columns() const { return m_columns; }
     void setColumns(TrackColumnModel *columns);
-    QVariantList cells() const { return m_cells; }
-    void setCells(const QVariantList &cells);
+    QStringList cells() const { return m_cells; }
+    void setCells(const QStringList &cells);
     QString number() const { return m_number; }
     void setNumber(const QString &number);
     bool showsNumber() const { return m_showsNumber; }
@@ -95,7 +95,7 @@ private:
     void layOut();
 
     QPointer<TrackColumnModel> m_columns;
-    QVariantList m_cells;
+    QStringList m_cells;
     QString m_number;
     bool m_showsNumber = true;
     bool m_playing = false;
