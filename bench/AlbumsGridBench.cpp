@@ -10,10 +10,11 @@
 // answer it copied before (a real one hands over the list it decoded), so the time is the model's and
 // the grid's alone.
 //
-// Counters: the delegates the grid holds at the end (`delegates`), and, of the first frame's time, the
-// part until the rows are reset (`modelMs`: the answer kept, the shown list, its letters, and the cells
-// the reset makes). Between frames the bench does what the application's event loop does, deleting the
-// delegates the grid released.
+// Counters: the delegates the grid holds at the end (`delegates`), the slowest of the run's first
+// frames (`slowestMs`: the goal holds for every frame, not only the typical one), and, of the first
+// frame's time, the part until the rows are reset (`modelMs`: the answer kept, the shown list, its
+// letters, and the cells the reset makes). Between frames the bench does what the application's event
+// loop does, deleting the delegates the grid released.
 //
 // Run on the offscreen platform with the software renderer unless QT_QPA_PLATFORM and
 // QT_QUICK_BACKEND say otherwise; build in Release for real figures.
@@ -37,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <unistd.h>
@@ -233,6 +235,7 @@ void BM_firstFrameAfterAnswer(benchmark::State &state)
     GridWindow &w = gridWindow();
     double modelMs = 0;
     double listMs = 0;
+    double slowestMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.open();
@@ -249,7 +252,9 @@ void BM_firstFrameAfterAnswer(benchmark::State &state)
         listMs += resetAt;
         const QImage frame = w.window.grabWindow();
         benchmark::DoNotOptimize(frame.constBits());
+        slowestMs = std::max(slowestMs, double(timer.nsecsElapsed()) / 1e6);
     }
+    state.counters["slowestMs"] = slowestMs;
     state.counters["listMs"] = listMs / double(state.iterations());
     state.counters["rows"] = w.model->rows()->rowCount();
     state.counters["delegates"] = w.delegates();

@@ -130,7 +130,8 @@ Item {
         width: row.width
         height: row.height
         columns: row.columns
-        cells: row.isTrack ? row.cells : []
+        // Rows other than tracks have no cells (an empty list).
+        cells: row.cells
         number: row.isTrack ? String(row.number) : ""
         showsNumber: !row.hovered && !row.playing
         playing: row.playing
@@ -216,7 +217,8 @@ Item {
             color: Qt.lighter(OstrelColor.destructive, 1.6)
         }
         Accessible.role: Accessible.Button
-        Accessible.name: "Remove " + row.title
+        // Named only in an editor's table: other rows read no title for it as they are rebound.
+        Accessible.name: row.editControls ? "Remove " + row.title : ""
         Accessible.onPressAction: row.table.removeRow(row.index)
         MouseArea {
             anchors.fill: parent

@@ -24,22 +24,6 @@ bool drawsFigures(TrackColumn column)
            column == TrackColumn::plays;
 }
 
-double widestDigit(const QFontMetricsF &metrics)
-{
-    double widest = 0;
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
-    return std::ceil(widest);
-}
-
-QStaticText preparedText(const QString &text, const QFont &font)
-{
-    QStaticText prepared(text);
-    prepared.setTextFormat(Qt::PlainText);
-    prepared.prepare(QTransform(), font);
-    return prepared;
-}
-
 } // namespace
 
 TrackCellsItem::TrackCellsItem(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -65,7 +49,7 @@ void TrackCellsItem::setColumns(TrackColumnModel *columns)
     emit textChanged();
 }
 
-void TrackCellsItem::setCells(const QVariantList &cells)
+void TrackCellsItem::setCells(const QStringList &cells)
 {
     if (cells == m_cells)
         return;
@@ -123,7 +107,7 @@ QString TrackCellsItem::text() const
             continue;
         const QString text = columns[i] == TrackColumn::number
                                  ? m_number
-                                 : (i < std::size_t(m_cells.size()) ? m_cells[qsizetype(i)].toString() : QString());
+                                 : (i < std::size_t(m_cells.size()) ? m_cells[qsizetype(i)] : QString());
         if (!text.isEmpty())
             shown.push_back(text);
     }
@@ -164,7 +148,7 @@ void TrackCellsItem::layOut()
             continue;
         const QString text = column == TrackColumn::number
                                  ? m_number
-                                 : (i < std::size_t(m_cells.size()) ? m_cells[qsizetype(i)].toString() : QString());
+                                 : (i < std::size_t(m_cells.size()) ? m_cells[qsizetype(i)] : QString());
         if (text.isEmpty())
             continue;
         const double columnX = m_mirrored ? width() - xs[i] - widths[i] : xs[i];
@@ -179,30 +163,45 @@ void TrackCellsItem::layOut()
             std::vector<double> advances;
             double total = 0;
             for (QChar character : text) {
-                const double advance = character.isDigit() ? digitWidth : metrics.horizontalAdvance(character);
+                const double advance = character.isDigit() ? digitWidth : advanceOf(character, metrics);
                 advances.push_back(advance);
                 total += advance;
             }
             double x = trailing ? left + room - total : left;
             for (qsizetype c = 0; c < text.size(); ++c) {
                 const double advance = advances[std::size_t(c)];
-                const double glyphWidth = metrics.horizontalAdvance(text[c]);
+                const double glyphWidth = advanceOf(text[c], metrics);
                 cell.digits.emplace_back(x + (advance - glyphWidth) / 2, top);
                 x += advance;
             }
             cell.characters = text;
         } else {
-            // Shaped once when the text fits (most cells); elided and shaped again when it does not.
-            cell.text = preparedText(text, font);
-            double width = cell.text.size().width();
-            if (width > room) {
-                cell.text = preparedText(metrics.elidedText(text, Qt::ElideRight, room), font);
-                width = cell.text.size().width();
-            }
+            const TrackCellTexts::Shaped &shaped = m_columns->cellTexts().shaped(text, room, font);
+            cell.text = shaped.text;
+            const double width = shaped.width;
             cell.at = QPointF(trailing ? left + room - width : left, top);
         }
         m_laidOut.push_back(std::move(cell));
     }
+}
+
+double TrackCellsItem::widestDigit(const QFontMetricsF &metrics)
+{
+    if (m_digitWidth < 0) {
+        double widest = 0;
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+            widest = std::max(widest, advanceOf(QChar(digit), metrics));
+        m_digitWidth = std::ceil(widest);
+    }
+    return m_digitWidth;
+}
+
+double TrackCellsItem::advanceOf(QChar character, const QFontMetricsF &metrics)
+{
+    auto found = m_advances.constFind(character);
+    if (found == m_advances.constEnd())
+        found = m_advances.insert(character, metrics.horizontalAdvance(character));
+    return *found;
 }
 
 const QStaticText &TrackCellsItem::figureGlyph(QChar character, const QFont &font)

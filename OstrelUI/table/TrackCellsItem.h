@@ -2,10 +2,12 @@
 // TrackCells (QML): the text cells of one track-table row as one painted item. Each cell's text is
 // laid out once when the row's values or the column widths change (elided to the cell, as a
 // QStaticText) and kept, so scrolling new rows into view costs one layout per row and nothing per
-// frame after that. Digits in the number, year, time and plays columns sit in cells as wide as the
-// widest digit (figures that do not jiggle as they change), each character drawn from a prepared
-// glyph the item keeps (prepared text holds font engines of the thread that painted it, so nothing is
-// shared between items).
+// frame after that; a word cell's shaped text comes from the table's TrackCellTexts (its columns'
+// `cellTexts()`), so a text the table's rows showed before is not shaped again. Digits in the number,
+// year, time and plays columns sit in cells as wide as the widest digit (figures that do not jiggle as
+// they change), each character drawn from a prepared glyph the item keeps. Prepared text holds the
+// font engines of the thread that painted it: the shared texts serve one table's rows only, which
+// paint on its render thread while the scene graph syncs.
 //
 //     TrackCells { columns: row.columns; cells: row.cells; number: "7"; showsNumber: !hovered }
 //
@@ -18,11 +20,12 @@
 // text joined with ", ". Main thread; painted on the render thread through QQuickPaintedItem.
 #include "OstrelUI/table/TrackColumnModel.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QStaticText>
-#include <QVariantList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -33,7 +36,7 @@ class TrackCellsItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(TrackCells)
     Q_PROPERTY(ostrel::TrackColumnModel *columns READ columns WRITE setColumns NOTIFY columnsChanged)
-    Q_PROPERTY(QVariantList cells READ cells WRITE setCells NOTIFY cellsChanged)
+    Q_PROPERTY(QStringList cells READ cells WRITE setCells NOTIFY cellsChanged)
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY numberChanged)
     Q_PROPERTY(bool showsNumber READ showsNumber WRITE setShowsNumber NOTIFY numberChanged)
     Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY playingChanged)
@@ -45,8 +48,8 @@ public:
 
     TrackColumnModel *columns() const { return m_columns; }
     void setColumns(TrackColumnModel *columns);
-    QVariantList cells() const { return m_cells; }
-    void setCells(const QVariantList &cells);
+    QStringList cells() const { return m_cells; }
+    void setCells(const QStringList &cells);
     QString number() const { return m_number; }
     void setNumber(const QString &number);
     bool showsNumber() const { return m_showsNumber; }
@@ -84,11 +87,15 @@ private:
         bool isNumber = false;
     };
     const QStaticText &figureGlyph(QChar character, const QFont &font);
+    // The table's font never changes: the widest digit and each character's advance are measured once
+    // per item, and a row scrolled into view looks up what it lays out.
+    double widestDigit(const QFontMetricsF &metrics);
+    double advanceOf(QChar character, const QFontMetricsF &metrics);
     void invalidate();
     void layOut();
 
     QPointer<TrackColumnModel> m_columns;
-    QVariantList m_cells;
+    QStringList m_cells;
     QString m_number;
     bool m_showsNumber = true;
     bool m_playing = false;
@@ -97,6 +104,8 @@ private:
     int m_layoutCount = 0;
     std::vector<Cell> m_laidOut;
     QHash<QChar, QStaticText> m_figureGlyphs;
+    QHash<QChar, double> m_advances;
+    double m_digitWidth = -1;
 };
 
 } // namespace ostrel

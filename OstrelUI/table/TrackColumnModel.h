@@ -8,6 +8,8 @@
 #include "OstrelUI/table/TrackSortKeys.h"
 #endif
 
+#include "OstrelUI/table/TrackCellTexts.h"
+
 #include <QAbstractListModel>
 #include <QQmlEngine>
 
@@ -52,6 +54,9 @@ public:
     void setWidths(std::vector<double> widths, double gutter);
     void setSort(TrackSort sort);
 
+    // The shaped texts of the table's word cells, shared by its rows (TrackCells) while they paint.
+    TrackCellTexts &cellTexts() const { return m_cellTexts; }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -69,6 +74,7 @@ private:
     std::vector<double> m_xs;
     TrackSort m_sort;
     int m_revision = 0;
+    mutable TrackCellTexts m_cellTexts;
 };
 
 } // namespace ostrel

@@ -1,11 +1,15 @@
-// The track table's vocabulary: column texts, stored layouts, the drag payload and column fitting.
+// The track table's vocabulary: column texts, stored layouts, the drag payload, column fitting and the
+// rows' shared cell texts.
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "OstrelUI/table/ColumnFit.h"
 #include "OstrelUI/table/StoredColumns.h"
+#include "OstrelUI/table/TrackCellTexts.h"
 #include "OstrelUI/table/TrackDragPayload.h"
 #include "TableTestTracks.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontMetricsF>
 
 #include <set>
 
@@ -241,4 +245,31 @@ TEST(ColumnFit, givesTheRoomTextColumnsLeaveToTitlesThatDoNotFit)
     };
     for (const auto &c : cases)
         EXPECT_EQ(fitColumns({c.columns, c.width, 0, 0, c.stored, c.content}), c.widths) << c.name;
+}
+
+// A text is shaped once per room: the same text in a narrower column is elided to that column, not
+// handed the wider column's shape, and a text that fits keeps its full width at any larger room.
+TEST(TrackCellTexts, shapesEachTextOncePerRoomAndElidesToTheRoom)
+{
+    TrackCellTexts texts;
+    QFont font;
+    font.setPixelSize(13);
+    const QString title = QStringLiteral("Some Day My Prince Will Come");
+    const double full = QFontMetricsF(font).horizontalAdvance(title);
+
+    const TrackCellTexts::Shaped &wide = texts.shaped(title, full + 40, font);
+    EXPECT_EQ(wide.text.text(), title);
+    EXPECT_NEAR(wide.width, full, 1);
+    const QStaticText shared = wide.text;
+    EXPECT_EQ(texts.shaped(title, full + 40, font).text, shared) << "the same text and room come from the table";
+
+    const double narrow = full / 2;
+    const TrackCellTexts::Shaped &elided = texts.shaped(title, narrow, font);
+    EXPECT_TRUE(elided.text.text().endsWith(QChar(0x2026))) << elided.text.text().toStdString();
+    EXPECT_LE(elided.width, narrow);
+    EXPECT_EQ(texts.shaped(title, full + 40, font).text.text(), title) << "the wider room keeps its own shape";
+
+    QFont larger = font;
+    larger.setPixelSize(20);
+    EXPECT_GT(texts.shaped(title, 1000, larger).width, full + 1) << "another font shapes again";
 }
