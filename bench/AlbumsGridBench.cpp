@@ -11,13 +11,15 @@
 // the grid's alone.
 //
 // Counters: the delegates the grid holds at the end (`delegates`), the slowest of the run's first
-// frames (`slowestMs`: the goal holds for every frame, not only the typical one), and, of the first
+// frames (`slowestMs`: the goal holds for every frame, not only the typical one), the process's very
+// first showing, untimed (`coldMs`: the first cells of their kind made), and, of the first
 // frame's time, the part until the rows are reset (`modelMs`: the answer kept, the shown list, its
 // letters, and the cells the reset makes). Between frames the bench does what the application's event
 // loop does, deleting the delegates the grid released.
 //
 // Run on the offscreen platform with the software renderer unless QT_QPA_PLATFORM and
 // QT_QUICK_BACKEND say otherwise; build in Release for real figures.
+#include "OstrelPlatform/async/RunOnWorker.h"
 #include "OstrelScreens/artwork/ArtworkMemoryCache.h"
 #include "OstrelScreens/library/albums/AlbumsModel.h"
 #include "OstrelScreens/library/albums/CompilationList.h"
@@ -106,20 +108,25 @@ private:
     Prepared m_prepared = std::make_shared<std::optional<std::vector<Album>>>();
 };
 
-// Paints every cover at the asked size, on the main thread, as a decoded cover would take memory, and
-// keeps it in a memory cache with the session's limits, as the session's artwork images do.
+// Paints every cover at the asked size on the worker pool, as the session's loader decodes a cover
+// there, so that a decoded cover takes memory; what it painted it keeps in a memory cache with the
+// session's limits and hands over at once, as the session's artwork images do.
 class PaintedCovers final : public ArtworkLoader {
 public:
     using ArtworkLoader::ArtworkLoader;
-    QCoro::Task<std::optional<QImage>> load(Artwork artwork, int pixelSize, CancelToken) override
+    QCoro::Task<std::optional<QImage>> load(Artwork artwork, int pixelSize, CancelToken token) override
     {
         const QString key =
             QString::number(pixelSize) + QLatin1Char('|') + QString::fromStdString(artwork.item.rawValue);
         if (auto kept = memory.find(key))
             co_return kept;
-        QImage image(pixelSize, pixelSize, QImage::Format_RGB32);
         const auto hue = int(std::hash<std::string>{}(artwork.item.rawValue) % 360);
-        image.fill(QColor::fromHsv(hue, 120, 200));
+        auto paint = [pixelSize, hue] {
+            QImage image(pixelSize, pixelSize, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(hue, 120, 200));
+            return image;
+        };
+        QImage image = co_await runOnWorker(std::move(paint), token);
         memory.insert(key, image);
         co_return image;
     }
@@ -230,35 +237,58 @@ GridWindow &gridWindow()
     return *gridWindowHolder();
 }
 
+// One showing of the albums: the held answer released, the rows reset and the window rendered once.
+struct Showing {
+    double frameMs = 0;
+    double resetAtMs = 0; // when the rows' reset began
+    double rowsAtMs = 0;  // when every row was there (the reset and the cells it makes done)
+};
+
+// Opens the grid again (untimed) and times one showing from the answer's release.
+Showing showOnce(GridWindow &w, benchmark::State *state)
+{
+    if (state)
+        state->PauseTiming();
+    w.open();
+    QElapsedTimer timer;
+    Showing showing;
+    QObject::connect(w.model->rows(), &QAbstractItemModel::modelAboutToBeReset, w.model.get(),
+                     [&] { showing.resetAtMs = double(timer.nsecsElapsed()) / 1e6; });
+    if (state)
+        state->ResumeTiming();
+    timer.start();
+    w.server->release("albums name");
+    while (w.model->rows()->rowCount() < albumCount && timer.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    showing.rowsAtMs = double(timer.nsecsElapsed()) / 1e6;
+    const QImage frame = w.window.grabWindow();
+    benchmark::DoNotOptimize(frame.constBits());
+    showing.frameMs = double(timer.nsecsElapsed()) / 1e6;
+    return showing;
+}
+
 void BM_firstFrameAfterAnswer(benchmark::State &state)
 {
     GridWindow &w = gridWindow();
-    double modelMs = 0;
-    double listMs = 0;
+    // The process's first showing makes the first cells of their kind (types, fonts, the first
+    // textures) and is reported apart (`coldMs`): in the application the pages shown before the
+    // albums have paid most of that.
+    static const double coldMs = showOnce(w, nullptr).frameMs;
+    double rowsMs = 0;
+    double resetMs = 0;
     double slowestMs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        w.open();
-        QElapsedTimer timer;
-        double resetAt = 0;
-        QObject::connect(w.model->rows(), &QAbstractItemModel::modelAboutToBeReset, w.model.get(),
-                         [&] { resetAt = double(timer.nsecsElapsed()) / 1e6; });
-        state.ResumeTiming();
-        timer.start();
-        w.server->release("albums name");
-        while (w.model->rows()->rowCount() < albumCount && timer.elapsed() < 10000)
-            QCoreApplication::processEvents();
-        modelMs += double(timer.nsecsElapsed()) / 1e6;
-        listMs += resetAt;
-        const QImage frame = w.window.grabWindow();
-        benchmark::DoNotOptimize(frame.constBits());
-        slowestMs = std::max(slowestMs, double(timer.nsecsElapsed()) / 1e6);
+        const Showing showing = showOnce(w, &state);
+        rowsMs += showing.rowsAtMs;
+        resetMs += showing.resetAtMs;
+        slowestMs = std::max(slowestMs, showing.frameMs);
     }
+    state.counters["coldMs"] = coldMs;
     state.counters["slowestMs"] = slowestMs;
-    state.counters["listMs"] = listMs / double(state.iterations());
+    state.counters["listMs"] = resetMs / double(state.iterations());
     state.counters["rows"] = w.model->rows()->rowCount();
     state.counters["delegates"] = w.delegates();
-    state.counters["modelMs"] = modelMs / double(state.iterations());
+    state.counters["modelMs"] = rowsMs / double(state.iterations());
 }
 
 void BM_jumpToEnd(benchmark::State &state)
