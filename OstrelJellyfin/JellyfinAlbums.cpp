@@ -33,6 +33,8 @@ QCoro::Task<QByteArray> AlbumLists::body(std::shared_ptr<AlbumLists> lists, Jell
     albumQuery.sort = sort;
     albumQuery.classificationFields = true;
     QueryItems query = albumItemsQuery(client->requireUserID(), albumQuery);
+    // A caller cancelled before it asks neither starts a flight nor joins one.
+    checkCancelled(token);
     if (QThread::currentThread() != lists->m_flights->thread) {
         QByteArray own = co_await getBody(std::move(client), itemsPath, std::move(query), token);
         co_return own;

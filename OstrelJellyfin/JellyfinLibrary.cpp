@@ -64,7 +64,10 @@ struct AlbumFigures {
     std::set<MainGenre> mainGenres;
 };
 
-QCoro::Task<AlbumFigures> albumFigures(JellyfinClientPtr client, QueryItems query, CancelToken token)
+// The figures of every album, read from the album list by name with the classification fields: the list
+// the albums page asks for, so counts and page asked at about the same time (the library opened after
+// sign-in) share one request instead of each sending a whole-library list (AlbumLists).
+QCoro::Task<AlbumFigures> albumFigures(std::shared_ptr<AlbumLists> lists, JellyfinClientPtr client, CancelToken token)
 {
     auto count = [](AlbumFigures &figures, Wire::Item &&item) {
         figures.compilations += isCompilation(item) ? 1 : 0;
@@ -74,7 +77,8 @@ QCoro::Task<AlbumFigures> albumFigures(JellyfinClientPtr client, QueryItems quer
                 for (MainGenre main : classify(genre))
                     figures.mainGenres.insert(main);
     };
-    co_return co_await getPage<AlbumFigures>(client, itemsPath, std::move(query), std::move(count), token);
+    QByteArray body = co_await AlbumLists::body(std::move(lists), std::move(client), AlbumSort::name, token);
+    co_return co_await readPage<AlbumFigures>(std::move(body), std::move(count), false, token);
 }
 
 // The folders figure: the direct children of the one music library, else the number of libraries.
@@ -118,11 +122,7 @@ QCoro::Task<LibraryCounts> JellyfinServer::libraryCounts(CancelToken token)
     const QueryItem user = item("userId", userID);
     const QueryItem favourite = item("isFavorite", "true");
     // Started in this order...
-    auto albumList = childOutcome(albumFigures(client,
-                                               {user, item("includeItemTypes", "MusicAlbum"), item("recursive", "true"),
-                                                item("fields", "Genres,ProviderIds"), item("enableImages", "false"),
-                                                item("enableUserData", "false")},
-                                               token));
+    auto albumList = childOutcome(albumFigures(m_albumLists, client, token));
     auto folders = childOutcome(folderCount(client, userID, token));
     auto artists = childOutcome(countOf(client, "/Artists/AlbumArtists", {user}, token));
     auto albums = childOutcome(

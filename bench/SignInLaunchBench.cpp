@@ -121,15 +121,21 @@ void serveLibrary(SignInServer &server, int albumCount)
                                  !request.queryValue("albumArtistIds") && !request.queryValue("genreIds") &&
                                  !request.queryValue("searchTerm") && !request.queryValue("isFavorite") &&
                                  !request.queryValue("ids");
+        // Jellyfin's own type: the exact "application/json" has the fake's HTTP library compress each answer
+        // with Brotli at its highest quality, seconds for the whole library (AlbumsPageBench.cpp).
+        const auto json = [](std::string body) {
+            Response response = Response::json(std::move(body));
+            response.contentType = "application/json; charset=utf-8";
+            return response;
+        };
         if (listsAlbums && request.queryValue("limit") == "0")
-            return Response::json(R"({"Items":[],"TotalRecordCount":)" + std::to_string(albumCount) +
-                                  R"(,"StartIndex":0})");
+            return json(R"({"Items":[],"TotalRecordCount":)" + std::to_string(albumCount) + R"(,"StartIndex":0})");
         const int limit = std::atoi(request.queryValue("limit").value_or("0").c_str());
         if (listsAlbums && limit > 0 && limit < albumCount)
-            return Response::json(albumList(albumCount, limit));
+            return json(albumList(albumCount, limit));
         if (listsAlbums)
-            return Response::json(*list);
-        return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+            return json(*list);
+        return json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
     });
 }
 

@@ -162,7 +162,8 @@ QCoro::Task<HomeLanded> homeFetchPalette(HomeMix mix, QUrl request, ArtworkDiskC
     if (!cache)
         co_return landed;
     try {
-        landed.palette = co_await cache->palette(std::move(request), token);
+        // Nobody waits on a card's colours the way they wait on a page: behind the pages a person opens.
+        landed.palette = co_await cache->palette(std::move(request), token, HttpRequest::Priority::background);
     } catch (const CancellationError &) {
         throw;
     } catch (const std::exception &) {

@@ -125,7 +125,8 @@ void ArtworkDiskCache::prune(const QString &directory, int64_t maxBytes)
     }
 }
 
-QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, QUrl url, CancelToken token)
+QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, QUrl url, CancelToken token,
+                                                HttpRequest::Priority priority)
 {
     const QString path = shared->directory + "/" + fileName(url);
     ++shared->fetching;
@@ -141,15 +142,33 @@ QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, 
     HttpRequest request;
     request.url = url;
     request.idleTimeout = std::chrono::seconds(30);
-    std::unique_ptr<HttpStream> stream = shared->loader->open(std::move(request), token);
-    const HttpResponseHead head = co_await stream->head();
-    if (head.statusCode < 200 || head.statusCode > 299)
-        throw ArtworkError(ArtworkError::Kind::badServerResponse);
+    request.priority = priority;
     QByteArray bytes;
-    while (std::optional<QByteArray> chunk = co_await stream->nextChunk()) {
-        if (bytes.size() + chunk->size() > maxImageBytes)
+    if (priority == HttpRequest::Priority::background) {
+        // Sent whole: a stream leaves at once, a background send waits its turn behind what is in front.
+        request.maximumBodyBytes = maxImageBytes;
+        HttpResponse response;
+        bool tooLarge = false;
+        try {
+            response = co_await shared->loader->send(std::move(request), token);
+        } catch (const HttpTransportError &error) {
+            if (error.kind() != HttpTransportError::Kind::tooLarge)
+                throw;
+            tooLarge = true;
+        }
+        if (tooLarge || response.statusCode < 200 || response.statusCode > 299)
             throw ArtworkError(ArtworkError::Kind::badServerResponse);
-        bytes += *chunk;
+        bytes = std::move(response.body);
+    } else {
+        std::unique_ptr<HttpStream> stream = shared->loader->open(std::move(request), token);
+        const HttpResponseHead head = co_await stream->head();
+        if (head.statusCode < 200 || head.statusCode > 299)
+            throw ArtworkError(ArtworkError::Kind::badServerResponse);
+        while (std::optional<QByteArray> chunk = co_await stream->nextChunk()) {
+            if (bytes.size() + chunk->size() > maxImageBytes)
+                throw ArtworkError(ArtworkError::Kind::badServerResponse);
+            bytes += *chunk;
+        }
     }
     checkCancelled(token);
     // Only an image is kept: other bytes would be served from disk for ever.
@@ -163,15 +182,15 @@ QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, 
     co_return bytes;
 }
 
-QCoro::Task<QByteArray> ArtworkDiskCache::imageData(QUrl url, CancelToken token)
+QCoro::Task<QByteArray> ArtworkDiskCache::imageData(QUrl url, CancelToken token, HttpRequest::Priority priority)
 {
     const QString key = url.toString(QUrl::FullyEncoded);
     std::unique_ptr<SharedOperation<QByteArray>> &operation = m_fetching[key];
     if (!operation)
         operation = std::make_unique<SharedOperation<QByteArray>>();
     std::shared_ptr<Shared> shared = m_shared;
-    SharedOperation<QByteArray>::Factory makeFetch = [shared, url](CancelToken runToken) {
-        return fetch(shared, url, runToken);
+    SharedOperation<QByteArray>::Factory makeFetch = [shared, url, priority](CancelToken runToken) {
+        return fetch(shared, url, runToken, priority);
     };
     QByteArray bytes;
     std::exception_ptr failure;
@@ -187,7 +206,7 @@ QCoro::Task<QByteArray> ArtworkDiskCache::imageData(QUrl url, CancelToken token)
     co_return bytes;
 }
 
-QCoro::Task<ArtworkPalette> ArtworkDiskCache::palette(QUrl url, CancelToken token)
+QCoro::Task<ArtworkPalette> ArtworkDiskCache::palette(QUrl url, CancelToken token, HttpRequest::Priority priority)
 {
     const QString key = url.toString(QUrl::FullyEncoded);
     if (const auto known = m_palettes.find(key); known != m_palettes.end())
@@ -197,8 +216,8 @@ QCoro::Task<ArtworkPalette> ArtworkDiskCache::palette(QUrl url, CancelToken toke
         operation = std::make_unique<SharedOperation<ArtworkPalette>>();
     std::shared_ptr<Shared> shared = m_shared;
     ArtworkDiskCache *self = this;
-    SharedOperation<ArtworkPalette>::Factory makeLoad = [self, shared, url](CancelToken runToken) {
-        return loadPalette(self, shared, url, runToken);
+    SharedOperation<ArtworkPalette>::Factory makeLoad = [self, shared, url, priority](CancelToken runToken) {
+        return loadPalette(self, shared, url, runToken, priority);
     };
     std::optional<ArtworkPalette> result;
     std::exception_ptr failure;
@@ -218,7 +237,7 @@ QCoro::Task<ArtworkPalette> ArtworkDiskCache::palette(QUrl url, CancelToken toke
 }
 
 QCoro::Task<ArtworkPalette> ArtworkDiskCache::loadPalette(ArtworkDiskCache *self, std::shared_ptr<Shared> shared,
-                                                          QUrl url, CancelToken token)
+                                                          QUrl url, CancelToken token, HttpRequest::Priority priority)
 {
     const QString path = shared->directory + "/" + fileName(url) + ".palette";
     auto read = [path]() -> std::optional<ArtworkPalette> {
@@ -237,7 +256,7 @@ QCoro::Task<ArtworkPalette> ArtworkDiskCache::loadPalette(ArtworkDiskCache *self
 
     if (!shared->alive)
         throw CancellationError();
-    const QByteArray bytes = co_await self->imageData(url, token);
+    const QByteArray bytes = co_await self->imageData(url, token, priority);
     auto sample = [path, bytes] {
         const std::optional<QImage> image = ImageCheck::decode(bytes);
         if (!image)

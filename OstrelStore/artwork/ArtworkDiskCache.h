@@ -16,10 +16,16 @@
 // The system never empties this folder on Linux, so at construction the oldest files (by modification
 // time) beyond maxDiskBytes are deleted, on the worker pool.
 //
+// Priority: a download leaves with the priority of the call that started it (HttpRequest::Priority); a
+// background one (a palette nobody waits on yet, such as a home card's) is sent through the loader's
+// queue of background requests, so it yields to the covers and pages a person opens. A caller that joins
+// a running download or palette gets it at the priority it started with.
+//
 // Threads: used on the main thread. Reading and writing files, checking and decoding images and sampling
 // colours run on the worker pool. Palettes found are kept in memory for the life of the object.
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelPlatform/async/SharedOperation.h"
+#include "OstrelPlatform/http/HttpLoading.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -35,8 +41,6 @@
 #endif
 
 namespace ostrel {
-
-class HttpLoading;
 
 class ArtworkDiskCache {
 public:
@@ -60,10 +64,12 @@ public:
 
     // The image bytes: from the image file, else downloaded (and written when they are an image).
     // Throws ArtworkError::badServerResponse, HttpTransportError, or CancellationError.
-    QCoro::Task<QByteArray> imageData(QUrl url, CancelToken token = {});
+    QCoro::Task<QByteArray> imageData(QUrl url, CancelToken token = {},
+                                      HttpRequest::Priority priority = HttpRequest::Priority::foreground);
     // The palette of the URL's image: remembered, else from the palette file, else sampled and stored.
     // Throws what imageData throws, and ArtworkError::cannotDecodeContent.
-    QCoro::Task<ArtworkPalette> palette(QUrl url, CancelToken token = {});
+    QCoro::Task<ArtworkPalette> palette(QUrl url, CancelToken token = {},
+                                        HttpRequest::Priority priority = HttpRequest::Priority::foreground);
 
     const QString &directory() const { return m_directory; }
     // "<64 lower-case hex digits>.img" from the URL's full text.
@@ -80,10 +86,11 @@ public:
 
 private:
     struct Shared;
-    static QCoro::Task<QByteArray> fetch(std::shared_ptr<Shared> shared, QUrl url, CancelToken token);
+    static QCoro::Task<QByteArray> fetch(std::shared_ptr<Shared> shared, QUrl url, CancelToken token,
+                                         HttpRequest::Priority priority);
     // The body of a sampling run; self is alive while shared->alive holds (checked after each await).
     static QCoro::Task<ArtworkPalette> loadPalette(ArtworkDiskCache *self, std::shared_ptr<Shared> shared, QUrl url,
-                                                   CancelToken token);
+                                                   CancelToken token, HttpRequest::Priority priority);
 
     QString m_directory;
     std::shared_ptr<Shared> m_shared;

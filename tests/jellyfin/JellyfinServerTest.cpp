@@ -587,7 +587,7 @@ TEST(JellyfinParallel, libraryCountsGatherEightFiguresAndPickOneError)
         const bool favourite = request.queryValue("isFavorite") == "true";
         if (request.queryValue("parentId"))
             return Response::json(itemsJSON({}, 5));
-        if (type == "MusicAlbum" && request.queryValue("fields") == "Genres,ProviderIds")
+        if (type == "MusicAlbum" && request.queryValue("fields") == "DateCreated,SortName,Genres,ProviderIds")
             return Response::json(itemsJSON(classifiedAlbums()));
         if (type == "Audio" && favourite)
             return favouriteTracksStatus == 200 ? Response::json(itemsJSON({}, 10))
@@ -688,6 +688,40 @@ TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequest)
     EXPECT_EQ(failureOf(std::move(failing)), ServerError::Kind::unreachable);
     EXPECT_EQ(failureOf(std::move(failingToo)), ServerError::Kind::unreachable);
     EXPECT_EQ(session.requests("GET", "/Items").size(), 6u);
+}
+
+// The library's counts read their compilation, soundtrack and genre figures from the albums page's
+// list: the library opened right after sign-in asks the server for every album once.
+TEST(JellyfinReads, libraryCountsShareTheAlbumListAskedMeanwhile)
+{
+    Session session;
+    session.route("GET", "/Items", [](const FakeJellyfin::Request &request) {
+        if (request.queryValue("limit") == "0")
+            return Response::json(itemsJSON({}, 5));
+        return Response::json(itemsJSON(classifiedAlbums()));
+    });
+    session.route("GET", "/UserViews", Response::json(itemsJSON({})));
+    session.route("GET", "/Artists/AlbumArtists", Response::json(itemsJSON({}, 1)));
+    session.route("GET", "/Artists", Response::json(itemsJSON({}, 1)));
+    auto counts = session.server.libraryCounts();
+    auto page = session.server.albums(AlbumSort::name, std::nullopt);
+    auto compilations = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
+    const LibraryCounts figures = run(std::move(counts));
+    EXPECT_EQ(figures.compilations, 2);
+    EXPECT_EQ(figures.soundtracks, 2);
+    EXPECT_EQ(figures.albums, 5);
+    EXPECT_EQ(run(std::move(page)).size(), 5u);
+    EXPECT_EQ(run(std::move(compilations)).size(), 2u);
+    auto lists = [&] {
+        std::size_t count = 0;
+        for (const FakeJellyfin::Request &request : session.requests("GET", "/Items"))
+            count += request.queryValue("limit") ? 0 : 1;
+        return count;
+    };
+    EXPECT_EQ(lists(), 1u);
+
+    EXPECT_EQ(run(session.server.libraryCounts()).compilations, 2);
+    EXPECT_EQ(lists(), 2u) << "a finished list is asked again";
 }
 
 TEST(JellyfinParallel, genresGroupServerGenresAndCountTheirAlbums)

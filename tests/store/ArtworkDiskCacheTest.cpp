@@ -155,6 +155,8 @@ TEST_F(ArtworkDiskCacheTest, coversThatAreNotWholeSaneImagesAreNeverCached)
         const QUrl url = m_fake.url("/bad");
         auto image = await(cache->imageData(url));
         EXPECT_EQ(artworkErrorOf(*image), c.imageError);
+        auto inBackground = await(makeCache()->imageData(url, {}, HttpRequest::Priority::background));
+        EXPECT_EQ(artworkErrorOf(*inBackground), c.imageError);
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto palette = await(cache->palette(url));
             EXPECT_FALSE(palette->value.has_value());
@@ -191,6 +193,57 @@ TEST_F(ArtworkDiskCacheTest, palettesAreStoredBesideTheImageAndRemembered)
     auto third = makeCache();
     EXPECT_EQ(*await(third->palette(url))->value, *palette->value);
     EXPECT_EQ(files(), (QStringList{stem, stem + ".palette"}));
+}
+
+// A palette nobody waits on yet (a home card's) is downloaded through the loader's background queue: it
+// waits while the loader's background requests are all out, a cover someone opened goes ahead of it,
+// and it arrives, and is cached, once one of them ends.
+TEST_F(ArtworkDiskCacheTest, aBackgroundPaletteWaitsItsTurnBehindOtherBackgroundLoads)
+{
+    FakeJellyfin::Response slow;
+    slow.body = "held answer";
+    slow.contentType = "text/plain";
+    slow.pacing.holdAfter = 1;
+    m_fake.route("GET", "/slow", slow);
+    m_fake.serveFile("/red", pngImage(30, 30, Qt::red), "image/png");
+    m_fake.serveFile("/green", pngImage(30, 30, Qt::green), "image/png");
+    std::vector<std::shared_ptr<Outcome<HttpResponse>>> loads;
+    for (int i = 0; i < HttpLoader::backgroundLimit; ++i) {
+        HttpRequest request;
+        request.url = m_fake.url("/slow");
+        request.priority = HttpRequest::Priority::background;
+        loads.push_back(start(m_loader->send(request, {})));
+    }
+    ASSERT_TRUE(runEventsUntil([&] { return m_fake.heldBodyCount() == std::size_t(HttpLoader::backgroundLimit); }));
+
+    auto cache = makeCache();
+    const QUrl red = m_fake.url("/red");
+    auto waiting = start(cache->palette(red, {}, HttpRequest::Priority::background));
+    auto opened = await(cache->palette(m_fake.url("/green")));
+    ASSERT_TRUE(opened->value.has_value());
+    EXPECT_FALSE(waiting->done);
+    EXPECT_TRUE(m_fake.requests("GET", "/red").empty());
+
+    m_fake.releaseHeldBodies();
+    ASSERT_TRUE(finishes(waiting));
+    ASSERT_TRUE(waiting->value.has_value());
+    EXPECT_EQ(waiting->value->colours.front(), (ArtworkPalette::Colour{1, 0, 0}));
+    EXPECT_TRUE(files().contains(ArtworkDiskCache::fileName(red)));
+    for (const auto &load : loads)
+        EXPECT_TRUE(finishes(load));
+}
+
+// A background download past the size limit fails like a streamed one, and is not cached.
+TEST_F(ArtworkDiskCacheTest, aBackgroundDownloadPastTheLimitIsABadAnswer)
+{
+    FakeJellyfin::Response huge;
+    huge.body.assign(std::size_t(ArtworkDiskCache::maxImageBytes) + 1, 'x');
+    huge.contentType = "image/jpeg";
+    m_fake.route("GET", "/huge", huge);
+    auto cache = makeCache();
+    auto image = await(cache->imageData(m_fake.url("/huge"), {}, HttpRequest::Priority::background));
+    EXPECT_EQ(artworkErrorOf(*image), ArtworkError::Kind::badServerResponse);
+    EXPECT_TRUE(files().isEmpty());
 }
 
 // Operations of ended fetches and palettes are forgotten, whatever way they ended; one that still has

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace ostrel {
 
@@ -93,7 +94,7 @@ void LibraryModel::reloadIfNeeded()
 
 QCoro::Task<void> LibraryModel::loadIfNeeded(CancelToken token)
 {
-    if (!m_counts)
+    if (!m_counts && m_loadsOut == 0)
         co_await load(std::move(token));
 }
 
@@ -102,6 +103,12 @@ QCoro::Task<void> LibraryModel::load(CancelToken token)
     const int64_t generation = ++m_generation;
     const int64_t startMark = m_applied;
     QPointer<LibraryModel> self(this);
+    ++m_loadsOut;
+    // The scope ends its loads before the model's fields go (m_tasks is the last).
+    const auto out = qScopeGuard([self] {
+        if (self)
+            --self->m_loadsOut;
+    });
     const std::shared_ptr<MusicServer> server = m_context.server;
     LibraryCounts answer;
     std::optional<ServerError> failure;

@@ -14,7 +14,8 @@
 // applies while its number is above applied and the token is not cancelled (applied, counts, ready).
 // An error under the same guard is reported to onServerError and, while no counts were ever shown and
 // no other load applied meanwhile, sets unreachable or failed; shown counts and their state stay.
-// loadIfNeeded(token) loads only while no counts are held.
+// loadIfNeeded(token) loads only while no counts are held and no load is out (the window shown and the
+// library opened at once ask for the counts once).
 //
 // countLabel(category): the sidebar's number in the locale's integer format: with downloaded only on,
 // the number of items the section's list shows (artists, albums, compilations, soundtracks, playlists)
@@ -132,6 +133,7 @@ private:
     LoadState m_state = LoadState::loading;
     int64_t m_generation = 0;
     int64_t m_applied = 0;
+    int m_loadsOut = 0;
     int64_t m_revision = 0;
 
     DownloadedOnly m_downloadedOnly;

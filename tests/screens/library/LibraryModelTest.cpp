@@ -51,6 +51,33 @@ TEST_F(LibraryModelTest, theNewerOfTwoAnswersArrivingInReverseOrderWins)
     EXPECT_EQ(model->state(), LoadState::ready);
 }
 
+// The window shown and the library opened right after ask for the counts while the first answer is on
+// its way: one request (each costs the server a list of every album), and a failed one is asked again.
+TEST_F(LibraryModelTest, countsAskedWhileALoadIsOutAreAskedOnce)
+{
+    server->hold("libraryCounts");
+    server->answer("libraryCounts", counts(7));
+    start(model->loadIfNeeded());
+    start(model->loadIfNeeded());
+    ASSERT_TRUE(finished(1));
+    EXPECT_EQ(server->callCount("libraryCounts"), 1u);
+    server->release("libraryCounts");
+    ASSERT_TRUE(finished(2));
+    EXPECT_EQ(model->countLabel(LibraryCategory::albums), "7");
+    start(model->loadIfNeeded());
+    ASSERT_TRUE(finished(3));
+    EXPECT_EQ(server->callCount("libraryCounts"), 1u);
+
+    std::unique_ptr<LibraryModel> failing =
+        std::make_unique<LibraryModel>(context, std::make_shared<MemorySettingsStore>());
+    server->fail("libraryCounts", ServerError::unreachable());
+    start(failing->loadIfNeeded());
+    ASSERT_TRUE(finished(4));
+    start(failing->loadIfNeeded());
+    ASSERT_TRUE(finished(5));
+    EXPECT_EQ(server->callCount("libraryCounts"), 3u) << "a failed load leaves the next one free to ask";
+}
+
 TEST_F(LibraryModelTest, anUnreachableFirstLoadShowsItsStateUntilALoadSucceeds)
 {
     server->fail("libraryCounts", ServerError::unreachable());
