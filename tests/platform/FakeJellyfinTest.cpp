@@ -42,7 +42,7 @@ TEST(FakeJellyfin, answersAScriptedRouteAndLogsTheRequest)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(result->body, R"({"Items":[]})");
-    EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(result->get_header_value("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(result->get_header_value("X-Answer"), "scripted");
 
     const auto logged = server.requests("GET", "/Items");

@@ -259,7 +259,7 @@ TEST(HttpLoader, statusHeadersAndBodyComeBackAndErrorStatusesAreResponses)
     auto answer = QCoro::waitFor(loader.send(get(fake.url("/Items")), {}));
     EXPECT_EQ(answer.header("x-server-note"), QByteArray("first"));
     EXPECT_EQ(answer.header("ETAG"), QByteArray("\"abc\""));
-    EXPECT_EQ(answer.header("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(answer.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
     EXPECT_FALSE(answer.header("X-Absent").has_value());
 
     const auto logged = fake.requests("GET", "/Items");

@@ -91,7 +91,9 @@ public:
         int status = 200;
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
-        std::string contentType = "application/json";
+        // As Jellyfin types its answers. cpp-httplib compresses a body typed exactly "application/json"
+        // at Brotli's highest quality when the client accepts it, which takes seconds for a large list.
+        std::string contentType = "application/json; charset=utf-8";
         // How long the fake waits before answering (the request is logged at once).
         std::chrono::milliseconds delay{0};
         BodyPacing pacing;
