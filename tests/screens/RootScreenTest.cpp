@@ -136,7 +136,9 @@ protected:
 
     void setSignedIn(bool signedIn, QObject *session)
     {
-        root->setProperty("session", QVariant::fromValue(session));
+        // No session: a null of the property's own type (a null QObject pointer does not convert).
+        root->setProperty("session",
+                          session ? QVariant::fromValue(session) : QVariant::fromValue<SessionModel *>(nullptr));
         store.signedIn = signedIn;
         Q_EMIT store.accountChanged();
         settle();
