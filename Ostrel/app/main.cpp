@@ -143,6 +143,10 @@ QCoro::Task<void> start(Application *application)
     application->engine = std::make_unique<QQmlApplicationEngine>();
     QQmlApplicationEngine &engine = *application->engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Qt.quit() and Qt.exit() (Ctrl+Q, the Quit item) end the event loop: the engine connects them only
+    // for what it loads itself, and the window is made from a component here.
+    QObject::connect(&engine, &QQmlEngine::quit, qGuiApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&engine, &QQmlEngine::exit, qGuiApp, &QCoreApplication::exit, Qt::QueuedConnection);
     auto *windowComponent = new QQmlComponent(&engine, QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")),
                                               QQmlComponent::Asynchronous, &engine);
 
