@@ -147,8 +147,9 @@ QCoro::Task<void> start(Application *application)
     // for what it loads itself, and the window is made from a component here.
     QObject::connect(&engine, &QQmlEngine::quit, qGuiApp, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&engine, &QQmlEngine::exit, qGuiApp, &QCoreApplication::exit, Qt::QueuedConnection);
-    auto *windowComponent = new QQmlComponent(&engine, QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")),
-                                              QQmlComponent::Asynchronous, &engine);
+    // Gone when the application ends before the window's QML was compiled (the engine goes first).
+    QPointer<QQmlComponent> windowComponent = new QQmlComponent(
+        &engine, QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")), QQmlComponent::Asynchronous, &engine);
 
     const std::string deviceName = (co_await ostrel::computerName()).toStdString();
     ostrel::AppModel::Options options;
@@ -201,8 +202,10 @@ QCoro::Task<void> start(Application *application)
     // built, and Qt keeps the first one it hands out; a password field's must be ours (it shows no text).
     ostrel::installPasswordFieldAccessibility();
     ostrel::installControlStateAccessibility();
-    while (windowComponent->isLoading())
-        co_await qCoro(windowComponent, &QQmlComponent::statusChanged);
+    while (windowComponent && windowComponent->isLoading())
+        co_await qCoro(windowComponent.data(), &QQmlComponent::statusChanged);
+    if (!windowComponent)
+        co_return;
     if (!windowComponent->isReady()) {
         failWindow(windowComponent->errorString());
         co_return;
