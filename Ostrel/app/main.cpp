@@ -16,8 +16,8 @@
 // The window's QML compiles on the engine's loader thread while the computer's name is asked, the
 // composition root is made and the keyring is read; the window is made as soon as it is compiled, and
 // shows its ground until the keyring was read. The session's screens are built once the window's first
-// frame is on screen (or after firstFrameWait without one), so the window appears before them; they
-// compile on the loader thread meanwhile.
+// frame has gone to the renderer (or after firstFrameWait without one), so the window appears before
+// them.
 //
 // The window's content is the window root (Ostrel.Screens' RootScreen) over the composition root's
 // account store and session, with the window's one sign-in model: its clients come from
@@ -124,7 +124,7 @@ void failWindow(const QString &why)
 constexpr int firstFrameWait = 500;
 
 // Lets the window root build the session's screens (Main.qml's firstFrameShown) once the first frame
-// was swapped, or after firstFrameWait.
+// has gone to the renderer (it draws it while they are built), or after firstFrameWait.
 void showSessionAfterFirstFrame(QQuickWindow *window)
 {
     auto *once = new QObject(window);
@@ -133,8 +133,8 @@ void showSessionAfterFirstFrame(QQuickWindow *window)
             window->setProperty("firstFrameShown", true);
         once->deleteLater();
     };
-    // frameSwapped comes from the render thread: queued to this one.
-    QObject::connect(window, &QQuickWindow::frameSwapped, once, allow, Qt::QueuedConnection);
+    // afterSynchronizing comes from the render thread: queued to this one.
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, once, allow, Qt::QueuedConnection);
     QTimer::singleShot(firstFrameWait, once, allow);
 }
 
@@ -221,9 +221,6 @@ QCoro::Task<void> start(Application *application)
         co_return;
     }
     showSessionAfterFirstFrame(application->window);
-    // The session's screens compile on the loader thread while the first frame is drawn.
-    new QQmlComponent(&engine, QUrl(QStringLiteral("qrc:/Ostrel/Screens/session/SessionTabs.qml")),
-                      QQmlComponent::Asynchronous, &engine);
     co_await std::move(loading);
 }
 

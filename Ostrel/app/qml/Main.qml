@@ -12,7 +12,8 @@ ApplicationWindow {
     required property QtObject appModel
     required property QtObject updates
     required property SignInModel signIn
-    // Set by the entry point once the first frame is on screen: the session's screens are built after it.
+    // Set by the entry point once the first frame has gone to the renderer: the session's screens are built
+    // after it.
     property bool firstFrameShown: false
 
     title: "Ostrel"
