@@ -273,20 +273,25 @@ TEST_F(RootScreenTest, theGroundShowsUntilTheAccountIsKnownAndTheSessionsScreens
     EXPECT_TRUE(shown(QAccessible::StaticText, findServer));
 }
 
-// A root made with its session already there (the keyring was read before the window was made) builds
-// that session's screens once, whatever order its properties are set in.
-TEST_F(RootScreenTest, aSessionPresentAtTheStartIsShownOnce)
+// A root made with its session already there (the keyring was read before the window was made), its
+// screens held back until the first frame: they are built once, when allowed, for that session.
+TEST_F(RootScreenTest, aSessionPresentAtTheStartIsShownOnceAllowed)
 {
     store.signedIn = true;
     engine.rootContext()->setContextProperty(QStringLiteral("testSession"), session.model.get());
     makeRoot(QStringLiteral("RootScreen { width: 800; height: 760; store: testStore; signIn: testModel; "
-                            "session: testSession }"));
+                            "session: testSession; sessionShows: false }"));
+    EXPECT_FALSE(sessionScreens());
+    EXPECT_FALSE(shown(QAccessible::StaticText, QStringLiteral("Find your Jellyfin server")));
+    root->setProperty("sessionShows", true);
+    settle();
     QQuickItem *screens = sessionScreens();
     ASSERT_TRUE(screens);
     EXPECT_EQ(screens->property("session").value<QObject *>(), session.model.get());
     EXPECT_TRUE(shown(QAccessible::Heading, QStringLiteral("Music")));
+    root->setProperty("sessionShows", true);
+    settle();
     EXPECT_EQ(sessionScreens(), screens);
-    EXPECT_FALSE(shown(QAccessible::StaticText, QStringLiteral("Find your Jellyfin server")));
 }
 
 TEST_F(RootScreenTest, signingOutRestartsSignInWithTheLastServerAddress)
