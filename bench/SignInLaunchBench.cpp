@@ -1,7 +1,8 @@
-// The waits a person sees first, on the real application against the fake Jellyfin on 127.0.0.1: from
-// launch to the sign-in screen shown; from pressing "Sign In" to the session's home page shown; signed
-// in, from launch to the window (`windowMs`) and to the home page's newest albums shown from what the
-// last launch stored. And the memory the application holds with the Albums page of 20 000 albums shown
+// The waits a person sees first, on the real application against the fake Jellyfin on 127.0.0.1: signed
+// out, from launch to the window (`windowMs`) and to the sign-in screen shown; from pressing "Sign In" to
+// the session's home page shown; signed in, from launch to the window (`windowMs`) and to the home
+// page's newest albums shown from what the last launch stored, with the server up and with it gone. The
+// time is the launches' mean; the counters are their medians (`windowMs`, `signInMs`, `homeMs`). And the memory the application holds with the Albums page of 20 000 albums shown
 // (`residentMB`, with every cover on the first screen drawn).
 // "Shown" is when the control appears in the accessibility tree, looked for every 50 ms, so each figure
 // includes up to one such step (looking more often slows the application: each look asks it for its
@@ -19,11 +20,13 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace ostrel::test;
 
@@ -48,6 +51,16 @@ QString appBinary()
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The median of the launches' times, in ms (the machine is shared: one slow launch moves a mean).
+double medianMs(std::vector<double> seconds)
+{
+    if (seconds.empty())
+        return 0;
+    std::sort(seconds.begin(), seconds.end());
+    const size_t middle = seconds.size() / 2;
+    return 1000 * (seconds.size() % 2 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2);
 }
 
 // Stops the benchmark with the reason when a step fails; true when it succeeded.
@@ -157,20 +170,26 @@ void launchToSignInScreen(benchmark::State &state)
     ScreenDriver screen;
     if (!startDriver(state, screen))
         return;
+    std::vector<double> window, shown;
     for (auto _ : state) {
         if (!step(state, forgetStoredAccount()))
             break;
         AppOnDisplay app(appBinary()); // a home of its own: a first launch
         const Clock::time_point start = Clock::now();
-        if (!step(state, app.launch()) || !step(state, screen.attach(app.processId())) ||
-            !step(state, screen.find(addressTitle)))
+        if (!step(state, app.launch()) || !step(state, screen.attach(app.processId())))
             break;
-        state.SetIterationTime(secondsSince(start));
+        window.push_back(secondsSince(start));
+        if (!step(state, screen.find(addressTitle)))
+            break;
+        shown.push_back(secondsSince(start));
+        state.SetIterationTime(shown.back());
         if (!step(state, app.quit()))
             break;
     }
+    state.counters["windowMs"] = medianMs(window);
+    state.counters["signInMs"] = medianMs(shown);
 }
-BENCHMARK(launchToSignInScreen)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(launchToSignInScreen)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void signInToSessionRoot(benchmark::State &state)
 {
@@ -204,39 +223,45 @@ void signInToSessionRoot(benchmark::State &state)
 BENCHMARK(signInToSessionRoot)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Signed in (a first launch signs in and leaves the home page stored), each launch to the window and to
-// the newest albums of the home page shown.
+// the newest albums of the home page shown. Offline (the argument is 1): the server is gone before the
+// launches, so the home page shows only what the last launch stored.
 void signedInLaunchToHome(benchmark::State &state)
 {
-    SignInServer server;
-    serveLibrary(server, 40);
+    const bool offline = state.range(0) != 0;
+    auto server = std::make_unique<SignInServer>();
+    serveLibrary(*server, 40);
     ScreenDriver screen;
     if (!startDriver(state, screen) || !step(state, forgetStoredAccount()))
         return;
     AppOnDisplay app(appBinary());
     const bool signedIn = step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
-                          step(state, screen.signInByPassword(server.address().toStdString(), SignInServer::userName,
+                          step(state, screen.signInByPassword(server->address().toStdString(), SignInServer::userName,
                                                               SignInServer::password)) &&
                           step(state, screen.find(newestAlbum));
     // What the home page keeps is stored as its loads end.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (!signedIn || !step(state, app.quit()))
         return;
-    double windowSeconds = 0;
+    if (offline)
+        server.reset();
+    std::vector<double> window, home;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         if (!step(state, app.launch()) || !step(state, screen.attach(app.processId())))
             break;
-        windowSeconds += secondsSince(start);
+        window.push_back(secondsSince(start));
         if (!step(state, screen.find(newestAlbum)))
             break;
-        state.SetIterationTime(secondsSince(start));
+        home.push_back(secondsSince(start));
+        state.SetIterationTime(home.back());
         if (!step(state, app.quit()))
             break;
     }
-    state.counters["windowMs"] = 1000 * windowSeconds / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["windowMs"] = medianMs(window);
+    state.counters["homeMs"] = medianMs(home);
     step(state, forgetStoredAccount());
 }
-BENCHMARK(signedInLaunchToHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(signedInLaunchToHome)->Arg(0)->Arg(1)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // Signed in to a library of 20 000 albums, the Albums page shown: the application's resident memory once
 // the page has settled. The time is from the click to the page's first album shown.

@@ -13,6 +13,12 @@
 // to start when a font the window is drawn with is missing, saying which package to install, and stops
 // with status 1 when the offline index cannot be created at all.
 //
+// The window's QML compiles on the engine's loader thread while the computer's name is asked, the
+// composition root is made and the keyring is read; the window is made as soon as it is compiled, and
+// shows its ground until the keyring was read. The session's screens are built once the window's first
+// frame has gone to the renderer (or after firstFrameWait without one), so the window appears before
+// them.
+//
 // The window's content is the window root (Ostrel.Screens' RootScreen) over the composition root's
 // account store and session, with the window's one sign-in model: its clients come from
 // AppModel::makeSignInService, its signed-in account goes to the account store, and it starts with
@@ -30,9 +36,11 @@
 #include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/FontCheck.h"
 
+#include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -89,6 +97,7 @@ struct Application {
     std::unique_ptr<ostrel::SignInModel> signIn; // the window's; goes before the model
     std::unique_ptr<ostrel::DirectUpdates> updates;
     std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<QObject> root; // the window; goes before the engine
     QPointer<QQuickWindow> window;
 
     void raiseWindow()
@@ -101,8 +110,47 @@ struct Application {
     }
 };
 
+// Prints why the window could not be made and ends the event loop with status 1 (posted: the loop may
+// not run yet).
+void failWindow(const QString &why)
+{
+    std::fprintf(stderr, "ostrel: the window could not be made: %s\n", qPrintable(why));
+    QMetaObject::invokeMethod(
+        qGuiApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
+// How long the session's screens wait for the window's first frame at most (a window that is not
+// exposed draws none).
+constexpr int firstFrameWait = 500;
+
+// Lets the window root build the session's screens (Main.qml's firstFrameShown) once the first frame
+// has gone to the renderer (it draws it while they are built), or after firstFrameWait.
+void showSessionAfterFirstFrame(QQuickWindow *window)
+{
+    auto *once = new QObject(window);
+    const auto allow = [window, once] {
+        if (!window->property("firstFrameShown").toBool())
+            window->setProperty("firstFrameShown", true);
+        once->deleteLater();
+    };
+    // afterSynchronizing comes from the render thread: queued to this one.
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, once, allow, Qt::QueuedConnection);
+    QTimer::singleShot(firstFrameWait, once, allow);
+}
+
 QCoro::Task<void> start(Application *application)
 {
+    application->engine = std::make_unique<QQmlApplicationEngine>();
+    QQmlApplicationEngine &engine = *application->engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    // Qt.quit() and Qt.exit() (Ctrl+Q, the Quit item) end the event loop: the engine connects them only
+    // for what it loads itself, and the window is made from a component here.
+    QObject::connect(&engine, &QQmlEngine::quit, qGuiApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&engine, &QQmlEngine::exit, qGuiApp, &QCoreApplication::exit, Qt::QueuedConnection);
+    // Gone when the application ends before the window's QML was compiled (the engine goes first).
+    QPointer<QQmlComponent> windowComponent = new QQmlComponent(
+        &engine, QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")), QQmlComponent::Asynchronous, &engine);
+
     const std::string deviceName = (co_await ostrel::computerName()).toStdString();
     ostrel::AppModel::Options options;
     options.keychainService = ostrel::KeychainCredentialStore::applicationService();
@@ -123,6 +171,8 @@ QCoro::Task<void> start(Application *application)
         co_return;
     }
     ostrel::AppModel *model = application->model.get();
+    // The keyring is read while the window's QML compiles.
+    QCoro::Task<void> loading = model->load();
     if (ostrel::DBusCommands *commands = application->commands.get()) {
         QObject::connect(model, &ostrel::AppModel::shortcutParametersChanged, commands,
                          &ostrel::DBusCommands::refreshShortcutParameters);
@@ -148,25 +198,30 @@ QCoro::Task<void> start(Application *application)
             QCoreApplication::quit();
     });
 
-    application->engine = std::make_unique<QQmlApplicationEngine>();
-    QQmlApplicationEngine &engine = *application->engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, qGuiApp, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.setInitialProperties({
-        {QStringLiteral("appModel"), QVariant::fromValue<QObject *>(model)},
-        {QStringLiteral("updates"), QVariant::fromValue<QObject *>(application->updates.get())},
-        {QStringLiteral("signIn"), QVariant::fromValue<QObject *>(application->signIn.get())},
-    });
     // Before the window is built: a screen reader asks for the fields' interfaces while it is being
     // built, and Qt keeps the first one it hands out; a password field's must be ours (it shows no text).
     ostrel::installPasswordFieldAccessibility();
     ostrel::installControlStateAccessibility();
-    engine.load(QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")));
-    if (!engine.rootObjects().isEmpty())
-        application->window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    co_await model->load();
+    while (windowComponent && windowComponent->isLoading())
+        co_await qCoro(windowComponent.data(), &QQmlComponent::statusChanged);
+    if (!windowComponent)
+        co_return;
+    if (!windowComponent->isReady()) {
+        failWindow(windowComponent->errorString());
+        co_return;
+    }
+    application->root.reset(windowComponent->createWithInitialProperties({
+        {QStringLiteral("appModel"), QVariant::fromValue<QObject *>(model)},
+        {QStringLiteral("updates"), QVariant::fromValue<QObject *>(application->updates.get())},
+        {QStringLiteral("signIn"), QVariant::fromValue<QObject *>(application->signIn.get())},
+    }));
+    application->window = qobject_cast<QQuickWindow *>(application->root.get());
+    if (!application->window) {
+        failWindow(windowComponent->errorString());
+        co_return;
+    }
+    showSessionAfterFirstFrame(application->window);
+    co_await std::move(loading);
 }
 
 // Large blocks (answer bodies, decoded lists, images) are mapped on their own and go back to the
@@ -219,6 +274,7 @@ int main(int argc, char *argv[])
     QCoro::Task<void> starting = start(&application);
     const int status = QGuiApplication::exec();
     // The window goes first, then the session (its teardown), then what outlives accounts.
+    application.root.reset();
     application.engine.reset();
     application.signIn.reset();
     application.model.reset();

@@ -21,6 +21,12 @@ FocusScope {
     property SessionModel session: null
     required property SignInModel signIn
     property bool splashPlays: false
+    // Whether the account store has been read: until then the window shows its ground only (neither
+    // the sign-in flow to someone signed in nor anything else).
+    property bool accountKnown: true
+    // Whether the session's screens may be built: the window holds them back until its first frame is
+    // shown, so it appears at once and the session's screens follow.
+    property bool sessionShows: true
 
     readonly property bool signedOut: !store.signedIn
     readonly property bool dark: OstrelEnvironment.scheme === OstrelScheme.dark
@@ -46,16 +52,34 @@ FocusScope {
         palette: root.session ? root.session.wash.palette : null
         muted: true
     }
+    // The session's screens are made by URL, so the window's own QML does not include them: the first
+    // frame shows the ground (signed out, the sign-in flow; signed in, the wash) and they are built once
+    // `sessionShows` allows. Made once per session: the screens of another session are made anew.
     Loader {
+        id: sessionLoader
         objectName: "sessionLoader"
         anchors.fill: parent
-        active: !root.signedOut && root.session !== null
-        focus: active
-        sourceComponent: SessionTabs {
-            session: root.session
-            focus: true
-            Component.onCompleted: root.firstScreenMounted = true
+        focus: item !== null
+        // The session whose screens are wanted now, and the one whose screens were asked for last (null
+        // once that session is gone).
+        readonly property SessionModel wanted: root.signedOut || !root.sessionShows ? null : root.session
+        property SessionModel made: null
+        property bool complete: false
+
+        function follow() {
+            if (!complete || (wanted !== null && made === wanted && status !== Loader.Null))
+                return;
+            made = wanted;
+            source = ""; // the last session's screens go first
+            if (wanted)
+                setSource(Qt.resolvedUrl("../session/SessionTabs.qml"), {session: wanted, focus: true});
         }
+        onWantedChanged: follow()
+        Component.onCompleted: {
+            complete = true;
+            follow();
+        }
+        onLoaded: root.firstScreenMounted = true
     }
 
     // Signed out: the sign-in flow on the brand ground.
@@ -69,7 +93,7 @@ FocusScope {
         id: signInLoader
         objectName: "signInLoader"
         anchors.fill: parent
-        active: root.signedOut
+        active: root.signedOut && root.accountKnown
         focus: active
         sourceComponent: SignInScreen {
             signIn: root.signIn

@@ -3,7 +3,8 @@
 // settings tab with the user and "Sign Out"), the wash alone while the session is still missing, and
 // signing out restarting the window's one sign-in model at the address step with the last server
 // address and empty credentials; and the signed-in shell's rail flag, type-to-select pause and search
-// requests.
+// requests. The window's start: nothing but the ground until the account is known, and the session's
+// screens only once they may be built, made once per session however the session arrives.
 #include "OstrelScreens/signin/SignInModel.h"
 // moc reads this file as C++17 and cannot parse the codec's concepts; it needs none of these.
 #ifndef Q_MOC_RUN
@@ -90,18 +91,32 @@ protected:
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.rootContext()->setContextProperty(QStringLiteral("testModel"), model.get());
         engine.rootContext()->setContextProperty(QStringLiteral("testStore"), &store);
-        QQmlComponent component(&engine);
-        component.setData(R"(import QtQuick
-import Ostrel.Screens
-RootScreen { width: 800; height: 760; store: testStore; signIn: testModel })",
-                          QUrl::fromLocalFile(QDir::current().filePath(QStringLiteral("RootScreenTest.qml"))));
-        root.reset(qobject_cast<QQuickItem *>(component.create()));
-        ASSERT_TRUE(root) << component.errorString().toStdString();
+        makeRoot(QStringLiteral("RootScreen { width: 800; height: 760; store: testStore; signIn: testModel }"));
         window.resize(800, 760);
-        root->setParentItem(window.contentItem());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         settle();
+    }
+
+    // Makes the window's root anew from `declaration` (RootScreen with its properties).
+    void makeRoot(const QString &declaration)
+    {
+        root.reset();
+        settle();
+        QQmlComponent component(&engine);
+        component.setData(("import QtQuick\nimport Ostrel.Screens\n" + declaration).toUtf8(),
+                          QUrl::fromLocalFile(QDir::current().filePath(QStringLiteral("RootScreenTest.qml"))));
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        root->setParentItem(window.contentItem());
+        settle();
+    }
+
+    // The session's screens the root holds now (null: none).
+    QQuickItem *sessionScreens() const
+    {
+        auto *loader = root->findChild<QQuickItem *>(QStringLiteral("sessionLoader"));
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     }
 
     void TearDown() override
@@ -121,7 +136,9 @@ RootScreen { width: 800; height: 760; store: testStore; signIn: testModel })",
 
     void setSignedIn(bool signedIn, QObject *session)
     {
-        root->setProperty("session", QVariant::fromValue(session));
+        // No session: a null of the property's own type (a null QObject pointer does not convert).
+        root->setProperty("session",
+                          session ? QVariant::fromValue(session) : QVariant::fromValue<SessionModel *>(nullptr));
         store.signedIn = signedIn;
         Q_EMIT store.accountChanged();
         settle();
@@ -213,6 +230,68 @@ TEST_F(RootScreenTest, theShellKeepsTheRailFlagPausesTypeToSelectAndFocusesSearc
         QQuickItem *focused = window.activeFocusItem();
         EXPECT_TRUE(focused && sidebar->isAncestorOf(focused)) << "the sidebar's search field holds the keyboard";
     }
+}
+
+// Until the account store has been read the window shows its ground: no sign-in flow for someone who
+// turns out to be signed in. The session's screens wait until they may be built (the window's first
+// frame), then are made once for their session, and anew for another one.
+TEST_F(RootScreenTest, theGroundShowsUntilTheAccountIsKnownAndTheSessionsScreensWaitUntilAllowed)
+{
+    const QString findServer = QStringLiteral("Find your Jellyfin server");
+    makeRoot(QStringLiteral("RootScreen { width: 800; height: 760; store: testStore; signIn: testModel; "
+                            "accountKnown: false; sessionShows: false }"));
+    EXPECT_FALSE(root->findChild<QQuickItem *>(QStringLiteral("signInLoader"))->property("item").value<QObject *>())
+        << "the sign-in flow is not built before the account is known";
+    root->setProperty("accountKnown", true);
+    EXPECT_TRUE(shown(QAccessible::StaticText, findServer));
+
+    setSignedIn(true, session.model.get());
+    EXPECT_FALSE(shown(QAccessible::StaticText, findServer));
+    EXPECT_FALSE(sessionScreens()) << "held back until the window may show them";
+    EXPECT_TRUE(root->findChild<QQuickItem *>(QStringLiteral("wash"))->isVisible());
+
+    root->setProperty("sessionShows", true);
+    settle();
+    QQuickItem *screens = sessionScreens();
+    ASSERT_TRUE(screens);
+    EXPECT_EQ(screens->property("session").value<QObject *>(), session.model.get());
+    EXPECT_TRUE(shown(QAccessible::Heading, QStringLiteral("Music")));
+
+    Q_EMIT store.accountChanged(); // the same account again
+    root->setProperty("session", QVariant::fromValue<QObject *>(session.model.get()));
+    settle();
+    EXPECT_EQ(sessionScreens(), screens) << "the same session keeps its screens";
+
+    StandInSession other;
+    setSignedIn(true, nullptr);
+    EXPECT_FALSE(sessionScreens());
+    setSignedIn(true, other.model.get());
+    ASSERT_TRUE(sessionScreens());
+    EXPECT_EQ(sessionScreens()->property("session").value<QObject *>(), other.model.get());
+    setSignedIn(false, nullptr);
+    EXPECT_FALSE(sessionScreens());
+    EXPECT_TRUE(shown(QAccessible::StaticText, findServer));
+}
+
+// A root made with its session already there (the keyring was read before the window was made), its
+// screens held back until the first frame: they are built once, when allowed, for that session.
+TEST_F(RootScreenTest, aSessionPresentAtTheStartIsShownOnceAllowed)
+{
+    store.signedIn = true;
+    engine.rootContext()->setContextProperty(QStringLiteral("testSession"), session.model.get());
+    makeRoot(QStringLiteral("RootScreen { width: 800; height: 760; store: testStore; signIn: testModel; "
+                            "session: testSession; sessionShows: false }"));
+    EXPECT_FALSE(sessionScreens());
+    EXPECT_FALSE(shown(QAccessible::StaticText, QStringLiteral("Find your Jellyfin server")));
+    root->setProperty("sessionShows", true);
+    settle();
+    QQuickItem *screens = sessionScreens();
+    ASSERT_TRUE(screens);
+    EXPECT_EQ(screens->property("session").value<QObject *>(), session.model.get());
+    EXPECT_TRUE(shown(QAccessible::Heading, QStringLiteral("Music")));
+    root->setProperty("sessionShows", true);
+    settle();
+    EXPECT_EQ(sessionScreens(), screens);
 }
 
 TEST_F(RootScreenTest, signingOutRestartsSignInWithTheLastServerAddress)

@@ -12,6 +12,9 @@ ApplicationWindow {
     required property QtObject appModel
     required property QtObject updates
     required property SignInModel signIn
+    // Set by the entry point once the first frame has gone to the renderer: the session's screens are built
+    // after it.
+    property bool firstFrameShown: false
 
     title: "Ostrel"
     width: 1100
@@ -246,7 +249,9 @@ ApplicationWindow {
         visible: window.appModel.loaded
         focus: true
         store: window.appModel.store
+        accountKnown: window.appModel.loaded
         session: window.appModel.session
+        sessionShows: window.firstFrameShown
         signIn: window.signIn
         splashPlays: window.appModel.splashPlays
         // Every cover inside loads through the signed-in session's artwork images.
