@@ -90,7 +90,7 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         track.artist = artist.name;
         track.primaryArtist = artist.name;
         track.artistID = galleryID(artist.id);
-        track.artwork = album.artwork;
+        track.artwork = album.artwork();
         track.playCount = 60 - index;
         track.year = album.year;
         track.genres = std::vector<std::string>{artist.genre};
