@@ -35,9 +35,10 @@ struct Album {
 
     friend bool operator==(const Album &a, const Album &b);
 
-private:
+    // The cover as held, read and written through the functions above (public so that an album stays
+    // an aggregate, made as Album{id, title, …}): its tag, and the item whose image it is when that is
+    // not the album (set only then).
     std::optional<std::string> m_artworkTag{};
-    // The item whose image the cover is, when not the album (set only then).
     std::shared_ptr<const ItemID> m_artworkItem{};
 };
 
