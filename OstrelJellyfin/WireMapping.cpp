@@ -156,7 +156,7 @@ std::optional<Album> makeAlbum(const Wire::Item &item)
     if (firstAlbumArtist && hasText(firstAlbumArtist->id))
         album.artistID = ItemID::jellyfin(*firstAlbumArtist->id);
     album.year = item.productionYear;
-    album.artwork = primaryImage(item);
+    album.setArtwork(primaryImage(item));
     album.dateAdded = parseServerDate(item.dateCreated);
     album.sortName = presentText(item.sortName);
     album.isFavourite = favouriteMark(item);

@@ -69,7 +69,7 @@ const std::vector<Album> &libraryAlbums()
                           std::to_string(i);
             album.artist = std::string("Artist ") + words[(i / 10) % wordCount];
             album.year = 1960 + i % 60;
-            album.artwork = Artwork{album.id, "tag-" + std::to_string(i)};
+            album.setArtwork(Artwork{album.id, "tag-" + std::to_string(i)});
             list.push_back(std::move(album));
         }
         return list;

@@ -2,8 +2,10 @@
 // out, from launch to the window (`windowMs`) and to the sign-in screen shown; from pressing "Sign In" to
 // the session's home page shown; signed in, from launch to the window (`windowMs`) and to the home
 // page's newest albums shown from what the last launch stored, with the server up and with it gone. The
-// time is the launches' mean; the counters are their medians (`windowMs`, `signInMs`, `homeMs`). And the memory the application holds with the Albums page of 20 000 albums shown
-// (`residentMB`, with every cover on the first screen drawn).
+// time is the launches' mean; the counters are their medians (`windowMs`, `signInMs`, `homeMs`). And the
+// memory the application holds with the Albums page of 20 000 albums shown (`residentMB`, with every
+// cover on the first screen drawn; `anonymousMB` its anonymous part, and `softwareGLLibrariesMB` what
+// the virtual display's software OpenGL libraries take of it).
 // "Shown" is when the control appears in the accessibility tree, looked for every 50 ms, so each figure
 // includes up to one such step (looking more often slows the application: each look asks it for its
 // tree). It needs what the end-to-end tests need: an X display, a session bus with the AT-SPI bus and a
@@ -152,16 +154,38 @@ void serveLibrary(SignInServer &server, int albumCount)
     });
 }
 
-// The resident memory of a process, in MB (0 when it cannot be read).
-double residentMegabytes(qint64 processId)
+// The resident memory of a process, in MB (0 when it cannot be read): all of it, its anonymous part
+// (heaps, thread arenas, the renderer's buffers) and the part in the software OpenGL rasteriser's own
+// libraries (LLVM and the Mesa driver, which a display with a graphics card does not load).
+struct Resident {
+    double totalMB = 0;
+    double anonymousMB = 0;
+    double softwareGLLibrariesMB = 0;
+};
+
+Resident residentMegabytes(qint64 processId)
 {
+    Resident resident;
     QFile status(QStringLiteral("/proc/%1/status").arg(processId));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                resident.totalMB = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            else if (line.startsWith("RssAnon:"))
+                resident.anonymousMB = line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    QFile maps(QStringLiteral("/proc/%1/smaps").arg(processId));
+    if (maps.open(QIODevice::ReadOnly)) {
+        bool inRasteriser = false;
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            if (!line.isEmpty() && !line.endsWith(" kB") && line.contains('-'))
+                inRasteriser = line.contains("/libLLVM") || line.contains("_dri.so");
+            else if (inRasteriser && line.startsWith("Rss:"))
+                resident.softwareGLLibrariesMB += line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return resident;
 }
 
 void launchToSignInScreen(benchmark::State &state)
@@ -272,7 +296,7 @@ void albumsPageMemory(benchmark::State &state)
     ScreenDriver screen;
     if (!startDriver(state, screen))
         return;
-    double resident = 0;
+    Resident resident;
     for (auto _ : state) {
         if (!step(state, forgetStoredAccount()))
             break;
@@ -290,11 +314,17 @@ void albumsPageMemory(benchmark::State &state)
         state.SetIterationTime(secondsSince(start));
         // The covers on screen load and the home page's loads end.
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        resident += residentMegabytes(app.processId());
+        const Resident now = residentMegabytes(app.processId());
+        resident.totalMB += now.totalMB;
+        resident.anonymousMB += now.anonymousMB;
+        resident.softwareGLLibrariesMB += now.softwareGLLibrariesMB;
         if (!step(state, app.quit()))
             break;
     }
-    state.counters["residentMB"] = resident / double(std::max<int64_t>(state.iterations(), 1));
+    const double runs = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["residentMB"] = resident.totalMB / runs;
+    state.counters["anonymousMB"] = resident.anonymousMB / runs;
+    state.counters["softwareGLLibrariesMB"] = resident.softwareGLLibrariesMB / runs;
     step(state, forgetStoredAccount());
 }
 BENCHMARK(albumsPageMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

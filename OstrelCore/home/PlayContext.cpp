@@ -4,7 +4,7 @@ namespace ostrel {
 
 PlayContext PlayContext::album(const Album &album)
 {
-    return PlayContext{album.title, HistorySubject::album(album.id), album.artist, album.artwork, std::nullopt};
+    return PlayContext{album.title, HistorySubject::album(album.id), album.artist, album.artwork(), std::nullopt};
 }
 
 PlayContext PlayContext::playlist(const Playlist &playlist)

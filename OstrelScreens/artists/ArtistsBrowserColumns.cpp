@@ -315,7 +315,7 @@ QVariantMap ArtistsBrowserColumns::block(int index) const
             {"isCompilation", block.album.appearsOnly},
             {"metas", ArtistsBrowserTexts::blockMetas(block)},
             {"albumID", QString::fromStdString(album.id.rawValue)},
-            {"artwork", artworkValue(album.artwork)}};
+            {"artwork", artworkValue(album.artwork())}};
 }
 
 void ArtistsBrowserColumns::playShown(const QVariant &tracks, int index)

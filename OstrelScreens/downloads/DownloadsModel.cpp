@@ -54,7 +54,7 @@ std::string kindWord(CollectionKind kind)
 std::optional<Artwork> artworkOf(const CollectionRef &ref)
 {
     if (const Album *album = ref.albumValue())
-        return album->artwork;
+        return album->artwork();
     if (const Playlist *playlist = ref.playlistValue())
         return playlist->artwork;
     if (const Artist *artist = ref.artistValue())

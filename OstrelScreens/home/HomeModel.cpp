@@ -86,7 +86,7 @@ QVariant homeOnThisDayRole(const OnThisDayAlbum &item, int role)
     case 2:
         return homeText(item.album.artist);
     case 3:
-        return homeArtwork(item.album.artwork);
+        return homeArtwork(item.album.artwork());
     case 4:
         // Plain decimal digits, no grouping separator.
         return QStringLiteral("On this day, ") + QString::number(item.year);
@@ -494,7 +494,7 @@ std::optional<LibraryRoute> HomeModel::entryRoute(const HistoryEntry &entry)
         album.id = *entry.subject.itemID();
         album.title = title;
         album.artist = entry.subtitle;
-        album.artwork = entry.artwork;
+        album.setArtwork(entry.artwork);
         return LibraryRoute::album(std::move(album));
     }
     case HistorySubject::Kind::playlist: {

@@ -175,7 +175,7 @@ std::optional<LibraryRoute> NowPlayingModel::albumRoute() const
     album.id = *track->albumID;
     album.title = track->albumTitle.value_or("");
     album.artist = track->artist;
-    album.artwork = track->artwork;
+    album.setArtwork(track->artwork);
     return LibraryRoute::album(std::move(album));
 }
 

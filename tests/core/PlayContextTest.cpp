@@ -116,8 +116,12 @@ TEST(HistoryEntry, optionalMembersAreLeftOutAndDatesAreRequired)
 
 TEST(PlayContext, buildersTable)
 {
-    const Album album{id("alb"),       "Kind of Blue", "Miles Davis", id("art"),    1959,
-                      art("alb", "t"), std::nullopt,   std::nullopt,  std::nullopt, true};
+    const Album album = [] {
+        Album made{id("alb"), "Kind of Blue", "Miles Davis", id("art"), 1959};
+        made.isFavourite = true;
+        made.setArtwork(art("alb", "t"));
+        return made;
+    }();
     Album albumWithoutArtist = album;
     albumWithoutArtist.artist.reset();
     const Playlist playlist{id("pl"), "Morning", 12, 3600.0, art("pl", "p"), Date{5}};

@@ -36,7 +36,8 @@ TEST(StoredForms, goldenFilesRoundTrip)
     const auto minimal = roundTrip<Track>("track-minimal.json");
     EXPECT_EQ(minimal, (Track{id("t1"), "Untitled"}));
 
-    roundTrip<Album>("album.json");
+    EXPECT_EQ(roundTrip<Album>("album.json").artwork(), (Artwork{id("a1b2c3"), "e3f1"}));
+    EXPECT_EQ(roundTrip<Album>("album-track-cover.json").artwork(), (Artwork{id("t-9"), "e3f1"}));
     roundTrip<Artist>("artist.json");
     EXPECT_EQ(roundTrip<Genre>("genre.json").members.size(), 2u);
 

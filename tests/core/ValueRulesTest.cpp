@@ -2,6 +2,7 @@
 #include "OstrelCore/home/RadioSource.h"
 #include "OstrelCore/playback/Quality.h"
 #include "OstrelCore/values/Account.h"
+#include "OstrelCore/values/Album.h"
 #include "OstrelCore/values/AlbumFilter.h"
 #include "OstrelCore/values/AlbumSort.h"
 #include "OstrelCore/values/DetailSource.h"
@@ -37,6 +38,48 @@ TEST(ItemIDAndArtwork, textFormAndEquality)
     EXPECT_EQ(a, (Artwork{id("x"), "t1"}));
     EXPECT_EQ(std::hash<Artwork>{}(a), std::hash<Artwork>{}(Artwork{id("x"), "t1"}));
     EXPECT_EQ(decodeJson<ItemID>(R"({"rawValue":"x","kind":"jellyfin","more":[1]})"), id("x"));
+}
+
+// An album keeps its cover as a tag, with the item only when the image is another item's: what it
+// gives back, compares and writes is the cover it was given, whichever item it belongs to.
+TEST(MediaRecords, albumCoversOfItsOwnAndOfAnotherItem)
+{
+    Album album;
+    album.id = id("a1");
+    album.title = "Low Tide";
+    EXPECT_EQ(album.artwork(), std::nullopt);
+
+    struct Case {
+        const char *what;
+        std::optional<Artwork> cover;
+    };
+    const std::vector<Case> cases{{"its own image", Artwork{id("a1"), "t1"}},
+                                  {"a track's image", Artwork{id("t9"), "t2"}},
+                                  {"an image of an empty id", Artwork{id(""), "t3"}},
+                                  {"no image", std::nullopt}};
+    for (const Case &c : cases) {
+        album.setArtwork(c.cover);
+        EXPECT_EQ(album.artwork(), c.cover) << c.what;
+        EXPECT_EQ(album.artworkTag(), c.cover ? std::optional(c.cover->tag) : std::nullopt) << c.what;
+        const Album copy = album;
+        EXPECT_EQ(copy, album) << c.what;
+        EXPECT_EQ(decodeJson<Album>(encodeJson(album)), album) << c.what;
+        EXPECT_EQ(std::hash<Album>{}(copy), std::hash<Album>{}(album)) << c.what;
+        const Json form = toJson(album);
+        EXPECT_EQ(form.contains("artwork"), c.cover.has_value()) << c.what;
+        if (c.cover)
+            EXPECT_EQ(form.at("artwork"), toJson(*c.cover)) << c.what;
+    }
+
+    Album own = album, other = album;
+    own.setArtwork(Artwork{id("a1"), "t"});
+    other.setArtwork(Artwork{id("t9"), "t"});
+    EXPECT_NE(own, other);
+    other.setArtwork(Artwork{id("a1"), "t"});
+    EXPECT_EQ(own, other);
+    Album bare = album;
+    bare.setArtwork(std::nullopt);
+    EXPECT_NE(own, bare);
 }
 
 TEST(MediaRecords, genreMembersDefaultToItself)

@@ -313,7 +313,7 @@ TEST(WireMapping, albumsArtistsAndPlaylists)
     const std::optional<Album> cafe = makeAlbum(albums.items[1]);
     EXPECT_EQ(cafe->artist, "Ana Sol, Rui Mar");
     EXPECT_FALSE(cafe->artistID.has_value());
-    EXPECT_FALSE(cafe->artwork.has_value());
+    EXPECT_FALSE(cafe->artwork().has_value());
     EXPECT_NEAR(cafe->dateAdded->unixSeconds(), 1701381662, 1e-6);
     EXPECT_FALSE(makeAlbum(albums.items[2]).has_value());
 

@@ -235,7 +235,7 @@ private:
         made.title = "Kind of Grey";
         made.artist = "Miles Grey";
         made.year = 1959;
-        made.artwork = Artwork{made.id, "tag-al1"};
+        made.setArtwork(Artwork{made.id, "tag-al1"});
         return made;
     }
     static Playlist playlist()

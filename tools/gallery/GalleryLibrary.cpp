@@ -74,7 +74,7 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         album.artist = artist.name;
         album.artistID = galleryID(artist.id);
         album.year = artist.year + index / 6;
-        album.artwork = Artwork{album.id, "cover"};
+        album.setArtwork(Artwork{album.id, "cover"});
         album.releaseDate = index == 3 ? galleryReleaseOnThisDay(today, 1972)
                                        : Date::fromUnixSeconds(86400.0 * 365 * double(album.year.value() - 1970));
         m_albums.push_back(album);
@@ -90,7 +90,7 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         track.artist = artist.name;
         track.primaryArtist = artist.name;
         track.artistID = galleryID(artist.id);
-        track.artwork = album.artwork;
+        track.artwork = album.artwork();
         track.playCount = 60 - index;
         track.year = album.year;
         track.genres = std::vector<std::string>{artist.genre};

@@ -252,7 +252,7 @@ public:
             album.artist = shown.artist;
             album.artistID = ItemID::jellyfin(artistID(shown.artist));
             album.year = shown.year;
-            album.artwork = Artwork{album.id, std::string("tag-") + shown.id};
+            album.setArtwork(Artwork{album.id, std::string("tag-") + shown.id});
             m_session->selectNamed(QStringLiteral("library"));
             m_session->open(LibraryRoute::album(std::move(album)));
         }

@@ -160,7 +160,7 @@ QCoro::Task<void> AlbumModel::startRadio()
         co_return;
     const Album shown = album();
     const MixSeed seed = MixSeed::album(m_seed.id);
-    PlayContext context = PlayContext::radio(seed, shown.title, shown.artwork);
+    PlayContext context = PlayContext::radio(seed, shown.title, shown.artwork());
     RadioSource source = RadioSource::seed(seed);
     const QPointer<AlbumModel> self(this);
     co_await player->startRadio(std::move(source), std::move(context), true);

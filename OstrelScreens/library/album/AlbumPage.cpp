@@ -126,7 +126,7 @@ bool AlbumPage::hasArtistID() const
 
 QVariant AlbumPage::artwork() const
 {
-    return artworkValue(m_model.album().artwork);
+    return artworkValue(m_model.album().artwork());
 }
 
 QString AlbumPage::metaLine() const

@@ -76,7 +76,7 @@ std::optional<Album> LibraryActions::albumOf(const Track &track)
     album.id = *track.albumID;
     album.title = track.albumTitle.value_or(std::string());
     album.artist = track.artist;
-    album.artwork = track.artwork;
+    album.setArtwork(track.artwork);
     return album;
 }
 

@@ -128,9 +128,9 @@ QVariant rowValue(const Album &album, int role)
     case 4:
         return number(album.year);
     case 5:
-        return artworkItem(album.artwork);
+        return artworkItem(album.artwork());
     case 6:
-        return artworkTag(album.artwork);
+        return artworkTag(album.artwork());
     case 7:
         return flag(album.isFavourite);
     }
