@@ -12,14 +12,13 @@
 // Secret Service on it; bench/with-desktop gives it a private one. It removes the application's stored
 // account before each run. OSTREL_BENCH_APP names another build of the application to measure (an
 // earlier one, for figures side by side).
+#include "bench/AppBenchSupport.h"
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QImage>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,11 +30,9 @@
 #include <vector>
 
 using namespace ostrel::test;
+using namespace ostrel::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using Response = FakeJellyfin::Response;
 
 const Control addressTitle = Control::label("Find your Jellyfin server");
 const Control homeHeading = Control::named("heading", "Music");
@@ -43,17 +40,6 @@ const Control homeHeading = Control::named("heading", "Music");
 const Control newestAlbum = Control::button("Low Tide");
 
 constexpr int libraryAlbumCount = 20000;
-
-QString appBinary()
-{
-    const QString chosen = qEnvironmentVariable("OSTREL_BENCH_APP");
-    return chosen.isEmpty() ? QStringLiteral(OSTREL_APP_BINARY) : chosen;
-}
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The median of the launches' times, in ms (the machine is shared: one slow launch moves a mean).
 double medianMs(std::vector<double> seconds)
@@ -63,95 +49,6 @@ double medianMs(std::vector<double> seconds)
     std::sort(seconds.begin(), seconds.end());
     const size_t middle = seconds.size() / 2;
     return 1000 * (seconds.size() % 2 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2);
-}
-
-// Stops the benchmark with the reason when a step fails; true when it succeeded.
-bool step(benchmark::State &state, const ::testing::AssertionResult &result)
-{
-    if (!result)
-        state.SkipWithError(result.message());
-    return bool(result);
-}
-
-bool startDriver(benchmark::State &state, ScreenDriver &screen)
-{
-    return step(state, screen.start()) && step(state, screen.setPollInterval(std::chrono::milliseconds(50)));
-}
-
-std::string albumID(int index)
-{
-    char id[33];
-    std::snprintf(id, sizeof id, "%032x", index + 1);
-    return id;
-}
-
-// The library's albums, newest first: the first two are the home page's "Low Tide" and "Night Drive".
-std::string albumList(int count, int shown)
-{
-    std::string list = R"({"Items":[)";
-    for (int i = 0; i < shown; ++i) {
-        const std::string name = i == 0 ? "Low Tide" : i == 1 ? "Night Drive" : "Album " + std::to_string(i);
-        if (i)
-            list += ',';
-        list.append(R"({"Id":")").append(albumID(i));
-        list.append(R"(","Name":")").append(name);
-        list.append(R"(","Type":"MusicAlbum","AlbumArtist":"Artist )").append(std::to_string(i / 10));
-        list.append(R"(","ProductionYear":)").append(std::to_string(1960 + i % 60));
-        list.append(R"(,"DateCreated":"2024-01-01T00:00:00.0000000Z","ImageTags":{"Primary":"t)");
-        list.append(std::to_string(i)).append(R"("}})");
-    }
-    list.append(R"(],"TotalRecordCount":)").append(std::to_string(count)).append(R"(,"StartIndex":0})");
-    return list;
-}
-
-// A cover as the server sends it: a JPEG of 600 × 600.
-std::string coverBytes()
-{
-    QImage image(600, 600, QImage::Format_RGB32);
-    image.fill(QColor(90, 120, 160));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes.toStdString();
-}
-
-// The fake server with a library of `albumCount` albums (every album list asked gets them all, or the
-// first `limit` of them as Jellyfin gives them, a count asked gets the count) and a cover for every
-// image asked.
-void serveLibrary(SignInServer &server, int albumCount)
-{
-    auto list = std::make_shared<const std::string>(albumList(albumCount, albumCount));
-    auto cover = std::make_shared<const std::string>(coverBytes());
-    server.fake().setFallback([list, cover, albumCount](const FakeJellyfin::Request &request) {
-        if (request.method != "GET")
-            return Response::withStatus(204);
-        if (request.path.find("/Images/") != std::string::npos) {
-            Response image;
-            image.body = *cover;
-            image.contentType = "image/jpeg";
-            return image;
-        }
-        const bool listsAlbums = request.path == "/Items" && request.queryValue("includeItemTypes") == "MusicAlbum" &&
-                                 !request.queryValue("albumArtistIds") && !request.queryValue("genreIds") &&
-                                 !request.queryValue("searchTerm") && !request.queryValue("isFavorite") &&
-                                 !request.queryValue("ids");
-        // Jellyfin's own type: the exact "application/json" has the fake's HTTP library compress each answer
-        // with Brotli at its highest quality, seconds for the whole library (AlbumsPageBench.cpp).
-        const auto json = [](std::string body) {
-            Response response = Response::json(std::move(body));
-            response.contentType = "application/json; charset=utf-8";
-            return response;
-        };
-        if (listsAlbums && request.queryValue("limit") == "0")
-            return json(R"({"Items":[],"TotalRecordCount":)" + std::to_string(albumCount) + R"(,"StartIndex":0})");
-        const int limit = std::atoi(request.queryValue("limit").value_or("0").c_str());
-        if (listsAlbums && limit > 0 && limit < albumCount)
-            return json(albumList(albumCount, limit));
-        if (listsAlbums)
-            return json(*list);
-        return json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
-    });
 }
 
 // The resident memory of a process, in MB (0 when it cannot be read): all of it, its anonymous part
@@ -253,7 +150,7 @@ void signedInLaunchToHome(benchmark::State &state)
 {
     const bool offline = state.range(0) != 0;
     auto server = std::make_unique<SignInServer>();
-    serveLibrary(*server, 40);
+    serveLibrary(*server, 40, AlbumFields::plain);
     ScreenDriver screen;
     if (!startDriver(state, screen) || !step(state, forgetStoredAccount()))
         return;
@@ -292,7 +189,7 @@ BENCHMARK(signedInLaunchToHome)->Arg(0)->Arg(1)->UseManualTime()->Iterations(9)-
 void albumsPageMemory(benchmark::State &state)
 {
     SignInServer server;
-    serveLibrary(server, libraryAlbumCount);
+    serveLibrary(server, libraryAlbumCount, AlbumFields::plain);
     ScreenDriver screen;
     if (!startDriver(state, screen))
         return;
