@@ -1,6 +1,7 @@
 #pragma once
 // FFmpegHandles: every FFmpeg handle the audio engine holds, each wrapped once in a std::unique_ptr
-// with its deleter. The FFmpeg headers stay out of this one: the deleters are defined in the .cpp.
+// with its deleter (through the bound functions, FFmpegLibrary.h). The FFmpeg headers stay out of this
+// one: the deleters are defined in the .cpp.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,11 +47,10 @@ struct BufferDeleter {
 };
 using BufferPtr = std::unique_ptr<uint8_t, BufferDeleter>;
 
-// Sends FFmpeg's own log lines ("[flac @ 0x…] Could not find codec parameters") through ours
+// FFmpeg's own log lines ("[flac @ 0x…] Could not find codec parameters") go through ours
 // (OstrelPlatform/system/Log.h), area "ffmpeg", at debug level whatever FFmpeg's level, instead of
-// standard error. Done once per process; every user of libavformat or libavcodec in the engine calls it
-// before its first FFmpeg call. Lines FFmpeg writes in pieces are joined per thread.
-void routeLogThroughOurs();
+// standard error: routed when the libraries are bound (FFmpegLibrary.h). Lines FFmpeg writes in pieces
+// are joined per thread.
 
 // The largest single block FFmpeg may allocate in this process (av_max_alloc), 64 MiB: far above what
 // decoding audio or reading its tags needs (a cover picture of a FLAC file is at most 16 MiB), far below

@@ -3,11 +3,7 @@
 #include "OstrelAudio/demux/ADTSHeader.h"
 #include "OstrelAudio/io/AudioReadError.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-}
+#include "OstrelAudio/decode/FFmpegLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,8 +77,8 @@ void copyStereo(const AVFrame &frame, bool planar, int channels, float *dest)
 void copyFrame(const AVFrame &frame, int channels, float *dest)
 {
     const auto format = AVSampleFormat(frame.format);
-    const bool planar = av_sample_fmt_is_planar(format);
-    switch (av_get_packed_sample_fmt(format)) {
+    const bool planar = ffmpeg::lib().av_sample_fmt_is_planar(format);
+    switch (ffmpeg::lib().av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8:
         return copyStereo<uint8_t>(frame, planar, channels, dest);
     case AV_SAMPLE_FMT_S16:
@@ -243,7 +239,6 @@ std::vector<float> stereoFold(std::vector<float> samples, int channels)
 
 TrackDecoder::TrackDecoder(const StreamInfo &info)
 {
-    ffmpeg::routeLogThroughOurs();
     const CodecConfig &config = info.config;
     m_rawPCM = RawPCM::from(config);
     m_sampleRate = config.sampleRate;
@@ -260,12 +255,12 @@ void TrackDecoder::openCodec(const CodecConfig &config)
     const bool known = codecID == AV_CODEC_ID_AAC || codecID == AV_CODEC_ID_ALAC || codecID == AV_CODEC_ID_FLAC ||
                        codecID == AV_CODEC_ID_MP3 || codecID == AV_CODEC_ID_MP2 || codecID == AV_CODEC_ID_MP1 ||
                        CodecConfig::isPCMCodec(codecID);
-    const AVCodec *codec = known ? avcodec_find_decoder(codecID) : nullptr;
+    const AVCodec *codec = known ? ffmpeg::lib().avcodec_find_decoder(codecID) : nullptr;
     if (!codec)
         throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR_DECODER_NOT_FOUND));
-    m_context.reset(avcodec_alloc_context3(codec));
-    m_frame.reset(av_frame_alloc());
-    m_packet.reset(av_packet_alloc());
+    m_context.reset(ffmpeg::lib().avcodec_alloc_context3(codec));
+    m_frame.reset(ffmpeg::lib().av_frame_alloc());
+    m_packet.reset(ffmpeg::lib().av_packet_alloc());
     if (!m_context || !m_frame || !m_packet)
         throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR(ENOMEM)));
 
@@ -278,19 +273,19 @@ void TrackDecoder::openCodec(const CodecConfig &config)
 
     AVCodecContext *context = m_context.get();
     context->sample_rate = config.sampleRate;
-    av_channel_layout_default(&context->ch_layout, std::max(config.channels, 1));
+    ffmpeg::lib().av_channel_layout_default(&context->ch_layout, std::max(config.channels, 1));
     context->thread_count = 1; // one decode thread per item; no frame delay
     context->block_align = config.blockAlign;
     context->bits_per_coded_sample = config.isLinearPCM() ? config.bitsPerSample : 0;
     if (!extradata.isEmpty()) {
         context->extradata =
-            static_cast<uint8_t *>(av_mallocz(size_t(extradata.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+            static_cast<uint8_t *>(ffmpeg::lib().av_mallocz(size_t(extradata.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!context->extradata)
             throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR(ENOMEM)));
         std::memcpy(context->extradata, extradata.constData(), size_t(extradata.size()));
         context->extradata_size = int(extradata.size());
     }
-    const int opened = avcodec_open2(context, codec, nullptr);
+    const int opened = ffmpeg::lib().avcodec_open2(context, codec, nullptr);
     if (opened < 0) {
         if (!extradata.isEmpty())
             throw AudioReadError::malformed("the decoder rejected the codec's cookie " + status(opened));
@@ -349,17 +344,17 @@ void TrackDecoder::sendPacket(const char *bytes, int64_t size, std::vector<float
     if (size <= 0)
         return;
     AVPacket *packet = m_packet.get();
-    av_packet_unref(packet);
-    const int made = av_new_packet(packet, int(size)); // padded as libavcodec requires
+    ffmpeg::lib().av_packet_unref(packet);
+    const int made = ffmpeg::lib().av_new_packet(packet, int(size)); // padded as libavcodec requires
     if (made < 0)
         throw AudioReadError::malformed("decode failed " + status(made));
     std::memcpy(packet->data, bytes, size_t(size));
-    int sent = avcodec_send_packet(m_context.get(), packet);
+    int sent = ffmpeg::lib().avcodec_send_packet(m_context.get(), packet);
     if (sent == AVERROR(EAGAIN)) {
         receiveFrames(out);
-        sent = avcodec_send_packet(m_context.get(), packet);
+        sent = ffmpeg::lib().avcodec_send_packet(m_context.get(), packet);
     }
-    av_packet_unref(packet);
+    ffmpeg::lib().av_packet_unref(packet);
     if (sent < 0)
         throw AudioReadError::malformed("decode failed " + status(sent));
     receiveFrames(out);
@@ -369,7 +364,7 @@ void TrackDecoder::receiveFrames(std::vector<float> &out)
 {
     AVFrame *frame = m_frame.get();
     for (;;) {
-        const int received = avcodec_receive_frame(m_context.get(), frame);
+        const int received = ffmpeg::lib().avcodec_receive_frame(m_context.get(), frame);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
         if (received < 0)
@@ -382,7 +377,7 @@ void TrackDecoder::receiveFrames(std::vector<float> &out)
         out.resize(at + size_t(frames) * 2);
         copyFrame(*frame, channels, out.data() + at);
         m_decodedFrames += frames;
-        av_frame_unref(frame);
+        ffmpeg::lib().av_frame_unref(frame);
     }
 }
 

@@ -6,9 +6,7 @@
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/io/ByteReading.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include "OstrelAudio/decode/FFmpegLibrary.h"
 
 #include <algorithm>
 #include <limits>
@@ -71,7 +69,7 @@ std::string codecName(const CodecConfig &config, AudioContainer container)
     default:
         if (config.isLinearPCM())
             return container == AudioContainer::aiff ? "aiff" : "wav";
-        return avcodec_get_name(config.codecID);
+        return ffmpeg::lib().avcodec_get_name(config.codecID);
     }
 }
 
@@ -174,7 +172,7 @@ std::unique_ptr<FileStreamPacketSource> FileStreamPacketSource::open(std::shared
         break;
     default:
         if (CodecConfig::isPCMCodec(parameters.codec_id)) {
-            const int bits = av_get_bits_per_sample(parameters.codec_id);
+            const int bits = ffmpeg::lib().av_get_bits_per_sample(parameters.codec_id);
             config.bitsPerSample = bits;
             config.blockAlign = bits / 8 * config.channels;
             config.frameSize = 1;

@@ -4,11 +4,7 @@
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/io/ByteReading.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/mem.h>
-}
+#include "OstrelAudio/decode/FFmpegLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,28 +25,27 @@ std::string statusText(int status)
 FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const std::string &demuxer)
     : m_reader(std::move(reader))
 {
-    ffmpeg::routeLogThroughOurs();
-    m_packet.reset(av_packet_alloc());
-    ffmpeg::BufferPtr buffer(static_cast<uint8_t *>(av_malloc(ioBufferSize)));
+    m_packet.reset(ffmpeg::lib().av_packet_alloc());
+    ffmpeg::BufferPtr buffer(static_cast<uint8_t *>(ffmpeg::lib().av_malloc(ioBufferSize)));
     if (!m_packet || !buffer)
         throw AudioReadError::unsupported("AudioFileStream open " + statusText(AVERROR(ENOMEM)));
     const bool seekable = m_reader->length().has_value();
-    m_io.reset(avio_alloc_context(buffer.get(), ioBufferSize, 0, this, &FileStreamParser::readCallback, nullptr,
-                                  seekable ? &FileStreamParser::seekCallback : nullptr));
+    m_io.reset(ffmpeg::lib().avio_alloc_context(buffer.get(), ioBufferSize, 0, this, &FileStreamParser::readCallback,
+                                                nullptr, seekable ? &FileStreamParser::seekCallback : nullptr));
     if (!m_io)
         throw AudioReadError::unsupported("AudioFileStream open " + statusText(AVERROR(ENOMEM)));
     buffer.release(); // the I/O context owns it now
     if (!seekable)
         m_io->seekable = 0;
 
-    AVFormatContext *context = avformat_alloc_context();
+    AVFormatContext *context = ffmpeg::lib().avformat_alloc_context();
     if (!context)
         throw AudioReadError::unsupported("AudioFileStream open " + statusText(AVERROR(ENOMEM)));
     context->pb = m_io.get();
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const AVInputFormat *format = demuxer.empty() ? nullptr : av_find_input_format(demuxer.c_str());
+    const AVInputFormat *format = demuxer.empty() ? nullptr : ffmpeg::lib().av_find_input_format(demuxer.c_str());
     // On failure avformat_open_input frees the context itself.
-    const int opened = avformat_open_input(&context, nullptr, format, nullptr);
+    const int opened = ffmpeg::lib().avformat_open_input(&context, nullptr, format, nullptr);
     if (opened < 0) {
         rethrowReaderError();
         if (opened == AVERROR_EOF || m_position == 0)
@@ -64,7 +59,7 @@ FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const st
     m_format.reset(context);
 
     const auto hasAudioFormat = [&] {
-        const int index = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        const int index = ffmpeg::lib().av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (index < 0)
             return false;
         const AVCodecParameters *parameters = context->streams[index]->codecpar;
@@ -72,12 +67,12 @@ FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const st
     };
     if (!hasAudioFormat()) {
         // Raw streams (ADTS) state their format only in their frames: let libavformat read a few.
-        const int found = avformat_find_stream_info(context, nullptr);
+        const int found = ffmpeg::lib().avformat_find_stream_info(context, nullptr);
         rethrowReaderError();
         if (found < 0 && found != AVERROR_EOF)
             throw AudioReadError::malformed("AudioFileStream parse " + statusText(found));
     }
-    m_streamIndex = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    m_streamIndex = ffmpeg::lib().av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_streamIndex < 0 || !hasAudioFormat())
         throw AudioReadError::malformed("no audio format");
     for (unsigned i = 0; i < context->nb_streams; ++i) {
@@ -133,13 +128,13 @@ int64_t FileStreamParser::framesOf(const Packet &packet) const
 int64_t FileStreamParser::toFrames(int64_t streamTime) const
 {
     const AVStream *stream = m_format->streams[m_streamIndex];
-    return av_rescale_q(streamTime, stream->time_base, AVRational{1, stream->codecpar->sample_rate});
+    return ffmpeg::lib().av_rescale_q(streamTime, stream->time_base, AVRational{1, stream->codecpar->sample_rate});
 }
 
 int64_t FileStreamParser::toStreamTime(int64_t frames) const
 {
     const AVStream *stream = m_format->streams[m_streamIndex];
-    return av_rescale_q(frames, AVRational{1, stream->codecpar->sample_rate}, stream->time_base);
+    return ffmpeg::lib().av_rescale_q(frames, AVRational{1, stream->codecpar->sample_rate}, stream->time_base);
 }
 
 std::optional<FileStreamParser::Packet> FileStreamParser::nextPacket()
@@ -162,19 +157,19 @@ std::optional<FileStreamParser::Packet> FileStreamParser::readPacket()
 {
     AVPacket *packet = m_packet.get();
     while (true) {
-        const int status = av_read_frame(m_format.get(), packet);
+        const int status = ffmpeg::lib().av_read_frame(m_format.get(), packet);
         if (status < 0) {
             rethrowReaderError();
-            if (status == AVERROR_EOF || (m_sawEnd && avio_feof(m_io.get())))
+            if (status == AVERROR_EOF || (m_sawEnd && ffmpeg::lib().avio_feof(m_io.get())))
                 return std::nullopt;
             throw AudioReadError::malformed("AudioFileStream parse " + statusText(status));
         }
         if (packet->stream_index != m_streamIndex || packet->size <= 0) {
-            av_packet_unref(packet);
+            ffmpeg::lib().av_packet_unref(packet);
             continue;
         }
         if (packet->size > maxPacketBytes) {
-            av_packet_unref(packet);
+            ffmpeg::lib().av_packet_unref(packet);
             throw AudioReadError::malformed("packet too large");
         }
         Packet result;
@@ -184,7 +179,7 @@ std::optional<FileStreamParser::Packet> FileStreamParser::readPacket()
         m_lastTime = packet->pts;
         if (packet->pts != AV_NOPTS_VALUE)
             result.startFrame = toFrames(packet->pts - m_firstTime);
-        av_packet_unref(packet);
+        ffmpeg::lib().av_packet_unref(packet);
         return result;
     }
 }
@@ -198,7 +193,7 @@ std::optional<FileStreamParser::Landing> FileStreamParser::seek(int64_t frame)
     const auto seekTo = [&](int64_t time) {
         m_pending.reset();
         m_nextFrame.reset();
-        const int status = av_seek_frame(m_format.get(), m_streamIndex, time, AVSEEK_FLAG_BACKWARD);
+        const int status = ffmpeg::lib().av_seek_frame(m_format.get(), m_streamIndex, time, AVSEEK_FLAG_BACKWARD);
         rethrowReaderError();
         return status >= 0;
     };
@@ -228,7 +223,7 @@ std::optional<FileStreamParser::Landing> FileStreamParser::seekByCounting(int64_
         // Back to the first packet, by its byte offset: the one point whose frame is known.
         m_pending.reset();
         m_nextFrame.reset();
-        const int status = av_seek_frame(m_format.get(), m_streamIndex, m_dataOffset, AVSEEK_FLAG_BYTE);
+        const int status = ffmpeg::lib().av_seek_frame(m_format.get(), m_streamIndex, m_dataOffset, AVSEEK_FLAG_BYTE);
         rethrowReaderError();
         if (status < 0)
             return std::nullopt;

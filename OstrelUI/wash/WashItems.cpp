@@ -33,7 +33,20 @@ void paintWashLayer(QPainter &painter, const QRectF &area, const WashColours &co
     }
 }
 
+QSize washTextureSize(const QSizeF &size, bool fullSize)
+{
+    if (fullSize)
+        return {};
+    return {std::max(1, int(std::ceil(size.width() / 2))), std::max(1, int(std::ceil(size.height() / 2)))};
+}
+
 WashLayerItem::WashLayerItem(QQuickItem *parent) : QQuickPaintedItem(parent) {}
+
+void WashLayerItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    setTextureSize(washTextureSize(newGeometry.size(), false));
+}
 
 QVariant WashLayerItem::palette() const
 {
@@ -189,6 +202,12 @@ void OstrelWashItem::componentComplete()
     m_lastMuted = effectiveMuted();
 }
 
+void OstrelWashItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    setTextureSize(washTextureSize(newGeometry.size(), m_cornerRadius > 0));
+}
+
 void OstrelWashItem::setCornerRadius(double radius)
 {
     radius = std::isfinite(radius) ? std::max(radius, 0.0) : 0.0;
@@ -196,6 +215,7 @@ void OstrelWashItem::setCornerRadius(double radius)
         return;
     m_cornerRadius = radius;
     setAntialiasing(radius > 0);
+    setTextureSize(washTextureSize(size(), radius > 0));
     emit cornerRadiusChanged();
     update();
 }

@@ -5,6 +5,11 @@
 // gradient from the glow colour to transparent, centred at its unit point, radius L × factor × 0.7
 // (L the larger side).
 //
+// Both paint into a texture of half the item's size each way, drawn scaled up: the glows are soft, so
+// it looks the same at a quarter of the memory (the image and its texture) and of the painting (a
+// window's wash is repainted each frame of a fade). A wash with rounded corners paints at full size,
+// so that its edge stays sharp.
+//
 // OstrelWash is the window's background: the bottom layer shows the last completed palette, the top
 // layer fades the new one in over 0.6 s (at once with reduced motion). `muted` left undefined follows
 // the shell: muted in the sidebar and rail shells, not in tabs. Scheme and shell come from
@@ -24,6 +29,10 @@ namespace ostrel {
 class OstrelEnvironment;
 
 void paintWashLayer(QPainter &painter, const QRectF &area, const WashColours &colours);
+
+// The texture size a wash of `size` is painted into: half each way, at least 1 × 1; empty (the item's
+// own size) when `fullSize`.
+QSize washTextureSize(const QSizeF &size, bool fullSize);
 
 class WashLayerItem : public QQuickPaintedItem {
     Q_OBJECT
@@ -46,6 +55,9 @@ signals:
     void paletteChanged();
     void darkChanged();
     void mutedChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     std::optional<ArtworkPalette> m_palette;
@@ -95,6 +107,7 @@ signals:
 
 protected:
     void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     ColourScheme scheme() const;

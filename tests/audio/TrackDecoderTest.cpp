@@ -1,5 +1,6 @@
 #include "OstrelAudio/decode/TrackDecoder.h"
 
+#include "OstrelAudio/decode/FFmpegLibrary.h"
 #include "OstrelAudio/io/AudioReadError.h"
 #include "tests/audio/DemuxSupport.h"
 
@@ -174,6 +175,39 @@ TEST(TrackDecoder, explicitHEAACDecodesAtItsExtensionRate)
     info.config.extradata = bytes({0x2B, 0x92, 0x08, 0x00});
     TrackDecoder decoder(info);
     EXPECT_EQ(decoder.sampleRate(), 44100);
+}
+
+// The engine opens FFmpeg at its first use: every function it calls is bound from the libraries of the
+// headers' versions; a library that cannot be opened, or one without a function, is refused in words
+// and leaves nothing half bound.
+TEST(FFmpegLibrary, bindsEveryFunctionOrSaysWhatIsMissing)
+{
+    ffmpeg::Functions bound;
+    EXPECT_EQ(ffmpeg::bindFunctions(bound, ffmpeg::libraryFiles()), "");
+#define OSTREL_EXPECT_BOUND(function) EXPECT_NE(bound.function, nullptr) << #function;
+    OSTREL_FFMPEG_FUNCTIONS(OSTREL_EXPECT_BOUND)
+#undef OSTREL_EXPECT_BOUND
+    EXPECT_EQ(bound.avcodec_get_name(AV_CODEC_ID_FLAC), std::string("flac"));
+    EXPECT_EQ(&ffmpeg::lib(), &ffmpeg::lib());
+    EXPECT_NE(ffmpeg::lib().avformat_open_input, nullptr);
+
+    struct Case {
+        const char *name;
+        std::vector<std::string> files;
+        const char *failure;
+    };
+    const std::vector<std::string> files = ffmpeg::libraryFiles();
+    const Case cases[] = {
+        {"a library missing", {files[0], "libostrel-absent.so.1"}, "libostrel-absent.so.1"},
+        // av_find_best_stream is libavformat's: the first function the two others lack.
+        {"a function missing", {files[0], files[1]}, "no function av_find_best_stream in the libraries opened"},
+    };
+    for (const Case &c : cases) {
+        ffmpeg::Functions functions;
+        const std::string failure = ffmpeg::bindFunctions(functions, c.files);
+        EXPECT_NE(failure.find(c.failure), std::string::npos) << c.name << ": " << failure;
+        EXPECT_EQ(functions.av_frame_alloc, nullptr) << c.name;
+    }
 }
 
 TEST(AudioSpecificConfig, namesTheOutputRate)
