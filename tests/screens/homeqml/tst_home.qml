@@ -77,6 +77,19 @@ TestCase {
         compare(findChild(shown, "row:mixesForYou") !== null, !data.paired);
     }
 
+    function test_theRowsAreMadeOnceTheWidthIsKnownAndKeptWhileTheirArrangementHolds() {
+        const test = createTemporaryObject(fixture, testCase);
+        const shown = keep(page.createObject(testCase, {home: test.home, width: 0, height: 800}));
+        compare(findChild(shown, "row:stations"), null, "no rows before the page has its width");
+        shown.width = 700;
+        const stations = findChild(shown, "row:stations");
+        verify(stations !== null);
+        for (const width of [500, 759, 480]) {
+            shown.width = width;
+            compare(findChild(shown, "row:stations"), stations, "the row made at 700 still shows at " + width);
+        }
+    }
+
     function test_aPairedRowOn1000HasCardsOf316() {
         const shown = makePage(1000, 3, 0);
         const card = findChild(shown, "pairedMixCard");
