@@ -177,24 +177,33 @@ FocusScope {
     Connections {
         target: root.session.nowPlaying
         function onIsOpenChanged() {
-            if (root.session.nowPlaying.isOpen)
+            if (root.session.nowPlaying.isOpen) {
+                nowPlaying.active = true;
                 nowPlaying.forceActiveFocus(Qt.OtherFocusReason);
-            else
+            } else {
                 Qt.callLater(shell.focusPage);
+            }
         }
     }
 
-    NowPlayingScreen {
+    // Now Playing is built when it first opens and kept from then on: the window's first frames do not
+    // wait for it.
+    Loader {
         id: nowPlaying
-        objectName: "nowPlaying"
+        objectName: "nowPlayingLoader"
         anchors.fill: parent
+        active: false
         visible: root.session.nowPlaying.isOpen && !root.coverShown
-        session: root.session
-        playOn: Component {
-            PlayOnButton {
-                session: root.session
-                isMini: false
-                washPalette: root.session.wash.palette
+        sourceComponent: NowPlayingScreen {
+            objectName: "nowPlaying"
+            focus: true
+            session: root.session
+            playOn: Component {
+                PlayOnButton {
+                    session: root.session
+                    isMini: false
+                    washPalette: root.session.wash.palette
+                }
             }
         }
     }
