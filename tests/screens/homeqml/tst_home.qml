@@ -17,6 +17,14 @@ TestCase {
     Component { id: fixture; TestHome {} }
     Component { id: page; HomePage {} }
     Component { id: mixesPage; MixesPage {} }
+    Component { id: coverTile; HomeCoverTile { title: "Low Tide"; detail: "Harbour"; side: 140 } }
+    Component {
+        id: fakeQueue
+        QtObject {
+            property var added: []
+            function enqueueReference(reference, placement) { added = added.concat([[reference, placement]]); }
+        }
+    }
     Component {
         id: folded
         FoldReader {
@@ -88,6 +96,22 @@ TestCase {
             shown.width = width;
             compare(findChild(shown, "row:stations"), stations, "the row made at 700 still shows at " + width);
         }
+    }
+
+    function test_aTileMakesItsQueueMenuAtTheFirstRightClickAndItQueuesTheCollection() {
+        const queue = createTemporaryObject(fakeQueue, testCase);
+        const reference = JSON.stringify({album: {_0: "a1"}});
+        const tile = createTemporaryObject(coverTile, testCase, {queueActions: queue, reference: reference});
+        waitForRendering(tile);
+        compare(findChild(tile, "menu"), null, "no menu before the first right click");
+        mouseClick(tile, 30, 30, Qt.RightButton);
+        const menu = findChild(tile, "menu");
+        verify(menu !== null);
+        tryVerify(() => menu.opened);
+        compare(menu.count, 2);
+        compare(menu.itemAt(0).text, "Play next");
+        menu.itemAt(1).triggered();
+        compare(queue.added, [[reference, 1]]);
     }
 
     function test_aPairedRowOn1000HasCardsOf316() {
