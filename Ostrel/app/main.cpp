@@ -38,12 +38,14 @@
 
 #include <QCoro/QCoroSignal>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -270,6 +272,9 @@ int main(int argc, char *argv[])
     }
 
     installQuitOnSignals(app);
+    // The image format plugins load on a pooled thread while the window's QML compiles: the first image
+    // the window shows (a menu item's check mark) would otherwise load them on the main thread.
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     ostrel::PortalSettingsReader desktopSettings(ostrel::DesktopSettings::instance());
     QCoro::Task<void> starting = start(&application);
     const int status = QGuiApplication::exec();

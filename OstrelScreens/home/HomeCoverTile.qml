@@ -57,7 +57,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }
-    QueueContextMenu {
+    HomeQueueMenu {
         queueActions: root.queueActions
         reference: root.reference
     }

@@ -9,7 +9,7 @@ OstrelWideCard {
     property string reference
     property var queueActions: null
 
-    QueueContextMenu {
+    HomeQueueMenu {
         queueActions: root.queueActions
         reference: root.reference
     }

@@ -20,6 +20,14 @@ Item {
     signal openNewestAlbums()
 
     readonly property bool loading: home.state === "loading"
+    // The rows in their order, as one text that changes only when the arrangement does (a width past
+    // the pairing edge, a row placed or taken away), so the rows are not built again when the width or
+    // a row's waiting changes; none until the page has its width.
+    readonly property string arrangement: {
+        root.home.placedRows;
+        const arranged = root.width > 0 && !root.home.showsFailure ? root.home.arrangedRows(root.width) : [];
+        return arranged.join(" ");
+    }
 
     objectName: "homePage"
     OstrelPageChrome.title: "Music"
@@ -91,10 +99,7 @@ Item {
                 Accessible.name: text
             }
             Repeater {
-                model: {
-                    root.home.placedRows;
-                    return root.home.showsFailure ? [] : root.home.arrangedRows(root.width);
-                }
+                model: root.arrangement === "" ? [] : root.arrangement.split(" ")
                 Loader {
                     id: entry
                     required property string modelData

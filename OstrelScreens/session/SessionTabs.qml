@@ -177,25 +177,51 @@ FocusScope {
     Connections {
         target: root.session.nowPlaying
         function onIsOpenChanged() {
-            if (root.session.nowPlaying.isOpen)
+            if (root.session.nowPlaying.isOpen) {
+                nowPlaying.make();
                 nowPlaying.forceActiveFocus(Qt.OtherFocusReason);
-            else
+            } else {
                 Qt.callLater(shell.focusPage);
+            }
         }
     }
 
-    NowPlayingScreen {
+    // What is made by URL later (the other tabs' pages, the pages pushed on a tab, Now Playing) compiles
+    // in the background once Home is up, so that the first of each opens without compiling.
+    property var laterScreens: []
+    Timer {
+        interval: 1000
+        running: true
+        onTriggered: {
+            const addresses = ["../library/categories/CategoryRoot.qml", "../library/categories/LibraryRoot.qml",
+                               "../library/search/SearchScreen.qml", "../downloads/DownloadsPage.qml",
+                               "../settings/SettingsRoot.qml", "RoutePage.qml", "../nowplaying/NowPlayingScreen.qml"];
+            root.laterScreens = addresses.map(address => Qt.createComponent(Qt.resolvedUrl(address),
+                                                                            Component.Asynchronous));
+        }
+    }
+
+    // Now Playing is made by URL when it first opens and kept from then on: the session's screens are
+    // neither compiled nor built with it, so Home shows sooner.
+    Loader {
         id: nowPlaying
-        objectName: "nowPlaying"
+        objectName: "nowPlayingLoader"
         anchors.fill: parent
         visible: root.session.nowPlaying.isOpen && !root.coverShown
-        session: root.session
-        playOn: Component {
-            PlayOnButton {
-                session: root.session
-                isMini: false
-                washPalette: root.session.wash.palette
-            }
+
+        function make() {
+            if (status === Loader.Null)
+                setSource(Qt.resolvedUrl("../nowplaying/NowPlayingScreen.qml"),
+                          {objectName: "nowPlaying", focus: true, session: root.session, playOn: playOnButton});
+        }
+        Component.onCompleted: if (root.session.nowPlaying.isOpen) make()
+    }
+    Component {
+        id: playOnButton
+        PlayOnButton {
+            session: root.session
+            isMini: false
+            washPalette: root.session.wash.palette
         }
     }
 }

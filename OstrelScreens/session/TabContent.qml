@@ -39,8 +39,9 @@ Item {
             stack.pop(stack.get(common), StackView.Immediate);
         const next = keys.slice(0, common);
         for (let index = common; index < navigator.depth; ++index) {
-            stack.push(routePage, {session: root.session, navigator: root.navigator, index: index,
-                                   title: navigator.routeTitle(index), kind: navigator.routeKind(index)},
+            stack.push(Qt.resolvedUrl("RoutePage.qml"),
+                       {session: root.session, navigator: root.navigator, index: index,
+                        title: navigator.routeTitle(index), kind: navigator.routeKind(index)},
                        StackView.Immediate);
             next.push(navigator.routeKey(index));
         }
@@ -50,7 +51,11 @@ Item {
 
     // After the stack has finished pushing this page.
     onStackChanged: Qt.callLater(root.sync)
-    Component.onCompleted: Qt.callLater(root.sync)
+    Component.onCompleted: {
+        complete = true;
+        showPage();
+        Qt.callLater(root.sync);
+    }
     Connections {
         target: root.navigator
         function onPathChanged() { root.sync(); }
@@ -66,19 +71,63 @@ Item {
         }
     }
 
-    Component {
-        id: routePage
-        RoutePage {}
+    // Home's page is compiled with the session's screens; the other tabs' pages are made by URL, so
+    // they are compiled when first shown (or in the background once Home is up, see SessionTabs), not
+    // before Home shows.
+    readonly property string pageKind: tabId === "home" ? "home"
+                                     : tabId === "library" ? (isRail ? "sectionList" : "section")
+                                     : tabId === "search" ? "search"
+                                     : tabId === "downloads" ? (session.downloads ? "downloads" : "noDownloads")
+                                     : "settings"
+    // The kind of page the Loader holds ("" until the first is made).
+    property string shownKind: ""
+    property bool complete: false
+    onPageKindChanged: showPage()
+
+    function showPage() {
+        if (!complete || shownKind === pageKind)
+            return;
+        shownKind = pageKind;
+        switch (pageKind) {
+        case "home":
+            page.sourceComponent = home;
+            return;
+        case "noDownloads":
+            page.sourceComponent = noDownloads;
+            return;
+        case "section":
+            page.setSource(Qt.resolvedUrl("../library/categories/CategoryRoot.qml"), {
+                objectName: "sectionPage",
+                session: root.session,
+                category: Qt.binding(() => root.session.libraryNavigator.selected),
+                chromePage: root
+            });
+            return;
+        case "sectionList":
+            page.setSource(Qt.resolvedUrl("../library/categories/LibraryRoot.qml"),
+                           {objectName: "librarySections", session: root.session, chromePage: root});
+            return;
+        case "search":
+            page.setSource(Qt.resolvedUrl("../library/search/SearchScreen.qml"), {
+                objectName: "searchPage",
+                chromePage: root,
+                model: root.session.search,
+                navigator: root.session.searchNavigator,
+                actions: root.session.libraryActions
+            });
+            return;
+        case "downloads":
+            page.setSource(Qt.resolvedUrl("../downloads/DownloadsPage.qml"),
+                           {model: root.session.downloads, navigator: root.session.downloadsNavigator});
+            return;
+        default:
+            page.setSource(Qt.resolvedUrl("../settings/SettingsRoot.qml"), {model: root.session.settings});
+        }
     }
 
     Loader {
         id: page
         anchors.fill: parent
-        sourceComponent: root.tabId === "home" ? home
-                       : root.tabId === "library" ? (root.isRail ? sectionList : section)
-                       : root.tabId === "search" ? search
-                       : root.tabId === "downloads" ? (root.session.downloads ? downloads : noDownloads)
-                       : settings
     }
     Component {
         id: home
@@ -89,40 +138,6 @@ Item {
             onOpenNewestAlbums: root.session.showRecentlyAdded()
         }
     }
-    Component {
-        id: section
-        CategoryRoot {
-            objectName: "sectionPage"
-            session: root.session
-            category: root.session.libraryNavigator.selected
-            chromePage: root
-        }
-    }
-    Component {
-        id: sectionList
-        LibraryRoot {
-            objectName: "librarySections"
-            session: root.session
-            chromePage: root
-        }
-    }
-    Component {
-        id: search
-        SearchScreen {
-            objectName: "searchPage"
-            chromePage: root
-            model: root.session.search
-            navigator: root.session.searchNavigator
-            actions: root.session.libraryActions
-        }
-    }
-    Component {
-        id: downloads
-        DownloadsPage {
-            model: root.session.downloads
-            navigator: root.session.downloadsNavigator
-        }
-    }
     // A session without a download store (a stand-in account) keeps nothing offline.
     Component {
         id: noDownloads
@@ -130,12 +145,6 @@ Item {
             objectName: "downloadsPage"
             title: "Downloads"
             note: "The music you keep on this computer will show here."
-        }
-    }
-    Component {
-        id: settings
-        SettingsRoot {
-            model: root.session.settings
         }
     }
 }

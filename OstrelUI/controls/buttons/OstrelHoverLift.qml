@@ -19,6 +19,10 @@ HoverHandler {
         if (!lifted)
             return;
         animation.stop();
+        // Made at rest (the first value of liftScale): nothing to ease, and a running animation would
+        // keep the window drawing frames.
+        if (lifted.scale === liftScale)
+            return;
         animation.to = liftScale;
         animation.start();
     }

@@ -17,6 +17,14 @@ TestCase {
     Component { id: fixture; TestHome {} }
     Component { id: page; HomePage {} }
     Component { id: mixesPage; MixesPage {} }
+    Component { id: coverTile; HomeCoverTile { title: "Low Tide"; detail: "Harbour"; side: 140 } }
+    Component {
+        id: fakeQueue
+        QtObject {
+            property var added: []
+            function enqueueReference(reference, placement) { added = added.concat([[reference, placement]]); }
+        }
+    }
     Component {
         id: folded
         FoldReader {
@@ -75,6 +83,35 @@ TestCase {
         const shown = makePage(data.width, 3, 0);
         compare(findChild(shown, "pairedRow") !== null, data.paired);
         compare(findChild(shown, "row:mixesForYou") !== null, !data.paired);
+    }
+
+    function test_theRowsAreMadeOnceTheWidthIsKnownAndKeptWhileTheirArrangementHolds() {
+        const test = createTemporaryObject(fixture, testCase);
+        const shown = keep(page.createObject(testCase, {home: test.home, width: 0, height: 800}));
+        compare(findChild(shown, "row:stations"), null, "no rows before the page has its width");
+        shown.width = 700;
+        const stations = findChild(shown, "row:stations");
+        verify(stations !== null);
+        for (const width of [500, 759, 480]) {
+            shown.width = width;
+            compare(findChild(shown, "row:stations"), stations, "the row made at 700 still shows at " + width);
+        }
+    }
+
+    function test_aTileMakesItsQueueMenuAtTheFirstRightClickAndItQueuesTheCollection() {
+        const queue = createTemporaryObject(fakeQueue, testCase);
+        const reference = JSON.stringify({album: {_0: "a1"}});
+        const tile = createTemporaryObject(coverTile, testCase, {queueActions: queue, reference: reference});
+        waitForRendering(tile);
+        compare(findChild(tile, "menu"), null, "no menu before the first right click");
+        mouseClick(tile, 30, 30, Qt.RightButton);
+        const menu = findChild(tile, "menu");
+        verify(menu !== null);
+        tryVerify(() => menu.opened);
+        compare(menu.count, 2);
+        compare(menu.itemAt(0).text, "Play next");
+        menu.itemAt(1).triggered();
+        compare(queue.added, [[reference, 1]]);
     }
 
     function test_aPairedRowOn1000HasCardsOf316() {

@@ -28,6 +28,15 @@ TestCase {
         }
     }
     Component {
+        id: liftedTile
+        Rectangle {
+            property alias lift: lift
+            width: 40
+            height: 40
+            OstrelHoverLift { id: lift }
+        }
+    }
+    Component {
         id: shortcutHost
         Item {
             property alias field: field
@@ -61,6 +70,12 @@ TestCase {
         verify(control.animating);
         host.visible = false; // a recycled or scrolled-away row
         verify(!control.animating);
+    }
+
+    function test_aTileMadeAtRestRunsNoLiftAnimation() {
+        const tile = createTemporaryObject(liftedTile, testCase);
+        compare(tile.scale, 1);
+        verify(!tile.lift.animation.running, "a tile just made eases nothing (and draws no frames)");
     }
 
     function test_volumeSliderWritesOnlyValuesWithinTheRange() {

@@ -1,0 +1,36 @@
+import QtQuick
+import Ostrel.Screens
+
+// The queue context menu of a home tile or card, made at the first right click: a right click on the
+// item it fills opens the collection's menu (QueueContextMenu) there, as the menu itself would; until
+// then the item holds only this catcher, so Home's many tiles are made without a menu each.
+//
+//     HomeQueueMenu { queueActions: root.queueActions; reference: root.reference }
+MouseArea {
+    id: area
+    objectName: "homeQueueMenu"
+    property var queueActions: null
+    property string reference: ""
+
+    anchors.fill: parent
+    acceptedButtons: Qt.RightButton
+    onClicked: mouse => {
+        menu.active = true;
+        menu.item.popupAt(mouse.x, mouse.y);
+    }
+    // Only the tile is read to assistive technology; the menu's entries are menu items once it is open.
+    Accessible.ignored: true
+
+    Loader {
+        id: menu
+        objectName: "queueMenu"
+        anchors.fill: parent
+        active: false
+        sourceComponent: QueueContextMenu {
+            // The catcher above takes the clicks; this one only holds the menu.
+            acceptedButtons: Qt.NoButton
+            queueActions: area.queueActions
+            reference: area.reference
+        }
+    }
+}
