@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Ostrel.UI
 import Ostrel.Screens
 
@@ -9,6 +8,10 @@ import Ostrel.Screens
 // scrolls: a scroll bar under the items while they overflow (space kept for it always, so nothing
 // moves when items arrive) and, where masks render, the trailing edge fading while more lies beyond
 // it. A few points above and below leave room for a card that grows under the pointer.
+//
+// The fade (HomeShelfFade) is made from its own file once the window has drawn a frame with the shelf:
+// the graphical effects it needs (and the shader tools they load) then compile after Home is up, and
+// Home's first frame draws no masked layers.
 Flickable {
     id: root
     property real spacing: 12
@@ -36,14 +39,28 @@ Flickable {
         Accessible.ignored: true
     }
 
-    layer.enabled: root.masked && root.overflows && !root.atXEnd
-    layer.effect: OpacityMask {
-        maskSource: TrailingRailFade {
-            width: root.width
-            height: root.height
-            mirrored: root.LayoutMirroring.enabled
+    // The fade's component once it has compiled.
+    property Component trailingFade: null
+    property bool trailingFadeAsked: false
+    Connections {
+        target: root.masked && !root.trailingFadeAsked ? root.Window.window : null
+        function onFrameSwapped() {
+            root.trailingFadeAsked = true;
+            const fade = Qt.createComponent(Qt.resolvedUrl("HomeShelfFade.qml"), Component.Asynchronous);
+            const take = () => {
+                if (fade.status === Component.Ready)
+                    root.trailingFade = fade;
+                else if (fade.status === Component.Error)
+                    console.warn(fade.errorString());
+            };
+            if (fade.status === Component.Loading)
+                fade.statusChanged.connect(take);
+            else
+                take();
         }
     }
+    layer.enabled: root.masked && root.overflows && !root.atXEnd && root.trailingFade !== null
+    layer.effect: root.trailingFade
 
     Row {
         id: row
