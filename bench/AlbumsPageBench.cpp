@@ -15,7 +15,6 @@
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -86,12 +85,3 @@ void clickToFirstAlbumSettled(benchmark::State &state)
 BENCHMARK(clickToFirstAlbumSettled)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

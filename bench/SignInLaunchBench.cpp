@@ -17,7 +17,6 @@
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -227,12 +226,3 @@ void albumsPageMemory(benchmark::State &state)
 BENCHMARK(albumsPageMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
