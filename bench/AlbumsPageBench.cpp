@@ -51,11 +51,7 @@ void clickToAlbums(benchmark::State &state, std::chrono::milliseconds settle, co
         if (!step(state, forgetStoredAccount()))
             break;
         AppOnDisplay app(appBinary());
-        const bool onHome = step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
-                            step(state, screen.signInByPassword(server.address().toStdString(), SignInServer::userName,
-                                                                SignInServer::password)) &&
-                            step(state, screen.find(homeHeading));
-        if (!onHome)
+        if (!launchAndSignIn(state, app, screen, server, homeHeading))
             break;
         std::this_thread::sleep_for(settle);
         if (trace)

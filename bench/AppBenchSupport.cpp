@@ -33,6 +33,15 @@ bool startDriver(benchmark::State &state, test::ScreenDriver &screen)
     return step(state, screen.start()) && step(state, screen.setPollInterval(std::chrono::milliseconds(50)));
 }
 
+bool launchAndSignIn(benchmark::State &state, test::AppOnDisplay &app, test::ScreenDriver &screen,
+                     const test::SignInServer &server, const test::Control &shown)
+{
+    return step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
+           step(state, screen.signInByPassword(server.address().toStdString(), test::SignInServer::userName,
+                                               test::SignInServer::password)) &&
+           step(state, screen.find(shown));
+}
+
 namespace {
 
 std::string albumID(int index)

@@ -9,6 +9,7 @@
 //     if (!startDriver(state, screen))
 //         return;
 //     AppOnDisplay app(appBinary());
+#include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 
@@ -32,6 +33,10 @@ double secondsSince(Clock::time_point start);
 bool step(benchmark::State &state, const ::testing::AssertionResult &result);
 // Starts the accessibility driver, looking every 50 ms.
 bool startDriver(benchmark::State &state, test::ScreenDriver &screen);
+// Launches the application, signs in to `server` by password and waits until `shown` shows; false (the
+// run stopped with the reason) when a step fails.
+bool launchAndSignIn(benchmark::State &state, test::AppOnDisplay &app, test::ScreenDriver &screen,
+                     const test::SignInServer &server, const test::Control &shown);
 
 // What each album of the fake library carries beside its id, names, year, date added and cover tag.
 enum class AlbumFields {

@@ -154,10 +154,7 @@ void signedInLaunchToHome(benchmark::State &state)
     if (!startDriver(state, screen) || !step(state, forgetStoredAccount()))
         return;
     AppOnDisplay app(appBinary());
-    const bool signedIn = step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
-                          step(state, screen.signInByPassword(server->address().toStdString(), SignInServer::userName,
-                                                              SignInServer::password)) &&
-                          step(state, screen.find(newestAlbum));
+    const bool signedIn = launchAndSignIn(state, app, screen, *server, newestAlbum);
     // What the home page keeps is stored as its loads end.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (!signedIn || !step(state, app.quit()))
@@ -197,11 +194,7 @@ void albumsPageMemory(benchmark::State &state)
         if (!step(state, forgetStoredAccount()))
             break;
         AppOnDisplay app(appBinary());
-        const bool onHome = step(state, app.launch()) && step(state, screen.attach(app.processId())) &&
-                            step(state, screen.signInByPassword(server.address().toStdString(), SignInServer::userName,
-                                                                SignInServer::password)) &&
-                            step(state, screen.find(homeHeading));
-        if (!onHome)
+        if (!launchAndSignIn(state, app, screen, server, homeHeading))
             break;
         const Clock::time_point start = Clock::now();
         if (!step(state, screen.click(Control::button("Albums"))) ||
