@@ -42,6 +42,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -127,10 +128,18 @@ constexpr int firstFrameWait = 500;
 
 // Lets the window root build the session's screens (Main.qml's firstFrameShown) once the first frame
 // has gone to the renderer (it draws it while they are built), or after firstFrameWait.
+//
+// The first frame draws only the window's colour: its content is transparent until then. The render
+// loop holds this thread until a newly exposed window's first frame is on screen, and a frame with
+// items compiles their shaders (~250 ms on a first launch, when the shader caches are empty); a frame
+// of the colour alone compiles none, so the window answers at once and draws its content in the next.
 void showSessionAfterFirstFrame(QQuickWindow *window)
 {
+    QQuickItem *content = window->contentItem();
+    content->setOpacity(0);
     auto *once = new QObject(window);
-    const auto allow = [window, once] {
+    const auto allow = [window, content, once] {
+        content->setOpacity(1);
         if (!window->property("firstFrameShown").toBool())
             window->setProperty("firstFrameShown", true);
         once->deleteLater();
