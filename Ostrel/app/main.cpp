@@ -36,10 +36,13 @@
 #include "OstrelUI/tokens/DesktopSettings.h"
 #include "OstrelUI/tokens/FontCheck.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QPromise>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -149,7 +152,32 @@ void showSessionAfterFirstFrame(QQuickWindow *window)
     QTimer::singleShot(firstFrameWait, once, allow);
 }
 
-QCoro::Task<void> start(Application *application)
+// Loads the OpenGL driver on a pooled thread: the scene graph's first window loads it on the main thread
+// otherwise, and Mesa's driver (with the LLVM it links) takes ~150 ms to load. A context made and
+// dropped there loads it (contexts may be made on any thread: the render thread makes its own); the
+// driver stays loaded for the display's connection. The window waits for it, so no two threads set up
+// the platform's OpenGL at once.
+QFuture<void> loadGraphicsDriver()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> loaded = promise->future();
+    promise->start();
+    const QString platform = QGuiApplication::platformName();
+    const bool openGL = QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL &&
+                        (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")));
+    if (!openGL) {
+        promise->finish();
+        return loaded;
+    }
+    QThreadPool::globalInstance()->start([promise] {
+        QOpenGLContext context;
+        context.create();
+        promise->finish();
+    });
+    return loaded;
+}
+
+QCoro::Task<void> start(Application *application, QFuture<void> graphicsDriver)
 {
     application->engine = std::make_unique<QQmlApplicationEngine>();
     QQmlApplicationEngine &engine = *application->engine;
@@ -215,6 +243,7 @@ QCoro::Task<void> start(Application *application)
     ostrel::installControlStateAccessibility();
     while (windowComponent && windowComponent->isLoading())
         co_await qCoro(windowComponent.data(), &QQmlComponent::statusChanged);
+    co_await graphicsDriver;
     if (!windowComponent)
         co_return;
     if (!windowComponent->isReady()) {
@@ -285,7 +314,7 @@ int main(int argc, char *argv[])
     // the window shows (a menu item's check mark) would otherwise load them on the main thread.
     QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     ostrel::PortalSettingsReader desktopSettings(ostrel::DesktopSettings::instance());
-    QCoro::Task<void> starting = start(&application);
+    QCoro::Task<void> starting = start(&application, loadGraphicsDriver());
     const int status = QGuiApplication::exec();
     // The window goes first, then the session (its teardown), then what outlives accounts.
     application.root.reset();

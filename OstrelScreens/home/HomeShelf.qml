@@ -48,6 +48,8 @@ Flickable {
             root.trailingFadeAsked = true;
             const fade = Qt.createComponent(Qt.resolvedUrl("HomeShelfFade.qml"), Component.Asynchronous);
             const take = () => {
+                if (!root) // the shelf went (Home's rows were made again) while its fade compiled
+                    return;
                 if (fade.status === Component.Ready)
                     root.trailingFade = fade;
                 else if (fade.status === Component.Error)
