@@ -77,6 +77,75 @@ GridView {
         duration: OstrelMotion.reduced ? 0 : 120
         easing.type: Easing.OutQuad
     }
+    // Keyboard. The cells are reused as the grid scrolls, so their order among the view's children is not
+    // the model's: a cell's Tab, Shift+Tab and arrow keys go through stepFocus, which steps in the model's
+    // order and scrolls the next cell into view. A cell that takes the focus by the keyboard otherwise
+    // (Tab from outside the grid) is scrolled into view too.
+
+    // The index of the cell that is `item` or holds it, or -1.
+    function cellIndexOf(item) {
+        let cell = item;
+        while (cell && cell.parent !== contentItem)
+            cell = cell.parent;
+        if (!cell || cell.objectName === "highlight")
+            return -1;
+        return indexAt(cell.x + cell.width / 2, cell.y + cell.height / 2);
+    }
+    // Gives the keyboard focus to the cell at `index`, scrolled into view; false when there is none.
+    function focusCell(index, reason) {
+        if (index < 0 || index >= count)
+            return false;
+        positionViewAtIndex(index, GridView.Contain);
+        const cell = itemAtIndex(index);
+        if (!cell)
+            return false;
+        cell.forceActiveFocus(reason);
+        return true;
+    }
+    // A key pressed on `cell`: true when it was taken. Tab and Shift+Tab go to the next and previous
+    // cell (past the last or the first they leave the grid); the arrow keys to the neighbouring cell
+    // (mirrored right to left), and stop at the grid's edges. Each shows the focus ring (as Tab does).
+    function stepFocus(cell, event) {
+        const from = cellIndexOf(cell);
+        if (from < 0 || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
+            return false;
+        const leading = effectiveLayoutDirection === Qt.RightToLeft ? 1 : -1;
+        switch (event.key) {
+        case Qt.Key_Tab:
+            if (event.modifiers & Qt.ShiftModifier)
+                return focusCell(from - 1, Qt.BacktabFocusReason);
+            return focusCell(from + 1, Qt.TabFocusReason);
+        case Qt.Key_Backtab:
+            return focusCell(from - 1, Qt.BacktabFocusReason);
+        case Qt.Key_Left:
+            focusCell(from + leading, Qt.TabFocusReason);
+            return true;
+        case Qt.Key_Right:
+            focusCell(from - leading, Qt.TabFocusReason);
+            return true;
+        case Qt.Key_Up:
+            focusCell(from - columnCount, Qt.TabFocusReason);
+            return true;
+        case Qt.Key_Down:
+            // Into a shorter last row: its last cell.
+            if (Math.floor(from / columnCount) < Math.floor((count - 1) / columnCount))
+                focusCell(Math.min(from + columnCount, count - 1), Qt.TabFocusReason);
+            return true;
+        }
+        return false;
+    }
+    Connections {
+        target: grid.Window.window
+        function onActiveFocusItemChanged() {
+            const item = grid.Window.window.activeFocusItem;
+            if (!item || (item.focusReason !== undefined && item.focusReason === Qt.MouseFocusReason))
+                return;
+            const index = grid.cellIndexOf(item);
+            if (index >= 0)
+                grid.positionViewAtIndex(index, GridView.Contain);
+        }
+    }
+
     HoverHandler {
         id: pointer
         onPointChanged: grid.liftAt(hovered ? point.scenePosition : null)

@@ -62,12 +62,48 @@ Item {
         color: OstrelColor.rule
     }
 
+    // Whether `item` is one of the wide sidebar's rows (a tab, a section or a playlist).
+    function isRow(item) {
+        if (!item || item.isSelected === undefined || item.isHovering === undefined)
+            return false;
+        for (let up = item.parent; up; up = up.parent) {
+            if (up === wide)
+                return true;
+        }
+        return false;
+    }
+    // Up and Down from a row: the keyboard focus goes to the row above or below (past the buttons
+    // between the groups); at the first or the last row it stays. False when no row has the focus.
+    function stepRow(down) {
+        const from = root.Window.activeFocusItem;
+        if (!isRow(from))
+            return false;
+        const fromY = from.mapToItem(root, 0, 0).y;
+        let next = from;
+        for (let step = 0; step < 8; ++step) {
+            next = next.nextItemInFocusChain(down);
+            if (!next || next === from)
+                break;
+            if (!isRow(next))
+                continue;
+            const y = next.mapToItem(root, 0, 0).y;
+            if (down ? y > fromY : y < fromY)
+                next.forceActiveFocus(down ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+            break;
+        }
+        return true;
+    }
+
     ColumnLayout {
         id: wide
         visible: root.isWide
         anchors.fill: parent
         anchors.topMargin: 60
         anchors.bottomMargin: 10
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                event.accepted = root.stepRow(event.key === Qt.Key_Down);
+        }
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         spacing: 0
@@ -157,15 +193,21 @@ Item {
                 bottomMargin: 4
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // Up and Down go from row to row through the whole sidebar (stepRow).
+                keyNavigationEnabled: false
                 model: sidebarModel.playlistEntries
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: OstrelSidebarPlaylistRow {
+                    required property int index
                     required playlistId
                     required name
                     required isSelected
                     objectName: "playlist:" + playlistId
                     x: 4
                     width: ListView.view.width - 8
+                    // A row reached by the keyboard scrolls into view.
+                    onActiveFocusChanged: if (activeFocus)
+                        ListView.view.positionViewAtIndex(index, ListView.Contain)
                     onClicked: {
                         root.openPlaylist(playlistId);
                         root.chose();

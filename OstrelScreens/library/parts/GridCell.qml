@@ -40,6 +40,12 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: caption.text
     Accessible.onPressAction: root.clicked()
+    // In a grid, Tab, Shift+Tab and the arrow keys step through the cells in the grid's order.
+    Keys.onPressed: event => {
+        const view = root.GridView.view;
+        if (view && typeof view.stepFocus === "function")
+            event.accepted = view.stepFocus(root, event);
+    }
 
     contentItem: GridCaption {
         id: caption

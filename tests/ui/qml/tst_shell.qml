@@ -169,6 +169,21 @@ TestCase {
         verify(!findChild(shell, "tab:settings").activeFocus, "a click leaves no focus on a row");
     }
 
+    function test_arrowsStepFromRowToRow() {
+        const shell = makeShell();
+        findChild(shell, "tab:home").forceActiveFocus(Qt.TabFocusReason);
+        const steps = [[Qt.Key_Up, "tab:home"], [Qt.Key_Down, "child:albums"], [Qt.Key_Down, "playlist:p1"],
+                       [Qt.Key_Down, "playlist:p2"], [Qt.Key_Down, "tab:downloads"],
+                       [Qt.Key_Down, "tab:settings"], [Qt.Key_Down, "tab:settings"],
+                       [Qt.Key_Up, "tab:downloads"], [Qt.Key_Up, "playlist:p2"], [Qt.Key_Up, "playlist:p1"],
+                       [Qt.Key_Up, "child:albums"], [Qt.Key_Up, "tab:home"]];
+        for (const [key, row] of steps) {
+            keyClick(key);
+            verify(findChild(shell, row).activeFocus, row + " has the focus");
+            verify(findChild(shell, row).visualFocus, "with its ring");
+        }
+    }
+
     function test_searchFieldTakesFocusOnlyWhenAsked() {
         const shell = makeShell();
         const field = shell.sidebar.searchField;

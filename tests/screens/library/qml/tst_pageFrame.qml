@@ -189,6 +189,59 @@ TestCase {
         compare(retried, 1);
     }
 
+    // The cells are reused as the grid scrolls, so the keyboard must follow the model's order, not the
+    // order of the view's children, and the focused cell must come into view.
+    function test_theKeyboardStepsThroughTheCellsInOrderAndShowsTheFocusedOne() {
+        const host = createTemporaryObject(gridHost, test);
+        host.grid.model = 301;
+        host.grid.count = 301;
+        host.grid.loadState = "ready";
+        const view = host.grid.grid;
+        compare(view.columnCount, 3);
+        const focused = () => view.Window.window.activeFocusItem;
+        const shown = () => {
+            const at = focused().mapToItem(view, 0, 0);
+            return at.y >= 0 && at.y + focused().height <= view.height + 0.5;
+        };
+        const focusOn = index => {
+            view.positionViewAtIndex(index, GridView.Contain);
+            view.itemAtIndex(index).forceActiveFocus(Qt.TabFocusReason);
+        };
+        focusOn(0);
+        const steps = [[Qt.Key_Tab, 0, 1], [Qt.Key_Tab, 0, 2], [Qt.Key_Down, 0, 5], [Qt.Key_Right, 0, 6],
+                       [Qt.Key_Left, 0, 5], [Qt.Key_Up, 0, 2], [Qt.Key_Tab, Qt.ShiftModifier, 1],
+                       [Qt.Key_Up, 0, 1], [Qt.Key_Left, 0, 0], [Qt.Key_Left, 0, 0]];
+        for (const [key, modifiers, expected] of steps) {
+            keyClick(key, modifiers);
+            compare(focused().title, "Album " + expected);
+        }
+        for (let i = 0; i < 60; ++i)
+            keyClick(Qt.Key_Tab);
+        compare(focused().title, "Album 60", "Tab past the cells first made");
+        verify(shown(), "the focused cell is scrolled into view");
+        for (let i = 0; i < 30; ++i)
+            keyClick(Qt.Key_Down);
+        compare(focused().title, "Album 150");
+        verify(shown());
+        verify(focused().visualFocus, "an arrow shows the focus ring");
+        for (let i = 0; i < 10; ++i)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        compare(focused().title, "Album 140", "Shift+Tab back through cells made again while scrolling");
+        verify(shown());
+        focusOn(298);
+        keyClick(Qt.Key_Down);
+        compare(focused().title, "Album 300", "down into the shorter last row: its last cell");
+        keyClick(Qt.Key_Down);
+        compare(focused().title, "Album 300", "the last row stops the arrow");
+        verify(shown());
+
+        host.LayoutMirroring.enabled = true;
+        host.LayoutMirroring.childrenInherit = true;
+        focusOn(4);
+        keyClick(Qt.Key_Right);
+        compare(focused().title, "Album 3", "right to left, the right arrow goes back");
+    }
+
     Component {
         id: failureHost
         LoadFailure { width: 400 }
