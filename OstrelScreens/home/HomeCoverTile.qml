@@ -3,7 +3,8 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // A cover tile of the home shelves (an album of Recently added, a playlist of Recent playlists): the
-// cover `side` wide, the title under it and an optional second line. One button; emits clicked().
+// cover `side` wide, the title under it and an optional second line. One button; emits clicked(), also
+// from Space when it has the keyboard focus (it takes Tab, as the home's other tiles do).
 Item {
     id: root
     property var artwork: null
@@ -21,6 +22,8 @@ Item {
     Accessible.name: title
     Accessible.description: detail
     Accessible.onPressAction: root.clicked()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.clicked()
 
     Column {
         id: column
@@ -56,6 +59,12 @@ Item {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
+    }
+    OstrelFocusRing {
+        width: root.side
+        height: root.side
+        shown: root.activeFocus
+        cornerRadius: 8
     }
     HomeQueueMenu {
         queueActions: root.queueActions

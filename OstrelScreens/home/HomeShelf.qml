@@ -64,6 +64,24 @@ Flickable {
     layer.enabled: root.masked && root.overflows && !root.atXEnd && root.trailingFade !== null
     layer.effect: root.trailingFade
 
+    // The item that takes the keyboard focus scrolls into view, `inset` from the shelf's edge.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            let item = root.Window.window.activeFocusItem;
+            while (item && item.parent !== row)
+                item = item.parent;
+            if (!item || !root.overflows)
+                return;
+            const start = row.x + item.x - root.inset;
+            const end = row.x + item.x + item.width + root.inset;
+            if (start < root.contentX)
+                root.contentX = Math.max(0, start);
+            else if (end > root.contentX + root.width)
+                root.contentX = Math.min(root.contentWidth - root.width, end - root.width);
+        }
+    }
+
     Row {
         id: row
         x: root.inset

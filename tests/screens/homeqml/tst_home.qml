@@ -114,6 +114,43 @@ TestCase {
         compare(queue.added, [[reference, 1]]);
     }
 
+    Component {
+        id: tileShelf
+        HomeShelf {
+            width: 400
+            height: 220
+            Repeater {
+                model: 8
+                HomeCoverTile { required property int index; title: "Album " + index; side: 140 }
+            }
+        }
+    }
+
+    function test_theCoverTilesTakeTabAndSpaceAndTheShelfShowsTheFocusedOne() {
+        const shelf = createTemporaryObject(tileShelf, testCase);
+        verify(shelf.overflows);
+        const focused = () => shelf.Window.window.activeFocusItem;
+        const inView = () => {
+            const left = focused().mapToItem(shelf, 0, 0).x;
+            return left >= 0 && left + focused().width <= shelf.width + 0.5;
+        };
+        shelf.forceActiveFocus();
+        for (let i = 0; i < 8; ++i) {
+            keyClick(Qt.Key_Tab);
+            compare(focused().title, "Album " + i, "Tab goes from tile to tile");
+            verify(inView(), "the focused tile is scrolled into view");
+        }
+        verify(shelf.contentX > 0);
+        let clicked = 0;
+        focused().clicked.connect(() => ++clicked);
+        keyClick(Qt.Key_Space);
+        compare(clicked, 1, "Space opens the focused tile");
+        for (let i = 0; i < 7; ++i)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        compare(focused().title, "Album 0");
+        compare(shelf.contentX, 0, "back at the start");
+    }
+
     function test_aPairedRowOn1000HasCardsOf316() {
         const shown = makePage(1000, 3, 0);
         const card = findChild(shown, "pairedMixCard");
