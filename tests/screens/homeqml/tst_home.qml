@@ -151,6 +151,28 @@ TestCase {
         compare(shelf.contentX, 0, "back at the start");
     }
 
+    function test_whatTakesTheKeyboardFocusScrollsIntoView() {
+        const shown = makePage(700, 3, 6);
+        shown.height = 300;
+        const focusable = [];
+        const collect = item => {
+            if (item.activeFocusOnTab && item.visible)
+                focusable.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                collect(item.children[i]);
+        };
+        collect(shown);
+        const last = focusable[focusable.length - 1];
+        const top = () => last.mapToItem(shown, 0, 0).y;
+        verify(top() + last.height > shown.height, "the last tile starts out of view");
+        last.forceActiveFocus(Qt.TabFocusReason);
+        verify(top() >= 0 && top() + last.height <= shown.height, "in view at " + top());
+        const first = focusable[0];
+        first.forceActiveFocus(Qt.BacktabFocusReason);
+        const firstTop = first.mapToItem(shown, 0, 0).y;
+        verify(firstTop >= 0 && firstTop + first.height <= shown.height, "back in view at " + firstTop);
+    }
+
     function test_aPairedRowOn1000HasCardsOf316() {
         const shown = makePage(1000, 3, 0);
         const card = findChild(shown, "pairedMixCard");
