@@ -39,6 +39,20 @@ bool popupHasFocus(const QWindow *window)
     return false;
 }
 
+// A control outside the list's view holds the keyboard focus (a tab stop: a sidebar row, a grid
+// cell): the arrow keys are its own.
+bool focusIsElsewhere(const QWindow *window, const QQuickItem *view)
+{
+    const auto *quickWindow = qobject_cast<const QQuickWindow *>(window);
+    QQuickItem *focus = quickWindow ? quickWindow->activeFocusItem() : nullptr;
+    if (focus == nullptr || !focus->activeFocusOnTab())
+        return false;
+    for (const QQuickItem *item = focus; item; item = item->parentItem())
+        if (item == view)
+            return false;
+    return true;
+}
+
 } // namespace
 
 TypeSelectCenter::TypeSelectCenter() = default;
@@ -152,6 +166,8 @@ bool TypeSelectCenter::handleKey(QWindow *window, const QKeyEvent &event)
     if (target == nullptr || !isShownIn(target->view(), window))
         return false;
     if (target->hasStep() && (event.key() == Qt::Key_Up || event.key() == Qt::Key_Down)) {
+        if (focusIsElsewhere(window, target->view()))
+            return false;
         resetBuffer();
         target->step(event.key() == Qt::Key_Up ? -1 : 1);
         return true;

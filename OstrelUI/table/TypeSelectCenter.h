@@ -10,7 +10,8 @@
 // type-to-select is not paused, its window is the focus window and no other window is modal, no
 // popup holds the focus, Ctrl, Alt and Meta are up (Shift may be down), no text is being typed (the
 // focused item takes input-method text), and the target's view is visible in that window. Then: Up
-// and Down step the target (when it steps) and reset the prefix; control characters and function
+// and Down step the target (when it steps; not while a control outside its view holds the keyboard
+// focus, whose arrow keys they are) and reset the prefix; control characters and function
 // keys are left alone; a space is taken only while a prefix is being typed; any other character
 // extends or starts the prefix, and the key is taken whether or not a row matches. Lists are held
 // through weak pointers: a list or view that goes away is dropped.

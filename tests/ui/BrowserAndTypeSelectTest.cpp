@@ -195,6 +195,21 @@ TEST_F(TypeSelectFixture, arrowsStepAListThatSteps)
     EXPECT_TRUE(type("", Qt::NoModifier, Qt::Key_Down));
     EXPECT_TRUE(type("", Qt::NoModifier, Qt::Key_Up));
     EXPECT_EQ(steps, (std::vector<int>{1, -1}));
+
+    // A control of its own holds the keyboard focus: inside the list's view the list still steps;
+    // outside it (a sidebar row, a grid cell) the arrows are the control's.
+    auto *inside = new QQuickItem(list->view());
+    auto *outside = new QQuickItem(window.contentItem());
+    for (QQuickItem *control : {inside, outside})
+        control->setActiveFocusOnTab(true);
+    inside->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(type("", Qt::NoModifier, Qt::Key_Down));
+    outside->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(outside->hasActiveFocus());
+    EXPECT_FALSE(type("", Qt::NoModifier, Qt::Key_Down));
+    EXPECT_EQ(steps, (std::vector<int>{1, -1, 1}));
+    delete outside;
+    delete inside;
 }
 
 TEST_F(TypeSelectFixture, aCountOfZeroOrLessMatchesNothing)
