@@ -39,12 +39,16 @@ bool popupHasFocus(const QWindow *window)
     return false;
 }
 
-// A control outside the list's view holds the keyboard focus (a tab stop: a sidebar row, a grid
-// cell): the arrow keys are its own.
-bool focusIsElsewhere(const QWindow *window, const QQuickItem *view)
+QQuickItem *activeFocusItem(const QWindow *window)
 {
     const auto *quickWindow = qobject_cast<const QQuickWindow *>(window);
-    QQuickItem *focus = quickWindow ? quickWindow->activeFocusItem() : nullptr;
+    return quickWindow ? quickWindow->activeFocusItem() : nullptr;
+}
+
+// A control outside the list's view holds the keyboard focus (a tab stop: a sidebar row, a grid
+// cell): the arrow keys are its own.
+bool focusIsElsewhere(QQuickItem *focus, const QQuickItem *view)
+{
     if (focus == nullptr || !focus->activeFocusOnTab())
         return false;
     for (const QQuickItem *item = focus; item; item = item->parentItem())
@@ -166,7 +170,9 @@ bool TypeSelectCenter::handleKey(QWindow *window, const QKeyEvent &event)
     if (target == nullptr || !isShownIn(target->view(), window))
         return false;
     if (target->hasStep() && (event.key() == Qt::Key_Up || event.key() == Qt::Key_Down)) {
-        if (focusIsElsewhere(window, target->view()))
+        // Unless the list was clicked while that control held the focus: the click was the later choice.
+        QQuickItem *focus = activeFocusItem(window);
+        if (focusIsElsewhere(focus, target->view()) && focus != m_focusAtClick)
             return false;
         resetBuffer();
         target->step(event.key() == Qt::Key_Up ? -1 : 1);
@@ -215,6 +221,7 @@ void TypeSelectCenter::handleClick(QWindow *window, QPointF scenePosition)
             winnerArea = size;
         }
     }
+    m_focusAtClick = winner != nullptr ? activeFocusItem(window) : nullptr;
     if (winner != nullptr && winner != m_target) {
         setTarget(winner);
         resetBuffer();

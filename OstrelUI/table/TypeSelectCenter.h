@@ -11,7 +11,7 @@
 // popup holds the focus, Ctrl, Alt and Meta are up (Shift may be down), no text is being typed (the
 // focused item takes input-method text), and the target's view is visible in that window. Then: Up
 // and Down step the target (when it steps; not while a control outside its view holds the keyboard
-// focus, whose arrow keys they are) and reset the prefix; control characters and function
+// focus, whose arrow keys they are, unless the list was clicked since) and reset the prefix; control characters and function
 // keys are left alone; a space is taken only while a prefix is being typed; any other character
 // extends or starts the prefix, and the key is taken whether or not a row matches. Lists are held
 // through weak pointers: a list or view that goes away is dropped.
@@ -79,6 +79,8 @@ private:
 
     std::vector<QPointer<TypeSelectList>> m_lists;
     QPointer<TypeSelectList> m_target;
+    // The item that held the keyboard focus when a list was last clicked (none after a click elsewhere).
+    QPointer<QQuickItem> m_focusAtClick;
     TypeSelectBuffer m_buffer;
     bool m_filterInstalled = false;
     bool m_paused = false;

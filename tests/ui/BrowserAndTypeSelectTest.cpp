@@ -208,6 +208,11 @@ TEST_F(TypeSelectFixture, arrowsStepAListThatSteps)
     ASSERT_TRUE(outside->hasActiveFocus());
     EXPECT_FALSE(type("", Qt::NoModifier, Qt::Key_Down));
     EXPECT_EQ(steps, (std::vector<int>{1, -1, 1}));
+    center->handleClick(&window, {200, 200}); // the list clicked since: it steps again
+    EXPECT_TRUE(type("", Qt::NoModifier, Qt::Key_Down));
+    center->handleClick(&window, {500, 500}); // then a click elsewhere
+    EXPECT_FALSE(type("", Qt::NoModifier, Qt::Key_Down));
+    EXPECT_EQ(steps, (std::vector<int>{1, -1, 1, 1}));
     delete outside;
     delete inside;
 }
