@@ -66,7 +66,9 @@ Item {
         shown: root.activeFocus
         cornerRadius: 8
     }
+    Keys.onPressed: event => event.accepted = queueMenu.takeKey(event)
     HomeQueueMenu {
+        id: queueMenu
         queueActions: root.queueActions
         reference: root.reference
     }

@@ -10,7 +10,9 @@ OstrelWideCard {
     property string reference
     property var queueActions: null
 
+    Keys.onPressed: event => event.accepted = queueMenu.takeKey(event)
     HomeQueueMenu {
+        id: queueMenu
         queueActions: root.queueActions
         reference: root.reference
     }

@@ -5,7 +5,8 @@ import Ostrel.Screens
 // item it fills opens the collection's menu (QueueContextMenu) there, as the menu itself would; until
 // then the item holds only this catcher, so Home's many tiles are made without a menu each.
 //
-//     HomeQueueMenu { queueActions: root.queueActions; reference: root.reference }
+//     HomeQueueMenu { id: queueMenu; queueActions: root.queueActions; reference: root.reference }
+//     Keys.onPressed: event => event.accepted = queueMenu.takeKey(event)   // on the focusable tile
 MouseArea {
     id: area
     objectName: "homeQueueMenu"
@@ -14,9 +15,19 @@ MouseArea {
 
     anchors.fill: parent
     acceptedButtons: Qt.RightButton
-    onClicked: mouse => {
+    onClicked: mouse => popupAt(mouse.x, mouse.y)
+
+    function popupAt(x, y) {
         menu.active = true;
-        menu.item.popupAt(mouse.x, mouse.y);
+        menu.item.popupAt(x, y);
+    }
+    // The menu from the keyboard (the Menu key, Shift+F10) at the item's centre; whether the key was
+    // taken.
+    function takeKey(event) {
+        if (reference === "" || (event.key !== Qt.Key_Menu && !(event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))))
+            return false;
+        popupAt(width / 2, height / 2);
+        return true;
     }
     // Only the tile is read to assistive technology; the menu's entries are menu items once it is open.
     Accessible.ignored: true

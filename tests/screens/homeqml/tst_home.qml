@@ -114,6 +114,26 @@ TestCase {
         compare(queue.added, [[reference, 1]]);
     }
 
+    function test_theMenuKeyOpensTheFocusedTilesQueueMenu_data() {
+        return [{tag: "Menu", key: Qt.Key_Menu, modifiers: Qt.NoModifier},
+                {tag: "Shift+F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier}];
+    }
+    function test_theMenuKeyOpensTheFocusedTilesQueueMenu(data) {
+        const queue = createTemporaryObject(fakeQueue, testCase);
+        const tile = createTemporaryObject(coverTile, testCase, {queueActions: queue, reference: "{}"});
+        waitForRendering(tile);
+        tile.forceActiveFocus(Qt.TabFocusReason);
+        keyClick(data.key, data.modifiers);
+        const menu = findChild(tile, "menu");
+        verify(menu !== null);
+        tryVerify(() => menu.opened);
+        menu.close();
+        const bare = createTemporaryObject(coverTile, testCase, {queueActions: queue, reference: ""});
+        bare.forceActiveFocus(Qt.TabFocusReason);
+        keyClick(data.key, data.modifiers);
+        compare(findChild(bare, "menu"), null, "a tile with no collection has no menu");
+    }
+
     Component {
         id: tileShelf
         HomeShelf {
