@@ -127,6 +127,23 @@ PaneHoldScope {
         OstrelEnvironment.shell: root.frame.shell
         OstrelEnvironment.safeInsets: OstrelLayout.insets(OstrelShellLayout.toolbarBand + root.lead.bandHeight, 0, 0, 0)
 
+        // Tab from the page itself (it has the keyboard once chosen) goes on into the page, and
+        // Shift+Tab back before it: the window would otherwise start over from its first control.
+        Keys.onPressed: event => {
+            if ((event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
+                    || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
+                return;
+            const focus = root.Window.activeFocusItem;
+            if (!focus || focus.activeFocusOnTab)
+                return;
+            const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier);
+            const next = focus.nextItemInFocusChain(forward);
+            if (!next || next === focus)
+                return;
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+            event.accepted = true;
+        }
+
         Repeater {
             id: stacks
             model: sidebar.model.tabIds

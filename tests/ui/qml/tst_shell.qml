@@ -169,6 +169,40 @@ TestCase {
         verify(!findChild(shell, "tab:settings").activeFocus, "a click leaves no focus on a row");
     }
 
+    Component {
+        id: shellWithControls
+        OstrelTabs {
+            width: 1000
+            height: 600
+            tabs: testCase.sampleTabs
+            selection: "home"
+            hasSearch: true
+            toolbar: Component { Item { property bool isWide; height: 60 } }
+            page: Component {
+                Item {
+                    property var tabId
+                    objectName: "page:" + tabId
+                    Button { objectName: "inPage:" + parent.tabId; y: 100; text: "First" }
+                }
+            }
+        }
+    }
+
+    function test_tabFromAChosenPageGoesIntoIt() {
+        const shell = createTemporaryObject(shellWithControls, testCase);
+        waitForRendering(shell);
+        findChild(shell, "tab:downloads").forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Space);
+        tryVerify(() => findChild(shell, "page:downloads") && findChild(shell, "page:downloads").activeFocus,
+                  5000, "the chosen page takes the keyboard");
+        keyClick(Qt.Key_Tab);
+        verify(findChild(shell, "inPage:downloads").activeFocus, "the first Tab goes into the page");
+        findChild(shell, "page:downloads").forceActiveFocus();
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        verify(findChild(shell, "tab:settings").activeFocus,
+               "Shift+Tab goes back to the control before the page, not the window's last one");
+    }
+
     function test_arrowsStepFromRowToRow() {
         const shell = makeShell();
         findChild(shell, "tab:home").forceActiveFocus(Qt.TabFocusReason);
