@@ -20,7 +20,6 @@
 #include "tests/support/AwaitBlocking.h"
 #include "tests/support/ScriptedMusicServer.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
@@ -246,12 +245,3 @@ void downloadedArtistsSorted(benchmark::State &state)
 BENCHMARK(downloadedArtistsSorted)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,6 @@
-// The entry point of the benchmarks of the real application (ostrel_add_app_bench): a Qt event loop's
-// application object for the fake server and the accessibility driver, then the registered benchmarks.
+// The entry point of the benchmarks that need a Qt application object (OSTREL_QT_BENCH_MAIN): for the
+// event loop of the code they measure, of the fake server or of the accessibility driver; then the
+// registered benchmarks.
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
