@@ -47,22 +47,10 @@ Item {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         // What takes the keyboard focus in the rows scrolls into view, 16 from the page's edge.
-        Connections {
-            target: root.Window.window
-            function onActiveFocusItemChanged() {
-                const item = root.Window.window.activeFocusItem;
-                let up = item;
-                while (up && up !== column)
-                    up = up.parent;
-                if (!up)
-                    return;
-                const top = item.mapToItem(column, 0, 0).y + column.y - 16;
-                const bottom = top + item.height + 32;
-                if (top < scroll.contentY)
-                    scroll.contentY = Math.max(0, top);
-                else if (bottom > scroll.contentY + scroll.height)
-                    scroll.contentY = Math.max(0, Math.min(scroll.contentHeight - scroll.height, bottom - scroll.height));
-            }
+        OstrelFocusReveal {
+            flickable: scroll
+            content: column
+            margin: 16
         }
 
         Column {

@@ -65,21 +65,12 @@ Flickable {
     layer.effect: root.trailingFade
 
     // The item that takes the keyboard focus scrolls into view, `inset` from the shelf's edge.
-    Connections {
-        target: root.Window.window
-        function onActiveFocusItemChanged() {
-            let item = root.Window.window.activeFocusItem;
-            while (item && item.parent !== row)
-                item = item.parent;
-            if (!item || !root.overflows)
-                return;
-            const start = row.x + item.x - root.inset;
-            const end = row.x + item.x + item.width + root.inset;
-            if (start < root.contentX)
-                root.contentX = Math.max(0, start);
-            else if (end > root.contentX + root.width)
-                root.contentX = Math.min(root.contentWidth - root.width, end - root.width);
-        }
+    OstrelFocusReveal {
+        flickable: root
+        content: row
+        margin: root.inset
+        horizontal: true
+        byChild: true
     }
 
     Row {
