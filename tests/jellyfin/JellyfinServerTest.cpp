@@ -671,8 +671,10 @@ TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequest)
     run(std::move(byName));
     const auto requests = session.requests("GET", "/Items");
     ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[2].queryValue("sortBy"), "ProductionYear,SortName");
-    EXPECT_EQ(requests[3].queryValue("sortBy"), "SortName");
+    // Both are asked at once, over two connections: they may arrive in either order.
+    std::set<std::string> sorts{requests[2].queryValue("sortBy").value_or(""),
+                                requests[3].queryValue("sortBy").value_or("")};
+    EXPECT_EQ(sorts, (std::set<std::string>{"ProductionYear,SortName", "SortName"}));
 
     CancelSource leaving;
     auto left = session.server.albums(AlbumSort::name, std::nullopt, leaving.token());
