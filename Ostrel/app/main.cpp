@@ -31,6 +31,7 @@
 #include "OstrelPlatform/system/ComputerName.h"
 #include "OstrelScreens/signin/SignInModel.h"
 #include "OstrelStore/account/AccountStore.h"
+#include "OstrelUI/accessibility/AccessibleUpdateFilter.h"
 #include "OstrelUI/controls/buttons/ControlStateAccessible.h"
 #include "OstrelUI/controls/fields/PasswordFieldAccessible.h"
 #include "OstrelUI/tokens/DesktopSettings.h"
@@ -241,6 +242,7 @@ QCoro::Task<void> start(Application *application, QFuture<void> graphicsDriver)
     // built, and Qt keeps the first one it hands out; a password field's must be ours (it shows no text).
     ostrel::installPasswordFieldAccessibility();
     ostrel::installControlStateAccessibility();
+    ostrel::installAccessibleUpdateFilter();
     while (windowComponent && windowComponent->isLoading())
         co_await qCoro(windowComponent.data(), &QQmlComponent::statusChanged);
     co_await graphicsDriver;
@@ -316,7 +318,12 @@ int main(int argc, char *argv[])
     ostrel::PortalSettingsReader desktopSettings(ostrel::DesktopSettings::instance());
     QCoro::Task<void> starting = start(&application, loadGraphicsDriver());
     const int status = QGuiApplication::exec();
-    // The window goes first, then the session (its teardown), then what outlives accounts.
+    // The window goes first, then the session (its teardown), then what outlives accounts. A screen
+    // reader hears nothing of the teardown: the window's items would tell it, one by one, that they
+    // show again as they leave the scene, from their destructors.
+    ostrel::silenceAccessibleUpdates();
+    if (application.window)
+        application.window->hide();
     application.root.reset();
     application.engine.reset();
     application.signIn.reset();

@@ -177,6 +177,27 @@ std::string ScreenDriver::dump()
     return answer.value("tree", answer.value("error", std::string("(no answer)")));
 }
 
+::testing::AssertionResult ScreenDriver::listen(const std::vector<std::string> &types)
+{
+    nlohmann::json message = {{"op", "listen"}};
+    if (!types.empty())
+        message["events"] = types;
+    return run(std::move(message), std::chrono::seconds(30));
+}
+
+std::optional<ScreenDriver::EventCounts> ScreenDriver::takeEvents(std::chrono::milliseconds settle)
+{
+    nlohmann::json answer;
+    if (!run({{"op", "events"}, {"settle", seconds(settle)}}, settle + std::chrono::seconds(30), &answer))
+        return std::nullopt;
+    EventCounts counts;
+    counts.total = answer.value("total", 0);
+    const nlohmann::json byType = answer.value("counts", nlohmann::json::object());
+    for (const auto &[type, count] : byType.items())
+        counts.byType[type] = count.get<int>();
+    return counts;
+}
+
 nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::milliseconds timeout)
 {
     if (m_process.state() != QProcess::Running)

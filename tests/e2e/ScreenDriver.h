@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -124,6 +126,17 @@ public:
     ::testing::AssertionResult setPollInterval(std::chrono::milliseconds interval);
     // The application's tree, one node a line.
     std::string dump();
+
+    // Listens to the application's accessibility events as a screen reader does (the bridge sends
+    // events only while someone listens): every object, window and focus event unless types are given.
+    ::testing::AssertionResult listen(const std::vector<std::string> &types = {});
+    // The events counted since listen() or the last call, by type, after those that arrive within
+    // settle; none when the driver did not answer.
+    struct EventCounts {
+        int total = 0;
+        std::map<std::string, int> byType;
+    };
+    std::optional<EventCounts> takeEvents(std::chrono::milliseconds settle = std::chrono::milliseconds(500));
 
     // One request; the answer, or {"ok": false, "error": …} when the driver did not answer in time.
     nlohmann::json request(nlohmann::json message, std::chrono::milliseconds timeout);

@@ -27,6 +27,13 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "configure", "poll": 0.02}           poll this often (seconds, 0.005 to 1; 0.1 unless set)
   {"op": "applications"}                       the applications on the accessibility bus
   {"op": "dump"}                               the application's tree, one node a line
+  {"op": "listen", "events": ["object:", …]}   listen to these AT-SPI event types (all object, window and
+                                               focus events unless given), as a screen reader does: the
+                                               application's bridge sends events only while someone
+                                               listens; the events counted so far are forgotten
+  {"op": "events", "settle": 0.5}              the events of the attached application counted since
+                                               "listen" or the last "events", after taking what arrives
+                                               within "settle" seconds: {"total": n, "counts": {type: n}}
   {"op": "quit"}
 With OSTREL_E2E_TRACE=1 in the environment every request and the time it took go to standard error.
 
@@ -74,6 +81,9 @@ class Driver:
         self.app = None
         self.pid = None
         self.poll_seconds = POLL_SECONDS
+        self.listener = None
+        self.listening = set()
+        self.counts = {}
 
     # --- the tree ---------------------------------------------------------------------------------
 
@@ -288,6 +298,38 @@ class Driver:
 
         return self.poll(request, condition, "no showing node with " + self.selector_text(request))
 
+    # --- events -----------------------------------------------------------------------------------
+
+    def on_event(self, event):
+        try:
+            if self.pid is not None and event.source.get_process_id() != self.pid:
+                return
+        except (GLib.Error, AttributeError):
+            return
+        kind = event.type or "?"
+        self.counts[kind] = self.counts.get(kind, 0) + 1
+
+    def listen(self, request):
+        if self.listener is None:
+            self.listener = Atspi.EventListener.new(self.on_event)
+        for kind in request.get("events") or ["object:", "window:", "focus:"]:
+            if kind not in self.listening:
+                self.listener.register(kind)
+                self.listening.add(kind)
+        self.pump()
+        self.counts = {}
+        return {"listening": sorted(self.listening)}
+
+    def take_events(self, request):
+        deadline = time.monotonic() + float(request.get("settle", 0.5))
+        while True:
+            self.pump()
+            if time.monotonic() >= deadline:
+                break
+            time.sleep(0.02)
+        counts, self.counts = self.counts, {}
+        return {"total": sum(counts.values()), "counts": counts}
+
     # --- input ------------------------------------------------------------------------------------
 
     @staticmethod
@@ -434,6 +476,10 @@ class Driver:
             return {}
         if op == "dump":
             return {"tree": self.dump()}
+        if op == "listen":
+            return self.listen(request)
+        if op == "events":
+            return self.take_events(request)
         raise Failure("unknown op %r" % op)
 
 

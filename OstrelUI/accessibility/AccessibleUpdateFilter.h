@@ -1,0 +1,28 @@
+#pragma once
+// What reaches the screen reader of the window's accessibility events. Qt Quick sends an event for an
+// item whose visibility or enabled state changes also while the item is being destroyed: an item taken
+// out of the scene (its window gone) becomes visible again in ~QQuickItem, and the accessibility
+// bridge, asked to tell a listening screen reader that it shows, reads the half-destroyed item's role
+// and state and crashes. Such an item is in no window's accessible tree, so nothing about it is worth
+// telling: the filter drops every event about a Qt Quick item that has no window and forwards the rest
+// unchanged. When the application quits, nothing at all is told any more while the window is torn down.
+//
+//     installAccessibleUpdateFilter();   // once, before the first window is built
+//     ...
+//     silenceAccessibleUpdates();        // at quit, before the window is destroyed
+//
+// Main thread only (Qt sends accessibility events from the GUI thread).
+class QAccessibleEvent;
+
+namespace ostrel {
+
+// Installs the filter. Installing twice installs it once.
+void installAccessibleUpdateFilter();
+
+// From now on no accessibility event reaches the platform's bridge.
+void silenceAccessibleUpdates();
+
+// Whether the filter lets the event through to the platform's bridge.
+bool forwardsAccessibleUpdate(const QAccessibleEvent &event);
+
+} // namespace ostrel
