@@ -164,7 +164,7 @@ Item {
                 kind: "album"
                 defaultColumns: root.defaultColumns
                 narrowColumns: root.narrowColumns
-                sections: root.page.sections
+                discSections: true
                 actions: root.actions
                 navigator: root.navigator
                 playContextTitle: root.page.title
