@@ -27,6 +27,12 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "configure", "poll": 0.02}           poll this often (seconds, 0.005 to 1; 0.1 unless set)
   {"op": "applications"}                       the applications on the accessibility bus
   {"op": "dump"}                               the application's tree, one node a line
+  {"op": "listen", "events": ["object:state-changed:focused", …]}  record these AT-SPI events of the
+                                               application from now on (what was recorded before goes;
+                                               listeners of other events go: [] ends listening)
+  {"op": "waitEvent", <selector>, "type": "…", "detail1": 1}  wait until a recorded event of that type
+                                               (a prefix; detail1 when given) came from a matching node;
+                                               answers {"event": {...}, "events": [every one recorded]}
   {"op": "quit"}
 With OSTREL_E2E_TRACE=1 in the environment every request and the time it took go to standard error.
 
@@ -74,6 +80,8 @@ class Driver:
         self.app = None
         self.pid = None
         self.poll_seconds = POLL_SECONDS
+        self.listeners = {}
+        self.events = []
 
     # --- the tree ---------------------------------------------------------------------------------
 
@@ -166,6 +174,7 @@ class Driver:
                     ("editable", Atspi.StateType.EDITABLE),
                     ("showing", Atspi.StateType.SHOWING),
                     ("checked", Atspi.StateType.CHECKED),
+                    ("selected", Atspi.StateType.SELECTED),
                 )
                 if states.contains(state)
             ]
@@ -287,6 +296,58 @@ class Driver:
             return found[index] if len(found) > index else None
 
         return self.poll(request, condition, "no showing node with " + self.selector_text(request))
+
+    # --- events -----------------------------------------------------------------------------------
+
+    def listen(self, request):
+        self.events = []
+        for kind in [kind for kind in self.listeners if kind not in request["events"]]:
+            self.listeners.pop(kind).deregister(kind)
+        for kind in request["events"]:
+            if kind not in self.listeners:
+                listener = Atspi.EventListener.new(self.record)
+                listener.register(kind)
+                self.listeners[kind] = listener
+        self.pump()
+        self.events = []
+
+    def record(self, event):
+        if len(self.events) >= MAX_NODES:
+            return
+        try:
+            source = event.source
+            if self.pid is not None and source.get_process_id() != self.pid:
+                return
+            self.events.append({"type": event.type, "detail1": event.detail1, "role": source.get_role_name(),
+                                "name": source.get_name() or "", "source": source})
+        except GLib.Error:
+            pass
+
+    @staticmethod
+    def event_info(event):
+        return {key: value for key, value in event.items() if key != "source"}
+
+    def wait_event(self, request):
+        def condition():
+            self.pump()
+            for event in self.events:
+                if not event["type"].startswith(request["type"]):
+                    continue
+                if "detail1" in request and event["detail1"] != int(request["detail1"]):
+                    continue
+                try:
+                    if self.matches(event["source"], request):
+                        return event
+                except GLib.Error:
+                    continue
+            return None
+
+        try:
+            event = self.poll(request, condition, "no %s event from a node with %s" % (request["type"], self.selector_text(request)))
+        except Failure as failure:
+            seen = "; ".join("%s %s %r" % (e["type"], e["role"], e["name"]) for e in self.events[-20:])
+            raise Failure("%s (the last events: %s)" % (failure, seen or "none"))
+        return {"event": self.event_info(event), "events": [self.event_info(e) for e in self.events]}
 
     # --- input ------------------------------------------------------------------------------------
 
@@ -434,6 +495,11 @@ class Driver:
             return {}
         if op == "dump":
             return {"tree": self.dump()}
+        if op == "listen":
+            self.listen(request)
+            return {}
+        if op == "waitEvent":
+            return self.wait_event(request)
         raise Failure("unknown op %r" % op)
 
 
