@@ -102,12 +102,11 @@ AlbumScreen { width: 1100; height: 760 })",
         seed.id = ItemID::jellyfin("large-album");
         seed.title = "The Complete Recordings";
         auto page = std::make_unique<AlbumPage>(seed, context);
-        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem *>(component.beginCreate(engine.rootContext())));
+        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(page.get())},
+                                                   {QStringLiteral("actions"), QVariant::fromValue(&actions)}})));
         if (!screen)
             qFatal("cannot make the album page: %s", qPrintable(component.errorString()));
-        screen->setProperty("page", QVariant::fromValue(page.get()));
-        screen->setProperty("actions", QVariant::fromValue(&actions));
-        component.completeCreate();
         screen->setParentItem(window.contentItem());
         waitFor([&] { return server->waitingCount("albumDetail large-album") > 0; });
         return {std::move(page), std::move(screen)};
