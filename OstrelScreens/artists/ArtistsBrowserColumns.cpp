@@ -83,7 +83,21 @@ QString ArtistsBrowserTexts::allTitle(bool counted, int64_t count, const char *n
 
 ArtistsBrowserColumns::ArtistsBrowserColumns(QObject *parent) : QObject(parent)
 {
+    // First: every later receiver of `changed` reads fresh values.
+    connect(this, &ArtistsBrowserColumns::changed, this, [this] {
+        ++m_revision;
+        m_columns.reset();
+        m_blocks.reset();
+        m_visible.reset();
+    });
     connect(this, &ArtistsBrowserColumns::changed, this, &ArtistsBrowserColumns::statusTextChanged);
+}
+
+const std::vector<ArtistAlbumBlock> &ArtistsBrowserColumns::visibleBlocks() const
+{
+    if (!m_visible)
+        m_visible = m_model ? m_model->visibleBlocks() : std::vector<ArtistAlbumBlock>{};
+    return *m_visible;
 }
 
 ArtistsBrowserColumns::~ArtistsBrowserColumns() = default;
@@ -158,6 +172,8 @@ QVariantList ArtistsBrowserColumns::columns() const
 {
     if (!m_model)
         return {};
+    if (m_columns)
+        return *m_columns;
     using Kind = ArtistsBrowserModel::Selection::Kind;
     const ArtistsBrowserModel::Selection &selection = m_model->selection();
 
@@ -209,7 +225,8 @@ QVariantList ArtistsBrowserColumns::columns() const
         {"pinned", QVariantList{}},
         {"items", albums},
         {"selection", m_model->albumFilter() ? QVariant(idText(*m_model->albumFilter())) : QVariant()}};
-    return {artistsColumn, albumsColumn};
+    m_columns = QVariantList{artistsColumn, albumsColumn};
+    return *m_columns;
 }
 
 void ArtistsBrowserColumns::choose(int column, const QString &id)
@@ -257,7 +274,7 @@ QString ArtistsBrowserColumns::statusText() const
         const auto count = int64_t(m_model->shownAlbums().size());
         return count > 0 ? QString::fromStdString(countText(count, "album")) : QString();
     }
-    const std::vector<ArtistAlbumBlock> visible = m_model->visibleBlocks();
+    const std::vector<ArtistAlbumBlock> &visible = visibleBlocks();
     if (visible.empty())
         return {};
     StatusCounts counts;
@@ -273,22 +290,19 @@ QString ArtistsBrowserColumns::statusText() const
     return OstrelStatusLine::text(counts);
 }
 
-QVariantList ArtistsBrowserColumns::tracks() const
+TrackList *ArtistsBrowserColumns::tracks() const
 {
-    if (!m_model)
-        return {};
-    std::vector<Track> all;
-    for (const ArtistAlbumBlock &block : m_model->visibleBlocks())
-        all.insert(all.end(), block.tracks.begin(), block.tracks.end());
-    return trackValues::trackList(all);
+    return m_model ? qobject_cast<TrackList *>(m_model->visibleTrackRows()) : nullptr;
 }
 
 QVariantList ArtistsBrowserColumns::blocks() const
 {
     if (!m_model)
         return {};
+    if (m_blocks)
+        return *m_blocks;
     QVariantList out;
-    for (const ArtistAlbumBlock &block : m_model->visibleBlocks()) {
+    for (const ArtistAlbumBlock &block : visibleBlocks()) {
         const QStringList metas = ArtistsBrowserTexts::blockMetas(block);
         const QString revision = QStringList{QString::fromStdString(block.album.album.title), metas.join(QChar('|')),
                                              block.album.appearsOnly ? QStringLiteral("true") : QStringLiteral("false"),
@@ -299,6 +313,7 @@ QVariantList ArtistsBrowserColumns::blocks() const
                            {"revision", revision},
                            {"accessorySize", m_coverSide}};
     }
+    m_blocks = out;
     return out;
 }
 
@@ -306,7 +321,7 @@ QVariantMap ArtistsBrowserColumns::block(int index) const
 {
     if (!m_model)
         return {};
-    const std::vector<ArtistAlbumBlock> visible = m_model->visibleBlocks();
+    const std::vector<ArtistAlbumBlock> &visible = visibleBlocks();
     if (index < 0 || index >= int(visible.size()))
         return {};
     const ArtistAlbumBlock &block = visible[std::size_t(index)];
@@ -328,7 +343,7 @@ void ArtistsBrowserColumns::openAlbum(int index, LibraryNavigator *navigator) co
 {
     if (!m_model || !navigator)
         return;
-    const std::vector<ArtistAlbumBlock> visible = m_model->visibleBlocks();
+    const std::vector<ArtistAlbumBlock> &visible = visibleBlocks();
     if (index >= 0 && index < int(visible.size()))
         navigator->open(LibraryRoute::album(visible[std::size_t(index)].album.album));
 }

@@ -20,7 +20,8 @@
 //
 // Status text: under All or Compilations without a chosen album "N albums" (none for no album);
 // otherwise, with visible blocks, songs · duration · albums · the size downloaded (downloadedBytes).
-// Main thread.
+// Lists are worked out once per change (`changed`), never per read: QML reads an entry of a list
+// property by reading the property again. Main thread.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -36,6 +37,7 @@
 #include "OstrelScreens/library/albums/CompilationList.h"
 #include "OstrelScreens/library/context/LibraryNavigator.h"
 
+#include <optional>
 #include <vector>
 
 namespace ostrel {
@@ -55,7 +57,10 @@ class ArtistsBrowserColumns : public QObject {
     // [artists column, albums column] as OstrelColumnBrowser takes them.
     Q_PROPERTY(QVariantList columns READ columns NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
-    Q_PROPERTY(QVariantList tracks READ tracks NOTIFY changed)
+    // The visible blocks' tracks, in order (the model's list, kept up to date by it).
+    Q_PROPERTY(ostrel::TrackList *tracks READ tracks NOTIFY modelChanged)
+    // Moves with every change of what the browser shows.
+    Q_PROPERTY(qint64 revision READ revision NOTIFY changed)
     // {id, count, revision, accessorySize} per visible block; the accessory side is given by the page.
     Q_PROPERTY(QVariantList blocks READ blocks NOTIFY changed)
     Q_PROPERTY(double coverSide READ coverSide WRITE setCoverSide NOTIFY coverSideChanged)
@@ -86,7 +91,8 @@ public:
 
     QVariantList columns() const;
     QString statusText() const;
-    QVariantList tracks() const;
+    TrackList *tracks() const;
+    qint64 revision() const { return m_revision; }
     QVariantList blocks() const;
     bool hasCompilations() const;
     int artistCount() const { return m_model ? int(m_model->artists().size()) : 0; }
@@ -114,6 +120,12 @@ private:
     double m_coverSide = 128;
     double m_gutter = 168;
     QVariant m_downloadedBytes;
+    qint64 m_revision = 0;
+    // What the reads work out, until the next change.
+    mutable std::optional<QVariantList> m_columns;
+    mutable std::optional<QVariantList> m_blocks;
+    mutable std::optional<std::vector<ArtistAlbumBlock>> m_visible;
+    const std::vector<ArtistAlbumBlock> &visibleBlocks() const;
     TaskScope m_tasks; // last
 };
 

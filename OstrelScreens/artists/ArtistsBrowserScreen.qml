@@ -26,8 +26,10 @@ Item {
         compilations: root.compilations
         coverSide: root.isRail ? 64 : 128
         gutter: root.isRail ? 104 : 168
-        downloadedBytes: root.actions && root.actions.revision >= 0 ? root.actions.downloadedBytes(browserData.tracks)
-                                                                    : undefined
+        downloadedBytes: root.actions && root.actions.revision >= 0 && browserData.tracks
+                         && browserData.tracks.revision >= 0
+                         ? root.actions.downloadedBytes(browserData.tracks)
+                         : undefined
     }
 
     OstrelColumnBrowser {
@@ -81,7 +83,7 @@ Item {
     Component {
         id: artistPane
         Item {
-            readonly property bool hasBlocks: browserData.tracks.length > 0
+            readonly property bool hasBlocks: browserData.tracks && browserData.tracks.count > 0
             Column {
                 width: parent.width
                 visible: !parent.hasBlocks
@@ -130,7 +132,7 @@ Item {
     Component {
         id: soloPane
         Item {
-            readonly property bool hasBlocks: browserData.tracks.length > 0
+            readonly property bool hasBlocks: browserData.tracks && browserData.tracks.count > 0
             Column {
                 width: parent.width
                 visible: !parent.hasBlocks
@@ -227,7 +229,7 @@ Item {
     Component {
         id: blockHeading
         ArtistBlockHeading {
-            readonly property var info: browserData.tracks.length >= 0 ? browserData.block(parent.blockIndex) : ({})
+            readonly property var info: browserData.revision >= 0 ? browserData.block(parent.blockIndex) : ({})
             title: info.title || ""
             isCompilation: !!info.isCompilation
             metas: info.metas || []
@@ -238,7 +240,7 @@ Item {
     Component {
         id: blockCover
         OstrelCover {
-            readonly property var info: browserData.tracks.length >= 0 ? browserData.block(parent.blockIndex) : ({})
+            readonly property var info: browserData.revision >= 0 ? browserData.block(parent.blockIndex) : ({})
             artwork: info.artwork || null
             title: info.title || ""
         }

@@ -114,6 +114,7 @@ DownloadsModel::DownloadsModel(Setup setup, QObject *parent) : QObject(parent), 
     }
     if (m_setup.player)
         connect(m_setup.player.data(), &Player::settingsChanged, this, &DownloadsModel::bump);
+    rebuildRows();
 }
 
 DownloadsModel::~DownloadsModel() = default;
@@ -121,6 +122,7 @@ DownloadsModel::~DownloadsModel() = default;
 void DownloadsModel::bump()
 {
     ++m_revision;
+    rebuildRows();
     Q_EMIT revisionChanged();
 }
 
@@ -426,16 +428,6 @@ QVariantList DownloadsModel::rows(const std::vector<DownloadCollection> &collect
     return list;
 }
 
-QVariantList DownloadsModel::inProgressRows() const
-{
-    return rows(inProgressCollections());
-}
-
-QVariantList DownloadsModel::downloadedRows() const
-{
-    return rows(downloadedCollections());
-}
-
 QString DownloadsModel::cardTitle() const
 {
     return m_side == Side::watch ? QStringLiteral("Apple Watch") : QStringLiteral("This computer");
@@ -497,14 +489,18 @@ QVariantList DownloadsModel::playlistRows(const std::vector<Playlist> &playlists
     return list;
 }
 
-QVariantList DownloadsModel::watchRows() const
+void DownloadsModel::rebuildRows()
 {
-    return playlistRows(watchPlaylists());
-}
-
-QVariantList DownloadsModel::otherRows() const
-{
-    return playlistRows(otherPlaylists());
+    const auto keep = [this](QVariantList &kept, QVariantList built, void (DownloadsModel::*changed)()) {
+        if (built == kept)
+            return;
+        kept = std::move(built);
+        Q_EMIT(this->*changed)();
+    };
+    keep(m_inProgressRows, rows(inProgressCollections()), &DownloadsModel::inProgressRowsChanged);
+    keep(m_downloadedRows, rows(downloadedCollections()), &DownloadsModel::downloadedRowsChanged);
+    keep(m_watchRows, playlistRows(watchPlaylists()), &DownloadsModel::watchRowsChanged);
+    keep(m_otherRows, playlistRows(otherPlaylists()), &DownloadsModel::otherRowsChanged);
 }
 
 std::optional<DownloadCollection> DownloadsModel::collection(const QString &id) const

@@ -4,7 +4,7 @@
 // the list down (`pullsToRefresh`, true until the page shows a list; there is no pull on this desktop,
 // so the page sets it false at once and offers "Try Again" instead), and derives every text, list and
 // fraction of the page from the account's downloads, the watch playlists model and the Player's
-// settings. It starts no task of its own and keeps no cache: each member computes its answer when asked.
+// settings. It starts no task of its own and keeps no cache but the page's row lists: every other member computes its answer when asked.
 //
 // Texts join their parts with " · ".
 //   storageText()        the byte count text of the stored bytes, + " of " + the limit's (G × 10^9)
@@ -37,6 +37,9 @@
 //
 // Observation: `revision` moves (revisionChanged) whenever the downloads, the watch model, the
 // Player's settings, `side` or `pullsToRefresh` change; QML re-reads the derived properties then.
+// The four row lists are built once per such change and kept (a read copies the kept list, so a
+// Repeater reading them per delegate costs nothing); each tells its own signal only when its rows
+// differ from the ones kept.
 // Setting side or pullsToRefresh to the value they hold tells nobody. Main thread; the operations that
 // QML starts run in the model's task scope, and each continuation checks the model is still there.
 #include <QObject>
@@ -82,8 +85,8 @@ class DownloadsModel : public QObject {
     Q_PROPERTY(QString limitTitle READ limitTitle NOTIFY revisionChanged)
     Q_PROPERTY(QString limitMessage READ limitMessage NOTIFY revisionChanged)
     Q_PROPERTY(QString waitText READ waitQText NOTIFY revisionChanged)
-    Q_PROPERTY(QVariantList inProgressRows READ inProgressRows NOTIFY revisionChanged)
-    Q_PROPERTY(QVariantList downloadedRows READ downloadedRows NOTIFY revisionChanged)
+    Q_PROPERTY(QVariantList inProgressRows READ inProgressRows NOTIFY inProgressRowsChanged)
+    Q_PROPERTY(QVariantList downloadedRows READ downloadedRows NOTIFY downloadedRowsChanged)
     Q_PROPERTY(bool isStalled READ isStalled NOTIFY revisionChanged)
     Q_PROPERTY(bool isWatchAvailable READ isWatchAvailable NOTIFY revisionChanged)
     // The storage card and the page's detail line of the side shown.
@@ -94,8 +97,8 @@ class DownloadsModel : public QObject {
     Q_PROPERTY(QString pageDetail READ pageDetail NOTIFY revisionChanged)
     Q_PROPERTY(QString watchNotice READ watchNotice NOTIFY revisionChanged)
     Q_PROPERTY(QString watchMessage READ watchMessage NOTIFY revisionChanged)
-    Q_PROPERTY(QVariantList watchRows READ watchRows NOTIFY revisionChanged)
-    Q_PROPERTY(QVariantList otherRows READ otherRows NOTIFY revisionChanged)
+    Q_PROPERTY(QVariantList watchRows READ watchRows NOTIFY watchRowsChanged)
+    Q_PROPERTY(QVariantList otherRows READ otherRows NOTIFY otherRowsChanged)
 
 public:
     enum class Side { phone, watch };
@@ -154,8 +157,8 @@ public:
     QString waitQText() const;
     // One map per collection: {id, kind, title, detail, artwork ({item, tag} or null), isArtist,
     // isDownloaded, fraction}.
-    QVariantList inProgressRows() const;
-    QVariantList downloadedRows() const;
+    QVariantList inProgressRows() const { return m_inProgressRows; }
+    QVariantList downloadedRows() const { return m_downloadedRows; }
     QString cardTitle() const;
     QString cardDetail() const;
     QString cardSecondDetail() const;
@@ -164,8 +167,8 @@ public:
     QString watchNotice() const;
     QString watchMessage() const;
     // One map per playlist: {id, title, detail, artwork, isOn}.
-    QVariantList watchRows() const;
-    QVariantList otherRows() const;
+    QVariantList watchRows() const { return m_watchRows; }
+    QVariantList otherRows() const { return m_otherRows; }
     // A click on a download row: its page on the navigator (none: nothing), or a single track plays.
     Q_INVOKABLE void activate(const QString &collection, ostrel::LibraryNavigator *navigator);
     Q_INVOKABLE void removeCollection(const QString &collection);
@@ -176,17 +179,26 @@ signals:
     void sideChanged();
     void pullsToRefreshChanged();
     void revisionChanged();
+    void inProgressRowsChanged();
+    void downloadedRowsChanged();
+    void watchRowsChanged();
+    void otherRowsChanged();
 
 private:
     std::optional<DownloadCollection> collection(const QString &id) const;
     QVariantList rows(const std::vector<DownloadCollection> &collections) const;
     QVariantList playlistRows(const std::vector<Playlist> &playlists) const;
     void bump();
+    void rebuildRows();
 
     Setup m_setup;
     Side m_side = Side::phone;
     bool m_pullsToRefresh = true;
     qint64 m_revision = 0;
+    QVariantList m_inProgressRows;
+    QVariantList m_downloadedRows;
+    QVariantList m_watchRows;
+    QVariantList m_otherRows;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

@@ -26,6 +26,7 @@ Item {
     required property string blockID
     required property int blockIndex
     required property real accessorySize
+    required property string accessibleName
 
     required property TrackTableModel table
     required property TrackColumnModel columns
@@ -53,8 +54,14 @@ Item {
     function placed(leadingX, spanWidth) {
         return mirrored ? width - leadingX - spanWidth : leadingX;
     }
+    // The current row of the list has the focus while the list has it (a focus scope).
+    focus: ListView.isCurrentItem
+    activeFocusOnTab: false
     Accessible.role: isTrack ? Accessible.Row : Accessible.NoRole
-    Accessible.name: isTrack ? cellTexts.text : ""
+    Accessible.name: isTrack ? accessibleName : ""
+    Accessible.focusable: isTrack
+    Accessible.selectable: isTrack
+    Accessible.selected: isTrack && selected
 
     function trackValue() {
         return table.trackAt(index);

@@ -7,11 +7,19 @@ import Ostrel.UI
 // spacers) from a TrackTableModel. Always drawn dark. The table never changes its tracks: it asks
 // with play, remove, move and favourite, and the owner passes new tracks.
 //
-// `tracks`, `sections` and `blocks` take the values' JSON forms; `trackMenu` is a Menu component
+// `tracks` takes a TrackList (a page model's list, read in C++) or the tracks' JSON forms; with
+// `discSections` the rows are grouped by disc, else `sections` and `blocks` take the values' JSON
+// forms; `marks` (the library's actions) gives the favourite marks, read again as `marksRevision`
+// moves; `trackMenu` is a Menu component
 // with a `track` property, shown by a right click on a row and by the row's "ellipsis" button;
 // `blockHeading` and `blockAccessory` are components given `blockID` and `blockIndex`.
 // `editControls` (an editor's table) gives each track row a remove button in a margin before the
 // columns and a drag handle in a margin after them.
+// By keys the table is one Tab stop: Tab enters it on its current row (the first track row when
+// none), Up, Down, Page Up, Page Down, Home and End move the current row (Shift extends the
+// selection, Ctrl moves only the current row and Ctrl+Space selects it or not), Ctrl+A selects every
+// row, Return and Enter play from the current row, and the Menu key or Shift+F10 opens its menu at
+// the row. The current row has the keyboard focus, so a screen reader reads it as it moves.
 // `layoutStore` keeps the column layout of `kind` (shown columns, widths); unset, the table uses the
 // window's store (OstrelEnvironment.columnLayouts), and without one it keeps the layout in memory.
 Item {
@@ -21,6 +29,9 @@ Item {
     property var defaultColumns: ["number", "title", "artist", "time", "favourite"]
     property string playingID: ""
     property var sections: null
+    property bool discSections: false
+    property QtObject marks: null
+    property real marksRevision: 0
     property var blocks: null
     property bool canRemove: false
     property bool canReorder: false
@@ -29,6 +40,8 @@ Item {
     property bool editControls: false
     readonly property real editMargin: editControls ? 32 : 0
     property ColumnLayoutStore layoutStore: null
+    // What a screen reader calls the list of rows.
+    property string accessibleName: "Tracks"
     property Component trackMenu: null
     property Component blockHeading: null
     property Component blockAccessory: null
@@ -41,6 +54,8 @@ Item {
     readonly property TrackTableModel trackTableModel: tableModel
     readonly property alias list: rows
     readonly property real headerHeight: 26
+    // The row menu open now (null for none).
+    property var shownMenu: null
 
     implicitHeight: fitsRows ? headerHeight + tableModel.contentHeight : 400
     // The hover mark goes when the window stops being the active one.
@@ -48,11 +63,16 @@ Item {
     onWindowActiveChanged: if (!windowActive) tableModel.clearHover()
     OstrelEnvironment.scheme: OstrelScheme.dark
 
-    function showMenu(track, row) {
+    // At the pointer, or under the row's title when `atRow` is given (the keyboard's menu).
+    function showMenu(track, row, atRow) {
         if (!track)
             return;
         const menu = rowMenu.createObject(root, {track: track, row: row});
-        menu.popup();
+        root.shownMenu = menu;
+        if (atRow)
+            menu.popup(atRow, root.gutter + 24, atRow.height);
+        else
+            menu.popup();
     }
 
     TrackTableModel {
@@ -62,6 +82,9 @@ Item {
         defaultColumns: root.defaultColumns
         playingID: root.playingID
         sections: root.sections
+        discSections: root.discSections
+        marks: root.marks
+        marksRevision: root.marksRevision
         blocks: root.blocks
         canRemove: root.canRemove
         canReorder: root.canReorder
@@ -106,6 +129,16 @@ Item {
         interactive: !root.fitsRows
         boundsBehavior: Flickable.StopAtBounds
         activeFocusOnTab: true
+        // The current row holds the focus inside the list (its delegate binds focus to it).
+        currentIndex: tableModel.currentRow
+        highlightFollowsCurrentItem: false
+        keyNavigationEnabled: false
+        Accessible.role: Accessible.Table
+        Accessible.name: root.accessibleName
+        Accessible.description: tableModel.currentRow >= 0 && tableModel.currentRow < count
+            ? "Row " + (tableModel.currentRow + 1) + " of " + count : count + " rows"
+        // The rows a page key moves over: those the list shows.
+        readonly property int pageRows: Math.max(1, Math.floor(height / 28) - 1)
         ScrollBar.vertical: ScrollBar { visible: !root.fitsRows; policy: ScrollBar.AsNeeded }
 
         delegate: OstrelTrackRow {
@@ -129,11 +162,35 @@ Item {
 
         Keys.onPressed: event => {
             const shift = (event.modifiers & Qt.ShiftModifier) !== 0;
-            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
-                tableModel.step(event.key === Qt.Key_Up ? -1 : 1, shift);
+            const control = (event.modifiers & Qt.ControlModifier) !== 0;
+            const moves = {[Qt.Key_Up]: -1, [Qt.Key_Down]: 1, [Qt.Key_PageUp]: -pageRows,
+                           [Qt.Key_PageDown]: pageRows, [Qt.Key_Home]: -tableModel.count,
+                           [Qt.Key_End]: tableModel.count};
+            if (moves[event.key] !== undefined && (event.modifiers & Qt.AltModifier) === 0) {
+                tableModel.moveCurrent(moves[event.key], event.modifiers);
                 event.accepted = true;
+            } else if (event.key === Qt.Key_Space && control) {
+                tableModel.toggleCurrent();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && shift)) {
+                const current = tableModel.currentRow;
+                if (current >= 0) {
+                    rows.positionViewAtIndex(current, ListView.Contain);
+                    root.showMenu(tableModel.trackAt(current), current, rows.currentItem);
+                }
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                // One Tab stop: leave from the list itself, not from the row that has the focus.
+                const forward = event.key === Qt.Key_Tab && !shift;
+                const next = rows.nextItemInFocusChain(forward);
+                if (next && next !== rows) {
+                    next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                    event.accepted = true;
+                } else {
+                    event.accepted = false;
+                }
             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                tableModel.playFirstSelected();
+                tableModel.playCurrent();
                 event.accepted = true;
             } else if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
                 tableModel.removeSelected();
@@ -146,7 +203,12 @@ Item {
                 event.accepted = false;
             }
         }
-        onActiveFocusChanged: if (!activeFocus) tableModel.clearHover()
+        onActiveFocusChanged: {
+            if (activeFocus)
+                tableModel.enter();
+            else
+                tableModel.clearHover();
+        }
 
         DropArea {
             id: drop
@@ -210,6 +272,12 @@ Item {
             // The menu the entries came from: their handlers live in it, so it stays until this closes.
             property var content: null
             onClosed: {
+                if (root.shownMenu === menu)
+                    root.shownMenu = null;
+                // The focus comes back to the row, unless an entry took it elsewhere.
+                const focus = root.Window.activeFocusItem;
+                if (root.visible && (!focus || focus === root.Window.contentItem || !focus.visible))
+                    rows.forceActiveFocus();
                 if (content)
                     content.destroy();
                 destroy();

@@ -63,26 +63,41 @@ void TrackSelection::click(std::size_t row, Click kind, const Selectable &select
     m_current = row;
 }
 
-void TrackSelection::step(int delta, bool extend, const Selectable &selectable)
+void TrackSelection::step(int delta, Move move, const Selectable &selectable)
 {
-    const std::size_t count = m_selected.size();
+    const auto count = int64_t(m_selected.size());
     if (count == 0 || delta == 0)
         return;
+    const int64_t direction = delta > 0 ? 1 : -1;
+    const int64_t distance = delta > 0 ? int64_t(delta) : -int64_t(delta);
+    const int64_t start = m_current && int64_t(*m_current) < count ? int64_t(*m_current) : (delta > 0 ? -1 : count);
     std::optional<std::size_t> target;
-    if (!m_current || *m_current >= count) {
-        for (std::size_t i = 0; i < count && !target; ++i) {
-            const std::size_t row = delta > 0 ? i : count - 1 - i;
-            if (selectable(row))
-                target = row;
-        }
-    } else {
-        for (auto row = int64_t(*m_current) + delta; row >= 0 && row < int64_t(count) && !target; row += delta)
-            if (selectable(std::size_t(row)))
-                target = std::size_t(row);
+    for (int64_t row = start + direction; row >= 0 && row < count; row += direction) {
+        if (!selectable(std::size_t(row)))
+            continue;
+        target = std::size_t(row);
+        if ((row - start) * direction >= distance)
+            break;
     }
     if (!target)
         return;
-    click(*target, extend ? Click::extend : Click::plain, selectable);
+    switch (move) {
+    case Move::select:
+        click(*target, Click::plain, selectable);
+        break;
+    case Move::extend:
+        click(*target, Click::extend, selectable);
+        break;
+    case Move::focus:
+        m_current = *target;
+        break;
+    }
+}
+
+void TrackSelection::toggleCurrent(const Selectable &selectable)
+{
+    if (m_current)
+        click(*m_current, Click::toggle, selectable);
 }
 
 void TrackSelection::selectOnly(const std::vector<std::size_t> &rows, const Selectable &selectable)

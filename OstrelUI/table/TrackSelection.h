@@ -2,7 +2,8 @@
 // TrackSelection: which rows of a track table are selected, and how clicks and arrow keys change
 // that, as in a desktop list: a click selects one row; Ctrl-click adds or removes one; Shift-click
 // selects the range from the anchor (the last row clicked without Shift) to the clicked row; arrows
-// move the current row and select it alone, or with Shift extend the range from the anchor. Only
+// move the current row and select it alone, or with Shift extend the range from the anchor, or with
+// Ctrl move only the current row (Ctrl+Space then toggles it, as a Ctrl-click does). Only
 // selectable rows (track rows) are ever selected. Rows are indices into the table's current rows.
 // Pure value; any thread.
 #include <cstddef>
@@ -16,6 +17,9 @@ class TrackSelection {
 public:
     using Selectable = std::function<bool(std::size_t row)>;
     enum class Click { plain, toggle, extend };
+    // What a key that moves the current row does to the selection: selects the row alone, extends
+    // the range from the anchor to it, or leaves the selection as it is.
+    enum class Move { select, extend, focus };
 
     // Empty, for a table of rowCount rows.
     void reset(std::size_t rowCount);
@@ -31,7 +35,16 @@ public:
     void click(std::size_t row, Click kind, const Selectable &selectable);
     // Up (−1) or down (+1) to the next selectable row from the current one (from the first or last
     // selectable row when there is none); extend keeps the anchor and selects the range.
-    void step(int delta, bool extend, const Selectable &selectable);
+    void step(int delta, bool extend, const Selectable &selectable)
+    {
+        step(delta, extend ? Move::extend : Move::select, selectable);
+    }
+    // The same over |delta| rows (a page, or the whole table for Home and End): the first selectable
+    // row at least that far, else the farthest selectable row that way; without a current row the
+    // count starts just outside the table (Down from before the first row, Up from after the last).
+    void step(int delta, Move move, const Selectable &selectable);
+    // Ctrl+Space: the current row selected or not, as a Ctrl-click on it.
+    void toggleCurrent(const Selectable &selectable);
     // Exactly these rows (those out of range or not selectable are left out); the first becomes the
     // anchor and current row.
     void selectOnly(const std::vector<std::size_t> &rows, const Selectable &selectable);

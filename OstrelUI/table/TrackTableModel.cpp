@@ -1,5 +1,6 @@
 #include "OstrelUI/table/TrackTableModel.h"
 
+#include "OstrelCore/library/DiscGroup.h"
 #include "OstrelUI/table/ColumnFit.h"
 #include "OstrelUI/table/TrackDragPayload.h"
 #include "OstrelUI/table/TrackValues.h"
@@ -78,10 +79,69 @@ void TrackTableModel::applyNow()
 
 void TrackTableModel::setTracks(std::vector<Track> tracks)
 {
-    m_config.tracks = std::move(tracks);
+    setSource(nullptr);
+    m_config.tracks = std::make_shared<const std::vector<Track>>(std::move(tracks));
     m_tracksValue = QVariant();
     scheduleRefresh();
     emit configurationChanged();
+}
+
+void TrackTableModel::setSource(TrackList *source)
+{
+    if (source == m_source && (source || !m_sourceConnection))
+        return;
+    disconnect(m_sourceConnection);
+    m_sourceConnection = {};
+    m_source = source;
+    m_tracksValue = source ? QVariant::fromValue(static_cast<QObject *>(source)) : QVariant();
+    m_config.tracks = source ? source->shared() : std::make_shared<const std::vector<Track>>();
+    if (source) {
+        m_sourceConnection = connect(source, &TrackList::tracksChanged, this, [this] {
+            if (m_source) {
+                m_config.tracks = m_source->shared();
+                scheduleRefresh();
+            }
+        });
+    }
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+void TrackTableModel::setDiscSections(bool grouped)
+{
+    if (grouped == m_config.discSections)
+        return;
+    m_config.discSections = grouped;
+    if (!grouped)
+        m_config.sections = trackValues::sections(m_sectionsValue);
+    scheduleRefresh();
+    emit configurationChanged();
+}
+
+void TrackTableModel::setMarksObject(QObject *marks)
+{
+    if (marks == m_marksObject)
+        return;
+    m_marksObject = marks;
+    m_marks = qobject_cast<TrackMarks *>(marks);
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {FavouriteRole});
+    emit marksChanged();
+}
+
+void TrackTableModel::setMarksRevision(qint64 revision)
+{
+    if (revision == m_marksRevision)
+        return;
+    m_marksRevision = revision;
+    if (m_marks && count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {FavouriteRole});
+    emit marksChanged();
+}
+
+bool TrackTableModel::isFavourite(const Track &track) const
+{
+    return m_marks && m_marksObject ? m_marks->isFavourite(track) : track.isFavourite.value_or(false);
 }
 
 void TrackTableModel::setKind(TrackTableKind kind)
@@ -146,11 +206,15 @@ void TrackTableModel::setGutter(double gutter)
 
 QVariant TrackTableModel::tracksValue() const
 {
-    return m_tracksValue.isValid() ? m_tracksValue : QVariant(trackValues::trackList(m_config.tracks));
+    return m_tracksValue.isValid() ? m_tracksValue : QVariant(trackValues::trackList(*m_config.tracks));
 }
 
 void TrackTableModel::setTracksValue(const QVariant &value)
 {
+    if (const TrackList *list = TrackList::of(value)) {
+        setSource(const_cast<TrackList *>(list));
+        return;
+    }
     setTracks(trackValues::tracks(value));
     m_tracksValue = value;
 }
@@ -186,7 +250,8 @@ void TrackTableModel::setDefaultColumnsText(const QStringList &columns)
 void TrackTableModel::setSectionsValue(const QVariant &value)
 {
     m_sectionsValue = value;
-    setSections(trackValues::sections(value));
+    if (!m_config.discSections)
+        setSections(trackValues::sections(value));
 }
 
 void TrackTableModel::setBlocksValue(const QVariant &value)
@@ -200,7 +265,24 @@ void TrackTableModel::setPlayingID(const QString &id)
     if (id == m_playingID)
         return;
     m_playingID = id;
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {AccessibleNameRole});
     emit playingIDChanged();
+}
+
+QString TrackTableModel::accessibleName(const Track &track) const
+{
+    // Bounded: a name is read out whole.
+    constexpr qsizetype longestPart = 200;
+    QStringList parts;
+    for (TrackColumn column : {TrackColumn::title, TrackColumn::artist, TrackColumn::time}) {
+        const QString text = QString::fromStdString(trackColumns::cellText(column, track));
+        if (!text.isEmpty())
+            parts << (text.size() > longestPart ? text.left(longestPart) + QChar(0x2026) : text);
+    }
+    if (!m_playingID.isEmpty() && QString::fromStdString(track.id.rawValue) == m_playingID)
+        parts << QStringLiteral("playing");
+    return parts.join(QStringLiteral(", "));
 }
 
 void TrackTableModel::setAvailableWidth(double width)
@@ -254,7 +336,10 @@ bool TrackTableModel::canMove() const
 void TrackTableModel::apply()
 {
     const bool sameKind = m_appliedOnce && m_applied.kind == m_config.kind;
-    const bool tracksChanged = !m_appliedOnce || m_config.tracks != m_applied.tracks;
+    const bool tracksChanged =
+        !m_appliedOnce || (m_config.tracks != m_applied.tracks && *m_config.tracks != *m_applied.tracks);
+    if (m_config.discSections && (tracksChanged || !m_applied.discSections || !m_config.sections))
+        m_config.sections = DiscGroup::groups(*m_config.tracks);
     const bool dataChanged =
         tracksChanged || m_config.sections != m_applied.sections || m_config.blocks != m_applied.blocks;
     const std::vector<ItemID> ids = selectedIDs();
@@ -271,7 +356,7 @@ void TrackTableModel::apply()
         m_columns.setColumns(columns);
     }
     if (tracksChanged) {
-        m_keys = TrackSortKeys(m_applied.tracks);
+        m_keys = TrackSortKeys(*m_applied.tracks);
         measureTexts();
     }
     if (columnsChanged || dataChanged) {
@@ -294,7 +379,7 @@ void TrackTableModel::apply()
 
 void TrackTableModel::rebuildRows()
 {
-    m_rows = TrackRows::build({m_applied.tracks, m_applied.sections, m_applied.blocks, m_sort}, m_keys);
+    m_rows = TrackRows::build({*m_applied.tracks, m_applied.sections, m_applied.blocks, m_sort}, m_keys);
     m_selection.reset(m_rows.count());
     m_contentHeight = 0;
     for (const RowItem &item : m_rows.items)
@@ -327,11 +412,12 @@ void TrackTableModel::measureTexts()
 {
     m_textWidths.clear();
     const QFontMetricsF metrics(OstrelFont::small());
-    const std::size_t count = std::min(m_applied.tracks.size(), measuredTracks);
+    const std::vector<Track> &tracks = *m_applied.tracks;
+    const std::size_t count = std::min(tracks.size(), measuredTracks);
     for (TrackColumn column : {TrackColumn::title, TrackColumn::artist, TrackColumn::album, TrackColumn::genre}) {
         double widest = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string text = trackColumns::cellText(column, m_applied.tracks[i]);
+            const std::string text = trackColumns::cellText(column, tracks[i]);
             if (!text.empty())
                 widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
         }
@@ -359,7 +445,7 @@ TrackSelection::Selectable TrackTableModel::selectable() const
 std::optional<int64_t> TrackTableModel::validOffset(std::size_t row) const
 {
     const std::optional<int64_t> offset = m_rows.offset(row);
-    if (!offset || *offset < 0 || std::size_t(*offset) >= m_applied.tracks.size())
+    if (!offset || *offset < 0 || std::size_t(*offset) >= m_applied.tracks->size())
         return std::nullopt;
     return offset;
 }
@@ -369,7 +455,7 @@ std::vector<ItemID> TrackTableModel::selectedIDs() const
     std::vector<ItemID> ids;
     for (std::size_t row : m_selection.rows())
         if (const std::optional<int64_t> offset = validOffset(row))
-            ids.push_back(m_applied.tracks[std::size_t(*offset)].id);
+            ids.push_back((*m_applied.tracks)[std::size_t(*offset)].id);
     return ids;
 }
 
@@ -381,7 +467,7 @@ void TrackTableModel::restoreSelection(const std::vector<ItemID> &ids)
     std::vector<std::size_t> rows;
     for (std::size_t row = 0; row < m_rows.count(); ++row)
         if (const std::optional<int64_t> offset = validOffset(row))
-            if (wanted.contains(m_applied.tracks[std::size_t(*offset)].id))
+            if (wanted.contains((*m_applied.tracks)[std::size_t(*offset)].id))
                 rows.push_back(row);
     m_selection.selectOnly(rows, selectable());
     selectionUpdated();
@@ -412,6 +498,33 @@ void TrackTableModel::step(int delta, bool extend)
     selectionUpdated();
     if (m_selection.current())
         emit positionRequested(int(*m_selection.current()));
+}
+
+void TrackTableModel::moveCurrent(int delta, int modifiers)
+{
+    const auto flags = Qt::KeyboardModifiers(modifiers);
+    const TrackSelection::Move move = flags & Qt::ShiftModifier     ? TrackSelection::Move::extend
+                                      : flags & Qt::ControlModifier ? TrackSelection::Move::focus
+                                                                    : TrackSelection::Move::select;
+    m_selection.step(delta, move, selectable());
+    selectionUpdated();
+    if (m_selection.current())
+        emit positionRequested(int(*m_selection.current()));
+}
+
+void TrackTableModel::toggleCurrent()
+{
+    m_selection.toggleCurrent(selectable());
+    selectionUpdated();
+}
+
+void TrackTableModel::enter()
+{
+    if (const std::optional<std::size_t> current = m_selection.current(); current && *current < m_rows.count()) {
+        emit positionRequested(int(*current));
+        return;
+    }
+    moveCurrent(1, Qt::NoModifier);
 }
 
 void TrackTableModel::selectAll()
@@ -515,8 +628,10 @@ void TrackTableModel::playRow(int row)
 {
     if (row < 0 || !validOffset(std::size_t(row)))
         return;
-    if (std::optional<TrackRows::PlayList> list = m_rows.playList(std::size_t(row), m_applied.tracks))
-        emit playRequested(trackValues::trackList(list->tracks), int(list->index));
+    if (std::optional<TrackRows::PlayList> list = m_rows.playList(std::size_t(row), *m_applied.tracks)) {
+        m_playList.setTracks(std::move(list->tracks));
+        emit playRequested(QVariant::fromValue(static_cast<QObject *>(&m_playList)), int(list->index));
+    }
 }
 
 void TrackTableModel::playFirstSelected()
@@ -524,6 +639,14 @@ void TrackTableModel::playFirstSelected()
     const std::vector<std::size_t> rows = m_selection.rows();
     if (!rows.empty())
         playRow(int(rows.front()));
+}
+
+void TrackTableModel::playCurrent()
+{
+    if (const std::optional<std::size_t> current = m_selection.current(); current && validOffset(*current))
+        playRow(int(*current));
+    else
+        playFirstSelected();
 }
 
 void TrackTableModel::removeSelected()
@@ -555,13 +678,13 @@ void TrackTableModel::toggleFavourite(int row)
     if (row < 0)
         return;
     if (const std::optional<int64_t> offset = validOffset(std::size_t(row)))
-        emit favouriteRequested(trackValues::trackMap(m_applied.tracks[std::size_t(*offset)]));
+        emit favouriteRequested(trackValues::trackMap((*m_applied.tracks)[std::size_t(*offset)]));
 }
 
 QVariant TrackTableModel::trackAt(int row) const
 {
     const std::optional<int64_t> offset = row >= 0 ? validOffset(std::size_t(row)) : std::nullopt;
-    return offset ? QVariant(trackValues::trackMap(m_applied.tracks[std::size_t(*offset)])) : QVariant();
+    return offset ? QVariant(trackValues::trackMap((*m_applied.tracks)[std::size_t(*offset)])) : QVariant();
 }
 
 // ---- drag and drop ------------------------------------------------------------------------------
@@ -576,7 +699,7 @@ QVariantMap TrackTableModel::dragData(int row) const
     std::vector<int64_t> offsets;
     for (std::size_t dragged : rows) {
         if (const std::optional<int64_t> offset = validOffset(dragged)) {
-            ids.push_back(m_applied.tracks[std::size_t(*offset)].id);
+            ids.push_back((*m_applied.tracks)[std::size_t(*offset)].id);
             offsets.push_back(*offset);
         }
     }
@@ -605,7 +728,7 @@ bool TrackTableModel::acceptRowDrop(const QByteArray &rowsData, int64_t destinat
     if (!canMove())
         return false;
     const std::optional<std::vector<int64_t>> offsets = TrackDragPayload::decodeRows(rowsData);
-    const auto trackCount = int64_t(m_applied.tracks.size());
+    const auto trackCount = int64_t(m_applied.tracks->size());
     if (!offsets || offsets->empty() || destination < 0 || destination > trackCount)
         return false;
     const bool allInside = std::all_of(offsets->begin(), offsets->end(),
@@ -626,7 +749,7 @@ std::optional<std::string> TrackTableModel::typeSelectKey(int64_t row) const
     const std::optional<int64_t> offset = validOffset(std::size_t(row));
     if (!offset)
         return std::nullopt;
-    const Track &track = m_applied.tracks[std::size_t(*offset)];
+    const Track &track = (*m_applied.tracks)[std::size_t(*offset)];
     switch (m_sort.column) {
     case TrackColumn::artist:
     case TrackColumn::album:
@@ -671,7 +794,7 @@ QVariant TrackTableModel::data(const QModelIndex &index, int role) const
     const auto row = std::size_t(index.row());
     const RowItem &item = m_rows.items[row];
     const std::optional<int64_t> offset = validOffset(row);
-    const Track *track = offset ? &m_applied.tracks[std::size_t(*offset)] : nullptr;
+    const Track *track = offset ? &(*m_applied.tracks)[std::size_t(*offset)] : nullptr;
     switch (role) {
     case KindRole:
         return rowKindText(item.kind());
@@ -680,7 +803,7 @@ QVariant TrackTableModel::data(const QModelIndex &index, int role) const
     case OffsetRole:
         return offset ? int(*offset) : -1;
     case NumberRole:
-        return qlonglong(m_rows.number(row, m_applied.tracks));
+        return qlonglong(m_rows.number(row, *m_applied.tracks));
     case TrackIDRole:
         return track ? QString::fromStdString(track->id.rawValue) : QString();
     case TitleRole:
@@ -697,7 +820,9 @@ QVariant TrackTableModel::data(const QModelIndex &index, int role) const
     case BandedRole:
         return row < m_rows.banded.size() && m_rows.banded[row];
     case FavouriteRole:
-        return track && track->isFavourite.value_or(false);
+        return track && isFavourite(*track);
+    case AccessibleNameRole:
+        return track ? accessibleName(*track) : QString();
     case HeadingTitleRole:
     case HeadingSummaryRole: {
         const auto *heading = std::get_if<RowItem::Heading>(&item.value);
@@ -726,11 +851,22 @@ QVariant TrackTableModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TrackTableModel::roleNames() const
 {
-    return {{KindRole, "rowKind"},        {RowHeightRole, "rowHeight"},       {OffsetRole, "offset"},
-            {NumberRole, "number"},       {TrackIDRole, "trackID"},           {TitleRole, "title"},
-            {CellsRole, "cells"},         {SelectedRole, "selected"},         {BandedRole, "banded"},
-            {FavouriteRole, "favourite"}, {HeadingTitleRole, "headingTitle"}, {HeadingSummaryRole, "headingSummary"},
-            {BlockIDRole, "blockID"},     {BlockIndexRole, "blockIndex"},     {AccessorySizeRole, "accessorySize"}};
+    return {{KindRole, "rowKind"},
+            {RowHeightRole, "rowHeight"},
+            {OffsetRole, "offset"},
+            {NumberRole, "number"},
+            {TrackIDRole, "trackID"},
+            {TitleRole, "title"},
+            {CellsRole, "cells"},
+            {SelectedRole, "selected"},
+            {BandedRole, "banded"},
+            {FavouriteRole, "favourite"},
+            {HeadingTitleRole, "headingTitle"},
+            {HeadingSummaryRole, "headingSummary"},
+            {BlockIDRole, "blockID"},
+            {BlockIndexRole, "blockIndex"},
+            {AccessorySizeRole, "accessorySize"},
+            {AccessibleNameRole, "accessibleName"}};
 }
 
 } // namespace ostrel

@@ -5,6 +5,12 @@
 // the type-to-select keys. The table never edits its tracks: playing, removing, moving and
 // favouriting are signals, and the owner answers with new tracks.
 //
+// `tracks` is a TrackList (read in C++, followed as it changes: the usual way) or the tracks' JSON
+// forms (small lists, tests). With `discSections` the model groups the tracks by disc itself (the
+// album's disc headings) instead of taking `sections`. `marks` (an object with the TrackMarks
+// interface, e.g. the library's actions) gives the favourite marks of the moment; the rows read them
+// again when `marksRevision` moves, without a rebuild.
+//
 // Configuration (tracks, kind, default columns, sections, blocks, gutter, whether the owner removes
 // and reorders) may be set in any order: every change schedules one refresh on the next turn of the
 // event loop, which applies the newest values. The refresh rebuilds the rows only when the tracks,
@@ -25,6 +31,8 @@
 #include "OstrelUI/table/TrackRows.h"
 #include "OstrelUI/table/TrackSelection.h"
 #endif
+#include "OstrelUI/table/TrackList.h"
+#include "OstrelUI/table/TrackMarks.h"
 #include "OstrelUI/table/TypeSelectList.h"
 
 #include <QAbstractListModel>
@@ -32,6 +40,7 @@
 #include <QQmlEngine>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +54,9 @@ class TrackTableModel : public QAbstractListModel, public TypeSelectSource {
     Q_PROPERTY(
         QStringList defaultColumns READ defaultColumnsText WRITE setDefaultColumnsText NOTIFY configurationChanged)
     Q_PROPERTY(QVariant sections READ sectionsValue WRITE setSectionsValue NOTIFY configurationChanged)
+    Q_PROPERTY(bool discSections READ discSections WRITE setDiscSections NOTIFY configurationChanged)
+    Q_PROPERTY(QObject *marks READ marksObject WRITE setMarksObject NOTIFY marksChanged)
+    Q_PROPERTY(qint64 marksRevision READ marksRevision WRITE setMarksRevision NOTIFY marksChanged)
     Q_PROPERTY(QVariant blocks READ blocksValue WRITE setBlocksValue NOTIFY configurationChanged)
     Q_PROPERTY(bool canRemove READ canRemove WRITE setCanRemove NOTIFY configurationChanged)
     Q_PROPERTY(bool canReorder READ canReorder WRITE setCanReorder NOTIFY configurationChanged)
@@ -79,12 +91,15 @@ public:
         BlockIDRole,
         BlockIndexRole,
         AccessorySizeRole,
+        AccessibleNameRole, // "Title, Artist, 4:05" (", playing" on the playing track); "" for other rows
     };
 
     explicit TrackTableModel(QObject *parent = nullptr);
 
     // C++ configuration (the QML properties do the same).
     void setTracks(std::vector<Track> tracks);
+    // Follows a track list (none: no tracks).
+    void setSource(TrackList *source);
     void setKind(TrackTableKind kind);
     void setDefaultColumns(std::vector<TrackColumn> columns);
     void setSections(std::optional<std::vector<DiscGroup>> sections);
@@ -95,7 +110,9 @@ public:
     // Runs the scheduled refresh now, when there is one.
     Q_INVOKABLE void applyNow();
 
-    const std::vector<Track> &tracks() const { return m_applied.tracks; }
+    const std::vector<Track> &tracks() const { return *m_applied.tracks; }
+    // The list played by the last playRequested (the rows as shown).
+    const TrackList &playList() const { return m_playList; }
     const TrackRows &rows() const { return m_rows; }
     const TrackSelection &selection() const { return m_selection; }
     TrackSort sort() const { return m_sort; }
@@ -111,6 +128,12 @@ public:
     QStringList defaultColumnsText() const;
     void setDefaultColumnsText(const QStringList &columns);
     QVariant sectionsValue() const { return m_sectionsValue; }
+    bool discSections() const { return m_config.discSections; }
+    void setDiscSections(bool grouped);
+    QObject *marksObject() const { return m_marksObject; }
+    void setMarksObject(QObject *marks);
+    qint64 marksRevision() const { return m_marksRevision; }
+    void setMarksRevision(qint64 revision);
     void setSectionsValue(const QVariant &value);
     QVariant blocksValue() const { return m_blocksValue; }
     void setBlocksValue(const QVariant &value);
@@ -144,12 +167,22 @@ public:
     // Selection: modifiers as Qt.KeyboardModifiers (Ctrl toggles, Shift extends).
     Q_INVOKABLE void click(int row, int modifiers);
     Q_INVOKABLE void step(int delta, bool extend);
+    // The keys: moves the current row by delta rows (a page, or the table's row count for Home and
+    // End); Shift extends the selection, Ctrl moves only the current row. Asks to show the row.
+    Q_INVOKABLE void moveCurrent(int delta, int modifiers);
+    // Ctrl+Space: selects or unselects the current row.
+    Q_INVOKABLE void toggleCurrent();
+    // The keyboard enters the table: its current row is shown, or the first track row becomes
+    // current (and selected) when there is none.
+    Q_INVOKABLE void enter();
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE void clearHover() { setHoverRow(-1); }
 
     // Actions (signals out).
     Q_INVOKABLE void playRow(int row);
     Q_INVOKABLE void playFirstSelected();
+    // Return: plays from the current row (the first selected one without a current row).
+    Q_INVOKABLE void playCurrent();
     Q_INVOKABLE void removeSelected();
     Q_INVOKABLE void removeRow(int row);
     Q_INVOKABLE void toggleFavourite(int row);
@@ -188,7 +221,9 @@ signals:
     void lookChanged();
     void countChanged();
     void refreshed();
-    void playRequested(const QVariantList &tracks, int index);
+    void marksChanged();
+    // tracks: a TrackList (playList()) of the rows' tracks as shown.
+    void playRequested(const QVariant &tracks, int index);
     void removeRequested(const QList<int> &offsets);
     void moveRequested(const QList<int> &offsets, int destination);
     void favouriteRequested(const QVariantMap &track);
@@ -197,7 +232,8 @@ signals:
 
 private:
     struct Configuration {
-        std::vector<Track> tracks;
+        std::shared_ptr<const std::vector<Track>> tracks = std::make_shared<const std::vector<Track>>();
+        bool discSections = false;
         TrackTableKind kind = TrackTableKind::list;
         std::vector<TrackColumn> defaultColumns = trackColumns::defaultVisible();
         std::optional<std::vector<DiscGroup>> sections;
@@ -220,12 +256,20 @@ private:
     std::optional<int64_t> validOffset(std::size_t row) const;
     StoredColumns storedOrEmpty() const;
     QString headingSummary(const DiscGroup &group) const;
+    bool isFavourite(const Track &track) const;
+    QString accessibleName(const Track &track) const;
 
     Configuration m_config;  // the newest values
     Configuration m_applied; // the values of the last refresh
     bool m_appliedOnce = false;
     bool m_refreshPending = false;
     QVariant m_tracksValue;
+    QPointer<TrackList> m_source;
+    QMetaObject::Connection m_sourceConnection;
+    QPointer<QObject> m_marksObject;
+    TrackMarks *m_marks = nullptr;
+    qint64 m_marksRevision = 0;
+    TrackList m_playList;
     QVariant m_sectionsValue;
     QVariant m_blocksValue;
 

@@ -2,6 +2,7 @@
 
 #include "OstrelPlatform/system/Log.h"
 #include "OstrelUI/environment/QmlValues.h"
+#include "OstrelUI/table/TrackList.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +52,8 @@ std::optional<std::vector<T>> listOf(const QVariant &value, const char *what)
 
 std::vector<Track> tracks(const QVariant &value)
 {
+    if (const TrackList *list = TrackList::of(value))
+        return list->tracks();
     return listOf<Track>(value, "tracks").value_or(std::vector<Track>{});
 }
 

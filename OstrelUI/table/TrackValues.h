@@ -2,7 +2,8 @@
 // Track-table values as QML passes them: JavaScript objects in the values' JSON forms (a Track as
 // {"id": {"kind": "jellyfin", "rawValue": "…"}, "title": "…", …}, a DiscGroup as {"disc", "tracks",
 // "duration"}, a TrackTableBlock as {"id", "count", "revision", "accessorySize"}). A list that does
-// not decode is logged at debug level and read as empty (or absent, for the optional lists).
+// not decode is logged at debug level and read as empty (or absent, for the optional lists). Where
+// tracks are taken, a TrackList object stands for its tracks (read directly, no JSON).
 // Main thread (QML values).
 #include "OstrelUI/table/TrackRows.h"
 

@@ -24,16 +24,27 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "waitText", <selector>, "text": "x"}  wait until the node's text equals "x"
   {"op": "type", "text": "…"}                 type the text with key events
   {"op": "key", "keys": ["ctrl+a", "BackSpace"]} press key combinations
+  {"op": "watchSenders", "events": [...]}       also note who sends each event (as "listen" does)
+  {"op": "senders", "settle": 0.5}            the busiest senders since "watchSenders" or the last
+                                               "senders", as "count × type role name" lines: what a
+                                               count of "events" is made of
   {"op": "configure", "poll": 0.02}           poll this often (seconds, 0.005 to 1; 0.1 unless set)
+  {"op": "window", "size": [w, h], "at": [x, y]}  the application's visible window: resize and move it when
+                                               asked, then answers its {"x", "y", "width", "height"}
   {"op": "applications"}                       the applications on the accessibility bus
   {"op": "dump"}                               the application's tree, one node a line
-  {"op": "listen", "events": ["object:", …]}   listen to these AT-SPI event types (all object, window and
-                                               focus events unless given), as a screen reader does: the
+  {"op": "listen", "events": ["object:state-changed:focused", …]}  record these AT-SPI events of the
+                                               application from now on, as a screen reader listens (the
                                                application's bridge sends events only while someone
-                                               listens; the events counted so far are forgotten
-  {"op": "events", "settle": 0.5}              the events of the attached application counted since
-                                               "listen" or the last "events", after taking what arrives
-                                               within "settle" seconds: {"total": n, "counts": {type: n}}
+                                               listens); every object, window and focus event when
+                                               "events" is not given; what was recorded before goes;
+                                               listeners of other events go: [] ends listening
+  {"op": "waitEvent", <selector>, "type": "…", "detail1": 1}  wait until a recorded event of that type
+                                               (a prefix; detail1 when given) came from a matching node;
+                                               answers {"event": {...}, "events": [every one recorded]}
+  {"op": "events", "settle": 0.5}              the events recorded since "listen" or the last "events",
+                                               after taking what arrives within "settle" seconds, counted:
+                                               {"total": n, "counts": {type: n}}; they are forgotten
   {"op": "quit"}
 With OSTREL_E2E_TRACE=1 in the environment every request and the time it took go to standard error.
 
@@ -74,6 +85,10 @@ class Failure(Exception):
 
 
 class Driver:
+    # Who sends the events ("watchSenders", "senders"): a listener of its own, beside the counting one.
+    sender_listener = None
+    senders = {}
+
     def __init__(self):
         Atspi.init()
         # Calls into a slow application (sanitizers, a loaded machine) answer late rather than fail.
@@ -81,8 +96,8 @@ class Driver:
         self.app = None
         self.pid = None
         self.poll_seconds = POLL_SECONDS
-        self.listener = None
-        self.listening = set()
+        self.listeners = {}
+        self.events = []
         self.counts = {}
 
     # --- the tree ---------------------------------------------------------------------------------
@@ -176,6 +191,7 @@ class Driver:
                     ("editable", Atspi.StateType.EDITABLE),
                     ("showing", Atspi.StateType.SHOWING),
                     ("checked", Atspi.StateType.CHECKED),
+                    ("selected", Atspi.StateType.SELECTED),
                 )
                 if states.contains(state)
             ]
@@ -300,7 +316,24 @@ class Driver:
 
     # --- events -----------------------------------------------------------------------------------
 
-    def on_event(self, event):
+    def listen(self, request):
+        wanted = request.get("events")
+        if wanted is None:
+            wanted = ["object:", "window:", "focus:"]
+        for kind in [kind for kind in self.listeners if kind not in wanted]:
+            self.listeners.pop(kind).deregister(kind)
+        for kind in wanted:
+            if kind not in self.listeners:
+                listener = Atspi.EventListener.new(self.record)
+                listener.register(kind)
+                self.listeners[kind] = listener
+        self.pump()
+        self.events = []
+        self.counts = {}
+        return {"listening": sorted(self.listeners)}
+
+    def record(self, event):
+        # Cheap: a flood of events is counted without asking the application about each one.
         try:
             if self.pid is not None and event.source.get_process_id() != self.pid:
                 return
@@ -308,17 +341,40 @@ class Driver:
             return
         kind = event.type or "?"
         self.counts[kind] = self.counts.get(kind, 0) + 1
+        if len(self.events) < MAX_NODES:
+            self.events.append({"type": kind, "detail1": event.detail1, "source": event.source})
 
-    def listen(self, request):
-        if self.listener is None:
-            self.listener = Atspi.EventListener.new(self.on_event)
-        for kind in request.get("events") or ["object:", "window:", "focus:"]:
-            if kind not in self.listening:
-                self.listener.register(kind)
-                self.listening.add(kind)
-        self.pump()
-        self.counts = {}
-        return {"listening": sorted(self.listening)}
+    @staticmethod
+    def event_info(event):
+        info = {key: value for key, value in event.items() if key != "source"}
+        try:
+            info["role"] = event["source"].get_role_name()
+            info["name"] = event["source"].get_name() or ""
+        except (GLib.Error, AttributeError):
+            info["role"], info["name"] = "(gone)", ""
+        return info
+
+    def wait_event(self, request):
+        def condition():
+            self.pump()
+            for event in self.events:
+                if not event["type"].startswith(request["type"]):
+                    continue
+                if "detail1" in request and event["detail1"] != int(request["detail1"]):
+                    continue
+                try:
+                    if self.matches(event["source"], request):
+                        return event
+                except GLib.Error:
+                    continue
+            return None
+
+        try:
+            event = self.poll(request, condition, "no %s event from a node with %s" % (request["type"], self.selector_text(request)))
+        except Failure as failure:
+            seen = "; ".join("%(type)s %(role)s %(name)r" % self.event_info(e) for e in self.events[-20:])
+            raise Failure("%s (the last events: %s)" % (failure, seen or "none"))
+        return {"event": self.event_info(event), "events": [self.event_info(e) for e in self.events]}
 
     def take_events(self, request):
         deadline = time.monotonic() + float(request.get("settle", 0.5))
@@ -328,6 +384,7 @@ class Driver:
                 break
             time.sleep(0.02)
         counts, self.counts = self.counts, {}
+        self.events = []
         return {"total": sum(counts.values()), "counts": counts}
 
     # --- input ------------------------------------------------------------------------------------
@@ -415,10 +472,55 @@ class Driver:
         self.xdotool("windowfocus", "--sync", window)
         return window
 
+    def window_geometry(self, request):
+        window = self.focus_window(request)
+        if "size" in request:
+            self.xdotool("windowsize", "--sync", window, *[str(int(side)) for side in request["size"]])
+        if "at" in request:
+            self.xdotool("windowmove", "--sync", window, *[str(int(side)) for side in request["at"]])
+        shown = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", window).split() if "=" in line)
+        return {key.lower(): int(shown[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")}
+
+    # --- who sends events -------------------------------------------------------------------------
+
+    def on_sender_event(self, event):
+        try:
+            if self.pid is not None and event.source.get_process_id() != self.pid:
+                return
+            key = "%s %s %s" % (event.type, event.source.get_role_name(),
+                                json.dumps((event.source.get_name() or "")[:80], ensure_ascii=False))
+        except (GLib.Error, AttributeError):
+            key = "%s (gone)" % event.type
+        self.senders[key] = self.senders.get(key, 0) + 1
+
+    def watch_senders(self, request):
+        if self.sender_listener is None:
+            self.sender_listener = Atspi.EventListener.new(self.on_sender_event)
+            for kind in request.get("events") or ["object:", "window:", "focus:"]:
+                self.sender_listener.register(kind)
+        self.pump()
+        self.senders = {}
+        return {}
+
+    def take_senders(self, request):
+        deadline = time.monotonic() + float(request.get("settle", 0.5))
+        while True:
+            self.pump()
+            if time.monotonic() >= deadline:
+                break
+            time.sleep(0.02)
+        senders, self.senders = self.senders, {}
+        busiest = sorted(senders.items(), key=lambda item: -item[1])[: int(request.get("limit", 30))]
+        return {"senders": ["%d × %s" % (count, key) for key, count in busiest]}
+
     # --- requests ---------------------------------------------------------------------------------
 
     def handle(self, request):
         op = request.get("op")
+        if op == "watchSenders":
+            return self.watch_senders(request)
+        if op == "senders":
+            return self.take_senders(request)
         if op == "attach":
             pid = int(request["pid"])
             self.app = self.poll(request, lambda: self.find_application(pid), "process %d not on the AT-SPI bus" % pid)
@@ -431,6 +533,8 @@ class Driver:
             return {"applications": self.applications()}
         if op == "focusWindow":
             return {"window": self.focus_window(request)}
+        if op == "window":
+            return self.window_geometry(request)
         if op == "find":
             return {"node": self.describe(self.find(request))}
         if op == "findAll":
@@ -480,6 +584,8 @@ class Driver:
             return self.listen(request)
         if op == "events":
             return self.take_events(request)
+        if op == "waitEvent":
+            return self.wait_event(request)
         raise Failure("unknown op %r" % op)
 
 

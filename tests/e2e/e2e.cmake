@@ -16,6 +16,8 @@
 # - the track's and the queue's actions: Now Playing's "Track actions" adds the playing track to the
 #   queue; "Add Queue to Playlist…" presents the sheet, which adds the queue to a playlist;
 # - a track table's columns: a column hidden on an album page stays hidden there and after a relaunch;
+# - the track tables: an album of 5 000 tracks opens while the window answers; rows by keys alone, as
+#   a screen reader's listener hears them;
 # - the player's parts: the queue page and the lyrics page of an album started through ostrel-ctl;
 # - the settings' home rows: Settings opened by shortcut and by the sidebar, one row dragged onto another
 #   (order stored, home follows), one switched off and on again (home follows at once);
@@ -39,6 +41,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/PlayerPartsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TrackActionsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ColumnLayoutJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TrackTablesJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlayOnJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SettingsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PausedSeekJourneyTest.cpp

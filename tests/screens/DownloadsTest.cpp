@@ -12,6 +12,8 @@
 #include "tests/support/AwaitBlocking.h"
 #include "tests/support/ScriptedMusicServer.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -438,6 +440,50 @@ TEST_F(DownloadsModelTest, rowsOpenTheirPageAndFractionsNeverDivideByZero)
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0].toMap().value("detail"), "Playlist · 0 tracks · 0 kB");
     EXPECT_EQ(done[0].toMap().value("fraction"), 0.0);
+}
+
+TEST_F(DownloadsModelTest, rowListsAreBuiltOncePerChangeAndFollowTheStore)
+{
+    QSignalSpy inProgressTold(&model, &DownloadsModel::inProgressRowsChanged);
+    QSignalSpy downloadedTold(&model, &DownloadsModel::downloadedRowsChanged);
+    const CollectionRef blue = CollectionRef::album(albumNamed("a", "Blue"));
+    source->add(blue, {1, 4});
+    EXPECT_EQ(inProgressTold.size(), 1);
+    EXPECT_EQ(downloadedTold.size(), 0);
+
+    // Reads between changes hand out the kept list, not a new one per read (a Repeater reads the
+    // list once per delegate).
+    const QVariantList first = model.inProgressRows();
+    const QVariantList second = model.inProgressRows();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_TRUE(first.isSharedWith(second));
+
+    // A change that leaves the rows as they were tells nobody and keeps the list.
+    Q_EMIT source->changed();
+    EXPECT_EQ(inProgressTold.size(), 1);
+    EXPECT_TRUE(model.inProgressRows().isSharedWith(first));
+
+    // The store moves on: the album's progress, then its last track, move its row.
+    source->counts[blue.id()] = {3, 4};
+    Q_EMIT source->changed();
+    EXPECT_EQ(inProgressTold.size(), 2);
+    EXPECT_EQ(model.inProgressRows().value(0).toMap().value("fraction"), 0.75);
+    source->counts[blue.id()] = {4, 4};
+    Q_EMIT source->changed();
+    EXPECT_EQ(inProgressTold.size(), 3);
+    EXPECT_EQ(downloadedTold.size(), 1);
+    EXPECT_TRUE(model.inProgressRows().isEmpty());
+    ASSERT_EQ(model.downloadedRows().size(), 1);
+    EXPECT_EQ(model.downloadedRows()[0].toMap().value("title"), "Blue");
+
+    // The texts' wording is part of the rows: no longer speaking of pulling re-tells the list.
+    source->counts[blue.id()] = {2, 4};
+    Q_EMIT source->changed();
+    EXPECT_EQ(model.inProgressRows()[0].toMap().value("detail"),
+              "Album · 2 of 4 tracks · Paused, pull down to try again");
+    model.setPullsToRefresh(false);
+    EXPECT_EQ(inProgressTold.size(), 5);
+    EXPECT_EQ(model.inProgressRows()[0].toMap().value("detail"), "Album · 2 of 4 tracks · Paused");
 }
 
 class DownloadsPlayTest : public PlayerFixture {};

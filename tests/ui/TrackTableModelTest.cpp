@@ -2,6 +2,7 @@
 // track lists, actions, column layout changes and the drop checks.
 #include "OstrelUI/table/TrackTableModel.h"
 #include "OstrelUI/table/TrackDragPayload.h"
+#include "OstrelUI/table/TrackList.h"
 #include "TableTestTracks.h"
 
 #include <QAbstractItemModelTester>
@@ -9,6 +10,9 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
 
 using namespace ostrel;
 using ostrel::test::numberedTracks;
@@ -24,12 +28,19 @@ std::vector<std::string> selectedIDs(const TrackTableModel &model)
     return ids;
 }
 
-std::vector<std::string> ids(const QVariantList &tracks)
+std::vector<std::string> ids(const std::vector<Track> &tracks)
 {
     std::vector<std::string> result;
-    for (const QVariant &track : tracks)
-        result.push_back(track.toMap().value("id").toMap().value("rawValue").toString().toStdString());
+    for (const Track &track : tracks)
+        result.push_back(track.id.rawValue);
     return result;
+}
+
+// The tracks a played signal's list holds.
+std::vector<Track> playedTracks(const QVariant &list)
+{
+    const TrackList *tracks = TrackList::of(list);
+    return tracks ? tracks->tracks() : std::vector<Track>{};
 }
 
 // A configured model, refreshed.
@@ -67,6 +78,214 @@ TEST(TrackTableModel, updatesInOneTurnMakeOneRefreshWithTheNewestValues)
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshed.count(), 1);
     EXPECT_EQ(model.count(), 5);
+}
+
+// The table reads a page's list itself: no JSON on the way, one refresh per change of the list, none
+// for an equal list, and the tracks stay when the list goes.
+TEST(TrackTableModel, followsATrackListWithoutCopiesPerRead)
+{
+    auto list = std::make_unique<TrackList>();
+    list->setTracks(numberedTracks(3));
+    TrackTableModel model;
+    model.setTracksValue(QVariant::fromValue(static_cast<QObject *>(list.get())));
+    model.applyNow();
+    EXPECT_EQ(model.count(), 3);
+    EXPECT_EQ(model.tracksValue().value<QObject *>(), list.get()) << "the list itself, not its JSON forms";
+    EXPECT_EQ(&model.tracks(), &list->tracks()) << "the very tracks the list holds, not a copy";
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    list->setTracks(numberedTracks(3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count(), 0) << "an equal list changes nothing";
+    list->setTracks(numberedTracks(5000));
+    EXPECT_EQ(model.count(), 3) << "the refresh waits for the next turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.count(), 5000);
+
+    list.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.count(), 5000);
+    model.setTracks(numberedTracks(1));
+    model.applyNow();
+    EXPECT_EQ(model.count(), 1);
+}
+
+namespace {
+
+class FavouriteMarks : public QObject, public TrackMarks {
+    Q_OBJECT
+    Q_INTERFACES(ostrel::TrackMarks)
+
+public:
+    bool isFavourite(const Track &track) const override { return favourites.contains(track.id.rawValue); }
+    std::set<std::string> favourites;
+};
+
+} // namespace
+
+// The favourite marks of the moment come from the marks object and are read again when its revision
+// moves: the rows change, the table is not rebuilt (the selection and the scroll stay).
+TEST(TrackTableModel, favouriteMarksAreReadAgainWithoutARebuild)
+{
+    std::vector<Track> tracks = numberedTracks(3);
+    tracks[0].isFavourite = true;
+    Table table(tracks);
+    TrackTableModel &model = table.model;
+    const auto favourite = [&](int r) { return model.data(model.index(r), TrackTableModel::FavouriteRole).toBool(); };
+    EXPECT_TRUE(favourite(0)) << "without marks the track's own flag";
+
+    FavouriteMarks marks;
+    marks.favourites = {"t1"};
+    model.setMarksObject(&marks);
+    EXPECT_FALSE(favourite(0));
+    EXPECT_TRUE(favourite(1));
+
+    model.click(2, Qt::NoModifier);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    marks.favourites = {"t2"};
+    model.setMarksRevision(1);
+    EXPECT_TRUE(favourite(2));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{TrackTableModel::FavouriteRole});
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"t2"}));
+
+    QObject plain;
+    model.setMarksObject(&plain); // no marks interface: the tracks' own flags
+    EXPECT_TRUE(favourite(0));
+}
+
+// Grouped by disc the model makes the album's disc headings from its tracks, and follows them.
+TEST(TrackTableModel, discSectionsComeFromTheTracks)
+{
+    std::vector<Track> tracks = numberedTracks(4);
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        tracks[i].discNumber = i < 3 ? 1 : 2;
+    TrackList list;
+    list.setTracks(tracks);
+    TrackTableModel model;
+    model.setSource(&list);
+    model.setDiscSections(true);
+    model.applyNow();
+    ASSERT_EQ(model.count(), 6);
+    EXPECT_EQ(model.data(model.index(0), TrackTableModel::HeadingTitleRole).toString(), "DISC 1");
+    EXPECT_EQ(model.data(model.index(4), TrackTableModel::HeadingTitleRole).toString(), "DISC 2");
+
+    std::vector<Track> oneDisc = tracks;
+    for (Track &track : oneDisc)
+        track.discNumber = 1;
+    list.setTracks(oneDisc);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.count(), 4) << "one disc: no heading";
+    list.setTracks(tracks);
+    model.setDiscSections(false);
+    model.applyNow();
+    EXPECT_EQ(model.count(), 4) << "not grouped";
+}
+
+// The keys move the current row over track rows only (disc headings are passed over): Up and Down one
+// row, Page Up and Page Down a page, Home and End to the ends; Shift extends from the anchor, Ctrl
+// moves only the current row, and Ctrl+Space selects it or not.
+TEST(TrackTableModel, keysMoveTheCurrentRowAndTheSelection)
+{
+    struct Key {
+        int delta;
+        int modifiers;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Key> keys;
+        bool toggle = false;
+        int current;
+        std::vector<std::string> selected;
+    };
+    const int end = 1000;
+    const std::vector<Case> cases{
+        {"the first Down takes the first track row, past the heading", {{1, 0}}, false, 1, {"t0"}},
+        {"the first Up takes the last row", {{-1, 0}}, false, 9, {"t7"}},
+        {"Down steps over the second disc's heading", {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}, false, 6, {"t4"}},
+        {"a page down, then a page up", {{1, 0}, {3, 0}, {-3, 0}}, false, 1, {"t0"}},
+        {"End, then Home", {{end, 0}, {-end, 0}}, false, 1, {"t0"}},
+        {"a page past the end stops at the last row", {{1, 0}, {end - 1, 0}}, false, 9, {"t7"}},
+        {"Shift extends from the anchor", {{1, 0}, {1, 0}, {3, Qt::ShiftModifier}}, false, 6, {"t1", "t2", "t3", "t4"}},
+        {"Ctrl moves only the current row", {{1, 0}, {2, Qt::ControlModifier}}, false, 3, {"t0"}},
+        {"Ctrl+Space adds the current row", {{1, 0}, {2, Qt::ControlModifier}}, true, 3, {"t0", "t2"}},
+        {"Shift+End selects to the last row",
+         {{1, 0}, {end, Qt::ShiftModifier}},
+         false,
+         9,
+         {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"}},
+    };
+    std::vector<Track> tracks = numberedTracks(8);
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        tracks[i].discNumber = i < 4 ? 1 : 2; // rows: heading, t0…t3, heading, t4…t7
+    for (const Case &test : cases) {
+        Table table(tracks);
+        TrackTableModel &model = table.model;
+        model.setDiscSections(true);
+        model.applyNow();
+        QSignalSpy shown(&model, &TrackTableModel::positionRequested);
+        for (const Key &key : test.keys)
+            model.moveCurrent(key.delta, key.modifiers);
+        if (test.toggle)
+            model.toggleCurrent();
+        EXPECT_EQ(model.currentRow(), test.current) << test.name;
+        EXPECT_EQ(selectedIDs(model), test.selected) << test.name;
+        ASSERT_FALSE(shown.isEmpty()) << test.name;
+        EXPECT_EQ(shown.last()[0].toInt(), test.current) << test.name << ": the current row is shown";
+    }
+}
+
+// Entering the table by keys: the first track row becomes current and selected; a current row stays
+// and is shown. Return plays from the current row.
+TEST(TrackTableModel, enteringByKeysKeepsOrMakesTheCurrentRow)
+{
+    Table table(numberedTracks(5));
+    TrackTableModel &model = table.model;
+    QSignalSpy played(&model, &TrackTableModel::playRequested);
+    QSignalSpy shown(&model, &TrackTableModel::positionRequested);
+    model.enter();
+    EXPECT_EQ(model.currentRow(), 0);
+    EXPECT_EQ(selectedIDs(model), (std::vector<std::string>{"t0"}));
+    model.click(3, Qt::NoModifier);
+    model.moveCurrent(-2, Qt::ControlModifier); // current 1, t3 still selected
+    model.enter();
+    EXPECT_EQ(model.currentRow(), 1);
+    EXPECT_EQ(shown.last()[0].toInt(), 1);
+    model.playCurrent();
+    ASSERT_EQ(played.count(), 1);
+    EXPECT_EQ(played[0][1].toInt(), 1) << "from the current row, not the selected one";
+
+    Table empty({});
+    empty.model.enter();
+    EXPECT_EQ(empty.model.currentRow(), -1);
+}
+
+// A row reads as it shows its track, in words: title, artist, duration, and "playing" on the playing
+// track; other rows have no name.
+TEST(TrackTableModel, rowsReadTitleArtistDurationAndPlaying)
+{
+    std::vector<Track> tracks{tableTrack("a", "So What"), tableTrack("b", std::string(500, 'x'))};
+    tracks[0].artist = "Miles Davis";
+    tracks[0].duration = 562;
+    tracks[1].discNumber = 2;
+    Table table(tracks);
+    TrackTableModel &model = table.model;
+    const auto name = [&](int r) {
+        return model.data(model.index(r), TrackTableModel::AccessibleNameRole).toString().toStdString();
+    };
+    EXPECT_EQ(name(0), "So What, Miles Davis, 9:22");
+    EXPECT_LE(name(1).size(), 210u) << "a name is bounded";
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setPlayingID("a");
+    EXPECT_EQ(name(0), "So What, Miles Davis, 9:22, playing");
+    EXPECT_EQ(changed.count(), 1);
+
+    model.setDiscSections(true);
+    model.applyNow();
+    EXPECT_EQ(name(0), "") << "a disc heading";
 }
 
 TEST(TrackTableModel, clickCtrlAndShiftSelectTrackRows)
@@ -129,7 +348,7 @@ TEST(TrackTableModel, playingPlaysTheShownOrderFromTheRow)
     model.sortBy("time");
     model.playRow(row(model, "t2"));
     ASSERT_EQ(played.count(), 1);
-    EXPECT_EQ(ids(played[0][0].toList()), (std::vector<std::string>{"t1", "t2", "t0", "t3"}));
+    EXPECT_EQ(ids(playedTracks(played[0][0])), (std::vector<std::string>{"t1", "t2", "t0", "t3"}));
     EXPECT_EQ(played[0][1].toInt(), 1);
 
     model.playFirstSelected(); // nothing selected
@@ -323,3 +542,5 @@ TEST(TrackTableModel, aLongTitleTakesTheRoomShortArtistNamesLeave)
     EXPECT_EQ(table.model.columns()->widths()[2], 180) << "an artist column whose names fill it gives nothing";
     EXPECT_EQ(table.model.columns()->widths()[1], 144);
 }
+
+#include "TrackTableModelTest.moc"

@@ -48,6 +48,14 @@ Track sampleTrack(int n, const char *title, const char *artist, double duration,
     return track;
 }
 
+std::vector<Track> sampleTracks()
+{
+    return {
+        sampleTrack(1, "So What Now", "Ada Lind", 322, true), sampleTrack(2, "Freddie Sleeps In", "Ada Lind", 586),
+        sampleTrack(3, "A Very Long Title That Does Not Fit On One Line Of The Row", "Ada Lind & The Quiet Ones", 61),
+        sampleTrack(4, "All Blues", "Ada Lind", 693)};
+}
+
 } // namespace
 
 GalleryParts::GalleryParts(QObject *parent) : QObject(parent)
@@ -63,6 +71,7 @@ GalleryParts::GalleryParts(QObject *parent) : QObject(parent)
     });
     m_actions = std::make_unique<LibraryActions>(
         LibraryContext::make({.server = server, .player = {}, .downloads = {}, .watch = {}, .onServerError = {}}));
+    m_trackList.setTracks(sampleTracks());
 }
 
 GalleryParts::~GalleryParts() = default;
@@ -70,11 +79,8 @@ GalleryParts::~GalleryParts() = default;
 QVariantList GalleryParts::tracks() const
 {
     QVariantList list;
-    list.push_back(qmlForms::qmlForm(sampleTrack(1, "So What Now", "Ada Lind", 322, true)));
-    list.push_back(qmlForms::qmlForm(sampleTrack(2, "Freddie Sleeps In", "Ada Lind", 586)));
-    list.push_back(qmlForms::qmlForm(
-        sampleTrack(3, "A Very Long Title That Does Not Fit On One Line Of The Row", "Ada Lind & The Quiet Ones", 61)));
-    list.push_back(qmlForms::qmlForm(sampleTrack(4, "All Blues", "Ada Lind", 693)));
+    for (const Track &track : m_trackList.tracks())
+        list.push_back(qmlForms::qmlForm(track));
     return list;
 }
 

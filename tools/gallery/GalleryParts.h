@@ -4,6 +4,7 @@
 // (an add to "p2" fails) and a navigator, with sample tracks, albums, artists and playlists in their JSON forms.
 #include "OstrelScreens/library/context/LibraryActions.h"
 #include "OstrelScreens/library/context/LibraryNavigator.h"
+#include "OstrelUI/table/TrackList.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -17,6 +18,8 @@ class GalleryParts : public QObject {
     Q_PROPERTY(ostrel::LibraryActions *actions READ actions CONSTANT)
     Q_PROPERTY(ostrel::LibraryNavigator *navigator READ navigator CONSTANT)
     Q_PROPERTY(QVariantList tracks READ tracks CONSTANT)
+    // The same tracks as a list, as the pages give them.
+    Q_PROPERTY(ostrel::TrackList *trackList READ trackList CONSTANT)
     Q_PROPERTY(QVariantList albums READ albums CONSTANT)
     Q_PROPERTY(QVariantList artists READ artists CONSTANT)
     Q_PROPERTY(QVariantList playlists READ playlists CONSTANT)
@@ -28,6 +31,7 @@ public:
     LibraryActions *actions() { return m_actions.get(); }
     LibraryNavigator *navigator() { return &m_navigator; }
     QVariantList tracks() const;
+    TrackList *trackList() { return &m_trackList; }
     QVariantList albums() const;
     QVariantList artists() const;
     QVariantList playlists() const;
@@ -39,6 +43,7 @@ public:
 private:
     std::unique_ptr<LibraryActions> m_actions;
     LibraryNavigator m_navigator;
+    TrackList m_trackList;
 };
 
 } // namespace ostrel::gallery

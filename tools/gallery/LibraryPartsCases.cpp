@@ -106,11 +106,11 @@ std::vector<GalleryCase> makeCases()
                      900,
                      {{QStringLiteral("rows"), framed(QStringLiteral(R"(ResultSections {
         width: parent.width; OstrelEnvironment.shell: OstrelShell.tabs
-        artists: parts.artists; albums: parts.albums; tracks: parts.tracks; playlists: parts.playlists
+        artists: parts.artists; albums: parts.albums; tracks: parts.trackList; playlists: parts.playlists
         actions: parts.actions; navigator: parts.navigator; playingFrom: "Search"; tracksAsTable: true })"))},
                       {QStringLiteral("table"), framed(QStringLiteral(R"(ResultSections {
         width: parent.width; OstrelEnvironment.shell: OstrelShell.sidebar
-        artists: parts.artists; albums: parts.albums; tracks: parts.tracks; playlists: parts.playlists
+        artists: parts.artists; albums: parts.albums; tracks: parts.trackList; playlists: parts.playlists
         actions: parts.actions; navigator: parts.navigator; playingFrom: "Search"; tracksAsTable: true })"))}}});
     cases.push_back({QStringLiteral("library-add-to-playlist"),
                      560,

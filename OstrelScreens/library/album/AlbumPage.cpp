@@ -3,14 +3,12 @@
 
 #include "OstrelCore/home/HistorySubject.h"
 #include "OstrelCore/home/PlayContext.h"
-#include "OstrelCore/json/Json.h"
 #include "OstrelCore/library/DiscGroup.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/context/LibraryText.h"
 #include "OstrelUI/table/TrackValues.h"
 #include "OstrelUI/text/OstrelStatusLine.h"
 
-#include <QJsonDocument>
 #include <QStringList>
 
 #include <set>
@@ -81,8 +79,13 @@ bool AlbumPageTexts::hasSeveralArtists(const std::vector<Track> &tracks)
 AlbumPage::AlbumPage(Album seed, LibraryContext context, QObject *parent)
     : QObject(parent), m_context(context), m_seedID(seed.id), m_model(std::move(seed), std::move(context))
 {
-    connect(&m_model, &AlbumModel::revisionChanged, this, &AlbumPage::shownChanged);
-    connect(&m_model, &AlbumModel::stateChanged, this, &AlbumPage::shownChanged);
+    const auto shown = [this] {
+        m_tracks.setTracks(m_model.tracks());
+        emit shownChanged();
+    };
+    connect(&m_model, &AlbumModel::revisionChanged, this, shown);
+    connect(&m_model, &AlbumModel::stateChanged, this, shown);
+    m_tracks.setTracks(m_model.tracks());
     if (Player *player = m_context.player.data()) {
         for (auto signal : {&Player::playingSubjectChanged, &Player::isPlayingChanged, &Player::currentIndexChanged,
                             &Player::queueChanged, &Player::engineQueueEndedChanged})
@@ -143,23 +146,8 @@ QString AlbumPage::tabsMetaLine() const
 
 QString AlbumPage::statusText() const
 {
-    const std::vector<Track> tracks = m_model.tracks();
+    const std::vector<Track> &tracks = m_tracks.tracks();
     return AlbumPageTexts::statusText(tracks, m_model.downloadState(), m_context.downloadedBytes(tracks));
-}
-
-QVariantList AlbumPage::trackValues() const
-{
-    return trackValues::trackList(m_model.tracks());
-}
-
-QVariant AlbumPage::sectionValues() const
-{
-    try {
-        const std::string text = encodeJson(DiscGroup::groups(m_model.tracks()));
-        return QJsonDocument::fromJson(QByteArray::fromStdString(text)).toVariant();
-    } catch (const JsonError &) {
-        return {};
-    }
 }
 
 void AlbumPage::playPressed()

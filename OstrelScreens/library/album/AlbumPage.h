@@ -12,9 +12,10 @@
 //                  shells), or the year and "N tracks" (tabs shell: tabsMetaLine), joined by " · ".
 //   statusText     the footer: songs, duration, discs (when more than one), download progress or
 //                  the size downloaded.
-//   tracks         the shown tracks in their JSON forms for the track table; sections their disc
-//                  groups; severalArtists whether the tracks' artists (a missing one a value of its
-//                  own) take more than one value.
+//   tracks         the shown tracks, one list the page keeps (the track table groups them by disc
+//                  itself); set again when the model moves, so it changes only when they do.
+//                  severalArtists whether the tracks' artists (a missing one a value of its own) take
+//                  more than one value.
 //   openArtist(navigator)  opens the album's artist in the artists browser (browseArtist route) when
 //                  the album has an artist id; nothing otherwise or without a navigator.
 // Main thread.
@@ -30,6 +31,7 @@
 #endif
 #include "OstrelScreens/library/album/AlbumModel.h"
 #include "OstrelScreens/library/context/LibraryNavigator.h"
+#include "OstrelUI/table/TrackList.h"
 
 #include <optional>
 #include <string>
@@ -65,8 +67,7 @@ class AlbumPage : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY shownChanged)
     Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY shownChanged)
     Q_PROPERTY(int trackCount READ trackCount NOTIFY shownChanged)
-    Q_PROPERTY(QVariantList tracks READ trackValues NOTIFY shownChanged)
-    Q_PROPERTY(QVariant sections READ sectionValues NOTIFY shownChanged)
+    Q_PROPERTY(ostrel::TrackList *tracks READ trackList CONSTANT)
     Q_PROPERTY(bool severalArtists READ severalArtists NOTIFY shownChanged)
     Q_PROPERTY(bool canAddToPlaylist READ canAddToPlaylist NOTIFY shownChanged)
 
@@ -86,15 +87,14 @@ public:
     QString tabsMetaLine() const;
     QString statusText() const;
     bool hasDetail() const { return m_model.detail().has_value(); }
-    int trackCount() const { return static_cast<int>(m_model.tracks().size()); }
-    QVariantList trackValues() const;
-    QVariant sectionValues() const;
-    bool severalArtists() const { return AlbumPageTexts::hasSeveralArtists(m_model.tracks()); }
+    int trackCount() const { return m_tracks.count(); }
+    TrackList *trackList() { return &m_tracks; }
+    bool severalArtists() const { return AlbumPageTexts::hasSeveralArtists(m_tracks.tracks()); }
     bool canAddToPlaylist() const { return m_model.addToPlaylistRequest().has_value(); }
 
     Q_INVOKABLE void playPressed();
-    // The track table's play: the tracks as it shows them (JSON forms) from index, with the album as
-    // the play context.
+    // The track table's play: the tracks as it shows them (a TrackList or JSON forms) from index, with
+    // the album as the play context.
     Q_INVOKABLE void playShown(const QVariant &tracks, int index);
     Q_INVOKABLE void openArtist(ostrel::LibraryNavigator *navigator) const;
 
@@ -106,6 +106,7 @@ private:
     LibraryContext m_context;
     ItemID m_seedID;
     AlbumModel m_model;
+    TrackList m_tracks;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

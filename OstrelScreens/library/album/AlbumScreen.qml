@@ -5,7 +5,8 @@ import Ostrel.Screens
 
 // The page of one album, pushed for an album route: the head column (cover, titles, action band, head
 // buttons) beside the album's track table when the page area is at least 720 wide (the pane hold's
-// held decision during a live resize), else both in one scrolling column; the status footer under
+// held decision during a live resize), else both in one scrolling column (where a long album's table
+// scrolls itself, so only its rows in view are made); the status footer under
 // either once tracks are shown. Loads the album each time the page is shown.
 Item {
     id: root
@@ -27,6 +28,8 @@ Item {
         ? ["number", "title", "artist", "time", "plays", "favourite"]
         : ["number", "title", "time", "plays", "favourite"]
     readonly property var narrowColumns: page.severalArtists ? null : ["number", "title", "time", "favourite"]
+    // In one column, an album of at most this many tracks shows them all in the page's scroll.
+    readonly property int fittedRowLimit: 250
 
     function addToPlaylist() {
         if (root.page.canAddToPlaylist)
@@ -99,12 +102,15 @@ Item {
                         onAddToPlaylist: root.addToPlaylist()
                     }
                 }
+                // As tall as its rows for an ordinary album; a longer one would make every row at
+                // once, so its table fills the view and scrolls itself once the head is scrolled away.
                 Loader {
                     active: !root.pinned
                     x: 24
                     width: stacked.width - 48
+                    height: fitsRows ? undefined : stacked.height - 16
                     sourceComponent: content
-                    property bool fitsRows: true
+                    property bool fitsRows: root.page.trackCount <= root.fittedRowLimit
                 }
             }
         }
@@ -164,7 +170,7 @@ Item {
                 kind: "album"
                 defaultColumns: root.defaultColumns
                 narrowColumns: root.narrowColumns
-                sections: root.page.sections
+                discSections: true
                 actions: root.actions
                 navigator: root.navigator
                 playContextTitle: root.page.title

@@ -350,12 +350,6 @@ void ArtistModel::queueAtEnd()
     m_tasks.start(m_context.enqueue(CollectionRef::artist(artist()), QueuePlacement::end));
 }
 
-QVariantList ArtistModel::topTrackValues() const
-{
-    const std::optional<ArtistDetail> shown = detail();
-    return shown ? trackValues::trackList(shown->topTracks) : QVariantList();
-}
-
 std::string ArtistModel::heroDetail(const Artist &artist)
 {
     std::string line = artist.genre.value_or(std::string());

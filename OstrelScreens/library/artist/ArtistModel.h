@@ -69,7 +69,6 @@ class ArtistModel : public QObject {
     // shown artist's photo ({item, tag} or null) and the hero's detail line ("Rock · 12 albums").
     Q_PROPERTY(QAbstractItemModel *topTrackRows READ topTrackRows CONSTANT)
     Q_PROPERTY(QAbstractItemModel *albumRows READ albumRows CONSTANT)
-    Q_PROPERTY(QVariantList topTrackValues READ topTrackValues NOTIFY revisionChanged)
     Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY revisionChanged)
     Q_PROPERTY(QVariant photo READ photoValue NOTIFY revisionChanged)
     Q_PROPERTY(QString heroDetail READ heroDetailText NOTIFY revisionChanged)
@@ -134,7 +133,6 @@ public:
     QAbstractItemModel *albumRows() { return &m_albumRows; }
     bool hasDetail() const { return detail().has_value(); }
     // The top tracks in their JSON forms, as the track rows take them.
-    QVariantList topTrackValues() const;
     QVariant photoValue() const;
     QString heroDetailText() const { return QString::fromStdString(heroDetail(artist())); }
     // The hero's detail line of an artist: its genre and its album count ("12 albums"), those it has,

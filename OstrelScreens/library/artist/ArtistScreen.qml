@@ -26,7 +26,7 @@ Item {
     property Component downloadControl: null
 
     readonly property int loadState: model.loadState // 0 loading, 1 ready, 2 unreachable, 3 failed
-    readonly property bool hasTopTracks: model.hasDetail && model.topTrackValues.length > 0
+    readonly property bool hasTopTracks: model.hasDetail && model.topTrackRows.count > 0
     // "albums", "nothing", "none", "waiting" or "failure".
     readonly property string contentCase: model.hasDetail
         ? (model.albumCount > 0 ? "albums" : hasTopTracks ? "none" : "nothing")
@@ -153,16 +153,16 @@ Item {
                     title: "Top tracks"
                 }
                 Repeater {
-                    model: root.hasTopTracks ? root.model.topTrackValues : []
+                    model: root.hasTopTracks ? root.model.topTrackRows : null
                     delegate: TrackRow {
                         required property int index
-                        required property var modelData
+                        required property var form
                         objectName: "topTrack" + index
                         x: 24
                         width: parent.width - 48
-                        track: modelData
+                        track: form
                         lead: TrackLead.Cover
-                        subtitle: modelData.albumTitle ?? ""
+                        subtitle: form.albumTitle ?? ""
                         showsDuration: false
                         showsGoToAlbum: true
                         titleLineLimit: 2

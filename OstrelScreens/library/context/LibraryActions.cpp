@@ -93,10 +93,13 @@ std::optional<Artist> LibraryActions::artistOf(const Track &track)
 bool LibraryActions::isFavourite(const QVariant &track) const
 {
     const std::optional<Track> value = trackOf(track);
-    if (!value)
-        return false;
-    const bool own = value->isFavourite.value_or(false);
-    return m_context.edits ? m_context.edits->isFavourite(value->id, own) : own;
+    return value && isFavourite(*value);
+}
+
+bool LibraryActions::isFavourite(const Track &track) const
+{
+    const bool own = track.isFavourite.value_or(false);
+    return m_context.edits ? m_context.edits->isFavourite(track.id, own) : own;
 }
 
 QString LibraryActions::downloadEntry(const QVariant &track) const

@@ -2,8 +2,9 @@
 // LibraryActions: what the library page parts (track rows, the track menu, the context track table,
 // shelves, the add-to-playlist sheet, status lines) do with the session's services, as QML reaches
 // it. The session makes one over the account's LibraryContext. Tracks, albums and playlists come
-// from QML in their JSON forms; one that does not read does nothing (and reads as not favourite,
-// not downloaded).
+// from QML in their JSON forms, lists of tracks also as a TrackList; one that does not read does
+// nothing (and reads as not favourite, not downloaded). It gives the track tables their favourite
+// marks (TrackMarks).
 //
 // Reads (bindings re-read them on `revision`, which moves with the edits' marks and revisions, the
 // player's current entry and playing flag, and the downloads):
@@ -38,13 +39,15 @@
 #include "OstrelPlatform/async/TaskScope.h"
 #include "OstrelScreens/library/parts/AddToPlaylistModel.h"
 #include "OstrelScreens/queue/QueueActions.h"
+#include "OstrelUI/table/TrackMarks.h"
 
 #include <optional>
 
 namespace ostrel {
 
-class LibraryActions : public QObject {
+class LibraryActions : public QObject, public TrackMarks {
     Q_OBJECT
+    Q_INTERFACES(ostrel::TrackMarks)
     QML_ELEMENT
     QML_UNCREATABLE("The session makes its library actions.")
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
@@ -68,6 +71,7 @@ public:
     void downloadsChanged() { bump(); }
 
     Q_INVOKABLE bool isFavourite(const QVariant &track) const;
+    bool isFavourite(const Track &track) const override;
     Q_INVOKABLE QString downloadEntry(const QVariant &track) const;
     Q_INVOKABLE QVariant downloadedBytes(const QVariant &tracks) const;
     Q_INVOKABLE QVariant trackAlbum(const QVariant &track) const;

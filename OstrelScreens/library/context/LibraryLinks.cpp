@@ -90,12 +90,6 @@ QString LibraryLinks::tracksStatus(QAbstractItemModel *rows, const QVariant &dow
     return OstrelStatusLine::text(counts);
 }
 
-QVariantList LibraryLinks::trackValues(QAbstractItemModel *rows)
-{
-    const auto *list = dynamic_cast<const LibraryRows<Track> *>(rows);
-    return list ? trackValues::trackList(list->values()) : QVariantList();
-}
-
 QString LibraryLinks::key(QAbstractItemModel *rows, int row, const QString &sort)
 {
     if (auto album = valueAt<Album>(rows, row)) {

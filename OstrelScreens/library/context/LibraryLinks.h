@@ -17,7 +17,6 @@
 //   tracksStatus(rows, bytes)   the status line of a list of tracks: "3 songs · 5 min" (the count and
 //                               the sum of the durations the tracks have), then the size downloaded
 //                               when bytes is a count of at least 1; "" for no tracks.
-//   trackValues(rows)           the tracks of a track list model in their JSON forms.
 // `rows` is a library list model's rows (LibraryRows). Main thread.
 #include <QAbstractItemModel>
 #include <QObject>
@@ -44,7 +43,6 @@ public:
     Q_INVOKABLE static QString idOf(QAbstractItemModel *rows, int row);
     Q_INVOKABLE static QString countText(int count, const QString &noun);
     Q_INVOKABLE static QString tracksStatus(QAbstractItemModel *rows, const QVariant &downloadedBytes = {});
-    Q_INVOKABLE static QVariantList trackValues(QAbstractItemModel *rows);
 };
 
 } // namespace ostrel

@@ -13,7 +13,8 @@
 //
 // An absent optional field reads as an undefined value. Every row also has the role `form`: the whole
 // value in its JSON form, as the page parts take it (tiles and cells open their routes with it, track
-// rows play it). Main thread.
+// rows play it). The rows of tracks are a TrackList too, so a track table, a play or an add to a
+// playlist takes the very list a page shows. Main thread.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -30,6 +31,7 @@
 #include "OstrelCore/values/Track.h"
 #include "OstrelScreens/library/context/LoadState.h"
 #endif
+#include "OstrelUI/table/TrackList.h"
 
 #include <map>
 #include <memory>
@@ -107,6 +109,31 @@ public:
 
 private:
     std::shared_ptr<const std::vector<T>> m_values = std::make_shared<const std::vector<T>>();
+};
+
+// The rows of tracks keep their list in the TrackList they are.
+template <>
+class LibraryRows<Track> final : public TrackList {
+public:
+    using TrackList::TrackList;
+
+    const std::vector<Track> &values() const { return tracks(); }
+    void setValues(std::vector<Track> values) { setTracks(std::move(values)); }
+    void setShared(std::shared_ptr<const std::vector<Track>> values) { TrackList::setShared(std::move(values)); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return {};
+        const Track &value = tracks()[static_cast<std::size_t>(index.row())];
+        return role == rowFormRole ? rowForm(value) : rowValue(value, role);
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        QHash<int, QByteArray> names = rowRoleNames(static_cast<const Track *>(nullptr));
+        names.insert(rowFormRole, QByteArrayLiteral("form"));
+        return names;
+    }
 };
 
 // A load state as QML reads it: its case name ("loading", "ready", "unreachable", "failed").

@@ -32,8 +32,8 @@ Item {
     }
     readonly property int shownCount: rowsRevision >= 0
         ? model.artists.rowCount() + model.albums.rowCount() + model.tracks.rowCount() : 0
-    readonly property var trackValues: rowsRevision >= 0 ? LibraryLinks.trackValues(model.tracks) : []
-    readonly property var downloadedBytes: actions && actions.revision >= 0 ? actions.downloadedBytes(trackValues)
+    readonly property var downloadedBytes: actions && actions.revision >= 0 && model.tracks.revision >= 0
+                                           ? actions.downloadedBytes(model.tracks)
                                                                             : undefined
     readonly property string statusText: rowsRevision >= 0
         ? LibraryLinks.tracksStatus(model.tracks, downloadedBytes) : ""
@@ -76,7 +76,7 @@ Item {
                 albums: root.model.albums
                 artistCount: root.rowsRevision >= 0 ? root.model.artists.rowCount() : 0
                 albumCount: root.rowsRevision >= 0 ? root.model.albums.rowCount() : 0
-                tracks: root.trackValues
+                tracks: root.model.tracks
                 playlists: []
                 actions: root.actions
                 navigator: root.session.libraryNavigator

@@ -105,12 +105,12 @@ Item {
             width: parent.width - 48
             visible: root.model.trackCount > 0 && OstrelEnvironment.shell === OstrelShell.tabs
             Repeater {
-                model: OstrelEnvironment.shell === OstrelShell.tabs ? root.model.trackValues : []
+                model: OstrelEnvironment.shell === OstrelShell.tabs ? root.model.tracks : null
                 delegate: TrackRow {
                     required property int index
-                    required property var modelData
+                    required property var form
                     width: parent.width
-                    track: modelData
+                    track: form
                     lead: TrackLead.Number
                     showsDuration: true
                     showsGoToAlbum: true
@@ -127,7 +127,7 @@ Item {
             x: 24
             width: parent.width - 48
             visible: root.model.trackCount > 0 && OstrelEnvironment.shell !== OstrelShell.tabs
-            tracks: root.model.trackValues
+            tracks: root.model.tracks
             kind: "list"
             defaultColumns: ["number", "title", "artist", "album", "time", "favourite"]
             actions: root.actions

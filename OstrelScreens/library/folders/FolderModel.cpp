@@ -125,11 +125,6 @@ void FolderModel::setState(LoadState state)
         Q_EMIT stateChanged();
 }
 
-QVariantList FolderModel::trackValues() const
-{
-    return trackValues::trackList(tracks());
-}
-
 QStringList FolderModel::folderIDs() const
 {
     QStringList ids;

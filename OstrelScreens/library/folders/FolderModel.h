@@ -50,7 +50,6 @@ class FolderModel : public QObject {
     Q_PROPERTY(QString stateText READ stateText NOTIFY stateChanged)
     // For the folder pages: the tracks in the track table's form (their JSON forms), how many there
     // are and the sum of their known durations.
-    Q_PROPERTY(QVariantList trackValues READ trackValues NOTIFY contentsChanged)
     Q_PROPERTY(int trackCount READ trackCount NOTIFY contentsChanged)
     Q_PROPERTY(int folderCount READ folderCount NOTIFY contentsChanged)
     Q_PROPERTY(QStringList folderIDs READ folderIDs NOTIFY contentsChanged)
@@ -85,7 +84,6 @@ public:
     QVariant indexValue() const;
     QString stateName() const { return loadStateName(m_state); }
     QString stateText() const { return loadStateText(m_state); }
-    QVariantList trackValues() const;
     int trackCount() const { return m_contents ? static_cast<int>(m_contents->tracks.size()) : 0; }
     int folderCount() const { return m_contents ? static_cast<int>(m_contents->folders.size()) : 0; }
     double knownSeconds() const;

@@ -145,7 +145,7 @@ Item {
                 width: parent.width
                 visible: root.hasTracks
                 actions: root.actions
-                tracks: root.model.trackValues
+                tracks: root.model.tracks
                 songs: root.model.trackCount
                 duration: root.model.knownSeconds
             }

@@ -11,10 +11,10 @@ import Ostrel.Screens
 //
 //     ContextTrackTable {
 //         width: parent.width
-//         tracks: model.tracks               // the tracks' JSON forms, in the page's order
+//         tracks: model.tracks               // the page's TrackList (or the tracks' JSON forms)
 //         kind: "album"                      // album, playlist, artist or list: the stored columns
 //         defaultColumns: ["number", "title", "artist", "time", "favourite"]
-//         sections: model.discGroups         // disc groups' JSON forms, or null
+//         discSections: true                 // the rows grouped by disc (an album)
 //         actions: session.libraryActions; navigator: tabNavigator
 //         playContextTitle: model.title      // the play context's title when a row plays
 //         showsGoToAlbum: false
@@ -31,7 +31,7 @@ Item {
     property var tracks: []
     property string kind: "list"
     property var defaultColumns: ["number", "title", "artist", "time", "favourite"]
-    property var sections: null
+    property bool discSections: false
     property LibraryActions actions: null
     property LibraryNavigator navigator: null
     property string playContextTitle
@@ -46,14 +46,8 @@ Item {
     property ColumnLayoutStore layoutStore: null
     property var addRequest: null
 
-    // The tracks with the favourite mark of the moment.
-    readonly property var shownTracks: {
-        if (!actions)
-            return tracks;
-        void actions.revision;
-        return (tracks ?? []).map(track => Object.assign({}, track, {isFavourite: actions.isFavourite(track)}));
-    }
-    readonly property real fittedHeight: LibraryLayout.fittedHeight((tracks ?? []).length, sections)
+    // As tall as the header and every row.
+    readonly property real fittedHeight: table.headerHeight + table.trackTableModel.contentHeight
     readonly property var columns: OstrelEnvironment.shell === OstrelShell.rail
         ? (narrowColumns ?? ["number", "title", "artist", "time", "favourite"]) : defaultColumns
     readonly property alias table: table
@@ -64,11 +58,13 @@ Item {
     OstrelTrackTable {
         id: table
         anchors.fill: parent
-        tracks: root.shownTracks
+        tracks: root.tracks
+        marks: root.actions
+        marksRevision: root.actions ? root.actions.revision : 0
         kind: root.kind
         defaultColumns: root.columns
         playingID: root.actions ? root.actions.playingID : ""
-        sections: root.sections
+        discSections: root.discSections
         blocks: root.blocks
         canRemove: root.removeAction !== null
         canReorder: root.moveAction !== null

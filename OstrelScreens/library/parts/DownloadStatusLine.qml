@@ -8,14 +8,14 @@ import Ostrel.Screens
 //
 //     DownloadStatusLine {
 //         actions: session.libraryActions   // LibraryActions
-//         tracks: model.tracks              // the tracks' JSON forms
+//         tracks: model.tracks              // the page's TrackList
 //         songs: model.trackCount           // the other parts as OstrelStatusText.line takes them;
 //         duration: model.duration          // undefined leaves a part out
 //     }
 OstrelStatusLine {
     id: root
     property LibraryActions actions: null
-    property var tracks: []
+    property TrackList tracks: null
     property real songs: 0
     property var duration: undefined
     property var discs: undefined
@@ -27,6 +27,9 @@ OstrelStatusLine {
         if (!actions)
             return undefined;
         void actions.revision;
+        if (!tracks)
+            return undefined;
+        void tracks.revision;
         return actions.downloadedBytes(tracks);
     }
 

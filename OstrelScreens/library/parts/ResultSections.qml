@@ -11,7 +11,7 @@ import Ostrel.Screens
 //         width: parent.width
 //         groups: "all"
 //         artists: results.artists; albums: results.albums   // arrays of JSON forms or list models
-//         tracks: results.tracks                              // an array of Track JSON forms
+//         tracks: results.tracks                              // a TrackList
 //         playlists: results.playlists
 //         artistCount: …; albumCount: …; playlistCount: …     // for list models: their row counts
 //         actions: session.libraryActions; navigator: tabNavigator
@@ -23,7 +23,7 @@ Column {
     property string groups: "all"
     property var artists: []
     property var albums: []
-    property var tracks: []
+    property TrackList tracks: null
     property var playlists: []
     property int artistCount: artists && artists.length !== undefined ? artists.length : 0
     property int albumCount: albums && albums.length !== undefined ? albums.length : 0
@@ -35,7 +35,7 @@ Column {
 
     readonly property bool showsTable: tracksAsTable && OstrelEnvironment.shell !== OstrelShell.tabs
     readonly property var tileSide: tracksAsTable ? undefined : 140 * OstrelEnvironment.scale
-    readonly property var trackList: tracks && tracks.length !== undefined ? tracks : []
+    readonly property int trackCount: tracks ? tracks.count : 0
 
     objectName: "resultSections"
     spacing: 28
@@ -83,7 +83,7 @@ Column {
         objectName: "tracksSection"
         width: root.width
         spacing: root.showsTable ? 8 : 16
-        visible: root.groups !== "browse" && root.trackList.length > 0
+        visible: root.groups !== "browse" && root.trackCount > 0
         OstrelSectionHeading {
             x: 24
             width: parent.width - 48
@@ -118,7 +118,7 @@ Column {
     Component {
         id: table
         ContextTrackTable {
-            tracks: root.trackList
+            tracks: root.tracks
             kind: "list"
             defaultColumns: ["number", "title", "artist", "album", "time", "favourite"]
             actions: root.actions
@@ -132,20 +132,20 @@ Column {
         id: rows
         Column {
             Repeater {
-                model: root.trackList
+                model: root.tracks
                 delegate: TrackRow {
-                    required property var modelData
+                    required property var form
                     width: parent.width
-                    track: modelData
+                    track: form
                     lead: TrackLead.Cover
-                    subtitle: modelData.artist ?? ""
+                    subtitle: form.artist ?? ""
                     showsDuration: false
                     showsGoToAlbum: true
                     titleLineLimit: 1
                     pointerRow: false
                     actions: root.actions
                     navigator: root.navigator
-                    onPlay: if (root.actions) root.actions.play([modelData], -1, root.playingFrom)
+                    onPlay: if (root.actions) root.actions.play([form], -1, root.playingFrom)
                 }
             }
         }

@@ -98,7 +98,7 @@ Item {
                 x: 24
                 width: parent.width - 48
                 fitsRows: true
-                tracks: root.model.trackValues
+                tracks: root.model.trackRows
                 kind: "playlist"
                 defaultColumns: ["title", "artist", "time"]
                 canRemove: !root.model.isChanging

@@ -448,11 +448,6 @@ void PlaylistModel::bumpRevision()
 
 // --- for the playlist page -----------------------------------------------------------------------------
 
-QVariantList PlaylistModel::trackValues() const
-{
-    return trackValues::trackList(tracks());
-}
-
 QStringList PlaylistModel::entryIds() const
 {
     QStringList ids;

@@ -95,7 +95,6 @@ class PlaylistModel : public QObject {
     // on it), told when the player's subject, position or playing change.
     Q_PROPERTY(QString playlistID READ playlistIDText CONSTANT)
     Q_PROPERTY(QAbstractItemModel *trackRows READ trackRows CONSTANT)
-    Q_PROPERTY(QVariantList trackValues READ trackValues NOTIFY revisionChanged)
     Q_PROPERTY(QStringList entryIds READ entryIds NOTIFY revisionChanged)
     Q_PROPERTY(double knownSeconds READ knownSeconds NOTIFY revisionChanged)
     Q_PROPERTY(QVariant seedTrackCount READ seedTrackCount NOTIFY seedChanged)
@@ -193,7 +192,6 @@ public:
     // --- for the playlist page ---
     QAbstractItemModel *trackRows() { return &m_trackRows; }
     QString playlistIDText() const { return QString::fromStdString(m_seed.id.rawValue); }
-    QVariantList trackValues() const;
     QStringList entryIds() const;
     double knownSeconds() const;
     QVariant seedTrackCount() const;

@@ -266,7 +266,7 @@ Item {
                     width: parent.width - 48
                     height: parent.height
                     visible: root.loadState === 1 && root.model.entryCount > 0
-                    tracks: root.model.trackValues
+                    tracks: root.model.trackRows
                     kind: "playlist"
                     defaultColumns: root.shell === OstrelShell.rail
                                     ? ["number", "title", "artist", "time", "favourite"]
@@ -302,7 +302,7 @@ Item {
                 width: parent.width
                 visible: root.loadState === 1 && root.model.entryCount > 0
                 actions: root.actions
-                tracks: root.model.trackValues
+                tracks: root.model.trackRows
                 songs: root.model.entryCount
                 duration: root.model.knownSeconds
                 readonly property var counts: (root.actions ? root.actions.revision : 0, root.model.downloadingCounts())
@@ -381,14 +381,14 @@ Item {
                         bottomPadding: 16
                         visible: root.loadState === 1 && root.model.entryCount > 0
                         Repeater {
-                            model: root.model.trackValues
+                            model: root.model.trackRows
                             delegate: TrackRow {
                                 required property int index
-                                required property var modelData
+                                required property var form
                                 width: rows.width
-                                track: modelData
+                                track: form
                                 lead: TrackLead.Cover
-                                subtitle: modelData.artist ?? ""
+                                subtitle: form.artist ?? ""
                                 showsDuration: false
                                 showsGoToAlbum: true
                                 titleLineLimit: 2

@@ -89,9 +89,4 @@ void SearchModel::setState(LoadState state)
         Q_EMIT stateChanged();
 }
 
-QVariantList SearchModel::trackValues() const
-{
-    return trackValues::trackList(m_results.tracks);
-}
-
 } // namespace ostrel

@@ -50,7 +50,6 @@ class SearchModel : public QObject {
     Q_PROPERTY(QAbstractItemModel *playlists READ playlistRows CONSTANT)
     Q_PROPERTY(qint64 generation READ generation WRITE setGeneration NOTIFY generationChanged)
     // For the search page: the tracks in their JSON forms, and how many of each kind were found.
-    Q_PROPERTY(QVariantList trackValues READ trackValues NOTIFY resultsChanged)
     Q_PROPERTY(int artistCount READ artistCount NOTIFY resultsChanged)
     Q_PROPERTY(int albumCount READ albumCount NOTIFY resultsChanged)
     Q_PROPERTY(int trackCount READ trackCount NOTIFY resultsChanged)
@@ -85,7 +84,6 @@ public:
     QAbstractItemModel *albumRows() { return &m_albums; }
     QAbstractItemModel *trackRows() { return &m_tracks; }
     QAbstractItemModel *playlistRows() { return &m_playlists; }
-    QVariantList trackValues() const;
     int artistCount() const { return static_cast<int>(m_results.artists.size()); }
     int albumCount() const { return static_cast<int>(m_results.albums.size()); }
     int trackCount() const { return static_cast<int>(m_results.tracks.size()); }

@@ -112,7 +112,7 @@ Item {
                 groups: resultStates.groups
                 artists: page.model.artists
                 albums: page.model.albums
-                tracks: page.model.trackValues
+                tracks: page.model.tracks
                 playlists: page.model.playlists
                 artistCount: page.model.artistCount
                 albumCount: page.model.albumCount
@@ -228,7 +228,7 @@ Item {
                 width: tracksScroll.width
                 visible: root.model.state === "ready" && root.trimmed !== "" && root.model.trackCount > 0
                 groups: "tracks"
-                tracks: root.model.trackValues
+                tracks: root.model.tracks
                 navigator: root.navigator
                 actions: root.actions
                 playingFrom: "Search"

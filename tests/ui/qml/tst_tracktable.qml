@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import QtTest
 import Ostrel.UI
 
-// The track table in a window: keyboard selection and playing, Space left to others, type-to-select
-// with and without a text field holding the focus, and column layouts stored and restored.
+// The track table in a window: keyboard selection, playing and the row menu, one Tab stop with the
+// focus on the current row, Space left to others, type-to-select with and without a text field
+// holding the focus, and column layouts stored and restored.
 TestCase {
     id: testCase
     name: "TrackTable"
@@ -60,11 +61,38 @@ TestCase {
         id: spyComponent
         SignalSpy {}
     }
+    Component {
+        id: buttonComponent
+        Button { width: 60; height: 30 }
+    }
+    // A track menu as the pages give one: its entries move into the table's menu.
+    Component {
+        id: menuComponent
+        Menu {
+            property var track
+            MenuItem { text: "Play Next" }
+            MenuItem { text: "Add to Queue" }
+        }
+    }
+    // The row menu the table opened, or null.
+    function openMenu(table) {
+        return table.shownMenu && table.shownMenu.opened ? table.shownMenu : null;
+    }
 
     function makeTable(properties) {
         const table = createTemporaryObject(tableComponent, testCase, Object.assign({tracks: someTracks}, properties || {}));
         tryCompare(table.trackTableModel, "count", (properties && properties.tracks ? properties.tracks : someTracks).length);
         return table;
+    }
+
+    // The selected rows' track ids, from the model (rows out of view included).
+    function selectedInModel(table) {
+        const model = table.trackTableModel;
+        const ids = [];
+        for (let r = 0; r < model.count; ++r)
+            if (model.data(model.index(r, 0), Qt.UserRole + 8))
+                ids.push(model.data(model.index(r, 0), Qt.UserRole + 5));
+        return ids;
     }
 
     function selectedIDs(table) {
@@ -80,22 +108,107 @@ TestCase {
         const table = makeTable();
         const played = createTemporaryObject(spyComponent, testCase, {target: table, signalName: "play"});
         table.list.forceActiveFocus();
+        compare(selectedIDs(table), ["a"], "entering the table makes its first row current");
         keyClick(Qt.Key_Down);
-        compare(selectedIDs(table), ["a"]);
-        keyClick(Qt.Key_Down);
+        compare(selectedIDs(table), ["b"]);
         keyClick(Qt.Key_Down, Qt.ShiftModifier);
         compare(selectedIDs(table), ["b", "c"]);
         keyClick(Qt.Key_Return);
         compare(played.count, 1);
-        compare(played.signalArguments[0][1], 1);
-        compare(played.signalArguments[0][0][1].title, "Bravo");
+        compare(played.signalArguments[0][1], 2, "from the current row");
+        compare(played.signalArguments[0][0].count, 5);
+        compare(played.signalArguments[0][0].at(2).title, "Charlie");
+    }
+
+    function test_keysMoveTheCurrentRow_data() {
+        return [
+            {tag: "End", keys: [[Qt.Key_End]], current: 4, selected: ["e"]},
+            {tag: "End, Home", keys: [[Qt.Key_End], [Qt.Key_Home]], current: 0, selected: ["a"]},
+            // Three rows shown: a page is two rows.
+            {tag: "Page Down", keys: [[Qt.Key_PageDown]], current: 2, selected: ["c"]},
+            {tag: "Page Up", keys: [[Qt.Key_End], [Qt.Key_PageUp]], current: 2, selected: ["c"]},
+            {tag: "Shift+End", keys: [[Qt.Key_Down], [Qt.Key_End, Qt.ShiftModifier]], current: 4,
+             selected: ["b", "c", "d", "e"]},
+            {tag: "Ctrl+Down, Ctrl+Space", keys: [[Qt.Key_Down, Qt.ControlModifier], [Qt.Key_Down, Qt.ControlModifier],
+                                                  [Qt.Key_Space, Qt.ControlModifier]], current: 2, selected: ["a", "c"]},
+            {tag: "Ctrl+A", keys: [[Qt.Key_A, Qt.ControlModifier]], current: 0, selected: ["a", "b", "c", "d", "e"]},
+        ];
+    }
+
+    // Page keys, Home and End, Shift and Ctrl, as in a desktop list; the current row has the focus and
+    // reads as selected while it is.
+    function test_keysMoveTheCurrentRow(data) {
+        const table = makeTable({height: 26 + 28 * 3});
+        table.list.forceActiveFocus();
+        for (const key of data.keys)
+            keyClick(key[0], key[1] ?? Qt.NoModifier);
+        compare(table.trackTableModel.currentRow, data.current);
+        compare(selectedInModel(table), data.selected);
+        const row = table.list.itemAtIndex(data.current);
+        verify(row !== null, "the current row is shown");
+        verify(row.activeFocus, "the current row has the focus");
+        compare(row.Accessible.selected, data.selected.indexOf(row.trackID) >= 0);
+        compare(table.list.Accessible.description, "Row " + (data.current + 1) + " of 5");
+    }
+
+    // The Menu key and Shift+F10 open the current row's menu under it, with that row's track; the focus
+    // comes back to the row when it closes.
+    function test_menuKeyOpensTheRowsMenuAtTheRow() {
+        const table = makeTable({trackMenu: menuComponent});
+        table.list.forceActiveFocus();
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Down);
+        for (const key of [[Qt.Key_Menu, Qt.NoModifier], [Qt.Key_F10, Qt.ShiftModifier]]) {
+            keyClick(key[0], key[1]);
+            let menu = null;
+            tryVerify(() => (menu = openMenu(table)) !== null, 1000, "a menu opened");
+            compare(menu.track.title, "Charlie");
+            const row = table.list.itemAtIndex(2);
+            const rowTop = row.mapToItem(null, 0, 0).y;
+            const menuTop = menu.contentItem.mapToItem(null, 0, 0).y;
+            verify(menuTop >= rowTop && menuTop <= rowTop + row.height + 8, "the menu opens at the row");
+            keyClick(Qt.Key_Escape);
+            tryVerify(() => openMenu(table) === null);
+            tryVerify(() => row.activeFocus, 1000, "the focus is back on the row");
+        }
+    }
+
+    // A table is one Tab stop: Tab enters it on its current row and the next Tab leaves it, both ways.
+    function test_tableIsOneTabStop() {
+        const before = createTemporaryObject(buttonComponent, testCase, {x: 720, y: 0, text: "Before"});
+        const table = makeTable({y: 40});
+        const after = createTemporaryObject(buttonComponent, testCase, {x: 720, y: 460, text: "After"});
+        before.forceActiveFocus();
+        keyClick(Qt.Key_Tab);
+        verify(table.list.itemAtIndex(0).activeFocus, "Tab enters on the first row");
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Tab);
+        verify(after.activeFocus, "the next Tab leaves the table");
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        verify(table.list.itemAtIndex(2).activeFocus, "back on the current row");
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        verify(before.activeFocus, "Shift+Tab leaves the table backwards");
+    }
+
+    // The rows read in words: title, artist, duration, and "playing" on the playing row.
+    function test_rowsReadAsWords() {
+        const table = makeTable({tracks: [track("a", "So What", {artist: "Miles Davis", duration: 562}),
+                                          track("b", "Freddie", {duration: 46})]});
+        const row = table.list.itemAtIndex(0);
+        compare(row.Accessible.role, Accessible.Row);
+        compare(row.Accessible.name, "So What, Miles Davis, 9:22");
+        table.playingID = "a";
+        compare(row.Accessible.name, "So What, Miles Davis, 9:22, playing");
+        compare(table.list.itemAtIndex(1).Accessible.name, "Freddie, 0:46");
+        compare(table.list.Accessible.role, Accessible.Table);
+        compare(table.list.Accessible.name, "Tracks");
     }
 
     function test_deleteAsksOnlyAnEditableList() {
         const table = makeTable();
         const removed = createTemporaryObject(spyComponent, testCase, {target: table, signalName: "remove"});
         table.list.forceActiveFocus();
-        keyClick(Qt.Key_Down);
         keyClick(Qt.Key_Delete);
         compare(removed.count, 0);
         table.canRemove = true;
@@ -118,7 +231,6 @@ TestCase {
     function test_spaceIsLeftToOthers() {
         const table = makeTable();
         table.list.forceActiveFocus();
-        keyClick(Qt.Key_Down);
         let seen = false;
         table.Keys.onPressed.connect(event => { if (event.key === Qt.Key_Space) seen = true; });
         keyClick(Qt.Key_Space);
@@ -225,20 +337,17 @@ TestCase {
         compare(header.Accessible.description, "Sorted descending");
     }
 
-    // A row draws its texts as one painted item and reads as them: its accessible name is the shown
-    // cells' text; hovered, the number gives way to the play glyph but stays in the name.
-    function test_aRowReadsAsItsCells() {
+    // A row draws its texts as one painted item; hovered, the number gives way to the play glyph.
+    function test_aRowDrawsItsCells() {
         const table = makeTable();
         const row = table.list.itemAtIndex(2);
         verify(row !== null);
         const cells = findChild(row, "cells");
         verify(cells !== null);
-        compare(row.Accessible.name, "3, Charlie, 5:00");
-        compare(row.Accessible.name, cells.text);
+        compare(cells.text, "3, Charlie, 5:00");
         verify(cells.showsNumber);
         table.trackTableModel.hoverRow = 2;
         verify(!cells.showsNumber);
-        compare(row.Accessible.name, cells.text);
         table.trackTableModel.hoverRow = -1;
     }
 

@@ -112,12 +112,9 @@ TestCase {
         for (let i = 1; i <= 10; ++i)
             tracks.push(track("t" + i, {indexNumber: i, discNumber: i <= 5 ? 1 : 2}));
         const plain = createTemporaryObject(tableMaker, test, {tracks: tracks});
-        compare(plain.height, 306);
-        const discs = createTemporaryObject(tableMaker, test, {
-            tracks: tracks,
-            sections: [{disc: 1, tracks: tracks.slice(0, 5)}, {disc: 2, tracks: tracks.slice(5)}]
-        });
-        compare(discs.height, 374);
+        tryCompare(plain, "height", 306);
+        const discs = createTemporaryObject(tableMaker, test, {tracks: tracks, discSections: true});
+        tryCompare(discs, "height", 374);
     }
 
     Component {

@@ -46,8 +46,8 @@ Item {
             shown.model.selectArtist("abba");
             tryVerify(() => findChild(shown, "artistTracks") !== null);
             const table = findChild(shown, "artistTracks");
-            tryCompare(table.tracks, "length", 3);
-            compare(table.tracks.map(track => track.title), ["at1", "at2", "vt1"]);
+            tryCompare(table.tracks, "count", 3);
+            compare([0, 1, 2].map(i => table.tracks.at(i).title), ["at1", "at2", "vt1"]);
             compare(table.blocks.length, 2);
             compare(table.gutter, 168);
             const albums = findChild(shown, "columnBrowser").columns[1];
@@ -55,7 +55,7 @@ Item {
             compare(findChild(shown, "statusLine").text, "3 songs \u00b7 9 min \u00b7 2 albums");
 
             shown.model.chooseAlbum("a1");
-            tryCompare(table.tracks, "length", 2);
+            tryCompare(table.tracks, "count", 2);
             compare(table.blocks.length, 1);
         }
 
