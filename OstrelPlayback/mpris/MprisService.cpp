@@ -20,12 +20,19 @@ constexpr double microsecondsPerSecond = 1e6;
 
 qlonglong toMicroseconds(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds <= 0)
-        return 0;
-    return qlonglong(std::llround(seconds * microsecondsPerSecond));
+    return MprisService::microseconds(seconds).value_or(0);
 }
 
 } // namespace
+
+std::optional<qlonglong> MprisService::microseconds(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return std::nullopt;
+    // Compared in doubles before the conversion: a product past the 64-bit range never reaches llround.
+    const double value = std::round(seconds * microsecondsPerSecond);
+    return value >= double(largestMicroseconds) ? largestMicroseconds : qlonglong(value);
+}
 
 MprisService::MprisService(Player *player, Options options, QDBusConnection bus, QObject *parent)
     : QObject(parent), m_player(player), m_options(std::move(options)), m_bus(std::move(bus))
@@ -92,7 +99,8 @@ QVariantMap MprisService::metadata() const
     if (info->albumTitle)
         map.insert(QStringLiteral("xesam:album"), QString::fromStdString(*info->albumTitle));
     if (info->durationSeconds)
-        map.insert(QStringLiteral("mpris:length"), toMicroseconds(*info->durationSeconds));
+        if (const std::optional<qlonglong> length = microseconds(*info->durationSeconds))
+            map.insert(QStringLiteral("mpris:length"), *length);
     if (info->cover)
         map.insert(QStringLiteral("mpris:artUrl"), info->cover->toString());
     return map;

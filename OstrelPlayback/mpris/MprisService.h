@@ -14,6 +14,9 @@
 // map to repeat, shuffle and the volume. Stop pauses. Seek offsets are added in doubles and the
 // target is clamped at 0, so no offset overflows or reaches the Player as a negative position; a
 // SetPosition for a track that is no longer current, or outside the track, is ignored.
+// mpris:length is the duration in whole microseconds, at most largestMicroseconds (2^53, about 285
+// years: the most that media controls reading numbers as doubles, GNOME Shell among them, still read
+// exactly); a duration that is not positive or not finite gives no length (unknown, as MPRIS has it).
 // PropertiesChanged goes out for every change of a published property (Position excepted, as MPRIS
 // asks).
 //
@@ -56,6 +59,10 @@ public:
     static constexpr const char *objectPath = "/org/mpris/MediaPlayer2";
     // The object path an entry is published as.
     static QDBusObjectPath trackPath(const QUuid &entry);
+    static constexpr qlonglong largestMicroseconds = qlonglong(1) << 53;
+    // A time in seconds as MPRIS microseconds: rounded, at most largestMicroseconds; none for a time
+    // that is not positive or not finite.
+    static std::optional<qlonglong> microseconds(double seconds);
 
     // --- what the adaptors call ---
     Player *player() const { return m_player; }

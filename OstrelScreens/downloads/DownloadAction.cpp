@@ -34,6 +34,13 @@ DownloadActionItem downloadActionItem(const DownloadState &state, const std::str
         item.downloadsOnClick = true;
         break;
     case DownloadState::Kind::downloading:
+        if (state.diskFull) {
+            // Nothing moves: the full-drive glyph instead of a ring, and no light.
+            item.label = "Download Stopped, the Disk Is Full";
+            item.symbol = "externaldrive.badge.exclamationmark";
+            item.confirmation = removal;
+            break;
+        }
         item.label = "Downloading";
         item.symbol = "arrow.down.circle";
         item.isLit = true;

@@ -6,6 +6,8 @@
 //   notDownloaded          "Download", "arrow.down.circle", not lit, no progress, acts by downloading;
 //   downloading (d, t)     "Downloading", lit, progress indeterminate while t < 1 (the track list is
 //                          still being fetched) else d / t, asks before removing;
+//   downloading, diskFull  "Download Stopped, the Disk Is Full", "externaldrive.badge.exclamationmark",
+//                          not lit, no progress, asks before removing;
 //   downloaded             "Downloaded", "arrow.down.circle.fill", lit, asks before removing.
 // The question: "Remove “<name>” from your downloads?", "Tracks another download needs stay on this
 // computer.", the destructive "Remove Download" (and "Cancel"). A click on a downloading or downloaded

@@ -44,11 +44,13 @@ AbstractButton {
                 size: 22
                 color: OstrelColor.accentInk
             }
-            // Stopped at the storage limit: the full-drive glyph in the notice colour, not a ring.
+            // Stopped at the storage limit or on a full disk: the full-drive glyph in the notice colour,
+            // not a ring.
             OstrelSymbol {
                 objectName: "limitGlyph"
                 anchors.centerIn: parent
-                visible: !root.row.isDownloaded && root.row.activity === "stoppedAtLimit"
+                visible: !root.row.isDownloaded
+                         && (root.row.activity === "stoppedAtLimit" || root.row.activity === "diskFull")
                 symbol: "externaldrive.badge.exclamationmark"
                 size: 20
                 color: OstrelColor.highlight
@@ -58,6 +60,7 @@ AbstractButton {
                 objectName: "progressRing"
                 anchors.centerIn: parent
                 visible: !root.row.isDownloaded && root.row.activity !== "stoppedAtLimit"
+                         && root.row.activity !== "diskFull"
                 opacity: root.row.activity === "downloading" || root.row.activity === undefined ? 1 : 0.45
                 progress: root.row.fraction !== undefined ? root.row.fraction : 0
             }

@@ -22,7 +22,8 @@ Flickable {
     property bool showsEmptyLine: true
     readonly property real inset: 24
     readonly property bool isWatch: model.side === "watch"
-    readonly property bool showsTryAgain: !model.pullsToRefresh && (model.isStalled || model.limitTitle !== "")
+    readonly property bool showsTryAgain: !model.pullsToRefresh
+                                          && (model.isStalled || model.limitTitle !== "" || model.fullDiskTitle !== "")
     readonly property bool phoneIsEmpty: !isWatch && model.inProgressRows.length === 0
                                          && model.downloadedRows.length === 0
 
@@ -64,6 +65,14 @@ Flickable {
             symbol: "externaldrive.badge.exclamationmark"
             title: root.model.limitTitle
             message: root.model.limitMessage
+        }
+        OstrelNoticeCard {
+            objectName: "fullDiskNotice"
+            width: parent.width
+            visible: root.showsNotices && !root.isWatch && root.model.fullDiskTitle !== ""
+            symbol: "externaldrive.badge.exclamationmark"
+            title: root.model.fullDiskTitle
+            message: root.model.fullDiskMessage
         }
         Text {
             width: parent.width

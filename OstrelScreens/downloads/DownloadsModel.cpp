@@ -197,6 +197,16 @@ std::optional<DownloadsModel::Notice> DownloadsModel::limitNotice() const
                       (m_pullsToRefresh ? "pull down" : "click Try Again") + " to try again."};
 }
 
+std::optional<DownloadsModel::Notice> DownloadsModel::fullDiskNotice() const
+{
+    const std::optional<QString> folder = m_setup.downloads->fullDiskFolder();
+    if (!folder)
+        return std::nullopt;
+    return Notice{"The disk is full", "Downloads stopped: there is no room left on the disk that holds " +
+                                          folder->toStdString() + ". Free some space there, then " +
+                                          (m_pullsToRefresh ? "pull down" : "click Try Again") + " to try again."};
+}
+
 std::optional<std::string> DownloadsModel::waitText() const
 {
     const std::optional<DownloadWait> reason = m_setup.downloads->waitReason();
@@ -249,7 +259,7 @@ bool DownloadsModel::isStalled() const
 
 bool DownloadsModel::showsTryAgain() const
 {
-    return !m_pullsToRefresh && (isStalled() || limitNotice());
+    return !m_pullsToRefresh && (isStalled() || limitNotice() || fullDiskNotice());
 }
 
 std::string DownloadsModel::activity(const DownloadCollection &collection) const
@@ -259,6 +269,8 @@ std::string DownloadsModel::activity(const DownloadCollection &collection) const
         return "complete";
     if (m_setup.downloads->isDownloading(collection))
         return m_setup.downloads->waitReason() ? "waiting" : "downloading";
+    if (m_setup.downloads->fullDiskFolder())
+        return "diskFull";
     return m_setup.downloads->isBlockedByLimit() ? "stoppedAtLimit" : "paused";
 }
 
@@ -275,6 +287,8 @@ std::string DownloadsModel::statusLine(const DownloadCollection &collection) con
     else if (doing == "waiting")
         state =
             m_setup.downloads->waitReason() == DownloadWait::offline ? "Waiting for a connection" : "Waiting for Wi-Fi";
+    else if (doing == "diskFull")
+        state = "Stopped, the disk is full";
     else if (doing == "stoppedAtLimit")
         state = "Stopped at the storage limit";
     else
@@ -399,6 +413,18 @@ QString DownloadsModel::limitTitle() const
 QString DownloadsModel::limitMessage() const
 {
     const std::optional<Notice> notice = limitNotice();
+    return notice ? QString::fromStdString(notice->message) : QString();
+}
+
+QString DownloadsModel::fullDiskTitle() const
+{
+    const std::optional<Notice> notice = fullDiskNotice();
+    return notice ? QString::fromStdString(notice->title) : QString();
+}
+
+QString DownloadsModel::fullDiskMessage() const
+{
+    const std::optional<Notice> notice = fullDiskNotice();
     return notice ? QString::fromStdString(notice->message) : QString();
 }
 

@@ -15,6 +15,9 @@
 //   limitNotice()        while the limit blocks wanted tracks: "Storage limit reached" and "<n tracks>
 //                        not downloaded. Remove a download, or raise the storage limit in Settings,
 //                        then pull down|click Try Again to try again."
+//   fullDiskNotice()     while downloads stand stopped on a full disk: "The disk is full" and
+//                        "Downloads stopped: there is no room left on the disk that holds <folder>.
+//                        Free some space there, then pull down|click Try Again to try again."
 //   waitText()           "Waiting for a connection." offline; the Wi-Fi text on a metered network.
 //   inProgress() / downloaded()  the collections, newest first, split by their download state
 //                        (downloaded, or anything else); each lands in exactly one.
@@ -22,11 +25,11 @@
 //   isStalled()          not blocked by the limit, and some collection in progress has no track
 //                        downloading.
 //   activity(c)          what the collection is doing: "downloading", "waiting" (for a connection or
-//                        Wi-Fi), "stoppedAtLimit", "paused" while incomplete, else "complete"; each row
+//                        Wi-Fi), "diskFull", "stoppedAtLimit", "paused" while incomplete, else "complete"; each row
 //                        carries it as `activity` (only a downloading row shows a running ring).
 //   statusLine(c)        kind word · "d of <t tracks>" · state word (Downloading, Waiting for a
-//                        connection, Waiting for Wi-Fi, Stopped at the storage limit, Paused[, pull down
-//                        to try again]) while incomplete; kind word · <t tracks> · size when complete.
+//                        connection, Waiting for Wi-Fi, Stopped, the disk is full, Stopped at the storage
+//                        limit, Paused[, pull down to try again]) while incomplete; kind word · <t tracks> · size when complete.
 //   route(ref)           the album, playlist or artist page; none for a single track.
 //   open(ref)            a single track plays alone from the context "Downloads"; others do nothing.
 //   refresh()            the watch side reloads the watch's playlists; this computer's side asks the
@@ -84,6 +87,8 @@ class DownloadsModel : public QObject {
     Q_PROPERTY(QString qualityText READ qualityQText NOTIFY revisionChanged)
     Q_PROPERTY(QString limitTitle READ limitTitle NOTIFY revisionChanged)
     Q_PROPERTY(QString limitMessage READ limitMessage NOTIFY revisionChanged)
+    Q_PROPERTY(QString fullDiskTitle READ fullDiskTitle NOTIFY revisionChanged)
+    Q_PROPERTY(QString fullDiskMessage READ fullDiskMessage NOTIFY revisionChanged)
     Q_PROPERTY(QString waitText READ waitQText NOTIFY revisionChanged)
     Q_PROPERTY(QVariantList inProgressRows READ inProgressRows NOTIFY inProgressRowsChanged)
     Q_PROPERTY(QVariantList downloadedRows READ downloadedRows NOTIFY downloadedRowsChanged)
@@ -126,6 +131,7 @@ public:
         std::string message;
     };
     std::optional<Notice> limitNotice() const;
+    std::optional<Notice> fullDiskNotice() const;
     std::optional<std::string> waitText() const;
     std::vector<DownloadCollection> inProgressCollections() const;
     std::vector<DownloadCollection> downloadedCollections() const;
@@ -143,7 +149,7 @@ public:
     std::vector<Playlist> watchPlaylists() const;
     std::vector<Playlist> otherPlaylists() const;
     std::optional<std::string> playlistDetail(const Playlist &playlist) const;
-    // The page's "Try Again": no pull to refresh, and a stall or the limit notice.
+    // The page's "Try Again": no pull to refresh, and a stall, the limit notice or the full-disk notice.
     bool showsTryAgain() const;
 
     // --- for QML ---
@@ -154,6 +160,8 @@ public:
     QString qualityQText() const { return QString::fromStdString(qualityText()); }
     QString limitTitle() const;
     QString limitMessage() const;
+    QString fullDiskTitle() const;
+    QString fullDiskMessage() const;
     QString waitQText() const;
     // One map per collection: {id, kind, title, detail, artwork ({item, tag} or null), isArtist,
     // isDownloaded, fraction}.

@@ -3,6 +3,7 @@
 // DownloadStoreSource answers from the account's DownloadStore and tells `changed` whenever the store
 // raises its revision; tests give their own. Main thread.
 #include <QObject>
+#include <QString>
 
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
@@ -38,6 +39,8 @@ public:
     virtual bool isBlockedByLimit() const = 0;
     virtual std::optional<DownloadWait> waitReason() const = 0;
     virtual StorageLimit storageLimit() const = 0;
+    // The Downloads folder while downloads stand stopped because its disk is full; else none.
+    virtual std::optional<QString> fullDiskFolder() const { return std::nullopt; }
     // A screen's sync pass (joined with a running one, and one more asked for after it).
     virtual QCoro::Task<void> sync() = 0;
     virtual QCoro::Task<void> removeDownload(CollectionRef ref) = 0;
@@ -67,6 +70,7 @@ public:
     bool isBlockedByLimit() const override { return m_store->isBlockedByLimit(); }
     std::optional<DownloadWait> waitReason() const override { return m_store->waitReason(); }
     StorageLimit storageLimit() const override { return m_store->storageLimit(); }
+    std::optional<QString> fullDiskFolder() const override { return m_store->fullDiskFolder(); }
     QCoro::Task<void> sync() override;
     QCoro::Task<void> removeDownload(CollectionRef ref) override;
 

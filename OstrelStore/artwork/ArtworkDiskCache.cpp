@@ -20,6 +20,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <deque>
+#include <unordered_set>
 
 namespace ostrel {
 
@@ -50,6 +52,20 @@ struct ArtworkDiskCache::Shared {
     std::size_t *downloads = nullptr; // the owner's counter; touched on the main thread only
     bool alive = true;
     int fetching = 0; // running fetch bodies; main thread only
+    // The URLs whose bytes were not an image, oldest first; main thread only.
+    std::unordered_set<QString> notImages;
+    std::deque<QString> notImagesOrder;
+
+    void rememberNotImage(const QString &key)
+    {
+        if (!notImages.insert(key).second)
+            return;
+        notImagesOrder.push_back(key);
+        if (notImagesOrder.size() > maxRememberedNotImages) {
+            notImages.erase(notImagesOrder.front());
+            notImagesOrder.pop_front();
+        }
+    }
 };
 
 int ArtworkDiskCache::fetchesRunning() const
@@ -173,18 +189,24 @@ QCoro::Task<QByteArray> ArtworkDiskCache::fetch(std::shared_ptr<Shared> shared, 
     checkCancelled(token);
     // Only an image is kept: other bytes would be served from disk for ever.
     auto write = [path, bytes] {
-        if (ImageCheck::isImage(bytes))
-            writeAtomically(path, bytes);
-        else
-            log::debug(artworkDiskCacheArea, "not caching bytes that are not an image");
+        if (!ImageCheck::isImage(bytes))
+            return false;
+        writeAtomically(path, bytes);
+        return true;
     };
-    co_await runOnWorker(std::move(write), token);
+    const bool isImage = co_await runOnWorker(std::move(write), token);
+    if (!isImage) {
+        log::debug(artworkDiskCacheArea, "not caching bytes that are not an image; not asking for them again");
+        shared->rememberNotImage(url.toString(QUrl::FullyEncoded));
+    }
     co_return bytes;
 }
 
 QCoro::Task<QByteArray> ArtworkDiskCache::imageData(QUrl url, CancelToken token, HttpRequest::Priority priority)
 {
     const QString key = url.toString(QUrl::FullyEncoded);
+    if (m_shared->notImages.contains(key))
+        throw ArtworkError(ArtworkError::Kind::cannotDecodeContent);
     std::unique_ptr<SharedOperation<QByteArray>> &operation = m_fetching[key];
     if (!operation)
         operation = std::make_unique<SharedOperation<QByteArray>>();

@@ -12,7 +12,9 @@
 // On disk, in directory ($XDG_CACHE_HOME/ostrel/OstrelArtwork): "<sha256 of the URL, lower-case hex>.img"
 // holding the body as downloaded, and the same name plus ".palette" holding the palette's JSON. Only bytes
 // that decode as a whole image of a sane size are written (ImageCheck.h); other bytes are handed to the
-// caller once and never cached. Downloads are limited to maxImageBytes. Files are written atomically.
+// caller once and never cached; the URL is remembered (the last maxRememberedNotImages such URLs, for
+// the life of the object), and later calls for it throw ArtworkError::cannotDecodeContent without asking
+// the server again. Downloads are limited to maxImageBytes. Files are written atomically.
 // The system never empties this folder on Linux, so at construction the oldest files (by modification
 // time) beyond maxDiskBytes are deleted, on the worker pool.
 //
@@ -46,6 +48,7 @@ class ArtworkDiskCache {
 public:
     static constexpr int64_t defaultMaxDiskBytes = int64_t(256) << 20; // 256 MiB
     static constexpr int64_t maxImageBytes = int64_t(20) << 20;        // 20 MiB per cover
+    static constexpr std::size_t maxRememberedNotImages = 4096;        // URLs, a few hundred kB at most
 
     struct Setup {
         QString directory;                   // empty: AppPaths::fromEnvironment().artworkCacheDir()

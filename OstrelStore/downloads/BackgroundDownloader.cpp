@@ -295,8 +295,10 @@ void BackgroundDownloader::handleFailed(SessionEvent::Failed failed)
         }
     }
     ended(fileName);
-    pump();
-    broadcast(DownloadEvent{DownloadEvent::Failed{std::move(failed.job), failed.error}});
+    // A full disk fails whatever starts next: the queue waits until a store clears it or enqueues again.
+    if (!failed.noSpace)
+        pump();
+    broadcast(DownloadEvent{DownloadEvent::Failed{std::move(failed.job), failed.error, failed.noSpace}});
 }
 
 QCoro::Task<void> BackgroundDownloader::backOff(std::string fileName, double seconds, CancelToken token)

@@ -5,7 +5,9 @@
 // Jobs wait in a first-in first-out queue (pending) and run at most maxConcurrent at once (running,
 // keyed by file name) as tasks of the transfer session. A transient failure is retried after
 // (u + 1) × base × 2^(n-1) seconds while attempts remain; an account whose storage limit refuses a job
-// (launchGate) is stopped: its queued jobs are dropped in one limitReached, until clearLimitStop.
+// (launchGate) is stopped: its queued jobs are dropped in one limitReached, until clearLimitStop. A job
+// that fails because the disk is full (failed with noSpace) starts nothing in its place: the queue
+// moves on at the next enqueue or the next job that ends (the store drops what it had queued).
 //
 // Start-up. Before anything starts, the adoption task
 //   1. sweeps the Downloads folder of files that no download record names, but only after a complete,

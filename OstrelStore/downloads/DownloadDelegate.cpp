@@ -76,6 +76,10 @@ void DownloadDelegate::didComplete(const TransferTaskInfo &task, std::optional<T
     const std::optional<DownloadJob> job = DownloadJob::fromDescription(task.description);
     if (!job)
         return;
+    if (*failure == TransferFailure::noSpace) {
+        m_events->push(SessionEvent{SessionEvent::Failed{*job, ServerError::other(), false, task.identifier, true}});
+        return;
+    }
     m_events->push(
         SessionEvent{SessionEvent::Failed{*job, ServerError::unreachable(), isTransient(*failure), task.identifier}});
 }

@@ -9,7 +9,8 @@
 //   transient for 500 and above.
 // - The job's file name is joined to the folder only as one safe path component; any other name, a
 //   move that fails or a size that cannot be read gives failed with other, not transient.
-// - A transfer failure gives failed with unreachable, transient as isTransient says (cancellation not).
+// - A transfer failure gives failed with unreachable, transient as isTransient says (cancellation not);
+//   noSpace (the disk is full) gives failed with other and noSpace, not transient.
 //
 // The background-events completion hand-off is here too (registerEventsCompletion,
 // completeEvents, finishEvents): nothing on the desktop registers a completion, so a finished session

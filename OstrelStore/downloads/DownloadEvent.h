@@ -57,6 +57,9 @@ struct DownloadEvent {
     struct Failed {
         DownloadJob job;
         ServerError error;
+        // The disk holding the downloads is full (or would be left with less than the free-space
+        // reserve): not the server's fault; error is other.
+        bool noSpace = false;
     };
     struct LimitReached {
         std::string account;
@@ -82,6 +85,7 @@ struct SessionEvent {
         ServerError error;
         bool transient = false;
         int64_t task = 0;
+        bool noSpace = false; // as DownloadEvent::Failed's
     };
     struct SessionFinished {};
 

@@ -185,6 +185,7 @@ QCoro::Task<void> DownloadStore::plan()
         readDownloads();
     }
     m_halted = false;
+    m_diskFull = false;
     m_downloader.clearLimitStop(m_accountKey);
     changed();
     bool ranToEnd = true;
@@ -313,7 +314,9 @@ void DownloadStore::handle(const DownloadEvent &event)
             return;
         m_inProgress.erase(failed->job.track.id);
         const bool ours = m_enqueuedFiles.erase(failed->job.fileName) > 0;
-        if (ours || failed->error.kind() != ServerError::Kind::unauthorized) {
+        if (failed->noSpace) {
+            stopForFullDisk();
+        } else if (ours || failed->error.kind() != ServerError::Kind::unauthorized) {
             m_failure = failed->error;
             m_onServerError(failed->error);
         }
@@ -329,6 +332,23 @@ void DownloadStore::handle(const DownloadEvent &event)
         m_halted = true;
         changed();
     }
+}
+
+void DownloadStore::stopForFullDisk()
+{
+    if (!m_diskFull)
+        log::warning(downloadStoreArea,
+                     "downloads stop: the disk holding " + m_index.filesDirectory().toStdString() + " is full");
+    m_diskFull = true;
+    m_halted = true;
+    const std::string account = m_accountKey;
+    m_downloader.removeQueued([&](const BackgroundDownloader::Job &job) {
+        if (job.accountKey != account)
+            return false;
+        m_inProgress.erase(job.track.id);
+        m_enqueuedFiles.erase(job.fileName);
+        return true;
+    });
 }
 
 QCoro::Task<void> DownloadStore::adoptQueuedJobs(CancelToken token)

@@ -25,6 +25,12 @@
 // - Only one store (or playlist sync store) per account at a time: the constructor throws
 //   std::logic_error when the account is already kept by another.
 //
+// - A full disk (a queued job failed with noSpace) stops the account's downloads: its queued jobs are
+//   dropped and fullDiskFolder() names the Downloads folder until the next plan (a sync, Try Again, a
+//   download added or removed) tries again; files of jobs that were already running still land. A stored collection that is not complete
+//   and has no track downloading then reads downloading with diskFull. It is not a server failure:
+//   failure() and the server-error handler do not hear of it.
+//
 // Cellular downloads: every network counts as Wi-Fi on the desktop; allowsCellular stays true and
 // setAllowsCellular passes true to the queue whatever it is given.
 // Thread: the main thread.
@@ -65,15 +71,18 @@ struct DownloadState {
     Kind kind = Kind::notDownloaded;
     int64_t downloaded = 0; // for downloading
     int64_t total = 0;      // for downloading
+    // For downloading: none of its tracks is downloading, because the disk is full.
+    bool diskFull = false;
 
-    static DownloadState downloading(int64_t downloaded, int64_t total)
+    static DownloadState downloading(int64_t downloaded, int64_t total, bool diskFull = false)
     {
-        return {Kind::downloading, downloaded, total};
+        return {Kind::downloading, downloaded, total, diskFull};
     }
     bool operator==(const DownloadState &other) const
     {
         return kind == other.kind &&
-               (kind != Kind::downloading || (downloaded == other.downloaded && total == other.total));
+               (kind != Kind::downloading ||
+                (downloaded == other.downloaded && total == other.total && diskFull == other.diskFull));
     }
 };
 
@@ -97,6 +106,8 @@ public:
     const std::optional<ServerError> &failure() const { return m_failure; }
     bool isSyncing() const { return m_isSyncing; }
     bool limitHit() const { return m_limitHit; }
+    // The Downloads folder while downloads stand stopped because its disk is full; else none.
+    std::optional<QString> fullDiskFolder() const;
     StorageLimit storageLimit() const { return m_storageLimit; }
     bool allowsCellular() const { return m_allowsCellular; }
     const std::string &accountKey() const { return m_accountKey; }
@@ -148,6 +159,7 @@ private:
     QCoro::Task<void> enqueueTrack(Track track);
     bool admits(const BackgroundDownloader::Job &job, const std::vector<BackgroundDownloader::Job> &running);
     void handle(const DownloadEvent &event);
+    void stopForFullDisk();
     void readDownloads();
     QCoro::Task<DownloadCollection> fetchCollection(CollectionRef ref, CancelToken token);
     QCoro::Task<void> runSync(CancelToken token);
@@ -164,6 +176,7 @@ private:
     std::optional<ServerError> m_failure;
     bool m_isSyncing = false;
     bool m_limitHit = false;
+    bool m_diskFull = false;
     StorageLimit m_storageLimit = StorageLimit::gb8;
     bool m_allowsCellular = true;
     NetworkMonitor &m_network;

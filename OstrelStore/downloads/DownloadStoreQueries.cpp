@@ -61,11 +61,18 @@ DownloadState DownloadStore::downloadState(const CollectionRef &ref) const
         const HeldCount count = countHeld(collection->tracks, m_held);
         if (count.held == count.total)
             return DownloadState{DownloadState::Kind::downloaded};
-        return DownloadState::downloading(count.held, count.total);
+        return DownloadState::downloading(count.held, count.total, m_diskFull && !isDownloading(*collection));
     }
     if (m_starting.contains(ref.id()))
         return DownloadState::downloading(0, 0);
     return DownloadState{DownloadState::Kind::notDownloaded};
+}
+
+std::optional<QString> DownloadStore::fullDiskFolder() const
+{
+    if (!m_diskFull)
+        return std::nullopt;
+    return m_index.filesDirectory();
 }
 
 HeldCount DownloadStore::progress(const DownloadCollection &collection) const

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 namespace ostrel {
@@ -73,6 +74,33 @@ OfflineIndex::OfflineIndex(std::optional<QString> baseFolder)
         m_storePath = QDir(m_baseFolder).filePath(QString::fromLatin1(storeFileName));
         openStore(text(m_storePath));
     }
+}
+
+OfflineIndex::OfflineIndex(const QString &baseFolder, ReadOnly)
+{
+    m_baseFolder = QDir::cleanPath(QDir(baseFolder).absolutePath());
+    m_filesDirectory = QDir(m_baseFolder).filePath(QString::fromLatin1(downloadsFolderName));
+    m_storePath = QDir(m_baseFolder).filePath(QString::fromLatin1(storeFileName));
+    const std::string path = text(m_storePath);
+    if (!QFileInfo::exists(m_storePath))
+        throw OfflineIndexError(OfflineIndexError::Kind::cannotOpen, "there is no offline index at " + path);
+    try {
+        m_db = std::make_unique<SqliteDatabase>(SqliteDatabase::open(path, SqliteDatabase::Mode::readOnly));
+        const int64_t version = m_db->queryInteger("PRAGMA user_version");
+        const int64_t tables = m_db->queryInteger(tableCountSql);
+        if (version != schemaVersion || tables != tableCount)
+            throw OfflineIndexError(OfflineIndexError::Kind::cannotOpen,
+                                    path + " is not an offline index of this version (schema " +
+                                        std::to_string(version) + ", " + std::to_string(tables) + " of " +
+                                        std::to_string(tableCount) + " tables)");
+    } catch (const SqliteError &error) {
+        throw OfflineIndexError(OfflineIndexError::Kind::cannotOpen, path + " cannot be read: " + error.what());
+    }
+}
+
+std::unique_ptr<OfflineIndex> OfflineIndex::openReadOnly(const QString &baseFolder)
+{
+    return std::unique_ptr<OfflineIndex>(new OfflineIndex(baseFolder, ReadOnly{}));
 }
 
 OfflineIndex::~OfflineIndex() = default;

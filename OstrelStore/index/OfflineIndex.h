@@ -31,6 +31,10 @@
 // folder in a new private temporary folder "Ostrel-<UUID>"; nothing persists. openOrFallback() is
 // what the application calls: the real index, else (logged) the memory-only one.
 //
+// Read-only (openReadOnly): for tools that only look. Nothing is created, moved aside, checkpointed or
+// written; an index that is missing, not SQLite or not of this schema throws cannotOpen; every write
+// operation fails as a failed write does.
+//
 // Thread: the main thread only; every operation is synchronous.
 #include "OstrelCore/downloads/DownloadCollection.h"
 #include "OstrelCore/home/HomeSnapshot.h"
@@ -75,6 +79,8 @@ public:
     // The index in baseFolder; when that cannot be opened, a warning naming why and the memory-only
     // index. Throws std::runtime_error("The offline index could not be created.") when neither works.
     static std::unique_ptr<OfflineIndex> openOrFallback(const QString &baseFolder);
+    // The index in baseFolder, only read. Throws OfflineIndexError (cannotOpen).
+    static std::unique_ptr<OfflineIndex> openReadOnly(const QString &baseFolder);
 
     // The "Downloads" folder (absolute, no trailing slash).
     const QString &filesDirectory() const { return m_filesDirectory; }
@@ -141,6 +147,8 @@ public:
                            int64_t bytes);
 
 private:
+    struct ReadOnly {};
+    OfflineIndex(const QString &baseFolder, ReadOnly);
     struct StoredDownload {
         int64_t rowID = 0;
         std::string fileName;

@@ -6,6 +6,8 @@
 #include "OstrelPlatform/http/HttpLoader.h"
 #include "OstrelPlatform/http/HttpRedirect.h"
 #include "OstrelPlatform/system/AtomicFile.h"
+#include "OstrelPlatform/system/FileDescriptor.h"
+#include "OstrelPlatform/system/FreeSpace.h"
 #include "OstrelPlatform/system/Log.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,9 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -92,13 +97,43 @@ struct Failed {
     TransferFailure failure;
 };
 
+// The failure of a write, open or fsync of path that failed with error (an errno), logged with the
+// system's reason: a full disk or quota is noSpace.
+Failed writeFailure(const QString &path, int error)
+{
+    log::warning(transferServiceArea, "cannot write " + path.toStdString() + ": " + std::strerror(error));
+    return Failed{error == ENOSPC || error == EDQUOT ? TransferFailure::noSpace : TransferFailure::other};
+}
+
+// Writes all of bytes to fd; 0, or the errno of the write that failed.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
 } // namespace
 
 class TransferService::Worker : public QObject {
 public:
     Worker(QString folder, std::shared_ptr<TransferDelegate> delegate, Options options)
-        : m_folder(std::move(folder)), m_delegate(std::move(delegate)), m_options(options)
-    {}
+        : m_folder(std::move(folder)), m_delegate(std::move(delegate)), m_options(std::move(options))
+    {
+        if (!m_options.freeSpace)
+            m_options.freeSpace = &availableBytes;
+    }
 
     // Reads the journal left by an earlier run.
     void readJournal()
@@ -373,13 +408,13 @@ private:
             task.lastModified = head.header("Last-Modified");
             writeEntry(id);
 
-            QFile part(partPath(id));
-            if (!part.open(append ? (QIODevice::WriteOnly | QIODevice::Append)
-                                  : (QIODevice::WriteOnly | QIODevice::Truncate))) {
-                log::warning(transferServiceArea,
-                             "cannot write " + part.fileName().toStdString() + ": " + part.errorString().toStdString());
-                throw Failed{TransferFailure::other};
-            }
+            const QString path = partPath(id);
+            if (expected)
+                ensureRoom(path, *expected);
+            FileDescriptor part(::open(QFile::encodeName(path).constData(),
+                                       O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600));
+            if (!part.isValid())
+                throw writeFailure(path, errno);
             int64_t received = 0;
             const int64_t start = append ? have : 0;
             while (std::optional<QByteArray> chunk = co_await stream->nextChunk()) {
@@ -388,21 +423,32 @@ private:
                 if (start + received > m_options.limits.maxBytes ||
                     elapsed.elapsed() > std::chrono::milliseconds(m_options.limits.maxDuration).count())
                     throw Failed{TransferFailure::other};
-                // Flushed piece by piece: what a killed process leaves on disk is what a restart resumes.
-                if (part.write(*chunk) != chunk->size() || !part.flush()) {
-                    log::warning(transferServiceArea, "cannot write " + part.fileName().toStdString() + ": " +
-                                                          part.errorString().toStdString());
-                    throw Failed{TransferFailure::other};
-                }
+                ensureRoom(path, chunk->size());
+                // Written piece by piece, unbuffered: what a killed process leaves on disk is what a
+                // restart resumes.
+                if (const int error = writeAll(part.get(), *chunk))
+                    throw writeFailure(path, error);
             }
             checkCancelled(token);
             if (expected && received != *expected)
                 throw Failed{TransferFailure::connectionLost};
-            if (::fsync(part.handle()) != 0)
-                throw Failed{TransferFailure::other};
-            part.close();
+            if (::fsync(part.get()) != 0)
+                throw writeFailure(path, errno);
             co_return head;
         }
+    }
+
+    // Throws Failed{noSpace} when bytes more would not fit beside path with the reserve left free.
+    void ensureRoom(const QString &path, int64_t bytes) const
+    {
+        const std::optional<int64_t> available = m_options.freeSpace(m_folder);
+        if (!available || fitsInFreeSpace(bytes, *available))
+            return;
+        log::warning(transferServiceArea, "cannot write " + path.toStdString() + ": " + std::to_string(bytes) +
+                                              " bytes more would leave less than " +
+                                              std::to_string(freeSpaceReserveBytes >> 20) + " MiB free (" +
+                                              std::to_string(*available) + " bytes free)");
+        throw Failed{TransferFailure::noSpace};
     }
 
     QCoro::Task<void> run(int64_t id, CancelToken token)
@@ -459,7 +505,7 @@ TransferService::TransferService(QString journalFolder, std::shared_ptr<Transfer
       m_nextID(int64_t(QRandomGenerator::system()->bounded(quint64(1) << 40)) + 1)
 {
     m_thread.setObjectName("Transfers");
-    m_worker = new Worker(m_journalFolder, std::move(delegate), options);
+    m_worker = new Worker(m_journalFolder, std::move(delegate), std::move(options));
     m_worker->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();

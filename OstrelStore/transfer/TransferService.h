@@ -24,6 +24,13 @@
 // Bounds: a body may not pass limits.maxBytes, nor one attempt last beyond limits.maxDuration (both
 // TransferFailure::other); the request's idle time-out applies to every wait for bytes.
 //
+// Free space. Downloads keep the reserve of FreeSpace.h free on the journal's file system: a body whose
+// length is announced must fit with the reserve left before its part is opened, and each piece must fit
+// before it is written (options.freeSpace reads the space; when it cannot tell, the write goes ahead).
+// A body that does not fit, and a write, fsync or open that fails with ENOSPC or EDQUOT, end the task
+// with TransferFailure::noSpace; its part is deleted. Every failure to write is logged with the
+// system's reason (strerror of the errno).
+//
 // Shutting down (destruction) stops every transfer and keeps its journal, with no delegate call, as a
 // killed process would: the next run resumes them.
 // Thread: the operations are called on one thread (the main thread); the delegate runs on the worker.
@@ -33,7 +40,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace ostrel {
 
@@ -41,6 +50,9 @@ class TransferService final : public TransferSession {
 public:
     struct Options {
         DownloadLimits limits{};
+        // The bytes still free for us on the file system holding a folder; none when it cannot be told.
+        // By default availableBytes (FreeSpace.h).
+        std::function<std::optional<int64_t>(const QString &folder)> freeSpace;
     };
 
     TransferService(QString journalFolder, std::shared_ptr<TransferDelegate> delegate);

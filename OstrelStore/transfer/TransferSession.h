@@ -50,7 +50,9 @@ enum class TransferFailure {
     timedOut,       // nothing moved for the request's idle time-out
     connectionLost, // refused, reset or closed early, or a body shorter than its announced length
     hostNotFound,   // name resolution failed
-    other,          // TLS, redirects, limits passed, the file cannot be written
+    noSpace,        // the disk of the partial file is full, or writing would leave less than the reserve
+                    // that FreeSpace.h keeps free
+    other,          // TLS, redirects, limits passed, the file cannot be written for another reason
 };
 
 // The failures a later attempt may mend: time-outs, lost connections and failed name look-ups.

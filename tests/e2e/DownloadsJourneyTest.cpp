@@ -1,7 +1,8 @@
 // Downloads as a person keeps them, on the real application against the fake Jellyfin: the album
 // page's download button keeps an album offline (its files on disk, its records in the offline index),
 // the Downloads page lists it, and removing it behind the question deletes both; a track kept offline
-// by ostrel-offline is listed on the Downloads page and a click plays it from its file.
+// by ostrel-offline is listed on the Downloads page and a click plays it from its file; a full disk
+// stops a download with its reason on both pages until Try Again finds room.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -198,6 +200,51 @@ TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTh
     EXPECT_TRUE(runEventsUntil([&] { return downloadedFiles().isEmpty(); }, std::chrono::seconds(10)))
         << downloadedFiles().join(' ').toStdString();
     EXPECT_TRUE(recordedTracks().empty());
+    ASSERT_TRUE(m_app.quit());
+}
+
+// The data folder on a 5 MiB disk: far inside the free-space reserve, so the album's download stops at
+// once. The album page and the Downloads page say the disk is full and where; no half file is kept;
+// with room made, Try Again downloads the album.
+TEST_F(DownloadsJourney, aFullDiskStopsTheDownloadSaysWhereAndTryAgainCompletesItOnceThereIsRoom)
+{
+    const QString data = m_app.dataFolder();
+    ASSERT_TRUE(QDir().mkpath(data));
+    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=5m", "tmpfs", data}) != 0)
+        GTEST_SKIP() << "needs to mount a tmpfs (run as root)";
+    const auto unmount = qScopeGuard([&] {
+        if (m_app.isRunning()) {
+            EXPECT_TRUE(m_app.quit());
+        }
+        QProcess::execute(QStringLiteral("umount"), {"-l", data});
+    });
+    signIn();
+    ASSERT_TRUE(m_screen.click(Control::button("Albums")));
+    ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+    ASSERT_TRUE(m_screen.click(Control::button("Download")));
+    ASSERT_TRUE(m_screen.find(Control::button("Download Stopped, the Disk Is Full")));
+    EXPECT_TRUE(downloadedFiles().isEmpty());
+    EXPECT_TRUE(QDir(data + QStringLiteral("/Transfers")).entryList(QDir::Files).isEmpty()) << "no part stays";
+    EXPECT_TRUE(recordedTracks().empty());
+
+    ASSERT_TRUE(m_screen.key("ctrl+4"));
+    EXPECT_TRUE(m_screen.find(Control::matching(
+        "label", "^The disk is full\\. Downloads stopped: there is no room left on the disk that holds .*/data/ostrel/"
+                 "Downloads\\. Free some space there, then click Try Again to try again\\.$")));
+    Control stopped = Control::button("Kind of Grey");
+    stopped.description = "Album \u00B7 0 of 2 tracks \u00B7 Stopped, the disk is full";
+    ASSERT_TRUE(m_screen.find(stopped));
+
+    // Room made: Try Again finishes the album.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {"-o", "remount,size=300m", data}), 0);
+    ASSERT_TRUE(m_screen.click(Control::button("Try Again")));
+    Control done = Control::button("Kind of Grey");
+    done.description = "Album \u00B7 2 tracks \u00B7 960 kB";
+    ASSERT_TRUE(m_screen.find(done));
+    EXPECT_TRUE(m_screen.waitGone(Control::matching("label", "^The disk is full")));
+    EXPECT_EQ(downloadedFiles().size(), 2);
+    EXPECT_EQ(recordedTracks(), (std::vector<std::string>{"First Song", "Second Song"}));
     ASSERT_TRUE(m_app.quit());
 }
 

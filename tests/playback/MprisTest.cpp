@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <limits>
+
 using namespace ostrel;
 using namespace ostrel::test;
 
@@ -172,3 +174,30 @@ TEST_F(MprisTest, afterQuitTheStatusIsStoppedAndTheMetadataEmpty)
 }
 
 } // namespace
+
+// Durations as MPRIS lengths: whole microseconds that every media control reads exactly, and no
+// length at all for a duration that says nothing (the value a server sent may be anything).
+TEST(MprisLength, durationsBecomeMicrosecondsThatFitOrNoLength)
+{
+    constexpr qlonglong largest = MprisService::largestMicroseconds;
+    struct Case {
+        const char *name;
+        double seconds;
+        std::optional<qlonglong> microseconds;
+    };
+    const std::vector<Case> cases{
+        {"an ordinary track", 200, 200'000'000},
+        {"rounded to the nearest microsecond", 1.0000004, 1'000'000},
+        {"the largest exact length", double(largest) / 1e6, largest},
+        {"what a server sent as 2^62 ticks", 461168601842.738752, largest},
+        {"past the 64-bit range", 1e300, largest},
+        {"the largest double", std::numeric_limits<double>::max(), largest},
+        {"infinite", std::numeric_limits<double>::infinity(), std::nullopt},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {"negative", -3, std::nullopt},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), std::nullopt},
+        {"zero", 0, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MprisService::microseconds(c.seconds), c.microseconds) << c.name;
+}

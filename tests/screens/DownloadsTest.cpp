@@ -71,6 +71,9 @@ TEST(DownloadActionItemTest, theStateChoosesTheLabelGlyphProgressAndQuestion)
         {DownloadState::downloading(0, 0), "Downloading", "arrow.down.circle", true, -1.0, true},
         {DownloadState::downloading(3, 12), "Downloading", "arrow.down.circle", true, 0.25, true},
         {{Kind::downloaded}, "Downloaded", "arrow.down.circle.fill", true, std::nullopt, true},
+        // Stopped on a full disk: nothing moves, so no ring and no light.
+        {DownloadState::downloading(3, 12, true), "Download Stopped, the Disk Is Full",
+         "externaldrive.badge.exclamationmark", false, std::nullopt, true},
     };
     for (const auto &c : cases) {
         const DownloadActionItem item = downloadActionItem(c.state, "Blue");
@@ -165,6 +168,7 @@ public:
     bool isBlockedByLimit() const override { return limitHit && queued > 0; }
     std::optional<DownloadWait> waitReason() const override { return wait; }
     StorageLimit storageLimit() const override { return limit; }
+    std::optional<QString> fullDiskFolder() const override { return fullDisk; }
     QCoro::Task<void> sync() override
     {
         ++syncs;
@@ -194,6 +198,7 @@ public:
     bool limitHit = false;
     std::optional<DownloadWait> wait;
     StorageLimit limit = StorageLimit::gb8;
+    std::optional<QString> fullDisk;
     int syncs = 0;
     std::vector<std::string> removed;
 };
@@ -414,6 +419,45 @@ TEST_F(DownloadsModelTest, aStallShowsTryAgainOnlyOnceTheTextsNoLongerSpeakOfPul
     model.removeCollection(QString::fromStdString(blue.id()));
     model.removeCollection(QStringLiteral("album:jellyfin:nothing"));
     EXPECT_EQ(source->removed, (std::vector<std::string>{blue.id()}));
+}
+
+// A full disk is said where the person looks: a notice naming the folder, the stopped collections'
+// state word and glyph, and Try Again; a collection still downloading says so.
+TEST_F(DownloadsModelTest, aFullDiskIsNamedInTheNoticeAndTheStoppedRowsWithTryAgain)
+{
+    const CollectionRef blue = CollectionRef::album(albumNamed("a", "Blue"));
+    const CollectionRef mix = CollectionRef::playlist(playlistNamed("p", "Mix"));
+    source->add(blue, {2, 4});
+    source->add(mix, {1, 3});
+    source->downloading = {mix.id()};
+    EXPECT_EQ(model.fullDiskNotice(), std::nullopt);
+
+    source->fullDisk = QStringLiteral("/home/ada/.local/share/ostrel/Downloads");
+    source->limitHit = true; // the disk is the reason that counts
+    source->queued = 2;
+    ASSERT_TRUE(model.fullDiskNotice());
+    EXPECT_EQ(model.fullDiskNotice()->title, "The disk is full");
+    EXPECT_EQ(
+        model.fullDiskNotice()->message,
+        "Downloads stopped: there is no room left on the disk that holds /home/ada/.local/share/ostrel/Downloads. "
+        "Free some space there, then pull down to try again.");
+    EXPECT_FALSE(model.showsTryAgain());
+    model.setPullsToRefresh(false);
+    EXPECT_TRUE(model.fullDiskMessage().endsWith("Free some space there, then click Try Again to try again."));
+    EXPECT_TRUE(model.showsTryAgain());
+
+    const auto collection = [&](const CollectionRef &ref) { return DownloadCollection{ref, {}, {}}; };
+    EXPECT_EQ(model.statusLine(collection(blue)), "Album · 2 of 4 tracks · Stopped, the disk is full");
+    EXPECT_EQ(model.activity(collection(blue)), "diskFull");
+    EXPECT_EQ(model.statusLine(collection(mix)), "Playlist · 1 of 3 tracks · Downloading");
+
+    source->downloading.clear();
+    source->limitHit = false;
+    source->fullDisk.reset();
+    model.tryAgain();
+    EXPECT_EQ(source->syncs, 1);
+    EXPECT_EQ(model.fullDiskTitle(), QString());
+    EXPECT_EQ(model.statusLine(collection(blue)), "Album · 2 of 4 tracks · Paused");
 }
 
 TEST_F(DownloadsModelTest, rowsOpenTheirPageAndFractionsNeverDivideByZero)

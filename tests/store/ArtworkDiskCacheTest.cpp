@@ -166,6 +166,31 @@ TEST_F(ArtworkDiskCacheTest, coversThatAreNotWholeSaneImagesAreNeverCached)
     }
 }
 
+// A cover that is not an image reaches the first caller once; every later call, for its bytes or its
+// palette, fails at once without asking the server again. A cover that failed for another reason is
+// asked for again.
+TEST_F(ArtworkDiskCacheTest, aCoverThatIsNotAnImageIsAskedForOnce)
+{
+    m_fake.serveFile("/text", QByteArray("<html>sign in</html>"), "image/jpeg");
+    auto cache = makeCache();
+    const QUrl url = m_fake.url("/text");
+    auto first = await(cache->imageData(url));
+    ASSERT_TRUE(first->value.has_value());
+    EXPECT_EQ(*first->value, QByteArray("<html>sign in</html>"));
+    for (int shown = 0; shown < 3; ++shown) {
+        EXPECT_EQ(artworkErrorOf(*await(cache->imageData(url))), ArtworkError::Kind::cannotDecodeContent);
+        EXPECT_EQ(artworkErrorOf(*await(cache->palette(url, {}, HttpRequest::Priority::background))),
+                  ArtworkError::Kind::cannotDecodeContent);
+    }
+    EXPECT_EQ(m_fake.requests("GET", "/text").size(), 1u);
+    EXPECT_EQ(cache->operationCount(), 0u);
+
+    for (int shown = 0; shown < 2; ++shown)
+        EXPECT_EQ(artworkErrorOf(*await(cache->imageData(m_fake.url("/missing")))),
+                  ArtworkError::Kind::badServerResponse);
+    EXPECT_EQ(m_fake.requests("GET", "/missing").size(), 2u);
+}
+
 TEST_F(ArtworkDiskCacheTest, palettesAreStoredBesideTheImageAndRemembered)
 {
     m_fake.serveFile("/red", pngImage(30, 30, Qt::red), "image/png");

@@ -1,18 +1,21 @@
 // ostrel-offline downloading an album from the fake Jellyfin is killed with SIGKILL while the files
 // are half-way, then run again: the second run resumes each file with Range and If-Range, every file
-// lands whole with exactly one record, and nothing half-done is ever offered or left behind.
+// lands whole with exactly one record, and nothing half-done is ever offered or left behind. A status
+// taken between the two runs changes nothing on disk.
 #include "DownloadSupport.h"
 #include "tests/support/FakeJellyfin.h"
 #include "tests/support/Fixtures.h"
 
 #include "OstrelCore/values/Account.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
 #include <csignal>
+#include <map>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -111,6 +114,23 @@ protected:
         return sizes;
     }
 
+    // Every file of the data folder with its contents and modification time, but the index's shared
+    // memory file (a reader may rebuild it).
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        QDirIterator found(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QString path = found.next();
+            if (path.endsWith("-shm"))
+                continue;
+            files[QDir(data).relativeFilePath(path).toStdString()] =
+                sha256(test::readFile(path)).toStdString() + " @" +
+                std::to_string(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+        }
+        return files;
+    }
+
     QTemporaryDir folder;
     FakeJellyfin server;
     std::vector<QByteArray> sources;
@@ -136,6 +156,20 @@ TEST_F(DownloadKillTest, anAlbumKilledHalfWayResumesAndLandsWholeWithOneRecordPe
         EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
     }
     server.releaseHeldBodies();
+    // A status taken now only reads: the index and every unfinished transfer stay byte for byte, and
+    // the run below still resumes each file where the killed one stopped.
+    const std::map<std::string, std::string> before = snapshot();
+    {
+        QProcess status;
+        status.start(qEnvironmentVariable("OSTREL_BINARY_DIR") + "/bin/ostrel-offline",
+                     {"--data", data, "--account", accountFile, "status"});
+        ASSERT_TRUE(status.waitForFinished(60000));
+        EXPECT_EQ(status.exitCode(), 0) << status.readAllStandardError().toStdString();
+        const QByteArray out = status.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("\"downloaded\":0")) << out.toStdString();
+        EXPECT_TRUE(out.contains("\"unfinishedTransfers\":" + QByteArray::number(trackCount))) << out.toStdString();
+    }
+    EXPECT_EQ(snapshot(), before);
     // Nothing half-done was offered: no file landed, no record was written.
     EXPECT_TRUE(files("Downloads").isEmpty());
     {

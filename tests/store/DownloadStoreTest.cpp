@@ -10,8 +10,12 @@
 
 #include "OstrelCore/downloads/StorageLimit.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelPlatform/system/FreeSpace.h"
 #include "OstrelStore/downloads/DownloadStore.h"
 #include "OstrelStore/network/NetworkMonitor.h"
+#include "OstrelStore/transfer/TransferService.h"
+
+#include <atomic>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -40,10 +44,21 @@ Track estimatedTrack(const std::string &raw)
 
 class StoreRig {
 public:
-    StoreRig()
+    // With freeSpace, the transfers read the disk's free space from it, and one download runs at a time.
+    explicit StoreRig(std::function<std::optional<int64_t>(const QString &)> freeSpace = {})
     {
         server = std::make_shared<ScriptedMusicServer>();
-        queue.open({accountA});
+        BackgroundDownloader::Options options;
+        if (freeSpace) {
+            options.maxConcurrent = 1;
+            options.makeSession = [this, freeSpace](std::shared_ptr<TransferDelegate> delegate) {
+                TransferService::Options transfer;
+                transfer.freeSpace = freeSpace;
+                return std::make_unique<TransferService>(queue.transfersFolder(), std::move(delegate),
+                                                         std::move(transfer));
+            };
+        }
+        queue.open({accountA}, std::move(options));
     }
     ~StoreRig()
     {
@@ -324,6 +339,43 @@ TEST(DownloadStoreQueriesTest, theOfflineViewsFollowTheHeldTracksOfTheStoredColl
     EXPECT_FALSE(rig.store->waitReason()); // nothing in progress, nothing waits
     EXPECT_FALSE(rig.store->isBlockedByLimit());
     EXPECT_EQ(rig.store->queuedCount(), 1);
+}
+
+// A full disk stops the account's downloads and says so, naming the folder, without calling it a
+// server failure; once there is room, the next plan (Try Again) downloads every track.
+TEST(DownloadStoreTest, aFullDiskStopsTheDownloadsWithItsFolderUntilThereIsRoom)
+{
+    auto free = std::make_shared<std::atomic<int64_t>>(freeSpaceReserveBytes / 2);
+    StoreRig rig([free](const QString &) { return std::optional<int64_t>(free->load()); });
+    Playlist playlist;
+    playlist.id = ItemID::jellyfin("pl");
+    playlist.name = "Mix";
+    rig.queue.index->saveCollections({DownloadCollection{CollectionRef::playlist(playlist),
+                                                         {sampleTrack("a"), sampleTrack("b"), sampleTrack("c")},
+                                                         {}}},
+                                     accountA);
+    for (const char *raw : {"a", "b", "c"})
+        rig.serve(raw);
+    rig.openStore();
+    awaitBlocking(rig.store->plan());
+    ASSERT_TRUE(runEventsUntil([&] { return rig.store->fullDiskFolder() && rig.store->inProgress().empty(); }));
+
+    EXPECT_EQ(*rig.store->fullDiskFolder(), rig.queue.downloadsFolder());
+    EXPECT_EQ(rig.store->downloadState(CollectionRef::playlist(playlist)), DownloadState::downloading(0, 3, true));
+    EXPECT_FALSE(rig.store->isDownloading(rig.store->collections()[0]));
+    EXPECT_EQ(rig.store->queuedCount(), 3);
+    EXPECT_FALSE(rig.store->failure());
+    EXPECT_TRUE(rig.reported.empty());
+    EXPECT_EQ(rig.files.requests().size(), 1u) << "the first failure stops the rest";
+    EXPECT_TRUE(rig.queue.files(rig.queue.downloadsFolder()).isEmpty());
+    rig.drain();
+    EXPECT_EQ(rig.files.requests().size(), 1u);
+
+    *free = int64_t(10) << 30;
+    awaitBlocking(rig.store->plan());
+    ASSERT_TRUE(runEventsUntil([&] { return rig.store->downloads().size() == 3; }));
+    EXPECT_FALSE(rig.store->fullDiskFolder());
+    EXPECT_EQ(rig.store->downloadState(CollectionRef::playlist(playlist)).kind, DownloadState::Kind::downloaded);
 }
 
 TEST(DownloadStoreTest, aSecondStoreOfTheSameAccountIsRefused)

@@ -1,12 +1,21 @@
 // The download queue over the real transfer service against the fake Jellyfin: what each kind of
-// server answer ends in, and how a transfer stopped half-way resumes in the next run.
+// server answer ends in, how a transfer stopped half-way resumes in the next run, and a disk that is
+// full or would be left without its free-space reserve.
 #include "DownloadSupport.h"
 #include "tests/support/FakeJellyfin.h"
 #include "tests/support/Fixtures.h"
 
 #include "OstrelPlatform/system/AtomicFile.h"
+#include "OstrelPlatform/system/FreeSpace.h"
+#include "OstrelPlatform/system/Log.h"
 #include "OstrelStore/downloads/DownloadDelegate.h"
+#include "OstrelStore/transfer/TransferService.h"
 #include "tests/support/AwaitBlocking.h"
+
+#include <QScopeGuard>
+
+#include <atomic>
+#include <mutex>
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -157,6 +166,113 @@ INSTANTIATE_TEST_SUITE_P(ServerAnswers, FailureTest,
                                            FailureCase{"status401", 401, 1, ServerError::Kind::unauthorized},
                                            FailureCase{"status418", 418, 1, ServerError::Kind::other}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A download against a disk whose free space the row fakes: the free-space reserve holds for downloads
+// too, whether the answer's length shows the body cannot fit or the disk fills while it comes.
+struct FreeSpaceCase {
+    const char *name;
+    std::optional<int64_t> freeAtStart; // what the disk reports before the body (none: cannot tell)
+    std::optional<int64_t> freeLater;   // from the third look on (none: as at the start)
+    bool lands;                         // expected: the file lands; else it fails with noSpace
+};
+
+class FreeSpaceTest : public ::testing::TestWithParam<FreeSpaceCase> {};
+
+TEST_P(FreeSpaceTest, downloadsLeaveTheReserveFree)
+{
+    const FreeSpaceCase &row = GetParam();
+    FakeJellyfin server;
+    server.serveFile(audioPath, patternBytes(transferFileSize));
+    FakeJellyfin::FileOptions paced;
+    paced.pacing.pieceBytes = 50000;
+    paced.pacing.pause = std::chrono::milliseconds(5); // each piece a write of its own
+    server.setFileOptions(audioPath, paced);
+    QueueRig rig;
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    BackgroundDownloader::Options options;
+    options.makeSession = [&rig, row, looks](std::shared_ptr<TransferDelegate> delegate) {
+        TransferService::Options transfer;
+        transfer.freeSpace = [row, looks](const QString &) {
+            return ++*looks > 2 && row.freeLater ? row.freeLater : row.freeAtStart;
+        };
+        return std::make_unique<TransferService>(rig.transfersFolder(), std::move(delegate), std::move(transfer));
+    };
+    rig.open({accountA}, std::move(options));
+    rig.downloader->enqueue(sampleJob("t1"), sampleRequest(server.url(audioPath)));
+    ASSERT_TRUE(rig.waitForEvents(1));
+    if (row.lands) {
+        EXPECT_NE(rig.events->front().saved(), nullptr);
+        EXPECT_EQ(rig.files(rig.downloadsFolder()), QStringList{"t1.flac"});
+        return;
+    }
+    const DownloadEvent::Failed *failed = rig.events->front().failed();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->noSpace);
+    EXPECT_EQ(audioRequests(server).size(), 1u) << "a full disk is not retried";
+    EXPECT_TRUE(rig.files(rig.downloadsFolder()).isEmpty());
+    EXPECT_TRUE(runEventsUntil([&] { return rig.files(rig.transfersFolder()).isEmpty(); })) << "no part stays";
+}
+
+constexpr int64_t justFits = freeSpaceReserveBytes + transferFileSize;
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, FreeSpaceTest,
+    ::testing::Values(FreeSpaceCase{"roomy", int64_t(10) << 30, std::nullopt, true},
+                      FreeSpaceCase{"exactlyTheBodyBesideTheReserve", justFits, std::nullopt, true},
+                      FreeSpaceCase{"oneByteShort", justFits - 1, std::nullopt, false},
+                      FreeSpaceCase{"alreadyInsideTheReserve", freeSpaceReserveBytes / 2, std::nullopt, false},
+                      FreeSpaceCase{"fillsWhileTheBodyComes", justFits, freeSpaceReserveBytes + 1000, false},
+                      FreeSpaceCase{"cannotTell", std::nullopt, std::nullopt, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// What the system says when a write fails is what the log says, and a full disk is told apart from
+// other failures: the part is written through /dev/full, which fails every write with ENOSPC.
+TEST(TransferServiceTest, aWriteThatFindsTheDiskFullEndsWithNoSpaceAndTheSystemsReason)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        GTEST_SKIP() << "needs a writable /dev/full";
+    struct Delegate final : TransferDelegate {
+        std::vector<std::optional<TransferFailure>> completions;
+        std::mutex lock;
+        void didFinishDownloading(const TransferTaskInfo &, const HttpResponseHead &, const QString &) override {}
+        void didComplete(const TransferTaskInfo &, std::optional<TransferFailure> failure) override
+        {
+            const std::lock_guard guard(lock);
+            completions.push_back(failure);
+        }
+        std::size_t count()
+        {
+            const std::lock_guard guard(lock);
+            return completions.size();
+        }
+    };
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    log::setSink([&](log::Level, const std::string &line) {
+        const std::lock_guard guard(linesLock);
+        lines.push_back(line);
+    });
+    const auto restore = qScopeGuard([] { log::setSink({}); });
+
+    FakeJellyfin server;
+    server.serveFile(audioPath, patternBytes(transferFileSize));
+    QTemporaryDir folder;
+    const QString journal = folder.filePath("Transfers");
+    auto delegate = std::make_shared<Delegate>();
+    TransferService::Options options;
+    options.freeSpace = [](const QString &) { return std::optional<int64_t>(int64_t(1) << 40); };
+    TransferService service(journal, delegate, options);
+    const int64_t task = service.createTask(sampleRequest(server.url(audioPath)), "{}");
+    ASSERT_EQ(awaitBlocking(service.allTasks()).size(), 1u); // the journal is read and the task made
+    ASSERT_TRUE(QFile::link("/dev/full", journal + "/" + QString::number(task) + ".part"));
+    service.resume(task);
+    ASSERT_TRUE(runEventsUntil([&] { return delegate->count() == 1; }));
+    EXPECT_EQ(delegate->completions[0], TransferFailure::noSpace);
+    const std::lock_guard guard(linesLock);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.find(".part: No space left on device") != std::string::npos;
+    })) << (lines.empty() ? std::string() : lines.back());
+}
 
 TEST(DownloadSweepTest, filesNoRecordNamesAreDeletedAtStartButNotWhenTheRecordsCannotBeRead)
 {

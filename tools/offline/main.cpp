@@ -57,7 +57,8 @@ constexpr const char *usage =
     "  remove ID         stops keeping the collection with that item id; files no other collection\n"
     "                    wants are deleted\n"
     "  status            one JSON line per kept collection of the account (every account without\n"
-    "                    --account) with its downloaded and total tracks and bytes\n"
+    "                    --account) with its downloaded and total tracks and bytes; like list, it only\n"
+    "                    reads (the index and the unfinished transfers stay as they are)\n"
     "\n"
     "  --data DIR        default: $XDG_DATA_HOME/ostrel\n"
     "  --account FILE    the signed-in account as JSON (ostrel-jellyfin signin --save FILE)\n"
@@ -67,7 +68,8 @@ constexpr const char *usage =
     "  --help            this text\n"
     "\n"
     "Progress: a bar on a terminal, else JSON lines ({\"event\":\"saved\",...}). Exit status: 0 done,\n"
-    "1 failed (a track could not be downloaded, the storage limit, a server error), 2 bad usage.\n";
+    "1 failed (a track could not be downloaded, the storage limit, a full disk, a server error), 2 bad\n"
+    "usage.\n";
 
 struct Options {
     QString data;
@@ -182,7 +184,14 @@ int runStatus(const Options &options, const std::optional<Account> &account)
             if (record.contains("accountKey") && seen.insert(record["accountKey"].get<std::string>()).second)
                 accounts.push_back(record["accountKey"].get<std::string>());
     }
-    OfflineIndex index(options.data);
+    // Only read: a status taken after a crash leaves the index and the unfinished transfers as they were.
+    std::unique_ptr<OfflineIndex> opened;
+    try {
+        opened = OfflineIndex::openReadOnly(options.data);
+    } catch (const std::exception &error) {
+        return fail("cannot read " + options.data.toStdString() + ": " + error.what());
+    }
+    OfflineIndex &index = *opened;
     for (const auto &key : accounts) {
         const auto downloads = index.downloads(key);
         HeldSet held;
@@ -363,6 +372,7 @@ int main(int argc, char **argv)
         for (const auto &download : store.downloads())
             reported.insert(download.fileName);
         std::optional<ServerError> lastFailure;
+        bool reportedFullDisk = false;
         const auto report = [&] {
             for (const auto &download : store.downloads()) {
                 if (!reported.insert(download.fileName).second)
@@ -376,6 +386,10 @@ int main(int argc, char **argv)
             if (store.failure() && store.failure() != lastFailure)
                 progress.event(Json{{"event", "failed"}, {"error", std::string(store.failure()->name())}});
             lastFailure = store.failure();
+            const std::optional<QString> fullDisk = store.fullDiskFolder();
+            if (fullDisk && !reportedFullDisk)
+                progress.event(Json{{"event", "failed"}, {"error", "diskFull"}, {"folder", fullDisk->toStdString()}});
+            reportedFullDisk = fullDisk.has_value();
         };
         QObject::connect(&store, &DownloadStore::revisionChanged, &store, report);
 
@@ -408,7 +422,11 @@ int main(int argc, char **argv)
                 QTimer::singleShot(0, &loop, check);
                 loop.exec();
                 progress.end();
-                if (store.limitHit() && store.queuedCount() > 0) {
+                if (const std::optional<QString> fullDisk = store.fullDiskFolder()) {
+                    status = 1;
+                    why = "the disk holding " + fullDisk->toStdString() + " is full (" +
+                          std::to_string(store.queuedCount()) + " tracks wait)";
+                } else if (store.limitHit() && store.queuedCount() > 0) {
                     status = 1;
                     why = "the storage limit stops the downloads (" + std::to_string(store.queuedCount()) +
                           " tracks wait)";

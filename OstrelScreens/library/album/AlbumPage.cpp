@@ -59,6 +59,12 @@ QString AlbumPageTexts::statusText(const std::vector<Track> &tracks, const Downl
     for (const DiscGroup &group : DiscGroup::groups(tracks))
         discs += group.disc ? 1 : 0;
     counts.discs = discs;
+    const bool stopped = download.kind == DownloadState::Kind::downloading && download.diskFull;
+    if (stopped)
+        return OstrelStatusLine::text(counts) + separator +
+               QStringLiteral("download stopped at %1 of %2: the disk is full")
+                   .arg(download.downloaded)
+                   .arg(download.total);
     if (download.kind == DownloadState::Kind::downloading)
         counts.downloading = StatusCounts::Progress{download.downloaded, download.total};
     counts.downloadedBytes = downloadedBytes;

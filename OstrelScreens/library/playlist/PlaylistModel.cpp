@@ -482,8 +482,8 @@ QVariant PlaylistModel::artworkValue() const
 QVariantList PlaylistModel::downloadingCounts() const
 {
     const DownloadState state = downloadState();
-    if (state.kind != DownloadState::Kind::downloading)
-        return {};
+    if (state.kind != DownloadState::Kind::downloading || state.diskFull)
+        return {}; // stopped on a full disk: nothing is downloading (the download button says why)
     return {QVariant(qint64(state.downloaded)), QVariant(qint64(state.total))};
 }
 

@@ -175,8 +175,8 @@ public:
     Q_INVOKABLE void deleteFromServer();
     Q_INVOKABLE void removeRows(const QList<int> &positions);
     Q_INVOKABLE void moveRows(const QList<int> &positions, int target);
-    // While the playlist's collection is downloading: [downloaded, total]; else an empty list. Not
-    // observed (a binding re-reads it on the downloads' revision).
+    // While the playlist's collection is downloading (not stopped on a full disk): [downloaded, total];
+    // else an empty list. Not observed (a binding re-reads it on the downloads' revision).
     Q_INVOKABLE QVariantList downloadingCounts() const;
 
     int loadStateValue() const { return static_cast<int>(m_state); }

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MetaCase{"noTracksCountZero", 2001, std::vector<Track>{}, false, "2001 · 0 songs"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(AlbumPageTextsTest, theFooterCountsDiscsFromTwoAndTheDownloadWhileItRuns)
+TEST(AlbumPageTextsTest, theFooterCountsDiscsFromTwoAndTheDownloadWhileItRunsOrWhyItStopped)
 {
     const std::vector<Track> twoDiscs{songOf("a", 600, 1), songOf("b", 600, 2), songOf("c", 600, 2)};
     EXPECT_EQ(AlbumPageTexts::statusText(twoDiscs, DownloadState{}, std::nullopt),
@@ -83,6 +83,9 @@ TEST(AlbumPageTextsTest, theFooterCountsDiscsFromTwoAndTheDownloadWhileItRuns)
                                          int64_t(5000000)),
               QString::fromUtf8("2 songs · 20 min · downloading 1 of 2"))
         << "the progress wins over the size";
+    EXPECT_EQ(AlbumPageTexts::statusText({songOf("a", 600, 1), songOf("b", 600, 1)},
+                                         DownloadState::downloading(1, 2, true), int64_t(5000000)),
+              QString::fromUtf8("2 songs · 20 min · download stopped at 1 of 2: the disk is full"));
 }
 
 TEST(AlbumPageTextsTest, severalArtistsCountAMissingArtistAsOneOfItsOwn)
