@@ -191,6 +191,8 @@ Item {
             Item {
                 width: parent.width
                 height: albumGrid.height
+                Accessible.role: Accessible.List
+                Accessible.name: "Albums"
                 Keys.onPressed: event => {
                     if (event.key !== Qt.Key_Menu && !(event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
                         return;
