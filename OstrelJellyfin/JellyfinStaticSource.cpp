@@ -202,6 +202,7 @@ QCoro::Task<int64_t> JellyfinStaticSource::probeLength(HttpRequest request, std:
 
 QCoro::Task<QByteArray> JellyfinStaticSource::read(int64_t lower, int64_t upper, CancelToken token)
 {
+    m_asked.set();
     return readRange(m_base, m_length, m_loader, m_wholeFile, lower, upper, std::move(token));
 }
 

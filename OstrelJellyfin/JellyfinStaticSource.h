@@ -18,11 +18,16 @@
 // After the first 200 answer to a range read, answeredWholeFile() is true (WholeFileAnswers), so the
 // engine's read-ahead cache downloads the file once instead of once per chunk.
 //
-// Thread: immutable but for the whole-file flag (atomic); every member may be called from any thread that runs a Qt event loop. Reads go
-// through the loader given at construction on the calling thread (ThreadHttpLoader gives each thread
-// its own), so the audio network thread can own the reads. Any number of reads may run at once.
+// The first read() sets its first-request flag (FirstRequestSignal), which the player waits for before
+// it plans the items after this one.
+//
+// Thread: immutable but for the whole-file and first-request flags; every member may be called from
+// any thread that runs a Qt event loop. Reads go through the loader given at construction on the
+// calling thread (ThreadHttpLoader gives each thread its own), so the audio network thread can own the
+// reads. Any number of reads may run at once.
 // Printing never shows the request: description() is "JellyfinStaticSource(<redacted>)".
 #include "OstrelCore/playback/AudioSource.h"
+#include "OstrelCore/playback/FirstRequestSignal.h"
 #include "OstrelCore/playback/WholeFileAnswers.h"
 #include "OstrelPlatform/http/HttpLoading.h"
 
@@ -31,7 +36,7 @@
 
 namespace ostrel {
 
-class JellyfinStaticSource final : public AudioSource, public WholeFileAnswers {
+class JellyfinStaticSource final : public AudioSource, public WholeFileAnswers, public FirstRequestSignal {
 public:
     // The longest audio file believed: 16 GiB, about four hours of uncompressed 24-bit 192 kHz
     // stereo, beyond any real album-length file. A server claiming more (a broken proxy, a hostile
@@ -63,6 +68,9 @@ public:
     QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
     QCoro::Task<> close() override;
     bool answeredWholeFile() const override { return m_wholeFile->load(std::memory_order_relaxed); }
+    // Set by the first read() (FirstRequestSignal.h).
+    bool wasAsked() const override { return m_asked.isSet(); }
+    void whenFirstAsked(std::function<void()> then) override { m_asked.whenSet(std::move(then)); }
 
 private:
     HttpRequest m_base;
@@ -71,6 +79,7 @@ private:
     std::shared_ptr<HttpLoading> m_loader;
     // Shared with running reads, which never touch the source itself after a suspension.
     std::shared_ptr<std::atomic<bool>> m_wholeFile = std::make_shared<std::atomic<bool>>(false);
+    FirstRequestFlag m_asked;
 };
 
 // Whether a 206 answer is the range start..end-1: its body holds end - start bytes, and its

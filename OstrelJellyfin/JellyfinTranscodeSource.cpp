@@ -115,6 +115,7 @@ QCoro::Task<QByteArray> JellyfinTranscodeSource::read(int64_t, int64_t, CancelTo
 
 QCoro::AsyncGenerator<QByteArray> JellyfinTranscodeSource::stream(double startSeconds, CancelToken token)
 {
+    m_asked.set();
     return transcodedStream(requestAt(startSeconds), m_streamLoader, std::move(token));
 }
 

@@ -11,17 +11,19 @@
 // other transport failure with ServerError::unreachable. Destroying the generator aborts the transfer.
 // Each call opens its own request. read() always fails with ServerError::other and sends nothing.
 //
-// Thread: immutable; any thread that runs a Qt event loop; the stream goes through the loader given
-// at construction on the calling thread (ThreadHttpLoader gives each thread its own).
+// Thread: immutable but for the first-request flag that stream() sets (FirstRequestSignal.h); any
+// thread that runs a Qt event loop; the stream goes through the loader given at construction on the
+// calling thread (ThreadHttpLoader gives each thread its own).
 // Printing never shows the request: description() is "JellyfinTranscodeSource(<redacted>)".
 #include "OstrelCore/playback/AudioSource.h"
+#include "OstrelCore/playback/FirstRequestSignal.h"
 #include "OstrelPlatform/http/HttpLoading.h"
 
 #include <memory>
 
 namespace ostrel {
 
-class JellyfinTranscodeSource final : public AudioSource {
+class JellyfinTranscodeSource final : public AudioSource, public FirstRequestSignal {
 public:
     static constexpr qsizetype chunkBytes = 65536;
 
@@ -37,10 +39,14 @@ public:
     QCoro::Task<QByteArray> read(int64_t lower, int64_t upper, CancelToken token) override;
     QCoro::AsyncGenerator<QByteArray> stream(double startSeconds, CancelToken token) override;
     QCoro::Task<> close() override;
+    // Set by the first stream() (FirstRequestSignal.h).
+    bool wasAsked() const override { return m_asked.isSet(); }
+    void whenFirstAsked(std::function<void()> then) override { m_asked.whenSet(std::move(then)); }
 
 private:
     HttpRequest m_base;
     std::shared_ptr<HttpLoading> m_streamLoader;
+    FirstRequestFlag m_asked;
 };
 
 } // namespace ostrel

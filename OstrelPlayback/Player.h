@@ -431,6 +431,9 @@ public:
     void noteSkipped(int64_t count);
     // The notice when no entry could be had: unreachable, or could not play.
     void noteNothingPlayable(const std::optional<ServerError> &error);
+    // Plans the upcoming items and sets the stream cache's window, once the current item's own bytes
+    // have been asked for (FirstRequestSignal); while a planning pass is out, the next starts when it ends
+    // and takes over the plans it made, so no upcoming item is asked for twice.
     void refreshUpcoming();
     void updateCacheWindow();
     std::vector<QueueEntry> playOrder() const;
@@ -579,7 +582,11 @@ private:
                     std::optional<PlayContext> context, bool recordsHistory);
     Slot downloadSlot(const QueueEntry &entry, const DownloadedTrack &download) const;
     Slot planSlot(const QueueEntry &entry, PlaybackPlan plan, Quality quality) const;
-    QCoro::Task<void> planUpcoming(CancelToken token);
+    QCoro::Task<void> planUpcoming(CancelToken token, int64_t pass);
+    void startPlanning();
+    // True when the slot's server source has not been asked for its bytes yet; refreshUpcoming runs again
+    // when it is.
+    bool waitsForFirstRequest(const Slot &slot);
     QCoro::Task<void> swapInCachedFiles();
     void startSwap();
     void itemStarted(const Slot &slot);
@@ -672,6 +679,11 @@ private:
     std::optional<PendingSeek> m_pendingSeek;
     bool m_swapRunning = false;
     bool m_swapAgain = false;
+    int64_t m_planPass = 0;                               // the newest planning pass started
+    bool m_planning = false;                              // that pass is still out
+    bool m_planAgain = false;                             // refreshed while it was: plan once more after it
+    std::vector<Slot> m_plannedSpare;                     // slots an overtaken pass made, for the next pass
+    std::optional<AudioItemToken> m_awaitingFirstRequest; // the current item whose first request is awaited
     std::optional<Lyrics> m_lyrics;
     bool m_isLoadingLyrics = false;
     bool m_lyricsUnavailable = false;

@@ -1,7 +1,10 @@
 // Player: the engine window (the current slot and up to two upcoming ones, one with repeat one), the
-// planning pass that fills it, the swaps of streamed items to stream-cache files, and the
+// planning pass that fills it (after the current item's first request; one pass out at a time), the swaps of streamed items to stream-cache files, and the
 // stream-cache window (what to fetch ahead and which keys to keep).
 #include "OstrelCore/playback/CacheTarget.h"
+#include "OstrelCore/playback/CachedStreamSource.h"
+#include "OstrelCore/playback/FirstRequestSignal.h"
+#include "OstrelPlatform/async/Post.h"
 #include "OstrelPlatform/system/Log.h"
 #include "OstrelPlayback/NextTurn.h"
 #include "OstrelPlayback/Player.h"
@@ -136,32 +139,87 @@ void Player::retireSlots(size_t n)
     Q_EMIT diagnosticChanged();
 }
 
+bool Player::waitsForFirstRequest(const Slot &slot)
+{
+    const auto *cached = dynamic_cast<const CachedStreamSource *>(slot.source.get());
+    AudioSource *base = cached ? cached->base().get() : slot.source.get();
+    auto *signal = dynamic_cast<FirstRequestSignal *>(base);
+    if (!signal || signal->wasAsked()) {
+        m_awaitingFirstRequest.reset();
+        return false;
+    }
+    if (m_awaitingFirstRequest == slot.token)
+        return true; // asked to call back already
+    m_awaitingFirstRequest = slot.token;
+    QPointer<Player> self(this);
+    const AudioItemToken token = slot.token;
+    // Called on the engine's thread as its first read starts; the planning follows on the main thread.
+    signal->whenFirstAsked([self, token] {
+        postToMainThread([self, token] {
+            if (!self || self->m_awaitingFirstRequest != token)
+                return;
+            self->m_awaitingFirstRequest.reset();
+            self->refreshUpcoming();
+        });
+    });
+    return true;
+}
+
 void Player::refreshUpcoming()
 {
     if (m_isDead || isRemote())
         return;
+    // The current item's bytes are asked for first; the plans and copies of what follows wait for that.
+    if (!m_window.empty() && waitsForFirstRequest(m_window.front()))
+        return;
     updateCacheWindow();
     ++m_epoch;
+    // A pass still out (and not cancelled) ends first: the next one takes over the plans it made rather
+    // than asking the server for them again.
+    if (m_planning && m_refresh && !m_refresh->isCancelled()) {
+        m_planAgain = true;
+        return;
+    }
+    startPlanning();
+}
+
+void Player::startPlanning()
+{
     if (m_refresh)
         m_refresh->cancel();
     m_refresh = std::make_unique<CancelSource>(m_tasks.token());
-    m_tasks.start(planUpcoming(m_refresh->token()));
+    m_planning = true;
+    m_planAgain = false;
+    m_tasks.start(planUpcoming(m_refresh->token(), ++m_planPass));
 }
 
-QCoro::Task<void> Player::planUpcoming(CancelToken token)
+QCoro::Task<void> Player::planUpcoming(CancelToken token, int64_t pass)
 {
     QPointer<Player> self(this);
     // Started as a task of its own: it runs after the caller's turn.
     co_await nextTurn();
+    // When the pass ends: the next one starts if a refresh came meanwhile.
+    const auto ended = [self, pass, token] {
+        if (!self || self->m_planPass != pass)
+            return;
+        self->m_planning = false;
+        if (self->m_planAgain && !self->m_isDead && !token.isCancelled())
+            self->startPlanning();
+    };
     // An engine whose queue has ended is not handed items: they would play on from its last item
     // while the Player starts the entry after it anew (continueAfterRunningDry, or a jump).
-    if (!self || m_isDead || token.isCancelled() || m_window.empty() || !m_currentIndex || m_engineQueueEnded)
+    if (!self || m_isDead || token.isCancelled() || m_window.empty() || !m_currentIndex || m_engineQueueEnded) {
+        ended();
         co_return;
+    }
     const Slot current = m_window.front();
     const int64_t startEpoch = m_epoch;
     const size_t wanted = m_repeatMode == RepeatMode::one ? 1 : 2;
     const auto candidates = upcomingEntries(*m_currentIndex, int64_t(wanted) + 4);
     std::vector<Slot> spare(m_window.begin() + 1, m_window.end());
+    // The slots an overtaken pass made (never handed to the engine): taken when still wanted, released
+    // at the end otherwise.
+    std::vector<Slot> stashed = std::exchange(m_plannedSpare, {});
     std::vector<Slot> chosen;
     std::vector<QUuid> skipped;
     std::vector<Slot> made;
@@ -180,11 +238,16 @@ QCoro::Task<void> Player::planUpcoming(CancelToken token)
         std::vector<QueueEntry> missing;
         std::vector<size_t> missingAt;
         for (size_t i = 0; i < batch.size(); ++i) {
-            const auto reused =
-                std::find_if(spare.begin(), spare.end(), [&](const Slot &slot) { return slot.entryID == batch[i].id; });
+            const auto sameEntry = [&](const Slot &slot) { return slot.entryID == batch[i].id; };
+            const auto reused = std::find_if(spare.begin(), spare.end(), sameEntry);
+            const auto kept = std::find_if(stashed.begin(), stashed.end(), sameEntry);
             if (reused != spare.end()) {
                 results[i] = *reused;
                 spare.erase(reused);
+            } else if (kept != stashed.end()) {
+                made.push_back(*kept);
+                results[i] = std::move(*kept);
+                stashed.erase(kept);
             } else {
                 missing.push_back(batch[i]);
                 missingAt.push_back(i);
@@ -198,7 +261,17 @@ QCoro::Task<void> Player::planUpcoming(CancelToken token)
                 results[missingAt[k]] = std::move(resolved[k]);
             }
             if (!stillWanted()) {
-                co_await releaseSlots(std::move(made));
+                // Overtaken: what was made waits for the next pass (released by it when not wanted).
+                if (self && !m_isDead && !token.isCancelled()) {
+                    made.insert(made.end(), stashed.begin(), stashed.end());
+                    m_plannedSpare = std::move(made);
+                    ended();
+                } else {
+                    made.insert(made.end(), stashed.begin(), stashed.end());
+                    co_await releaseSlots(std::move(made));
+                    if (self)
+                        ended();
+                }
                 co_return;
             }
         }
@@ -210,6 +283,8 @@ QCoro::Task<void> Player::planUpcoming(CancelToken token)
             const ServerError error = std::get<ServerError>(*results[i]);
             if (error == ServerError::Kind::unauthorized) {
                 const auto signOut = signOutWhileAlive();
+                made.insert(made.end(), stashed.begin(), stashed.end());
+                ended();
                 co_await releaseSlots(std::move(made));
                 signOut(ServerError::unauthorized());
                 co_return;
@@ -241,6 +316,9 @@ QCoro::Task<void> Player::planUpcoming(CancelToken token)
         m_handedOut.insert(m_window[k].token);
     }
     m_services.engine->replaceUpcoming(std::move(items), transitionAfter(0, m_window));
+    ended();
+    if (!stashed.empty())
+        co_await releaseSlots(std::move(stashed));
 }
 
 void Player::startSwap()

@@ -300,6 +300,9 @@ QCoro::Task<void> SessionCommands::playCollection(LibraryItemEntity::Ref ref, bo
     const bool randomOrder = shuffle && ref.kind == LibraryItemEntity::Kind::artist;
     const LibraryContext library = m_services.library;
     CollectionRef collection = collectionRef(ref);
+    // The play context (an album's details) is asked for now, beside the tracks: neither waits for the
+    // other, so a slow server answers both in the time of one. A task left unawaited ends by itself.
+    QCoro::Task<PlayContext> contextTask = playContext(ref);
     std::vector<Track> tracks;
     std::optional<ServerError> failure;
     try {
@@ -314,7 +317,7 @@ QCoro::Task<void> SessionCommands::playCollection(LibraryItemEntity::Ref ref, bo
     }
     if (tracks.empty())
         throw IntentFailure::nothingToPlay();
-    PlayContext context = co_await playContext(ref);
+    PlayContext context = co_await std::move(contextTask);
     checkOpen();
     Player *player = livePlayer();
     if (!player)

@@ -8,7 +8,8 @@ import Ostrel.Screens
 // placeholders in their place (so nothing moves when they arrive); Mixes for you and Stations paired
 // side by side from 760 wide; the failure
 // text with "Try Again" above the rows after a failed refresh (the whole page when no row has
-// content), the notice of the latest start, and the waiting mark below the rows while loading.
+// content), "Your Jellyfin server is slow to answer." there once a load has waited long (SlowNotice), the
+// notice of the latest start, and the waiting mark below the rows while loading.
 // `home` is the session's HomeModel, `navigator` the Home tab's; the loads run while the page is
 // shown (HomeLoads). Emits openNewestAlbums() from the Recently added heading.
 Item {
@@ -91,6 +92,13 @@ Item {
                 width: parent.width
                 loadState: root.home.state
                 onRetry: root.home.reloadNow()
+            }
+            SlowNotice {
+                objectName: "slowNotice"
+                x: 24
+                width: parent.width - 48
+                waiting: root.loading
+                alignment: Text.AlignLeft
             }
             Text {
                 objectName: "notice"

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 import Ostrel.Screens
 
-// The lyrics page of the current track: a spinner at the top while they load, the unreachable notice,
+// The lyrics page of the current track: a spinner at the top while they load (and under it, once they
+// have waited long, that the server is slow to answer), the unreachable notice,
 // the lines (LyricLines), or "No lyrics for this track." (centred when the window is wide enough for
 // Now Playing's side pane, else at the top). `model` is the session's unless one is given; `isWide`
 // follows the environment's fold unless set.
@@ -35,6 +36,12 @@ Item {
                 color: OstrelColor.inkSecondary
                 Accessible.role: Accessible.Indicator
                 Accessible.name: "Loading"
+            }
+            SlowNotice {
+                x: 24
+                y: 60
+                width: parent.width - 48
+                waiting: true
             }
         }
     }

@@ -26,6 +26,8 @@
 # - the keyboard alone: sign in, an album played, Now Playing opened and closed, quit; what a screen
 #   reader reads (the password field hides what was typed, a covered page is not showing);
 # - quitting while a screen reader listens to the accessibility events, by each way a person quits;
+# - a stopped server said to be slow on the home page and a library page while they wait; a slow one
+#   asked for an album's track list and details together and for the first track's audio first;
 # - "play on" between two copies of the application, each in a session of its own, found through the
 #   avahi-daemon of scripts/test.
 ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
@@ -48,6 +50,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/SearchFocusJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyboardJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderQuitJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SlowServerJourneyTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
     LIBS OstrelE2eSupport OstrelAudio Qt6::DBus)

@@ -214,6 +214,7 @@ struct FakeJellyfin::State {
     uint64_t releases = 0;
     mutable std::condition_variable heldChanged;
     std::vector<Request> log;
+    std::chrono::milliseconds answerDelay{0};
     bool stopping = false;
     std::condition_variable stoppingChanged;
 
@@ -237,6 +238,7 @@ FakeJellyfin::Request toRequest(const httplib::Request &raw)
     for (const auto &[name, value] : raw.headers)
         request.headers.emplace_back(name, value);
     request.body = raw.body;
+    request.arrived = std::chrono::steady_clock::now();
     return request;
 }
 
@@ -308,9 +310,11 @@ void FakeJellyfin::State::handle(const httplib::Request &raw, httplib::Response 
     Handler handler;
     std::optional<File> file;
     FileOptions options;
+    std::chrono::milliseconds delay{0};
     {
         std::lock_guard guard(lock);
         log.push_back(request);
+        delay = answerDelay;
         if (const auto found = fileOptions.find(request.path); found != fileOptions.end())
             options = found->second;
         if (const auto found = routes.find({request.method, request.path}); found != routes.end())
@@ -332,7 +336,7 @@ void FakeJellyfin::State::handle(const httplib::Request &raw, httplib::Response 
         response.body = "no route for " + request.method + " " + request.path;
         response.contentType = "text/plain";
     }
-    waitFor(response.delay);
+    waitFor(response.delay + delay);
     if (response.pacing == BodyPacing{} || response.body.empty())
         writeResponse(response, out);
     else
@@ -488,6 +492,12 @@ void FakeJellyfin::setFileOptions(std::string path, FileOptions options)
 {
     std::lock_guard guard(m_state->lock);
     m_state->fileOptions[std::move(path)] = std::move(options);
+}
+
+void FakeJellyfin::setAnswerDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->answerDelay = delay;
 }
 
 std::size_t FakeJellyfin::heldBodyCount() const

@@ -14,7 +14,7 @@
 //   3. the fallback handler, when one is set;
 //   4. otherwise 404 with the body "no route for <METHOD> <path>".
 // Served files may also carry an ETag and honour If-Range, or ignore Range altogether
-// (setFileOptions). Any answer's body may be paced (Response::pacing): sent in pieces with pauses,
+// (setFileOptions). Every answer may be made to wait (setAnswerDelay). Any answer's body may be paced (Response::pacing): sent in pieces with pauses,
 // cut short after some bytes while Content-Length still names the whole body, or held after some bytes
 // until the test releases it (releaseHeldBodies), which lets a test look at a download half-way
 // without depending on timing.
@@ -60,6 +60,7 @@ public:
         std::vector<QueryItem> query;
         std::vector<std::pair<std::string, std::string>> headers; // ordered by name, ignoring case
         std::string body;
+        std::chrono::steady_clock::time_point arrived{}; // when the fake read it
 
         // The value of the first query item with this exact name (none when missing or without value).
         std::optional<std::string> queryValue(std::string_view name) const;
@@ -133,6 +134,11 @@ public:
 
     // Changes how the file at path answers (kept when the file is served again).
     void setFileOptions(std::string path, FileOptions options);
+
+    // Every answer (routes, files, the fallback) waits this long before it is sent, on top of its own
+    // delay: a slow server. A delay of hours stands for a stopped server (the destructor still ends at
+    // once). Zero by default; a change applies to the requests that arrive after it.
+    void setAnswerDelay(std::chrono::milliseconds delay);
 
     // How many bodies are held at their holdAfter point now.
     std::size_t heldBodyCount() const;

@@ -7,3 +7,7 @@ ostrel_add_test(NAME uiControlsTest LABEL ui GUI PROGRAM uiGuiTests
 ostrel_add_test(NAME uiKeyboardAccessTest LABEL ui GUI PROGRAM uiGuiTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/KeyboardAccessTest.cpp
     LIBS OstrelUI Qt6::Quick Qt6::Test)
+# The spinner's cost: one frame rendered per step of its turn, none while hidden (the software renderer).
+ostrel_add_test(NAME uiSpinnerRepaintTest LABEL ui GUI PROGRAM uiGuiTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpinnerRepaintTest.cpp
+    LIBS OstrelUI OstrelUIplugin Qt6::Quick Qt6::Test)

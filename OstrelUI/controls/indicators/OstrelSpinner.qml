@@ -4,10 +4,17 @@ import Ostrel.UI
 // The indeterminate progress mark of the shared controls: eight dots on a circle, fading from full ink
 // round to a fifth, turning once a second while `running`. Drawn whole from the first frame at any
 // size (the smallest dot stays at least 2 px), so a picture taken at once shows it.
+//
+// The wheel turns in eighths of a turn, eight steps a second (the dots take each other's places, so it
+// reads as the same turn). Each step changes the wheel alone, once: the software renderer repaints only
+// the spinner's square, and a window drawn whole at each frame (OpenGL, llvmpipe) draws eight frames a
+// second instead of one per refresh of the display. It steps only while shown.
 Item {
     id: root
     property bool running: true
     property color color: OstrelColor.ink
+    // The eighth of a turn the wheel stands at (0 … 7).
+    property int step: 0
 
     implicitWidth: 20
     implicitHeight: 20
@@ -19,6 +26,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width, root.height)
         height: width
+        rotation: root.step * 45
         readonly property real dot: Math.max(2, width * 0.18)
 
         Repeater {
@@ -35,12 +43,12 @@ Item {
                 opacity: 1 - index * 0.1
             }
         }
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1000
-            loops: Animation.Infinite
-            running: root.running && root.visible
-        }
+    }
+    Timer {
+        objectName: "stepTimer"
+        interval: 125
+        repeat: true
+        running: root.running && root.visible && root.Window.visibility !== Window.Hidden
+        onTriggered: root.step = (root.step + 1) % 8
     }
 }
