@@ -169,11 +169,12 @@ void Player::refreshUpcoming()
 {
     if (m_isDead || isRemote())
         return;
+    // A pass in flight plans for what was: it keeps what it made for the next pass and ends.
+    ++m_epoch;
     // The current item's bytes are asked for first; the plans and copies of what follows wait for that.
     if (!m_window.empty() && waitsForFirstRequest(m_window.front()))
         return;
     updateCacheWindow();
-    ++m_epoch;
     // A pass still out (and not cancelled) ends first: the next one takes over the plans it made rather
     // than asking the server for them again.
     if (m_planning && m_refresh && !m_refresh->isCancelled()) {

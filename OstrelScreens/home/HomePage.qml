@@ -143,6 +143,7 @@ Item {
             Waiting {
                 objectName: "waiting"
                 visible: root.loading
+                tellsSlow: false
                 width: parent.width
             }
         }

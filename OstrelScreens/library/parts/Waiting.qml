@@ -9,6 +9,8 @@ import Ostrel.UI
 Item {
     id: root
     property int slowAfter: 12000
+    // False where the page says it elsewhere (the home page, above its rows).
+    property bool tellsSlow: true
     readonly property bool slow: notice.slow
 
     implicitWidth: Math.max(spinner.implicitWidth, notice.implicitWidth)
@@ -27,7 +29,7 @@ Item {
         x: 24
         y: spinner.y + spinner.height + 16
         width: root.width - 48
-        waiting: root.visible
+        waiting: root.visible && root.tellsSlow
         slowAfter: root.slowAfter
     }
 }

@@ -76,6 +76,18 @@ TestCase {
         compare(shown.home.visibleRows, ["stations"]);
     }
 
+    function test_aLoadThatWaitsLongSaysTheServerIsSlowAboveTheRows() {
+        const shown = makePage(700, 0, 0);
+        const notice = findChild(shown, "slowNotice");
+        const slow = "Your Jellyfin server is slow to answer.";
+        verify(!notice.slow, "not at once");
+        verify(texts(shown).indexOf(slow) < 0);
+        notice.slowAfter = 50;
+        tryCompare(notice, "slow", true);
+        compare(texts(shown).filter(text => text === slow).length, 1, "said once, while the rows still wait");
+        verify(findChild(shown, "waiting").visible, "the load goes on");
+    }
+
     function test_mixesAndStationsPairFrom760_data() {
         return [{tag: "759", width: 759, paired: false}, {tag: "760", width: 760, paired: true}];
     }

@@ -246,6 +246,26 @@ TestCase {
         id: failureHost
         LoadFailure { width: 400 }
     }
+    Component {
+        id: waitingHost
+        Waiting { width: 400; slowAfter: 50 }
+    }
+
+    function test_aLongWaitSaysTheServerIsSlowUntilItEnds() {
+        const waiting = createTemporaryObject(waitingHost, test);
+        const text = findChild(waiting, "slowText");
+        const quiet = waiting.implicitHeight;
+        verify(!waiting.slow, "not at once");
+        tryCompare(waiting, "slow", true);
+        compare(text.text, "Your Jellyfin server is slow to answer.");
+        verify(text.visible);
+        verify(waiting.implicitHeight > quiet, "the notice takes its place under the spinner");
+        waiting.visible = false;
+        verify(!waiting.slow, "a wait that ended says nothing");
+        waiting.visible = true;
+        verify(!waiting.slow, "a new wait starts afresh");
+        tryCompare(waiting, "slow", true);
+    }
 
     function test_theFailureViewByState_data() {
         return [{tag: "loading", state: 0, text: ""}, {tag: "ready", state: "ready", text: ""},
