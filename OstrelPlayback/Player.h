@@ -587,6 +587,9 @@ private:
     // True when the slot's server source has not been asked for its bytes yet; refreshUpcoming runs again
     // when it is.
     bool waitsForFirstRequest(const Slot &slot);
+    // What a started slot asks of the server besides its audio: its lyrics, the plans of what follows,
+    // suggestions; once its audio was asked for.
+    void afterFirstRequest();
     QCoro::Task<void> swapInCachedFiles();
     void startSwap();
     void itemStarted(const Slot &slot);

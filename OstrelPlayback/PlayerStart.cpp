@@ -1,6 +1,7 @@
 // Player: starting playback. play() builds the queue, looks for the first playable entry among at
 // most five from the start, adopts it and loads it into the engine as the only item; the planning
-// pass that follows adds the upcoming items.
+// pass that follows adds the upcoming items. A slot read from the server asks for its audio first: its
+// lyrics, the planning pass and suggestions wait for that first request (afterFirstRequest).
 #include "OstrelPlayback/Player.h"
 
 #include <QRandomGenerator>
@@ -262,6 +263,15 @@ void Player::startSlot(Slot slot, int64_t index, bool play, double seconds)
     m_handedOut.insert(slot.token);
     m_services.engine->load({audioItem(slot, TrackTransition::gapless())}, 0, play, seconds);
     updateNowPlayingInfo();
+    refreshUpcoming();
+    // A slot read from the server asks for its audio before anything else goes out (lyrics, suggestions,
+    // what follows): afterFirstRequest does the rest then.
+    if (!m_awaitingFirstRequest)
+        afterFirstRequest();
+}
+
+void Player::afterFirstRequest()
+{
     loadLyrics();
     refreshUpcoming();
     refillIfNeeded();

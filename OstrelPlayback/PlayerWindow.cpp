@@ -159,7 +159,7 @@ bool Player::waitsForFirstRequest(const Slot &slot)
             if (!self || self->m_awaitingFirstRequest != token)
                 return;
             self->m_awaitingFirstRequest.reset();
-            self->refreshUpcoming();
+            self->afterFirstRequest();
         });
     });
     return true;
