@@ -285,6 +285,7 @@ QCoro::Task<void> Player::planUpcoming(CancelToken token, int64_t pass)
             if (error == ServerError::Kind::unauthorized) {
                 const auto signOut = signOutWhileAlive();
                 made.insert(made.end(), stashed.begin(), stashed.end());
+                m_planAgain = false; // the sign-in is gone: nothing is planned again
                 ended();
                 co_await releaseSlots(std::move(made));
                 signOut(ServerError::unauthorized());

@@ -30,6 +30,7 @@ class SpinnerRepaintTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        engine.addImportPath(QStringLiteral("qrc:/")); // where the static module puts Ostrel.UI
         QQmlComponent component(&engine);
         component.setData(spinnerScene, QUrl(QStringLiteral("qrc:/SpinnerRepaintTest.qml")));
         root.reset(qobject_cast<QQuickItem *>(component.create()));
