@@ -34,28 +34,37 @@ std::optional<AlbumDetail> AlbumModel::storedDetail() const
     return std::nullopt;
 }
 
-std::optional<AlbumDetail> AlbumModel::detail() const
+std::shared_ptr<const AlbumDetail> AlbumModel::detail() const
 {
     if (std::optional<AlbumDetail> stored = storedDetail())
-        return stored;
+        return std::make_shared<const AlbumDetail>(std::move(*stored));
     return m_fetched;
 }
 
 Album AlbumModel::album() const
 {
-    const std::optional<AlbumDetail> shown = detail();
+    const std::shared_ptr<const AlbumDetail> shown = detail();
     return shown ? shown->album : m_seed;
 }
 
 std::vector<Track> AlbumModel::tracks() const
 {
-    std::optional<AlbumDetail> shown = detail();
-    return shown ? std::move(shown->tracks) : std::vector<Track>{};
+    const std::shared_ptr<const AlbumDetail> shown = detail();
+    return shown ? shown->tracks : std::vector<Track>{};
+}
+
+std::shared_ptr<const std::vector<Track>> AlbumModel::sharedTracks() const
+{
+    std::shared_ptr<const AlbumDetail> shown = detail();
+    if (!shown)
+        return std::make_shared<const std::vector<Track>>();
+    const std::vector<Track> *tracks = &shown->tracks;
+    return {std::move(shown), tracks};
 }
 
 std::optional<FormatBadge> AlbumModel::formatBadge() const
 {
-    const std::optional<AlbumDetail> shown = detail();
+    const std::shared_ptr<const AlbumDetail> shown = detail();
     if (!shown)
         return std::nullopt;
     std::vector<std::optional<AudioFormat>> formats;
@@ -78,10 +87,10 @@ DownloadState AlbumModel::downloadState() const
 
 std::optional<AddToPlaylistRequest> AlbumModel::addToPlaylistRequest() const
 {
-    std::optional<AlbumDetail> shown = detail();
+    const std::shared_ptr<const AlbumDetail> shown = detail();
     if (!shown || shown->tracks.empty())
         return std::nullopt;
-    return AddToPlaylistRequest::make(std::move(shown->tracks), shown->album.title);
+    return AddToPlaylistRequest::make(shown->tracks, shown->album.title);
 }
 
 // --- operations ----------------------------------------------------------------------------------------
@@ -262,7 +271,8 @@ QString AlbumModel::formatBadgeText() const
 
 int AlbumModel::trackCount() const
 {
-    return static_cast<int>(tracks().size());
+    const std::shared_ptr<const AlbumDetail> shown = detail();
+    return shown ? static_cast<int>(shown->tracks.size()) : 0;
 }
 
 // --- setters -------------------------------------------------------------------------------------------
@@ -283,8 +293,9 @@ void AlbumModel::setNotice(std::optional<std::string> notice)
 
 void AlbumModel::setFetched(std::optional<AlbumDetail> fetched)
 {
-    if (!assignChanged(m_fetched, std::move(fetched)))
+    if (fetched ? m_fetched && *m_fetched == *fetched : !m_fetched)
         return;
+    m_fetched = fetched ? std::make_shared<const AlbumDetail>(std::move(*fetched)) : nullptr;
     Q_EMIT fetchedChanged();
     bumpRevision();
 }

@@ -43,6 +43,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,13 +72,16 @@ public:
     const Album &seed() const { return m_seed; }
     LoadState state() const { return m_state; }
     const std::optional<std::string> &notice() const { return m_notice; }
-    const std::optional<AlbumDetail> &fetched() const { return m_fetched; }
+    const std::shared_ptr<const AlbumDetail> &fetched() const { return m_fetched; }
     int64_t generation() const { return m_generation; }
 
     // --- derived values ---
-    std::optional<AlbumDetail> detail() const;
+    // The shown detail, shared (none while nothing is shown): reads never copy the tracks.
+    std::shared_ptr<const AlbumDetail> detail() const;
     Album album() const;
     std::vector<Track> tracks() const;
+    // The shown tracks without a copy (an empty list while nothing is shown).
+    std::shared_ptr<const std::vector<Track>> sharedTracks() const;
     std::optional<FormatBadge> formatBadge() const;
     bool isFavourite() const;
     DownloadState downloadState() const;
@@ -131,7 +135,7 @@ private:
     LibraryContext m_context;
     LoadState m_state = LoadState::loading;
     std::optional<std::string> m_notice;
-    std::optional<AlbumDetail> m_fetched;
+    std::shared_ptr<const AlbumDetail> m_fetched;
     int64_t m_generation = 0;
     qint64 m_revision = 0;
     TaskScope m_tasks; // last: its tasks end before the state they touch

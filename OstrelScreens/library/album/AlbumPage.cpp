@@ -29,7 +29,7 @@ double knownDuration(const std::vector<Track> &tracks)
 
 } // namespace
 
-QString AlbumPageTexts::metaLine(const Album &album, const std::optional<std::vector<Track>> &tracks, bool tabsShell)
+QString AlbumPageTexts::metaLine(const Album &album, const std::vector<Track> *tracks, bool tabsShell)
 {
     QStringList parts;
     if (album.year)
@@ -86,12 +86,12 @@ AlbumPage::AlbumPage(Album seed, LibraryContext context, QObject *parent)
     : QObject(parent), m_context(context), m_seedID(seed.id), m_model(std::move(seed), std::move(context))
 {
     const auto shown = [this] {
-        m_tracks.setTracks(m_model.tracks());
+        m_tracks.setShared(m_model.sharedTracks());
         emit shownChanged();
     };
     connect(&m_model, &AlbumModel::revisionChanged, this, shown);
     connect(&m_model, &AlbumModel::stateChanged, this, shown);
-    m_tracks.setTracks(m_model.tracks());
+    m_tracks.setShared(m_model.sharedTracks());
     if (Player *player = m_context.player.data()) {
         for (auto signal : {&Player::playingSubjectChanged, &Player::isPlayingChanged, &Player::currentIndexChanged,
                             &Player::queueChanged, &Player::engineQueueEndedChanged})
@@ -140,14 +140,14 @@ QVariant AlbumPage::artwork() const
 
 QString AlbumPage::metaLine() const
 {
-    const std::optional<AlbumDetail> shown = m_model.detail();
-    return AlbumPageTexts::metaLine(m_model.album(), shown ? std::optional(shown->tracks) : std::nullopt, false);
+    const std::shared_ptr<const AlbumDetail> shown = m_model.detail();
+    return AlbumPageTexts::metaLine(m_model.album(), shown ? &shown->tracks : nullptr, false);
 }
 
 QString AlbumPage::tabsMetaLine() const
 {
-    const std::optional<AlbumDetail> shown = m_model.detail();
-    return AlbumPageTexts::metaLine(m_model.album(), shown ? std::optional(shown->tracks) : std::nullopt, true);
+    const std::shared_ptr<const AlbumDetail> shown = m_model.detail();
+    return AlbumPageTexts::metaLine(m_model.album(), shown ? &shown->tracks : nullptr, true);
 }
 
 QString AlbumPage::statusText() const

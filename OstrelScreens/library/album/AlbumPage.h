@@ -43,7 +43,7 @@ namespace ostrel {
 // The album page's texts, from the shown album and tracks (none while no detail is shown).
 struct AlbumPageTexts {
     // Sidebar and rail shells: year · N songs · duration. Tabs shell: year · N tracks.
-    static QString metaLine(const Album &album, const std::optional<std::vector<Track>> &tracks, bool tabsShell);
+    static QString metaLine(const Album &album, const std::vector<Track> *tracks, bool tabsShell);
     // Songs · duration · discs (more than one) · download progress (a total of at least 1), else the
     // size of the downloaded copies (none: no size).
     static QString statusText(const std::vector<Track> &tracks, const DownloadState &download,
@@ -87,7 +87,7 @@ public:
     QString metaLine() const;
     QString tabsMetaLine() const;
     QString statusText() const;
-    bool hasDetail() const { return m_model.detail().has_value(); }
+    bool hasDetail() const { return m_model.detail() != nullptr; }
     int trackCount() const { return m_tracks.count(); }
     TrackList *trackList() { return &m_tracks; }
     bool severalArtists() const { return AlbumPageTexts::hasSeveralArtists(m_tracks.tracks()); }

@@ -52,7 +52,8 @@ class AlbumMetaLine : public ::testing::TestWithParam<MetaCase> {};
 
 TEST_P(AlbumMetaLine, joinsWhatIsKnown)
 {
-    EXPECT_EQ(AlbumPageTexts::metaLine(albumOf(GetParam().year), GetParam().tracks, GetParam().tabsShell),
+    EXPECT_EQ(AlbumPageTexts::metaLine(albumOf(GetParam().year), GetParam().tracks ? &*GetParam().tracks : nullptr,
+                                       GetParam().tabsShell),
               QString::fromUtf8(GetParam().meta));
 }
 
