@@ -10,8 +10,10 @@ Menu {
     id: menu
 
     margins: 8
-    topPadding: 5
-    bottomPadding: 5
+    topPadding: 6
+    bottomPadding: 6
+    // Its items are set in the window's typeface (the body style), not the controls' fallback one.
+    font: OstrelFont.body
     // Read by every item and separator of the menu (and of its sub-menus, which are OstrelMenus too).
     palette.window: OstrelColor.menuFill
     palette.base: OstrelColor.menuFill
