@@ -11,13 +11,5 @@ OstrelTextField {
     horizontalAlignment: TextInput.AlignLeft
     Accessible.role: Accessible.EditableText
     Accessible.name: placeholderText
-    // The style's prompt takes its side from its own text (a Latin prompt stays at the left); set to
-    // the leading edge it follows a right-to-left layout as the typed text does.
-    Component.onCompleted: {
-        for (const child of children) {
-            if (String(child).indexOf("PlaceholderText") >= 0)
-                child.horizontalAlignment = Text.AlignLeft;
-        }
-    }
     Accessible.passwordEdit: true
 }

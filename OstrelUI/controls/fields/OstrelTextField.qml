@@ -21,14 +21,6 @@ TextField {
     opacity: enabled ? 1 : 0.45
     palette.text: OstrelEnvironment.surface.text
     Accessible.name: placeholderText
-    // The style's prompt takes its side from its own text (a Latin prompt stays at the left); set to
-    // the leading edge it follows a right-to-left layout as the typed text does.
-    Component.onCompleted: {
-        for (const child of children) {
-            if (String(child).indexOf("PlaceholderText") >= 0)
-                child.horizontalAlignment = Text.AlignLeft;
-        }
-    }
 
     background: Rectangle {
         radius: 14
