@@ -217,6 +217,8 @@ TEST_F(HomeModelTest, theGenreRowKeepsTheOrderItShowedInWhenItsRankingArrives)
     answerEmpty(*server);
     server->answer("genres", std::vector<Genre>{jazz, rock});
     server->answer("poolTracks library mostPlayed 150", std::vector<Track>{played});
+    for (const char *mix : {"instantMix genre:g1 20", "instantMix genre:g2 20"})
+        server->answer(mix, std::vector<Track>{}); // the artist lines of the mixes for you
     server->hold("poolTracks library mostPlayed 150");
     const auto model = makeModel();
     auto load = model->refresh();
