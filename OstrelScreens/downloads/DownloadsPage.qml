@@ -73,6 +73,7 @@ Item {
                  ? Math.min(root.OstrelEnvironment.safeInsets.top, OstrelShellLayout.toolbarBand)
                  : root.OstrelEnvironment.safeInsets.top)
         width: (root.twoPanes ? 360 : root.width) - 48
+        horizontalAlignment: Text.AlignLeft
         text: "Downloads"
         textFormat: Text.PlainText
         font: OstrelFont.pageTitle
@@ -81,12 +82,33 @@ Item {
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
+    // Beside the sidebar or rail the page detail (the window's subtitle, which this desktop's title bar
+    // does not show) stands under the title, as on the library pages; it also says the used size when
+    // there is no limit and so no storage bar.
+    Text {
+        id: detailLine
+        objectName: "pageDetail"
+        x: 24
+        y: heading.y + heading.height + 2
+        width: heading.width
+        visible: root.inWindowShell && text !== ""
+        horizontalAlignment: Text.AlignLeft
+        text: root.model.pageDetail
+        textFormat: Text.PlainText
+        font: OstrelFont.subheadline
+        color: OstrelColor.inkSecondary
+        elide: Text.ElideRight
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    readonly property real contentTop: (detailLine.visible ? detailLine.y + detailLine.height
+                                                           : heading.y + heading.height) + 16
 
     DownloadsList {
         objectName: "downloadsList"
         visible: !root.twoPanes
         anchors.fill: parent
-        anchors.topMargin: heading.y + heading.height + 16
+        anchors.topMargin: root.contentTop
         model: root.model
         navigator: root.navigator
         storageCardLast: !root.inWindowShell
@@ -96,7 +118,7 @@ Item {
         id: panes
         visible: root.twoPanes
         anchors.fill: parent
-        anchors.topMargin: heading.y + heading.height + 16
+        anchors.topMargin: root.contentTop
         split: ({kind: "leading", value: 360})
         leading: Rectangle {
             color: root.foldIsVirtual ? OstrelColor.scrim : "transparent"

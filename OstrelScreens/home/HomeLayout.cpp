@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace ostrel {
 
@@ -62,6 +64,27 @@ std::string_view stationSymbol(Station station)
         return "heart.fill";
     }
     return "";
+}
+
+std::vector<HomeMix> homeKeptOrder(const std::vector<HomeMix> &shown, const std::vector<HomeMix> &ranked)
+{
+    std::unordered_map<std::string, std::size_t> rankedAt;
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+        rankedAt.emplace(ranked[i].id(), i);
+    std::vector<HomeMix> kept;
+    kept.reserve(ranked.size());
+    std::vector<bool> placed(ranked.size(), false);
+    for (const HomeMix &mix : shown) {
+        const auto at = rankedAt.find(mix.id());
+        if (at == rankedAt.end() || placed[at->second])
+            continue;
+        placed[at->second] = true;
+        kept.push_back(ranked[at->second]); // the fresh mix (its artwork may be new)
+    }
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+        if (!placed[i])
+            kept.push_back(ranked[i]);
+    return kept;
 }
 
 } // namespace ostrel

@@ -12,6 +12,11 @@
 //                                 of w − 48 with tiles of 140 × s under a virtual fold, else 150 × s.
 //   homeCardColumns(fold)         the Recently played and On this day pages: 2 with a fold, else 1.
 //   stationSymbol(station)        "dot.radiowaves.left.and.right", "binoculars", "heart.fill".
+//   homeKeptOrder(shown, ranked)  a row rebuilt while it shows does not reorder itself: the mixes of
+//                                 `ranked` that `shown` holds come first in `shown`'s order, then the
+//                                 others in `ranked`'s order; a mix `ranked` lacks goes. `ranked` when
+//                                 nothing shows.
+#include "OstrelCore/home/HomeMix.h"
 #include "OstrelCore/home/HomeRow.h"
 #include "OstrelCore/home/Station.h"
 
@@ -29,5 +34,6 @@ double homePairedMixWidth(double contentWidth, double scale);
 int homeMixesColumns(double width, double scale, bool virtualFold);
 int homeCardColumns(bool hasFold);
 std::string_view stationSymbol(Station station);
+std::vector<HomeMix> homeKeptOrder(const std::vector<HomeMix> &shown, const std::vector<HomeMix> &ranked);
 
 } // namespace ostrel

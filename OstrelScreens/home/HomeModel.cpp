@@ -380,6 +380,7 @@ void HomeModel::restoreSnapshot(const std::optional<HomeSnapshot> &snapshot, int
     setHasFavourites(snapshot->hasFavourites);
     setRecentlyAdded(snapshot->recentlyAdded);
     markRow(HomeRow::recentlyAdded, !snapshot->recentlyAdded.empty());
+    m_rankedGenreRow = snapshot->genreAndDecadeMixes;
     setGenreAndDecadeMixes(snapshot->genreAndDecadeMixes);
     markRow(HomeRow::genreAndDecadeMixes, !snapshot->genreAndDecadeMixes.empty());
     m_shelfDay = snapshot->day;

@@ -328,6 +328,9 @@ private:
     // The rows as the views read them.
     HomeList<HomeMixCard> m_mixes;
     HomeList<HomeMix> m_genreAndDecadeMixes;
+    // The genre and decade row as ranked from its inputs (what the snapshot keeps); the row shown keeps
+    // the order it showed in (homeKeptOrder).
+    std::vector<HomeMix> m_rankedGenreRow;
     HomeList<HomeMix> m_shownGenreAndDecadeMixes;
     LibraryRows<Playlist> m_shownRecentPlaylists;
     HomeList<HistoryEntry> m_recentlyPlayed;

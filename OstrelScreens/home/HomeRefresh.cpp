@@ -285,9 +285,10 @@ void HomeModel::rebuildMixRows(int64_t turn)
     const bool noInputs = !m_genres && !m_years;
     const bool completeRowExists = !genreAndDecadeMixes().empty() && !m_genreRowPartial;
     if (complete || (!noInputs && !completeRowExists)) {
-        setGenreAndDecadeMixes(HomeMix::genreAndDecadeMixes(m_genres.value_or(std::vector<Genre>{}),
-                                                            m_played.value_or(std::vector<Track>{}),
-                                                            m_years.value_or(std::vector<int64_t>{})));
+        m_rankedGenreRow = HomeMix::genreAndDecadeMixes(m_genres.value_or(std::vector<Genre>{}),
+                                                        m_played.value_or(std::vector<Track>{}),
+                                                        m_years.value_or(std::vector<int64_t>{}));
+        setGenreAndDecadeMixes(homeKeptOrder(genreAndDecadeMixes(), m_rankedGenreRow));
         m_genreRowPartial = !complete;
         markRow(HomeRow::genreAndDecadeMixes, !genreAndDecadeMixes().empty());
     }
@@ -308,7 +309,7 @@ void HomeModel::saveSnapshot()
     HomeSnapshot snapshot{m_mixesTurn,
                           mixes(),
                           m_shelfDay,
-                          genreAndDecadeMixes(),
+                          m_rankedGenreRow,
                           onThisDay(),
                           m_recentlyAdded,
                           m_playlists.value_or(std::vector<Playlist>{}),

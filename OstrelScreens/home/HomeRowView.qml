@@ -43,8 +43,12 @@ Column {
         hasAction: root.home.moreRows.indexOf(root.row) >= 0
         onActivated: root.openFullList()
     }
+    // The shelves keep the page's margin: they scroll inside it, clipped 6 outside it (room for a card
+    // that grows under the pointer), as the paired row's do.
+    readonly property real liftRoom: 6
     Loader {
-        width: root.width
+        x: 24 - root.liftRoom
+        width: root.width - 2 * (24 - root.liftRoom)
         sourceComponent: {
             if (root.waiting)
                 return waitingShelf;
@@ -64,12 +68,14 @@ Column {
     Component {
         id: waitingShelf
         HomeWaitingShelf {
+            inset: root.liftRoom
             row: root.row
         }
     }
     Component {
         id: mixes
         HomeShelf {
+            inset: root.liftRoom
             Repeater {
                 model: root.home.mixes
                 OstrelMixCard {
@@ -86,6 +92,7 @@ Column {
     Component {
         id: stations
         HomeShelf {
+            inset: root.liftRoom
             Repeater {
                 model: root.home.stations
                 OstrelStationTile {
@@ -101,6 +108,7 @@ Column {
     Component {
         id: genreMixes
         HomeShelf {
+            inset: root.liftRoom
             Repeater {
                 model: root.home.shownGenreAndDecadeMixes
                 OstrelGenreTile {
@@ -113,6 +121,7 @@ Column {
     Component {
         id: playlists
         HomeShelf {
+            inset: root.liftRoom
             Repeater {
                 model: root.home.shownRecentPlaylists
                 HomeCoverTile {
@@ -130,6 +139,7 @@ Column {
     Component {
         id: history
         HomeShelf {
+            inset: root.liftRoom
             Repeater {
                 model: root.home.shownRecentlyPlayed
                 HomeHistoryCard {
@@ -147,6 +157,7 @@ Column {
     Component {
         id: onThisDay
         HomeShelf {
+            inset: root.liftRoom
             Repeater {
                 model: root.home.shownOnThisDay
                 HomeOnThisDayCard {
@@ -164,6 +175,7 @@ Column {
     Component {
         id: albums
         HomeShelf {
+            inset: root.liftRoom
             Repeater {
                 model: root.home.shownRecentlyAdded
                 HomeCoverTile {

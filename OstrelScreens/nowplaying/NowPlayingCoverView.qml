@@ -9,14 +9,23 @@ Item {
     property var artwork: null
     property string title
 
-    Rectangle {
-        // The shadow: the cover's shape, 8 lower, in the shadow colour.
-        anchors.fill: parent
-        anchors.topMargin: 8
-        anchors.bottomMargin: -8
-        radius: 14
-        color: OstrelColor.shadow
-        opacity: 0.6
+    // The soft shadow: the cover's shape 8 lower, drawn as ten faint rings spreading 2 further each, so
+    // it is darkest under the cover and fades out 20 beyond its edge (no shader: it shows the same with
+    // every renderer).
+    Repeater {
+        model: 10
+        Rectangle {
+            required property int index
+            readonly property real spread: 2 * (index + 1)
+            x: -spread
+            y: 8 - spread
+            width: root.width + 2 * spread
+            height: root.height + 2 * spread
+            radius: 12 + spread
+            color: "black"
+            opacity: 0.045
+            Accessible.ignored: true
+        }
     }
     OstrelCover {
         anchors.fill: parent

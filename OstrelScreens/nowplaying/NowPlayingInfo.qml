@@ -42,7 +42,6 @@ Column {
         objectName: "nowPlayingTitle"
         visible: root.player.hasTrack
         text: root.player.title
-        maximumLineCount: 2
         font: OstrelEnvironment.metrics.usesLargeTitle ? OstrelFont.titleLarge : OstrelFont.titleRegular
         isLink: root.model.hasAlbumRoute
         onActivated: root.model.goToAlbum()
@@ -57,7 +56,6 @@ Column {
         objectName: "nowPlayingArtist"
         visible: root.player.hasTrack && text !== ""
         text: root.model.artistLine
-        maximumLineCount: 2
         font: OstrelFont.nowPlayingBody
         isLink: root.model.hasArtistRoute
         onActivated: root.model.goToArtist()
@@ -72,7 +70,6 @@ Column {
         objectName: "nowPlayingAlbum"
         visible: root.player.hasTrack && text !== ""
         text: root.model.albumLine
-        maximumLineCount: 2
         font: OstrelFont.nowPlayingDetail
         color: OstrelColor.inkSecondary
         isLink: root.model.hasAlbumRoute

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 import Ostrel.Screens
 
-// The top row of Now Playing, 60 high, also a handle of the window: the close chevron ("Close") 88 from
+// The top row of Now Playing, 60 high, also a handle of the window: the close chevron ("Close") 24 from
 // the leading edge, what the queue plays from in the middle ("Playing from" over its title, only when
 // it has one) and the favourite heart 24 from the trailing edge (only with a current track).
 Item {
@@ -47,7 +47,10 @@ Item {
     }
     AbstractButton {
         objectName: "closeNowPlaying"
-        x: 88
+        // As far from the leading edge as the heart from the trailing one (this desktop's window
+        // buttons are in its title bar, not over the page); anchored, so it mirrors right to left.
+        anchors.left: parent.left
+        anchors.leftMargin: 24
         anchors.verticalCenter: parent.verticalCenter
         width: 44
         height: 44

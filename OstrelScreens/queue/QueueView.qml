@@ -9,7 +9,7 @@ import Ostrel.Screens
 // "Autoplay" · "Similar tracks" with its suggestions (click to play; with nothing up next and no
 // autoplay, a quiet "Nothing up next" under the heading says so), every row with the track's
 // menu (play next, add to queue, radio, add to playlist…, favourite, download, go to album and artist;
-// "Remove from Queue" on the upcoming rows), and above the list the save
+// "Remove from Queue" on the upcoming rows), and over the top of the list the save
 // notice, cleared 4 s after it appears (a new notice starts the 4 s again) or when the page goes away.
 // Over dark colours; rows 24 in
 // from the sides. `model` is the session's unless one is given. A drag is resolved by entry id when it
@@ -19,7 +19,7 @@ Item {
     property var session: null
     property QueueListModel model: session ? session.makeQueueListModel(root) : null
     property bool showsPlaying: true
-    // The Now Playing model's save notice, shown above the list while it holds a text.
+    // The Now Playing model's save notice, laid over the top of the list while it holds a text.
     property string saveNotice: ""
     signal backToPlayer()
     signal saveQueue()
@@ -109,31 +109,10 @@ Item {
 
     OstrelEnvironment.scheme: OstrelScheme.dark
 
-    Item {
-        id: notice
-        visible: root.saveNotice !== ""
-        width: root.width
-        height: visible ? noticeText.implicitHeight + 16 : 0
-        Text {
-            id: noticeText
-            objectName: "saveNotice"
-            x: 24
-            width: parent.width - 48
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.saveNotice
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font: OstrelFont.rowTitle
-            color: OstrelColor.ink
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-    }
-
     ListView {
         id: list
         objectName: "queueList"
-        anchors.top: notice.bottom
+        anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
@@ -221,5 +200,18 @@ Item {
             onRemoved: root.model.remove(row.entry.id)
             onMoved: sceneY => root.moveDropped(row.entry.id, list.contentItem.mapFromItem(null, 0, sceneY).y)
         }
+    }
+
+    // The save's notice as the window's other notices show: the shared pill laid over the top of the
+    // list, 8 from the top, letting clicks through to the rows.
+    OstrelNoticePill {
+        objectName: "saveNotice"
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        anchors.horizontalCenter: parent.horizontalCenter
+        maximumWidth: root.width - 48
+        visible: root.saveNotice !== ""
+        enabled: false
+        text: root.saveNotice
     }
 }

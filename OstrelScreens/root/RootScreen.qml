@@ -35,6 +35,8 @@ FocusScope {
     property var settleFrom: splashPlays ? undefined : Pavrin.steadySpin
     property bool firstScreenMounted: false
     property var signInTarget: undefined
+    // The signed-in session's shown page's title ("" while signed out), for the window's title bar.
+    readonly property string pageTitle: !signedOut && sessionLoader.item ? sessionLoader.item.pageTitle : ""
 
     onSignedOutChanged: {
         if (signedOut)

@@ -16,6 +16,8 @@ FocusScope {
     required property SessionModel session
     // Whether a sheet covers the window and its picture stands in for what is under it.
     property bool coverShown: false
+    // The shown page's title, for the window's title bar.
+    readonly property string pageTitle: shell.pageTitle
 
     function followCover() {
         if (!ModalCover.covering) {

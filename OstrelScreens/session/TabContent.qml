@@ -129,6 +129,40 @@ Item {
         id: page
         anchors.fill: parent
     }
+    // The root pages that keep their own chrome (home, downloads, settings; the library and search
+    // pages write this page's through `chromePage`) give it to this page, the one the shell reads: the
+    // window's title, the Downloads detail and storage bar.
+    readonly property var pageChrome: page.item && !("chromePage" in page.item) ? page.item.OstrelPageChrome : null
+    Binding {
+        target: root.OstrelPageChrome
+        when: root.pageChrome !== null
+        property: "title"
+        value: root.pageChrome ? root.pageChrome.title : ""
+    }
+    Binding {
+        target: root.OstrelPageChrome
+        when: root.pageChrome !== null
+        property: "subtitle"
+        value: root.pageChrome ? root.pageChrome.subtitle : undefined
+    }
+    Binding {
+        target: root.OstrelPageChrome
+        when: root.pageChrome !== null
+        property: "actions"
+        value: root.pageChrome ? root.pageChrome.actions : null
+    }
+    Binding {
+        target: root.OstrelPageChrome
+        when: root.pageChrome !== null
+        property: "actionStyle"
+        value: root.pageChrome ? root.pageChrome.actionStyle : 0
+    }
+    Binding {
+        target: root.OstrelPageChrome
+        when: root.pageChrome !== null
+        property: "showsActions"
+        value: root.pageChrome ? root.pageChrome.showsActions : true
+    }
     Component {
         id: home
         HomePage {

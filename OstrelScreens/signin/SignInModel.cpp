@@ -43,13 +43,14 @@ SignInModel::SignInModel(Setup setup, QObject *parent)
 
 SignInModel::~SignInModel() = default;
 
-void SignInModel::copyToClipboard(const QString &text)
+bool SignInModel::copyToClipboard(const QString &text)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
-        return;
+        return false;
     clipboard->clear();
     clipboard->setText(text);
+    return clipboard->text() == text;
 }
 
 QString SignInModel::stepName() const
@@ -347,7 +348,10 @@ void SignInModel::copyCode()
 {
     if (!m_code)
         return;
-    m_copy(*m_code);
+    // "Copied" is said only of a copy the clipboard took.
+    setCodeCopied(m_copy(*m_code));
+    if (!m_codeCopied)
+        return;
     setIsCopiedShown(true);
     const uint64_t copy = ++m_copiedGeneration;
     m_tasks.start(endConfirmation(copy, m_tasks.token()));
@@ -430,9 +434,15 @@ void SignInModel::setCode(std::optional<QString> code)
     if (!m_code)
         return;
     // A new code reaches the clipboard at once and ends an earlier confirmation.
-    m_copy(*m_code);
+    setCodeCopied(m_copy(*m_code));
     ++m_copiedGeneration;
     setIsCopiedShown(false);
+}
+
+void SignInModel::setCodeCopied(bool copied)
+{
+    if (assignChanged(m_codeCopied, copied))
+        Q_EMIT codeCopiedChanged();
 }
 
 void SignInModel::setIsCopiedShown(bool shown)

@@ -62,6 +62,8 @@ class SignInModel : public QObject {
     Q_PROPERTY(QVariant code READ codeValue NOTIFY codeChanged)
     Q_PROPERTY(bool isCopiedShown READ isCopiedShown NOTIFY isCopiedShownChanged)
     Q_PROPERTY(QString copyLabel READ copyLabel NOTIFY isCopiedShownChanged)
+    // Whether the clipboard took the current code (its copy on arrival or a press of the copy button).
+    Q_PROPERTY(bool codeCopied READ codeCopied NOTIFY codeCopiedChanged)
     Q_PROPERTY(QVariant message READ messageValue NOTIFY messageChanged)
     Q_PROPERTY(QVariant passwordMessage READ passwordMessageValue NOTIFY passwordMessageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -90,8 +92,9 @@ public:
         QString address;
         MakeAccount makeAccount;
         std::function<void(const Account &)> onSignedIn;
-        // Puts a text on the clipboard; the system clipboard when none.
-        std::function<void(const QString &)> copy;
+        // Puts a text on the clipboard and says whether the clipboard took it; the system clipboard
+        // when none.
+        std::function<bool(const QString &)> copy;
         // The clock of the timers; a BootClock (keeps running while the computer sleeps) when none.
         std::shared_ptr<const Clock> clock;
     };
@@ -99,8 +102,9 @@ public:
     explicit SignInModel(Setup setup, QObject *parent = nullptr);
     ~SignInModel() override;
 
-    // Clears the system clipboard and puts the text on it as plain text.
-    static void copyToClipboard(const QString &text);
+    // Clears the system clipboard and puts the text on it as plain text; false when there is no
+    // clipboard or it does not hold the text afterwards.
+    static bool copyToClipboard(const QString &text);
 
     const QString &address() const { return m_address; }
     void setAddress(const QString &address);
@@ -113,6 +117,7 @@ public:
     const std::optional<QString> &serverLabel() const { return m_serverLabel; }
     const std::optional<QString> &code() const { return m_code; }
     bool isCopiedShown() const { return m_isCopiedShown; }
+    bool codeCopied() const { return m_codeCopied; }
     QString copyLabel() const { return m_isCopiedShown ? copiedText : copyCodeText; }
     const std::optional<QString> &message() const { return m_message; }
     const std::optional<QString> &passwordMessage() const { return m_passwordMessage; }
@@ -153,6 +158,7 @@ signals:
     void serverLabelChanged();
     void codeChanged();
     void isCopiedShownChanged();
+    void codeCopiedChanged();
     void messageChanged();
     void passwordMessageChanged();
     void busyChanged();
@@ -182,6 +188,7 @@ private:
     void setServerLabel(std::optional<QString> label);
     void setCode(std::optional<QString> code);
     void setIsCopiedShown(bool shown);
+    void setCodeCopied(bool copied);
     void setMessage(std::optional<QString> message);
     void setPasswordMessage(std::optional<QString> message);
     void setBusy(bool busy);
@@ -195,6 +202,7 @@ private:
     std::optional<QString> m_serverLabel;
     std::optional<QString> m_code;
     bool m_isCopiedShown = false;
+    bool m_codeCopied = false;
     std::optional<QString> m_message;
     std::optional<QString> m_passwordMessage;
     bool m_busy = false;
@@ -203,7 +211,7 @@ private:
     // Not observed.
     MakeAccount m_makeAccount;
     std::function<void(const Account &)> m_onSignedIn;
-    std::function<void(const QString &)> m_copy;
+    std::function<bool(const QString &)> m_copy;
     std::shared_ptr<const Clock> m_clock;
     uint64_t m_copiedGeneration = 0;
     std::shared_ptr<AccountService> m_service;

@@ -92,7 +92,8 @@ FocusScope {
                 id: brand
                 objectName: "brand"
                 anchors.horizontalCenter: parent.horizontalCenter
-                size: Pavrin.brandSize
+                // 96 on the Quick Connect step (with or without a code), the full size on the others.
+                size: root.step === "quickConnect" ? 96 : Pavrin.brandSize
                 phase: root.brandPhase
                 spin: root.spin
             }
@@ -187,7 +188,8 @@ FocusScope {
                     objectName: "copyRow"
                     visible: root.step === "quickConnect" && root.signIn.code !== undefined
                     width: parent.width
-                    line: "\u2713 Copied to the clipboard"
+                    // Said only once the clipboard took the code.
+                    line: root.signIn.codeCopied ? "\u2713 Copied to the clipboard" : ""
                     buttonTitle: root.signIn.copyLabel
                     isCopied: root.signIn.isCopiedShown
                     onCopyClicked: root.signIn.copyCode()

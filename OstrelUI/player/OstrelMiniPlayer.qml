@@ -34,7 +34,9 @@ Item {
 
     readonly property bool hasVolume: volume !== undefined && volume !== null
     readonly property bool isWide: OstrelPlayerLayout.miniIsWide(width, hasVolume, isCompactOnly)
-    readonly property real barWidth: isWide ? Math.min(width, OstrelPlayerLayout.miniMaxWidth(hasVolume) + 32)
+    // Wide, the bar keeps the width it has with the volume when the volume goes (another device plays),
+    // so choosing a remote player does not move it.
+    readonly property real barWidth: isWide ? Math.min(width, OstrelPlayerLayout.miniMaxWidth(true) + 32)
                                             : compact.implicitWidth + 32
     readonly property alias bar: bar
 
@@ -95,7 +97,10 @@ Item {
                 id: wideNowPlaying
                 objectName: "wideNowPlaying"
                 readonly property real space: wide.width - transport.width - utility.width - 32
-                x: transport.width + 16 + Math.max((space - width) / 2, 0)
+                // Centred in the bar, kept clear of the transport and the utility buttons: when the
+                // utility row changes (the volume goes while another device plays) it stays put.
+                x: Math.max(transport.width + 16, Math.min((wide.width - width) / 2,
+                                                            wide.width - utility.width - 16 - width))
                 height: parent.height
                 width: implicitWidth
                 artwork: root.artwork

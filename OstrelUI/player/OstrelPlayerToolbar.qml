@@ -76,6 +76,8 @@ Item {
     component ToolbarButton: AbstractButton {
         id: toolbarButton
         property string symbol
+        // The skip glyphs draw small in their em: they take a larger size to match their neighbours.
+        property real glyphSize: OstrelFont.toolbarGlyph.pixelSize
         implicitWidth: 36
         implicitHeight: 36
         focusPolicy: Qt.TabFocus
@@ -85,7 +87,7 @@ Item {
             OstrelSymbol {
                 anchors.centerIn: parent
                 symbol: toolbarButton.symbol
-                size: OstrelFont.toolbarGlyph.pixelSize
+                size: toolbarButton.glyphSize
                 font.weight: OstrelFont.toolbarGlyph.weight
                 color: OstrelColor.ink
             }
@@ -102,7 +104,13 @@ Item {
         spacing: 4
         enabled: root.hasTrack
         opacity: root.hasTrack ? 1 : 0.5
-        ToolbarButton { objectName: "previous"; symbol: "backward.end.fill"; text: "Previous"; onClicked: root.previous() }
+        ToolbarButton {
+            objectName: "previous"
+            symbol: "backward.end.fill"
+            glyphSize: 20
+            text: "Previous"
+            onClicked: root.previous()
+        }
         OstrelPlayDisc {
             objectName: "playPause"
             size: 36
@@ -112,7 +120,13 @@ Item {
             isBuffering: root.isBuffering
             onClicked: root.toggle()
         }
-        ToolbarButton { objectName: "next"; symbol: "forward.end.fill"; text: "Next"; onClicked: root.next() }
+        ToolbarButton {
+            objectName: "next"
+            symbol: "forward.end.fill"
+            glyphSize: 20
+            text: "Next"
+            onClicked: root.next()
+        }
     }
 
     OstrelPlayerDisplay {

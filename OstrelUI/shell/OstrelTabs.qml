@@ -48,6 +48,8 @@ PaneHoldScope {
         return stack ? stack.currentItem : null;
     }
     readonly property var chrome: currentPage ? currentPage.OstrelPageChrome : null
+    // The current page's title ("" for none), which the window shows in its title bar.
+    readonly property string pageTitle: chrome ? chrome.title : ""
     readonly property var lead: OstrelShellLayout.pageLead(frame.shell, chrome ? chrome.pushed : false,
                                                            chrome ? chrome.hasActions : false)
     readonly property alias sidebar: sidebar

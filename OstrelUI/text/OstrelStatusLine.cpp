@@ -28,9 +28,12 @@ std::optional<QString> OstrelStatusLine::durationText(double seconds)
 {
     if (!(seconds > 0) || !std::isfinite(seconds))
         return std::nullopt;
+    // Under a minute (what would not round to one) in whole seconds, at least 1.
+    if (seconds < 59.5)
+        return QStringLiteral("%1 s").arg(std::max<int64_t>(int64_t(std::round(seconds)), 1));
     const auto minutes = int64_t(std::round(std::min(seconds / 60, largestMinutes)));
     if (minutes < 60)
-        return QStringLiteral("%1 min").arg(std::max<int64_t>(minutes, 1));
+        return QStringLiteral("%1 min").arg(minutes);
     const int64_t hours = minutes / 60;
     if (minutes % 60 == 0)
         return QStringLiteral("%1 hr").arg(hours);

@@ -32,7 +32,7 @@ class OstrelStatusLine : public QObject {
     QML_SINGLETON
 
 public:
-    // "20 min", "1 hr", "1 hr 1 min"; none for a value that is not positive or not finite. A value too
+    // "19 s" (under a minute, at least 1 s), "20 min", "1 hr", "1 hr 1 min"; none for a value that is not positive or not finite. A value too
     // large for any track list is read as the largest whole number of minutes that still prints exactly.
     static std::optional<QString> durationText(double seconds);
     static QString text(const StatusCounts &counts, const QLocale &locale = QLocale());

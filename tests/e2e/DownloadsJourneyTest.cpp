@@ -181,8 +181,11 @@ TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTh
     EXPECT_TRUE(runEventsUntil([&] { return downloadedFiles().size() == 2; }, std::chrono::seconds(10)));
     EXPECT_EQ(recordedTracks(), (std::vector<std::string>{"First Song", "Second Song"}));
 
-    // The Downloads page lists it with its size, and opens its page.
+    // The Downloads page lists it with its size, and opens its page. The title bar names the page; the
+    // page's detail (the used size of the default limit, the quality) stands under its title.
     ASSERT_TRUE(m_screen.key("ctrl+4"));
+    EXPECT_TRUE(m_screen.find(Control::named("frame", "Downloads \u2014 Ostrel")));
+    EXPECT_TRUE(m_screen.find(Control::label("This computer \u00B7 960 kB of 8 GB \u00B7 Original")));
     Control row = Control::button("Kind of Grey");
     row.description = "Album \u00B7 2 tracks \u00B7 960 kB";
     ASSERT_TRUE(m_screen.find(row));

@@ -115,11 +115,13 @@ TEST_F(LibraryPages, anAlbumOpenedFromTheAlbumsCategoryPlaysAndItsDiscFollowsThe
     signIn();
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
+    EXPECT_TRUE(m_screen.find(Control::named("frame", "Albums \u2014 Ostrel"))) << "the title bar names the page";
     ASSERT_TRUE(m_screen.find(Control::matching("push button", "^Sketches of Slate")))
         << "the albums grid lists the library";
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
 
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+    EXPECT_TRUE(m_screen.find(Control::named("frame", "Kind of Grey \u2014 Ostrel"))) << "and follows a pushed page";
     ASSERT_TRUE(m_screen.find(Control::matching("table row", "First Song"))) << "the album lists its tracks";
     ASSERT_TRUE(m_screen.find(Control::matching("table row", "Second Song")));
     ASSERT_TRUE(m_screen.find(Control::label("1959 \u00b7 2 songs \u00b7 4 min")));

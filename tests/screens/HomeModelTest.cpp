@@ -205,6 +205,70 @@ TEST_F(HomeModelTest, aSnapshotOfYesterdayRestoresAllButOnThisDayAndOneOfTodayMa
     EXPECT_EQ(server->callCount("albumReleaseDates"), before);
 }
 
+// The genre row shows as soon as the genres arrive; the plays that rank it come later and must not
+// reorder what already shows. The snapshot keeps the ranked order, for the next start.
+TEST_F(HomeModelTest, theGenreRowKeepsTheOrderItShowedInWhenItsRankingArrives)
+{
+    const Genre jazz = Genre::make(ItemID::jellyfin("g1"), "Jazz");
+    const Genre rock = Genre::make(ItemID::jellyfin("g2"), "Rock");
+    Track played = track(1);
+    played.genres = std::vector<std::string>{"Rock"};
+    played.playCount = 12;
+    answerEmpty(*server);
+    server->answer("genres", std::vector<Genre>{jazz, rock});
+    server->answer("poolTracks library mostPlayed 150", std::vector<Track>{played});
+    for (const char *mix : {"instantMix genre:g1 20", "instantMix genre:g2 20"})
+        server->answer(mix, std::vector<Track>{}); // the artist lines of the mixes for you
+    server->hold("poolTracks library mostPlayed 150");
+    const auto model = makeModel();
+    auto load = model->refresh();
+    const auto ids = [&] {
+        std::vector<std::string> shown;
+        for (const HomeMix &mix : model->genreAndDecadeMixes())
+            shown.push_back(mix.id());
+        return shown;
+    };
+    const std::vector<std::string> unranked{HomeMix::genreMix(jazz, std::nullopt).id(),
+                                            HomeMix::genreMix(rock, std::nullopt).id()};
+    ASSERT_TRUE(runEventsUntil([&] { return !model->genreAndDecadeMixes().empty(); }));
+    EXPECT_EQ(ids(), unranked) << "before the plays: the server's order";
+
+    server->release("poolTracks library mostPlayed 150");
+    awaitBlocking(std::move(load));
+    EXPECT_EQ(ids(), unranked) << "Rock, played more, does not jump ahead of what showed";
+    EXPECT_EQ(HomeMix::genreAndDecadeMixes({jazz, rock}, {played}, {}).front().id(), unranked[1])
+        << "the ranking itself puts Rock first";
+}
+
+TEST(HomeLayout, aRebuiltRowKeepsTheOrderItShowedIn)
+{
+    const auto decade = [](int64_t year) { return HomeMix::decadeMix(year, std::nullopt); };
+    const auto starts = [](const std::vector<HomeMix> &mixes) {
+        std::vector<std::string> ids;
+        for (const HomeMix &mix : mixes)
+            ids.push_back(mix.id());
+        return ids;
+    };
+    const struct {
+        std::vector<int64_t> shown, ranked, kept;
+    } cases[] = {
+        {{}, {1990, 1970}, {1990, 1970}},                       // nothing showed: the ranking
+        {{1970, 1990}, {1990, 1970}, {1970, 1990}},             // reranked: the shown order stays
+        {{1970, 1990}, {1980, 1990, 1970}, {1970, 1990, 1980}}, // a new mix comes after the shown ones
+        {{1970, 1990, 1980}, {1980, 1970}, {1970, 1980}},       // a mix the ranking lacks goes
+    };
+    for (const auto &c : cases) {
+        std::vector<HomeMix> shown, ranked, kept;
+        for (int64_t year : c.shown)
+            shown.push_back(decade(year));
+        for (int64_t year : c.ranked)
+            ranked.push_back(decade(year));
+        for (int64_t year : c.kept)
+            kept.push_back(decade(year));
+        EXPECT_EQ(starts(homeKeptOrder(shown, ranked)), starts(kept)) << c.shown.size() << " shown";
+    }
+}
+
 TEST_F(HomeModelTest, artistLinesNameTheFirstEightOtherArtistsAndAFailedLineIsAskedAgain)
 {
     const auto byArtist = [](std::vector<std::string> names) {

@@ -85,7 +85,7 @@ protected:
             .address = QStringLiteral("192.168.1.20:8096"),
             .makeAccount = [this](const QUrl &) { return service; },
             .onSignedIn = {},
-            .copy = [](const QString &) {},
+            .copy = [](const QString &) { return true; },
             .clock = std::make_shared<ManualClock>(),
         });
         engine.addImportPath(QStringLiteral("qrc:/"));

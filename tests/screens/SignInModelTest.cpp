@@ -58,7 +58,11 @@ protected:
                     signedIn.push_back(account);
                     passwordAtHandOver.push_back(model->password());
                 },
-            .copy = [this](const QString &text) { copies.push_back(text); },
+            .copy =
+                [this](const QString &text) {
+                    copies.push_back(text);
+                    return clipboardTakes;
+                },
             .clock = clock,
         });
     }
@@ -111,6 +115,8 @@ protected:
     std::vector<Account> signedIn;
     std::vector<QString> passwordAtHandOver;
     std::vector<QString> copies;
+    // Whether the clipboard takes what is copied.
+    bool clipboardTakes = true;
     std::unique_ptr<SignInModel> model;
 };
 
@@ -392,6 +398,30 @@ TEST_F(SignInModelTest, copyCodeShowsTheConfirmationUntil2sAfterTheLatestPress)
     advance(500ms);
     EXPECT_FALSE(model->isCopiedShown());
     EXPECT_EQ(copies, (std::vector<QString>(3, QStringLiteral("111111"))));
+    EXPECT_TRUE(model->codeCopied());
+}
+
+// "Copied" is said only of a copy the clipboard took: not of a code the clipboard refused on arrival,
+// nor on a press it refused; a press it takes says it.
+TEST_F(SignInModelTest, aCodeTheClipboardRefusedIsNotSaidToBeCopied)
+{
+    service->polls().push_back(std::optional<Account>{});
+    service->hold("poll");
+    clipboardTakes = false;
+    openQuickConnect();
+    EXPECT_EQ(copies.size(), 1u);
+    EXPECT_FALSE(model->codeCopied());
+
+    model->copyCode();
+    EXPECT_FALSE(model->codeCopied());
+    EXPECT_FALSE(model->isCopiedShown());
+    EXPECT_EQ(model->copyLabel(), SignInModel::copyCodeText);
+
+    clipboardTakes = true;
+    model->copyCode();
+    EXPECT_TRUE(model->codeCopied());
+    EXPECT_TRUE(model->isCopiedShown());
+    EXPECT_EQ(copies.size(), 3u);
 }
 
 TEST_F(SignInModelTest, aFailedPasswordSignInSaysWhyAndKeepsWhatWasTyped)

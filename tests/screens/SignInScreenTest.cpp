@@ -56,7 +56,11 @@ protected:
             .address = QString(),
             .makeAccount = [this](const QUrl &) { return service; },
             .onSignedIn = [this](const Account &) { ++signIns; },
-            .copy = [this](const QString &text) { copies.push_back(text); },
+            .copy =
+                [this](const QString &text) {
+                    copies.push_back(text);
+                    return true;
+                },
             .clock = clock,
         });
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -193,7 +197,7 @@ TEST_F(SignInScreenTest, theQuickConnectPageShowsTheCodeAndCopiesItWhenPressed)
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Use password instead \u203a")));
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Change server")));
     EXPECT_FALSE(shows(QAccessible::Button, QStringLiteral("Try Again")));
-    EXPECT_EQ(brandSize(), 124) << "the mark keeps its size from step to step";
+    EXPECT_EQ(brandSize(), 96) << "the mark is smaller on the Quick Connect step";
 
     press(QStringLiteral("Copy Code"));
     EXPECT_TRUE(model->isCopiedShown());
@@ -214,7 +218,7 @@ TEST_F(SignInScreenTest, aFailedQuickConnectOffersTryAgainInPlaceOfTheCode)
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Change server")));
     EXPECT_FALSE(item("codeCard")->isVisible());
     EXPECT_FALSE(item("copyRow")->isVisible());
-    EXPECT_EQ(brandSize(), 124) << "the mark keeps its size without a code";
+    EXPECT_EQ(brandSize(), 96) << "also without a code";
 
     service->starts().push_back(QuickConnectSession{.code = "654321", .secret = "s"});
     service->polls().push_back(std::optional<Account>{});

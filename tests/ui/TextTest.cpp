@@ -20,15 +20,15 @@ using ostrel::test::notANumber;
 const QLocale english(QLocale::English, QLocale::UnitedStates);
 } // namespace
 
-TEST(DurationText, minutesAndHours)
+TEST(DurationText, secondsMinutesAndHours)
 {
     const struct {
         double seconds;
         const char *text; // nullptr: no text
     } cases[] = {
-        {20, "1 min"},  {89.9, "1 min"},       {90, "2 min"},  {210, "4 min"},
-        {3570, "1 hr"}, {3630, "1 hr 1 min"},  {7200, "2 hr"}, {0, nullptr},
-        {-5, nullptr},  {notANumber, nullptr}, {inf, nullptr}, {1e300, "16666666666666 hr 40 min"},
+        {19, "19 s"},  {0.2, "1 s"},   {59.4, "59 s"},        {59.5, "1 min"},      {89.9, "1 min"},
+        {90, "2 min"}, {210, "4 min"}, {3570, "1 hr"},        {3630, "1 hr 1 min"}, {7200, "2 hr"},
+        {0, nullptr},  {-5, nullptr},  {notANumber, nullptr}, {inf, nullptr},       {1e300, "16666666666666 hr 40 min"},
     };
     for (const auto &c : cases) {
         const auto text = OstrelStatusLine::durationText(c.seconds);

@@ -62,19 +62,21 @@ const QString players = QStringLiteral(R"(isDeviceChosen: false
                        speakerMode: true},
                       {id: "s", name: "Study", isChosen: false}])");
 
-QString queuePage(const QString &model)
+// `notice`: the save's notice over the list ("" for none).
+QString queuePage(const QString &model, const QString &notice = {})
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
     Rectangle { anchors.fill: parent; color: "#1c1c1e" }
     QueueView {
         anchors.fill: parent
+        saveNotice: "%2"
         model: QueueListModel {
             %1
         }
     }
 })")
-        .arg(model);
+        .arg(model, notice);
 }
 
 const QString queueWithAutoplay =
@@ -147,7 +149,9 @@ std::vector<GalleryCase> barsCases()
          420,
          560,
          {{QStringLiteral("autoplay"), queuePage(queueWithAutoplay)},
-          {QStringLiteral("nothing-up-next"), queuePage(queueNothingUpNext)}}},
+          {QStringLiteral("nothing-up-next"), queuePage(queueNothingUpNext)},
+          {QStringLiteral("save-notice"),
+           queuePage(queueWithAutoplay, QStringLiteral("Can't reach your Jellyfin server."))}}},
         {QStringLiteral("lyrics-page"),
          420,
          360,

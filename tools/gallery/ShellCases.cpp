@@ -14,20 +14,35 @@ QString fakePlayer(const QString &state, const QString &attributes = {})
         .arg(state, attributes.isEmpty() ? QStringLiteral("volume: 0.6") : attributes);
 }
 
+// The shell over the gallery's one sample library (GalleryLibrary): its sections with the counts the
+// session shows for it, its playlists, and its albums on the Albums page.
 const QString sampleTabs = QStringLiteral(R"([
     {id: "home", title: "Home", symbol: "house", role: OstrelTabRole.main, children: []},
-    {id: "search", title: "Search", symbol: "magnifyingglass", role: OstrelTabRole.search, children: []},
     {id: "library", title: "Library", symbol: "music.note.list", role: OstrelTabRole.main, children: [
-        {id: "albums", title: "Albums", symbol: "square.stack", count: "312"},
-        {id: "artists", title: "Artists", symbol: "music.mic", count: "87"},
-        {id: "songs", title: "Songs", symbol: "music.note", count: Number(4210).toLocaleString(Qt.locale(), "f", 0)},
-        {id: "playlists", title: "Playlists", symbol: "music.note.list"}]},
+        {id: "artists", title: "Artists", symbol: "music.mic", count: "6"},
+        {id: "albums", title: "Albums", symbol: "square.stack", count: "13"},
+        {id: "compilations", title: "Compilations", symbol: "rectangle.stack", count: "0"},
+        {id: "soundtracks", title: "Soundtracks", symbol: "film", count: "0"},
+        {id: "playlists", title: "Playlists", symbol: "music.note.list", count: "3"},
+        {id: "genres", title: "Genres", symbol: "guitars", count: "4"},
+        {id: "folders", title: "Folders", symbol: "folder", count: "0"},
+        {id: "favourites", title: "Favourites", symbol: "heart", count: "0"}]},
+    {id: "search", title: "Search", symbol: "magnifyingglass", role: OstrelTabRole.search, children: []},
     {id: "downloads", title: "Downloads", symbol: "arrow.down.circle", role: OstrelTabRole.foot, children: []},
     {id: "settings", title: "Settings", symbol: "gearshape", role: OstrelTabRole.foot, children: []}
 ])");
 
 const QString samplePlaylists = QStringLiteral(
-    R"([{id: "p1", name: "Road trip"}, {id: "p2", name: "Late evening"}, {id: "p3", name: "Saturday morning coffee"}])");
+    R"([{id: "playlist-1", name: "Late night"}, {id: "playlist-2", name: "Road trip"},
+        {id: "playlist-3", name: "Sunday morning"}])");
+
+// The library's albums, newest first, with their artists.
+const QString sampleAlbums = QStringLiteral(
+    R"([["Kind of Blue", "Miles Davis"], ["Journey in Satchidananda", "Alice Coltrane"],
+        ["Music Has the Right to Children", "Boards of Canada"], ["Pink Moon", "Nick Drake"],
+        ["To Bring You My Love", "PJ Harvey"], ["Spirit of Eden", "Talk Talk"], ["Sketches of Spain", "Miles Davis"],
+        ["Ptah, the El Daoud", "Alice Coltrane"], ["Geogaddi", "Boards of Canada"], ["Bryter Layter", "Nick Drake"],
+        ["Rid of Me", "PJ Harvey"], ["Laughing Stock", "Talk Talk"], ["In a Silent Way", "Miles Davis"]])");
 
 // The play-on picker open under the toolbar's play-on button.
 const QString playOnPicker = QStringLiteral(R"(Rectangle {
@@ -62,11 +77,42 @@ QString shell(const QString &state, const QString &extra = {}, const QString &ta
         %5
         page: Component {
             Item {
+                id: albumsPage
                 property var tabId
+                readonly property int columns: Math.max(1, Math.floor((width - 48 + 16) / 166))
+                readonly property real tile: (width - 48 - 16 * (columns - 1)) / columns
+                clip: true
+                OstrelPageChrome.title: "Albums"
                 OstrelPageChrome.actions: Component { OstrelSymbol { symbol: "ellipsis" } }
-                Text {
-                    x: 24; y: OstrelEnvironment.safeInsets.top + 8
-                    text: "Albums"; font: OstrelFont.pageTitle; color: OstrelColor.ink
+                Column {
+                    id: head
+                    x: 24; y: OstrelEnvironment.safeInsets.top + 16
+                    spacing: 2
+                    Text { text: "Albums"; font: OstrelFont.pageTitle; color: OstrelColor.ink }
+                    Text { text: "13 albums"; font: OstrelFont.subheadline; color: OstrelColor.inkSecondary }
+                }
+                Flow {
+                    x: 24; y: head.y + head.height + 24
+                    width: parent.width - 48
+                    spacing: 16
+                    Repeater {
+                        model: %6
+                        Column {
+                            required property var modelData
+                            width: albumsPage.tile
+                            spacing: 2
+                            OstrelTileFill { width: parent.width; height: width; radius: 8; key: modelData[0] }
+                            Item { width: 1; height: 6 }
+                            Text {
+                                width: parent.width; text: modelData[0]; elide: Text.ElideRight
+                                font: OstrelFont.captionStrong; color: OstrelColor.ink
+                            }
+                            Text {
+                                width: parent.width; text: modelData[1]; elide: Text.ElideRight
+                                font: OstrelFont.caption; color: OstrelColor.inkSecondary
+                            }
+                        }
+                    }
                 }
             }
         }
@@ -86,7 +132,7 @@ QString shell(const QString &state, const QString &extra = {}, const QString &ta
     }
     %4
 })")
-        .arg(fakePlayer(state), sampleTabs, samplePlaylists, extra, tabsAttributes);
+        .arg(fakePlayer(state), sampleTabs, samplePlaylists, extra, tabsAttributes, sampleAlbums);
 }
 
 std::vector<GalleryState> shellStates()

@@ -73,7 +73,7 @@ public:
                                .address = QStringLiteral("192.168.1.20:8096"),
                                .makeAccount = [this](const QUrl &) { return m_service; },
                                .onSignedIn = {},
-                               .copy = [](const QString &) {},
+                               .copy = [](const QString &) { return true; },
                                .clock = std::make_shared<ManualClock>(),
                            })
     {}

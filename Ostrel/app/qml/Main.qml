@@ -16,7 +16,8 @@ ApplicationWindow {
     // after it.
     property bool firstFrameShown: false
 
-    title: "Ostrel"
+    // The title bar names the shown page: "Albums — Ostrel"; "Ostrel" while no page has a title.
+    title: rootScreen.pageTitle !== "" ? rootScreen.pageTitle + " \u2014 Ostrel" : "Ostrel"
     width: 1100
     height: 760
     minimumWidth: 480
@@ -76,6 +77,8 @@ ApplicationWindow {
     }
 
     menuBar: MenuBar {
+        // The bar and its menus in the window's typeface.
+        font: OstrelFont.body
         Menu {
             title: "Ostrel"
             ShortcutItem {
@@ -240,6 +243,7 @@ ApplicationWindow {
     // Until the keyring was read, the window shows only its ground: it does not offer sign-in to
     // someone who is signed in.
     RootScreen {
+        id: rootScreen
         objectName: "rootScreen"
         anchors.fill: parent
         // In a right-to-left language (or started with -reverse) the whole window mirrors; the

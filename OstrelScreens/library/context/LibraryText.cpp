@@ -26,6 +26,8 @@ std::string durationText(double seconds)
     // The largest minute count kept: far beyond any real duration, and exactly representable.
     constexpr double maxMinutes = double(int64_t(1) << 52);
     const double wanted = std::isnan(seconds) ? 0.0 : std::max(seconds, 0.0);
+    if (wanted > 0 && wanted < 59.5)
+        return std::to_string(std::max<int64_t>(int64_t(std::round(wanted)), 1)) + " s";
     const double rounded = std::round(wanted / 60.0); // halves away from zero
     const int64_t minutes = int64_t(std::min(rounded, maxMinutes));
     if (minutes < 60)

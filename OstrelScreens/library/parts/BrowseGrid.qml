@@ -114,7 +114,10 @@ Item {
         OstrelGrid {
             id: grid
             objectName: "grid"
-            x: 24
+            // A row of tiles leaves its spare room (what the columns' spacing leaves over) after its
+            // last tile; right to left the grid flows from its right edge and leaves that room at the
+            // leading side, so it moves over by it: the tiles stand 24 from the page's leading edge.
+            x: LayoutMirroring.enabled ? 24 + cellWidth - tileWidth : 24
             width: Math.max(0, root.width - 24 - (root.stripRoom ? 44 : 24))
             height: parent.height
             clip: false
@@ -131,7 +134,7 @@ Item {
                 height: headerLoader.height
                 Loader {
                     id: headerLoader
-                    x: -24
+                    x: -grid.x
                     width: root.width
                     sourceComponent: root.header
                 }

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // The full-width primary button: the title in the headline font and the surface's button ink, on a
-// rounded box (radius 14) of the surface's button fill, at least 44 high; hovered the fill lightens a
-// little, pressed it darkens. Emits clicked().
+// rounded box (radius 14) of the surface's button fill, at least 44 high; hovered the fill takes a
+// little of the ink, pressed more. Emits clicked().
 Button {
     id: control
 
@@ -28,9 +28,11 @@ Button {
     }
     background: Rectangle {
         radius: 14
-        color: control.down ? Qt.darker(OstrelEnvironment.surface.buttonFill, 1.25)
-                            : control.hovered ? Qt.lighter(OstrelEnvironment.surface.buttonFill, 1.08)
-                                              : OstrelEnvironment.surface.buttonFill
+        // Hovered and pressed the fill takes a little of the ink (14 %, 26 %): that shows on a light fill
+        // as on a dark one, where lightening a near-white fill would not.
+        readonly property color ink: OstrelEnvironment.surface.buttonInk
+        color: Qt.tint(OstrelEnvironment.surface.buttonFill,
+                       Qt.rgba(ink.r, ink.g, ink.b, control.down ? 0.26 : control.hovered ? 0.14 : 0))
         OstrelFocusRing {
             objectName: "focusRing"
             shown: control.visualFocus

@@ -128,6 +128,9 @@ Item {
             readonly property var fitted: OstrelControls.fittedText(root.title, OstrelFont.heroTitle, width, 2,
                                                                     Math.floor(OstrelFont.heroTitle.pixelSize * 0.7))
             width: parent.width
+            // Set to the leading edge: a set alignment mirrors right to left, the one inferred from a
+            // Latin name would stay at the left.
+            horizontalAlignment: Text.AlignLeft
             text: fitted.text
             font: fitted.font
             color: OstrelColor.ink
@@ -140,6 +143,7 @@ Item {
         }
         Text {
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             visible: root.detail !== ""
             text: root.detail
             font: OstrelFont.subheadline

@@ -10,8 +10,22 @@ Menu {
     id: menu
 
     margins: 8
-    topPadding: 5
-    bottomPadding: 5
+    topPadding: 6
+    bottomPadding: 6
+    // Its items are set in the window's typeface (the body style), not the controls' fallback one,
+    // 12 in from the panel's sides (the style's items stand 6 in).
+    font: OstrelFont.body
+    function insetItems() {
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i);
+            if (item && item.text !== undefined && item.leftPadding !== undefined) {
+                item.leftPadding = 12;
+                item.rightPadding = 12;
+            }
+        }
+    }
+    onCountChanged: insetItems()
+    Component.onCompleted: insetItems()
     // Read by every item and separator of the menu (and of its sub-menus, which are OstrelMenus too).
     palette.window: OstrelColor.menuFill
     palette.base: OstrelColor.menuFill

@@ -46,15 +46,17 @@ TEST(CountTextTest, theDefaultLocaleIsTheCurrentOne)
     QLocale::setDefault(before);
 }
 
-TEST(DurationTextTest, wholeMinutesRoundedThenHoursAndMinutes)
+TEST(DurationTextTest, secondsUnderAMinuteThenWholeMinutesThenHoursAndMinutes)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, const char *>> cases = {
         {-5, "0 min"},
         {-inf, "0 min"},
         {0, "0 min"},
-        {29, "0 min"},
-        {30, "1 min"}, // half a minute rounds away from zero
+        {0.3, "1 s"},
+        {19, "19 s"}, // under a minute in seconds, not "0 min"
+        {59.4, "59 s"},
+        {59.5, "1 min"},
         {90, "2 min"},
         {3569, "59 min"},
         {3570, "1 hr"}, // 59.5 minutes round up to the hour

@@ -154,8 +154,10 @@ TestCase {
         verify(!compactOnly.isWide);
         const wide = createTemporaryObject(miniComponent, testCase, {width: 1100, volume: 0.5});
         compare(wide.bar.width, 952);
+        const remote = createTemporaryObject(miniComponent, testCase, {width: 1100});
+        compare(remote.bar.width, 952, "without a volume (another device plays) the bar keeps its width");
         const narrowWide = createTemporaryObject(miniComponent, testCase, {width: 900});
-        compare(narrowWide.bar.width, 832, "without a volume the bar is at most 800 plus its insets");
+        compare(narrowWide.bar.width, 900, "at most the width it is given");
     }
 
     Component {
