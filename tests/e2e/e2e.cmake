@@ -26,6 +26,9 @@
 # - the keyboard alone: sign in, an album played, Now Playing opened and closed, quit; what a screen
 #   reader reads (the password field hides what was typed, a covered page is not showing);
 # - quitting while a screen reader listens to the accessibility events, by each way a person quits;
+# - a screen reader on the signed-in window: the events of a track change in Now Playing, the toolbar's
+#   now-playing display and the announcement of a new track, page names and headings, toggle states, the
+#   Genres page's entries, names without glyphs;
 # - "play on" between two copies of the application, each in a session of its own, found through the
 #   avahi-daemon of scripts/test.
 ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
@@ -48,6 +51,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/SearchFocusJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyboardJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderQuitJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderJourneyTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
     LIBS OstrelE2eSupport OstrelAudio Qt6::DBus)
