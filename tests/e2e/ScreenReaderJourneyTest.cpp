@@ -57,6 +57,8 @@ protected:
                 return Response::withStatus(204);
             if (request.path == "/MusicGenres")
                 return Response::json(items(R"({"Id":"sr-jazz","Name":"Jazz","Type":"MusicGenre"})", 1));
+            if (request.queryValue("genreIds") == "sr-jazz") // the genre's albums, counted
+                return Response::json(items(albumJson, 1));
             const bool listsAlbums = request.queryValue("includeItemTypes") == "MusicAlbum" &&
                                      !request.queryValue("albumArtistIds") && !request.queryValue("genreIds") &&
                                      !request.queryValue("searchTerm") && !request.queryValue("isFavorite");
