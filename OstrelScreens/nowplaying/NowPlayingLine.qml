@@ -4,7 +4,8 @@ import Ostrel.UI
 // One line of Now Playing's track details: plain text, or (`isLink`) a button over its whole
 // rectangle that emits activated(). Server text, shown as plain text on one line, centred; a text
 // longer than the line ends in an ellipsis, then scrolls slowly to its end and back (after a pause at
-// each end), so a long title never takes a second line and the cover above keeps its size.
+// each end), so a long title never takes a second line and the cover above keeps its size. Each line
+// is in the Tab chain, so that keys reach what plays (Return, Enter and Space press a link).
 Item {
     id: root
     property alias text: label.text
@@ -24,7 +25,9 @@ Item {
     clip: overflows
     Accessible.role: isLink ? Accessible.Button : Accessible.StaticText
     Accessible.name: text
+    Accessible.focusable: true
     Accessible.onPressAction: if (root.isLink) root.activated()
+    activeFocusOnTab: true
 
     onTextChanged: offset = 0
 
@@ -71,5 +74,9 @@ Item {
         enabled: root.isLink
         cursorShape: root.isLink ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.activated()
+    }
+    OstrelFocusRing {
+        shown: root.activeFocus
+        cornerRadius: 4
     }
 }

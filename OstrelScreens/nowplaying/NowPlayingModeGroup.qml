@@ -46,6 +46,7 @@ Column {
                 objectName: "shuffleButton"
                 symbol: "shuffle"
                 label: "Shuffle"
+                isToggle: true
                 isLit: root.player.isShuffled
                 enabled: root.player.hasTrack
                 opacity: root.modeOpacity
@@ -86,7 +87,9 @@ Column {
                 objectName: "repeatButton"
                 symbol: root.player.repeatSymbol
                 label: "Repeat"
+                isToggle: true
                 isLit: root.player.isRepeating
+                Accessible.description: OstrelControls.repeatModeName(root.player.repeatSymbol, root.player.isRepeating)
                 enabled: root.player.hasTrack
                 opacity: root.modeOpacity
                 onClicked: root.player.cycleRepeat()

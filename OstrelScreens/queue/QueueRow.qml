@@ -36,7 +36,8 @@ Item {
             height: parent.height
             text: root.entry.title || ""
             Accessible.role: Accessible.Button
-            Accessible.name: text
+            // "Title, Artist", as the row reads.
+            Accessible.name: root.entry.artist ? text + ", " + root.entry.artist : text
             Accessible.onPressAction: root.tapped()
             onClicked: root.tapped()
             Keys.onDeletePressed: if (root.removable)

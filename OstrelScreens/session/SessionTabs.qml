@@ -226,4 +226,9 @@ FocusScope {
             washPalette: root.session.wash.palette
         }
     }
+    // A new track, told to a screen reader once, whatever is open.
+    TrackAnnouncement {
+        objectName: "trackAnnouncement"
+        player: root.session.player
+    }
 }

@@ -27,6 +27,10 @@ Item {
 
     objectName: "tab:" + tabId
     OstrelPageChrome.pushed: false
+    // The title a screen reader names the page by: the chrome's, which the library's pages set here,
+    // else that of the page made here (Home's "Music").
+    readonly property string pageTitle: OstrelPageChrome.title !== "" ? OstrelPageChrome.title
+                                        : page.item ? page.item.OstrelPageChrome.title : ""
 
     function sync() {
         if (!stack || !navigator)

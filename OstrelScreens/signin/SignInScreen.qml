@@ -126,6 +126,9 @@ FocusScope {
                     width: parent.width
                     text: root.signIn.address
                     placeholderText: "http://192.168.1.20:8096"
+                    // Named by what it asks for; the placeholder is an example of the answer.
+                    Accessible.name: "Server address"
+                    Accessible.description: placeholderText
                     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhUrlCharactersOnly
                     onTextEdited: root.signIn.address = text
                     onAccepted: root.submitAddress()

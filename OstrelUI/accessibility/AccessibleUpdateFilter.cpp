@@ -21,13 +21,26 @@ void filterUpdate(QAccessibleEvent *event)
 
 } // namespace
 
+bool isHiddenFromAccessibility(const QQuickItem &item)
+{
+    // Qt Quick keeps an item's Accessible properties in an attached object that is the item's child.
+    for (const QObject *child : item.children()) {
+        if (child->inherits("QQuickAccessibleAttached"))
+            return child->property("ignored").toBool();
+    }
+    return false;
+}
+
 bool forwardsAccessibleUpdate(const QAccessibleEvent &event)
 {
     const QObject *object = event.object();
+    if (!object || !object->isQuickItemType())
+        return true;
     // isQuickItemType() and window() read only what QQuickItem's own destructor keeps until its end.
-    if (object && object->isQuickItemType())
-        return static_cast<const QQuickItem *>(object)->window() != nullptr;
-    return true;
+    const auto *item = static_cast<const QQuickItem *>(object);
+    if (!item->window())
+        return false;
+    return !isHiddenFromAccessibility(*item);
 }
 
 void installAccessibleUpdateFilter()

@@ -4,8 +4,11 @@
 // out of the scene (its window gone) becomes visible again in ~QQuickItem, and the accessibility
 // bridge, asked to tell a listening screen reader that it shows, reads the half-destroyed item's role
 // and state and crashes. Such an item is in no window's accessible tree, so nothing about it is worth
-// telling: the filter drops every event about a Qt Quick item that has no window and forwards the rest
-// unchanged. When the application quits, nothing at all is told any more while the window is torn down.
+// telling: the filter drops every event about a Qt Quick item that has no window. Nor is anything
+// worth telling about an item hidden from accessibility (`Accessible.ignored`: covers, the wash, level
+// bars, marquee copies), which Qt Quick reports like any other (its colour, text or visibility
+// changing at every track): those events go too. The rest is forwarded unchanged. When the application
+// quits, nothing at all is told any more while the window is torn down.
 //
 //     installAccessibleUpdateFilter();   // once, before the first window is built
 //     ...
@@ -13,6 +16,7 @@
 //
 // Main thread only (Qt sends accessibility events from the GUI thread).
 class QAccessibleEvent;
+class QQuickItem;
 
 namespace ostrel {
 
@@ -21,6 +25,9 @@ void installAccessibleUpdateFilter();
 
 // From now on no accessibility event reaches the platform's bridge.
 void silenceAccessibleUpdates();
+
+// Whether the item is hidden from accessibility (its Accessible.ignored).
+bool isHiddenFromAccessibility(const QQuickItem &item);
 
 // Whether the filter lets the event through to the platform's bridge.
 bool forwardsAccessibleUpdate(const QAccessibleEvent &event);

@@ -61,6 +61,13 @@ public:
     {
         return ControlRules::litSymbol(symbol, isLit);
     }
+    // The repeat mode a Repeat button reads after its name: "off", "all" or "one" ("repeat.1" is repeat one).
+    Q_INVOKABLE QString repeatModeName(const QString &repeatSymbol, bool isRepeating) const
+    {
+        if (!isRepeating)
+            return QStringLiteral("off");
+        return repeatSymbol == QStringLiteral("repeat.1") ? QStringLiteral("one") : QStringLiteral("all");
+    }
     Q_INVOKABLE QColor litInk(bool isLit, bool darkScheme) const { return ControlRules::litInk(isLit, darkScheme); }
     // currentInk: the playing row's ink, accentInk when current, else `base`.
     Q_INVOKABLE QColor currentInk(bool isCurrent, const QColor &base) const;

@@ -87,11 +87,12 @@ Item {
                 id: transport
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                OstrelMiniButton { objectName: "shuffle"; symbol: "shuffle"; label: "Shuffle"; isLit: root.isShuffled; onClicked: root.shuffle() }
+                OstrelMiniButton { objectName: "shuffle"; symbol: "shuffle"; label: "Shuffle"; isToggle: true; isLit: root.isShuffled; onClicked: root.shuffle() }
                 OstrelMiniButton { objectName: "previous"; symbol: "backward.end.fill"; label: "Previous"; onClicked: root.previous() }
                 PlayDisc {}
                 OstrelMiniButton { objectName: "next"; symbol: "forward.end.fill"; label: "Next"; onClicked: root.next() }
-                OstrelMiniButton { objectName: "repeat"; symbol: root.repeatSymbol; label: "Repeat"; isLit: root.isRepeating; onClicked: root.repeat() }
+                OstrelMiniButton { objectName: "repeat"; symbol: root.repeatSymbol; label: "Repeat"; isToggle: true; isLit: root.isRepeating;
+                    Accessible.description: OstrelControls.repeatModeName(root.repeatSymbol, root.isRepeating); onClicked: root.repeat() }
             }
             OstrelNowPlayingButton {
                 id: wideNowPlaying

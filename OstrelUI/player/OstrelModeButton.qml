@@ -10,6 +10,12 @@ AbstractButton {
     property string symbol
     property string label
     property bool isLit: false
+    // `isToggle`: a toggle (Shuffle, Repeat), checked while lit, as a screen reader reads it; a click
+    // toggles the button's own mark before the state it shows follows.
+    property bool isToggle: false
+    checkable: isToggle
+    checked: isToggle && isLit
+    onToggled: checked = Qt.binding(() => root.isToggle && root.isLit)
 
     implicitWidth: 36
     implicitHeight: 36

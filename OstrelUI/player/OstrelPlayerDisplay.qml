@@ -7,13 +7,16 @@ import Ostrel.UI
 // texts align leading, only the heart stays and a thin progress line runs along the bottom. Without a
 // track it shows the dimmed brand mark and takes no clicks. A click opens Now Playing; a secondary
 // click shows the caller's `menu` (a Menu component). Read aloud, the display is a button named by
-// the title, whose press opens Now Playing.
+// the title and the detail line (artist and album), whose press opens Now Playing; with a track it is
+// in the Tab chain (Return, Enter and Space press it).
 Item {
     id: root
     Accessible.role: Accessible.Button
-    Accessible.name: hasTrack ? title : ""
+    Accessible.name: !hasTrack ? "" : detailText !== undefined ? title + ", " + detailText : title
     Accessible.description: hasTrack ? "Open Now Playing" : ""
+    Accessible.focusable: hasTrack
     Accessible.onPressAction: if (hasTrack) open()
+    activeFocusOnTab: hasTrack
     property bool hasTrack: false
     property var artwork: null
     property string title
@@ -43,6 +46,11 @@ Item {
         id: modeGlyph
         property string symbol
         property bool isLit: false
+        // Toggles, checked while lit, as a screen reader reads them (a click toggles the mark before
+        // the state it shows follows).
+        checkable: true
+        checked: isLit
+        onToggled: checked = Qt.binding(() => modeGlyph.isLit)
         implicitWidth: 26
         implicitHeight: 26
         focusPolicy: Qt.TabFocus
@@ -114,6 +122,10 @@ Item {
         color: "transparent"
         border.width: 1
         border.color: OstrelColor.toolbarStroke
+    }
+    OstrelFocusRing {
+        shown: root.activeFocus
+        cornerRadius: 8
     }
 
     MouseArea {
@@ -246,6 +258,7 @@ Item {
                 symbol: root.repeatSymbol
                 text: "Repeat"
                 isLit: root.isRepeating
+                Accessible.description: OstrelControls.repeatModeName(root.repeatSymbol, root.isRepeating)
                 onClicked: root.repeat()
             }
         }

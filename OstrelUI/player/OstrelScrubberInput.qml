@@ -5,9 +5,10 @@ import Ostrel.UI
 // moves the shown fraction (`dragging`, undefined when none) and seeks once where it ends, and gives the
 // bar the keyboard focus, as a desktop slider takes it. Focused (Tab or a press), Left and Right (Down
 // and Up) seek 5 s back and forward, Home to the start and End to the end (OstrelTime.keyTarget). Read
-// aloud it is the slider "Position", its value the elapsed seconds and its description the elapsed
-// time; it is disabled, and leaves the focus chain, while nothing can be sought (no track, or no
-// duration).
+// aloud it is the slider "Position", its value the whole elapsed seconds and its description the
+// elapsed time in words of the length ("1:23 of 4:05"), so that it tells a new value at most once a
+// second while playing; it is disabled, and leaves the focus chain, while nothing can be sought (no
+// track, or no duration).
 Item {
     id: root
     // Reads the playback position in seconds (called at the moment a key is pressed).
@@ -24,7 +25,7 @@ Item {
     onActiveFocusChanged: if (!activeFocus) focusedByPointer = false
 
     // The accessible value interface reads these.
-    readonly property real value: frame.shownSeconds
+    readonly property real value: Math.floor(frame.shownSeconds)
     readonly property real from: 0
     readonly property real to: frame.canDrag ? Number(duration) : 0
     readonly property real stepSize: OstrelTime.keyStepSeconds
@@ -43,7 +44,8 @@ Item {
 
     Accessible.role: Accessible.Slider
     Accessible.name: "Position"
-    Accessible.description: frame.elapsedText
+    Accessible.description: frame.canDrag ? frame.elapsedText + " of " + OstrelTime.format(Number(duration))
+                                          : frame.elapsedText
     Accessible.focusable: true
     Accessible.onIncreaseAction: root.seekByKey(Qt.Key_Right)
     Accessible.onDecreaseAction: root.seekByKey(Qt.Key_Left)

@@ -171,6 +171,11 @@ PaneHoldScope {
             id: stackComponent
             StackView {
                 anchors.fill: parent
+                // A screen reader names the page by its title (its `pageTitle` when it holds the real
+                // page, else its chrome's); ControlStateAccessible reads it as a panel.
+                Accessible.name: !currentItem ? ""
+                                 : currentItem.pageTitle !== undefined ? currentItem.pageTitle
+                                 : currentItem.OstrelPageChrome.title
             }
         }
 

@@ -104,7 +104,7 @@ TEST_F(KeyboardOnly, aPersonSignsInPlaysAnAlbumOpensAndClosesNowPlayingAndQuitsW
     ASSERT_TRUE(m_screen.key("Return"));
 
     // Quick Connect: Tab to the password choice, Return takes it; the user name is focused there.
-    ASSERT_TRUE(walkTo(Control::button("Use password instead \u203a")));
+    ASSERT_TRUE(walkTo(Control::button("Use password instead")));
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::field("Username").in("focused"))) << "the user name has the focus";
     ASSERT_TRUE(type(SignInServer::userName));
@@ -162,8 +162,8 @@ TEST_F(KeyboardOnly, spaceOnAFocusedButtonActivatesItAndCtrlWClosesTheWindow)
     // Tab to "Continue", Space presses it.
     ASSERT_TRUE(walkTo(Control::button("Continue")));
     ASSERT_TRUE(m_screen.key("space"));
-    ASSERT_TRUE(m_screen.find(Control::button("Use password instead \u203a")));
-    ASSERT_TRUE(walkTo(Control::button("Use password instead \u203a")));
+    ASSERT_TRUE(m_screen.find(Control::button("Use password instead")));
+    ASSERT_TRUE(walkTo(Control::button("Use password instead")));
     ASSERT_TRUE(m_screen.key("KP_Enter"));
     ASSERT_TRUE(m_screen.find(Control::field("Username").in("focused")));
     // The File menu holds Close, which shows its shortcut.

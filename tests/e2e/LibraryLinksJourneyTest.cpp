@@ -104,7 +104,7 @@ TEST_F(LibraryLinks, theArtistsBrowserListsTheChosenArtistsTracks)
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Miles Grey")));
     ASSERT_TRUE(m_screen.find(Control::matching("table row", "First Song"))) << "the table lists the tracks";
     ASSERT_TRUE(m_screen.find(Control::matching("table row", "Second Song")));
-    ASSERT_TRUE(m_screen.find(Control::matching("label", "^2 songs \u00b7 4 min")));
+    ASSERT_TRUE(m_screen.find(Control::matching("label", "^2 songs, 4 min")));
     ASSERT_TRUE(m_app.quit());
 }
 
@@ -115,14 +115,14 @@ TEST_F(LibraryLinks, theAlbumsArtistLinkShowsTheArtistAndBackReturnsToTheAlbum)
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
 
-    ASSERT_TRUE(m_screen.click(Control::button("Miles Grey \u203a")));
+    ASSERT_TRUE(m_screen.click(Control::button("Miles Grey")));
     ASSERT_TRUE(m_screen.find(Control::matching("table row", "First Song"))) << "the artist's tracks in the browser";
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Miles Grey")));
     ASSERT_TRUE(m_screen.waitGone(Control::named("heading", "Kind of Grey")));
 
     ASSERT_TRUE(m_screen.click(Control::button("Back")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey"))) << "Back returns to the album";
-    ASSERT_TRUE(m_screen.find(Control::button("Miles Grey \u203a")));
+    ASSERT_TRUE(m_screen.find(Control::button("Miles Grey")));
     ASSERT_TRUE(m_app.quit());
 }
 

@@ -124,7 +124,7 @@ TEST_F(LibraryPages, anAlbumOpenedFromTheAlbumsCategoryPlaysAndItsDiscFollowsThe
     EXPECT_TRUE(m_screen.find(Control::named("frame", "Kind of Grey \u2014 Ostrel"))) << "and follows a pushed page";
     ASSERT_TRUE(m_screen.find(Control::matching("table row", "First Song"))) << "the album lists its tracks";
     ASSERT_TRUE(m_screen.find(Control::matching("table row", "Second Song")));
-    ASSERT_TRUE(m_screen.find(Control::label("1959 \u00b7 2 songs \u00b7 4 min")));
+    ASSERT_TRUE(m_screen.find(Control::label("1959, 2 songs, 4 min")));
 
     ASSERT_TRUE(m_screen.click(disc("Play")));
     ASSERT_TRUE(m_screen.find(disc("Pause"))) << "the disc follows the playing album";

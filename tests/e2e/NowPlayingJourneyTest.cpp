@@ -88,16 +88,17 @@ TEST_F(NowPlayingWindow, aPlayedAlbumShowsInNowPlayingAndEscapeClosesIt)
     ASSERT_EQ(status, 0) << output.toStdString();
 
     // The toolbar's display names the playing track; clicking it opens Now Playing.
-    ASSERT_TRUE(m_screen.click(Control::button("Harbour Lights"))) << "the player bar shows the track";
-    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band \u203a"))) << "Now Playing is open";
-    ASSERT_TRUE(m_screen.find(Control::button("Low Tide \u00b7 1994 \u203a"))) << "the album with its year";
+    ASSERT_TRUE(m_screen.click(Control::button("Harbour Lights, The Tidewater Band, Low Tide")))
+        << "the player bar shows the track, read with its artist and album";
+    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band"))) << "Now Playing is open";
+    ASSERT_TRUE(m_screen.find(Control::button("Low Tide, 1994"))) << "the album with its year";
     ASSERT_TRUE(m_screen.find(Control::label("Playing from")));
 
     ASSERT_TRUE(m_screen.key("Escape"));
-    ASSERT_TRUE(m_screen.waitGone(Control::button("The Tidewater Band \u203a"))) << "Escape closes Now Playing";
+    ASSERT_TRUE(m_screen.waitGone(Control::button("The Tidewater Band"))) << "Escape closes Now Playing";
     // And the shortcut opens it again.
     ASSERT_TRUE(m_screen.key("ctrl+6"));
-    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band \u203a")));
+    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band")));
     ASSERT_TRUE(m_app.quit());
 }
 

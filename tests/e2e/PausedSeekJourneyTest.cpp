@@ -130,8 +130,8 @@ TEST_F(PausedSeek, aSeekWhilePausedShowsAtOnceInTheToolbarAndInNowPlaying)
     ASSERT_TRUE(showsTimes("1:00", "1:00"));
 
     // Now Playing, open while paused, follows the next seek too.
-    ASSERT_TRUE(m_screen.click(Control::button("Harbour Lights")));
-    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band \u203a"))) << "Now Playing is open";
+    ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Harbour Lights, The Tidewater Band")));
+    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band"))) << "Now Playing is open";
     ASSERT_EQ(playerctl({QStringLiteral("position"), QStringLiteral("90")}).first, 0);
     ASSERT_TRUE(showsTimes("1:30", "0:30"));
 
@@ -154,7 +154,7 @@ TEST_F(PausedSeek, aSeekWhilePausedShowsAtOnceInTheToolbarAndInNowPlaying)
 
     // Closed again, the toolbar shows where the Player is, and its own slider seeks too.
     ASSERT_TRUE(m_screen.click(Control::button("Close")));
-    ASSERT_TRUE(m_screen.waitGone(Control::button("The Tidewater Band \u203a")));
+    ASSERT_TRUE(m_screen.waitGone(Control::button("The Tidewater Band")));
     ASSERT_TRUE(showsTimes("0:00", "2:00"));
     ASSERT_TRUE(m_screen.click(slider));
     ASSERT_TRUE(showsTimes("1:00", "1:00"));

@@ -252,7 +252,7 @@ nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::millis
         {"the server step", [&] { return find(Control::label("Find your Jellyfin server")); }},
         {"typing the address", [&] { return typeInto(Control::ofRole("text"), address); }},
         {"Continue", [&] { return click(Control::button("Continue")); }},
-        {"the password choice", [&] { return click(Control::button("Use password instead \u203a")); }},
+        {"the password choice", [&] { return click(Control::button("Use password instead")); }},
         {"typing the user name", [&] { return typeInto(Control::field("Username"), userName); }},
         {"typing the password", [&] { return typeInto(Control::passwordField("Password"), password); }},
         {"Sign In", [&] { return click(Control::button("Sign In")); }},

@@ -55,7 +55,7 @@ protected:
             ASSERT_TRUE(m_screen.typeInto(addressField, address));
         }
         ASSERT_TRUE(m_screen.click(Control::button("Continue")));
-        ASSERT_TRUE(m_screen.find(Control::label(std::string("Jellyfin \u00b7 ") + SignInServer::serverName)))
+        ASSERT_TRUE(m_screen.find(Control::label(std::string("Jellyfin, ") + SignInServer::serverName)))
             << "the server chip names the probed server";
     }
 
@@ -83,7 +83,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     ASSERT_TRUE(launch());
     continueWithAddress(address);
     ASSERT_TRUE(m_screen.find(codeCard));
-    ASSERT_TRUE(m_screen.click(Control::button("Use password instead \u203a")));
+    ASSERT_TRUE(m_screen.click(Control::button("Use password instead")));
 
     // A wrong password keeps the password page with its message; the right one signs in.
     ASSERT_TRUE(m_screen.typeInto(Control::field("Username"), SignInServer::userName));

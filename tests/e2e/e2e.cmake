@@ -28,6 +28,9 @@
 # - quitting while a screen reader listens to the accessibility events, by each way a person quits;
 # - a stopped server said to be slow on the home page and a library page while they wait; a slow one
 #   asked for an album's track list and details together and for the first track's audio first;
+# - a screen reader on the signed-in window: the events of a track change in Now Playing, the toolbar's
+#   now-playing display and the announcement of a new track, page names and headings, toggle states, the
+#   Genres page's entries, names without glyphs;
 # - "play on" between two copies of the application, each in a session of its own, found through the
 #   avahi-daemon of scripts/test.
 ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
@@ -51,6 +54,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/KeyboardJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderQuitJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SlowServerJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderJourneyTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
     LIBS OstrelE2eSupport OstrelAudio Qt6::DBus)

@@ -1,8 +1,10 @@
 // The sign-in screen from its real QML over the real model and a scripted server, read through the
 // accessibility tree as assistive technology (and the end-to-end rig) sees it: each page's texts,
 // fields and buttons with their roles and names, presses through the accessibility action, Return in
-// the fields, the keyboard focus, and the brand mark's steady size and place from page to page.
+// the fields, the keyboard focus, and the brand mark's steady size and place from page to page. Names
+// are read as the application's interfaces give them: words, without the chevrons and checkmarks shown.
 #include "OstrelScreens/signin/SignInModel.h"
+#include "OstrelUI/controls/buttons/ControlStateAccessible.h"
 #include "tests/screens/ScriptedAccountService.h"
 #include "tests/support/RunEventsUntil.h"
 
@@ -50,6 +52,9 @@ void collect(QAccessibleInterface *node, std::vector<Node> &into)
 
 class SignInScreenTest : public ::testing::Test {
 protected:
+    // The window's accessible interfaces, as the application has them: names are spoken words.
+    static void SetUpTestSuite() { installControlStateAccessibility(); }
+
     void SetUp() override
     {
         model = std::make_unique<SignInModel>(SignInModel::Setup{
@@ -162,8 +167,12 @@ TEST_F(SignInScreenTest, theAddressPageShowsItsTextsAndReturnContinuesWithNoFiel
     EXPECT_FALSE(shows(QAccessible::Button, QStringLiteral("Change server")));
     EXPECT_EQ(brandSize(), 124);
 
-    QAccessibleInterface *field = find(QAccessible::EditableText, QStringLiteral("http://192.168.1.20:8096"));
+    QAccessibleInterface *field = find(QAccessible::EditableText, QStringLiteral("Server address"));
     ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(QAccessible::Description), QStringLiteral("http://192.168.1.20:8096"))
+        << "the placeholder is the example it describes";
+    for (const Node &node : tree())
+        EXPECT_NE(node.interface->object()->objectName(), QStringLiteral("brand")) << "the brand mark is decoration";
     item("addressField")->forceActiveFocus();
     type(QStringLiteral("192.168.1.20:8096"));
     EXPECT_EQ(model->address(), QStringLiteral("192.168.1.20:8096"));
@@ -187,21 +196,20 @@ TEST_F(SignInScreenTest, theAddressPageShowsItsTextsAndReturnContinuesWithNoFiel
 TEST_F(SignInScreenTest, theQuickConnectPageShowsTheCodeAndCopiesItWhenPressed)
 {
     openQuickConnect();
-    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("Jellyfin \u00b7 Home")));
-    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("1 2 3 4 5 6")) ||
-                shows(QAccessible::StaticText, QStringLiteral("1, 2, 3, 4, 5, 6")));
-    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("\u2713 Copied to the clipboard")));
+    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("Jellyfin, Home")));
+    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("1 2 3 4 5 6"))) << "the code is read as its characters";
+    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("Copied to the clipboard")));
     EXPECT_TRUE(shows(QAccessible::StaticText,
                       QStringLiteral("In Jellyfin on another device, open your profile, then Quick Connect, and "
                                      "enter this code.")));
-    EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Use password instead \u203a")));
+    EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Use password instead")));
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Change server")));
     EXPECT_FALSE(shows(QAccessible::Button, QStringLiteral("Try Again")));
     EXPECT_EQ(brandSize(), 96) << "the mark is smaller on the Quick Connect step";
 
     press(QStringLiteral("Copy Code"));
     EXPECT_TRUE(model->isCopiedShown());
-    EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("\u2713 Copied")));
+    EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Copied")));
     EXPECT_EQ(copies, (std::vector<QString>(2, QStringLiteral("123456"))));
 }
 
@@ -214,7 +222,7 @@ TEST_F(SignInScreenTest, aFailedQuickConnectOffersTryAgainInPlaceOfTheCode)
     settle();
     EXPECT_TRUE(shows(QAccessible::StaticText, SignInModel::refusedText));
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Try Again")));
-    EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Use password instead \u203a")));
+    EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Use password instead")));
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Change server")));
     EXPECT_FALSE(item("codeCard")->isVisible());
     EXPECT_FALSE(item("copyRow")->isVisible());
@@ -234,12 +242,12 @@ TEST_F(SignInScreenTest, thePasswordPageSignsInFromTheKeyboard)
     model->setAddress(QStringLiteral("192.168.1.20:8096"));
     model->submitAddress();
     settle();
-    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("Jellyfin \u00b7 192.168.1.20")));
+    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("Jellyfin, 192.168.1.20")));
     EXPECT_TRUE(shows(QAccessible::StaticText, SignInModel::quickConnectOffText));
     EXPECT_TRUE(shows(QAccessible::EditableText, QStringLiteral("Username")));
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Sign In")));
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Change server")));
-    EXPECT_FALSE(shows(QAccessible::Button, QStringLiteral("Use Quick Connect \u203a")))
+    EXPECT_FALSE(shows(QAccessible::Button, QStringLiteral("Use Quick Connect")))
         << "Quick Connect is off on this server";
     EXPECT_EQ(brandSize(), 124);
 
@@ -260,8 +268,8 @@ TEST_F(SignInScreenTest, thePasswordPageSignsInFromTheKeyboard)
 TEST_F(SignInScreenTest, changeServerReturnsToTheAddressWithTheTypedAddress)
 {
     openQuickConnect();
-    press(QStringLiteral("Use password instead \u203a"));
-    EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Use Quick Connect \u203a")));
+    press(QStringLiteral("Use password instead"));
+    EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Use Quick Connect")));
     press(QStringLiteral("Change server"));
     EXPECT_EQ(model->step(), SignInStep::address);
     EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("Find your Jellyfin server")));
@@ -306,7 +314,7 @@ TEST_F(SignInScreenTest, eachStepPutsTheKeyboardIntoItsFirstField)
     // the address has it again.
     openQuickConnect();
     EXPECT_EQ(window.activeFocusItem(), item("keyboardHome"));
-    press(QStringLiteral("Use password instead \u203a"));
+    press(QStringLiteral("Use password instead"));
     EXPECT_EQ(window.activeFocusItem(), item("usernameField"));
     type(QStringLiteral("ada"));
     EXPECT_EQ(item("usernameField")->property("text").toString(), QStringLiteral("ada"));

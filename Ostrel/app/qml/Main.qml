@@ -44,6 +44,12 @@ ApplicationWindow {
     component ShortcutItem: MenuItem {
         id: entry
         property string shortcut: ""
+        // A toggle's state (Shuffle, a Repeat mode, Favourite): the entry is checkable and shows it, also
+        // after a click, which toggles the entry's own mark before the state follows.
+        property var isOn: undefined
+        checkable: isOn !== undefined
+        checked: isOn === true
+        onToggled: checked = Qt.binding(() => entry.isOn === true)
         Accessible.description: shortcut
         Accessible.checkable: checkable
         Accessible.checked: checked
@@ -162,8 +168,7 @@ ApplicationWindow {
                 objectName: "shuffleItem"
                 text: "Shuffle"
                 shortcut: "Ctrl+Alt+S"
-                checkable: true
-                checked: window.menu.isShuffled
+                isOn: window.menu.isShuffled
                 enabled: window.menu.enablesTrackItems
                 onTriggered: window.menu.toggleShuffle()
             }
@@ -175,8 +180,7 @@ ApplicationWindow {
                     delegate: ShortcutItem {
                         required property var modelData
                         text: modelData.title
-                        checkable: true
-                        checked: window.menu.repeatMode === modelData.mode
+                        isOn: window.menu.repeatMode === modelData.mode
                         onTriggered: window.menu.setRepeat(modelData.mode)
                     }
                 }
@@ -192,8 +196,7 @@ ApplicationWindow {
                 objectName: "favouriteItem"
                 text: "Favourite"
                 shortcut: "Ctrl+L"
-                checkable: true
-                checked: window.menu.isFavourite
+                isOn: window.menu.isFavourite
                 enabled: window.menu.enablesTrackItems
                 onTriggered: window.menu.toggleFavourite()
             }

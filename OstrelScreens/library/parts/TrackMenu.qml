@@ -5,7 +5,7 @@ import Ostrel.Screens
 
 // A track's "…" menu button: pops up TrackMenuItems for the track and presents the add-to-playlist
 // sheet when "Add to playlist…" is chosen (each TrackMenu has its own pending request). Read as
-// "More".
+// "More for" the track's title ("More" without a track), so that a list of rows tells its buttons apart.
 //
 //     TrackMenu {
 //         track: modelData; actions: session.libraryActions; navigator: tabNavigator
@@ -39,7 +39,7 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     onClicked: openMenu()
     Accessible.role: Accessible.Button
-    Accessible.name: "More"
+    Accessible.name: root.track && root.track.title ? "More for " + root.track.title : "More"
     Accessible.onPressAction: root.openMenu()
 
     contentItem: Loader {

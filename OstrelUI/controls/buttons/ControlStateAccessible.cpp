@@ -1,5 +1,7 @@
 #include "OstrelUI/controls/buttons/ControlStateAccessible.h"
 
+#include "OstrelUI/accessibility/SpokenName.h"
+
 #include <QAccessible>
 #include <QQuickItem>
 
@@ -15,7 +17,9 @@ bool isButtonOrSlider(const QObject *object)
     return object && (object->inherits("QQuickAbstractButton") || object->inherits("QQuickSlider"));
 }
 
-// Qt's interface of the item in every respect but its state, which adds whether the item is enabled.
+// Qt's interface of the item in every respect but four: its name is spoken words (spokenName), a
+// button or slider that is not enabled says so, a button that is a heading is one, and a page's stack
+// is a panel.
 // Qt's interface stays in its cache beside this one (under its own id, unused); it goes with this.
 class ControlStateInterface final : public QAccessibleInterface {
 public:
@@ -40,7 +44,10 @@ public:
     QAccessibleInterface *child(int index) const override { return m_qt->child(index); }
     int childCount() const override { return m_qt->childCount(); }
     int indexOfChild(const QAccessibleInterface *child) const override { return m_qt->indexOfChild(child); }
-    QString text(QAccessible::Text kind) const override { return m_qt->text(kind); }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? spokenName(m_qt->text(kind)) : m_qt->text(kind);
+    }
     void setText(QAccessible::Text kind, const QString &text) override { m_qt->setText(kind, text); }
     QRect rect() const override { return m_qt->rect(); }
     // A button that is a heading (a section heading that acts) says so: Qt Quick makes every button a
@@ -48,13 +55,17 @@ public:
     QAccessible::Role role() const override
     {
         const QObject *item = m_qt->object();
-        return item && item->property("isHeading").toBool() ? QAccessible::Heading : m_qt->role();
+        if (item && item->property("isHeading").toBool())
+            return QAccessible::Heading;
+        // A page's stack is a panel named by the page's title; a "layered pane" tells a person nothing.
+        const QAccessible::Role role = m_qt->role();
+        return role == QAccessible::LayeredPane ? QAccessible::Pane : role;
     }
     QAccessible::State state() const override
     {
         QAccessible::State state = m_qt->state();
         const auto *item = qobject_cast<const QQuickItem *>(m_qt->object());
-        if (item && !item->isEnabled()) {
+        if (item && !item->isEnabled() && isButtonOrSlider(item)) {
             state.disabled = true;
             state.focusable = false;
         }
@@ -74,7 +85,7 @@ private:
 
 QAccessibleInterface *controlStateAccessible(const QString &, QObject *object)
 {
-    if (askingQtForItsOwn || !isButtonOrSlider(object))
+    if (askingQtForItsOwn || !object || !object->isQuickItemType())
         return nullptr;
     askingQtForItsOwn = true;
     QAccessibleInterface *qt = QAccessible::queryAccessibleInterface(object);

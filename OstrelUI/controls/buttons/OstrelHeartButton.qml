@@ -5,7 +5,7 @@ import Ostrel.UI
 // The favourite toggle: "heart", or "heart.fill" in pale green when `isOn`. Large, an 18-px glyph
 // centred in a 44 square that takes the clicks; small, the glyph alone at `size`. Pressed, a round fill
 // shows behind the glyph and the glyph shrinks to 90% at full ink (disabled dims it to 45%). Read as
-// "Favourite" or "Unfavourite". Emits clicked(); the caller flips the favourite.
+// "Favourite", a toggle checked while on. Emits clicked(); the caller flips the favourite.
 AbstractButton {
     id: control
     property bool isOn: false
@@ -15,7 +15,12 @@ AbstractButton {
     implicitWidth: isLarge ? 44 : glyph.implicitWidth
     implicitHeight: isLarge ? 44 : glyph.implicitHeight
     focusPolicy: Qt.StrongFocus
-    Accessible.name: isOn ? qsTr("Unfavourite") : qsTr("Favourite")
+    Accessible.name: qsTr("Favourite")
+    // Checked while on, as a screen reader reads a toggle; a click toggles the mark before the state
+    // it shows follows.
+    checkable: true
+    checked: isOn
+    onToggled: checked = Qt.binding(() => control.isOn)
 
     contentItem: Item {
         Rectangle {

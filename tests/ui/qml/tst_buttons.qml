@@ -150,11 +150,21 @@ TestCase {
         // Centred in its square (the render check sees the ink there too).
         fuzzyCompare(glyph.x + glyph.width / 2, 22, 0.5);
         fuzzyCompare(glyph.y + glyph.height / 2, 22, 0.5);
-        compare(button.Accessible.name, "Unfavourite");
+        // A toggle named "Favourite", checked while on.
+        compare(button.Accessible.name, "Favourite");
+        verify(button.checkable);
+        verify(button.checked);
         button.isOn = false;
         compare(glyph.symbol, "heart");
         verify(sameColour(glyph.color, OstrelColor.ink));
         compare(button.Accessible.name, "Favourite");
+        verify(!button.checked);
+        // A click toggles the button's own mark; the state it shows still follows isOn.
+        button.toggle();
+        button.toggled();
+        verify(!button.checked);
+        button.isOn = true;
+        verify(button.checked);
     }
 
     // Whether `item` is drawn: it and every ancestor up to `top` visible and not fully transparent.

@@ -1,0 +1,243 @@
+// What a person who cannot see hears, on the real application as a screen reader's listener hears it:
+// a track change in Now Playing sends tens of accessibility events, not thousands, and the position
+// slider tells its value as words at most once a second; the toolbar's now-playing display is reached
+// by Tab and reads title, artist and album, and a new track is announced once; pages are named by
+// their titles, which are headings; Shuffle, Repeat and the heart report their checked state and flip
+// it; the Genres page's entries are in the tree; and no name on the pages walked carries a glyph that a
+// reader would spell out.
+#include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/ScreenDriver.h"
+#include "tests/e2e/SignInServer.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace ostrel::test {
+namespace {
+
+constexpr const char *albumJson =
+    R"({"Id":"sr-album","Name":"Low Tide","Type":"MusicAlbum","AlbumArtist":"The Tidewater Band",
+"AlbumArtists":[{"Name":"The Tidewater Band","Id":"sr-artist"}],"ProductionYear":1994})";
+
+std::string trackJson(const std::string &id, const std::string &name, int index)
+{
+    return R"({"Id":")" + id + R"(","Name":")" + name + R"(","Type":"Audio","Album":"Low Tide",
+"AlbumId":"sr-album","Artists":["The Tidewater Band"],"ArtistItems":[{"Name":"The Tidewater Band","Id":"sr-artist"}],
+"AlbumArtist":"The Tidewater Band","IndexNumber":)" +
+           std::to_string(index) + R"(,"ParentIndexNumber":1,"RunTimeTicks":600000000,"Container":"wav",
+"MediaSources":[{"Id":")" +
+           id +
+           R"(","Container":"wav","RunTimeTicks":600000000,"MediaStreams":[{"Type":"Audio","Codec":"pcm_s16le","Channels":1,"SampleRate":8000,"BitDepth":16}]}]})";
+}
+
+std::string items(const std::string &list, int count)
+{
+    return R"({"Items":[)" + list + R"(],"TotalRecordCount":)" + std::to_string(count) + R"(,"StartIndex":0})";
+}
+
+class ScreenReaderJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(forgetStoredAccount());
+        ASSERT_TRUE(m_screen.start());
+        using Response = FakeJellyfin::Response;
+        for (const char *id : {"sr-1", "sr-2"})
+            m_server.fake().serveFile("/Audio/" + std::string(id) + "/universal", silentWav(60), "audio/wav");
+        m_server.fake().setFallback([](const FakeJellyfin::Request &request) {
+            if (request.method != "GET")
+                return Response::withStatus(204);
+            if (request.path == "/MusicGenres")
+                return Response::json(items(R"({"Id":"sr-jazz","Name":"Jazz","Type":"MusicGenre"})", 1));
+            if (request.queryValue("genreIds") == "sr-jazz") // the genre's albums, counted
+                return Response::json(items(albumJson, 1));
+            const bool listsAlbums = request.queryValue("includeItemTypes") == "MusicAlbum" &&
+                                     !request.queryValue("albumArtistIds") && !request.queryValue("genreIds") &&
+                                     !request.queryValue("searchTerm") && !request.queryValue("isFavorite");
+            if ((listsAlbums && request.queryValue("limit") != "0") || request.queryValue("ids") == "sr-album")
+                return Response::json(items(albumJson, 1));
+            if (request.queryValue("parentId") == "sr-album")
+                return Response::json(
+                    items(trackJson("sr-1", "Harbour Lights", 1) + "," + trackJson("sr-2", "Salt Wind", 2), 2));
+            return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+        });
+    }
+
+    void TearDown() override { EXPECT_TRUE(forgetStoredAccount()); }
+
+    void signIn()
+    {
+        ASSERT_TRUE(m_app.launch());
+        ASSERT_TRUE(m_screen.attach(m_app.processId()));
+        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
+                                              SignInServer::password));
+        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
+    }
+
+    void playAlbum()
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(
+            QStringLiteral(OSTREL_CTL_BINARY),
+            {QStringLiteral("play-item"),
+             QStringLiteral(R"({"kind":"album","id":{"kind":"jellyfin","rawValue":"sr-album"},"name":"Low Tide"})")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    }
+
+    // Who sent the events since the last call, busiest first (for a failure's message).
+    std::string senders()
+    {
+        const nlohmann::json answer = m_screen.request({{"op", "senders"}, {"settle", 0.5}}, std::chrono::seconds(60));
+        return answer.dump(1);
+    }
+
+    SignInServer m_server;
+    ScreenDriver m_screen;
+    AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
+};
+
+// What a screen reader would spell out glyph by glyph: chevrons, checkmarks, bullets, arrows, the icon
+// font's characters, and the " · " that joins the parts of a line on screen.
+constexpr const char *glyphs = "[\u2039\u203a\u2713\u2714\u2022\u2190-\u21ff\ue000-\uf8ff]| \u00b7 ";
+
+TEST_F(ScreenReaderJourney, nowPlayingIsHeardAndATrackChangeSendsTensOfEvents)
+{
+    signIn();
+    playAlbum();
+    const Control display = Control::button("Harbour Lights, The Tidewater Band, Low Tide");
+    ASSERT_TRUE(m_screen.find(display)) << "the toolbar's display reads title, artist and album";
+    // The display is in the Tab chain.
+    bool reached = false;
+    for (int step = 0; step < 40 && !reached; ++step) {
+        ASSERT_TRUE(m_screen.key("Tab"));
+        reached = m_screen.isShowing(display.in("focused"));
+    }
+    ASSERT_TRUE(reached) << "Tab reaches the toolbar's now-playing display\n" << m_screen.dump();
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.find(Control::named("slider", "Position"))) << "Return on the display opens Now Playing";
+    ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights").in("focusable")))
+        << "Now Playing's title is in its Tab chain";
+    ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band").in("focusable")));
+    EXPECT_TRUE(m_screen.request({{"op", "findAll"}, {"nameMatch", glyphs}}, std::chrono::seconds(60))
+                    .value("nodes", nlohmann::json::array())
+                    .empty())
+        << "no name in Now Playing carries a glyph\n"
+        << m_screen.dump();
+
+    ASSERT_TRUE(m_screen.listen());
+    ASSERT_TRUE(m_screen.request({{"op", "watchSenders"}}, std::chrono::seconds(30)).value("ok", false));
+    // Two quiet seconds while the track plays.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::optional<ScreenDriver::EventCounts> quiet = m_screen.takeEvents();
+    ASSERT_TRUE(quiet.has_value());
+    const std::string quietSenders = senders();
+    EXPECT_LE(quiet->total, 12) << "while a track plays the slider tells its value at most once a second\n"
+                                << quietSenders;
+
+    ASSERT_TRUE(m_screen.key("ctrl+Right"));
+    ASSERT_TRUE(m_screen.find(Control::button("Salt Wind"))) << "Now Playing shows the next track";
+    const nlohmann::json told = m_screen.request({{"op", "waitEvent"},
+                                                  {"type", "object:state-changed:showing"},
+                                                  {"detail1", 1},
+                                                  {"role", "notification"},
+                                                  {"name", "Salt Wind, The Tidewater Band"},
+                                                  {"timeout", 60}},
+                                                 std::chrono::seconds(90));
+    EXPECT_TRUE(told.value("ok", false)) << "the new track is announced: " << told.dump(1);
+    const std::optional<ScreenDriver::EventCounts> change = m_screen.takeEvents(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(change.has_value());
+    const std::string changeSenders = senders();
+    EXPECT_GT(change->total, 0) << "the listener hears the change (else this proves nothing)";
+    EXPECT_LE(change->total, 80) << "a track change costs tens of events\n" << changeSenders;
+    std::cout << "events: " << quiet->total << " in two quiet seconds, " << change->total << " at a track change\n";
+    int announcements = 0;
+    for (const nlohmann::json &event : told.value("events", nlohmann::json::array()))
+        announcements += event.value("role", "") == "notification" && event.value("detail1", 0) == 1;
+    EXPECT_EQ(announcements, 1) << "one announcement per track";
+
+    // Shuffle and Repeat are toggles that report their state and flip it; Repeat also tells its mode.
+    ASSERT_TRUE(m_screen.find(Control::named("check box", "Shuffle")));
+    EXPECT_FALSE(m_screen.isShowing(Control::named("check box", "Shuffle").in("checked")));
+    ASSERT_TRUE(m_screen.press(Control::named("check box", "Shuffle")));
+    EXPECT_TRUE(m_screen.find(Control::named("check box", "Shuffle").in("checked")));
+    Control repeat = Control::named("check box", "Repeat");
+    repeat.description = "off";
+    ASSERT_TRUE(m_screen.find(repeat));
+    ASSERT_TRUE(m_screen.press(repeat));
+    repeat.description = "all";
+    EXPECT_TRUE(m_screen.find(repeat.in("checked")));
+    EXPECT_TRUE(m_screen.find(Control::named("check box", "Favourite")));
+    m_screen.takeEvents();
+    senders();
+
+    ASSERT_TRUE(m_screen.press(Control::button("Queue")));
+    ASSERT_TRUE(m_screen.find(Control::matching("heading", "^Up next")));
+    const std::optional<ScreenDriver::EventCounts> queue = m_screen.takeEvents(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(queue.has_value());
+    EXPECT_LE(queue->total, 150) << "opening the queue costs tens of events\n" << senders();
+    std::cout << "events: " << queue->total << " on opening the queue\n";
+    EXPECT_TRUE(m_screen.find(Control::button("Salt Wind, The Tidewater Band"))) << "queue rows read title, artist";
+    EXPECT_TRUE(m_screen.find(Control::button("More for Salt Wind"))) << "a row's More names its track";
+    EXPECT_TRUE(m_screen.request({{"op", "findAll"}, {"nameMatch", glyphs}}, std::chrono::seconds(60))
+                    .value("nodes", nlohmann::json::array())
+                    .empty())
+        << "no name in the queue carries a glyph\n"
+        << m_screen.dump();
+    ASSERT_TRUE(m_app.quit());
+}
+
+TEST_F(ScreenReaderJourney, pagesAreNamedAndHeadedAndTheirNamesAreWords)
+{
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(m_screen.find(Control::field("Server address"))) << "the address field is named by what it asks";
+    ASSERT_TRUE(
+        m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName, SignInServer::password));
+    ASSERT_TRUE(m_screen.find(Control::named("panel", "Music"))) << "the page is named by its title";
+
+    const auto noGlyphs = [&](const char *page) {
+        const nlohmann::json found =
+            m_screen.request({{"op", "findAll"}, {"nameMatch", glyphs}}, std::chrono::seconds(60));
+        EXPECT_TRUE(found.value("ok", false)) << found.dump();
+        EXPECT_TRUE(found.value("nodes", nlohmann::json::array()).empty())
+            << "names with glyphs on " << page << ": " << found.dump(1);
+    };
+    noGlyphs("Home");
+
+    ASSERT_TRUE(m_screen.click(Control::button("Albums")));
+    ASSERT_TRUE(m_screen.find(Control::named("panel", "Albums")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums"))) << "the title is a heading";
+    EXPECT_TRUE(m_screen.find(Control::button("Albums").in("selected"))) << "the chosen sidebar entry is selected";
+    ASSERT_TRUE(m_screen.find(Control::matching("push button", "^Low Tide")));
+    noGlyphs("Albums");
+
+    ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Low Tide")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Low Tide")));
+    ASSERT_TRUE(m_screen.find(Control::named("panel", "Low Tide")));
+    ASSERT_TRUE(m_screen.find(Control::matching("label", "^1994, 2 songs"))) << "the album's line reads with commas";
+    noGlyphs("an album");
+
+    ASSERT_TRUE(m_screen.click(Control::button("Genres")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Genres")));
+    EXPECT_TRUE(m_screen.find(Control::matching("push button", "^Jazz")))
+        << "the Genres page's entries are in the tree";
+    noGlyphs("Genres");
+
+    ASSERT_TRUE(m_screen.key("ctrl+5"));
+    ASSERT_TRUE(m_screen.find(Control::named("panel", "Settings")));
+    noGlyphs("Settings");
+    ASSERT_TRUE(m_app.quit());
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,0 +1,94 @@
+// What reaches a screen reader: names as words (spokenName, and every Qt Quick item's interface giving
+// its name so), and which accessibility events the update filter forwards (none about an item hidden
+// from accessibility or out of every window).
+#include "OstrelUI/accessibility/AccessibleUpdateFilter.h"
+#include "OstrelUI/accessibility/SpokenName.h"
+#include "OstrelUI/controls/buttons/ControlStateAccessible.h"
+
+#include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ostrel {
+namespace {
+
+struct NameCase {
+    const char *shown;
+    const char *spoken;
+};
+
+TEST(SpokenNameTest, glyphsGoAndMiddleDotsBecomeCommas)
+{
+    const NameCase cases[] = {
+        {"1959 \u00b7 10 songs \u00b7 58 min", "1959, 10 songs, 58 min"},
+        {"The Tidewater Band \u203a", "The Tidewater Band"},
+        {"Low Tide \u00b7 1994 \u203a", "Low Tide, 1994"},
+        {"\u2713 Copied to the clipboard", "Copied to the clipboard"},
+        {"\u2022 Jazz", "Jazz"},
+        {"Next \u2192", "Next"},
+        {"\uf101 Albums", "Albums"}, // an icon-font character
+        {"Add to playlist\u2026", "Add to playlist\u2026"},
+        {"The Tidewater Band \u2014 Low Tide", "The Tidewater Band, Low Tide"},
+        {"AC\u00b7DC", "AC\u00b7DC"},
+        {"", ""},
+    };
+    for (const NameCase &c : cases)
+        EXPECT_EQ(spokenName(QString::fromUtf8(c.shown)), QString::fromUtf8(c.spoken)) << c.shown;
+}
+
+constexpr const char *spokenScene = R"(import QtQuick
+Item {
+    width: 200; height: 200
+    Text { objectName: "line"; text: "1994 \u00b7 10 songs \u203a"; Accessible.role: Accessible.StaticText; Accessible.name: text }
+    Rectangle { objectName: "cover"; width: 20; height: 20; Accessible.ignored: true }
+    Rectangle { objectName: "tile"; width: 20; height: 20; Accessible.role: Accessible.Button; Accessible.name: "Jazz" }
+})";
+
+class SpokenTreeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { installControlStateAccessibility(); }
+
+    void SetUp() override
+    {
+        QQmlComponent component(&engine);
+        component.setData(spokenScene, QUrl(QStringLiteral("qrc:/SpokenTreeTest.qml")));
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        root->setParentItem(window.contentItem());
+    }
+
+    QQuickItem *item(const char *name) { return root->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+TEST_F(SpokenTreeTest, anItemsNameIsReadAsWordsWhileTheScreenKeepsItsText)
+{
+    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(item("line"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(QAccessible::Name), QStringLiteral("1994, 10 songs"));
+    EXPECT_EQ(item("line")->property("text").toString(), QStringLiteral("1994 \u00b7 10 songs \u203a"));
+}
+
+TEST_F(SpokenTreeTest, eventsAboutItemsHiddenFromAccessibilityOrOutOfTheWindowAreDropped)
+{
+    QAccessibleEvent aboutCover(item("cover"), QAccessible::NameChanged);
+    EXPECT_FALSE(forwardsAccessibleUpdate(aboutCover)) << "an ignored item tells nothing";
+    QAccessibleEvent aboutTile(item("tile"), QAccessible::NameChanged);
+    EXPECT_TRUE(forwardsAccessibleUpdate(aboutTile));
+    item("tile")->setParentItem(nullptr);
+    EXPECT_FALSE(forwardsAccessibleUpdate(aboutTile)) << "an item in no window tells nothing";
+    item("tile")->setParentItem(root.get());
+    QAccessibleEvent aboutWindow(&window, QAccessible::NameChanged);
+    EXPECT_TRUE(forwardsAccessibleUpdate(aboutWindow)) << "what is not a Qt Quick item passes";
+}
+
+} // namespace
+} // namespace ostrel
