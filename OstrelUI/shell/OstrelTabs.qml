@@ -70,13 +70,45 @@ PaneHoldScope {
     // Set when a person chose a page in the sidebar, until that page has the keyboard.
     property bool _pageChosen: false
 
-    // Gives the keyboard to the selected tab's current page.
+    // Gives the keyboard to the selected tab's current page: to what had it there last (the cell or row
+    // that opened the page above it, before a step back), else to the page.
     function focusPage() {
         const page = root.currentPage;
         if (!page || !page.visible || root.searchFocusRequest || (typing.isTyping && !root._pageChosen))
             return;
         root._pageChosen = false;
-        page.forceActiveFocus(Qt.OtherFocusReason);
+        const kept = root._keptFocus(page);
+        if (kept && kept.visible)
+            kept.forceActiveFocus(Qt.OtherFocusReason);
+        else
+            page.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    // The item that last held the keyboard in each page, as [{page, item}]: the page's own item wins
+    // over the page once it shows again.
+    property var _pageFocus: []
+    function _holds(page, item) {
+        for (let at = item ? item.parent : null; at; at = at.parent) {
+            if (at === page)
+                return true;
+        }
+        return false;
+    }
+    function _keptFocus(page) {
+        const entry = root._pageFocus.find(kept => kept.page === page);
+        return entry && entry.item && root._holds(page, entry.item) ? entry.item : null;
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.window.activeFocusItem;
+            const page = root.currentPage;
+            // An item losing its page (hidden under a pushed page) is not remembered.
+            if (!item || !page || !item.visible || !root._holds(page, item))
+                return;
+            root._pageFocus = root._pageFocus.filter(kept => kept.page && kept.item && kept.page !== page)
+                                             .concat([{page: page, item: item}]);
+        }
     }
 
     Component.onCompleted: appeared()

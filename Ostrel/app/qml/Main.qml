@@ -75,9 +75,37 @@ ApplicationWindow {
         }
     }
 
+    // A menu of the menu bar: its first enabled item takes the keyboard when it opens (a screen reader
+    // reads it, the arrows start there). Its title's underlined letter opens it with Alt.
+    component BarMenu: Menu {
+        id: barMenu
+        onOpened: {
+            for (let index = 0; index < count; ++index) {
+                const entry = itemAt(index);
+                if (entry && entry.enabled && entry.highlighted !== undefined) {
+                    currentIndex = index;
+                    return;
+                }
+            }
+        }
+    }
+
+    // F10 opens the first menu of the menu bar, as in other desktop applications.
+    Shortcut {
+        objectName: "menuBarShortcut"
+        sequence: "F10"
+        onActivated: window.openMenu(0)
+    }
+    function openMenu(index) {
+        const title = bar.itemAt(index);
+        if (title)
+            title.triggered();
+    }
+
     menuBar: MenuBar {
-        Menu {
-            title: "Ostrel"
+        id: bar
+        BarMenu {
+            title: "&Ostrel"
             ShortcutItem {
                 objectName: "settingsItem"
                 text: "Settings…"
@@ -99,17 +127,23 @@ ApplicationWindow {
                 onTriggered: Qt.quit()
             }
         }
-        Menu {
-            title: "File"
+        BarMenu {
+            title: "&File"
             ShortcutItem {
                 objectName: "closeItem"
                 text: "Close"
                 shortcut: "Ctrl+W"
                 onTriggered: window.close()
             }
+            ShortcutItem {
+                objectName: "fileQuitItem"
+                text: "Quit"
+                shortcut: "Ctrl+Q"
+                onTriggered: Qt.quit()
+            }
         }
-        Menu {
-            title: "View"
+        BarMenu {
+            title: "&View"
             // The tabs with their Ctrl+number; the search tab is "Search…" (Ctrl+F), which also puts
             // the keyboard into the search field (Ctrl+3 still chooses the tab).
             Repeater {
@@ -133,8 +167,8 @@ ApplicationWindow {
                 onTriggered: window.toggleNowPlaying()
             }
         }
-        Menu {
-            title: "Playback"
+        BarMenu {
+            title: "&Playback"
             ShortcutItem {
                 objectName: "playItem"
                 text: window.menu.isPlaying ? "Pause" : "Play"
@@ -164,7 +198,7 @@ ApplicationWindow {
                 enabled: window.menu.enablesTrackItems
                 onTriggered: window.menu.toggleShuffle()
             }
-            Menu {
+            BarMenu {
                 title: "Repeat"
                 enabled: window.menu.enablesTrackItems
                 Repeater {
