@@ -84,6 +84,50 @@ PaneHoldScope {
             page.forceActiveFocus(Qt.OtherFocusReason);
     }
 
+    // Down from the search field: the keyboard goes to the first control of the page (the first result).
+    function focusFirstInPage() {
+        const page = root.currentPage;
+        if (!page || !page.visible)
+            return;
+        const first = page.nextItemInFocusChain(true);
+        if (first && root._holds(page, first))
+            first.forceActiveFocus(Qt.TabFocusReason);
+        else
+            page.forceActiveFocus(Qt.TabFocusReason);
+    }
+    // Escape in the search field (which emptied it): back to the tab shown before typing took the window
+    // to the search page, and the keyboard to what had it before the field.
+    function leaveSearch() {
+        const before = root._beforeSearch;
+        root._beforeSearch = null;
+        if (root._tabBeforeSearch !== undefined && root._tabBeforeSearch !== root.selection)
+            root.selection = root._tabBeforeSearch;
+        root._tabBeforeSearch = undefined;
+        Qt.callLater(() => {
+            if (before && before.visible)
+                before.forceActiveFocus(Qt.OtherFocusReason);
+            else
+                root.focusPage();
+        });
+    }
+    // What had the keyboard, and the tab shown, when the search field took the keyboard.
+    property Item _lastFocus: null
+    property Item _beforeSearch: null
+    property var _tabBeforeSearch: undefined
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.window.activeFocusItem;
+            const field = sidebar.searchField ? sidebar.searchField.field : null;
+            if (field && item === field && root._lastFocus !== field) {
+                root._beforeSearch = root._lastFocus;
+                root._tabBeforeSearch = root.selection;
+            }
+            if (item)
+                root._lastFocus = item;
+        }
+    }
+
     // The item that last held the keyboard in each page, as [{page, item}]: the page's own item wins
     // over the page once it shows again.
     property var _pageFocus: []
@@ -148,6 +192,8 @@ PaneHoldScope {
         onTracksDropped: (ids, playlistId) => root.tracksDropped(ids, playlistId)
         onSearchTextEdited: text => root.searchText = text
         onSearchFocusRequestHandled: root.searchFocusRequest = false
+        onSearchDown: root.focusFirstInPage()
+        onSearchEscaped: root.leaveSearch()
     }
 
     Item {
