@@ -7,7 +7,7 @@ import Ostrel.Screens
 // at the end (`actions`, the session's LibraryActions; `goToAction` opens "Go to album" and "Go to
 // artist"; "Remove from Queue" when `removable`). A removable row can be dragged up or down (`moved` with
 // the row's centre in scene coordinates when it is let go); Delete removes it. The row's button is one
-// entry of the queue's Tab stop; the Menu key and Shift+F10 on it open the track menu.
+// entry of the queue's Tab stop; a right click, the Menu key and Shift+F10 on it open the track menu.
 Item {
     id: root
     property var entry: ({})
@@ -49,6 +49,11 @@ Item {
                     more.menu.popup(button, 0, button.height);
                     event.accepted = true;
                 }
+            }
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                onClicked: mouse => more.menu.popup(button, mouse.x, mouse.y)
             }
             background: Rectangle {
                 color: OstrelColor.ink
