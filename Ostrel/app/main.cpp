@@ -266,7 +266,10 @@ QCoro::Task<void> start(Application *application, QFuture<void> graphicsDriver)
         failWindow(windowComponent->errorString());
         co_return;
     }
-    application->settings = std::make_unique<QSettings>();
+    // The computer's own settings of the application (not an account's): where its window was.
+    application->settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                    QGuiApplication::organizationDomain(), QGuiApplication::applicationName());
     application->placement =
         std::make_unique<ostrel::WindowPlacement>(application->window, application->settings.get());
     application->placement->restore();

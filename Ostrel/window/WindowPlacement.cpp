@@ -29,8 +29,7 @@ qint64 distanceSquared(QPoint a, QPoint b)
 
 WindowPlacement::WindowPlacement(QWindow *window, QSettings *settings, QObject *parent)
     : QObject(parent), m_window(window), m_settings(settings)
-{
-}
+{}
 
 std::optional<WindowPlacement::Saved> WindowPlacement::read(QSettings &settings)
 {

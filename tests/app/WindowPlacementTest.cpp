@@ -26,8 +26,7 @@ TEST(WindowPlacementTest, theKeptRectangleFitsTheScreensOfThisLaunch)
         {"larger than its screen: the screen's size", QRect(0, 0, 5000, 3000), twoScreens, QRect(0, 0, 1920, 1080)},
         {"on a screen unplugged since: on the nearest", QRect(4000, 100, 800, 700), twoScreens,
          QRect(2400, 100, 800, 700)},
-        {"above every screen: moved down onto one", QRect(100, -2000, 800, 700), twoScreens,
-         QRect(100, 0, 800, 700)},
+        {"above every screen: moved down onto one", QRect(100, -2000, 800, 700), twoScreens, QRect(100, 0, 800, 700)},
         {"no screen known: as it was", QRect(5, 5, 800, 700), {}, QRect(5, 5, 800, 700)},
         {"nothing kept", QRect(), twoScreens, std::nullopt},
     };
@@ -49,8 +48,8 @@ TEST(WindowPlacementTest, readsOnlyWhatWasKeptAndIsNotAbsurd)
     EXPECT_EQ(saved->normal, QRect(30, 40, 900, 700));
     EXPECT_TRUE(saved->maximised);
 
-    for (const QVariant &damaged : {QVariant(QStringLiteral("wide")), QVariant(QRect(0, 0, 900000, 700)),
-                                    QVariant(QRect(0, 0, -5, 700))}) {
+    for (const QVariant &damaged :
+         {QVariant(QStringLiteral("wide")), QVariant(QRect(0, 0, 900000, 700)), QVariant(QRect(0, 0, -5, 700))}) {
         settings.setValue(QStringLiteral("window/normal"), damaged);
         EXPECT_FALSE(WindowPlacement::read(settings).has_value()) << damaged.toString().toStdString();
     }
