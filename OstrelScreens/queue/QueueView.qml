@@ -141,13 +141,14 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: root.rows
         ScrollBar.vertical: ScrollBar {}
-        // The list is one Tab stop: Up and Down step from row to row (scrolled into view), Tab goes on.
+        // The list is one Tab stop: Up and Down step from row to row (and to a heading's menu), scrolled
+        // into view; Tab goes on past the list.
         Keys.onPressed: event => event.accepted = tabStop.keyPressed(event)
         OstrelTabStop {
             id: tabStop
             group: list
             orientation: Qt.Vertical
-            isEntry: item => item.objectName === "row"
+            isEntry: item => item.objectName === "row" || item.objectName === "queueActions"
             step: (from, forward) => {
                 let index = list.indexAt(0, list.contentItem.mapFromItem(from, 0, from.height / 2).y);
                 for (index += forward ? 1 : -1; index >= 0 && index < list.count; index += forward ? 1 : -1) {
@@ -217,7 +218,10 @@ Item {
             objectName: "heading:" + row.title
             title: row.title
             detail: row.detail
+            // The heading's menu is an entry of the list's Tab stop, as the rows are.
+            readonly property Item rowButton: actionsMenu.visible ? actionsMenu : null
             QueueMenu {
+                id: actionsMenu
                 objectName: "queueActions"
                 visible: headingItem.row.menu === true
                 model: root.model
