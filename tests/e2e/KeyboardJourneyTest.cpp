@@ -230,8 +230,14 @@ TEST_F(KeyboardOnly, f10AndAltOpenTheMenusOnTheirFirstItemAndTheFileMenuQuits)
     ASSERT_TRUE(m_screen.key("Escape"));
     ASSERT_TRUE(m_screen.waitGone(quit));
 
+    // Opened by a click and closed with Escape, the pointer still on its title: the next click opens it.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
+        ASSERT_TRUE(m_screen.find(quit)) << "a click after Escape opens the menu (" << round << ")";
+        ASSERT_TRUE(m_screen.key("Escape"));
+        ASSERT_TRUE(m_screen.waitGone(quit));
+    }
     ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
-    ASSERT_TRUE(m_screen.find(quit)) << "the first click after Escape opens the menu";
     ASSERT_TRUE(m_screen.click(quit));
     ASSERT_TRUE(m_app.endsCleanly());
 }
