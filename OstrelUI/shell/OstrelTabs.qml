@@ -114,17 +114,32 @@ PaneHoldScope {
     property Item _lastFocus: null
     property Item _beforeSearch: null
     property var _tabBeforeSearch: undefined
+    property var _shownSelection: undefined
+    readonly property Item _searchText: sidebar.searchField ? sidebar.searchField.field : null
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
             const item = root.Window.window.activeFocusItem;
-            const field = sidebar.searchField ? sidebar.searchField.field : null;
-            if (field && item === field && root._lastFocus !== field) {
+            // The field taking the keyboard on another tab (typing then opens the search page).
+            if (item && item === root._searchText && root._lastFocus !== item
+                    && root.selection !== sidebar.model.searchTab) {
                 root._beforeSearch = root._lastFocus;
                 root._tabBeforeSearch = root.selection;
             }
             if (item)
                 root._lastFocus = item;
+        }
+    }
+    onSelectionChanged: {
+        const before = root._shownSelection;
+        root._shownSelection = root.selection;
+        if (root.selection !== sidebar.model.searchTab) {
+            root._beforeSearch = null;
+            root._tabBeforeSearch = undefined;
+        } else if (before !== undefined && before !== root.selection && root._lastFocus !== root._searchText) {
+            // The search page asked for from another tab (Ctrl+F): what had the keyboard there.
+            root._beforeSearch = root._lastFocus;
+            root._tabBeforeSearch = before;
         }
     }
 
