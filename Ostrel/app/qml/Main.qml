@@ -102,8 +102,24 @@ ApplicationWindow {
             title.triggered();
     }
 
+    // Whether Alt is held: the menu titles underline their letters only then.
+    property bool altHeld: false
+    onActiveChanged: if (!active) altHeld = false
+
     menuBar: MenuBar {
         id: bar
+        // A title reads without its "&"; the letter after it is underlined while Alt is held.
+        delegate: MenuBarItem {
+            id: title
+            contentItem: Text {
+                text: window.altHeld ? title.text.replace(/&(.)/, "<u>$1</u>") : title.text.replace("&", "")
+                textFormat: Text.StyledText
+                font: title.font
+                color: title.palette.buttonText
+                verticalAlignment: Text.AlignVCenter
+                Accessible.ignored: true
+            }
+        }
         BarMenu {
             title: "&Ostrel"
             ShortcutItem {
@@ -282,6 +298,15 @@ ApplicationWindow {
         LayoutMirroring.childrenInherit: true
         visible: window.appModel.loaded
         focus: true
+        Keys.onPressed: event => {
+            window.altHeld = event.key === Qt.Key_Alt;
+            event.accepted = false;
+        }
+        Keys.onReleased: event => {
+            if (event.key === Qt.Key_Alt)
+                window.altHeld = false;
+            event.accepted = false;
+        }
         store: window.appModel.store
         accountKnown: window.appModel.loaded
         session: window.appModel.session
