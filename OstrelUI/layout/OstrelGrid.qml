@@ -173,9 +173,12 @@ GridView {
             const byTab = reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason;
             // Tab from outside lands on whichever made cell comes first in the chain: the cell that had
             // the keyboard last takes it instead.
-            if (entering && byTab && index !== grid.focusedIndex && grid.focusedIndex < grid.count
-                    && grid.focusCell(grid.focusedIndex, reason))
+            // (After this change of focus is over: the view may reuse cells as it scrolls to it.)
+            if (entering && byTab && index !== grid.focusedIndex && grid.focusedIndex < grid.count) {
+                const kept = grid.focusedIndex;
+                Qt.callLater(() => grid.focusCell(kept, reason));
                 return;
+            }
             grid.focusedIndex = index;
             if (reason !== Qt.MouseFocusReason)
                 grid.positionViewAtIndex(index, GridView.Contain);

@@ -44,7 +44,7 @@ TestCase {
         }
     }
     Component {
-        id: pushedPage
+        id: pageWithButton
         Item {
             objectName: "pushed"
             OstrelPageChrome.pushed: true
@@ -204,7 +204,7 @@ TestCase {
     }
 
     Component {
-        id: pushedPage
+        id: pageWithButton
         Item {
             objectName: "pushed"
             Button { objectName: "inPushed"; y: 100; text: "Second" }
@@ -218,7 +218,7 @@ TestCase {
         waitForRendering(shell);
         const first = findChild(shell, "inPage:home");
         first.forceActiveFocus(Qt.TabFocusReason);
-        shell.stackFor("home").push(pushedPage);
+        shell.stackFor("home").push(pageWithButton);
         tryVerify(() => findChild(shell, "pushed") && findChild(shell, "pushed").activeFocus, 5000,
                   "the pushed page takes the keyboard");
         findChild(shell, "inPushed").forceActiveFocus(Qt.TabFocusReason);

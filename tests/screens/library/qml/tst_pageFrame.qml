@@ -231,11 +231,11 @@ TestCase {
         keyClick(Qt.Key_Tab);
         compare(focused(), host.after, "Tab leaves the grid");
         keyClick(Qt.Key_Tab, Qt.ShiftModifier);
-        compare(focused().title, "Album 150", "Shift+Tab comes back to the cell it left");
+        tryVerify(() => focused().title === "Album 150", 2000, "Shift+Tab comes back to the cell it left");
         keyClick(Qt.Key_Tab, Qt.ShiftModifier);
         compare(focused(), host.before, "Shift+Tab leaves the grid before it");
         keyClick(Qt.Key_Tab);
-        compare(focused().title, "Album 150", "Tab comes back to the same cell");
+        tryVerify(() => focused().title === "Album 150", 2000, "Tab comes back to the same cell");
         verify(shown());
         keyClick(Qt.Key_End);
         compare(focused().title, "Album 300");
