@@ -108,6 +108,13 @@ GridView {
         cell.forceActiveFocus(reason);
         return true;
     }
+    // Whether `item` lies in a cell, shown or kept for reuse (a reused cell out of view still takes Tab).
+    function inCell(item) {
+        let at = item;
+        while (at && at.parent !== contentItem)
+            at = at.parent;
+        return !!at && at !== headerItem && at !== footerItem && at.objectName !== "highlight";
+    }
     // Gives the keyboard to the first control after the grid (`forward`) or before it; false when there
     // is none.
     function leave(cell, forward) {
@@ -117,7 +124,7 @@ GridView {
             next = next.nextItemInFocusChain(forward);
             if (!next || next === cell)
                 return false;
-            if (cellIndexOf(next) < 0) {
+            if (!inCell(next)) {
                 next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
                 return true;
             }

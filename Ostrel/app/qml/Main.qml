@@ -111,6 +111,7 @@ ApplicationWindow {
         // A title reads without its "&"; the letter after it is underlined while Alt is held.
         delegate: MenuBarItem {
             id: title
+            Accessible.name: title.text.replace("&", "")
             contentItem: Text {
                 text: window.altHeld ? title.text.replace(/&(.)/, "<u>$1</u>") : title.text.replace("&", "")
                 textFormat: Text.StyledText

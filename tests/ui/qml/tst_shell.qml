@@ -44,7 +44,7 @@ TestCase {
         }
     }
     Component {
-        id: pageWithButton
+        id: pushedPage
         Item {
             objectName: "pushed"
             OstrelPageChrome.pushed: true
