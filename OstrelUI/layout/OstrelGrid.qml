@@ -171,11 +171,13 @@ GridView {
         target: grid.Window.window
         function onActiveFocusItemChanged() {
             const item = grid.Window.window.activeFocusItem;
-            const index = item ? grid.cellIndexOf(item) : -1;
-            const entering = !grid._focusInside;
-            grid._focusInside = index >= 0;
-            if (index < 0)
+            const inside = !!item && grid.inCell(item);
+            const entering = inside && !grid._focusInside;
+            grid._focusInside = inside;
+            if (!inside)
                 return;
+            // -1 for a cell kept for reuse out of view (Tab may land there first).
+            const index = grid.cellIndexOf(item);
             const reason = item.focusReason;
             const byTab = reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason;
             // Tab from outside lands on whichever made cell comes first in the chain: the cell that had
@@ -186,6 +188,8 @@ GridView {
                 Qt.callLater(() => grid.focusCell(kept, reason));
                 return;
             }
+            if (index < 0)
+                return;
             grid.focusedIndex = index;
             if (reason !== Qt.MouseFocusReason)
                 grid.positionViewAtIndex(index, GridView.Contain);

@@ -11,6 +11,7 @@ import QtQuick
 //         OstrelTabStop { id: tabStop; group: shelf }
 //     }
 //
+// Tab and Shift+Tab from an entry that moves on by itself (a button) are caught as the focus moves.
 // An entry is an item in the group that takes Tab (`isEntry` tells otherwise); `step(from, forward)`,
 // when given, moves the keyboard itself (a list that makes its rows as they scroll in) and says whether
 // it did.
@@ -23,6 +24,8 @@ QtObject {
     // The entry that had the keyboard last.
     property Item current: null
     property bool _inside: false
+    // Set while an arrow moves the keyboard (with the Tab reason, for the focus ring).
+    property bool _stepping: false
 
     // Whether `item` lies inside the group (not the group itself).
     function holds(item) {
@@ -85,13 +88,15 @@ QtObject {
             forward = mirrored;
         else
             return false;
+        root._stepping = true;
         if (root.step) {
             root.step(focus, forward);
-            return true;
+        } else {
+            const next = root.nextEntry(focus, forward);
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason);
         }
-        const next = root.nextEntry(focus, forward);
-        if (next)
-            next.forceActiveFocus(Qt.TabFocusReason);
+        root._stepping = false;
         return true;
     }
 
@@ -106,6 +111,13 @@ QtObject {
                 return;
             const reason = item.focusReason;
             const byTab = reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason;
+            // An entry that takes Tab moves on by itself before the group hears the key: Tab from
+            // inside to inside (not an arrow's step) goes on past the group.
+            if (!entering && byTab && !root._stepping) {
+                const from = item;
+                Qt.callLater(() => root.leave(from, reason === Qt.TabFocusReason));
+                return;
+            }
             // Tab lands on whichever entry comes first in the chain from its side: the entry that had the
             // keyboard last takes it instead, else (from after the group) the first entry.
             let kept = root.current && root.current.visible && root.holds(root.current) ? root.current : null;

@@ -183,7 +183,7 @@ TestCase {
             keyClick(Qt.Key_Left);
         compare(focused().title, "Album 3");
         keyClick(Qt.Key_Tab);
-        compare(focused(), host.after, "Tab leaves the shelf");
+        tryVerify(() => focused() === host.after, 2000, "Tab leaves the shelf");
         keyClick(Qt.Key_Tab, Qt.ShiftModifier);
         compare(focused().title, "Album 3", "Shift+Tab comes back to the tile it left");
         for (let i = 0; i < 3; ++i)
