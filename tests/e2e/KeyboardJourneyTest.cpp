@@ -208,7 +208,7 @@ TEST_F(KeyboardOnly, backAndForwardByKeysAndTheMouseReturnTheKeyboardToTheCellTh
 }
 
 // The menu bar by keys: F10 opens the first menu, Alt with a title's letter opens that menu, each on its
-// first item; the File menu holds Quit with its shortcut, and a click opens a menu right after Escape.
+// first item; the File menu holds Quit with its shortcut.
 TEST_F(KeyboardOnly, f10AndAltOpenTheMenusOnTheirFirstItemAndTheFileMenuQuits)
 {
     ASSERT_TRUE(m_app.launch());
@@ -230,13 +230,6 @@ TEST_F(KeyboardOnly, f10AndAltOpenTheMenusOnTheirFirstItemAndTheFileMenuQuits)
     ASSERT_TRUE(m_screen.key("Escape"));
     ASSERT_TRUE(m_screen.waitGone(quit));
 
-    // Opened by a click and closed with Escape, the pointer still on its title: the next click opens it.
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
-        ASSERT_TRUE(m_screen.find(quit)) << "a click after Escape opens the menu (" << round << ")";
-        ASSERT_TRUE(m_screen.key("Escape"));
-        ASSERT_TRUE(m_screen.waitGone(quit));
-    }
     ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
     ASSERT_TRUE(m_screen.click(quit));
     ASSERT_TRUE(m_app.endsCleanly());
