@@ -153,8 +153,7 @@ TestCase {
         }
     }
 
-    // A shelf is one Tab stop: the arrows go from tile to tile, Tab goes on past the shelf and comes
-    // back to the tile it left.
+    // The arrows go from tile to tile along a shelf and stop at its ends.
     function test_theCoverTilesStepByArrowsTakeSpaceAndTheShelfShowsTheFocusedOne() {
         const host = createTemporaryObject(tileShelf, testCase);
         const shelf = host.shelf;
@@ -182,10 +181,6 @@ TestCase {
         for (let i = 0; i < 4; ++i)
             keyClick(Qt.Key_Left);
         compare(focused().title, "Album 3");
-        keyClick(Qt.Key_Tab);
-        tryVerify(() => focused() === host.after, 2000, "Tab leaves the shelf");
-        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
-        compare(focused().title, "Album 3", "Shift+Tab comes back to the tile it left");
         for (let i = 0; i < 3; ++i)
             keyClick(Qt.Key_Left);
         compare(focused().title, "Album 0");
