@@ -28,6 +28,7 @@
 #include "Ostrel/session/AppModel.h"
 #include "Ostrel/session/InstanceBus.h"
 #include "Ostrel/update/DirectUpdates.h"
+#include "Ostrel/window/WindowPlacement.h"
 #include "OstrelPlatform/system/ComputerName.h"
 #include "OstrelScreens/signin/SignInModel.h"
 #include "OstrelStore/account/AccountStore.h"
@@ -49,6 +50,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <QTimer>
@@ -106,6 +108,8 @@ struct Application {
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<QObject> root; // the window; goes before the engine
     QPointer<QQuickWindow> window;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<ostrel::WindowPlacement> placement;
 
     void raiseWindow()
     {
@@ -262,6 +266,13 @@ QCoro::Task<void> start(Application *application, QFuture<void> graphicsDriver)
         failWindow(windowComponent->errorString());
         co_return;
     }
+    // The computer's own settings of the application (not an account's): where its window was.
+    application->settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                    QGuiApplication::organizationDomain(), QGuiApplication::applicationName());
+    application->placement =
+        std::make_unique<ostrel::WindowPlacement>(application->window, application->settings.get());
+    application->placement->restore();
     showSessionAfterFirstFrame(application->window);
     co_await std::move(loading);
 }
@@ -322,6 +333,8 @@ int main(int argc, char *argv[])
     // reader hears nothing of the teardown: the window's items would tell it, one by one, that they
     // show again as they leave the scene, from their destructors.
     ostrel::silenceAccessibleUpdates();
+    application.placement.reset();
+    application.settings.reset();
     if (application.window)
         application.window->hide();
     application.root.reset();

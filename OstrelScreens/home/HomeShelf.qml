@@ -7,7 +7,8 @@ import Ostrel.Screens
 // before the first and after the last, scrolling sideways when they do not fit. It shows that it
 // scrolls: a scroll bar under the items while they overflow (space kept for it always, so nothing
 // moves when items arrive) and, where masks render, the trailing edge fading while more lies beyond
-// it. A few points above and below leave room for a card that grows under the pointer.
+// it. A few points above and below leave room for a card that grows under the pointer. The shelf is one
+// stop of the Tab chain; the left and right arrows step between its items.
 //
 // The fade (HomeShelfFade) is made from its own file once the window has drawn a frame with the shelf:
 // the graphical effects it needs (and the shader tools they load) then compile after Home is up, and
@@ -63,6 +64,13 @@ Flickable {
     }
     layer.enabled: root.masked && root.overflows && !root.atXEnd && root.trailingFade !== null
     layer.effect: root.trailingFade
+
+    // The shelf is one Tab stop: the arrows step between its cards, Tab goes on past it.
+    Keys.onPressed: event => event.accepted = tabStop.keyPressed(event)
+    OstrelTabStop {
+        id: tabStop
+        group: root
+    }
 
     // The item that takes the keyboard focus scrolls into view, `inset` from the shelf's edge.
     OstrelFocusReveal {

@@ -6,7 +6,8 @@ import Ostrel.Screens
 // One queue row: the row label as a button (`tapped`), and the shared track menu behind an ellipsis
 // at the end (`actions`, the session's LibraryActions; `goToAction` opens "Go to album" and "Go to
 // artist"; "Remove from Queue" when `removable`). A removable row can be dragged up or down (`moved` with
-// the row's centre in scene coordinates when it is let go); Delete removes it.
+// the row's centre in scene coordinates when it is let go); Delete removes it. The row's button is one
+// entry of the queue's Tab stop; a right click, the Menu key and Shift+F10 on it open the track menu.
 Item {
     id: root
     property var entry: ({})
@@ -20,6 +21,7 @@ Item {
     signal moved(real sceneY)
 
     readonly property alias dragging: drag.active
+    readonly property alias rowButton: button
 
     implicitHeight: Math.max(44, label.implicitHeight + 8)
 
@@ -42,6 +44,18 @@ Item {
             onClicked: root.tapped()
             Keys.onDeletePressed: if (root.removable)
                 root.removed()
+            // The Menu key and Shift+F10 open the row's track menu (the one behind its "…") at the row.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                    more.menu.popup(button, 0, button.height);
+                    event.accepted = true;
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                onClicked: mouse => more.menu.popup(button, mouse.x, mouse.y)
+            }
             background: Rectangle {
                 color: OstrelColor.ink
                 opacity: button.hovered || drag.active ? 0.06 : 0

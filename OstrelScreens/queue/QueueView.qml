@@ -120,6 +120,28 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: root.rows
         ScrollBar.vertical: ScrollBar {}
+        // The list is one Tab stop: Up and Down step from row to row (and to a heading's menu), scrolled
+        // into view; Tab goes on past the list.
+        Keys.onPressed: event => event.accepted = tabStop.keyPressed(event)
+        OstrelTabStop {
+            id: tabStop
+            group: list
+            orientation: Qt.Vertical
+            isEntry: item => item.objectName === "row" || item.objectName === "queueActions"
+            step: (from, forward) => {
+                let index = list.indexAt(0, list.contentItem.mapFromItem(from, 0, from.height / 2).y);
+                for (index += forward ? 1 : -1; index >= 0 && index < list.count; index += forward ? 1 : -1) {
+                    list.positionViewAtIndex(index, ListView.Contain);
+                    const slot = list.itemAtIndex(index);
+                    const row = slot ? slot.rowButton : null;
+                    if (row) {
+                        row.forceActiveFocus(Qt.TabFocusReason);
+                        return true;
+                    }
+                }
+                return false;
+            }
+        }
         footer: Item {
             width: list.width
             height: nothingNext.visible ? nothingNext.implicitHeight + 24 : 0
@@ -146,6 +168,8 @@ Item {
             width: list.width
             height: loader.item ? loader.item.implicitHeight + 8 : 0
             z: loader.item && loader.item.dragging ? 2 : 1
+            // The row's button that takes the keyboard (none on a heading).
+            readonly property Item rowButton: loader.item && loader.item.rowButton !== undefined ? loader.item.rowButton : null
             Loader {
                 id: loader
                 x: 24
@@ -173,7 +197,10 @@ Item {
             objectName: "heading:" + row.title
             title: row.title
             detail: row.detail
+            // The heading's menu is an entry of the list's Tab stop, as the rows are.
+            readonly property Item rowButton: actionsMenu.visible ? actionsMenu : null
             QueueMenu {
+                id: actionsMenu
                 objectName: "queueActions"
                 visible: headingItem.row.menu === true
                 model: root.model

@@ -25,7 +25,11 @@ FocusScope {
             root.coverShown = false;
             coverShot.source = "";
             if (wasShown) {
-                if (root.session.nowPlaying.isOpen)
+                const opener = root.coverOpener;
+                root.coverOpener = null;
+                if (opener && opener.visible)
+                    opener.forceActiveFocus(Qt.OtherFocusReason);
+                else if (root.session.nowPlaying.isOpen)
                     nowPlaying.forceActiveFocus(Qt.OtherFocusReason);
                 else
                     Qt.callLater(shell.focusPage);
@@ -34,6 +38,7 @@ FocusScope {
         }
         if (root.coverShown)
             return;
+        root.coverOpener = root.coverFocus;
         const under = root.session.nowPlaying.isOpen ? nowPlaying : shell;
         const grabbing = under.grabToImage(result => {
             if (!ModalCover.covering)
@@ -48,6 +53,24 @@ FocusScope {
     Connections {
         target: ModalCover
         function onCoveringChanged() { root.followCover(); }
+    }
+    // The control that had the keyboard under the sheet before the sheet took it.
+    property Item coverOpener: null
+    property Item coverFocus: null
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem;
+            if (item && !ModalCover.covering && (root.holds(shell, item) || root.holds(nowPlaying, item)))
+                root.coverFocus = item;
+        }
+    }
+    function holds(outer, item) {
+        for (let at = item; at; at = at.parent) {
+            if (at === outer)
+                return true;
+        }
+        return false;
     }
 
     Image {
@@ -176,16 +199,62 @@ FocusScope {
         onCreate: name => root.session.createPlaylist(name)
     }
 
+    // What had the keyboard when Now Playing or a sheet opened (the control that opened it): it has the
+    // keyboard again when they close, else the page has it.
+    property Item opener: null
+    function focusOpener() {
+        const opener = root.opener;
+        root.opener = null;
+        if (opener && opener.visible && !root.session.nowPlaying.isOpen)
+            opener.forceActiveFocus(Qt.OtherFocusReason);
+        else
+            shell.focusPage();
+    }
+
     Connections {
         target: root.session.nowPlaying
         function onIsOpenChanged() {
             if (root.session.nowPlaying.isOpen) {
+                root.opener = root.Window.activeFocusItem;
                 nowPlaying.make();
                 nowPlaying.forceActiveFocus(Qt.OtherFocusReason);
             } else {
-                Qt.callLater(shell.focusPage);
+                Qt.callLater(root.focusOpener);
             }
         }
+    }
+
+    // Back and forward in the shown tab: Alt+Left and Alt+Right, the keyboard's Back and Forward keys and
+    // the mouse's back and forward buttons, as the back button does; not while something covers the page.
+    readonly property LibraryNavigator shownNavigator: root.session.tab === "home" ? root.session.homeNavigator
+                                                     : root.session.tab === "library" ? root.session.libraryNavigator
+                                                     : root.session.tab === "search" ? root.session.searchNavigator
+                                                     : root.session.tab === "downloads" ? root.session.downloadsNavigator
+                                                     : null
+    readonly property bool pageUncovered: shell.visible
+    function goBack() {
+        if (root.pageUncovered)
+            shell.goBack();
+    }
+    function goForward() {
+        if (root.pageUncovered && root.shownNavigator)
+            root.shownNavigator.goForward();
+    }
+    Shortcut {
+        objectName: "backShortcut"
+        sequences: [StandardKey.Back, "Back"]
+        enabled: root.pageUncovered
+        onActivated: root.goBack()
+    }
+    Shortcut {
+        objectName: "forwardShortcut"
+        sequences: [StandardKey.Forward, "Forward"]
+        enabled: root.pageUncovered
+        onActivated: root.goForward()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton | Qt.ForwardButton
+        onTapped: (point, button) => button === Qt.ForwardButton ? root.goForward() : root.goBack()
     }
 
     // What is made by URL later (the other tabs' pages, the pages pushed on a tab, Now Playing) compiles

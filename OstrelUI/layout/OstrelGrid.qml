@@ -77,10 +77,16 @@ GridView {
         duration: OstrelMotion.reduced ? 0 : 120
         easing.type: Easing.OutQuad
     }
-    // Keyboard. The cells are reused as the grid scrolls, so their order among the view's children is not
-    // the model's: a cell's Tab, Shift+Tab and arrow keys go through stepFocus, which steps in the model's
-    // order and scrolls the next cell into view. A cell that takes the focus by the keyboard otherwise
-    // (Tab from outside the grid) is scrolled into view too.
+    // Keyboard. The grid is one stop of the Tab chain: Tab from outside enters it on the cell that had
+    // the keyboard last (the first one at first), the arrow keys move between the cells, and Tab and
+    // Shift+Tab from a cell leave the grid. The cells are reused as the grid scrolls, so their order
+    // among the view's children is not the model's: a cell's keys go through stepFocus, which steps in
+    // the model's order and scrolls the next cell into view. A cell that takes the focus by the keyboard
+    // otherwise is scrolled into view too.
+
+    // The index of the cell that had the keyboard last.
+    property int focusedIndex: 0
+    property bool _focusInside: false
 
     // The index of the cell that is `item` or holds it, or -1.
     function cellIndexOf(item) {
@@ -102,9 +108,32 @@ GridView {
         cell.forceActiveFocus(reason);
         return true;
     }
-    // A key pressed on `cell`: true when it was taken. Tab and Shift+Tab go to the next and previous
-    // cell (past the last or the first they leave the grid); the arrow keys to the neighbouring cell
-    // (mirrored right to left), and stop at the grid's edges. Each shows the focus ring (as Tab does).
+    // Whether `item` lies in a cell, shown or kept for reuse (a reused cell out of view still takes Tab).
+    function inCell(item) {
+        let at = item;
+        while (at && at.parent !== contentItem)
+            at = at.parent;
+        return !!at && at !== headerItem && at !== footerItem && at.objectName !== "highlight";
+    }
+    // Gives the keyboard to the first control after the grid (`forward`) or before it; false when there
+    // is none.
+    function leave(cell, forward) {
+        let next = cell;
+        // Bounded: the made cells and what follows them.
+        for (let step = 0; step < 2000; ++step) {
+            next = next.nextItemInFocusChain(forward);
+            if (!next || next === cell)
+                return false;
+            if (!inCell(next)) {
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+    // A key pressed on `cell`: true when it was taken. Tab and Shift+Tab leave the grid; the arrow keys go
+    // to the neighbouring cell (mirrored right to left) and stop at the grid's edges; Home and End go to
+    // the first and the last cell. Each shows the focus ring (as Tab does).
     function stepFocus(cell, event) {
         const from = cellIndexOf(cell);
         if (from < 0 || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
@@ -112,11 +141,9 @@ GridView {
         const leading = effectiveLayoutDirection === Qt.RightToLeft ? 1 : -1;
         switch (event.key) {
         case Qt.Key_Tab:
-            if (event.modifiers & Qt.ShiftModifier)
-                return focusCell(from - 1, Qt.BacktabFocusReason);
-            return focusCell(from + 1, Qt.TabFocusReason);
+            return leave(cell, !(event.modifiers & Qt.ShiftModifier));
         case Qt.Key_Backtab:
-            return focusCell(from - 1, Qt.BacktabFocusReason);
+            return leave(cell, false);
         case Qt.Key_Left:
             focusCell(from + leading, Qt.TabFocusReason);
             return true;
@@ -131,6 +158,12 @@ GridView {
             if (Math.floor(from / columnCount) < Math.floor((count - 1) / columnCount))
                 focusCell(Math.min(from + columnCount, count - 1), Qt.TabFocusReason);
             return true;
+        case Qt.Key_Home:
+            focusCell(0, Qt.TabFocusReason);
+            return true;
+        case Qt.Key_End:
+            focusCell(count - 1, Qt.TabFocusReason);
+            return true;
         }
         return false;
     }
@@ -138,13 +171,31 @@ GridView {
         target: grid.Window.window
         function onActiveFocusItemChanged() {
             const item = grid.Window.window.activeFocusItem;
-            if (!item || (item.focusReason !== undefined && item.focusReason === Qt.MouseFocusReason))
+            const inside = !!item && grid.inCell(item);
+            const entering = inside && !grid._focusInside;
+            grid._focusInside = inside;
+            if (!inside)
                 return;
+            // -1 for a cell kept for reuse out of view (Tab may land there first).
             const index = grid.cellIndexOf(item);
-            if (index >= 0)
+            const reason = item.focusReason;
+            const byTab = reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason;
+            // Tab from outside lands on whichever made cell comes first in the chain: the cell that had
+            // the keyboard last takes it instead.
+            // (After this change of focus is over: the view may reuse cells as it scrolls to it.)
+            if (entering && byTab && index !== grid.focusedIndex && grid.focusedIndex < grid.count) {
+                const kept = grid.focusedIndex;
+                Qt.callLater(() => grid.focusCell(kept, reason));
+                return;
+            }
+            if (index < 0)
+                return;
+            grid.focusedIndex = index;
+            if (reason !== Qt.MouseFocusReason)
                 grid.positionViewAtIndex(index, GridView.Contain);
         }
     }
+    onCountChanged: if (focusedIndex >= count) focusedIndex = 0
 
     HoverHandler {
         id: pointer

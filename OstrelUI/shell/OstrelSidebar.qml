@@ -30,6 +30,8 @@ Item {
     signal tracksDropped(var ids, string playlistId)
     signal searchTextEdited(string text)
     signal searchFocusRequestHandled()
+    signal searchDown()
+    signal searchEscaped()
 
     readonly property alias model: sidebarModel
     readonly property alias searchField: searchField
@@ -122,6 +124,8 @@ Item {
                     root.select(sidebarModel.searchTab);
             }
             onFocusRequestHandled: root.searchFocusRequestHandled()
+            onDown: root.searchDown()
+            onEscaped: root.searchEscaped()
         }
         Column {
             objectName: "mainGroup"

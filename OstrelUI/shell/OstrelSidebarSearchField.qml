@@ -10,7 +10,8 @@ import Ostrel.UI
 // request (`focusRequest` true, as from the owner's Ctrl+F command). A request is answered with
 // focusRequestHandled() as soon as the field holds the keyboard (on the next event-loop turn when it
 // already does); the field takes it one event-loop turn after the request. Nothing gives it the keyboard on its own when
-// the window becomes active.
+// the window becomes active. Down moves on into the results (`down()`); Escape empties the text and
+// gives the keyboard back (`escaped()`: the owner returns it where the person was).
 FocusScope {
     id: root
     property string text
@@ -21,6 +22,8 @@ FocusScope {
     signal textEdited(string text)
     signal typed()
     signal focusRequestHandled()
+    signal down()
+    signal escaped()
 
     implicitWidth: 200
     implicitHeight: 28
@@ -96,9 +99,9 @@ FocusScope {
                 root.textEdited("");
                 field.focus = false;
                 root.focus = false;
-                if (root.Window.window)
-                    root.Window.window.contentItem.forceActiveFocus();
+                root.escaped();
             }
+            Keys.onDownPressed: root.down()
         }
         Text {
             id: hint

@@ -72,13 +72,104 @@ PaneHoldScope {
     // Set when a person chose a page in the sidebar, until that page has the keyboard.
     property bool _pageChosen: false
 
-    // Gives the keyboard to the selected tab's current page.
+    // Gives the keyboard to the selected tab's current page: to what had it there last (the cell or row
+    // that opened the page above it, before a step back), else to the page.
     function focusPage() {
         const page = root.currentPage;
         if (!page || !page.visible || root.searchFocusRequest || (typing.isTyping && !root._pageChosen))
             return;
         root._pageChosen = false;
-        page.forceActiveFocus(Qt.OtherFocusReason);
+        const kept = root._keptFocus(page);
+        if (kept && kept.visible)
+            kept.forceActiveFocus(Qt.OtherFocusReason);
+        else
+            page.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    // Down from the search field: the keyboard goes to the first control of the page (the first result).
+    function focusFirstInPage() {
+        const page = root.currentPage;
+        if (!page || !page.visible)
+            return;
+        const first = page.nextItemInFocusChain(true);
+        if (first && root._holds(page, first))
+            first.forceActiveFocus(Qt.TabFocusReason);
+        else
+            page.forceActiveFocus(Qt.TabFocusReason);
+    }
+    // Escape in the search field (which emptied it): back to the tab shown before typing took the window
+    // to the search page, and the keyboard to what had it before the field.
+    function leaveSearch() {
+        const before = root._beforeSearch;
+        root._beforeSearch = null;
+        if (root._tabBeforeSearch !== undefined && root._tabBeforeSearch !== root.selection)
+            root.selection = root._tabBeforeSearch;
+        root._tabBeforeSearch = undefined;
+        Qt.callLater(() => {
+            if (before && before.visible)
+                before.forceActiveFocus(Qt.OtherFocusReason);
+            else
+                root.focusPage();
+        });
+    }
+    // What had the keyboard, and the tab shown, when the search field took the keyboard.
+    property Item _lastFocus: null
+    property Item _beforeSearch: null
+    property var _tabBeforeSearch: undefined
+    property var _shownSelection: undefined
+    readonly property Item _searchText: sidebar.searchField ? sidebar.searchField.field : null
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.window.activeFocusItem;
+            // The field taking the keyboard on another tab (typing then opens the search page).
+            if (item && item === root._searchText && root._lastFocus !== item
+                    && root.selection !== sidebar.model.searchTab) {
+                root._beforeSearch = root._lastFocus;
+                root._tabBeforeSearch = root.selection;
+            }
+            if (item)
+                root._lastFocus = item;
+        }
+    }
+    onSelectionChanged: {
+        const before = root._shownSelection;
+        root._shownSelection = root.selection;
+        if (root.selection !== sidebar.model.searchTab) {
+            root._beforeSearch = null;
+            root._tabBeforeSearch = undefined;
+        } else if (before !== undefined && before !== root.selection && root._lastFocus !== root._searchText) {
+            // The search page asked for from another tab (Ctrl+F): what had the keyboard there.
+            root._beforeSearch = root._lastFocus;
+            root._tabBeforeSearch = before;
+        }
+    }
+
+    // The item that last held the keyboard in each page, as [{page, item}]: the page's own item wins
+    // over the page once it shows again.
+    property var _pageFocus: []
+    function _holds(page, item) {
+        for (let at = item ? item.parent : null; at; at = at.parent) {
+            if (at === page)
+                return true;
+        }
+        return false;
+    }
+    function _keptFocus(page) {
+        const entry = root._pageFocus.find(kept => kept.page === page);
+        return entry && entry.item && root._holds(page, entry.item) ? entry.item : null;
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.window.activeFocusItem;
+            const page = root.currentPage;
+            // An item losing its page (hidden under a pushed page) is not remembered.
+            if (!item || !page || !item.visible || !root._holds(page, item))
+                return;
+            root._pageFocus = root._pageFocus.filter(kept => kept.page && kept.item && kept.page !== page)
+                                             .concat([{page: page, item: item}]);
+        }
     }
 
     Component.onCompleted: appeared()
@@ -118,6 +209,8 @@ PaneHoldScope {
         onTracksDropped: (ids, playlistId) => root.tracksDropped(ids, playlistId)
         onSearchTextEdited: text => root.searchText = text
         onSearchFocusRequestHandled: root.searchFocusRequest = false
+        onSearchDown: root.focusFirstInPage()
+        onSearchEscaped: root.leaveSearch()
     }
 
     Item {

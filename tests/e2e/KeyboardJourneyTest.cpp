@@ -2,7 +2,10 @@
 // sign-in step has its first field focused, Return submits, Tab walks to a control and Return
 // activates it, Now Playing opens by its shortcut and closes with Escape, Ctrl+Q quits. And what a
 // screen reader reads: the password field tells its name, never what was typed; a page covered by Now
-// Playing is not showing; the pages' titles are headings.
+// Playing is not showing; the pages' titles are headings. Then where the keyboard goes: a grid is one
+// Tab stop, Back and Escape give the keyboard back to what opened a page or Now Playing, Alt+Left and
+// Alt+Right go back and forward, F10 and Alt open the menus, search is reached and left by keys, and the
+// window comes back at the size and place it was left.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -34,6 +37,14 @@ FakeJellyfin::Response keyboardLibrary(const FakeJellyfin::Request &request)
                                       R"("AlbumArtist":"Nora Vale","ProductionYear":1973}],)"
                                       R"("TotalRecordCount":2,"StartIndex":0})";
     const bool audio = request.queryValue("includeItemTypes") == "Audio";
+    // A search for "blue" finds the album and its two tracks.
+    if (const auto term = request.queryValue("searchTerm")) {
+        if (*term == "blue" && request.queryValue("includeItemTypes") == "MusicAlbum")
+            return Response::json(R"({"Items":[)" + album + R"(],"TotalRecordCount":1,"StartIndex":0})");
+        if (*term == "blue" && audio)
+            return Response::json(tracks);
+        return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+    }
     if (audio && (request.queryValue("parentId") == "kal1" || request.queryValue("albumIds") == "kal1"))
         return Response::json(tracks);
     if (request.queryValue("ids") == "kal1")
@@ -147,10 +158,153 @@ TEST_F(KeyboardOnly, aPersonSignsInPlaysAnAlbumOpensAndClosesNowPlayingAndQuitsW
     ASSERT_TRUE(m_screen.key("Escape"));
     ASSERT_TRUE(m_screen.waitGone(Control::label("Playing from")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Blue Hour")));
+    EXPECT_TRUE(m_screen.find(Control(pause).in("focused"))) << "the keyboard is back where Now Playing opened";
 
     // Ctrl+Q quits.
     ASSERT_TRUE(m_screen.key("ctrl+q"));
     ASSERT_TRUE(m_app.endsCleanly());
+}
+
+// A grid is one Tab stop stepped by the arrows; Alt+Left, Alt+Right and the mouse's back button go back
+// and forward, and after a step back the keyboard is on the cell that opened the page.
+TEST_F(KeyboardOnly, backAndForwardByKeysAndTheMouseReturnTheKeyboardToTheCellThatWasOpened)
+{
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(
+        m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName, SignInServer::password));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
+    ASSERT_TRUE(m_screen.click(Control::button("Albums")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
+
+    const Control blueHour = Control::matching("push button", "^Blue Hour");
+    const Control greyHarbour = Control::matching("push button", "^Grey Harbour");
+    ASSERT_TRUE(walkTo(blueHour, "Tab", 20));
+    ASSERT_TRUE(m_screen.key("Right"));
+    ASSERT_TRUE(m_screen.find(Control(greyHarbour).in("focused"))) << "the right arrow steps to the next album";
+    ASSERT_TRUE(m_screen.key("Left"));
+    ASSERT_TRUE(m_screen.find(Control(blueHour).in("focused")));
+    ASSERT_TRUE(m_screen.key("Tab"));
+    ASSERT_TRUE(m_screen.waitGone(Control(blueHour).in("focused")));
+    EXPECT_FALSE(m_screen.isShowing(Control(greyHarbour).in("focused"))) << "Tab leaves the grid, not to its next cell";
+    ASSERT_TRUE(m_screen.key("shift+Tab"));
+    ASSERT_TRUE(m_screen.find(Control(blueHour).in("focused"))) << "Shift+Tab comes back to the cell it left";
+
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Blue Hour")));
+    ASSERT_TRUE(m_screen.key("alt+Left"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
+    EXPECT_TRUE(m_screen.find(Control(blueHour).in("focused"))) << "back on the album that was opened";
+    ASSERT_TRUE(m_screen.key("alt+Right"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Blue Hour"))) << "Alt+Right goes forward again";
+
+    // The mouse's back button (X button 8) over the page.
+    const nlohmann::json back = m_screen.request(
+        {{"op", "click"}, {"role", "heading"}, {"name", "Blue Hour"}, {"button", 8}}, std::chrono::seconds(60));
+    ASSERT_TRUE(back.value("ok", false)) << back.dump();
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
+    EXPECT_TRUE(m_screen.find(Control(blueHour).in("focused")));
+    EXPECT_TRUE(m_app.quit());
+}
+
+// The menu bar by keys: F10 opens the first menu, Alt with a title's letter opens that menu, each on its
+// first item; the File menu holds Quit with its shortcut.
+TEST_F(KeyboardOnly, f10AndAltOpenTheMenusOnTheirFirstItemAndTheFileMenuQuits)
+{
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(
+        m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName, SignInServer::password));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
+
+    ASSERT_TRUE(m_screen.key("F10"));
+    EXPECT_TRUE(m_screen.find(Control::menuItem("Settings…").in("focused"))) << "F10 opens the first menu";
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.waitGone(Control::menuItem("Settings…")));
+
+    ASSERT_TRUE(m_screen.key("alt+f"));
+    EXPECT_TRUE(m_screen.find(Control::menuItem("Close").in("focused"))) << "Alt+F opens File on its first item";
+    Control quit = Control::menuItem("Quit");
+    quit.description = "Ctrl+Q";
+    ASSERT_TRUE(m_screen.find(quit)) << "File holds Quit with its shortcut";
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.waitGone(quit));
+
+    ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
+    ASSERT_TRUE(m_screen.click(quit));
+    ASSERT_TRUE(m_app.endsCleanly());
+}
+
+// The window's size and position are where they were left at the next launch.
+TEST_F(KeyboardOnly, theWindowComesBackWithTheSizeAndPlaceItWasLeftWith)
+{
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(m_screen.find(Control::label("Find your Jellyfin server")));
+    const nlohmann::json left =
+        m_screen.request({{"op", "window"}, {"size", {900, 700}}, {"at", {40, 50}}}, std::chrono::seconds(60));
+    ASSERT_TRUE(left.value("ok", false)) << left.dump();
+    ASSERT_EQ(left.value("width", 0), 900);
+    ASSERT_TRUE(m_screen.key("ctrl+q"));
+    ASSERT_TRUE(m_app.endsCleanly());
+
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(m_screen.find(Control::label("Find your Jellyfin server")));
+    const nlohmann::json shown = m_screen.request({{"op", "window"}}, std::chrono::seconds(60));
+    ASSERT_TRUE(shown.value("ok", false)) << shown.dump();
+    EXPECT_EQ(shown.value("width", 0), 900);
+    EXPECT_EQ(shown.value("height", 0), 700);
+    EXPECT_EQ(shown.value("x", 0), 40);
+    EXPECT_EQ(shown.value("y", 0), 50);
+    EXPECT_TRUE(m_app.quit());
+}
+
+// Search by keys: Ctrl+F, what was found told to a screen reader, Down into the results, Return opens
+// the focused one; Escape empties the field and goes back where the person was.
+TEST_F(KeyboardOnly, downGoesFromTheSearchFieldIntoTheResultsAndEscapeGoesBack)
+{
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(
+        m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName, SignInServer::password));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
+    ASSERT_TRUE(m_screen.click(Control::button("Albums")));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
+    const Control greyHarbour = Control::matching("push button", "^Grey Harbour");
+    ASSERT_TRUE(walkTo(Control::matching("push button", "^Blue Hour"), "Tab", 20));
+    ASSERT_TRUE(m_screen.key("Right"));
+    ASSERT_TRUE(m_screen.find(Control(greyHarbour).in("focused")));
+
+    ASSERT_TRUE(m_screen.key("ctrl+f"));
+    ASSERT_TRUE(m_screen.find(Control::field("Search").in("focused")));
+    ASSERT_TRUE(type("blue"));
+    EXPECT_TRUE(m_screen.find(Control::named("notification", "1 album, 2 songs")))
+        << "what was found is told to a screen reader";
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums"))) << "back on the page the person was on";
+    EXPECT_TRUE(m_screen.find(Control(greyHarbour).in("focused"))) << "and on the album that had the keyboard";
+    EXPECT_EQ(m_screen.text(Control::field("Search")).value_or("<none>"), "");
+
+    ASSERT_TRUE(m_screen.key("ctrl+f"));
+    ASSERT_TRUE(m_screen.find(Control::field("Search").in("focused")));
+    ASSERT_TRUE(type("blue"));
+    ASSERT_TRUE(m_screen.find(Control::named("notification", "1 album, 2 songs")));
+    ASSERT_TRUE(m_screen.key("Down"));
+    ASSERT_TRUE(m_screen.waitGone(Control::field("Search").in("focused")));
+    const Control result = Control::matching("push button", "^(Blue Hour|Dawn Tram)").in("focused");
+    const nlohmann::json focused = m_screen.request(
+        {{"op", "find"}, {"role", result.role}, {"nameMatch", *result.nameMatch}, {"state", "focused"}},
+        std::chrono::seconds(60));
+    ASSERT_TRUE(focused.value("ok", false)) << "Down goes into the results: " << focused.dump();
+    ASSERT_TRUE(m_screen.key("Return"));
+    if (focused["node"].value("name", "").starts_with("Blue Hour")) {
+        EXPECT_TRUE(m_screen.find(Control::named("heading", "Blue Hour"))) << "Return opens the album";
+    } else {
+        Control pause = Control::button("Pause");
+        EXPECT_TRUE(m_screen.find(pause)) << "Return plays the track";
+    }
+    EXPECT_TRUE(m_app.quit());
 }
 
 TEST_F(KeyboardOnly, spaceOnAFocusedButtonActivatesItAndCtrlWClosesTheWindow)

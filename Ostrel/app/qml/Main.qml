@@ -82,11 +82,56 @@ ApplicationWindow {
         }
     }
 
+    // A menu of the menu bar: its first enabled item takes the keyboard when it opens (a screen reader
+    // reads it, the arrows start there). Its title's underlined letter opens it with Alt.
+    component BarMenu: Menu {
+        id: barMenu
+        onOpened: {
+            for (let index = 0; index < count; ++index) {
+                const entry = itemAt(index);
+                if (entry && entry.enabled && entry.highlighted !== undefined) {
+                    currentIndex = index;
+                    return;
+                }
+            }
+        }
+    }
+
+    // F10 opens the first menu of the menu bar, as in other desktop applications.
+    Shortcut {
+        objectName: "menuBarShortcut"
+        sequence: "F10"
+        onActivated: window.openMenu(0)
+    }
+    function openMenu(index) {
+        const title = bar.itemAt(index);
+        if (title)
+            title.triggered();
+    }
+
+    // Whether Alt is held: the menu titles underline their letters only then.
+    property bool altHeld: false
+    onActiveChanged: if (!active) altHeld = false
+
     menuBar: MenuBar {
+        id: bar
         // The bar and its menus in the window's typeface.
         font: OstrelFont.body
-        Menu {
-            title: "Ostrel"
+        // A title reads without its "&"; the letter after it is underlined while Alt is held.
+        delegate: MenuBarItem {
+            id: title
+            Accessible.name: title.text.replace("&", "")
+            contentItem: Text {
+                text: window.altHeld ? title.text.replace(/&(.)/, "<u>$1</u>") : title.text.replace("&", "")
+                textFormat: Text.StyledText
+                font: title.font
+                color: title.palette.buttonText
+                verticalAlignment: Text.AlignVCenter
+                Accessible.ignored: true
+            }
+        }
+        BarMenu {
+            title: "&Ostrel"
             ShortcutItem {
                 objectName: "settingsItem"
                 text: "Settings…"
@@ -108,17 +153,23 @@ ApplicationWindow {
                 onTriggered: Qt.quit()
             }
         }
-        Menu {
-            title: "File"
+        BarMenu {
+            title: "&File"
             ShortcutItem {
                 objectName: "closeItem"
                 text: "Close"
                 shortcut: "Ctrl+W"
                 onTriggered: window.close()
             }
+            ShortcutItem {
+                objectName: "fileQuitItem"
+                text: "Quit"
+                shortcut: "Ctrl+Q"
+                onTriggered: Qt.quit()
+            }
         }
-        Menu {
-            title: "View"
+        BarMenu {
+            title: "&View"
             // The tabs with their Ctrl+number; the search tab is "Search…" (Ctrl+F), which also puts
             // the keyboard into the search field (Ctrl+3 still chooses the tab).
             Repeater {
@@ -142,8 +193,8 @@ ApplicationWindow {
                 onTriggered: window.toggleNowPlaying()
             }
         }
-        Menu {
-            title: "Playback"
+        BarMenu {
+            title: "&Playback"
             ShortcutItem {
                 objectName: "playItem"
                 text: window.menu.isPlaying ? "Pause" : "Play"
@@ -172,7 +223,7 @@ ApplicationWindow {
                 enabled: window.menu.enablesTrackItems
                 onTriggered: window.menu.toggleShuffle()
             }
-            Menu {
+            BarMenu {
                 title: "Repeat"
                 enabled: window.menu.enablesTrackItems
                 Repeater {
@@ -255,6 +306,15 @@ ApplicationWindow {
         LayoutMirroring.childrenInherit: true
         visible: window.appModel.loaded
         focus: true
+        Keys.onPressed: event => {
+            window.altHeld = event.key === Qt.Key_Alt;
+            event.accepted = false;
+        }
+        Keys.onReleased: event => {
+            if (event.key === Qt.Key_Alt)
+                window.altHeld = false;
+            event.accepted = false;
+        }
         store: window.appModel.store
         accountKnown: window.appModel.loaded
         session: window.appModel.session

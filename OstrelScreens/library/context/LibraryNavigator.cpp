@@ -11,8 +11,10 @@ LibraryNavigator::~LibraryNavigator() = default;
 
 void LibraryNavigator::setPath(std::vector<LibraryRoute> path)
 {
-    if (assignChanged(m_path, std::move(path)))
+    if (assignChanged(m_path, std::move(path))) {
+        m_forward.clear();
         Q_EMIT pathChanged();
+    }
 }
 
 void LibraryNavigator::setSelected(LibraryCategory category)
@@ -45,6 +47,7 @@ void LibraryNavigator::open(LibraryRoute route)
         route = LibraryRoute::artist(*artist);
     }
     m_path.push_back(std::move(route));
+    m_forward.clear();
     Q_EMIT pathChanged();
 }
 
@@ -76,7 +79,19 @@ void LibraryNavigator::popTo(int depth)
 {
     if (depth < 0 || std::size_t(depth) >= m_path.size())
         return;
-    m_path.resize(std::size_t(depth));
+    while (m_path.size() > std::size_t(depth)) {
+        m_forward.push_back(std::move(m_path.back()));
+        m_path.pop_back();
+    }
+    Q_EMIT pathChanged();
+}
+
+void LibraryNavigator::goForward()
+{
+    if (m_forward.empty())
+        return;
+    m_path.push_back(std::move(m_forward.back()));
+    m_forward.pop_back();
     Q_EMIT pathChanged();
 }
 

@@ -9,6 +9,9 @@
 //                       route is pushed (observers always told).
 //   showCategory(c)     selected = c (told only on change), then path = [category c] (not told when it
 //                       already was exactly that).
+//   popTo(d)            drops the routes above depth d and keeps them as the way forward;
+//   goForward()         pushes the first route kept forward again. Opening a route or setting the path
+//                       forgets the way forward (as a browser's history does).
 // Setters of path, selected and isRail that store an equal value tell nobody; setting the handler
 // always tells. The view's stack pops through setPath / popTo; nothing else edits the path.
 // Main thread.
@@ -34,6 +37,7 @@ class LibraryNavigator : public QObject {
     Q_PROPERTY(int depth READ depth NOTIFY pathChanged)
     Q_PROPERTY(QString selected READ selectedText WRITE setSelectedText NOTIFY selectedChanged)
     Q_PROPERTY(bool isRail READ isRail WRITE setIsRail NOTIFY isRailChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY pathChanged)
 
 public:
     using ArtistHandler = std::function<void(const Artist &)>;
@@ -61,6 +65,9 @@ public:
     Q_INVOKABLE void showCategoryNamed(const QString &raw);
     // Drops the routes above depth (the view's stack popped back); nothing when depth is not below.
     Q_INVOKABLE void popTo(int depth);
+    bool canGoForward() const { return !m_forward.empty(); }
+    // Pushes again the route that the last step back dropped; nothing when there is none.
+    Q_INVOKABLE void goForward();
     // The case name of the route at index ("album", "category"…); empty outside the path.
     Q_INVOKABLE QString routeKind(int index) const;
     // What tells the route at index from another of its kind: the case name and the item's id (the
@@ -84,6 +91,8 @@ signals:
 
 private:
     std::vector<LibraryRoute> m_path;
+    // The routes dropped by steps back, the next one forward last.
+    std::vector<LibraryRoute> m_forward;
     LibraryCategory m_selected = LibraryCategory::artists;
     ArtistHandler m_browseArtist;
     bool m_isRail = false;

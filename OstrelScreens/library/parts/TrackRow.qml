@@ -5,7 +5,7 @@ import Ostrel.Screens
 
 // A track as a row of a library page: the lead (number or cover), the title and optional subtitle,
 // the duration and the "…" track menu; a click emits play() (the page decides what plays). A right
-// click offers "Play next" and "Add to queue" for the track.
+// click, the Menu key and Shift+F10 open the same track menu as the "…".
 //
 //     TrackRow {
 //         width: parent.width
@@ -217,9 +217,17 @@ Item {
                 }
             }
 
-            QueueContextMenu {
-                queueActions: root.actions ? root.actions.queue : null
-                reference: root.track ? JSON.stringify({track: {_0: root.track}}) : ""
+            // A right click, the Menu key and Shift+F10 open the track's menu, the one behind its "…".
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                onClicked: mouse => menuButton.menu.popup(playButton, mouse.x, mouse.y)
+            }
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                    menuButton.menu.popup(playButton, 0, playButton.height);
+                    event.accepted = true;
+                }
             }
         }
 

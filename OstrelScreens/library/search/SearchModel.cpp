@@ -6,6 +6,7 @@
 #include "OstrelScreens/library/context/LibraryLists.h"
 
 #include <QPointer>
+#include <QStringList>
 
 namespace ostrel {
 
@@ -70,6 +71,20 @@ QCoro::Task<void> SearchModel::search(CancelToken token)
     reportServerError(m_context.onServerError, *failure);
     if (self)
         setState(loadState(*failure));
+}
+
+QString SearchModel::summaryOf(const SearchResults &results)
+{
+    const std::pair<std::size_t, const char *> kinds[] = {{results.artists.size(), "artist"},
+                                                          {results.albums.size(), "album"},
+                                                          {results.tracks.size(), "song"},
+                                                          {results.playlists.size(), "playlist"}};
+    QStringList parts;
+    for (const auto &[count, kind] : kinds) {
+        if (count > 0)
+            parts.push_back(QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(kind)).arg(count == 1 ? "" : "s"));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 void SearchModel::setResults(SearchResults results)

@@ -54,6 +54,9 @@ class SearchModel : public QObject {
     Q_PROPERTY(int albumCount READ albumCount NOTIFY resultsChanged)
     Q_PROPERTY(int trackCount READ trackCount NOTIFY resultsChanged)
     Q_PROPERTY(int playlistCount READ playlistCount NOTIFY resultsChanged)
+    // What a screen reader is told when results arrive: how many of each kind were found, kinds with
+    // none left out ("2 albums, 5 songs"); empty when nothing is shown.
+    Q_PROPERTY(QString summary READ summary NOTIFY resultsChanged)
 
 public:
     static constexpr int64_t resultLimit = 12;
@@ -88,6 +91,8 @@ public:
     int albumCount() const { return static_cast<int>(m_results.albums.size()); }
     int trackCount() const { return static_cast<int>(m_results.tracks.size()); }
     int playlistCount() const { return static_cast<int>(m_results.playlists.size()); }
+    QString summary() const { return summaryOf(m_results); }
+    static QString summaryOf(const SearchResults &results);
 
 signals:
     void queryChanged();

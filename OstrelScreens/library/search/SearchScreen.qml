@@ -36,6 +36,13 @@ Item {
         model: root.model
     }
 
+    // What was found is told to a screen reader as the results arrive ("2 albums, 5 songs").
+    OstrelAnnouncement {
+        objectName: "searchAnnouncement"
+        text: root.trimmed === "" || root.model.state !== "ready" ? ""
+            : root.model.isEmpty ? root.nothingFound : root.model.summary
+    }
+
     function takeFocusRequest() {
         if (!model.wantsFocus || !hasField)
             return;

@@ -5,9 +5,21 @@ import Ostrel.UI
 // The window's pop-up menu: a Menu on the dark themed panel (rounded 8, a thin light border and a soft
 // shadow), kept 8 from the window's edges, with white items, a translucent hover and dimmed disabled
 // items. The panel is dark in both colour schemes, as the window is. Use it wherever a Menu would go;
-// its items, actions and sub-menus are an ordinary Menu's.
+// its items, actions and sub-menus are an ordinary Menu's. When it opens, its first enabled item takes
+// the keyboard (so a screen reader reads it and the arrows start there); when it closes, the keyboard
+// goes back where it was.
 Menu {
     id: menu
+
+    onOpened: {
+        for (let index = 0; index < count; ++index) {
+            const entry = itemAt(index);
+            if (entry && entry.enabled && entry.highlighted !== undefined) {
+                currentIndex = index;
+                return;
+            }
+        }
+    }
 
     margins: 8
     topPadding: 6

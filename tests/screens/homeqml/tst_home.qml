@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Ostrel.UI
 import Ostrel.Screens
@@ -148,18 +149,26 @@ TestCase {
 
     Component {
         id: tileShelf
-        HomeShelf {
-            width: 400
-            height: 220
-            Repeater {
-                model: 8
-                HomeCoverTile { required property int index; title: "Album " + index; side: 140 }
+        Column {
+            property alias shelf: shelf
+            property alias after: after
+            HomeShelf {
+                id: shelf
+                width: 400
+                height: 220
+                Repeater {
+                    model: 8
+                    HomeCoverTile { required property int index; title: "Album " + index; side: 140 }
+                }
             }
+            Button { id: after; text: "After" }
         }
     }
 
-    function test_theCoverTilesTakeTabAndSpaceAndTheShelfShowsTheFocusedOne() {
-        const shelf = createTemporaryObject(tileShelf, testCase);
+    // The arrows go from tile to tile along a shelf and stop at its ends.
+    function test_theCoverTilesStepByArrowsTakeSpaceAndTheShelfShowsTheFocusedOne() {
+        const host = createTemporaryObject(tileShelf, testCase);
+        const shelf = host.shelf;
         verify(shelf.overflows);
         const focused = () => shelf.Window.window.activeFocusItem;
         const inView = () => {
@@ -167,18 +176,25 @@ TestCase {
             return left >= 0 && left + focused().width <= shelf.width + 0.5;
         };
         shelf.forceActiveFocus();
-        for (let i = 0; i < 8; ++i) {
-            keyClick(Qt.Key_Tab);
-            compare(focused().title, "Album " + i, "Tab goes from tile to tile");
+        keyClick(Qt.Key_Tab);
+        compare(focused().title, "Album 0", "Tab enters the shelf on its first tile");
+        for (let i = 1; i < 8; ++i) {
+            keyClick(Qt.Key_Right);
+            compare(focused().title, "Album " + i, "the right arrow goes from tile to tile");
             verify(inView(), "the focused tile is scrolled into view");
         }
+        keyClick(Qt.Key_Right);
+        compare(focused().title, "Album 7", "the shelf's end stops the arrow");
         verify(shelf.contentX > 0);
         let clicked = 0;
         focused().clicked.connect(() => ++clicked);
         keyClick(Qt.Key_Space);
         compare(clicked, 1, "Space opens the focused tile");
-        for (let i = 0; i < 7; ++i)
-            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        for (let i = 0; i < 4; ++i)
+            keyClick(Qt.Key_Left);
+        compare(focused().title, "Album 3");
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Left);
         compare(focused().title, "Album 0");
         compare(shelf.contentX, 0, "back at the start");
     }

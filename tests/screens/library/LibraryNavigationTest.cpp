@@ -167,6 +167,34 @@ TEST_F(LibraryNavigatorTest, theViewPopsBackToADepth)
     EXPECT_EQ(paths.count(), 4);
 }
 
+TEST_F(LibraryNavigatorTest, forwardRetracesTheStepsBackUntilARouteIsOpened)
+{
+    navigator.showCategory(LibraryCategory::genres);
+    navigator.open(LibraryRoute::mixes());
+    navigator.open(LibraryRoute::onThisDay());
+    navigator.goForward(); // nothing was dropped yet
+    EXPECT_EQ(navigator.depth(), 3);
+    EXPECT_FALSE(navigator.canGoForward());
+
+    navigator.popTo(1);
+    EXPECT_TRUE(navigator.canGoForward());
+    navigator.goForward();
+    EXPECT_EQ(navigator.routeKind(1), "mixes");
+    navigator.goForward();
+    EXPECT_EQ(navigator.routeKind(2), "onThisDay");
+    EXPECT_FALSE(navigator.canGoForward());
+
+    // A route opened after a step back (or a new path) forgets the way forward.
+    navigator.popTo(2);
+    navigator.open(LibraryRoute::recentlyPlayed());
+    EXPECT_FALSE(navigator.canGoForward());
+    navigator.popTo(1);
+    navigator.showCategory(LibraryCategory::albums);
+    EXPECT_FALSE(navigator.canGoForward());
+    navigator.goForward();
+    EXPECT_EQ(navigator.depth(), 1);
+}
+
 TEST(DownloadedOnlyTest, startsOffAndTellsOnlyChanges)
 {
     DownloadedOnly downloadedOnly;

@@ -85,6 +85,19 @@ TEST_F(SearchModelTest, shownResultsStayWithTheirStateUntilTheNextAnswerReplaces
     EXPECT_EQ(model->results(), found("Abbey Road"));
 }
 
+TEST(SearchSummaryTest, tellsHowManyOfEachKindWereFoundLeavingOutKindsWithNone)
+{
+    SearchResults results;
+    EXPECT_EQ(SearchModel::summaryOf(results), "");
+    results.albums.resize(2);
+    results.tracks.resize(5);
+    EXPECT_EQ(SearchModel::summaryOf(results), "2 albums, 5 songs");
+    results.artists.resize(1);
+    results.tracks.resize(1);
+    results.playlists.resize(12);
+    EXPECT_EQ(SearchModel::summaryOf(results), "1 artist, 2 albums, 1 song, 12 playlists");
+}
+
 TEST_F(SearchModelTest, anOlderAnswerIsDroppedEvenWhenTheNewerSearchFails)
 {
     server->hold("search abba 12");

@@ -203,6 +203,29 @@ TestCase {
                "Shift+Tab goes back to the control before the page, not the window's last one");
     }
 
+    Component {
+        id: pageWithButton
+        Item {
+            objectName: "pushed"
+            Button { objectName: "inPushed"; y: 100; text: "Second" }
+        }
+    }
+
+    // After Back the keyboard is on what had it in the page shown again (the cell or row that opened
+    // the page above), not on nothing.
+    function test_backGivesTheKeyboardToWhatOpenedThePage() {
+        const shell = createTemporaryObject(shellWithControls, testCase);
+        waitForRendering(shell);
+        const first = findChild(shell, "inPage:home");
+        first.forceActiveFocus(Qt.TabFocusReason);
+        shell.stackFor("home").push(pageWithButton);
+        tryVerify(() => findChild(shell, "pushed") && findChild(shell, "pushed").activeFocus, 5000,
+                  "the pushed page takes the keyboard");
+        findChild(shell, "inPushed").forceActiveFocus(Qt.TabFocusReason);
+        shell.goBack();
+        tryVerify(() => first.activeFocus, 5000, "the control that had the keyboard has it again");
+    }
+
     function test_arrowsStepFromRowToRow() {
         const shell = makeShell();
         findChild(shell, "tab:home").forceActiveFocus(Qt.TabFocusReason);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Ostrel.UI
 import Ostrel.Screens
@@ -139,6 +140,9 @@ TestCase {
             property alias grid: grid
             width: 600
             height: 500
+            property alias before: before
+            property alias after: after
+            Button { id: before; text: "Before"; y: -40; focusPolicy: Qt.StrongFocus }
             BrowseGrid {
                 id: grid
                 anchors.fill: parent
@@ -153,6 +157,7 @@ TestCase {
                     }
                 }
             }
+            Button { id: after; text: "After"; y: 510; focusPolicy: Qt.StrongFocus }
         }
     }
 
@@ -208,26 +213,34 @@ TestCase {
             view.itemAtIndex(index).forceActiveFocus(Qt.TabFocusReason);
         };
         focusOn(0);
-        const steps = [[Qt.Key_Tab, 0, 1], [Qt.Key_Tab, 0, 2], [Qt.Key_Down, 0, 5], [Qt.Key_Right, 0, 6],
-                       [Qt.Key_Left, 0, 5], [Qt.Key_Up, 0, 2], [Qt.Key_Tab, Qt.ShiftModifier, 1],
+        const steps = [[Qt.Key_Right, 0, 1], [Qt.Key_Right, 0, 2], [Qt.Key_Down, 0, 5], [Qt.Key_Right, 0, 6],
+                       [Qt.Key_Left, 0, 5], [Qt.Key_Up, 0, 2], [Qt.Key_Left, 0, 1],
                        [Qt.Key_Up, 0, 1], [Qt.Key_Left, 0, 0], [Qt.Key_Left, 0, 0]];
         for (const [key, modifiers, expected] of steps) {
             keyClick(key, modifiers);
             compare(focused().title, "Album " + expected);
         }
-        for (let i = 0; i < 60; ++i)
-            keyClick(Qt.Key_Tab);
-        compare(focused().title, "Album 60", "Tab past the cells first made");
-        verify(shown(), "the focused cell is scrolled into view");
-        for (let i = 0; i < 30; ++i)
+        for (let i = 0; i < 50; ++i)
             keyClick(Qt.Key_Down);
-        compare(focused().title, "Album 150");
-        verify(shown());
+        compare(focused().title, "Album 150", "down past the cells first made");
+        verify(shown(), "the focused cell is scrolled into view");
         verify(focused().visualFocus, "an arrow shows the focus ring");
-        for (let i = 0; i < 10; ++i)
-            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
-        compare(focused().title, "Album 140", "Shift+Tab back through cells made again while scrolling");
+
+        // The grid is one Tab stop: Tab leaves it, and Tab or Shift+Tab from outside comes back to the
+        // cell that had the keyboard, however far the grid is scrolled.
+        keyClick(Qt.Key_Tab);
+        compare(focused(), host.after, "Tab leaves the grid");
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        tryVerify(() => focused().title === "Album 150", 2000, "Shift+Tab comes back to the cell it left");
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        compare(focused(), host.before, "Shift+Tab leaves the grid before it");
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => focused().title === "Album 150", 2000, "Tab comes back to the same cell");
         verify(shown());
+        keyClick(Qt.Key_End);
+        compare(focused().title, "Album 300");
+        keyClick(Qt.Key_Home);
+        compare(focused().title, "Album 0");
         focusOn(298);
         keyClick(Qt.Key_Down);
         compare(focused().title, "Album 300", "down into the shorter last row: its last cell");

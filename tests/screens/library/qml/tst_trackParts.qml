@@ -99,6 +99,31 @@ TestCase {
         compare(row.menuButton.opacity, 1);
     }
 
+    // One menu per track: a right click on the row, the Menu key and Shift+F10 open the menu of its
+    // "…", and the menu's first entry has the keyboard.
+    function test_theRowsRightClickAndMenuKeyOpenTheMenuOfItsEllipsis_data() {
+        return [{tag: "right click", key: 0, modifiers: 0}, {tag: "Menu key", key: Qt.Key_Menu, modifiers: 0},
+                {tag: "Shift+F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier}];
+    }
+    function test_theRowsRightClickAndMenuKeyOpenTheMenuOfItsEllipsis(data) {
+        const rig = createTemporaryObject(rigMaker, test);
+        const row = createTemporaryObject(rowMaker, test, {track: track("t1", {duration: 61}), actions: rig.actions});
+        const menu = row.menuButton.menu;
+        verify(!menu.opened);
+        if (data.key === 0) {
+            mouseClick(row, row.width / 3, row.height / 2, Qt.RightButton);
+        } else {
+            findChild(row, "playButton").forceActiveFocus(Qt.TabFocusReason);
+            keyClick(data.key, data.modifiers);
+        }
+        tryCompare(menu, "opened", true);
+        verify(menu.count > 2, "the whole track menu, not a shorter one");
+        tryCompare(menu, "currentIndex", 0);
+        verify(menu.itemAt(0).activeFocus, "the first entry has the keyboard");
+        menu.close();
+        tryCompare(menu, "opened", false);
+    }
+
     Component {
         id: tableMaker
         ContextTrackTable {
