@@ -201,9 +201,10 @@ TEST_F(SessionWindow, aSignInTheServerNoLongerAcceptsEndsWithWhyAndTheStopReport
     const std::string session = reports("").front().value("PlaySessionId", "");
     ASSERT_FALSE(session.empty());
 
-    // The server stops accepting the sign-in; the next report (a pause sends one) meets a 401.
+    // The server stops accepting the sign-in; the next request (a pause sends a report, unless another
+    // request met the 401 first and the person is signed out already) meets a 401.
     *revoked = true;
-    ASSERT_EQ(ctl({QStringLiteral("pause")}), 0);
+    ctl({QStringLiteral("pause")});
     ASSERT_TRUE(m_screen.find(Control::label("The server no longer accepts this sign-in. Sign in again.")))
         << "the sign-in screen says why";
     ASSERT_TRUE(m_screen.waitText(Control::ofRole("text"), m_server.address().toStdString()))
