@@ -111,19 +111,6 @@ protected:
             .second;
     }
 
-    // The session reports the server received of one kind ("" start, "/Progress", "/Stopped"): item
-    // and position in seconds, oldest first.
-    std::vector<std::pair<std::string, double>> reports(const std::string &kind)
-    {
-        std::vector<std::pair<std::string, double>> found;
-        for (const auto &request : m_server.fake().requests("POST", "/Sessions/Playing" + kind)) {
-            const auto body = nlohmann::json::parse(request.body, nullptr, false);
-            if (body.is_object())
-                found.emplace_back(body.value("ItemId", ""), double(body.value("PositionTicks", int64_t(0))) / 1e7);
-        }
-        return found;
-    }
-
     SignInServer m_server;
     ScreenDriver m_screen;
     AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
@@ -190,116 +177,6 @@ TEST_F(BurstOfNext, fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAutoplayGoes
     EXPECT_EQ(items.back(), "s1");
     for (size_t i = 1; i + 1 < items.size(); ++i)
         EXPECT_LT(items[i - 1], items[i]) << "each reported once, in the album's order";
-
-    EXPECT_TRUE(m_app.quit());
-}
-EXPECT_TRUE(forgetStoredAccount());
-}
-
-void signIn()
-{
-    ASSERT_TRUE(m_app.launch());
-    ASSERT_TRUE(m_screen.attach(m_app.processId()));
-    ASSERT_TRUE(
-        m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName, SignInServer::password));
-    ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-}
-
-static std::pair<int, std::string> run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-        return {-1, {}};
-    const std::string out = process.readAll().trimmed().toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out};
-}
-static std::pair<int, std::string> ctl(const QStringList &arguments)
-{
-    return run(QStringLiteral(OSTREL_CTL_BINARY), arguments);
-}
-static std::string mpris(const QStringList &arguments)
-{
-    return run(QStringLiteral("playerctl"), QStringList{QStringLiteral("-p"), QStringLiteral("ostrel")} + arguments)
-        .second;
-}
-
-// The session reports the server received of one kind ("" start, "/Progress", "/Stopped"): item
-// and position in seconds, oldest first.
-std::vector<std::pair<std::string, double>> reports(const std::string &kind)
-{
-    std::vector<std::pair<std::string, double>> found;
-    for (const auto &request : m_server.fake().requests("POST", "/Sessions/Playing" + kind)) {
-        const auto body = nlohmann::json::parse(request.body, nullptr, false);
-        if (body.is_object())
-            found.emplace_back(body.value("ItemId", ""), double(body.value("PositionTicks", int64_t(0))) / 1e7);
-    }
-    return found;
-}
-
-SignInServer m_server;
-ScreenDriver m_screen;
-AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
-};
-
-TEST_F(BurstOfNext, fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAutoplayGoesOn)
-{
-    signIn();
-    const auto started =
-        ctl({QStringLiteral("play-item"),
-             QStringLiteral(R"({"id":{"kind":"jellyfin","rawValue":"al6"},"kind":"album","name":"Tide Tables"})")});
-    ASSERT_EQ(started.first, 0) << started.second;
-    ASSERT_TRUE(
-        runEventsUntil([this] { return mpris({QStringLiteral("status")}) == "Playing"; }, std::chrono::seconds(30)));
-    ASSERT_EQ(ctl({QStringLiteral("pause")}).first, 0);
-    ASSERT_TRUE(
-        runEventsUntil([this] { return mpris({QStringLiteral("status")}) == "Paused"; }, std::chrono::seconds(30)));
-    // The upcoming tracks reach the engine while paused, as they do for a person reading the album.
-    runEventsUntil([] { return false; }, std::chrono::seconds(2));
-
-    for (int n = 0; n < 5; ++n) {
-        const auto next = ctl({QStringLiteral("next")});
-        ASSERT_EQ(next.first, 0) << "next " << n + 1 << ": " << next.second;
-    }
-
-    // The last track shows in the toolbar and plays.
-    ASSERT_TRUE(m_screen.find(Control::button("Six"))) << "the toolbar names the album's last track";
-    ASSERT_TRUE(runEventsUntil(
-        [this] {
-            return mpris({QStringLiteral("metadata"), QStringLiteral("title")}) == "Six";
-        },
-        std::chrono::seconds(10)));
-    // It plays to its end, and only then does autoplay's suggestion follow, as it does after an album
-    // played through.
-    ASSERT_TRUE(runEventsUntil(
-        [this] {
-            return mpris({QStringLiteral("metadata"), QStringLiteral("title")}) == "Elsewhere";
-        },
-        std::chrono::seconds(30)))
-        << "autoplay goes on after the album";
-    ASSERT_TRUE(m_screen.find(Control::button("Elsewhere")));
-
-    // What the server was told: the tracks started in the album's order, each once, the last one
-    // played to its end before the suggestion's start.
-    const auto starts = reports("");
-    std::vector<std::string> items;
-    for (const auto &[item, position] : starts)
-        items.push_back(item);
-    ASSERT_FALSE(items.empty());
-    EXPECT_EQ(items.front(), "t1");
-    ASSERT_GE(items.size(), 2u);
-    EXPECT_EQ(items[items.size() - 2], "t6");
-    EXPECT_EQ(items.back(), "s1");
-    for (size_t i = 1; i + 1 < items.size(); ++i)
-        EXPECT_LT(items[i - 1], items[i]) << "each started once, in the album's order";
-    bool sixStopped = false;
-    for (const auto &[item, position] : reports("/Stopped"))
-        if (item == "t6") {
-            sixStopped = true;
-            EXPECT_NEAR(position, lastSeconds, 0.5) << "the last track played whole";
-        }
-    EXPECT_TRUE(sixStopped);
 
     EXPECT_TRUE(m_app.quit());
 }

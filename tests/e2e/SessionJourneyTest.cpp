@@ -200,6 +200,8 @@ TEST_F(SessionWindow, aSignInTheServerNoLongerAcceptsEndsWithWhyAndTheStopReport
     ASSERT_TRUE(runEventsUntil([&] { return !reports("").empty(); }, std::chrono::seconds(20)));
     const std::string session = reports("").front().value("PlaySessionId", "");
     ASSERT_FALSE(session.empty());
+    // The start is logged before it is answered: its answer goes out before the server changes its mind.
+    runEventsUntil([] { return false; }, std::chrono::seconds(2));
 
     // The server stops accepting the sign-in; the next request (a pause sends a report, unless another
     // request met the 401 first and the person is signed out already) meets a 401.
