@@ -185,6 +185,10 @@ public:
         AudioItemToken token;
         std::optional<PlaybackPlan> plan; // none: no progress or stop report
         Track track;
+        // Set by its start report once the server confirmed the play session; until then (and for
+        // good when the start failed: the play is marked through the outbox instead) its progress and
+        // stop reports are not sent, so the play reaches the server once.
+        std::shared_ptr<bool> sessionStarted = std::make_shared<bool>(false);
     };
 
     struct Services {

@@ -29,13 +29,14 @@ void tell(const Observer &observer, const char *kind, const PlaybackPlan &plan, 
 }
 
 QCoro::Task<void> sendStartReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan,
-                                  std::shared_ptr<ReportOutbox> outbox, PlayReport report, SignOut signOut,
-                                  Observer observer)
+                                  std::shared_ptr<ReportOutbox> outbox, PlayReport report,
+                                  std::shared_ptr<bool> sessionStarted, SignOut signOut, Observer observer)
 {
     co_await nextTurn();
     tell(observer, "start", plan, 0, false);
     try {
         co_await server->reportPlaybackStart(plan, 0);
+        *sessionStarted = true;
         outbox->drop(report.id);
     } catch (const ServerError &error) {
         if (error == ServerError::Kind::unauthorized) {
@@ -47,10 +48,14 @@ QCoro::Task<void> sendStartReport(std::shared_ptr<MusicServer> server, PlaybackP
     }
 }
 
+// A progress report goes out only in a session whose start the server confirmed.
 QCoro::Task<void> sendProgressReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan, double position,
-                                     bool paused, SignOut signOut, Observer observer)
+                                     bool paused, std::shared_ptr<bool> sessionStarted, SignOut signOut,
+                                     Observer observer)
 {
     co_await nextTurn();
+    if (!*sessionStarted)
+        co_return;
     tell(observer, "progress", plan, position, paused);
     try {
         co_await server->reportPlaybackProgress(plan, position, paused);
@@ -62,18 +67,27 @@ QCoro::Task<void> sendProgressReport(std::shared_ptr<MusicServer> server, Playba
     }
 }
 
+// A stop report goes out only in a session whose start the server confirmed. One the server refused
+// because the sign-in is no longer accepted is kept in the outbox for the account's next sign-in.
 QCoro::Task<void> sendStopReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan, double position,
+                                 std::shared_ptr<bool> sessionStarted, std::shared_ptr<ReportOutbox> outbox, Date at,
                                  SignOut signOut, Observer observer)
 {
     co_await nextTurn();
+    if (!*sessionStarted)
+        co_return;
     tell(observer, "stop", plan, position, false);
     try {
         co_await server->reportPlaybackStopped(plan, position);
     } catch (const ServerError &error) {
-        if (error == ServerError::Kind::unauthorized)
+        if (error == ServerError::Kind::unauthorized) {
+            if (outbox)
+                outbox->keepStop(plan.item, SessionStop{plan.sessionID, plan.method == PlayMethod::transcode, position},
+                                 at);
             signOut(error);
-        else
+        } else {
             log::debug("player", "stop report failed");
+        }
     }
 }
 
@@ -128,8 +142,9 @@ void Player::tick()
         return;
     m_lastPosition = m_services.engine->audibleSeconds();
     startReport([server = m_services.server, plan = *m_active->plan, position = m_lastPosition,
-                 signOut = signOutWhileAlive(), observer = m_services.reportObserver] {
-        return sendProgressReport(server, plan, position, false, signOut, observer);
+                 started = m_active->sessionStarted, signOut = signOutWhileAlive(),
+                 observer = m_services.reportObserver] {
+        return sendProgressReport(server, plan, position, false, started, signOut, observer);
     });
 }
 
@@ -327,7 +342,7 @@ int64_t Player::promoteAutoplay(int64_t n)
 
 void Player::itemStarted(const Slot &slot)
 {
-    m_active = ActiveItem{slot.token, slot.plan, slot.track};
+    m_active = ActiveItem{slot.token, slot.plan, slot.track, std::make_shared<bool>(false)};
     m_lastPosition = 0;
     // Whatever happens below, this start is the entry's counted play, and the mark of an entry
     // counted elsewhere is used up.
@@ -339,13 +354,16 @@ void Player::itemStarted(const Slot &slot)
         return;
     }
     const Date now = m_services.clock();
-    if (!m_services.outbox)
+    if (!m_services.outbox) {
+        *m_active->sessionStarted = true; // no start report, and nothing to mark later: the session's reports go
         return;
+    }
     if (slot.plan) {
         PlayReport report = m_services.outbox->hold(slot.track.id, now);
         startReport([server = m_services.server, plan = *slot.plan, outbox = m_services.outbox,
-                     report = std::move(report), signOut = signOutWhileAlive(), observer = m_services.reportObserver] {
-            return sendStartReport(server, plan, outbox, report, signOut, observer);
+                     report = std::move(report), started = m_active->sessionStarted, signOut = signOutWhileAlive(),
+                     observer = m_services.reportObserver] {
+            return sendStartReport(server, plan, outbox, report, started, signOut, observer);
         });
     } else {
         m_services.outbox->enqueue(slot.track.id, now);
@@ -376,9 +394,11 @@ void Player::finishActive(std::optional<double> position)
         const double engine = current == std::optional(item.token) ? m_services.engine->audibleSeconds() : 0;
         reported = std::max(m_lastPosition, engine);
     }
-    startReport(
-        [server = m_services.server, plan = *item.plan, reported, signOut = signOutWhileAlive(),
-         observer = m_services.reportObserver] { return sendStopReport(server, plan, reported, signOut, observer); });
+    startReport([server = m_services.server, plan = *item.plan, reported, started = item.sessionStarted,
+                 outbox = m_services.outbox, at = m_services.clock(), signOut = signOutWhileAlive(),
+                 observer = m_services.reportObserver] {
+        return sendStopReport(server, plan, reported, started, outbox, at, signOut, observer);
+    });
 }
 
 void Player::reportProgress(bool paused)
@@ -387,9 +407,10 @@ void Player::reportProgress(bool paused)
         return;
     const double position = m_services.engine->audibleSeconds();
     m_lastPosition = position;
-    startReport([server = m_services.server, plan = *m_active->plan, position, paused, signOut = signOutWhileAlive(),
+    startReport([server = m_services.server, plan = *m_active->plan, position, paused,
+                 started = m_active->sessionStarted, signOut = signOutWhileAlive(),
                  observer = m_services.reportObserver] {
-        return sendProgressReport(server, plan, position, paused, signOut, observer);
+        return sendProgressReport(server, plan, position, paused, started, signOut, observer);
     });
 }
 

@@ -40,6 +40,12 @@ void ObservedOutbox::enqueue(ItemID item, Date playedAt)
     m_store->enqueue(std::move(item), playedAt);
 }
 
+void ObservedOutbox::keepStop(ItemID item, SessionStop stop, Date at)
+{
+    m_observer("keepStop", item);
+    m_store->keepStop(std::move(item), std::move(stop), at);
+}
+
 QCoro::Task<void> ObservedOutbox::send()
 {
     m_observer("send", std::nullopt);

@@ -42,6 +42,7 @@ public:
     void drop(QUuid id) override;
     void release(PlayReport report) override;
     void enqueue(ItemID item, Date playedAt) override;
+    void keepStop(ItemID item, SessionStop stop, Date at) override;
     QCoro::Task<void> send() override;
 
 private:

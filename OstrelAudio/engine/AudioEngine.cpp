@@ -85,7 +85,6 @@ void AudioEngine::setVolume(double volume)
     if (clamped != m_volume) {
         m_volume = clamped;
         Q_EMIT volumeChanged();
-        setVolume(clamped);
     }
 }
 

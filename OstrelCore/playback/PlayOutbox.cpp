@@ -33,10 +33,27 @@ void PlayOutbox::apply(const Run &run)
 }
 
 QCoro::Task<PlayOutbox::Run> PlayOutbox::run(std::vector<PlayReport> reports, FetchLastPlayed fetchLastPlayed,
-                                             MarkPlayed markPlayed, ReportOutcome outcome)
+                                             MarkPlayed markPlayed, ReportOutcome outcome, SendStop sendStop)
 {
     Run result;
     for (const PlayReport &report : reports) {
+        if (report.stop) {
+            if (!sendStop)
+                continue;
+            std::optional<ServerError> stopError;
+            try {
+                co_await sendStop(report);
+            } catch (const ServerError &error) {
+                stopError = error;
+            }
+            if (stopError && stopError->kind() != ServerError::Kind::notFound) {
+                result.stoppedBy = stopError;
+                co_return result;
+            }
+            (stopError ? result.dropped : result.confirmed).push_back(report);
+            co_await outcome(report, stopError ? Outcome::dropped : Outcome::confirmed);
+            continue;
+        }
         std::optional<Date> serverDate;
         std::optional<ServerError> fetchError;
         try {

@@ -2,7 +2,9 @@
 // PlayOutbox: the play reports waiting for the server, and the run that sends them.
 //
 // run() sends the given reports strictly one at a time, in the given order (the store passes
-// ordered()). For each report: fetchLastPlayed(item); notFound drops the report (outcome awaited
+// ordered()). A report of a stopped play session (its `stop` set) goes out with sendStop: success
+// confirms it, notFound drops it, any other ServerError stops the run (without sendStop it is passed
+// over and stays). For every other report: fetchLastPlayed(item); notFound drops the report (outcome awaited
 // with dropped) and the walk goes on; any other ServerError stops the run. Then markPlayed(item,
 // later of the server's date and playedAt; the server's when equal); any ServerError, notFound
 // included, stops the run; success confirms the report (outcome awaited with confirmed). A stopped
@@ -40,6 +42,8 @@ struct PlayOutbox {
     using MarkPlayed = std::function<QCoro::Task<void>(ItemID, Date)>;
     // Told of each settled report; cannot fail.
     using ReportOutcome = std::function<QCoro::Task<void>(PlayReport, Outcome)>;
+    // Tells the server that the report's play session stopped; fails with ServerError.
+    using SendStop = std::function<QCoro::Task<void>(PlayReport)>;
 
     // pending sorted by playedAt, earliest first; equal dates keep their order.
     std::vector<PlayReport> ordered() const;
@@ -49,7 +53,7 @@ struct PlayOutbox {
     void apply(const Run &run);
 
     static QCoro::Task<Run> run(std::vector<PlayReport> reports, FetchLastPlayed fetchLastPlayed, MarkPlayed markPlayed,
-                                ReportOutcome outcome);
+                                ReportOutcome outcome, SendStop sendStop = {});
 
     bool operator==(const PlayOutbox &) const = default;
     static constexpr auto fields() { return std::tuple{jsonField("pending", &PlayOutbox::pending)}; }

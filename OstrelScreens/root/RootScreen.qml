@@ -5,7 +5,8 @@ import Ostrel.Screens
 // The window root. While the account store holds no account it shows the sign-in flow on the brand
 // palette's ground; once one is signed in, the session's tabs over the muted wash (the wash alone while
 // the session is still being built). It keeps the one sign-in model of the window: signing out
-// restarts that model at the address step with the last server address and empty credentials.
+// restarts that model at the address step with the last server address and empty credentials (saying
+// why when the server ended the sign-in).
 //
 // The launch splash plays only when `splashPlays` says so (the application never asks for it on the
 // desktop); then the sign-in mark waits hidden and takes over the splash's spin when it is still
@@ -40,7 +41,7 @@ FocusScope {
 
     onSignedOutChanged: {
         if (signedOut)
-            signIn.restart(store.lastServerAddress);
+            signIn.restart(store.lastServerAddress, store.signInRevoked);
         else
             settleFrom = undefined;
     }

@@ -28,6 +28,8 @@ const QString SignInModel::refusedText =
                    "the account or remove old devices.");
 const QString SignInModel::unreachableText = QStringLiteral("Can't reach your Jellyfin server.");
 const QString SignInModel::wrongPasswordText = QStringLiteral("That username and password didn't work.");
+const QString SignInModel::signInRevokedText =
+    QStringLiteral("The server no longer accepts this sign-in. Sign in again.");
 const QString SignInModel::copyCodeText = QStringLiteral("Copy Code");
 const QString SignInModel::copiedText = QStringLiteral("\u2713 Copied");
 
@@ -386,12 +388,14 @@ void SignInModel::reset()
     setStep(SignInStep::address);
 }
 
-void SignInModel::restart(const QString &address)
+void SignInModel::restart(const QString &address, bool revoked)
 {
     reset();
     setAddress(address);
     setUsername(QString());
     setPassword(QString());
+    if (revoked)
+        setMessage(signInRevokedText);
 }
 
 // --- Setters: equal values notify nobody ---

@@ -85,6 +85,7 @@ public:
     static const QString refusedText;
     static const QString unreachableText;
     static const QString wrongPasswordText;
+    static const QString signInRevokedText;
     static const QString copyCodeText;
     static const QString copiedText;
 
@@ -144,8 +145,9 @@ public:
     Q_INVOKABLE void copyCode();
     // Back to the address step, keeping what was typed.
     Q_INVOKABLE void reset();
-    // reset(), then the given address and empty credentials.
-    Q_INVOKABLE void restart(const QString &address);
+    // reset(), then the given address and empty credentials; revoked: the message says that the
+    // server no longer accepts the sign-in that ended.
+    Q_INVOKABLE void restart(const QString &address, bool revoked = false);
     // Abandons the running attempt (polling stops, busy ends, late answers are dropped); returns the
     // new generation.
     Q_INVOKABLE qint64 cancelAttempt();

@@ -59,6 +59,7 @@ std::string AccountStore::deviceID()
 
 void AccountStore::signIn(const Account &account)
 {
+    m_signInRevoked = false;
     m_tasks.start(saveToKeyring(account, m_tasks.token()));
     if (m_account != account) {
         m_account = account;
@@ -113,8 +114,14 @@ QCoro::Task<void> AccountStore::signOut(std::shared_ptr<AccountService> service)
 
 bool AccountStore::clearAccount()
 {
+    return clearAccount(false);
+}
+
+bool AccountStore::clearAccount(bool revoked)
+{
     if (!m_account)
         return false;
+    m_signInRevoked = revoked;
     m_tasks.start(deleteFromKeyring(m_tasks.token()));
     m_account.reset();
     emit accountChanged();
@@ -125,7 +132,7 @@ bool AccountStore::clearAccount()
 void AccountStore::handleServerError(const ServerError &error)
 {
     if (error.kind() == ServerError::Kind::unauthorized)
-        clearAccount();
+        clearAccount(true);
 }
 
 std::function<void(const ServerError &)> AccountStore::serverErrorHandler()

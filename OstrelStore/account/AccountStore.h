@@ -42,6 +42,9 @@ class AccountStore : public QObject {
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
     Q_PROPERTY(qint64 generation READ generation NOTIFY generationChanged)
     Q_PROPERTY(QString lastServerAddress READ lastServerAddressText NOTIFY lastServerAddressChanged)
+    // Whether the last sign-out came from the server no longer accepting the sign-in (not from the
+    // person); false again with the next sign-in.
+    Q_PROPERTY(bool signInRevoked READ signInRevoked NOTIFY accountChanged)
 
 public:
     // Reads the generation and the last server address; the account comes with load().
@@ -54,6 +57,7 @@ public:
 
     const std::optional<Account> &account() const { return m_account; }
     bool signedIn() const { return m_account.has_value(); }
+    bool signInRevoked() const { return m_signInRevoked; }
     int64_t generation() const { return m_generation; }
     const std::optional<std::string> &lastServerAddress() const { return m_lastServerAddress; }
     QString lastServerAddressText() const;
@@ -71,7 +75,7 @@ public:
     // Signs out here: deletes the keyring item, clears the account, raises the generation. False (and
     // nothing done) when nobody was signed in.
     bool clearAccount();
-    // unauthorized signs out; every other error is ignored.
+    // unauthorized signs out (signInRevoked says why); every other error is ignored.
     void handleServerError(const ServerError &error);
     // The handler to give the services of the current account (see above).
     std::function<void(const ServerError &)> serverErrorHandler();
@@ -89,6 +93,7 @@ private:
     QCoro::Task<void> saveToKeyring(Account account, CancelToken token);
     QCoro::Task<void> deleteFromKeyring(CancelToken token);
     void noteKeyringFailure(const std::string &what, const std::string &reason);
+    bool clearAccount(bool revoked);
 
     KeychainCredentialStore m_credentials;
     SettingsStore &m_defaults;
@@ -96,6 +101,7 @@ private:
     int64_t m_generation = 0;
     std::optional<std::string> m_lastServerAddress;
     std::optional<std::string> m_keyringFailure;
+    bool m_signInRevoked = false;
     TaskScope m_tasks; // last: cancelled before the members its tasks use go away
 };
 

@@ -33,6 +33,9 @@ OutboxStore::OutboxStore(const Account &account, std::shared_ptr<OfflineIndex> i
     watch(network.isOnline());
     m_watcher =
         connect(&network, &NetworkMonitor::isOnlineChanged, this, [this, &network] { watch(network.isOnline()); });
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryInterval);
+    connect(&m_retry, &QTimer::timeout, this, [this] { m_tasks.start(send()); });
 }
 
 OutboxStore::~OutboxStore() = default;
@@ -48,12 +51,20 @@ void OutboxStore::watch(bool online)
 void OutboxStore::stop()
 {
     disconnect(m_watcher);
+    m_retry.stop();
     m_stopped = true;
 }
 
 void OutboxStore::enqueue(ItemID item, Date playedAt)
 {
     store(PlayReport::make(std::move(item), playedAt), false);
+}
+
+void OutboxStore::keepStop(ItemID item, SessionStop stop, Date at)
+{
+    PlayReport report = PlayReport::make(std::move(item), at);
+    report.stop = std::move(stop);
+    store(report, false);
 }
 
 void OutboxStore::store(const PlayReport &report, bool held)
@@ -97,6 +108,9 @@ void OutboxStore::release(PlayReport report)
         setHasUnsavedReports(true);
     }
     refreshPendingCount();
+    // Sendable now: a pass goes at once (and again until the server answers).
+    if (!m_stopped)
+        m_tasks.start(send());
 }
 
 void OutboxStore::retryUnsaved()
@@ -154,9 +168,16 @@ QCoro::Task<void> OutboxStore::send()
                 self->recordOutcome(report);
             return finished();
         };
+        const PlayOutbox::SendStop sendStop = [server](PlayReport report) {
+            PlaybackPlan plan;
+            plan.item = report.item;
+            plan.method = report.stop->transcoded ? PlayMethod::transcode : PlayMethod::asStored;
+            plan.sessionID = report.stop->session;
+            return server->reportPlaybackStopped(std::move(plan), report.stop->position);
+        };
         PlayOutbox::Run run;
         try {
-            auto running = PlayOutbox::run(std::move(batch), fetchLastPlayed, markPlayed, outcome);
+            auto running = PlayOutbox::run(std::move(batch), fetchLastPlayed, markPlayed, outcome, sendStop);
             run = co_await std::move(running);
         } catch (const std::exception &error) {
             log::warning(outboxStoreArea, std::string("a send pass ended early: ") + error.what());
@@ -169,6 +190,8 @@ QCoro::Task<void> OutboxStore::send()
             co_return;
         refreshPendingCount();
         if (run.stoppedBy) {
+            if (!m_stopped && *run.stoppedBy == ServerError::Kind::unreachable)
+                m_retry.start();
             if (!m_stopped && m_onServerError)
                 m_onServerError(*run.stoppedBy);
             // The handler may have torn this store down.

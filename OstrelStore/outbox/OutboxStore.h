@@ -10,9 +10,14 @@
 // and makes it sendable when it did not (release). Held copies left by a crash become sendable when
 // the next store of the account is made.
 //
-// There is no timer: a pass runs when asked (send) and when the network turns from offline to online.
-// A send asked during a pass adds one more cycle at its end. A pass that stops on a server error hands
-// the error to onServerError and leaves that report and the later ones for the next pass.
+// A pass runs when asked (send) and when the network turns from offline to online. A send asked during
+// a pass adds one more cycle at its end. A pass that stops on a server error hands the error to
+// onServerError and leaves that report and the later ones for the next pass; when the server could not
+// be reached (the network may well be up: the server itself is down), the store tries again every
+// retryInterval while reports wait, so they go out within seconds once the server answers again.
+//
+// Beside plays to mark, the outbox keeps the ends of play sessions the server could not be told of
+// (keepStop, a report with its `stop` set): they go out as stop reports of their session.
 //
 // A report the index fails to store is kept in memory (unsaved, sent from there, written again at the
 // start of each pass) and hasUnsavedReports says so until the index has taken it.
@@ -35,7 +40,9 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -66,17 +73,22 @@ public:
     // Called after each report the server answered for, while the store is not stopped.
     std::function<void()> onServerReached;
 
+    // How long after a pass that could not reach the server the next one starts.
+    static constexpr std::chrono::seconds retryInterval{5};
+
     // Queues a new pending report of the play.
     void enqueue(ItemID item, Date playedAt) override;
+    // Queues a new pending report of the end of a play session.
+    void keepStop(ItemID item, SessionStop stop, Date at) override;
     // Stores a new held report of the play and returns it.
     PlayReport hold(ItemID item, Date playedAt) override;
     // Deletes the stored report with that id.
     void drop(QUuid id) override;
-    // Makes the report sendable (storing it anew when its hold was never stored).
+    // Makes the report sendable (storing it anew when its hold was never stored) and starts a pass.
     void release(PlayReport report) override;
     // One send pass, coalesced with a running one.
     QCoro::Task<void> send() override;
-    // Stops watching the network; a running pass reports nothing more.
+    // Stops watching the network and trying again; a running pass reports nothing more.
     void stop();
 
     const std::string &accountKey() const { return m_accountKey; }
@@ -107,7 +119,8 @@ private:
     int64_t m_pendingCount = 0;
     bool m_isSending = false;
     bool m_hasUnsavedReports = false;
-    TaskScope m_tasks; // the watcher's passes; last, so they are cancelled first
+    QTimer m_retry;    // the next pass after one that could not reach the server
+    TaskScope m_tasks; // the watcher's and the retry's passes; last, so they are cancelled first
 };
 
 } // namespace ostrel

@@ -8,8 +8,10 @@
 //   - hold(item, playedAt): stores a new held report (not sent while held, kept across a crash) and
 //     returns it.
 //   - drop(id): deletes the stored report with that id.
-//   - release(report): makes a held report sendable.
+//   - release(report): makes a held report sendable; it is sent without a further send().
 //   - enqueue(item, playedAt): stores a new pending report.
+//   - keepStop(item, stop, at): stores a new pending report of a play session's end, which the
+//     server could not be told of (sent with the account's next send pass that reaches it).
 //   - send(): one send pass over the pending reports (passes are coalesced); never fails.
 #include "OstrelCore/playback/PlayReport.h"
 #include "OstrelCore/values/Date.h"
@@ -28,6 +30,7 @@ public:
     virtual void drop(QUuid id) = 0;
     virtual void release(PlayReport report) = 0;
     virtual void enqueue(ItemID item, Date playedAt) = 0;
+    virtual void keepStop(ItemID item, SessionStop stop, Date at) = 0;
     virtual QCoro::Task<void> send() = 0;
 };
 

@@ -1,16 +1,22 @@
 // The signed-in window as a person uses it, on the real application against the fake Jellyfin: the
-// tabs and their keyboard shortcuts, a settings switch that is stored at once, and typing in a field
-// while the playback shortcuts yield to it.
+// tabs and their keyboard shortcuts, a settings switch that is stored at once, typing in a field
+// while the playback shortcuts yield to it, and a sign-in that the server stops accepting while music
+// plays.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 
 #include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <memory>
 
 namespace ostrel::test {
 namespace {
@@ -148,6 +154,77 @@ TEST_F(SessionWindow, aSpaceTypedIntoAFieldIsASpace)
     ASSERT_TRUE(m_screen.typeInto(Control::field("Search"), "kind of blue"));
     ASSERT_TRUE(m_screen.find(Control::label("Nothing found for \u201ckind of blue\u201d.")))
         << "typing a search shows the search tab, which searches for the text";
+    ASSERT_TRUE(m_app.quit());
+}
+
+TEST_F(SessionWindow, aSignInTheServerNoLongerAcceptsEndsWithWhyAndTheStopReportWaitsForTheNextSignIn)
+{
+    using Response = FakeJellyfin::Response;
+    // One track of two minutes on the album "Low Tide"; once `revoked`, every request of the session
+    // is answered 401 (signing in by password still works).
+    const auto revoked = std::make_shared<std::atomic<bool>>(false);
+    m_server.fake().serveFile("/Audio/track-1/universal", silentWav(120), "audio/wav");
+    m_server.fake().setFallback([revoked](const FakeJellyfin::Request &request) {
+        if (*revoked)
+            return Response::withStatus(401);
+        if (request.method != "GET")
+            return Response::withStatus(204);
+        if (request.queryValue("parentId") == "album-1")
+            return Response::json(
+                R"({"Items":[{"Id":"track-1","Name":"Harbour Lights","Type":"Audio","AlbumId":"album-1","Album":"Low Tide",)"
+                R"("Artists":["The Tidewater Band"],"RunTimeTicks":1200000000,"IndexNumber":1}],"TotalRecordCount":1})");
+        if (request.queryValue("ids") == "album-1")
+            return Response::json(
+                R"({"Items":[{"Id":"album-1","Name":"Low Tide","Type":"MusicAlbum"}],"TotalRecordCount":1})");
+        return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+    });
+    const auto ctl = [](const QStringList &arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(OSTREL_CTL_BINARY), arguments);
+        process.waitForFinished(60000);
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    const auto reports = [this](const std::string &kind) {
+        std::vector<nlohmann::json> found;
+        for (const auto &request : m_server.fake().requests("POST", "/Sessions/Playing" + kind))
+            found.push_back(nlohmann::json::parse(request.body, nullptr, false));
+        return found;
+    };
+    signIn();
+    ASSERT_EQ(
+        ctl({QStringLiteral("play-item"),
+             QStringLiteral(R"({"kind":"album","id":{"kind":"jellyfin","rawValue":"album-1"},"name":"Low Tide"})")}),
+        0);
+    ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights"))) << "the track plays";
+    ASSERT_TRUE(runEventsUntil([&] { return !reports("").empty(); }, std::chrono::seconds(20)));
+    const std::string session = reports("").front().value("PlaySessionId", "");
+    ASSERT_FALSE(session.empty());
+    // The start is logged before it is answered: its answer goes out before the server changes its mind.
+    runEventsUntil([] { return false; }, std::chrono::seconds(2));
+
+    // The server stops accepting the sign-in; the next request (a pause sends a report, unless another
+    // request met the 401 first and the person is signed out already) meets a 401.
+    *revoked = true;
+    ctl({QStringLiteral("pause")});
+    ASSERT_TRUE(m_screen.find(Control::label("The server no longer accepts this sign-in. Sign in again.")))
+        << "the sign-in screen says why";
+    ASSERT_TRUE(m_screen.waitText(Control::ofRole("text"), m_server.address().toStdString()))
+        << "with the server's address filled in";
+
+    // Signed in again to the same account, the interrupted track's stop report reaches the server: its
+    // play session, where it stopped.
+    const size_t refusedStops = reports("/Stopped").size();
+    *revoked = false;
+    ASSERT_TRUE(
+        m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName, SignInServer::password));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
+    ASSERT_TRUE(runEventsUntil([&] { return reports("/Stopped").size() > refusedStops; }, std::chrono::seconds(20)))
+        << "the stop report kept for this account";
+    const nlohmann::json stop = reports("/Stopped").back();
+    EXPECT_EQ(stop.value("ItemId", ""), "track-1");
+    EXPECT_EQ(stop.value("PlaySessionId", ""), session);
+    EXPECT_GT(stop.value("PositionTicks", int64_t(0)), 0);
     ASSERT_TRUE(m_app.quit());
 }
 

@@ -22,6 +22,7 @@
 # - the settings' home rows: Settings opened by shortcut and by the sidebar, one row dragged onto another
 #   (order stored, home follows), one switched off and on again (home follows at once);
 # - a seek from the media controls while paused, shown at once in the toolbar and in Now Playing;
+# - the Player under fast commands: five `next` back to back through an album and on to autoplay;
 # - Ctrl+F again and again, each time into the sidebar's search field;
 # - the keyboard alone: sign in, an album played, Now Playing opened and closed, quit; what a screen
 #   reader reads (the password field hides what was typed, a covered page is not showing);
@@ -50,6 +51,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/PlayOnJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SettingsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PausedSeekJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PlayerFaultsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SearchFocusJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyboardJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderQuitJourneyTest.cpp

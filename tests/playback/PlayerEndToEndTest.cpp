@@ -310,6 +310,67 @@ TEST_F(AlbumThenAutoplayTest, theAlbumPlaysWholeEveryTrackReportedInOrderAndAuto
     EXPECT_EQ(sessions.size(), order.size());
 }
 
+// A gapless album of five short tracks that the server only streams, played with autoplay off. The file
+// sink runs far faster than real time, so tracks pass within one turn of the Player's events.
+class StreamedAlbumTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.available());
+        album.emplace(files, server, std::vector<int64_t>{20000, 30000, 44100 + 1234, 9000, 50000},
+                      ServedAlbum::Shape{.oneSignal = true, .streamedOnly = true});
+        QFile account(files.path("account.json"));
+        ASSERT_TRUE(account.open(QIODevice::WriteOnly));
+        account.write(toolAccountJson(server.baseUrl()));
+    }
+
+    FfmpegFixtures files;
+    FakeJellyfin server;
+    std::optional<ServedAlbum> album;
+};
+
+TEST_F(StreamedAlbumTest, withAutoplayOffEveryTrackIsReportedOnceInOrderWhateverTheOutputsSpeed)
+{
+    // A few runs: how many tracks pass within one turn differs from run to run.
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        server.clearRequests();
+        const QString state = files.path("state" + QString::number(run));
+        const Outcome played =
+            runTool("ostrel-player",
+                    {"--server", server.baseUrl(), "--account", files.path("account.json"), "--state", state, "--rate",
+                     "44100", "--out", files.path("out.wav"), "--exit-at-end", "play-album", ServedAlbum::albumID},
+                    "set autoplay false\n");
+        ASSERT_EQ(played.status, 0) << played.errors;
+
+        // Each track in its own session: its start at 0, then its stop at its length, before the next
+        // track's start; nothing marked played besides.
+        const auto reports = album->sessionReports();
+        std::string told; // what the tool printed of the engine and the reports, for a failure's message
+        for (const auto &line : played.lines)
+            if (line["type"] == "engine" || line["type"] == "report")
+                told += QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString() + "\n";
+        EXPECT_TRUE(album->playedMarks().empty());
+        ASSERT_EQ(reports.size(), 2 * album->tracks().size()) << told;
+        std::set<std::string> sessions;
+        for (size_t n = 0; n < album->tracks().size(); ++n) {
+            const auto &served = album->tracks()[n];
+            SCOPED_TRACE(served.id);
+            const auto &start = reports[2 * n];
+            const auto &stop = reports[2 * n + 1];
+            EXPECT_EQ(start.path, "/Sessions/Playing");
+            EXPECT_EQ(stop.path, "/Sessions/Playing/Stopped");
+            EXPECT_EQ(start.item, served.id);
+            EXPECT_EQ(stop.item, served.id);
+            EXPECT_EQ(start.positionTicks, 0);
+            EXPECT_EQ(stop.positionTicks, ServedAlbum::ticks(served.frames));
+            EXPECT_EQ(start.session, stop.session);
+            sessions.insert(start.session);
+        }
+        EXPECT_EQ(sessions.size(), album->tracks().size());
+    }
+}
+
 TEST_F(PlayerEndToEndTest, quitSendsTheActiveItemsStopReportBeforeExit)
 {
     // Played through the sound server of the test run (a null sink), which keeps real time: the quit

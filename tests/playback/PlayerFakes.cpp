@@ -145,6 +145,11 @@ void FakeOutbox::enqueue(ItemID item, Date)
     log.push_back("enqueue " + item.rawValue);
 }
 
+void FakeOutbox::keepStop(ItemID item, SessionStop stop, Date)
+{
+    log.push_back("keepStop " + item.rawValue + " " + stop.session);
+}
+
 QCoro::Task<void> FakeOutbox::send()
 {
     log.push_back("send");

@@ -88,6 +88,7 @@ public:
     void drop(QUuid id) override;
     void release(PlayReport report) override;
     void enqueue(ItemID item, Date playedAt) override;
+    void keepStop(ItemID item, SessionStop stop, Date at) override;
     QCoro::Task<void> send() override;
     std::vector<std::string> log;
     std::map<QUuid, PlayReport> held;

@@ -669,7 +669,9 @@ TEST_F(PlayerTest, shutdownSendsTheStopReportStopsEverythingAndSignsNobodyOutLat
     settle();
     emitAndSettle([&] { engine->emitStarted(player->window()[0].token); });
     engine->setAudibleSeconds(12);
-    server->fail("reportPlaybackStart t1", ServerError::unauthorized());
+    // The stop report, sent after the shutdown, meets a sign-in no longer accepted: nobody is signed
+    // out by a dead Player, and the report waits in the outbox for the account's next sign-in.
+    server->fail("reportPlaybackStopped t1", ServerError::unauthorized());
     player->shutdown();
     server->release("reportPlaybackStart t1");
     ASSERT_TRUE(runEventsUntil([&] { return server->reports().size() >= 2; }));
@@ -677,6 +679,7 @@ TEST_F(PlayerTest, shutdownSendsTheStopReportStopsEverythingAndSignsNobodyOutLat
         QCoreApplication::processEvents();
     EXPECT_EQ(server->reports().back(), (Report{"stop", "t1", "s-t1", 12, false}));
     EXPECT_TRUE(signOuts.empty());
+    EXPECT_EQ(outbox->log.back(), "keepStop t1 s-t1");
     EXPECT_EQ(engine->commands().back(), "stop");
     EXPECT_EQ(cache->stops, std::vector<bool>{true});
     EXPECT_TRUE(player->queue().empty());

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -366,24 +367,39 @@ TEST_F(PlayerWithServerTest, anUnreachableUpcomingEntryStaysWhileALaterDownloade
     EXPECT_TRUE(signOuts.empty());
 }
 
-TEST_F(PlayerWithServerTest, aStartReportAnsweredWithAServerErrorIsMarkedPlayedLaterThroughTheOutbox)
+TEST_F(PlayerWithServerTest, aPlayWhileTheServerIsDownIsMarkedPlayedOnceWithinSecondsOfItsReturn)
 {
-    server.route("POST", "/Sessions/Playing", FakeJellyfin::Response::withStatus(500));
+    // The server answers the reports and the user data with 503 (out of reach) until it is back; the
+    // network stays up all along, as when only the server is down.
+    const auto down = std::make_shared<std::atomic<bool>>(true);
+    const auto unlessDown = [down](FakeJellyfin::Response answer) {
+        return [down, answer](const FakeJellyfin::Request &) {
+            return *down ? FakeJellyfin::Response::withStatus(503) : answer;
+        };
+    };
+    server.route("POST", "/Sessions/Playing", unlessDown(FakeJellyfin::Response::withStatus(204)));
+    server.route("POST", "/Sessions/Playing/Progress", unlessDown(FakeJellyfin::Response::withStatus(204)));
+    server.route("POST", "/Sessions/Playing/Stopped", unlessDown(FakeJellyfin::Response::withStatus(204)));
+    server.route("GET", "/UserItems/" + served(0).id + "/UserData", unlessDown(FakeJellyfin::Response::json("{}")));
     start();
     auto playing = player->play(tracks({0}));
     ASSERT_TRUE(playUntilStarted(0));
     EXPECT_EQ(outbox->pendingCount(), 1) << "the held report was released";
+    player->seek(0.5); // a progress report
     player->shutdown();
-    ASSERT_TRUE(runEventsUntil([&] { return player->reportsInFlight() == 0; }));
-
-    EXPECT_EQ(album->sessionReports().size(), 2u) << "the start was tried and the stop still went out";
+    ASSERT_TRUE(runEventsUntil([&] { return player->reportsInFlight() == 0 && !outbox->isSending(); }));
+    EXPECT_EQ(album->sessionReports().size(), 1u) << "the start was tried; a session it did not open gets no stop";
+    EXPECT_TRUE(server.requests("POST", "/Sessions/Playing/Progress").empty()) << "nor a progress report";
     EXPECT_TRUE(album->playedMarks().empty());
 
-    // The outbox sends when the network comes back.
-    network->update(false);
-    network->update(true);
-    ASSERT_TRUE(runEventsUntil([&] { return outbox->pendingCount() == 0 && !outbox->isSending(); }));
+    // The server answers again: the play is marked within seconds, once, with no help from the network.
+    *down = false;
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(
+        runEventsUntil([&] { return outbox->pendingCount() == 0 && !outbox->isSending(); }, std::chrono::seconds(15)));
+    EXPECT_LT(std::chrono::steady_clock::now() - back, OutboxStore::retryInterval + std::chrono::seconds(3));
     EXPECT_EQ(album->playedMarks(), std::vector<std::string>{served(0).id});
+    EXPECT_EQ(album->sessionReports().size(), 1u);
 }
 
 TEST_F(PlayerWithServerTest, aPlayOvertakenWhileItsPlanIsOnTheWayIsNeverPlayedNorReported)

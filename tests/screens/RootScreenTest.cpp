@@ -38,10 +38,12 @@ class StandInStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool signedIn MEMBER signedIn NOTIFY accountChanged)
     Q_PROPERTY(QString lastServerAddress MEMBER lastServerAddress NOTIFY lastServerAddressChanged)
+    Q_PROPERTY(bool signInRevoked MEMBER signInRevoked NOTIFY accountChanged)
 
 public:
     bool signedIn = false;
     QString lastServerAddress;
+    bool signInRevoked = false;
 
 signals:
     void accountChanged();
@@ -312,6 +314,15 @@ TEST_F(RootScreenTest, signingOutRestartsSignInWithTheLastServerAddress)
     EXPECT_EQ(root->findChild<QQuickItem *>(QStringLiteral("brand"))->property("phase").toString(),
               QStringLiteral("still"))
         << "the mark settles only before the first sign-in";
+    EXPECT_EQ(model->message(), std::nullopt) << "the person signed out: nothing to explain";
+
+    // Signed out because the server no longer accepts the sign-in: the sign-in screen says so.
+    setSignedIn(true, session.model.get());
+    store.signInRevoked = true;
+    setSignedIn(false, nullptr);
+    EXPECT_EQ(model->address(), QStringLiteral("http://192.168.1.20:8096"));
+    EXPECT_TRUE(
+        shown(QAccessible::StaticText, QStringLiteral("The server no longer accepts this sign-in. Sign in again.")));
 }
 
 } // namespace

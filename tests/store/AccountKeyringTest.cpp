@@ -237,11 +237,20 @@ TEST_F(AccountKeyringTest, onlyTheCurrentAccountsServicesCanSignItOut)
     EXPECT_TRUE(store->signedIn()) << "a late unauthorized of the old token signed out the new account";
     handler(ServerError::unreachable());
     EXPECT_TRUE(store->signedIn());
+    EXPECT_FALSE(store->signInRevoked());
     handler(ServerError::unauthorized());
     EXPECT_FALSE(store->signedIn());
+    EXPECT_TRUE(store->signInRevoked()) << "the sign-in screen says why";
     const int64_t generation = store->generation();
     handler(ServerError::unauthorized());
     EXPECT_EQ(store->generation(), generation);
+
+    // The next sign-in, and a sign-out the person asks for, have nothing to explain.
+    store->signIn(makeAccount("new", "t-new"));
+    EXPECT_FALSE(store->signInRevoked());
+    awaitBlocking(store->signOut(nullptr));
+    EXPECT_FALSE(store->signedIn());
+    EXPECT_FALSE(store->signInRevoked());
     awaitBlocking(store->keyringIdle());
 }
 

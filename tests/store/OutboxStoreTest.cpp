@@ -154,11 +154,45 @@ TEST_F(OutboxStoreTest, heldReportsAreNeitherSentNorCountedUntilReleased)
     awaitBlocking(store->send());
     EXPECT_TRUE(markedItems().empty());
 
+    // Released, it goes out without being asked.
     store->release(held);
-    EXPECT_EQ(store->pendingCount(), 1);
-    awaitBlocking(store->send());
+    ASSERT_TRUE(runEventsUntil([&] { return !markedItems().empty() && !store->isSending(); }));
     EXPECT_EQ(markedItems(), std::vector<std::string>{"streamed"});
     EXPECT_TRUE(m_index.reports(account.key()).empty());
+}
+
+TEST_F(OutboxStoreTest, aServerOutOfReachIsAskedAgainUntilItAnswersAndAKeptStopGoesToItsSession)
+{
+    auto store = makeStore();
+    serverKnows("a");
+    m_server->fail("lastPlayedDate a", ServerError::unreachable());
+    m_server->succeed("reportPlaybackStopped b");
+    store->enqueue(ItemID::jellyfin("a"), Date{1});
+    store->keepStop(ItemID::jellyfin("b"), SessionStop{"session-b", false, 42.5}, Date{2});
+    EXPECT_EQ(store->pendingCount(), 2);
+    awaitBlocking(store->send());
+    EXPECT_EQ(m_errors, std::vector<ServerError>{ServerError::unreachable()});
+    EXPECT_EQ(store->pendingCount(), 2);
+
+    // The network never went away; the server answers again and the store, asking again on its own,
+    // sends what waits within the retry interval: the mark, then the stop report of its session.
+    m_server->stopFailing("lastPlayedDate a");
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(
+        runEventsUntil([&] { return store->pendingCount() == 0 && !store->isSending(); }, std::chrono::seconds(15)));
+    EXPECT_LT(std::chrono::steady_clock::now() - back, OutboxStore::retryInterval + std::chrono::seconds(2));
+    EXPECT_EQ(markedItems(), std::vector<std::string>{"a"});
+    EXPECT_EQ(m_server->reports(), (std::vector<ScriptedMusicServer::Report>{{"stop", "b", "session-b", 42.5, false}}));
+    EXPECT_EQ(m_server->callCount("markPlayed b"), 0u) << "a stop is not a play to mark";
+
+    // A stopped store asks no more.
+    m_server->fail("lastPlayedDate a", ServerError::unreachable());
+    store->enqueue(ItemID::jellyfin("a"), Date{3});
+    awaitBlocking(store->send());
+    store->stop();
+    const auto asked = m_server->callCount("lastPlayedDate a");
+    runEventsUntil([] { return false; }, OutboxStore::retryInterval + std::chrono::seconds(1));
+    EXPECT_EQ(m_server->callCount("lastPlayedDate a"), asked);
 }
 
 TEST_F(OutboxStoreTest, aNewStoreMakesReportsHeldByAnEarlierOneSendable)
