@@ -70,6 +70,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -691,6 +692,8 @@ private:
     bool m_planAgain = false;                             // refreshed while it was: plan once more after it
     std::vector<Slot> m_plannedSpare;                     // slots an overtaken pass made, for the next pass
     std::optional<AudioItemToken> m_awaitingFirstRequest; // the current item whose first request is awaited
+    std::optional<AudioItemToken> m_firstRequestWaived;   // an item waited for too long: what follows goes on
+    static constexpr std::chrono::milliseconds firstRequestPatience{2000};
     std::optional<Lyrics> m_lyrics;
     bool m_isLoadingLyrics = false;
     bool m_lyricsUnavailable = false;

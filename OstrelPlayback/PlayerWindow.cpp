@@ -9,6 +9,8 @@
 #include "OstrelPlayback/NextTurn.h"
 #include "OstrelPlayback/Player.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -144,7 +146,7 @@ bool Player::waitsForFirstRequest(const Slot &slot)
     const auto *cached = dynamic_cast<const CachedStreamSource *>(slot.source.get());
     AudioSource *base = cached ? cached->base().get() : slot.source.get();
     auto *signal = dynamic_cast<FirstRequestSignal *>(base);
-    if (!signal || signal->wasAsked()) {
+    if (!signal || signal->wasAsked() || m_firstRequestWaived == slot.token) {
         m_awaitingFirstRequest.reset();
         return false;
     }
@@ -161,6 +163,15 @@ bool Player::waitsForFirstRequest(const Slot &slot)
             self->m_awaitingFirstRequest.reset();
             self->afterFirstRequest();
         });
+    });
+    // An item whose bytes are not asked for soon (paused, read from elsewhere, an engine busy with the one
+    // before) does not hold back what follows for longer than this.
+    QTimer::singleShot(firstRequestPatience, this, [self, token] {
+        if (!self || self->m_awaitingFirstRequest != token)
+            return;
+        self->m_awaitingFirstRequest.reset();
+        self->m_firstRequestWaived = token;
+        self->afterFirstRequest();
     });
     return true;
 }

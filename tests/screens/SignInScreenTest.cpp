@@ -283,15 +283,19 @@ TEST_F(SignInScreenTest, aTallWindowKeepsTheMarkInPlaceFromStepToStepAndAShortOn
     settle();
     auto *page = item("signInStack");
     ASSERT_TRUE(page);
-    const auto markTop = [this] { return item("brand")->mapToScene(QPointF(0, 0)).y(); };
-    const double onAddress = markTop();
+    // The mark is smaller on the Quick Connect step; its centre stays where it is.
+    const auto markCentre = [this] {
+        auto *brand = item("brand");
+        return brand->mapToScene(QPointF(0, brand->height() / 2)).y();
+    };
+    const double onAddress = markCentre();
     openQuickConnect();
-    EXPECT_EQ(markTop(), onAddress) << "Quick Connect";
+    EXPECT_EQ(markCentre(), onAddress) << "Quick Connect";
     // The stack is placed for the tallest page, Quick Connect's, with room above it.
     EXPECT_GT(page->y(), 28);
     model->usePassword();
     settle();
-    EXPECT_EQ(markTop(), onAddress) << "password";
+    EXPECT_EQ(markCentre(), onAddress) << "password";
 
     window.resize(480, 300);
     screen->setSize(QSizeF(480, 300));
