@@ -208,7 +208,7 @@ TEST_F(KeyboardOnly, backAndForwardByKeysAndTheMouseReturnTheKeyboardToTheCellTh
 }
 
 // The menu bar by keys: F10 opens the first menu, Alt with a title's letter opens that menu, each on its
-// first item; the File menu holds Quit with its shortcut.
+// first item; the File menu holds Quit with its shortcut; after Escape the next click or key opens a menu.
 TEST_F(KeyboardOnly, f10AndAltOpenTheMenusOnTheirFirstItemAndTheFileMenuQuits)
 {
     ASSERT_TRUE(m_app.launch());
@@ -230,6 +230,24 @@ TEST_F(KeyboardOnly, f10AndAltOpenTheMenusOnTheirFirstItemAndTheFileMenuQuits)
     ASSERT_TRUE(m_screen.key("Escape"));
     ASSERT_TRUE(m_screen.waitGone(quit));
 
+    // A menu closed with Escape while the pointer rests on its title (as after a click) opens again by the
+    // next click, and by its keys, whichever way it was opened.
+    const Control settings = Control::menuItem("Settings…");
+    const struct {
+        std::string keys; // none: a click on "File"
+        Control shows;
+    } openers[] = {{"", quit}, {"alt+f", quit}, {"F10", settings}};
+    for (const auto &opener : openers) {
+        const std::string how = opener.keys.empty() ? "a click" : opener.keys;
+        ASSERT_TRUE(opener.keys.empty() ? m_screen.click(Control::menuTitle("File")) : m_screen.key(opener.keys));
+        EXPECT_TRUE(m_screen.find(opener.shows)) << how << " after Escape opens the menu";
+        ASSERT_TRUE(m_screen.key("Escape"));
+        ASSERT_TRUE(m_screen.waitGone(opener.shows));
+        ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
+        EXPECT_TRUE(m_screen.find(quit)) << "a click opens File after " << how << " and Escape";
+        ASSERT_TRUE(m_screen.key("Escape"));
+        ASSERT_TRUE(m_screen.waitGone(quit));
+    }
     ASSERT_TRUE(m_screen.click(Control::menuTitle("File")));
     ASSERT_TRUE(m_screen.click(quit));
     ASSERT_TRUE(m_app.endsCleanly());

@@ -86,6 +86,13 @@ ApplicationWindow {
     // reads it, the arrows start there). Its title's underlined letter opens it with Alt.
     component BarMenu: Menu {
         id: barMenu
+        // True from the moment the menu starts to close until the events of that moment are delivered: a
+        // press on the menu's own title that closed it still sees it as open.
+        property bool closing: false
+        onAboutToHide: {
+            closing = true;
+            Qt.callLater(() => barMenu.closing = false);
+        }
         onOpened: {
             for (let index = 0; index < count; ++index) {
                 const entry = itemAt(index);
@@ -118,9 +125,37 @@ ApplicationWindow {
         // The bar and its menus in the window's typeface.
         font: OstrelFont.body
         // A title reads without its "&"; the letter after it is underlined while Alt is held.
+        //
+        // Qt 6.4's bar stays in its open mode when a menu closes (by Escape) while the pointer is on its
+        // title, and its next click, F10 or Alt+letter then "closes" the closed menu: a title triggered
+        // while its menu was closed opens the menu.
         delegate: MenuBarItem {
             id: title
             Accessible.name: title.text.replace("&", "")
+            // Whether the menu was open when the pointer pressed the title (the press itself closes it).
+            property bool openAtPress: false
+            property bool pressedForTrigger: false
+            property bool reopening: false
+            onPressed: {
+                openAtPress = menu !== null && (menu.visible || menu.closing);
+                pressedForTrigger = true;
+            }
+            onCanceled: pressedForTrigger = false
+            onTriggered: {
+                if (reopening || !menu)
+                    return;
+                const wasOpen = pressedForTrigger ? openAtPress : menu.visible;
+                pressedForTrigger = false;
+                if (!wasOpen)
+                    Qt.callLater(title.openClosedMenu);
+            }
+            function openClosedMenu() {
+                if (!menu || menu.visible || !enabled)
+                    return;
+                reopening = true;
+                triggered();
+                reopening = false;
+            }
             contentItem: Text {
                 text: window.altHeld ? title.text.replace(/&(.)/, "<u>$1</u>") : title.text.replace("&", "")
                 textFormat: Text.StyledText
