@@ -38,8 +38,8 @@ Item {
         showsRule: true
         isOn: root.shown
         onToggled: isOn => root.shownChangedByUser(isOn)
-
-        OstrelSymbol {
+        // Before the switch, so the switch stays in line with those of the other groups.
+        beforeSwitch: OstrelSymbol {
             objectName: "grip"
             width: 20
             height: 28

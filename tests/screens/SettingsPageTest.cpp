@@ -357,6 +357,10 @@ TEST_F(SettingsPageTest, theColumnsStayNearTheirLabelsOnAWideWindowAndMirrorRigh
     QQuickItem *toggle = inside(item("homeRow-stations"), QStringLiteral("switch"));
     const double labelToSwitch = toggle->mapToItem(right, QPointF(0, 0)).x();
     EXPECT_LT(labelToSwitch, 520);
+    // The switches of every group end in line (the home rows' grips stand before their switches).
+    QQuickItem *otherToggle = inside(item("sweetFadesRow"), QStringLiteral("switch"));
+    EXPECT_NEAR(toggle->mapToItem(right, QPointF(toggle->width(), 0)).x(),
+                otherToggle->mapToItem(left, QPointF(otherToggle->width(), 0)).x(), 0.5);
 
     QQmlProperty(page.get(), QStringLiteral("LayoutMirroring.enabled"), qmlContext(page.get())).write(true);
     settle();

@@ -36,6 +36,18 @@ TestCase {
         }
     }
 
+    Component {
+        id: mirroredField
+        Item {
+            property alias field: field
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            width: 300
+            height: 44
+            OstrelTextField { id: field; width: 300; placeholderText: "Search" }
+        }
+    }
+
     function sameColour(a, b) {
         return Math.abs(a.r - b.r) < 0.01 && Math.abs(a.g - b.g) < 0.01 && Math.abs(a.b - b.b) < 0.01
                && Math.abs(a.a - b.a) < 0.01;
@@ -43,6 +55,21 @@ TestCase {
 
     function spy(target, signalName) {
         return createTemporaryObject(spyMaker, testCase, {target: target, signalName: signalName});
+    }
+
+    // Right to left, the field's prompt and its text stand at the leading edge, the right.
+    function test_fieldPromptAndTextStandAtTheLeadingEdgeRightToLeft() {
+        const row = createTemporaryObject(mirroredField, testCase);
+        const prompt = findChild(row.field, "placeholder");
+        verify(prompt !== null);
+        verify(prompt.visible);
+        compare(prompt.effectiveHorizontalAlignment, Text.AlignRight);
+        compare(row.field.effectiveHorizontalAlignment, TextInput.AlignRight);
+        row.LayoutMirroring.enabled = false;
+        compare(prompt.effectiveHorizontalAlignment, Text.AlignLeft);
+        compare(row.field.effectiveHorizontalAlignment, TextInput.AlignLeft);
+        row.field.text = "abc";
+        verify(!prompt.visible);
     }
 
     function test_primaryButtonClicksWithMouseAndKeyAndNotWhenDisabled() {
