@@ -185,7 +185,7 @@ TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTh
     // page's detail (the used size of the default limit, the quality) stands under its title.
     ASSERT_TRUE(m_screen.key("ctrl+4"));
     EXPECT_TRUE(m_screen.find(Control::named("frame", "Downloads \u2014 Ostrel")));
-    EXPECT_TRUE(m_screen.find(Control::label("This computer \u00B7 960 kB of 8 GB \u00B7 Original")));
+    EXPECT_TRUE(m_screen.find(Control::label("This computer, 960 kB of 8 GB, Original")));
     Control row = Control::button("Kind of Grey");
     row.description = "Album \u00B7 2 tracks \u00B7 960 kB";
     ASSERT_TRUE(m_screen.find(row));

@@ -466,7 +466,7 @@ TEST_F(PlayOn, theOtherCopyIsFoundAndChoosingItHandsPlaybackOver)
     EXPECT_TRUE(runEventsUntil([&] { return reportsPlayback(*betaDevice); }, 180s))
         << "the server saw no playback report from B (" << *betaDevice << ")";
     // A shows B as the player: the toolbar's display names it before the artist.
-    EXPECT_TRUE(m_screenA.find(Control::matching("label", "^" + betaName + "( \u00B7 |$)")));
+    EXPECT_TRUE(m_screenA.find(Control::matching("label", "^" + betaName + "(, | \u00B7 |$)")));
     explainFailure();
 
     EXPECT_TRUE(m_alpha.quit());

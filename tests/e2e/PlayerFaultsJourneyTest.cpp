@@ -137,7 +137,8 @@ TEST_F(BurstOfNext, fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAutoplayGoes
     }
 
     // The last track shows in the toolbar and plays.
-    ASSERT_TRUE(m_screen.find(Control::button("Six"))) << "the toolbar names the album's last track";
+    ASSERT_TRUE(m_screen.find(Control::matching("push button", "^Six, ")))
+        << "the toolbar names the album's last track";
     ASSERT_TRUE(runEventsUntil(
         [this] {
             return mpris({QStringLiteral("metadata"), QStringLiteral("title")}) == "Six";

@@ -91,12 +91,12 @@ TEST_F(PlayerParts, theQueueShowsUpNextAndClearsItAndTheLyricsShowTheirLines)
     // The toolbar's queue button opens Now Playing on the queue: the album's next tracks are up next.
     ASSERT_TRUE(m_screen.click(Control::button("Queue")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Up next")));
-    ASSERT_TRUE(m_screen.find(Control::button("Salt and Cedar")));
-    ASSERT_TRUE(m_screen.find(Control::button("Low Tide")));
+    ASSERT_TRUE(m_screen.find(Control::button("Salt and Cedar, The Tidewater Band")));
+    ASSERT_TRUE(m_screen.find(Control::button("Low Tide, The Tidewater Band")));
     ASSERT_TRUE(m_screen.click(Control::button("Queue actions")));
     ASSERT_TRUE(m_screen.click(Control::menuItem("Clear Up Next")));
-    ASSERT_TRUE(m_screen.waitGone(Control::button("Salt and Cedar")));
-    ASSERT_TRUE(m_screen.waitGone(Control::button("Low Tide")));
+    ASSERT_TRUE(m_screen.waitGone(Control::button("Salt and Cedar, The Tidewater Band")));
+    ASSERT_TRUE(m_screen.waitGone(Control::button("Low Tide, The Tidewater Band")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Up next"))) << "the heading stays with nothing up next";
 
     // The lyrics page shows the playing track's lines.

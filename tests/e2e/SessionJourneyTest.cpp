@@ -196,7 +196,7 @@ TEST_F(SessionWindow, aSignInTheServerNoLongerAcceptsEndsWithWhyAndTheStopReport
         ctl({QStringLiteral("play-item"),
              QStringLiteral(R"({"kind":"album","id":{"kind":"jellyfin","rawValue":"album-1"},"name":"Low Tide"})")}),
         0);
-    ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights"))) << "the track plays";
+    ASSERT_TRUE(m_screen.find(Control::matching("push button", "^Harbour Lights, "))) << "the track plays";
     ASSERT_TRUE(runEventsUntil([&] { return !reports("").empty(); }, std::chrono::seconds(20)));
     const std::string session = reports("").front().value("PlaySessionId", "");
     ASSERT_FALSE(session.empty());

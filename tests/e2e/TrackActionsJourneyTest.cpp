@@ -100,8 +100,8 @@ TEST_F(TrackActions, nowPlayingsTrackActionsAddThePlayingTrackToTheQueue)
     // The toolbar's queue button opens Now Playing on the queue: the album's next tracks are up next.
     ASSERT_TRUE(m_screen.click(Control::button("Queue")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Up next")));
-    ASSERT_TRUE(m_screen.find(Control::button("Low Tide")));
-    const std::size_t before = buttonsNamed("Harbour Lights");
+    ASSERT_TRUE(m_screen.find(Control::button("Low Tide, The Tidewater Band")));
+    const std::size_t before = buttonsNamed("Harbour Lights, The Tidewater Band");
 
     ASSERT_TRUE(m_screen.click(Control::button("Track actions")));
     for (const char *entry : {"Play next", "Start radio", "Add to playlist\u2026", "Favourite", "Download"})
@@ -109,7 +109,7 @@ TEST_F(TrackActions, nowPlayingsTrackActionsAddThePlayingTrackToTheQueue)
     ASSERT_TRUE(m_screen.click(Control::menuItem("Add to queue")));
 
     // One more row names the playing track: it is now the last of "Up next".
-    Control added = Control::button("Harbour Lights");
+    Control added = Control::button("Harbour Lights, The Tidewater Band");
     added.index = int(before);
     EXPECT_TRUE(m_screen.find(added)) << "the playing track is added to the queue";
 }
@@ -118,7 +118,7 @@ TEST_F(TrackActions, addQueueToPlaylistPresentsTheSheetAndAddsEveryQueuedTrack)
 {
     signInAndPlayTheAlbum();
     ASSERT_TRUE(m_screen.click(Control::button("Queue")));
-    ASSERT_TRUE(m_screen.find(Control::button("Salt and Cedar")));
+    ASSERT_TRUE(m_screen.find(Control::button("Salt and Cedar, The Tidewater Band")));
     ASSERT_TRUE(m_screen.click(Control::button("Queue actions")));
     ASSERT_TRUE(m_screen.click(Control::menuItem("Add Queue to Playlist\u2026")));
 

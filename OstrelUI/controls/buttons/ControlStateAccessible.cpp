@@ -3,6 +3,7 @@
 #include "OstrelUI/accessibility/SpokenName.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQuickItem>
 
 namespace ostrel {
@@ -23,7 +24,9 @@ bool isButtonOrSlider(const QObject *object)
 // Qt's interface stays in its cache beside this one (under its own id, unused); it goes with this.
 class ControlStateInterface final : public QAccessibleInterface {
 public:
-    explicit ControlStateInterface(QAccessibleInterface *qt) : m_qt(qt), m_qtId(QAccessible::uniqueId(qt)) {}
+    explicit ControlStateInterface(QAccessibleInterface *qt)
+        : m_qt(qt), m_qtId(QAccessible::uniqueId(qt)), m_object(qt->object())
+    {}
     ~ControlStateInterface() override
     {
         if (QAccessible::accessibleInterface(m_qtId) == m_qt)
@@ -31,7 +34,9 @@ public:
     }
 
     bool isValid() const override { return m_qt->isValid(); }
-    QObject *object() const override { return m_qt->object(); }
+    // Read from what was kept, not through Qt's interface: when the application ends, Qt's cache deletes
+    // its interfaces in any order and asks this one for its object after Qt's own is gone.
+    QObject *object() const override { return m_object; }
     QWindow *window() const override { return m_qt->window(); }
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
     relations(QAccessible::Relation match = QAccessible::AllRelations) const override
@@ -79,6 +84,7 @@ public:
 private:
     QAccessibleInterface *m_qt;
     QAccessible::Id m_qtId;
+    QPointer<QObject> m_object;
 };
 
 } // namespace
