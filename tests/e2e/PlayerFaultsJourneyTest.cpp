@@ -135,6 +135,9 @@ TEST_F(BurstOfNext, fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAutoplayGoes
         const auto next = ctl({QStringLiteral("next")});
         ASSERT_EQ(next.first, 0) << "next " << n + 1 << ": " << next.second;
     }
+    // The last track cannot start before the last Next: it plays whole when what follows it comes no
+    // sooner than its length after that (what the window shows may lag on a busy machine).
+    const auto lastNext = std::chrono::steady_clock::now();
 
     // The last track shows in the toolbar and plays.
     ASSERT_TRUE(m_screen.find(Control::matching("push button", "^Six, ")))
@@ -144,7 +147,6 @@ TEST_F(BurstOfNext, fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAutoplayGoes
             return mpris({QStringLiteral("metadata"), QStringLiteral("title")}) == "Six";
         },
         std::chrono::seconds(10)));
-    const auto sixShown = std::chrono::steady_clock::now();
     // It plays to its end, and only then does autoplay's suggestion follow, as it does after an album
     // played through.
     ASSERT_TRUE(runEventsUntil(
@@ -153,9 +155,9 @@ TEST_F(BurstOfNext, fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAutoplayGoes
         },
         std::chrono::seconds(30)))
         << "autoplay goes on after the album";
-    EXPECT_GE(std::chrono::steady_clock::now() - sixShown, std::chrono::seconds(lastSeconds - 1))
+    EXPECT_GE(std::chrono::steady_clock::now() - lastNext, std::chrono::seconds(lastSeconds - 1))
         << "the last track played whole";
-    ASSERT_TRUE(m_screen.find(Control::button("Elsewhere")));
+    ASSERT_TRUE(m_screen.find(Control::matching("push button", "^Elsewhere, ")));
 
     // What the server was told (a session's start, or a play marked for a track that played from the
     // stream cache): the tracks in the album's order, each once, the last one before the suggestion.

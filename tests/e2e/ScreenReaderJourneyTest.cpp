@@ -135,14 +135,20 @@ TEST_F(ScreenReaderJourney, nowPlayingIsHeardAndATrackChangeSendsTensOfEvents)
         << m_screen.dump();
 
     ASSERT_TRUE(m_screen.listen());
+    const auto listening = std::chrono::steady_clock::now();
     ASSERT_TRUE(m_screen.request({{"op", "watchSenders"}}, std::chrono::seconds(30)).value("ok", false));
-    // Two quiet seconds while the track plays.
+    // Two quiet seconds while the track plays: the two position sliders (the toolbar's, Now Playing's)
+    // and their times tell what moved once a second, six events a second at most, counted over the
+    // whole time the listener heard (asking for the senders takes time of its own on a busy machine).
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::optional<ScreenDriver::EventCounts> quiet = m_screen.takeEvents();
+    const auto heardSeconds = std::chrono::ceil<std::chrono::seconds>(std::chrono::steady_clock::now() - listening);
     ASSERT_TRUE(quiet.has_value());
     const std::string quietSenders = senders();
-    EXPECT_LE(quiet->total, 12) << "while a track plays the slider tells its value at most once a second\n"
-                                << quietSenders;
+    EXPECT_LE(quiet->total, 6 * heardSeconds.count())
+        << "while a track plays the slider tells its value at most once a second (" << heardSeconds.count()
+        << " s heard)\n"
+        << quietSenders;
 
     ASSERT_TRUE(m_screen.key("ctrl+Right"));
     ASSERT_TRUE(m_screen.find(Control::button("Salt Wind"))) << "Now Playing shows the next track";
