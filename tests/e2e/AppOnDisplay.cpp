@@ -5,6 +5,17 @@
 
 namespace ostrel::test {
 
+std::pair<int, std::string> runMerged(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
+        return {-1, {}};
+    const std::string out = process.readAll().trimmed().toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out};
+}
+
 AppOnDisplay::AppOnDisplay(QString binary) : m_binary(std::move(binary)) {}
 
 AppOnDisplay::~AppOnDisplay()

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace ostrel::test {
 
@@ -22,6 +23,10 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
+
+// Runs a program to its end (at most a minute): its exit code (-1 when it did not start, end or exit
+// normally) and its standard output and error together, trimmed.
+std::pair<int, std::string> runMerged(const QString &program, const QStringList &arguments);
 
 class AppOnDisplay {
 public:

@@ -68,13 +68,7 @@ protected:
     // Runs a tool to its end; its exit code and what it printed (-1 when it did not run or end).
     static std::pair<int, std::string> run(const QString &program, const QStringList &arguments)
     {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-            return {-1, {}};
-        const std::string out = process.readAll().trimmed().toStdString();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out};
+        return runMerged(program, arguments);
     }
 
     // The desktop's media controls: playerctl speaks MPRIS to the application.

@@ -93,13 +93,7 @@ protected:
 
     static std::pair<int, std::string> run(const QString &program, const QStringList &arguments)
     {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-            return {-1, {}};
-        const std::string out = process.readAll().trimmed().toStdString();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out};
+        return runMerged(program, arguments);
     }
     static std::pair<int, std::string> ctl(const QStringList &arguments)
     {
