@@ -284,7 +284,7 @@ Item {
             }
             Component.onCompleted: {
                 if (root.trackMenu) {
-                    content = root.trackMenu.createObject(null, {track: menu.track});
+                    content = root.trackMenu.createObject(menu, {track: menu.track});
                     if (content) {
                         while (content.count > 0)
                             menu.addItem(content.takeItem(0));
@@ -292,8 +292,8 @@ Item {
                 }
                 if (root.canRemove) {
                     if (menu.count > 0)
-                        menu.addItem(separator.createObject(null));
-                    menu.addItem(removeItem.createObject(null, {row: menu.row}));
+                        menu.addItem(separator.createObject(menu));
+                    menu.addItem(removeItem.createObject(menu, {row: menu.row}));
                 }
             }
         }

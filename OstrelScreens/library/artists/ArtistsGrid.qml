@@ -101,8 +101,8 @@ Item {
                     return genre === undefined || genre === null ? "" : genre;
                 }
                 alignment: Qt.AlignHCenter
-                picture: cell.isCompilations ? symbolPhoto.createObject(null, {width: cell.width, height: cell.width})
-                                             : artistPhoto.createObject(null, {width: cell.width, height: cell.width})
+                picture: cell.isCompilations ? symbolPhoto.createObject(cell, {width: cell.width, height: cell.width})
+                                             : artistPhoto.createObject(cell, {width: cell.width, height: cell.width})
                 onActivated: cell.isCompilations ? root.openCompilations()
                                                  : LibraryLinks.open(root.navigator, root.rows, cell.row)
                 Component {

@@ -103,10 +103,14 @@ OstrelMenu {
     }
 
     function rebuild() {
-        while (count > 0)
-            takeItem(0).destroy();
+        // The entries belong to the menu, so the script engine never collects one the menu still shows.
+        for (let i = count - 1; i >= 0; --i) {
+            const item = takeItem(i);
+            if (item)
+                item.destroy();
+        }
         for (const entry of entries())
-            addItem(entryComponent.createObject(null, {entry: entry}));
+            addItem(entryComponent.createObject(root, {entry: entry}));
     }
 
     onAboutToShow: rebuild()
