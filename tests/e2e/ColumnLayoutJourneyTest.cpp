@@ -2,6 +2,7 @@
 // Jellyfin: on an album page the header's menu hides the "Plays" column; the column stays hidden on
 // the album page opened again and after the application is started again.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 
@@ -56,13 +57,7 @@ protected:
         m_server.fake().setFallback([](const FakeJellyfin::Request &request) { return columnLayoutAnswer(request); });
     }
 
-    void TearDown() override
-    {
-        if (m_app.isRunning()) {
-            EXPECT_TRUE(m_app.quit());
-        }
-        EXPECT_TRUE(forgetStoredAccount());
-    }
+    void TearDown() override { endJourney(m_app); }
 
     // From the albums category to the album's page, its table shown.
     void openTheAlbum()

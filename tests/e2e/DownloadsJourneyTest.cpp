@@ -4,6 +4,7 @@
 // by ostrel-offline is listed on the Downloads page and a click plays it from its file; a full disk
 // stops a download with its reason on both pages until Try Again finds room.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/Fixtures.h"
@@ -82,14 +83,7 @@ protected:
     }
 
     // Launches the application and signs in by password.
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     // ostrel-offline on the application's data folder, as the signed-in user.
     ToolRun offline(const QStringList &arguments) const

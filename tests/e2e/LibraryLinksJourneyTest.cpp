@@ -3,6 +3,7 @@
 // page's artist link shows the artist in the browser and Back returns to the album; a row of a
 // playlist's table played with Return plays the playlist, so its disc then reads "Pause".
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/Fixtures.h"
@@ -82,14 +83,7 @@ protected:
         return Response::json(list("", 0));
     }
 
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     SignInServer m_server;
     ScreenDriver m_screen;

@@ -3,6 +3,7 @@
 // track (the server hears its start report, the desktop's media controls name it) and the play disc
 // turns to "Pause"; paused from the command line (`ostrel-ctl pause`), the disc reads "Resume".
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/Fixtures.h"
@@ -84,14 +85,7 @@ protected:
         return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
     }
 
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     // The start reports the server received, as their item ids.
     std::vector<std::string> startedItems()

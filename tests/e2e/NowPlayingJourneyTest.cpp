@@ -2,6 +2,7 @@
 // played from the command line (ostrel-ctl play-item), Now Playing opens with its shortcut and shows
 // the track's title, artist and album (with the album's year), and Escape closes it.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/Fixtures.h"
@@ -51,14 +52,7 @@ protected:
 
     void TearDown() override { EXPECT_TRUE(forgetStoredAccount()); }
 
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     // Runs ostrel-ctl with the arguments; its exit status and what it printed.
     std::pair<int, QByteArray> ctl(const QStringList &arguments)

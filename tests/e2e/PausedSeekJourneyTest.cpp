@@ -4,6 +4,7 @@
 // seek row and in Now Playing's times, the Player really is there (MPRIS reads it back), and playback
 // stays paused.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/Fixtures.h"
@@ -48,22 +49,9 @@ protected:
             m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
     }
 
-    void TearDown() override
-    {
-        if (m_app.isRunning()) {
-            EXPECT_TRUE(m_app.quit());
-        }
-        EXPECT_TRUE(forgetStoredAccount());
-    }
+    void TearDown() override { endJourney(m_app); }
 
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     // Runs a tool to its end; its exit code and what it printed (-1 when it did not run or end).
     static std::pair<int, std::string> run(const QString &program, const QStringList &arguments)

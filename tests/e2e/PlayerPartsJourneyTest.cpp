@@ -2,6 +2,7 @@
 // the fake Jellyfin: an album started through ostrel-ctl, its queue ("Up next" with the album's next
 // tracks, emptied by "Clear Up Next" from "Queue actions") and its timed lyrics on the lyrics page.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/Fixtures.h"
@@ -49,22 +50,9 @@ protected:
             m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
     }
 
-    void TearDown() override
-    {
-        if (m_app.isRunning()) {
-            EXPECT_TRUE(m_app.quit());
-        }
-        EXPECT_TRUE(forgetStoredAccount());
-    }
+    void TearDown() override { endJourney(m_app); }
 
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     static int ctl(const QStringList &arguments)
     {

@@ -3,6 +3,7 @@
 // find them, and a query without results says so; a playlist chosen in the sidebar lists its entries,
 // and two rows removed together go to the server as one removal naming both entries.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/RunEventsUntil.h"
@@ -87,14 +88,7 @@ protected:
         return Response::json(emptyList);
     }
 
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     // Types into whatever has the keyboard.
     ::testing::AssertionResult type(const std::string &text)

@@ -3,6 +3,7 @@
 // while the playback shortcuts yield to it, and a sign-in that the server stops accepting while music
 // plays.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/Fixtures.h"
@@ -36,11 +37,7 @@ protected:
     // Launches the application and signs in by password.
     void signIn()
     {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music"))) << "a new session starts on the home page";
+        ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)) << "a new session starts on the home page";
     }
 
     // The stored settings file as JSON (null while it is missing or unreadable).

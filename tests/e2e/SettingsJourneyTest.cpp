@@ -3,6 +3,7 @@
 // pointer onto another takes its place (the application lives on, the order is stored and the home
 // page shows it), and a row switched off leaves the home page at once and comes back when switched on.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/RunEventsUntil.h"
@@ -36,22 +37,9 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        if (m_app.isRunning()) {
-            EXPECT_TRUE(m_app.quit());
-        }
-        EXPECT_TRUE(forgetStoredAccount());
-    }
+    void TearDown() override { endJourney(m_app); }
 
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     // The stored value of a key as JSON text ("" while it is not stored).
     std::string storedValue(const std::string &key) const

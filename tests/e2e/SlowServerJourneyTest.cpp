@@ -6,6 +6,7 @@
 //   together, the first track's audio asked for before anything else of its play and of the tracks after
 //   it, and no upcoming track's plan asked for twice.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/playback/ServedAlbum.h"
@@ -64,20 +65,10 @@ protected:
                              request.method.c_str(), request.target.c_str(),
                              request.header("Range").value_or("").c_str());
         }
-        if (m_app.isRunning()) {
-            EXPECT_TRUE(m_app.quit());
-        }
-        EXPECT_TRUE(forgetStoredAccount());
+        endJourney(m_app);
     }
 
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     static int ctl(const QStringList &arguments)
     {

@@ -7,6 +7,7 @@
 //   opens the row's track menu and Escape brings the focus back to the row, Return plays from the row
 //   (the server hears that track start), and the next Tab leaves the table.
 #include "tests/e2e/AppOnDisplay.h"
+#include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
 #include "tests/support/Fixtures.h"
@@ -92,13 +93,7 @@ protected:
             m_server.fake().serveFile(std::string("/Audio/") + track + "/universal", audio, "audio/wav");
     }
 
-    void TearDown() override
-    {
-        if (m_app.isRunning()) {
-            EXPECT_TRUE(m_app.quit());
-        }
-        EXPECT_TRUE(forgetStoredAccount());
-    }
+    void TearDown() override { endJourney(m_app); }
 
     // The library: "Kind of Grey" with three songs and "Complete Works" with 5 000. Reports and
     // everything else that is not a read succeed; every other read is empty.
@@ -128,14 +123,7 @@ protected:
         return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
     }
 
-    void signIn()
-    {
-        ASSERT_TRUE(m_app.launch());
-        ASSERT_TRUE(m_screen.attach(m_app.processId()));
-        ASSERT_TRUE(m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName,
-                                              SignInServer::password));
-        ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    }
+    void signIn() { ASSERT_TRUE(launchAndSignIn(m_app, m_screen, m_server)); }
 
     void openAlbum(const std::string &title)
     {

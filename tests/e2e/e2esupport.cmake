@@ -4,7 +4,8 @@
 add_library(OstrelE2eSupport STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ScreenDriver.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenDriver.h
     ${CMAKE_CURRENT_LIST_DIR}/AppOnDisplay.cpp ${CMAKE_CURRENT_LIST_DIR}/AppOnDisplay.h
-    ${CMAKE_CURRENT_LIST_DIR}/SignInServer.cpp ${CMAKE_CURRENT_LIST_DIR}/SignInServer.h)
+    ${CMAKE_CURRENT_LIST_DIR}/SignInServer.cpp ${CMAKE_CURRENT_LIST_DIR}/SignInServer.h
+    ${CMAKE_CURRENT_LIST_DIR}/Journey.cpp ${CMAKE_CURRENT_LIST_DIR}/Journey.h)
 target_include_directories(OstrelE2eSupport PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(OstrelE2eSupport PRIVATE ${OSTREL_WARNINGS})
 target_link_libraries(OstrelE2eSupport PUBLIC OstrelStore OstrelTestSupport nlohmann_json::nlohmann_json)
