@@ -5,7 +5,8 @@ import Ostrel.Screens
 
 // The artists browser's grid of album covers (All or Compilations without a chosen album): as many
 // columns as the width less 48 holds at the layout scale, 24 in from the sides and 16 from the top and
-// bottom; a click chooses the album (chosen(id)), a right click offers its queue menu.
+// bottom; a click chooses the album (chosen(id)), a right click, the Menu key and Shift+F10 offer the
+// album's one menu.
 Item {
     id: root
     required property var albums
@@ -38,9 +39,18 @@ Item {
             }
             onActivated: root.chosen(cell.model.id)
         }
+        // The focused cell's menu from the keyboard: the key comes up from the cell, which takes neither.
+        Keys.onPressed: event => {
+            if (event.key !== Qt.Key_Menu && !(event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
+                return;
+            const focus = grid.Window.window ? grid.Window.window.activeFocusItem : null;
+            const index = focus ? grid.cellIndexOf(focus) : -1;
+            event.accepted = index >= 0 && cellMenus.openFor(grid.itemAtIndex(index));
+        }
     }
     // One right-click catcher for all the cells' queue menus.
     GridQueueMenu {
+        id: cellMenus
         anchors.fill: grid
         view: grid
         queueActions: root.queueActions

@@ -14,6 +14,8 @@ Item {
     // The collection's JSON form for the queue context menu, and the session's queue actions.
     property string reference
     property var queueActions: null
+    // Where a playlist's editing entries open its page.
+    property LibraryNavigator navigator: null
     signal clicked()
 
     width: side
@@ -70,6 +72,7 @@ Item {
     HomeQueueMenu {
         id: queueMenu
         queueActions: root.queueActions
+        navigator: root.navigator
         reference: root.reference
     }
 }

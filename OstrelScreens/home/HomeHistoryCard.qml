@@ -9,11 +9,14 @@ OstrelWideCard {
     id: root
     property string reference
     property var queueActions: null
+    // Where a playlist's editing entries open its page.
+    property LibraryNavigator navigator: null
 
     Keys.onPressed: event => event.accepted = queueMenu.takeKey(event)
     HomeQueueMenu {
         id: queueMenu
         queueActions: root.queueActions
+        navigator: root.navigator
         reference: root.reference
     }
 }

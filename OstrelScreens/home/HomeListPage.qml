@@ -4,7 +4,8 @@ import Ostrel.Screens
 
 // The frame of the pages behind the home row headings: the page title over a grid of the row's whole
 // list (`model`, one `delegate` per item, `columns` across), 24 in from the sides and 16 from the top
-// and bottom. No load state, notice or waiting mark of its own: an empty list is an empty grid.
+// and bottom. No load state, notice or waiting mark of its own: an empty list is an empty grid. The grid
+// is one Tab stop stepped by the arrows, Home and End (the cards' keys come up to it).
 Item {
     id: root
     property string title
@@ -39,5 +40,9 @@ Item {
         anchors.bottomMargin: 16
         width: root.width - 48
         columns: root.columns
+        Keys.onPressed: event => {
+            const focus = grid.Window.window ? grid.Window.window.activeFocusItem : null;
+            event.accepted = !!focus && grid.inCell(focus) && grid.stepFocus(focus, event);
+        }
     }
 }

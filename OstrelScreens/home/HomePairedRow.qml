@@ -4,8 +4,8 @@ import Ostrel.Screens
 
 // Mixes for you and Stations side by side on a wide home page: the mixes column, its cards as wide as
 // the model's paired width, and the stations column, 280 × scale wide, with one row-style tile per
-// station (stack count: the number of stations). The mixes column shows empty cards while the mixes
-// wait for their first load.
+// station (stack count: the number of stations), one Tab stop stepped by the up and down arrows. The
+// mixes column shows empty cards while the mixes wait for their first load.
 Row {
     id: root
     required property HomeModel home
@@ -65,9 +65,18 @@ Row {
             width: parent.width
             title: "Stations"
         }
+        // One stop of the Tab chain, as a shelf is: the up and down arrows step between the stations.
         Column {
+            id: stationList
+            objectName: "stationList"
             width: parent.width
             spacing: 12
+            Keys.onPressed: event => event.accepted = stationStop.keyPressed(event)
+            OstrelTabStop {
+                id: stationStop
+                group: stationList
+                orientation: Qt.Vertical
+            }
             Repeater {
                 model: root.home.stations
                 OstrelStationTile {

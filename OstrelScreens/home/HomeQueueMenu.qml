@@ -1,8 +1,8 @@
 import QtQuick
 import Ostrel.Screens
 
-// The queue context menu of a home tile or card, made at the first right click: a right click on the
-// item it fills opens the collection's menu (QueueContextMenu) there, as the menu itself would; until
+// The menu of a home tile or card, made at the first right click: a right click on the item it fills
+// opens the collection's menu (QueueContextMenu: the album's, artist's or playlist's one menu) there, as the menu itself would; until
 // then the item holds only this catcher, so Home's many tiles are made without a menu each.
 //
 //     HomeQueueMenu { id: queueMenu; queueActions: root.queueActions; reference: root.reference }
@@ -12,6 +12,7 @@ MouseArea {
     objectName: "homeQueueMenu"
     property var queueActions: null
     property string reference: ""
+    property LibraryNavigator navigator: null
 
     anchors.fill: parent
     acceptedButtons: Qt.RightButton
@@ -41,6 +42,7 @@ MouseArea {
             // The catcher above takes the clicks; this one only holds the menu.
             acceptedButtons: Qt.NoButton
             queueActions: area.queueActions
+            navigator: area.navigator
             reference: area.reference
         }
     }

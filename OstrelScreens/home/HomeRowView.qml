@@ -131,6 +131,7 @@ Column {
                     detail: root.home.countText(model.trackCount, "track")
                     reference: root.home.recentPlaylistReference(index)
                     queueActions: root.home.queueActions
+                    navigator: root.navigator
                     onClicked: root.home.openRecentPlaylist(index, root.navigator)
                 }
             }
@@ -149,6 +150,7 @@ Column {
                     tileTitle: model.tileTitle
                     reference: model.reference
                     queueActions: root.home.queueActions
+                    navigator: root.navigator
                     onClicked: root.home.openHistoryEntry(index, root.navigator)
                 }
             }
@@ -167,6 +169,7 @@ Column {
                     highlight: model.highlight
                     reference: model.reference
                     queueActions: root.home.queueActions
+                    navigator: root.navigator
                     onClicked: root.home.openOnThisDay(index, root.navigator)
                 }
             }
@@ -185,6 +188,7 @@ Column {
                     detail: model.artist || ""
                     reference: root.home.recentlyAddedReference(index)
                     queueActions: root.home.queueActions
+                    navigator: root.navigator
                     onClicked: root.home.openRecentlyAdded(index, root.navigator)
                 }
             }

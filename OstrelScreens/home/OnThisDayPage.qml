@@ -22,6 +22,7 @@ HomeListPage {
         highlight: model.highlight
         reference: model.reference
         queueActions: root.home.queueActions
+        navigator: root.navigator
         onClicked: root.home.openOnThisDay(index, root.navigator)
     }
 }

@@ -22,6 +22,7 @@ HomeListPage {
         tileTitle: model.tileTitle
         reference: model.reference
         queueActions: root.home.queueActions
+        navigator: root.navigator
         onClicked: root.home.openHistoryEntry(index, root.navigator)
     }
 }

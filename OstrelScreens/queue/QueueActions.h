@@ -6,11 +6,17 @@
 // fire-and-forget task per choice that the page neither waits for nor cancels; the tasks end with
 // this object (the session).
 //
+// resolveTracks(reference) finds the collection's tracks as the enqueue does (for "Add to playlist…" of a
+// collection shown where its tracks are not: a grid cell, a tile) and emits tracksResolved with the
+// reference and the tracks' JSON forms; a failure becomes the edits' notice and emits nothing. `library`
+// is the session's LibraryActions that made this object (the add-to-playlist sheet's maker), or none.
+//
 // A reference comes from QML as the collection's JSON form ({"album": {"_0": <Album>}}, …), at most
 // maxReferenceBytes long; one that cannot be read queues nothing and is logged.
 // Main thread.
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
@@ -20,6 +26,7 @@
 #include "OstrelPlatform/async/TaskScope.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace ostrel {
 
@@ -27,6 +34,7 @@ class QueueActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The session makes its queue actions.")
+    Q_PROPERTY(QObject *library READ library CONSTANT)
 
 public:
     explicit QueueActions(LibraryContext context, QObject *parent = nullptr);
@@ -37,10 +45,23 @@ public:
     // placement: 0 next, 1 end. False when the reference could not be read.
     Q_INVOKABLE bool enqueueReference(const QString &referenceJSON, int placement);
 
+    // False when the reference could not be read.
+    Q_INVOKABLE bool resolveTracks(const QString &referenceJSON);
+
+    QObject *library() const { return m_library; }
+    void setLibrary(QObject *library) { m_library = library; }
+
     static constexpr std::size_t maxReferenceBytes = 64 * 1024;
 
+signals:
+    void tracksResolved(const QString &referenceJSON, const QVariant &tracks);
+
 private:
+    std::optional<CollectionRef> readReference(const QString &referenceJSON) const;
+    QCoro::Task<void> resolve(QString referenceJSON, CollectionRef collection, CancelToken token);
+
     LibraryContext m_context;
+    QObject *m_library = nullptr;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

@@ -1,72 +1,97 @@
 import QtQuick
-import QtQml.Models
 import QtQuick.Controls.Basic
 import Ostrel.UI
+import Ostrel.Screens
 
-// The context menu of a shown collection: "Play next" and "Add to queue". Place it in the item it
-// belongs to; a right click there opens it. Entries are offered only when both the session's queue
-// actions and the collection's reference (its JSON form) are given; otherwise the menu is empty.
-// Emits added(placement) (0 next, 1 end) after asking the queue actions. popupAt(x, y) opens it at a
-// point of the area, as a right click there does.
+// The context menu of a shown collection: its kind's one menu (AlbumMenuItems, ArtistMenuItems,
+// PlaylistMenuItems), the same as on the collection's own page. Place it in the item it belongs to; a
+// right click there opens it, popupAt(x, y) opens it at a point of the area (the Menu key's way). The
+// menu is made for the kind of `reference` (the collection's JSON form, {"album": {"_0": …}}) and
+// offers its entries only when the session's queue actions are given too; a reference of another kind,
+// or none, makes no menu. It presents the add-to-playlist sheet for an album's "Add to playlist…" (the
+// sheet's maker is the queue actions' `library`); `navigator` opens a playlist's page for its editing
+// entries.
 MouseArea {
     id: area
     property var queueActions: null
     property string reference: ""
-    readonly property bool offered: queueActions !== null && reference !== ""
-    signal added(int placement)
+    property LibraryNavigator navigator: null
+    // The pending add-to-playlist request ({id, tracks, title}); null when none.
+    property var addRequest: null
 
-    function add(placement) {
-        if (!area.offered)
-            return
-        area.queueActions.enqueueReference(area.reference, placement)
-        area.added(placement)
+    readonly property var collection: {
+        if (reference === "")
+            return null;
+        try {
+            const parsed = JSON.parse(reference);
+            const kind = parsed && typeof parsed === "object" ? Object.keys(parsed)[0] : undefined;
+            const value = kind !== undefined && parsed[kind] ? parsed[kind]._0 : undefined;
+            return value !== undefined ? {kind: kind, value: value} : null;
+        } catch (error) {
+            return null;
+        }
     }
+    readonly property string kind: collection ? collection.kind : ""
+    readonly property bool offered: queueActions !== null && menu !== null && menu.count > 0
+    // The kind's menu, made when the kind is known (its entries belong to it, it belongs to this area).
+    property Menu menu: null
 
     function popupAt(x, y) {
-        menu.popup(area, x, y)
+        if (area.menu)
+            area.menu.popup(area, x, y);
     }
+
+    function makeMenu() {
+        const made = area.kind === "album" ? albumMenu
+                   : area.kind === "artist" ? artistMenu
+                   : area.kind === "playlist" ? playlistMenu : null;
+        if (area.menu && area.menu.kind === area.kind)
+            return;
+        if (area.menu) {
+            area.menu.close();
+            area.menu.destroy();
+            area.menu = null;
+        }
+        if (made)
+            area.menu = made.createObject(area, {objectName: "menu"});
+    }
+    onKindChanged: makeMenu()
+    Component.onCompleted: makeMenu()
 
     anchors.fill: parent
     acceptedButtons: Qt.RightButton
     onClicked: mouse => area.popupAt(mouse.x, mouse.y)
 
-    OstrelMenu {
-        id: menu
-        objectName: "menu"
-        Instantiator {
-            model: area.offered
-                   ? [{ label: qsTr("Play next"), symbol: "text.line.first.and.arrowtriangle.forward", placement: 0 },
-                      { label: qsTr("Add to queue"), symbol: "text.line.last.and.arrowtriangle.forward", placement: 1 }]
-                   : []
-            delegate: MenuItem {
-                id: entry
-                required property var modelData
-                objectName: modelData.placement === 0 ? "playNext" : "addToQueue"
-                text: modelData.label
-                onTriggered: area.add(modelData.placement)
-                Accessible.role: Accessible.MenuItem
-                Accessible.name: modelData.label
-                Accessible.onPressAction: entry.triggered()
-                contentItem: Row {
-                    spacing: 8
-                    OstrelSymbol {
-                        anchors.verticalCenter: parent.verticalCenter
-                        symbol: entry.modelData.symbol
-                        size: 16
-                        color: OstrelColor.ink
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.modelData.label
-                        font: OstrelFont.body
-                        color: OstrelColor.ink
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                }
-            }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
+    Component {
+        id: albumMenu
+        AlbumMenuItems {
+            readonly property string kind: "album"
+            album: area.kind === "album" ? area.collection.value : null
+            queueActions: area.queueActions
+            onAddToPlaylistRequested: (tracks, title) => area.addRequest = presenter.makeRequest(tracks, title)
         }
+    }
+    Component {
+        id: artistMenu
+        ArtistMenuItems {
+            readonly property string kind: "artist"
+            artist: area.kind === "artist" ? area.collection.value : null
+            queueActions: area.queueActions
+        }
+    }
+    Component {
+        id: playlistMenu
+        PlaylistMenuItems {
+            readonly property string kind: "playlist"
+            playlist: area.kind === "playlist" ? area.collection.value : null
+            queueActions: area.queueActions
+            navigator: area.navigator
+        }
+    }
+    AddToPlaylistPresenter {
+        id: presenter
+        request: area.addRequest
+        actions: area.queueActions ? area.queueActions.library ?? null : null
+        onClosed: area.addRequest = null
     }
 }

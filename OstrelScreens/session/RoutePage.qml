@@ -112,6 +112,8 @@ Item {
             chromePage: root
             model: root.session.makePlaylistModel(root.navigator, root.index, root)
             navigator: root.navigator
+            // An editing entry chosen in the playlist's menu on a tile: this page runs it once it can.
+            Component.onCompleted: openAction = root.navigator ? root.navigator.takeAction(root.index) : ""
             actions: root.session.libraryActions
             edits: root.session.edits
             downloadControl: Component {

@@ -105,8 +105,28 @@ GridView {
         const cell = itemAtIndex(index);
         if (!cell)
             return false;
+        _stepping = true;
         cell.forceActiveFocus(reason);
+        _stepping = false;
         return true;
+    }
+    // Set while the grid moves the keyboard itself (an arrow, Home, End, the return to the kept cell).
+    property bool _stepping: false
+    // The item that had the keyboard before the last change.
+    property Item _previous: null
+    // Why `item` took the keyboard from `previous`. A cell that is a control tells its reason; a plain
+    // item (a card) tells none, and takes Tab itself before the grid hears the key: its move to the next
+    // or the previous item of the focus chain from where the keyboard was is Tab's or Shift+Tab's.
+    function reasonOf(item, previous) {
+        if (item.focusReason !== undefined)
+            return item.focusReason;
+        if (!previous || _stepping)
+            return Qt.OtherFocusReason;
+        if (previous.nextItemInFocusChain(true) === item)
+            return Qt.TabFocusReason;
+        if (previous.nextItemInFocusChain(false) === item)
+            return Qt.BacktabFocusReason;
+        return Qt.OtherFocusReason;
     }
     // Whether `item` lies in a cell, shown or kept for reuse (a reused cell out of view still takes Tab).
     function inCell(item) {
@@ -171,6 +191,8 @@ GridView {
         target: grid.Window.window
         function onActiveFocusItemChanged() {
             const item = grid.Window.window.activeFocusItem;
+            const previous = grid._previous;
+            grid._previous = item;
             const inside = !!item && grid.inCell(item);
             const entering = inside && !grid._focusInside;
             grid._focusInside = inside;
@@ -178,8 +200,14 @@ GridView {
                 return;
             // -1 for a cell kept for reuse out of view (Tab may land there first).
             const index = grid.cellIndexOf(item);
-            const reason = item.focusReason;
+            const reason = grid.reasonOf(item, previous);
             const byTab = reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason;
+            // A card (a plain item) takes Tab itself before the grid hears the key: its Tab from a cell
+            // to a cell (not the grid's own step) goes on past the grid. A control's Tab is the cell's.
+            if (!entering && byTab && !grid._stepping && item.focusReason === undefined) {
+                Qt.callLater(() => grid.leave(item, reason === Qt.TabFocusReason));
+                return;
+            }
             // Tab from outside lands on whichever made cell comes first in the chain: the cell that had
             // the keyboard last takes it instead.
             // (After this change of focus is over: the view may reuse cells as it scrolls to it.)

@@ -2,8 +2,8 @@ import QtQuick
 
 // Makes `group` (a shelf, a list) one stop of the Tab chain: Tab from outside enters it on the entry that
 // had the keyboard last (the first one at first), the arrow keys of its `orientation` step between its
-// entries (mirrored right to left) and stop at its ends, and Tab or Shift+Tab from inside leaves it. The
-// group hands its key presses over:
+// entries (mirrored right to left) and stop at its ends, Home and End go to its first and last entry, and
+// Tab or Shift+Tab from inside leaves it. The group hands its key presses over:
 //
 //     Flickable {
 //         id: shelf
@@ -14,7 +14,7 @@ import QtQuick
 // Tab and Shift+Tab from an entry that moves on by itself (a button) are caught as the focus moves.
 // An entry is an item in the group that takes Tab (`isEntry` tells otherwise); `step(from, forward)`,
 // when given, moves the keyboard itself (a list that makes its rows as they scroll in) and says whether
-// it did.
+// it did; such a group leaves Home and End to its own keys.
 QtObject {
     id: root
     property Item group: null
@@ -69,6 +69,24 @@ QtObject {
         }
         return false;
     }
+    // The item that had the keyboard before the last change.
+    property Item _previous: null
+
+    // Why `item` took the keyboard from `previous`. A control tells its reason; a plain item (a card)
+    // tells none, and takes Tab itself before its group hears the key: its move to the next or the
+    // previous item of the focus chain from where the keyboard was (not an arrow's step) is Tab's or
+    // Shift+Tab's.
+    function reasonOf(item, previous) {
+        if (item.focusReason !== undefined)
+            return item.focusReason;
+        if (!previous || root._stepping)
+            return Qt.OtherFocusReason;
+        if (previous.nextItemInFocusChain(true) === item)
+            return Qt.TabFocusReason;
+        if (previous.nextItemInFocusChain(false) === item)
+            return Qt.BacktabFocusReason;
+        return Qt.OtherFocusReason;
+    }
     // A key pressed in the group: true when it was taken.
     function keyPressed(event) {
         const window = root.group ? root.group.Window.window : null;
@@ -79,6 +97,17 @@ QtObject {
             return root.leave(focus, !(event.modifiers & Qt.ShiftModifier));
         if (event.key === Qt.Key_Backtab)
             return root.leave(focus, false);
+        if ((event.key === Qt.Key_Home || event.key === Qt.Key_End) && !root.step) {
+            let edge = root.nextEntry(root.group, true);
+            for (let next = edge; event.key === Qt.Key_End && next; next = root.nextEntry(next, true))
+                edge = next;
+            if (edge) {
+                root._stepping = true;
+                edge.forceActiveFocus(Qt.TabFocusReason);
+                root._stepping = false;
+            }
+            return true;
+        }
         const horizontal = root.orientation === Qt.Horizontal;
         const mirrored = horizontal && root.group.LayoutMirroring.enabled;
         let forward;
@@ -104,12 +133,14 @@ QtObject {
         target: root.group ? root.group.Window.window : null
         function onActiveFocusItemChanged() {
             const item = root.group.Window.window.activeFocusItem;
+            const previous = root._previous;
+            root._previous = item;
             const inside = !!item && root.holds(item);
             const entering = inside && !root._inside;
             root._inside = inside;
             if (!inside)
                 return;
-            const reason = item.focusReason;
+            const reason = root.reasonOf(item, previous);
             const byTab = reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason;
             // An entry that takes Tab moves on by itself before the group hears the key: Tab from
             // inside to inside (not an arrow's step) goes on past the group.
@@ -123,8 +154,13 @@ QtObject {
             let kept = root.current && root.current.visible && root.holds(root.current) ? root.current : null;
             if (!kept && reason === Qt.BacktabFocusReason)
                 kept = root.nextEntry(root.group, true);
+            // (After this change of focus is over: the item that moves the keyboard finishes its move.)
             if (entering && byTab && kept && kept !== root.entryOf(item)) {
-                kept.forceActiveFocus(reason);
+                Qt.callLater(() => {
+                    root._stepping = true;
+                    kept.forceActiveFocus(reason);
+                    root._stepping = false;
+                });
                 return;
             }
             const entry = root.entryOf(item);

@@ -4,8 +4,9 @@
 // screen reader reads: the password field tells its name, never what was typed; a page covered by Now
 // Playing is not showing; the pages' titles are headings. Then where the keyboard goes: a grid is one
 // Tab stop, Back and Escape give the keyboard back to what opened a page or Now Playing, Alt+Left and
-// Alt+Right go back and forward, F10 and Alt open the menus, search is reached and left by keys, and the
-// window comes back at the size and place it was left.
+// Alt+Right go back and forward, F10 and Alt open the menus, search is reached and left by keys, the
+// window comes back at the size and place it was left, a Home shelf is one Tab stop, and an album offers
+// one menu wherever it shows.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ostrel::test {
 namespace {
@@ -96,6 +98,19 @@ protected:
         return ::testing::AssertionFailure() << key << " pressed " << presses << " times never focused "
                                              << control.name.value_or(control.nameMatch.value_or("")) << "\n"
                                              << m_screen.dump();
+    }
+
+    // The names of the items of the menu that shows, once one does, in order.
+    std::vector<std::string> shownMenuItems()
+    {
+        if (!m_screen.find(Control::ofRole("menu item")))
+            return {};
+        const nlohmann::json answer =
+            m_screen.request({{"op", "findAll"}, {"role", "menu item"}}, std::chrono::seconds(60));
+        std::vector<std::string> names;
+        for (const auto &node : answer.value("nodes", nlohmann::json::array()))
+            names.push_back(node.value("name", ""));
+        return names;
     }
 
     SignInServer m_server;
@@ -322,6 +337,58 @@ TEST_F(KeyboardOnly, downGoesFromTheSearchFieldIntoTheResultsAndEscapeGoesBack)
         Control pause = Control::button("Pause");
         EXPECT_TRUE(m_screen.find(pause)) << "Return plays the track";
     }
+    EXPECT_TRUE(m_app.quit());
+}
+
+// Home's shelves by keys: Tab enters a shelf on its tile, the arrows step along it, the next Tab leaves
+// it and Shift+Tab comes back on the tile it left; the Menu key offers the album's one menu, the same on
+// a Home tile, on a grid cell and behind the album page's "More".
+TEST_F(KeyboardOnly, aHomeShelfIsOneTabStopAndAnAlbumOffersOneMenuWhereverItShows)
+{
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(
+        m_screen.signInByPassword(m_server.address().toStdString(), SignInServer::userName, SignInServer::password));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
+
+    const Control blueHour = Control::matching("push button", "^Blue Hour");
+    const Control greyHarbour = Control::matching("push button", "^Grey Harbour");
+    ASSERT_TRUE(walkTo(blueHour, "Tab", 40)) << "Tab reaches the Recently added shelf on its first album";
+    ASSERT_TRUE(m_screen.key("Right"));
+    ASSERT_TRUE(m_screen.find(Control(greyHarbour).in("focused"))) << "the right arrow steps along the shelf";
+    ASSERT_TRUE(m_screen.key("Left"));
+    ASSERT_TRUE(m_screen.find(Control(blueHour).in("focused")));
+    ASSERT_TRUE(m_screen.key("End"));
+    ASSERT_TRUE(m_screen.find(Control(greyHarbour).in("focused"))) << "End goes to the shelf's last album";
+    ASSERT_TRUE(m_screen.key("Tab"));
+    ASSERT_TRUE(m_screen.waitGone(Control(greyHarbour).in("focused")));
+    EXPECT_FALSE(m_screen.isShowing(Control(blueHour).in("focused"))) << "Tab leaves the shelf, not to a tile";
+    ASSERT_TRUE(m_screen.key("shift+Tab"));
+    ASSERT_TRUE(m_screen.find(Control(greyHarbour).in("focused"))) << "Shift+Tab comes back on the tile it left";
+
+    const std::vector<std::string> albumMenu = {"Play next", "Add to queue", "Add to playlist\u2026"};
+    ASSERT_TRUE(m_screen.key("Menu"));
+    EXPECT_EQ(shownMenuItems(), albumMenu) << "the Menu key on a Home tile";
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.waitGone(Control::menuItem("Play next")));
+    EXPECT_TRUE(m_screen.find(Control(greyHarbour).in("focused"))) << "Escape gives the keyboard back to the tile";
+
+    ASSERT_TRUE(walkTo(Control::button("Albums"), "shift+Tab"));
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
+    ASSERT_TRUE(walkTo(blueHour, "Tab", 20));
+    ASSERT_TRUE(m_screen.key("Menu"));
+    EXPECT_EQ(shownMenuItems(), albumMenu) << "the Menu key on an album cell";
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.waitGone(Control::menuItem("Play next")));
+
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Blue Hour")));
+    ASSERT_TRUE(walkTo(Control::button("More"), "Tab", 30));
+    ASSERT_TRUE(m_screen.key("Return"));
+    EXPECT_EQ(shownMenuItems(), albumMenu) << "the album page's More";
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.waitGone(Control::menuItem("Play next")));
     EXPECT_TRUE(m_app.quit());
 }
 

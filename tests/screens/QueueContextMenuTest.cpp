@@ -1,6 +1,7 @@
-// The collection context menu from its real QML, read through the accessibility tree: "Play next" and
-// "Add to queue" as menu items when the queue actions and a reference are given, a press through the
-// accessibility action queueing the collection, and no entries without a reference.
+// The collection context menu from its real QML, read through the accessibility tree: an album's one
+// menu ("Play next", "Add to queue", "Add to playlist…") as menu items when the queue actions and a
+// reference are given, a press through the accessibility action queueing the collection, and no menu
+// without a reference. And the queue actions finding a collection's tracks for "Add to playlist…".
 #include "OstrelCore/json/Json.h"
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/queue/QueueActions.h"
@@ -58,7 +59,6 @@ Item { width: 200; height: 100; QueueContextMenu { queueActions: testActions; re
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QObject *menu = root->findChild<QObject *>(QStringLiteral("menu"));
-        EXPECT_TRUE(menu);
         if (!menu)
             return {};
         QMetaObject::invokeMethod(menu, "open");
@@ -91,20 +91,45 @@ TEST_F(QueueContextMenuTest, offersPlayNextAndAddToQueueAndQueuesThroughThePress
     album.title = "Blue";
     server->answer("albumTracks a", std::vector<Track>{});
     const auto items = open(QString::fromStdString(encodeJson(CollectionRef::album(album))));
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0]->text(QAccessible::Name), "Play next");
     EXPECT_EQ(items[1]->text(QAccessible::Name), "Add to queue");
+    EXPECT_EQ(items[2]->text(QAccessible::Name), "Add to playlist\u2026");
     ASSERT_TRUE(items[1]->actionInterface());
     items[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(test::runEventsUntil([&] { return server->callCount("albumTracks a") == 1; }));
 }
 
-TEST_F(QueueContextMenuTest, withoutAReferenceTheMenuHasNoEntries)
+TEST_F(QueueContextMenuTest, withoutAReferenceThereIsNoMenu)
 {
     EXPECT_TRUE(open(QString()).empty());
-    QObject *menu = root->findChild<QObject *>(QStringLiteral("menu"));
-    ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->property("count").toInt(), 0);
+    EXPECT_FALSE(root->findChild<QObject *>(QStringLiteral("menu")));
+}
+
+// "Add to playlist…" of a collection shown without its tracks: the tracks come in their JSON forms, for
+// the reference asked; a reference that is no collection asks nothing.
+TEST_F(QueueContextMenuTest, theQueueActionsFindACollectionsTracksForTheReferenceAsked)
+{
+    Album album;
+    album.id = ItemID::jellyfin("a");
+    album.title = "Blue";
+    Track track;
+    track.id = ItemID::jellyfin("t1");
+    track.title = "Dawn";
+    server->answer("albumTracks a", std::vector<Track>{track});
+    const QString reference = QString::fromStdString(encodeJson(CollectionRef::album(album)));
+    QVariantList found;
+    QString foundFor;
+    QObject::connect(&actions, &QueueActions::tracksResolved, [&](const QString &asked, const QVariant &tracks) {
+        foundFor = asked;
+        found = tracks.toList();
+    });
+    EXPECT_FALSE(actions.resolveTracks(QStringLiteral("{\"nothing\": 1}")));
+    ASSERT_TRUE(actions.resolveTracks(reference));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !foundFor.isEmpty(); }));
+    EXPECT_EQ(foundFor, reference);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].toMap().value(QStringLiteral("title")).toString(), "Dawn");
 }
 
 } // namespace

@@ -64,18 +64,18 @@ Column {
         MoreMenu {
             objectName: "moreMenu"
             inHead: true
-            MenuItem {
-                text: "Play next"
-                onTriggered: root.page.model.queueNext()
-            }
-            MenuItem {
-                text: "Add to queue"
-                onTriggered: root.page.model.queueAtEnd()
-            }
-            MenuItem {
-                text: "Add to playlist\u2026"
-                enabled: root.page.canAddToPlaylist
-                onTriggered: root.addToPlaylist()
+            // The album's one menu, over what the page holds (its tracks).
+            menu: AlbumMenuItems {
+                canAddToPlaylist: root.page.canAddToPlaylist
+                handle: key => {
+                    if (key === "playNext")
+                        root.page.model.queueNext();
+                    else if (key === "addToQueue")
+                        root.page.model.queueAtEnd();
+                    else if (key === "addToPlaylist")
+                        root.addToPlaylist();
+                    return true;
+                }
             }
         }
     }

@@ -62,13 +62,15 @@ Item {
             MoreMenu {
                 anchors.verticalCenter: parent.verticalCenter
                 inHead: false
-                MenuItem {
-                    text: "Play next"
-                    onTriggered: root.model.queueNext()
-                }
-                MenuItem {
-                    text: "Add to queue"
-                    onTriggered: root.model.queueAtEnd()
+                // The artist's one menu, through the page's model.
+                menu: ArtistMenuItems {
+                    handle: key => {
+                        if (key === "playNext")
+                            root.model.queueNext();
+                        else if (key === "addToQueue")
+                            root.model.queueAtEnd();
+                        return true;
+                    }
                 }
             }
         }
@@ -237,6 +239,7 @@ Item {
                     anchors.fill: albumGrid
                     view: albumGrid
                     queueActions: root.queueActions
+                    navigator: root.navigator
                     reference: row => LibraryLinks.reference(root.model.albumRows, row)
                 }
             }

@@ -14,6 +14,7 @@ namespace ostrel {
 LibraryActions::LibraryActions(LibraryContext context, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_queue(m_context)
 {
+    m_queue.setLibrary(this);
     if (m_context.edits)
         connect(m_context.edits.get(), &LibraryEdits::revisionChanged, this, &LibraryActions::bump);
     if (Player *player = m_context.player.data()) {

@@ -3,6 +3,8 @@
 #include "OstrelScreens/library/context/AssignChanged.h"
 #include "OstrelScreens/library/context/QmlForms.h"
 
+#include <utility>
+
 namespace ostrel {
 
 LibraryNavigator::LibraryNavigator(QObject *parent) : QObject(parent) {}
@@ -185,8 +187,26 @@ bool LibraryNavigator::openRoute(const QString &kind, const QVariant &item)
     }
     if (!route)
         return false;
+    m_actionIndex = -1;
     open(std::move(*route));
     return true;
+}
+
+bool LibraryNavigator::openRouteFor(const QString &kind, const QVariant &item, const QString &action)
+{
+    if (!openRoute(kind, item))
+        return false;
+    m_action = action;
+    m_actionIndex = depth() - 1;
+    return true;
+}
+
+QString LibraryNavigator::takeAction(int index)
+{
+    if (index < 0 || index != m_actionIndex)
+        return {};
+    m_actionIndex = -1;
+    return std::exchange(m_action, QString());
 }
 
 } // namespace ostrel

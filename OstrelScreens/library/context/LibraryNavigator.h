@@ -82,6 +82,11 @@ public:
     // for the item in its JSON form, as open() does. False (nothing opened) for another kind or an
     // item that does not read.
     Q_INVOKABLE bool openRoute(const QString &kind, const QVariant &item);
+    // openRoute, and the page it pushes runs `action` once ("edit", "rename", "delete" of a playlist's
+    // menu chosen where the playlist is only a tile): the page takes it with takeAction(its index),
+    // which answers it once, to that page only, and "" afterwards or to any other page.
+    Q_INVOKABLE bool openRouteFor(const QString &kind, const QVariant &item, const QString &action);
+    Q_INVOKABLE QString takeAction(int index);
 
 signals:
     void pathChanged();
@@ -96,6 +101,9 @@ private:
     LibraryCategory m_selected = LibraryCategory::artists;
     ArtistHandler m_browseArtist;
     bool m_isRail = false;
+    // The action of the last openRouteFor and the index of the page it is for (-1: none).
+    QString m_action;
+    int m_actionIndex = -1;
 };
 
 } // namespace ostrel

@@ -4,8 +4,8 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // An artist of a genre page's leading pane: the round photo (44) and the name in one line, at least
-// 44 high; a click opens the artist's page, a right click offers "Play next" and "Add to queue" for
-// the artist. A delegate of the genre's artist rows (roles name, photoItem, photoTag, form).
+// 44 high; a click opens the artist's page, a right click, the Menu key and Shift+F10 offer the
+// artist's one menu. A delegate of the genre's artist rows (roles name, photoItem, photoTag, form).
 ItemDelegate {
     id: row
     required property string name
@@ -53,7 +53,14 @@ ItemDelegate {
             Accessible.ignored: true
         }
     }
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            event.accepted = artistMenu.menu !== null;
+            artistMenu.popupAt(row.width / 2, row.height / 2);
+        }
+    }
     QueueContextMenu {
+        id: artistMenu
         queueActions: row.queueActions
         reference: row.form ? JSON.stringify({artist: {_0: row.form}}) : ""
     }

@@ -44,6 +44,8 @@ Item {
     // The queue menu of a row's cell: its collection's reference ("" offers none); null, no cell has one.
     property var cellMenu: null
     property var queueActions: null
+    // Where a playlist cell's editing entries open its page.
+    property LibraryNavigator navigator: null
     signal retry()
 
     readonly property string stateName: LibraryLayout.loadStateName(loadState)
@@ -154,6 +156,7 @@ Item {
             enabled: root.cellMenu !== null
             view: grid
             queueActions: root.queueActions
+            navigator: root.navigator
             reference: row => root.cellMenu ? root.cellMenu(row) : ""
         }
         OstrelIndexStrip {

@@ -1,8 +1,9 @@
 import QtQuick
 import Ostrel.Screens
 
-// The queue menu of the cells of a long grid: one right-click catcher over the whole view that finds
-// the cell under the pointer and opens the menu (QueueContextMenu) for that cell's row, made at the
+// The menu of the cells of a long grid: one right-click catcher over the whole view that finds the cell
+// under the pointer and opens the collection's menu (QueueContextMenu: the album's, artist's or
+// playlist's one menu) for that cell's row, made at the
 // first right click, so the many cells a grid makes while it scrolls hold no catcher and no menu. A right
 // click beside the cells (the header, the gaps) goes on to what is under it. The grid opens the focused
 // cell's menu from the keyboard (the Menu key, Shift+F10) through openFor(cell).
@@ -20,6 +21,7 @@ MouseArea {
     objectName: "gridQueueMenu"
     property Item view: null
     property var queueActions: null
+    property LibraryNavigator navigator: null
     property var reference: row => ""
     // The row whose menu was opened last (-1 before) and its reference, worked out at the opening.
     property int row: -1
@@ -72,6 +74,7 @@ MouseArea {
             // The catcher above takes the clicks; this one only holds the menu.
             acceptedButtons: Qt.NoButton
             queueActions: area.queueActions
+            navigator: area.navigator
             reference: area.rowReference
         }
     }

@@ -2,19 +2,21 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.UI
 
-// The "…" menu button of the detail pages: its items are the menu's entries (MenuItems given as
-// children). In a page head (inHead) the glyph is in the row-icon font in a 36 × 36 square that takes
+// The "…" menu button of the detail pages: it pops up `menu`, a page's collection menu
+// (AlbumMenuItems, ArtistMenuItems, PlaylistMenuItems) or, by default, a menu of the MenuItems given as
+// children. In a page head (inHead) the glyph is in the row-icon font in a 36 × 36 square that takes
 // the clicks; elsewhere the glyph alone at the surrounding font. Read as "More".
 //
 //     MoreMenu {
 //         inHead: true
 //         MenuItem { text: "Go to artist"; onTriggered: … }
 //     }
+//     MoreMenu { menu: AlbumMenuItems { … } }
 AbstractButton {
     id: root
     property bool inHead: false
-    default property alias items: menu.contentData
-    readonly property alias menu: menu
+    default property alias items: ownMenu.contentData
+    property Menu menu: ownMenu
 
     function openMenu() {
         menu.popup(root, 0, root.height);
@@ -46,7 +48,7 @@ AbstractButton {
     }
 
     OstrelMenu {
-        id: menu
+        id: ownMenu
         objectName: "moreMenuItems"
     }
 }

@@ -6,8 +6,8 @@ import Ostrel.Screens
 // One tile of a shelf (ArtistsShelf, AlbumsShelf, PlaylistsShelf make them): the picture, side ×
 // side (a round photo for an artist, else a cover), the title (an artist's in at most two centred
 // lines, else one) and the optional detail in one secondary line, all `side` wide. A click opens
-// `routeKind` for the item on the navigator; a right click offers "Play next" and "Add to queue" for
-// it (the collection `queueKind`).
+// `routeKind` for the item on the navigator; a right click, the Menu key and Shift+F10 offer the item's
+// menu (the collection `queueKind`'s one menu).
 //
 //     ShelfTile { form: album; side: 92; routeKind: "album"; queueKind: "album"; title: album.title
 //                 detail: album.artist ?? ""; artwork: album.artwork; actions; navigator }
@@ -87,8 +87,16 @@ AbstractButton {
         }
     }
 
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            event.accepted = itemMenu.menu !== null;
+            itemMenu.popupAt(root.width / 2, root.side / 2);
+        }
+    }
     QueueContextMenu {
+        id: itemMenu
         queueActions: root.actions ? root.actions.queue : null
+        navigator: root.navigator
         reference: {
             if (!root.form || root.queueKind === "")
                 return "";

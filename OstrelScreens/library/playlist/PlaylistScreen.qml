@@ -68,12 +68,39 @@ Item {
         }
     }
 
+    // What the menu's entries do here: "playNext", "addToQueue", and the editing entries' "edit", "rename"
+    // and "delete" (also asked of a page opened from a tile's menu: `openAction`, run once the playlist
+    // can be edited). True when taken.
+    readonly property var actionOf: ({editPlaylist: "edit", renamePlaylist: "rename", deletePlaylist: "delete"})
+    property string openAction: ""
+    function runAction(action) {
+        switch (action) {
+        case "playNext": root.model.queueNext(); return true;
+        case "addToQueue": root.model.queueAtEnd(); return true;
+        case "edit": if (root.menuEditsOffered) root.model.startEditing(); return true;
+        case "rename": if (root.menuEditsOffered) renameDialog.ask(); return true;
+        case "delete": if (root.menuEditsOffered) deleteDialog.open(); return true;
+        }
+        return false;
+    }
+    function runOpenAction() {
+        if (root.openAction === "" || !root.menuEditsOffered || !root.desktop)
+            return;
+        const action = root.openAction;
+        root.openAction = "";
+        root.runAction(action);
+    }
+    onMenuEditsOfferedChanged: Qt.callLater(runOpenAction)
+    onOpenActionChanged: Qt.callLater(runOpenAction)
+
     PlaylistRenameDialog {
         id: renameDialog
+        objectName: "renameDialog"
         model: root.model
     }
     PlaylistDeleteDialog {
         id: deleteDialog
+        objectName: "deleteDialog"
         name: root.model.name
         onConfirmed: root.model.deleteFromServer()
     }
@@ -213,32 +240,10 @@ Item {
                             objectName: "playlistMenu"
                             anchors.verticalCenter: parent.verticalCenter
                             inHead: true
-                            MenuItem {
-                                text: "Play next"
-                                onTriggered: root.model.queueNext()
-                            }
-                            MenuItem {
-                                text: "Add to queue"
-                                onTriggered: root.model.queueAtEnd()
-                            }
-                            MenuSeparator {}
-                            MenuItem {
-                                objectName: "editPlaylist"
-                                text: "Edit Playlist\u2026"
-                                enabled: root.menuEditsOffered
-                                onTriggered: root.model.startEditing()
-                            }
-                            MenuItem {
-                                objectName: "renamePlaylist"
-                                text: "Rename\u2026"
-                                enabled: root.menuEditsOffered
-                                onTriggered: renameDialog.ask()
-                            }
-                            MenuItem {
-                                objectName: "deletePlaylist"
-                                text: "Delete playlist"
-                                enabled: root.menuEditsOffered
-                                onTriggered: deleteDialog.open()
+                            // The playlist's one menu, over the page's model and its dialogs.
+                            menu: PlaylistMenuItems {
+                                canEdit: root.menuEditsOffered
+                                handle: key => root.runAction(root.actionOf[key] ?? key)
                             }
                         }
                     }

@@ -63,6 +63,7 @@ Item {
         idOf: row => LibraryLinks.idOf(root.rows, row)
         key: row => LibraryLinks.key(root.rows, row, "")
         queueActions: root.queueActions
+        navigator: root.navigator
         cellMenu: row => LibraryLinks.reference(root.rows, row)
         header: Component {
             PlainLine {

@@ -18,6 +18,7 @@ TestCase {
     Component { id: fixture; TestHome {} }
     Component { id: page; HomePage {} }
     Component { id: mixesPage; MixesPage {} }
+    Component { id: afterButton; Button { text: "After" } }
     Component { id: coverTile; HomeCoverTile { title: "Low Tide"; detail: "Harbour"; side: 140 } }
     Component {
         id: fakeQueue
@@ -121,8 +122,7 @@ TestCase {
         const menu = findChild(tile, "menu");
         verify(menu !== null);
         tryVerify(() => menu.opened);
-        compare(menu.count, 2);
-        compare(menu.itemAt(0).text, "Play next");
+        compare(menu.keys(), ["playNext", "addToQueue", "addToPlaylist"], "the album's one menu");
         menu.itemAt(1).triggered();
         compare(queue.added, [[reference, 1]]);
     }
@@ -133,13 +133,15 @@ TestCase {
     }
     function test_theMenuKeyOpensTheFocusedTilesQueueMenu(data) {
         const queue = createTemporaryObject(fakeQueue, testCase);
-        const tile = createTemporaryObject(coverTile, testCase, {queueActions: queue, reference: "{}"});
+        const reference = JSON.stringify({playlist: {_0: {name: "Road"}}});
+        const tile = createTemporaryObject(coverTile, testCase, {queueActions: queue, reference: reference});
         waitForRendering(tile);
         tile.forceActiveFocus(Qt.TabFocusReason);
         keyClick(data.key, data.modifiers);
         const menu = findChild(tile, "menu");
         verify(menu !== null);
         tryVerify(() => menu.opened);
+        compare(menu.itemAt(0).text, "Play next");
         menu.close();
         const bare = createTemporaryObject(coverTile, testCase, {queueActions: queue, reference: ""});
         bare.forceActiveFocus(Qt.TabFocusReason);
@@ -197,6 +199,77 @@ TestCase {
             keyClick(Qt.Key_Left);
         compare(focused().title, "Album 0");
         compare(shelf.contentX, 0, "back at the start");
+    }
+
+    // The shelf is one Tab stop: Tab leaves it from any tile, Shift+Tab comes back on the tile it left,
+    // Home and End go to its ends, and right to left the arrows are mirrored.
+    function test_aShelfIsOneTabStopWithHomeAndEndAndMirroredArrows() {
+        const host = createTemporaryObject(tileShelf, testCase);
+        const shelf = host.shelf;
+        const focused = () => shelf.Window.window.activeFocusItem;
+        shelf.forceActiveFocus();
+        keyClick(Qt.Key_Tab);
+        compare(focused().title, "Album 0");
+        keyClick(Qt.Key_End);
+        compare(focused().title, "Album 7", "End goes to the last tile");
+        keyClick(Qt.Key_Home);
+        compare(focused().title, "Album 0", "Home goes to the first tile");
+        keyClick(Qt.Key_Right);
+        keyClick(Qt.Key_Right);
+        compare(focused().title, "Album 2");
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => focused() === host.after, 1000, "Tab leaves the shelf for what follows it");
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        tryVerify(() => focused().title === "Album 2", 1000, "Shift+Tab comes back on the tile it left");
+        verify(focused().activeFocus);
+
+        shelf.LayoutMirroring.enabled = true;
+        shelf.LayoutMirroring.childrenInherit = true;
+        keyClick(Qt.Key_Left);
+        compare(focused().title, "Album 3", "right to left, the left arrow goes on");
+        keyClick(Qt.Key_Right);
+        compare(focused().title, "Album 2");
+    }
+
+    // Paired with the mixes, the stations stand in a column: one Tab stop, stepped by up and down.
+    function test_thePairedStationsAreOneTabStopSteppedUpAndDown() {
+        const shown = makePage(1000, 3, 0);
+        const stations = findChild(shown, "stationList");
+        verify(stations !== null);
+        const tiles = [];
+        for (let i = 0; i < stations.children.length; ++i) {
+            if (stations.children[i].activeFocusOnTab)
+                tiles.push(stations.children[i]);
+        }
+        verify(tiles.length >= 2, "stations shown");
+        const focused = () => stations.Window.window.activeFocusItem;
+        tiles[0].forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Down);
+        compare(focused(), tiles[1], "Down goes to the next station");
+        keyClick(Qt.Key_Up);
+        compare(focused(), tiles[0]);
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => tiles.indexOf(focused()) < 0, 1000, "Tab leaves the stations");
+    }
+
+    // The pages behind the headings step by arrows as the grids do, and are one Tab stop.
+    function test_thePagesBehindTheHeadingsStepByArrows() {
+        const test = createTemporaryObject(fixture, testCase);
+        test.fill(0, 14);
+        const shown = keep(mixesPage.createObject(testCase, {home: test.home, width: 1000, height: 600}));
+        createTemporaryObject(afterButton, testCase, {y: 700});
+        const grid = findChild(shown, "grid");
+        tryVerify(() => grid.itemAtIndex(6) !== null);
+        const focused = () => grid.Window.window.activeFocusItem;
+        grid.itemAtIndex(0).forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Right);
+        compare(grid.cellIndexOf(focused()), 1, "the right arrow goes to the next card");
+        keyClick(Qt.Key_Down);
+        compare(grid.cellIndexOf(focused()), 1 + grid.columnCount, "Down goes a row down");
+        keyClick(Qt.Key_End);
+        compare(grid.cellIndexOf(focused()), 13);
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => !grid.inCell(focused()), 1000, "Tab leaves the grid");
     }
 
     function test_whatTakesTheKeyboardFocusScrollsIntoView() {

@@ -261,4 +261,11 @@ PlaylistModel *DetailPagesFixture::playlist(const QStringList &tracks, bool refu
     return new PlaylistModel(seed, m_context, m_models.get());
 }
 
+LibraryActions *DetailPagesFixture::libraryActions()
+{
+    if (!m_actions)
+        m_actions = new LibraryActions(m_context, m_models.get());
+    return m_actions;
+}
+
 } // namespace ostrel::test

@@ -9,6 +9,7 @@
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/album/AlbumPage.h"
 #include "OstrelScreens/library/artist/ArtistModel.h"
+#include "OstrelScreens/library/context/LibraryActions.h"
 #include "OstrelScreens/library/folders/FolderModel.h"
 #include "OstrelScreens/library/genres/GenreModel.h"
 #include "OstrelScreens/library/playlist/PlaylistModel.h"
@@ -77,6 +78,8 @@ public:
     // The playlist "p1" ("Road") with entries "e1"… of tracks (titles), loaded from the server; its
     // deletion is refused by the server when refuseDelete.
     Q_INVOKABLE ostrel::PlaylistModel *playlist(const QStringList &tracks, bool refuseDelete);
+    // The session's library actions over this context (with its queue actions); one per reset.
+    Q_INVOKABLE ostrel::LibraryActions *libraryActions();
 
 private:
     Track trackNamed(const QString &title, int number);
@@ -91,6 +94,7 @@ private:
     std::shared_ptr<FakeAudioEngine> m_engine;
     std::unique_ptr<Player> m_player;
     std::unique_ptr<QObject> m_models; // parent of the models made since the last reset
+    QPointer<LibraryActions> m_actions;
     std::unique_ptr<SearchModel> m_search;
     LibraryContext m_context;
 };

@@ -195,6 +195,25 @@ TEST_F(LibraryNavigatorTest, forwardRetracesTheStepsBackUntilARouteIsOpened)
     EXPECT_EQ(navigator.depth(), 1);
 }
 
+// A playlist's editing entry chosen on a tile opens its page with the action: the page at that index
+// takes it once; another page, a later take, or a page opened plainly afterwards gets none.
+TEST_F(LibraryNavigatorTest, anActionOpenedWithARouteIsTakenOnceByItsPage)
+{
+    const QVariant road = QVariantMap{{"id", QVariantMap{{"kind", "jellyfin"}, {"rawValue", "p1"}}}, {"name", "Road"}};
+    EXPECT_FALSE(navigator.openRouteFor("nothing", road, "rename"));
+    EXPECT_EQ(navigator.depth(), 0);
+    ASSERT_TRUE(navigator.openRouteFor("playlist", road, "rename"));
+    EXPECT_EQ(navigator.routeKind(0), "playlist");
+    EXPECT_EQ(navigator.takeAction(1), "");
+    EXPECT_EQ(navigator.takeAction(0), "rename");
+    EXPECT_EQ(navigator.takeAction(0), "");
+
+    ASSERT_TRUE(navigator.openRouteFor("playlist", road, "delete"));
+    ASSERT_TRUE(navigator.openRoute("playlist", road));
+    EXPECT_EQ(navigator.takeAction(1), "");
+    EXPECT_EQ(navigator.takeAction(2), "");
+}
+
 TEST(DownloadedOnlyTest, startsOffAndTellsOnlyChanges)
 {
     DownloadedOnly downloadedOnly;

@@ -104,17 +104,11 @@ Item {
             compare(view.cellHeight, expected, "the rows kept the height they were laid out for");
         }
 
-        // The grid's one queue menu and the menu item it holds (null until it is made).
+        // The grid's one menu catcher's menu (null until it is made).
         function queueMenuOf(shown) {
             const loader = findChild(shown, "queueMenu");
             verify(loader, "the grid has its queue menu's place");
-            if (!loader.item)
-                return null;
-            for (let i = 0; i < loader.item.data.length; ++i) {
-                if (loader.item.data[i].objectName === "menu")
-                    return loader.item.data[i];
-            }
-            return null;
+            return loader.item ? loader.item.menu : null;
         }
 
         // One catcher over the grid makes the menu at the first right click on a cell, for the row under
@@ -133,7 +127,7 @@ Item {
                 const menu = queueMenuOf(shown);
                 verify(menu, "the right click made the menu");
                 tryCompare(menu, "opened", true);
-                compare(menu.count, 2, "Play next and Add to queue");
+                compare(menu.keys(), ["playNext", "addToQueue", "addToPlaylist"], "the album's one menu");
                 compare(menu.itemAt(0).text, "Play next");
                 compare(menu.itemAt(1).text, "Add to queue");
                 compare(findChild(shown, "queueMenu").item.reference, LibraryLinks.reference(rows, row));

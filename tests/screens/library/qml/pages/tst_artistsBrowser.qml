@@ -19,6 +19,7 @@ Item {
             model: PagesRig.session.library.artistsBrowser
             compilations: PagesRig.session.library.compilationList
             navigator: PagesRig.session.libraryNavigator
+            queueActions: PagesRig.session.libraryActions.queue
         }
     }
 
@@ -57,6 +58,25 @@ Item {
             shown.model.chooseAlbum("a1");
             tryCompare(table.tracks, "count", 2);
             compare(table.blocks.length, 1);
+        }
+
+        // The album covers offer the album's one menu by the Menu key on the focused cover.
+        function test_theMenuKeyOnACoverOpensItsAlbumsMenu() {
+            PagesRig.reset(false);
+            const shown = createTemporaryObject(screen, window);
+            tryVerify(() => artistsColumn(shown).items.length === 1);
+            shown.model.selectAll();
+            tryVerify(() => findChild(shown, "albumCovers") !== null, 3000, "the covers made");
+            const covers = findChild(shown, "albumCovers");
+            tryVerify(() => covers.visible && covers.itemAtIndex(0) !== null, 3000, "the covers shown");
+            covers.itemAtIndex(0).forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Menu);
+            const loader = findChild(shown, "queueMenu");
+            verify(loader && loader.item && loader.item.menu, "the key made the menu");
+            const menu = loader.item.menu;
+            tryCompare(menu, "opened", true);
+            compare(menu.keys(), ["playNext", "addToQueue", "addToPlaylist"]);
+            menu.close();
         }
 
         function test_compilationsAreListedWhenSomeExist() {
