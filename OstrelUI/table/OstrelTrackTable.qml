@@ -292,8 +292,8 @@ Item {
                 }
                 if (root.canRemove) {
                     if (menu.count > 0)
-                        menu.addItem(separator.createObject(menu));
-                    menu.addItem(removeItem.createObject(menu, {row: menu.row}));
+                        menu.addItem(separator.createObject(menu.contentItem ?? menu));
+                    menu.addItem(removeItem.createObject(menu.contentItem ?? menu, {row: menu.row}));
                 }
             }
         }

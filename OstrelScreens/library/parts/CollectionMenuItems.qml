@@ -24,7 +24,8 @@ OstrelMenu {
     }
 
     function rebuild() {
-        // The entries belong to the menu, so the script engine never collects one the menu still shows.
+        // The entries belong to the menu's list (an item, so they are placed in the scene), so the script
+        // engine never collects one the menu still shows.
         for (let i = count - 1; i >= 0; --i) {
             const item = takeItem(i);
             if (item)
@@ -32,8 +33,8 @@ OstrelMenu {
         }
         for (const entry of entries ?? []) {
             if (entry.divided === true && count > 0)
-                addItem(dividerComponent.createObject(root));
-            addItem(entryComponent.createObject(root, {entry: entry}));
+                addItem(dividerComponent.createObject(root.contentItem ?? root));
+            addItem(entryComponent.createObject(root.contentItem ?? root, {entry: entry}));
         }
     }
 

@@ -103,14 +103,15 @@ OstrelMenu {
     }
 
     function rebuild() {
-        // The entries belong to the menu, so the script engine never collects one the menu still shows.
+        // The entries belong to the menu's list (an item, so they are placed in the scene), so the script
+        // engine never collects one the menu still shows.
         for (let i = count - 1; i >= 0; --i) {
             const item = takeItem(i);
             if (item)
                 item.destroy();
         }
         for (const entry of entries())
-            addItem(entryComponent.createObject(root, {entry: entry}));
+            addItem(entryComponent.createObject(root.contentItem ?? root, {entry: entry}));
     }
 
     onAboutToShow: rebuild()
