@@ -111,8 +111,9 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         m_albumGenres[album.id] = extra.genre;
         m_albums.push_back(album);
     }
+    // Two or three tracks on each of the artists' own albums, by the album's artist.
     for (int index = 0; index < 36; ++index) {
-        const ArtistRow &artist = artists[index % 6];
+        const ArtistRow &artist = artists[index % 13 % 6];
         const Album &album = m_albums[std::size_t(index % 13)];
         Track track;
         track.id = galleryID("track-" + std::to_string(index + 1));
