@@ -29,6 +29,14 @@ Date galleryReleaseOnThisDay(Date today, int32_t year)
     return Date::fromUnixSeconds(utc->getTime(status) / 1000.0);
 }
 
+// The title of the library's track `index` (0 to 47): a word of each list, none twice.
+std::string trackTitle(int index)
+{
+    static const char *const first[] = {"Blue", "Quiet", "Late", "Golden", "Silver", "Northern", "Open", "Slow"};
+    static const char *const second[] = {"Harbour", "Light", "River", "Morning", "Garden", "Signal"};
+    return std::string(first[index % 8]) + " " + second[index / 8 % 6];
+}
+
 QCoro::Task<void> galleryUnreachable()
 {
     throw ServerError::unreachable();
@@ -117,7 +125,7 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         const Album &album = m_albums[std::size_t(index % 13)];
         Track track;
         track.id = galleryID("track-" + std::to_string(index + 1));
-        track.title = "Track " + std::to_string(index + 1);
+        track.title = trackTitle(index);
         track.albumID = album.id;
         track.albumTitle = album.title;
         track.artist = artist.name;
@@ -142,7 +150,7 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
             const int index = int(m_tracks.size());
             Track track;
             track.id = galleryID("track-" + std::to_string(index + 1));
-            track.title = "Track " + std::to_string(index + 1);
+            track.title = trackTitle(index);
             track.albumID = album.id;
             track.albumTitle = album.title;
             track.artist = artist.name;
