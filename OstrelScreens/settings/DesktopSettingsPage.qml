@@ -4,11 +4,11 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // The settings of this desktop on one scrolling page: Playback, Quality, Downloads, Rows on Home,
-// Player, Account and About. From 720 wide the sections stand in two columns (Playback, Quality,
-// Downloads, About on the left under the page's title "Settings"; Rows on Home, Player, Account on the
-// right from the top, so the account and "Sign Out" stay in view in a window of the usual height),
-// else in one under the title, About last; a column grows to at most 520 (640 alone), so a label stays
-// near its control.
+// Player, Account and About. Under the page's title "Settings", from 720 wide the sections stand in two
+// top-aligned columns (Playback, Quality, Downloads, About on the left; Rows on Home, Player, Account on
+// the right, their first headings in line), else in one, About last; a column grows to at most 520 (640
+// alone), so a label stays near its control. A control that takes the keyboard below or above the
+// page's view is scrolled into it ("Sign Out" in a short window).
 // In a mirrored layout the columns change sides. Every control writes through to its model at once;
 // About documents open in a sheet. The home rows are reordered by dragging a row onto another, or with
 // Alt+Up and Alt+Down on a row's switch.
@@ -53,6 +53,11 @@ Flickable {
         id: holder
         visible: false
     }
+    OstrelFocusReveal {
+        flickable: root
+        content: root.contentItem
+        margin: 16
+    }
     Text {
         id: title
         objectName: "pageTitle"
@@ -80,7 +85,7 @@ Flickable {
         id: right
         objectName: "rightColumn"
         x: root.columnX(1)
-        y: 16
+        y: root.columnsTop
         width: root.columnWidth
         spacing: 28
     }

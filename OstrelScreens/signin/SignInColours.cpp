@@ -1,6 +1,7 @@
 #include "OstrelScreens/signin/SignInColours.h"
 
 #include "OstrelUI/brand/PavrinMark.h"
+#include "OstrelUI/tokens/OstrelColor.h"
 
 namespace ostrel {
 
@@ -24,6 +25,8 @@ OstrelSurface SignInColours::surfaceFor(bool dark)
     surface.fill = withOpacity(palette.first, dark ? fillOpacity : lightFillOpacity);
     surface.buttonFill = palette.first;
     surface.buttonInk = palette.ground;
+    surface.edge = withOpacity(palette.first, dark ? edgeOpacity : lightEdgeOpacity);
+    surface.focus = dark ? OstrelColor::accentInk() : OstrelColor::accentDeep();
     return surface;
 }
 

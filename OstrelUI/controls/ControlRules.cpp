@@ -1,6 +1,7 @@
 #include "OstrelUI/controls/ControlRules.h"
 
 #include "OstrelUI/tokens/OstrelColor.h"
+#include "OstrelUI/wash/WashColours.h"
 
 #include <QTextBoundaryFinder>
 
@@ -218,6 +219,18 @@ QColor mutedTile(const QColor &colour)
     return QColor::fromRgbF(float(blend(r)), float(blend(g)), float(blend(b)), colour.alphaF());
 }
 
+// The colour, darkened by steps of 0.93 in brightness until white text reads on it at 4.5:1 (its
+// luminance at most 0.1833): a tile's title is white at its bottom-leading corner.
+QColor underWhiteText(const QColor &colour)
+{
+    constexpr double readableLuminance = (1.0 + 0.05) / 4.5 - 0.05;
+    QColor shown = colour;
+    for (int step = 0; step < 24 && relativeLuminance(shown) > readableLuminance; ++step)
+        shown = QColor::fromHsvF(colour.hsvHueF(), colour.hsvSaturationF(),
+                                 float(colour.valueF() * std::pow(0.93, step + 1)), colour.alphaF());
+    return shown;
+}
+
 } // namespace
 
 std::pair<QColor, QColor> tileFillColours(const QString &key, bool darkScheme)
@@ -226,8 +239,8 @@ std::pair<QColor, QColor> tileFillColours(const QString &key, bool darkScheme)
     const auto [first, second] =
         OstrelColor::tileGradient(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     if (!darkScheme)
-        return {first, second};
-    return {mutedTile(first), mutedTile(second)};
+        return {underWhiteText(first), underWhiteText(second)};
+    return {underWhiteText(mutedTile(first)), underWhiteText(mutedTile(second))};
 }
 
 bool mixCardShowsArtistLine(bool answered, bool hasArtists)
@@ -242,7 +255,8 @@ OstrelSurface surfaceFromBrand(const QColor &ground, const QColor &first)
         colour.setAlphaF(float(first.alphaF() * opacity));
         return colour;
     };
-    return OstrelSurface{first, faded(0.62), faded(0.70), faded(0.10), first, ground};
+    return OstrelSurface{first, faded(0.62), faded(0.70), faded(0.10),
+                         first, ground,      faded(0.22), OstrelColor::accentInk()};
 }
 
 int thumbnailMaxSide(int width, int height, int pixelSize)

@@ -49,8 +49,9 @@ QString spelledCode(const QString &code);
 
 // --- Lit symbols: "heart" lit draws "heart.fill", and so on; other names stay as they are.
 QString litSymbol(const QString &symbol, bool isLit);
-// The ink of a glyph on the glass chrome: lit, pale green on dark and deep green on light; unlit, the
-// scheme's primary label colour.
+// The ink of a lit or unlit glyph on a dark or a light ground: lit, pale green on dark and deep green on
+// light; unlit, that ground's primary label colour. The window's glass chrome is a dark ground in both
+// colour schemes.
 QColor litInk(bool isLit, bool darkScheme);
 // The primary label colour of a scheme: white on dark, black at 85% on light.
 QColor primaryLabel(bool darkScheme);
@@ -90,7 +91,8 @@ std::vector<HeroFadeStop> heroWideTrailingStops();
 
 // --- Home cards.
 // The tile fill's two colours for a key; the dark scheme multiplies them by grey 0.62 and sets their
-// saturation to 0.8 (a blend towards their Rec. 709 luminance).
+// saturation to 0.8 (a blend towards their Rec. 709 luminance). In both schemes a colour too light for
+// the tile's white title (under 4.5:1) is darkened until it reads.
 std::pair<QColor, QColor> tileFillColours(const QString &key, bool darkScheme);
 // The mix card's artist line: shown while the artists are not answered yet or when there are some.
 bool mixCardShowsArtistLine(bool answered, bool hasArtists);

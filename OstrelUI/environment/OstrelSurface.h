@@ -1,5 +1,5 @@
 #pragma once
-// OstrelSurface: the six colours of the backdrop that controls sit on; OstrelInsets: safe-area insets
+// OstrelSurface: the eight colours of the backdrop that controls sit on; OstrelInsets: safe-area insets
 // in logical pixels. Both travel down the window through OstrelEnvironment.
 #include <QColor>
 #include <QMetaType>
@@ -17,6 +17,8 @@ class OstrelSurface {
     Q_PROPERTY(QColor fill MEMBER fill)
     Q_PROPERTY(QColor buttonFill MEMBER buttonFill)
     Q_PROPERTY(QColor buttonInk MEMBER buttonInk)
+    Q_PROPERTY(QColor edge MEMBER edge)
+    Q_PROPERTY(QColor focus MEMBER focus)
 
 public:
     QColor text;
@@ -25,8 +27,13 @@ public:
     QColor fill;
     QColor buttonFill;
     QColor buttonInk;
+    // The outline of a field, drawn on its fill's edge.
+    QColor edge;
+    // The keyboard-focus ring, drawn just outside a control on the backdrop (3:1 or more on it).
+    QColor focus;
 
-    // The dark-backdrop set: ink, secondary ink twice, fill, white buttons with dark warm ink.
+    // The dark-backdrop set: ink, secondary ink twice, fill, white buttons with dark warm ink, fields
+    // edged in ink at 22 %, the pale green focus ring.
     static const OstrelSurface &standard();
     bool operator==(const OstrelSurface &) const = default;
 };

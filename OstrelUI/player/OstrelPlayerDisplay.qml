@@ -150,7 +150,8 @@ Item {
         anchors.centerIn: parent
         width: 28
         height: 28
-        opacity: 0.35
+        // Dimmed, yet at 3:1 or more on the display's glass.
+        opacity: 0.45
         pose: Pavrin.stillPose
         palette: "silhouette"
         Accessible.ignored: true
@@ -194,10 +195,10 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 width: parent.width
-                // Centred, three lines share the 44-high panel: each line is cut close to its glyphs'
-                // height, so that the time labels stand as far from the lower border as the title
-                // from the upper one.
-                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize * 1.12)
+                // Centred, three lines share the 44-high panel: each line is cut to its font's size,
+                // so that the block leaves room at both borders (the time labels stand about 5 above
+                // the lower one in the window, as far as the title below the upper).
+                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize)
                 verticalAlignment: Text.AlignVCenter
                 text: root.title
                 font: OstrelFont.displayTitle
@@ -213,7 +214,7 @@ Item {
                 Accessible.name: text
                 visible: root.detailText !== undefined
                 width: parent.width
-                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize * 1.12)
+                height: root.isNarrow ? implicitHeight : Math.ceil(font.pixelSize)
                 verticalAlignment: Text.AlignVCenter
                 text: root.detailText !== undefined ? root.detailText : ""
                 font: OstrelFont.displayDetail

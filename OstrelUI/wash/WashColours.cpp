@@ -13,7 +13,9 @@ namespace {
 
 constexpr int maximumDarkeningSteps = 24;
 constexpr double darkeningFactor = 0.93;
-constexpr double luminanceLimit = 0.14;
+// A glow's luminance at most (in both schemes): the window's secondary ink (white at 62 %) reads on it at
+// 4.5:1 (white ink at 8:1).
+constexpr double luminanceLimit = 0.07;
 
 ArtworkPalette::Colour colourOf(const QColor &colour)
 {
@@ -40,6 +42,18 @@ WashColours fixedColours(ColourScheme scheme)
     if (scheme == ColourScheme::dark)
         return {QColor(25, 21, 14), {QColor(30, 48, 40), QColor(48, 38, 29), QColor(51, 34, 28)}};
     return {QColor(48, 41, 31), {QColor(20, 81, 68), QColor(88, 67, 51), QColor(96, 64, 51)}};
+}
+
+// The glow of this hue and saturation at this brightness, darkened by steps of 0.93 (at most 24) until
+// its luminance is at most the limit.
+QColor readableGlow(double hue, double saturation, double brightness)
+{
+    QColor glow = fromHsb(hue, saturation, brightness);
+    for (int step = 0; step < maximumDarkeningSteps && relativeLuminance(glow) > luminanceLimit; ++step) {
+        brightness *= darkeningFactor;
+        glow = fromHsb(hue, saturation, brightness);
+    }
+    return glow;
 }
 
 template <typename Glow>
@@ -153,20 +167,14 @@ WashColours washColours(const std::optional<ArtworkPalette> &given, ColourScheme
     WashColours colours;
     if (scheme == ColourScheme::dark) {
         colours.base = fromHsb(base.hue, 0.55 * base.saturation, 0.04 * base.brightness + 0.05);
-        colours.glows = firstFourGlows(
-            *palette, [](const Hsb &c) { return fromHsb(c.hue, 0.55 * c.saturation, 0.18 * c.brightness + 0.12); });
+        colours.glows = firstFourGlows(*palette, [](const Hsb &c) {
+            return readableGlow(c.hue, 0.55 * c.saturation, 0.18 * c.brightness + 0.12);
+        });
         return colours;
     }
     colours.base = fromHsb(base.hue, lightSaturation(base.saturation), std::clamp(base.brightness, 0.16, 0.26));
     colours.glows = firstFourGlows(*palette, [](const Hsb &c) {
-        const double saturation = lightSaturation(c.saturation);
-        double brightness = std::max(c.brightness, 0.35);
-        QColor glow = fromHsb(c.hue, saturation, brightness);
-        for (int step = 0; step < maximumDarkeningSteps && relativeLuminance(glow) > luminanceLimit; ++step) {
-            brightness *= darkeningFactor;
-            glow = fromHsb(c.hue, saturation, brightness);
-        }
-        return glow;
+        return readableGlow(c.hue, lightSaturation(c.saturation), std::max(c.brightness, 0.35));
     });
     return colours;
 }

@@ -5,7 +5,8 @@
 //   muted (the sidebar and rail shells): the palette's hues at low brightness; no palette, the fallback
 //     palette or one of two colours or fewer uses the fallback palette's colours.
 //   not muted, a usable palette: dark scheme: dim base, glows at 0.18 v + 0.12; light scheme: stronger
-//     colours, each glow darkened by 0.93 steps (at most 24) until its WCAG luminance is at most 0.14.
+//     colours. In both, each glow is darkened by 0.93 steps (at most 24) until its WCAG luminance is at
+//     most 0.07 (secondary ink, white at 62 %, reads on it at 4.5:1).
 //   not muted, no usable palette: the scheme's fixed colours.
 //
 // A palette read from outside (a stored sampler result) may hold anything: every component is taken as

@@ -122,6 +122,13 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
     return run(selector("press", control), control.timeout);
 }
 
+::testing::AssertionResult ScreenDriver::wheel(const Control &control, int clicks)
+{
+    nlohmann::json message = selector("wheel", control);
+    message["clicks"] = clicks;
+    return run(std::move(message), control.timeout);
+}
+
 ::testing::AssertionResult ScreenDriver::typeInto(const Control &field, const std::string &text)
 {
     if (auto clicked = click(field); !clicked)

@@ -109,6 +109,9 @@ public:
     ::testing::AssertionResult rightClick(const Control &control);
     // Runs the control's accessibility "press" action (what a screen reader does).
     ::testing::AssertionResult press(const Control &control);
+    // Moves the pointer to the middle of the control and turns the wheel `clicks` notches down (up when
+    // negative): what scrolls the view under it.
+    ::testing::AssertionResult wheel(const Control &control, int clicks);
     // Clicks into the field, selects what it holds and types the text over it, then checks that the
     // field holds the text (except a password field).
     ::testing::AssertionResult typeInto(const Control &field, const std::string &text);

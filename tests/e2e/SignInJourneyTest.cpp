@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +23,8 @@ const Control addressField = Control::ofRole("text");
 const Control signOut = Control::button("Sign Out");
 // The sidebar's row of the settings tab, where the account and "Sign Out" are.
 const Control settingsTab = Control::button("Settings");
+// The settings page's title; the wheel turned over it scrolls the page down to the account.
+const Control settingsTitle = Control::named("heading", "Settings");
 // The code card names the code character by character ("4 8 2 9 1 3").
 const Control codeCard = Control::matching("label", "^[0-9A-Za-z]( [0-9A-Za-z])+$");
 
@@ -45,6 +49,19 @@ protected:
     std::vector<FakeJellyfin::Request> requests(std::string_view method, std::string_view path) const
     {
         return m_server.fake().requests(method, path);
+    }
+
+    // Opens the settings tab and scrolls its page down to the account (in a window of the usual size the
+    // account stands under the page's end).
+    ::testing::AssertionResult showAccount()
+    {
+        if (auto clicked = m_screen.click(settingsTab); !clicked)
+            return clicked;
+        if (auto scrolled = m_screen.wheel(settingsTitle, 10); !scrolled)
+            return scrolled;
+        // Until the page's scroll has come to rest.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        return m_screen.find(signOut);
     }
 
     // The address step: types the address and continues; Quick Connect starts on its own.
@@ -94,8 +111,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     ASSERT_TRUE(m_screen.click(Control::button("Sign In")));
 
     // The session: its settings show who is signed in, and the way out.
-    ASSERT_TRUE(m_screen.click(settingsTab));
-    ASSERT_TRUE(m_screen.find(signOut));
+    ASSERT_TRUE(showAccount());
     EXPECT_TRUE(m_screen.find(Control::label(SignInServer::userName)));
     EXPECT_FALSE(m_screen.isShowing(addressTitle));
     ASSERT_FALSE(requests("GET", "/System/Info/Public").empty()) << "the address was probed";
@@ -111,8 +127,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     // A relaunch finds the session kept: no sign-in screen, no new sign-in.
     ASSERT_TRUE(m_app.quit());
     ASSERT_TRUE(launch());
-    ASSERT_TRUE(m_screen.click(settingsTab));
-    ASSERT_TRUE(m_screen.find(signOut));
+    ASSERT_TRUE(showAccount());
     EXPECT_TRUE(m_screen.find(Control::label(SignInServer::userName)));
     EXPECT_FALSE(m_screen.isShowing(addressTitle));
     EXPECT_EQ(requests("POST", "/Users/AuthenticateByName").size(), 2u);
@@ -141,8 +156,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(code, codes.back()) << "the screen shows the code of the latest Quick Connect start";
     ASSERT_TRUE(m_server.approve(code)) << "the server gave out no code " << code;
-    ASSERT_TRUE(m_screen.click(settingsTab));
-    ASSERT_TRUE(m_screen.find(signOut));
+    ASSERT_TRUE(showAccount());
     EXPECT_TRUE(m_screen.find(Control::label(SignInServer::quickConnectUser)));
     EXPECT_EQ(requests("POST", "/QuickConnect/Initiate").size(), startsBefore + 1);
     const auto polls = requests("GET", "/QuickConnect/Connect");

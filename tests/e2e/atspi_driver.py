@@ -17,6 +17,8 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "click", <selector>}                  find, then move the pointer to its middle and click button 1
                                                ("button": 3 clicks the secondary button)
   {"op": "press", <selector>}                  find, then run its accessibility "press" action
+  {"op": "wheel", <selector>, "clicks": 3}     find, then move the pointer to its middle and turn the wheel
+                                               that many notches down (up when negative)
   {"op": "drag", <selector>, "onto": <selector>} find both, press button 1 on the first's middle, move the
                                                pointer in steps to the second's middle and release there
   {"op": "text", <selector>}                   find, then read its text (what an editable node holds, the
@@ -553,6 +555,14 @@ class Driver:
         if op == "press":
             node = self.find(request)
             return {"node": self.describe(node), "action": self.press(node)}
+        if op == "wheel":
+            node = self.find(request)
+            clicks = int(request.get("clicks", 1))
+            rect = node.get_extents(Atspi.CoordType.SCREEN)
+            self.move_pointer(rect.x + rect.width // 2, rect.y + rect.height // 2)
+            if clicks != 0:
+                self.xdotool("click", "--repeat", str(abs(clicks)), "--delay", "50", "5" if clicks > 0 else "4")
+            return {"node": self.describe(node)}
         if op == "text":
             return {"text": self.shown_text(self.find(request))}
         if op == "waitText":

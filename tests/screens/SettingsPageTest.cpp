@@ -368,19 +368,42 @@ TEST_F(SettingsPageTest, theColumnsStayNearTheirLabelsOnAWideWindowAndMirrorRigh
     EXPECT_NEAR(left->x() + left->width(), page->width() - 24, 1);
 }
 
-// In a window of the usual size (1100 by 760, the page beside the sidebar and under the toolbar) the
-// way out, "Sign Out", is in view without scrolling, under the page's title.
-TEST_F(SettingsPageTest, signOutIsInViewOnThePageOfAWindowOfTheUsualSize)
+// Under the page's title the two columns start in line, their first headings side by side; in a
+// window of the usual size (1100 by 760, the page beside the sidebar and under the toolbar) the way out,
+// "Sign Out", is on the page: it can be scrolled to, and when it takes the keyboard the page scrolls it
+// into view.
+TEST_F(SettingsPageTest, theColumnsStartInLineUnderTheTitleAndSignOutIsScrolledIntoView)
 {
     page->setWidth(880);
     page->setHeight(660);
     settle();
+    QQuickItem *title = item("pageTitle");
+    QQuickItem *left = item("leftColumn");
+    QQuickItem *right = item("rightColumn");
+    EXPECT_GE(right->y(), title->y() + title->height()) << "the right column starts under the title";
+    EXPECT_NEAR(right->y(), left->y(), 0.5);
+    QQuickItem *first = item("playbackSection");
+    QQuickItem *other = item("homeRowsSection");
+    EXPECT_NEAR(first->mapToItem(page.get(), QPointF(0, 0)).y(), other->mapToItem(page.get(), QPointF(0, 0)).y(), 0.5);
+
     QQuickItem *signOut = item("signOutButton");
     ASSERT_TRUE(signOut);
-    const QRectF shown = signOut->mapRectToItem(page.get(), QRectF(0, 0, signOut->width(), signOut->height()));
-    EXPECT_GE(shown.top(), 0);
-    EXPECT_LE(shown.bottom(), page->height());
-    EXPECT_TRUE(item("pageTitle")->isVisible());
+    const auto shown = [&] {
+        return signOut->mapRectToItem(page.get(), QRectF(0, 0, signOut->width(), signOut->height()));
+    };
+    EXPECT_LE(
+        signOut->mapToItem(page->property("contentItem").value<QQuickItem *>(), QPointF(0, signOut->height())).y(),
+        page->property("contentHeight").toDouble())
+        << "the page scrolls as far as the button";
+    signOut->forceActiveFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_GE(shown().top(), 0);
+    EXPECT_LE(shown().bottom(), page->height());
+    // Back to the first control, the page scrolls back up to it.
+    QQuickItem *firstToggle = inside(item("sweetFadesRow"), QStringLiteral("switch"));
+    firstToggle->forceActiveFocus(Qt::BacktabFocusReason);
+    settle();
+    EXPECT_GE(firstToggle->mapToItem(page.get(), QPointF(0, 0)).y(), 0);
 }
 
 // Switched off, a row is stored and leaves what the home page lays out at once (a row that waits for its

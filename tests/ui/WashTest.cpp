@@ -63,11 +63,11 @@ TEST(WashColours, lightSchemeSaturationRule)
     }
 }
 
-TEST(WashColours, whiteDarkensInThirteenSteps)
+TEST(WashColours, whiteDarkensInSeventeenSteps)
 {
     const auto glows = washColours(paletteOf({Qt::white, Qt::white, Qt::white}), ColourScheme::light, false).glows;
-    EXPECT_NEAR(glows[0].valueF(), std::pow(0.93, 13), 0.003);
-    EXPECT_LE(relativeLuminance(glows[0]), 0.14);
+    EXPECT_NEAR(glows[0].valueF(), std::pow(0.93, 17), 0.003);
+    EXPECT_LE(relativeLuminance(glows[0]), 0.07);
     EXPECT_EQ(glows[0].hsvSaturationF(), 0);
 }
 

@@ -1,11 +1,12 @@
 // Gallery cases of the genre, folder, artist, playlist and search pages in the real window shell, over
-// a session whose Jellyfin client reads a small library from memory: the genre "Jazz" with its artists
-// and albums, a folder of sub-folders, a folder of tracks, an empty folder, the artist "Miles Grey" with
-// top tracks and albums, the playlist "Road Trip", and the search for "blue" (and one that
-// finds nothing), at 1100 wide (the sidebar shell) and 700 (the rail shell).
+// a session whose Jellyfin client reads the gallery's one sample library (GalleryLibrary) from memory:
+// the genre "Jazz" with its artists and albums, the music library's folders, the folder "Jazz" of
+// tracks, an empty folder, the artist "Miles Davis" with top tracks and albums, the playlist "Late
+// night", and the search for "blue" (and one that finds nothing), at 1100 wide (the sidebar shell) and
+// 700 (the rail shell).
 #include "GalleryCases.h"
+#include "GalleryLibraryHttp.h"
 #include "OstrelJellyfin/JellyfinServer.h"
-#include "OstrelPlatform/http/HttpLoading.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
 #include "OstrelScreens/library/context/LibraryContext.h"
 #include "OstrelScreens/session/SessionModel.h"
@@ -17,121 +18,13 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTemporaryDir>
-#include <QUrlQuery>
 #include <QtQml/qqml.h>
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <memory>
 #include <string>
 
 namespace ostrel::gallery {
-
-namespace {
-
-nlohmann::json pageAlbum(const char *id, const char *title, const char *artist, int year)
-{
-    return {{"Name", title},
-            {"Id", id},
-            {"Type", "MusicAlbum"},
-            {"SortName", title},
-            {"AlbumArtist", artist},
-            {"AlbumArtists", nlohmann::json::array({{{"Name", artist}, {"Id", std::string("ar-") + artist}}})},
-            {"ProductionYear", year},
-            {"ImageTags", {{"Primary", std::string("tag-") + id}}}};
-}
-
-nlohmann::json pageTrack(int index, const std::string &prefix, const std::string &entry = {})
-{
-    static const char *const titles[] = {"So What",         "Blue in Grey", "Freddie Slowly", "All Greys",
-                                         "Flamingo Sketch", "Milestones",   "Round Midnight", "Nardis"};
-    nlohmann::json track{{"Name", titles[index % 8]},
-                         {"Id", prefix + "-t" + std::to_string(index)},
-                         {"Type", "Audio"},
-                         {"RunTimeTicks", int64_t(180 + 41 * index) * 10000000},
-                         {"AlbumId", "al1"},
-                         {"Album", "Kind of Grey"},
-                         {"AlbumArtist", "Miles Grey"},
-                         {"Artists", nlohmann::json::array({"Miles Grey"})},
-                         {"IndexNumber", index + 1},
-                         {"ImageTags", {{"Primary", "tag-al1"}}},
-                         {"UserData", {{"PlayCount", index * 2}, {"IsFavorite", index == 2}}}};
-    if (!entry.empty())
-        track["PlaylistItemId"] = entry;
-    return track;
-}
-
-// Answers the Jellyfin client's reads of the pages from the library above; every other read is empty.
-class PagesLibraryLoader final : public HttpLoading {
-public:
-    QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken) override
-    {
-        co_return HttpResponse{200, {{"Content-Type", "application/json"}}, answer(request.url)};
-    }
-    std::unique_ptr<HttpStream> open(HttpRequest, CancelToken) override { return nullptr; }
-
-private:
-    static QByteArray answer(const QUrl &url)
-    {
-        const QUrlQuery query(url);
-        const QString path = url.path();
-        const auto value = [&](const char *name) { return query.queryItemValue(QLatin1String(name)); };
-        const QString type = value("includeItemTypes");
-        nlohmann::json items = nlohmann::json::array();
-        const QString term = value("searchTerm");
-        if (query.hasQueryItem(QStringLiteral("searchTerm"))) {
-            if (term == QLatin1String("blue") && type == QLatin1String("MusicAlbum")) {
-                items.push_back(pageAlbum("al3", "Blue Hour", "Joni Marsh", 1971));
-                items.push_back(pageAlbum("al9", "Kind of Blue Grey", "Miles Grey", 1959));
-            } else if (term == QLatin1String("blue") && type == QLatin1String("Audio")) {
-                items.push_back(pageTrack(1, "s"));
-            } else if (term == QLatin1String("blue") && path.endsWith(QLatin1String("/Artists/AlbumArtists"))) {
-                items.push_back({{"Name", "Blue Quartet"}, {"Id", "ar-bq"}, {"Type", "MusicArtist"}});
-            }
-        } else if (path.endsWith(QLatin1String("/Artists/AlbumArtists"))) {
-            for (const char *name : {"Miles Grey", "Joni Marsh", "The Quartet"})
-                items.push_back({{"Name", name},
-                                 {"Id", std::string("ar-") + name},
-                                 {"Type", "MusicArtist"},
-                                 {"ImageTags", {{"Primary", std::string("photo-") + name}}}});
-        } else if (path.endsWith(QLatin1String("/Playlists/pl1/Items"))) {
-            for (int i = 0; i < 8; ++i)
-                items.push_back(pageTrack(i, "p", "e" + std::to_string(i)));
-        } else if (value("parentId") == QLatin1String("f-root")) {
-            for (const char *name : {"Jazz", "Blues", "Classical", "Field Recordings", "Soundtracks"})
-                items.push_back(
-                    {{"Name", name}, {"Id", std::string("f-") + name}, {"Type", "Folder"}, {"IsFolder", true}});
-        } else if (value("ids") == QLatin1String("al1")) {
-            items.push_back(pageAlbum("al1", "Kind of Grey", "Miles Grey", 1959));
-        } else if (value("parentId") == QLatin1String("al1")) {
-            for (int i = 0; i < 6; ++i)
-                items.push_back(pageTrack(i, "a"));
-        } else if (value("parentId") == QLatin1String("f-tracks")) {
-            items.push_back({{"Name", "Live"}, {"Id", "f-live"}, {"Type", "Folder"}, {"IsFolder", true}});
-            for (int i = 0; i < 5; ++i)
-                items.push_back(pageTrack(i, "f"));
-        } else if (value("ids") == QLatin1String("ar-Miles Grey")) {
-            items.push_back({{"Name", "Miles Grey"},
-                             {"Id", "ar-Miles Grey"},
-                             {"Type", "MusicArtist"},
-                             {"Genres", nlohmann::json::array({"Jazz"})},
-                             {"AlbumCount", 3},
-                             {"ImageTags", {{"Primary", "photo-Miles Grey"}}}});
-        } else if (type == QLatin1String("Audio") && query.hasQueryItem(QStringLiteral("artistIds"))) {
-            for (int i = 0; i < 5; ++i)
-                items.push_back(pageTrack(i, "top"));
-        } else if (type == QLatin1String("MusicAlbum")) {
-            items.push_back(pageAlbum("al1", "Kind of Grey", "Miles Grey", 1959));
-            items.push_back(pageAlbum("al2", "Sketches of Slate", "Miles Grey", 1960));
-            items.push_back(pageAlbum("al7", "Harbour Lights", "Miles Grey", 1972));
-        }
-        const auto count = items.size();
-        const nlohmann::json body{{"Items", std::move(items)}, {"TotalRecordCount", count}, {"StartIndex", 0}};
-        return QByteArray::fromStdString(body.dump());
-    }
-};
-
-} // namespace
 
 // A session of the stand-in account "ada" over the library above; `page` opens one page: "genre",
 // "folders", "folder", "emptyFolder", "artist", "album", "playlist", "search" or "nothingFound".
@@ -151,7 +44,7 @@ public:
         account.userID = "u1";
         account.token = "gallery";
         JellyfinServerOptions client = JellyfinServerOptions::forAccount(account);
-        client.loaders.loader = std::make_shared<PagesLibraryLoader>();
+        client.loaders.loader = galleryLibraryHttp();
         SessionModel::Setup setup;
         setup.defaults = m_defaults;
         setup.account = account;
@@ -183,11 +76,11 @@ public:
         }
         m_session->selectNamed(QStringLiteral("library"));
         if (page == QLatin1String("genre"))
-            m_session->open(LibraryRoute::genre(Genre::make(ItemID::jellyfin("g-Jazz"), "Jazz", 3)));
+            m_session->open(LibraryRoute::genre(genre("Jazz")));
         else if (page == QLatin1String("folders"))
-            m_session->open(LibraryRoute::folder(folder("f-root", "Music")));
+            m_session->open(LibraryRoute::folder(folder("lib", "Music")));
         else if (page == QLatin1String("folder"))
-            m_session->open(LibraryRoute::folder(folder("f-tracks", "Jazz")));
+            m_session->open(LibraryRoute::folder(folder("f-Jazz", "Jazz")));
         else if (page == QLatin1String("emptyFolder"))
             m_session->open(LibraryRoute::folder(folder("f-empty", "Empty")));
         else if (page == QLatin1String("artist"))
@@ -218,33 +111,34 @@ private:
         made.name = name;
         return made;
     }
+    static Genre genre(const std::string &name)
+    {
+        for (const Genre &genre : galleryLibrary().genreList())
+            if (genre.name == name)
+                return Genre::make(ItemID::jellyfin("g-" + name), name, genre.albumCount);
+        return Genre::make(ItemID::jellyfin("g-" + name), name);
+    }
+    // The first artist of the library (Miles Davis), as the Jellyfin client reads it.
     static Artist artist()
     {
-        Artist made;
-        made.id = ItemID::jellyfin("ar-Miles Grey");
-        made.name = "Miles Grey";
-        made.genre = "Jazz";
-        made.albumCount = 3;
-        made.photo = Artwork{made.id, "photo-Miles Grey"};
+        Artist made = galleryLibrary().artistList().front();
+        made.id = ItemID::jellyfin(galleryArtistID(made.name));
+        made.albumCount = std::count_if(galleryLibrary().albumList().begin(), galleryLibrary().albumList().end(),
+                                        [&](const Album &album) { return album.artist == made.name; });
+        made.photo = Artwork{made.id, "photo-" + made.name};
         return made;
     }
     static Album album()
     {
-        Album made;
-        made.id = ItemID::jellyfin("al1");
-        made.title = "Kind of Grey";
-        made.artist = "Miles Grey";
-        made.year = 1959;
-        made.setArtwork(Artwork{made.id, "tag-al1"});
+        Album made = galleryLibrary().albumList().front();
+        made.artistID = ItemID::jellyfin(galleryArtistID(made.artist.value_or("")));
+        made.setArtwork(Artwork{made.id, "tag-" + made.id.rawValue});
         return made;
     }
     static Playlist playlist()
     {
-        Playlist made;
-        made.id = ItemID::jellyfin("pl1");
-        made.name = "Road Trip";
-        made.trackCount = 8;
-        made.artwork = Artwork{made.id, "tag-pl1"};
+        Playlist made = galleryLibrary().playlistList().front();
+        made.artwork = Artwork{made.id, "tag-" + made.id.rawValue};
         return made;
     }
 

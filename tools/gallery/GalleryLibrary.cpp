@@ -1,9 +1,11 @@
 #include "GalleryLibrary.h"
 
 #include "OstrelCore/home/HomeCalendar.h"
+#include "OstrelCore/library/MainGenre.h"
 #include "OstrelCore/values/ServerError.h"
 
 #include <algorithm>
+#include <set>
 
 namespace ostrel::gallery {
 
@@ -25,6 +27,14 @@ Date galleryReleaseOnThisDay(Date today, int32_t year)
     utc->clear();
     utc->set(year, month, day);
     return Date::fromUnixSeconds(utc->getTime(status) / 1000.0);
+}
+
+// The title of the library's track `index` (0 to 47): a word of each list, none twice.
+std::string trackTitle(int index)
+{
+    static const char *const first[] = {"Blue", "Quiet", "Late", "Golden", "Silver", "Northern", "Open", "Slow"};
+    static const char *const second[] = {"Harbour", "Light", "River", "Morning", "Garden", "Signal"};
+    return std::string(first[index % 8]) + " " + second[index / 8 % 6];
 }
 
 QCoro::Task<void> galleryUnreachable()
@@ -65,7 +75,10 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
                                  "Laughing Stock",
                                  "In a Silent Way"};
     for (const ArtistRow &artist : artists)
-        m_artists.push_back(Artist{.id = galleryID(artist.id), .name = artist.name, .genre = artist.genre});
+        m_artists.push_back(Artist{.id = galleryID(artist.id),
+                                   .name = artist.name,
+                                   .genre = artist.genre,
+                                   .isFavourite = std::string_view(artist.id) == "artist-nick"});
     for (int index = 0; index < 13; ++index) {
         const ArtistRow &artist = artists[index % 6];
         Album album;
@@ -77,14 +90,42 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         album.setArtwork(Artwork{album.id, "cover"});
         album.releaseDate = index == 3 ? galleryReleaseOnThisDay(today, 1972)
                                        : Date::fromUnixSeconds(86400.0 * 365 * double(album.year.value() - 1970));
+        album.isFavourite = index == 0 || index == 3;
+        m_albumGenres[album.id] = artist.genre;
         m_albums.push_back(album);
     }
+    // After the artists' own albums: two compilations by various artists and a soundtrack.
+    struct ExtraAlbum {
+        const char *title;
+        const char *artist;
+        const char *artistID; // none for various artists
+        int64_t year;
+        const char *genre;
+    };
+    const ExtraAlbum extras[] = {{"Jazz Standards", variousArtists, nullptr, 2001, "Jazz"},
+                                 {"Summer Hits 1990", variousArtists, nullptr, 1990, "Rock"},
+                                 {"Ascenseur pour l'échafaud", "Miles Davis", "artist-miles", 1958, "Soundtrack"}};
+    for (const ExtraAlbum &extra : extras) {
+        Album album;
+        album.id = galleryID("album-" + std::to_string(m_albums.size() + 1));
+        album.title = extra.title;
+        album.artist = extra.artist;
+        if (extra.artistID)
+            album.artistID = galleryID(extra.artistID);
+        album.year = extra.year;
+        album.setArtwork(Artwork{album.id, "cover"});
+        album.releaseDate = Date::fromUnixSeconds(86400.0 * 365 * double(extra.year - 1970));
+        album.isFavourite = false;
+        m_albumGenres[album.id] = extra.genre;
+        m_albums.push_back(album);
+    }
+    // Two or three tracks on each of the artists' own albums, by the album's artist.
     for (int index = 0; index < 36; ++index) {
-        const ArtistRow &artist = artists[index % 6];
+        const ArtistRow &artist = artists[index % 13 % 6];
         const Album &album = m_albums[std::size_t(index % 13)];
         Track track;
         track.id = galleryID("track-" + std::to_string(index + 1));
-        track.title = "Track " + std::to_string(index + 1);
+        track.title = trackTitle(index);
         track.albumID = album.id;
         track.albumTitle = album.title;
         track.artist = artist.name;
@@ -96,7 +137,35 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         track.genres = std::vector<std::string>{artist.genre};
         track.duration = 240;
         track.lastPlayed = Date{today.seconds - 3600.0 * (index + 1)};
+        track.indexNumber = index / 13 + 1;
+        track.isFavourite = index == 0 || index == 1 || index == 4 || index == 8;
         m_tracks.push_back(track);
+    }
+    // Four tracks on each of the last three albums: the compilations' by the artists in turn.
+    for (std::size_t albumIndex = 13; albumIndex < m_albums.size(); ++albumIndex) {
+        const Album &album = m_albums[albumIndex];
+        for (int number = 1; number <= 4; ++number) {
+            const ArtistRow &artist =
+                isCompilation(album) ? artists[(albumIndex + std::size_t(number)) % 6] : artists[0];
+            const int index = int(m_tracks.size());
+            Track track;
+            track.id = galleryID("track-" + std::to_string(index + 1));
+            track.title = trackTitle(index);
+            track.albumID = album.id;
+            track.albumTitle = album.title;
+            track.artist = artist.name;
+            track.primaryArtist = artist.name;
+            track.artistID = galleryID(artist.id);
+            track.artwork = album.artwork();
+            track.playCount = 60 - index;
+            track.year = album.year;
+            track.genres = std::vector<std::string>{m_albumGenres[album.id]};
+            track.duration = 200 + 17 * number;
+            track.lastPlayed = Date{today.seconds - 3600.0 * (index + 1)};
+            track.indexNumber = number;
+            track.isFavourite = false;
+            m_tracks.push_back(track);
+        }
     }
     m_playlists = {
         Playlist{galleryID("playlist-1"), "Late night", 24, 5400, Artwork{galleryID("playlist-1"), "p"}, std::nullopt},
@@ -104,17 +173,58 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         Playlist{galleryID("playlist-3"), "Sunday morning", 17, 3900, Artwork{galleryID("playlist-3"), "p"},
                  std::nullopt},
     };
-    for (const char *name : {"Jazz", "Rock", "Electronic", "Folk"})
-        m_genres.push_back(Genre::make(galleryID(std::string("genre-") + name), name, 3));
+    for (const char *name : {"Jazz", "Rock", "Electronic", "Folk", "Soundtrack"}) {
+        const auto albums = std::count_if(m_albums.begin(), m_albums.end(),
+                                          [&](const Album &album) { return m_albumGenres[album.id] == name; });
+        m_genres.push_back(Genre::make(galleryID(std::string("genre-") + name), name, int64_t(albums)));
+    }
+    m_folders = {"Electronic", "Folk", "Jazz", "Rock"};
+}
+
+std::string GalleryLibraryServer::genreOf(const Album &album) const
+{
+    const auto found = m_albumGenres.find(album.id);
+    return found == m_albumGenres.end() ? std::string() : found->second;
+}
+
+LibraryCounts GalleryLibraryServer::counts() const
+{
+    LibraryCounts counts;
+    counts.artists = int64_t(m_artists.size());
+    counts.albums = int64_t(m_albums.size());
+    counts.compilations = std::count_if(m_albums.begin(), m_albums.end(), isCompilation);
+    counts.soundtracks = std::count_if(m_albums.begin(), m_albums.end(),
+                                       [&](const Album &album) { return genreOf(album) == "Soundtrack"; });
+    counts.playlists = int64_t(m_playlists.size());
+    std::set<MainGenre> mainGenres;
+    for (const Genre &genre : m_genres)
+        for (const MainGenre main : classify(genre.name))
+            mainGenres.insert(main);
+    counts.genres = int64_t(mainGenres.size());
+    counts.folders = int64_t(m_folders.size());
+    const auto favourite = [](const auto &item) { return item.isFavourite.value_or(false); };
+    counts.favourites = std::count_if(m_artists.begin(), m_artists.end(), favourite) +
+                        std::count_if(m_albums.begin(), m_albums.end(), favourite) +
+                        std::count_if(m_tracks.begin(), m_tracks.end(), favourite);
+    return counts;
 }
 
 QCoro::Task<std::vector<Artist>> GalleryLibraryServer::albumArtists(CancelToken)
 {
     co_return std::vector<Artist>(m_artists);
 }
-QCoro::Task<std::vector<Album>> GalleryLibraryServer::albums(AlbumSort, std::optional<AlbumFilter>, CancelToken)
+QCoro::Task<std::vector<Album>> GalleryLibraryServer::albums(AlbumSort, std::optional<AlbumFilter> filter, CancelToken)
 {
-    co_return std::vector<Album>(m_albums); // a copy: GCC 12 moves a member named by co_return
+    std::vector<Album> albums;
+    for (const Album &album : m_albums) {
+        const bool kept = !filter                                             ? true
+                          : filter->kind() == AlbumFilter::Kind::compilations ? isCompilation(album)
+                          : filter->kind() == AlbumFilter::Kind::soundtracks  ? genreOf(album) == "Soundtrack"
+                                                                              : true;
+        if (kept)
+            albums.push_back(album);
+    }
+    co_return albums;
 }
 QCoro::Task<std::vector<Artist>> GalleryLibraryServer::albumArtistsInGenre(std::vector<ItemID>, CancelToken)
 {
@@ -130,13 +240,7 @@ QCoro::Task<FolderContents> GalleryLibraryServer::folderContents(std::optional<I
 }
 QCoro::Task<LibraryCounts> GalleryLibraryServer::libraryCounts(CancelToken)
 {
-    // What the lists above hold, as the server would count them.
-    LibraryCounts counts;
-    counts.artists = int64_t(m_artists.size());
-    counts.albums = int64_t(m_albums.size());
-    counts.playlists = int64_t(m_playlists.size());
-    counts.genres = int64_t(m_genres.size());
-    co_return counts;
+    co_return counts();
 }
 QCoro::Task<std::vector<Genre>> GalleryLibraryServer::genres(CancelToken)
 {
@@ -144,7 +248,12 @@ QCoro::Task<std::vector<Genre>> GalleryLibraryServer::genres(CancelToken)
 }
 QCoro::Task<Favourites> GalleryLibraryServer::favouriteItems(CancelToken)
 {
-    co_return {};
+    Favourites favourites;
+    const auto favourite = [](const auto &item) { return item.isFavourite.value_or(false); };
+    std::copy_if(m_artists.begin(), m_artists.end(), std::back_inserter(favourites.artists), favourite);
+    std::copy_if(m_albums.begin(), m_albums.end(), std::back_inserter(favourites.albums), favourite);
+    std::copy_if(m_tracks.begin(), m_tracks.end(), std::back_inserter(favourites.tracks), favourite);
+    co_return favourites;
 }
 QCoro::Task<bool> GalleryLibraryServer::hasFavourites(CancelToken)
 {

@@ -1,12 +1,16 @@
 #pragma once
-// The gallery's stand-in server: a small fake library that answers at once and never reaches a
-// network, so screens drawn over it (the home page's rows, the session's tabs) show music. It holds
-// six artists in four genres, thirteen albums with covers (one released on `today`'s month and day in
-// an earlier year), three playlists, the most played and recently played tracks and instant mixes;
-// the library's counts agree with these lists (no folders, favourites or soundtracks); every other
-// read answers empty, and every write, play or report fails as unreachable. Artwork has
-// no address (covers come from the gallery's own artwork loader).
+// The gallery's one sample library, and a stand-in server over it that answers at once and never
+// reaches a network, so screens drawn over it (the home page's rows, the session's tabs) show music.
+// The shell's pictures and the library pages' (over a Jellyfin client reading the same library) show
+// the same sections, counts and items. It holds six artists (one a favourite) in five genres, sixteen
+// albums with covers (one released on `today`'s month and day in an earlier year, two compilations by
+// various artists, one soundtrack, two favourites), four tracks a favourite, three playlists, four
+// folders, the most played and recently played tracks and instant mixes; the library's counts agree
+// with these lists. Every other read answers empty, and every write, play or report fails as
+// unreachable. Artwork has no address (covers come from the gallery's own artwork loader).
 #include "OstrelServer/MusicServer.h"
+
+#include <map>
 
 namespace ostrel::gallery {
 
@@ -72,12 +76,29 @@ public:
     QCoro::Task<std::optional<SharedPlayerKey>> remotePlayerKey(CancelToken token) override;
     QCoro::Task<SharedPlayerKey> storeRemotePlayerKey(CancelToken token) override;
 
+    // The library's lists, as the server answers them.
+    const std::vector<Artist> &artistList() const { return m_artists; }
+    const std::vector<Album> &albumList() const { return m_albums; }
+    const std::vector<Track> &trackList() const { return m_tracks; }
+    const std::vector<Playlist> &playlistList() const { return m_playlists; }
+    const std::vector<Genre> &genreList() const { return m_genres; }
+    const std::vector<std::string> &folderList() const { return m_folders; }
+    // An album's genre (one of the genre list's names).
+    std::string genreOf(const Album &album) const;
+    // An album by various artists.
+    static bool isCompilation(const Album &album) { return album.artist == variousArtists; }
+    LibraryCounts counts() const;
+
+    static constexpr const char *variousArtists = "Various Artists";
+
 private:
     std::vector<Album> m_albums;       // newest first
     std::vector<Track> m_tracks;       // most played first
     std::vector<Playlist> m_playlists; // by name
     std::vector<Genre> m_genres;
     std::vector<Artist> m_artists;
+    std::vector<std::string> m_folders;
+    std::map<ItemID, std::string> m_albumGenres;
 };
 
 } // namespace ostrel::gallery

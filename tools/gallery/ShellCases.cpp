@@ -2,6 +2,7 @@
 // at 480, sidebar from 800) with the fake player playing, paused and idle; the mini player, toolbar
 // player, transport and mode row, the play-on picker and the cover zoom.
 #include "GalleryCases.h"
+#include "GalleryLibraryHttp.h"
 
 namespace ostrel::gallery {
 
@@ -14,35 +15,60 @@ QString fakePlayer(const QString &state, const QString &attributes = {})
         .arg(state, attributes.isEmpty() ? QStringLiteral("volume: 0.6") : attributes);
 }
 
-// The shell over the gallery's one sample library (GalleryLibrary): its sections with the counts the
-// session shows for it, its playlists, and its albums on the Albums page.
-const QString sampleTabs = QStringLiteral(R"([
+// The gallery's one sample library (GalleryLibrary), read for the shell's sections and albums.
+const GalleryLibraryServer &sampleLibrary()
+{
+    return galleryLibrary();
+}
+
+// The shell over the sample library: its sections with the counts the session shows for it, its
+// playlists, and its albums on the Albums page.
+QString sampleTabs()
+{
+    const LibraryCounts counts = sampleLibrary().counts();
+    return QStringLiteral(R"([
     {id: "home", title: "Home", symbol: "house", role: OstrelTabRole.main, children: []},
     {id: "library", title: "Library", symbol: "music.note.list", role: OstrelTabRole.main, children: [
-        {id: "artists", title: "Artists", symbol: "music.mic", count: "6"},
-        {id: "albums", title: "Albums", symbol: "square.stack", count: "13"},
-        {id: "compilations", title: "Compilations", symbol: "rectangle.stack", count: "0"},
-        {id: "soundtracks", title: "Soundtracks", symbol: "film", count: "0"},
-        {id: "playlists", title: "Playlists", symbol: "music.note.list", count: "3"},
-        {id: "genres", title: "Genres", symbol: "guitars", count: "4"},
-        {id: "folders", title: "Folders", symbol: "folder", count: "0"},
-        {id: "favourites", title: "Favourites", symbol: "heart", count: "0"}]},
+        {id: "artists", title: "Artists", symbol: "music.mic", count: "%1"},
+        {id: "albums", title: "Albums", symbol: "square.stack", count: "%2"},
+        {id: "compilations", title: "Compilations", symbol: "rectangle.stack", count: "%3"},
+        {id: "soundtracks", title: "Soundtracks", symbol: "film", count: "%4"},
+        {id: "playlists", title: "Playlists", symbol: "music.note.list", count: "%5"},
+        {id: "genres", title: "Genres", symbol: "guitars", count: "%6"},
+        {id: "folders", title: "Folders", symbol: "folder", count: "%7"},
+        {id: "favourites", title: "Favourites", symbol: "heart", count: "%8"}]},
     {id: "search", title: "Search", symbol: "magnifyingglass", role: OstrelTabRole.search, children: []},
     {id: "downloads", title: "Downloads", symbol: "arrow.down.circle", role: OstrelTabRole.foot, children: []},
     {id: "settings", title: "Settings", symbol: "gearshape", role: OstrelTabRole.foot, children: []}
-])");
+])")
+        .arg(counts.artists)
+        .arg(counts.albums)
+        .arg(counts.compilations)
+        .arg(counts.soundtracks)
+        .arg(counts.playlists)
+        .arg(counts.genres)
+        .arg(counts.folders)
+        .arg(counts.favourites);
+}
 
-const QString samplePlaylists = QStringLiteral(
-    R"([{id: "playlist-1", name: "Late night"}, {id: "playlist-2", name: "Road trip"},
-        {id: "playlist-3", name: "Sunday morning"}])");
+QString samplePlaylists()
+{
+    QStringList playlists;
+    for (const Playlist &playlist : sampleLibrary().playlistList())
+        playlists << QStringLiteral(R"({id: "%1", name: "%2"})")
+                         .arg(QString::fromStdString(playlist.id.rawValue), QString::fromStdString(playlist.name));
+    return QLatin1Char('[') + playlists.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
 
-// The library's albums, newest first, with their artists.
-const QString sampleAlbums = QStringLiteral(
-    R"([["Kind of Blue", "Miles Davis"], ["Journey in Satchidananda", "Alice Coltrane"],
-        ["Music Has the Right to Children", "Boards of Canada"], ["Pink Moon", "Nick Drake"],
-        ["To Bring You My Love", "PJ Harvey"], ["Spirit of Eden", "Talk Talk"], ["Sketches of Spain", "Miles Davis"],
-        ["Ptah, the El Daoud", "Alice Coltrane"], ["Geogaddi", "Boards of Canada"], ["Bryter Layter", "Nick Drake"],
-        ["Rid of Me", "PJ Harvey"], ["Laughing Stock", "Talk Talk"], ["In a Silent Way", "Miles Davis"]])");
+// The library's albums in its order, with their artists: [[title, artist], ...].
+QString sampleAlbums()
+{
+    QStringList albums;
+    for (const Album &album : sampleLibrary().albumList())
+        albums << QStringLiteral(R"(["%1", "%2"])")
+                      .arg(QString::fromStdString(album.title), QString::fromStdString(album.artist.value_or("")));
+    return QLatin1Char('[') + albums.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
 
 // The play-on picker open under the toolbar's play-on button.
 const QString playOnPicker = QStringLiteral(R"(Rectangle {
@@ -89,7 +115,7 @@ QString shell(const QString &state, const QString &extra = {}, const QString &ta
                     x: 24; y: OstrelEnvironment.safeInsets.top + 16
                     spacing: 2
                     Text { text: "Albums"; font: OstrelFont.pageTitle; color: OstrelColor.ink }
-                    Text { text: "13 albums"; font: OstrelFont.subheadline; color: OstrelColor.inkSecondary }
+                    Text { text: "%7 albums"; font: OstrelFont.subheadline; color: OstrelColor.inkSecondary }
                 }
                 Flow {
                     x: 24; y: head.y + head.height + 24
@@ -132,7 +158,8 @@ QString shell(const QString &state, const QString &extra = {}, const QString &ta
     }
     %4
 })")
-        .arg(fakePlayer(state), sampleTabs, samplePlaylists, extra, tabsAttributes, sampleAlbums);
+        .arg(fakePlayer(state), sampleTabs(), samplePlaylists(), extra, tabsAttributes, sampleAlbums())
+        .arg(sampleLibrary().albumList().size());
 }
 
 std::vector<GalleryState> shellStates()

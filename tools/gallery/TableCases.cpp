@@ -58,13 +58,22 @@ QString browser()
 
 const QString markPalette = QStringLiteral("Pavrin.paletteFor(OstrelEnvironment.scheme === OstrelScheme.dark)");
 
+// The scheme's marks stand on their palette's ground, as on the sign-in screen and the launch splash; the
+// white silhouette on the window's dark.
 QString marks(const QString &poses)
 {
     return QStringLiteral(R"(Row {
     padding: 12; spacing: 12
-    Repeater {
-        model: %1
-        PavrinMark { required property var modelData; width: 124; height: 124; pose: modelData; palette: %2 }
+    Rectangle {
+        width: shown.width; height: shown.height
+        color: Pavrin.ground(%2)
+        Row {
+            id: shown
+            Repeater {
+                model: %1
+                PavrinMark { required property var modelData; width: 124; height: 124; pose: modelData; palette: %2 }
+            }
+        }
     }
     PavrinMark { width: 124; height: 124; pose: Pavrin.stillPose; palette: "silhouette" }
 })")

@@ -1,8 +1,9 @@
 import QtQuick
 import Ostrel.UI
 
-// The keyboard-focus mark of the shared controls: a 2-px pale green outline just outside its parent,
-// shown while `shown` (bind it to the control's visualFocus).
+// The keyboard-focus mark of the shared controls: a 2-px outline just outside its parent in the
+// surface's focus colour (pale green on the window's dark), shown while `shown` (bind it to the
+// control's visualFocus).
 Rectangle {
     property bool shown: false
     property real cornerRadius: 8
@@ -12,7 +13,7 @@ Rectangle {
     radius: cornerRadius + 3
     color: "transparent"
     border.width: 2
-    border.color: OstrelColor.accentInk
+    border.color: OstrelEnvironment.surface.focus
     visible: shown
     Accessible.ignored: true
 }

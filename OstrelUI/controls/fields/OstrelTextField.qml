@@ -53,9 +53,9 @@ T.TextField {
     background: Rectangle {
         radius: 14
         color: OstrelEnvironment.surface.fill
-        // A faint edge of the text colour: the fill alone barely parts from a pale ground.
+        // The surface's edge: the fill alone barely parts from a pale ground.
         border.width: 1
-        border.color: Qt.rgba(control.color.r, control.color.g, control.color.b, 0.22)
+        border.color: OstrelEnvironment.surface.edge
         OstrelFocusRing {
             shown: control.activeFocus
             cornerRadius: 14

@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.UI
 
-// The window's pop-up menu: a Menu on the dark themed panel (rounded 8, a thin light border and a soft
-// shadow), kept 8 from the window's edges, with white items, a translucent hover and dimmed disabled
-// items. The panel is dark in both colour schemes, as the window is. Use it wherever a Menu would go;
+// The window's pop-up menu: a Menu on a raised panel of the window (warm grey a step lighter than the
+// wash, rounded 8, the toolbar's thin light border and a soft shadow), kept 8 from the window's edges,
+// with white items in the window's typeface, the rows' selection as hover and dimmed disabled items.
+// The panel is the same in both colour schemes, as the window's cards and bars are. Use it wherever a Menu would go;
 // its items, actions and sub-menus are an ordinary Menu's. When it opens, its first enabled item takes
 // the keyboard (so a screen reader reads it and the arrows start there); when it closes, the keyboard
 // goes back where it was.

@@ -85,8 +85,8 @@ TestCase {
     function test_idleDisplayShowsTheDimmedWhiteMark() {
         const image = host(display);
         const panel = image.pixel(40, 22);
-        // The mark is 28 wide, centred in the 200 × 44 display, white at 35% over the panel.
-        const expectedPeak = panel.g + 0.35 * (1 - panel.g);
+        // The mark is 28 wide, centred in the 200 × 44 display, white at 45% over the panel.
+        const expectedPeak = panel.g + 0.45 * (1 - panel.g);
         let covered = 0;
         let peak = image.pixel(86, 8);
         for (let y = 8; y < 36; ++y) {
@@ -99,7 +99,7 @@ TestCase {
             }
         }
         verify(covered > 100, "the mark covers part of its square: " + covered);
-        verify(Math.abs(peak.g - expectedPeak) < 0.05, "white at 35%: " + peak + " over " + panel);
+        verify(Math.abs(peak.g - expectedPeak) < 0.05, "white at 45%: " + peak + " over " + panel);
         const lift = [peak.r - panel.r, peak.g - panel.g, peak.b - panel.b];
         verify(Math.max(...lift) - Math.min(...lift) < 0.04, "a colourless silhouette: " + lift);
         const beside = image.pixel(60, 22);
@@ -128,7 +128,7 @@ TestCase {
         // Inside the 1-wide border: rows 1 to 42.
         const above = first - 1;
         const below = 42 - last;
-        verify(above >= 3 && below >= 3, "room above " + above + ", below " + below);
+        verify(above >= 4 && below >= 4, "room above " + above + ", below " + below);
         verify(Math.abs(above - below) <= 1, "room above " + above + ", below " + below);
     }
 }
