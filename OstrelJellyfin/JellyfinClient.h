@@ -15,6 +15,7 @@
 #include "OstrelPlatform/async/Cancellation.h"
 #include "OstrelPlatform/async/RunOnWorker.h"
 #include "OstrelPlatform/http/HttpLoading.h"
+#include "OstrelPlatform/system/FreshMemory.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -135,7 +136,8 @@ inline constexpr std::size_t minimumItemBytes = 20;
 // An item list's body read into a Result{} on the calling thread: each item is handed to
 // onItem(result, item) as soon as it is read (Wire::forEachItem), so no page is held as records.
 // With reserveAll, a Result with reserve() (a list that keeps every item) first makes room for every
-// item of the list, so it never grows by copying itself: its peak is its final size.
+// item of the list, so it never grows by copying itself: its peak is its final size. A large room is
+// mapped at once (reserveMapped), not a page at a time as the values fill it.
 // With keepAtMost, only the list's first keepAtMost items are handed over (the rest are still read: a
 // malformed one fails the body), and room is made for no more than those.
 template <typename Result, typename OnItem>
@@ -147,7 +149,7 @@ Result readItems(const QByteArray &body, OnItem &onItem, bool reserveAll,
     if constexpr (requires { result.reserve(std::size_t{}); }) {
         if (reserveAll)
             onCount = [&](std::size_t count) {
-                result.reserve(std::min({count, keepAtMost, std::size_t(body.size()) / minimumItemBytes}));
+                reserveMapped(result, std::min({count, keepAtMost, std::size_t(body.size()) / minimumItemBytes}));
             };
     }
     std::size_t handed = 0;

@@ -19,7 +19,9 @@
 //
 // Run on the offscreen platform with the software renderer unless QT_QPA_PLATFORM and
 // QT_QUICK_BACKEND say otherwise; build in Release for real figures.
+#include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelPlatform/async/RunOnWorker.h"
+#include "OstrelPlayback/Player.h"
 #include "OstrelScreens/artwork/ArtworkMemoryCache.h"
 #include "OstrelScreens/library/albums/AlbumsModel.h"
 #include "OstrelScreens/library/albums/CompilationList.h"
@@ -29,6 +31,7 @@
 #include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/ScriptedMusicServer.h"
 
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -36,13 +39,17 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
@@ -76,6 +83,59 @@ const std::vector<Album> &libraryAlbums()
     }();
     return albums;
 }
+
+std::string hexID(int i)
+{
+    char id[33];
+    std::snprintf(id, sizeof id, "%08x%08x%08x%08x", i * 2654435761u, i * 40503u + 7, i ^ 0x5bd1e995, i * 97u);
+    return id;
+}
+
+// The library's albums as Jellyfin 10.9 answers the albums page's list (its sort name, album artists,
+// genres, image tags and user data among members the client does not read); one in forty is by
+// "Various Artists".
+QByteArray serverAnswer()
+{
+    std::string body = R"({"Items":[)";
+    for (int i = 0; i < albumCount; ++i) {
+        const Album &album = libraryAlbums()[std::size_t(i)];
+        const std::string artist = i % 40 == 0 ? "Various Artists" : *album.artist;
+        body +=
+            (i ? "," : "") + std::string(R"({"Name":")") + album.title +
+            R"(","ServerId":"6b1f2c0e9d8a4e3fa1b2c3d4e5f60718","Id":")" + hexID(i) + R"(","SortName":")" + album.title +
+            R"(","DateCreated":"2023-0)" + std::to_string(1 + i % 9) + R"(-1)" + std::to_string(i % 10) +
+            R"(T09:15:41.1234567Z","PremiereDate":"2019-05-03T00:00:00.0000000Z",)" + R"("ProductionYear":)" +
+            std::to_string(*album.year) +
+            R"(,"ChildCount":12,"IsFolder":true,"Type":"MusicAlbum","Genres":["Rock","Alternative"],"Artists":[")" +
+            artist + R"("],"AlbumArtist":")" + artist + R"(","AlbumArtists":[{"Name":")" + artist + R"(","Id":")" +
+            hexID(i / 10 + 1) +
+            R"("}],"ImageTags":{"Primary":"3f2e1d0c9b8a7f6e5d4c3b2a1f0e9d8c"},"BackdropImageTags":[],)" +
+            R"("LocationType":"FileSystem","UserData":{"PlaybackPositionTicks":0,"PlayCount":0,"IsFavorite":false,"Played":false}})";
+    }
+    body += R"(],"TotalRecordCount":)" + std::to_string(albumCount) + R"(,"StartIndex":0})";
+    return QByteArray::fromStdString(body);
+}
+
+// Answers every album list with the whole library on a later turn of the event loop, as a network
+// reply comes, noting when it handed the answer over (the client's own work starts there).
+class AnsweringLoader final : public HttpLoading {
+public:
+    QCoro::Task<HttpResponse> send(HttpRequest, CancelToken) override
+    {
+        QTimer reply;
+        reply.setSingleShot(true);
+        reply.start(0);
+        co_await reply;
+        answeredAt = std::chrono::steady_clock::now();
+        co_return HttpResponse{200, {}, m_body};
+    }
+    std::unique_ptr<HttpStream> open(HttpRequest, CancelToken) override { return nullptr; }
+
+    std::chrono::steady_clock::time_point answeredAt;
+
+private:
+    QByteArray m_body = serverAnswer();
+};
 
 // Holds the albums' answer until released, then hands over a list made ready before, as a server hands
 // over the list it decoded (the scripted server copies its answer at each call).
@@ -159,6 +219,20 @@ struct GridWindow {
         LibraryContext::make({.server = server, .downloads = std::make_shared<test::FakeLibraryDownloads>()});
     CompilationList compilations{context};
     DownloadedOnly downloadedOnly;
+    std::shared_ptr<AnsweringLoader> loader = std::make_shared<AnsweringLoader>();
+    LibraryContext clientContext = LibraryContext::make(
+        {.server = std::make_shared<JellyfinServer>(JellyfinServerOptions{.serverURL = QUrl("http://127.0.0.1:8096"),
+                                                                          .token = "tok",
+                                                                          .userID = "0f1e2d3c4b5a49687766554433221100",
+                                                                          .deviceID = "bench",
+                                                                          .deviceName = "bench",
+                                                                          .appVersion = "1",
+                                                                          .loaders = {loader, loader, loader, loader}}),
+         .player = nullptr,
+         .downloads = std::make_shared<test::FakeLibraryDownloads>(),
+         .watch = nullptr,
+         .onServerError = {}});
+    std::unique_ptr<CompilationList> clientCompilations;
     std::unique_ptr<AlbumsModel> model;
     PaintedCovers covers;
     QQmlEngine engine;
@@ -192,10 +266,27 @@ struct GridWindow {
         server->answer("albums name", std::vector<Album>{});
         server->prepare(libraryAlbums());
         server->hold("albums name");
-        model = std::make_unique<AlbumsModel>(context, AlbumsModel::Setup{.filter = std::nullopt,
-                                                                          .listsCompilationsFirst = true,
-                                                                          .compilationList = &compilations,
-                                                                          .downloadedOnly = &downloadedOnly});
+        makeGrid(context, compilations);
+    }
+
+    // A new model and grid over the Jellyfin client, with a compilation list of their own: the grid's
+    // load asks for the albums at once and the loader answers on the next turn of the event loop.
+    void openThroughClient()
+    {
+        grid.reset();
+        model.reset();
+        clientCompilations.reset();
+        settle();
+        clientCompilations = std::make_unique<CompilationList>(clientContext);
+        makeGrid(clientContext, *clientCompilations);
+    }
+
+    void makeGrid(const LibraryContext &from, CompilationList &compilationList)
+    {
+        model = std::make_unique<AlbumsModel>(from, AlbumsModel::Setup{.filter = std::nullopt,
+                                                                       .listsCompilationsFirst = true,
+                                                                       .compilationList = &compilationList,
+                                                                       .downloadedOnly = &downloadedOnly});
         QQmlComponent component(&engine);
         component.setData(R"(import QtQuick
 import Ostrel.Screens
@@ -291,6 +382,60 @@ void BM_firstFrameAfterAnswer(benchmark::State &state)
     state.counters["modelMs"] = rowsMs / double(state.iterations());
 }
 
+double processCPUMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// From the server's answer handed to the client to the first frame of the grid, through the Jellyfin
+// client, in stages (the mean of the runs, ms): `decodeMs` the answer read and converted to albums on
+// the worker pool and handed back to the main thread, `listMs` the shown list with its pinned
+// compilations and letters, `rowsMs` the rows' reset and the cells it makes, `frameMs` the frame drawn;
+// `cpuMs` the process's CPU time over the whole of it, every thread counted (the client's time).
+void BM_answerToFirstFrameThroughClient(benchmark::State &state)
+{
+    GridWindow &w = gridWindow();
+    double decodeMs = 0, listMs = 0, rowsMs = 0, frameMs = 0, cpuMs = 0;
+    for (auto _ : state) {
+        w.openThroughClient();
+        const auto before = w.loader->answeredAt;
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point kept, reset;
+        QObject::connect(w.model.get(), &AlbumsModel::byOrderChanged, w.model.get(), [&] { kept = Clock::now(); });
+        QObject::connect(w.model->rows(), &QAbstractItemModel::modelAboutToBeReset, w.model.get(),
+                         [&] { reset = Clock::now(); });
+        // Waiting sleeps until the next event, so that the main thread's CPU time is its work alone.
+        while (w.loader->answeredAt == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double cpuAtAnswer = processCPUMs();
+        while (w.model->rows()->rowCount() < albumCount)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const Clock::time_point rows = Clock::now();
+        const QImage frame = w.window.grabWindow();
+        benchmark::DoNotOptimize(frame.constBits());
+        const Clock::time_point drawn = Clock::now();
+        cpuMs += processCPUMs() - cpuAtAnswer;
+        auto ms = [](Clock::time_point from, Clock::time_point to) {
+            return std::chrono::duration<double, std::milli>(to - from).count();
+        };
+        const Clock::time_point answered = w.loader->answeredAt;
+        decodeMs += ms(answered, kept);
+        listMs += ms(kept, reset);
+        rowsMs += ms(reset, rows);
+        frameMs += ms(rows, drawn);
+        state.SetIterationTime(ms(answered, drawn) / 1000);
+    }
+    const auto runs = double(state.iterations());
+    state.counters["decodeMs"] = decodeMs / runs;
+    state.counters["listMs"] = listMs / runs;
+    state.counters["rowsMs"] = rowsMs / runs;
+    state.counters["frameMs"] = frameMs / runs;
+    state.counters["cpuMs"] = cpuMs / runs;
+    state.counters["rows"] = w.model->rows()->rowCount();
+}
+
 void BM_jumpToEnd(benchmark::State &state)
 {
     GridWindow &w = gridWindow();
@@ -332,6 +477,7 @@ void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
 }
 
 BENCHMARK(BM_firstFrameAfterAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_answerToFirstFrameThroughClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_jumpToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_scrollTheWholeGridWithCovers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

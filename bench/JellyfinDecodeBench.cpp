@@ -7,16 +7,21 @@
 //   request with the same page of tracks (a server that ignores what it was asked, as a hostile one
 //   may): 20 000 realistic tracks, and 200 000 tracks of an id and a name only. The body is shared
 //   between the answers, so it counts once; every value, record and parser buffer counts.
+// - the 200 000 bare tracks on the worker stage by stage: read, converted, kept (bareTrackStages).
+// The first run in a process meets memory the system has not handed out before; run one iteration
+// in fresh processes (--benchmark_min_time=0.001) for the time a person meets on opening the page.
 #include "OstrelJellyfin/JellyfinClient.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireDecode.h"
 #include "OstrelJellyfin/WireMapping.h"
+#include "OstrelPlatform/system/FreshMemory.h"
 #include "tests/support/AwaitBlocking.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -249,6 +254,46 @@ void decodeAndMap20000Albums(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
     state.SetLabel(state.range(0) == 1 ? "room made first" : "grown as read (before)");
 }
+
+// The album page's 200 000 bare tracks on the worker, stage by stage (no event loop, no peak
+// counted): the items read (arg 0), read and converted to tracks (1), kept in a list given room for
+// every track first, that room mapped at once as the client does it (2), or mapped page by page as
+// the tracks first touch it (3, as before).
+void bareTrackStages(benchmark::State &state)
+{
+    const QByteArray body = page(200000, bareTrackJSON);
+    const auto stage = state.range(0);
+    for (auto _ : state) {
+        std::size_t count = 0;
+        if (stage == 0) {
+            ostrel::Wire::forEachItem(body, [&](ostrel::Wire::Item &&item) { count += item.id.empty() ? 0 : 1; });
+        } else if (stage == 1) {
+            ostrel::Wire::forEachItem(body,
+                                      [&](ostrel::Wire::Item &&item) { count += ostrel::makeTrack(item) ? 1 : 0; });
+        } else {
+            std::vector<ostrel::Track> tracks;
+            ostrel::Wire::forEachItem(
+                body,
+                [&](ostrel::Wire::Item &&item) {
+                    if (auto track = ostrel::makeTrack(item))
+                        tracks.push_back(std::move(*track));
+                },
+                [&](std::size_t items) {
+                    if (stage == 2)
+                        ostrel::reserveMapped(tracks, items);
+                    else
+                        tracks.reserve(items);
+                });
+            count = tracks.size();
+        }
+        if (count != 200000)
+            state.SkipWithError("not every track was read");
+    }
+    static const char *const labels[] = {"read", "read and converted", "kept, room mapped at once",
+                                         "kept, room mapped page by page (before)"};
+    state.SetLabel(labels[stage]);
+}
+BENCHMARK(bareTrackStages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,7 +15,7 @@ ostrel_add_test(NAME platformTextTest LABEL platform PROGRAM platformTests
 
 ostrel_add_test(NAME platformPathsTest LABEL platform PROGRAM platformTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SafePathTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppPathsTest.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/AtomicFileTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/AtomicFileTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FreshMemoryTest.cpp
     LIBS OstrelPlatform)
 
 ostrel_add_test(NAME fakeJellyfinTest LABEL platform PROGRAM platformTests

@@ -1,10 +1,12 @@
 #include "OstrelScreens/library/albums/AlbumsModel.h"
 
 #include "OstrelCore/library/NameRules.h"
+#include "OstrelPlatform/system/FreshMemory.h"
 #include "OstrelScreens/library/context/AssignChanged.h"
 #include "OstrelScreens/library/context/LibraryLists.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ostrel {
 
@@ -60,9 +62,13 @@ AlbumsModel::AlbumList AlbumsModel::albumsPinned(std::unordered_set<ItemID> &pin
     const auto isPinned = [&](const Album &album) { return pinned.contains(album.id); };
     if (std::is_partitioned(base->begin(), base->end(), isPinned))
         return base;
-    // pinnedFirst's order, in one copy.
-    std::vector<Album> ordered = *base;
-    std::stable_partition(ordered.begin(), ordered.end(), isPinned);
+    // pinnedFirst's order, in one copy into room made for it at once (the pinned albums, then the
+    // rest, each in their order): no second buffer, nothing moved twice.
+    std::vector<Album> ordered;
+    reserveMapped(ordered, base->size());
+    std::copy_if(base->begin(), base->end(), std::back_inserter(ordered), isPinned);
+    std::copy_if(base->begin(), base->end(), std::back_inserter(ordered),
+                 [&](const Album &album) { return !isPinned(album); });
     return std::make_shared<const std::vector<Album>>(std::move(ordered));
 }
 
