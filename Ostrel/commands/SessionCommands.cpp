@@ -294,19 +294,44 @@ QCoro::Task<PlayContext> SessionCommands::playContext(LibraryItemEntity::Ref ref
     co_return PlayContext::album(detail ? detail->album : *collection.albumValue());
 }
 
+namespace {
+
+// The tracks of an album's details, which are kept for its play context.
+QCoro::Task<std::vector<Track>> detailTracks(std::shared_ptr<MusicServer> server, ItemID album,
+                                             std::shared_ptr<std::optional<AlbumDetail>> kept, CancelToken token)
+{
+    AlbumDetail detail = co_await server->albumDetail(std::move(album), std::move(token));
+    std::vector<Track> tracks = detail.tracks;
+    *kept = std::move(detail);
+    co_return tracks;
+}
+
+} // namespace
+
 QCoro::Task<void> SessionCommands::playCollection(LibraryItemEntity::Ref ref, bool shuffle)
 {
     const auto self = shared_from_this();
     const bool randomOrder = shuffle && ref.kind == LibraryItemEntity::Kind::artist;
     const LibraryContext library = m_services.library;
     CollectionRef collection = collectionRef(ref);
-    // The play context (an album's details) is asked for now, beside the tracks: neither waits for the
-    // other, so a slow server answers both in the time of one. A task left unawaited ends by itself.
-    QCoro::Task<PlayContext> contextTask = playContext(ref);
+    const bool isAlbum = ref.kind == LibraryItemEntity::Kind::album;
+    // An album read from the server is read once: its details carry its tracks (the album and its list
+    // go out together), and give the play context too. Any other item's context is asked for now,
+    // beside the tracks, so a slow server answers both in the time of one. A task left unawaited ends
+    // by itself.
+    const auto detail = std::make_shared<std::optional<AlbumDetail>>();
+    LibraryContext::ServerTracks fromServer;
+    if (isAlbum)
+        fromServer = [server = m_services.server, id = ref.id, detail, token = m_cancel.token()] {
+            return detailTracks(server, id, detail, token);
+        };
+    std::optional<QCoro::Task<PlayContext>> contextTask;
+    if (!isAlbum)
+        contextTask.emplace(playContext(ref));
     std::vector<Track> tracks;
     std::optional<ServerError> failure;
     try {
-        tracks = co_await library.tracks(std::move(collection), randomOrder);
+        tracks = co_await library.tracks(std::move(collection), randomOrder, std::move(fromServer));
     } catch (const ServerError &error) {
         failure = error;
     }
@@ -317,12 +342,20 @@ QCoro::Task<void> SessionCommands::playCollection(LibraryItemEntity::Ref ref, bo
     }
     if (tracks.empty())
         throw IntentFailure::nothingToPlay();
-    PlayContext context = co_await std::move(contextTask);
+    // An album whose tracks came from elsewhere (its download, or the downloads while the server is out
+    // of reach) asks for its context now: the downloads first, then the server.
+    std::optional<PlayContext> context;
+    if (contextTask)
+        context = co_await std::move(*contextTask);
+    else if (*detail)
+        context = PlayContext::album((*detail)->album);
+    else
+        context = co_await playContext(ref);
     checkOpen();
     Player *player = livePlayer();
     if (!player)
         throw IntentFailure::signedOut();
-    co_await player->play(std::move(tracks), std::nullopt, shuffle, std::move(context), true);
+    co_await player->play(std::move(tracks), std::nullopt, shuffle, std::move(*context), true);
     checkOpen();
     player = livePlayer();
     if (!player || !player->currentTrack())

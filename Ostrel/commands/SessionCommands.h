@@ -21,8 +21,10 @@
 // except where noted):
 //   playCollection     the item's tracks (LibraryContext::tracks; an artist shuffled comes in the
 //                      server's random order), started in order or shuffled, under the item's context
-//                      (an album's from the downloads first, then the server, else a bare one,
-//                      asked for at once beside the tracks);
+//                      (an album's from the downloads first, then the server, else a bare one;
+//                      an album read from the server gets its tracks and its context from one
+//                      ask for its details; any other item's context is asked for at once beside
+//                      the tracks);
 //                      nothingToPlay for no tracks or when nothing is current afterwards
 //   startItemRadio     a radio seeded by the item, "<name> Radio"
 //   startStation       one of the three stations
