@@ -145,7 +145,7 @@ TEST_F(SlowServer, anAlbumStartedOnASlowServerAsksTogetherAndForTheFirstTracksAu
     const auto &tracks = album.tracks();
     signIn();
 
-    // Every answer now takes this long (under the 10 s a playback request waits for its first byte).
+    // Every answer now takes this long (a few seconds: the test stays short).
     constexpr auto late = 4s;
     m_server.fake().clearRequests();
     m_server.fake().setAnswerDelay(late);
