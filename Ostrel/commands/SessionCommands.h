@@ -129,6 +129,8 @@ public:
     static CollectionRef collectionRef(const LibraryItemEntity::Ref &ref);
     // Never fails.
     QCoro::Task<PlayContext> playContext(LibraryItemEntity::Ref ref);
+    // An album's context from the downloads' copy of its details; none without one.
+    std::optional<PlayContext> keptAlbumContext(const ItemID &album) const;
     // The server's playlists, kept or fetched; throws ServerError (not reported here).
     QCoro::Task<std::vector<Playlist>> playlists();
 
