@@ -33,8 +33,10 @@ AudioFormat transcodedFormat(int64_t kbps);
 // A transcode's idle time-out: max(30, 10 + 0.04 * duration) seconds; a missing, negative or NaN
 // duration counts as 0.
 std::chrono::milliseconds transcodeTimeout(std::optional<double> durationSeconds);
-// The idle time-out of a stored file's reads and length probe.
-inline constexpr std::chrono::milliseconds storedFileTimeout{10000};
+// The idle time-out of a stored file's reads and length probe: the client's bound of every request. A
+// server that is slow to answer (not gone) still starts the track; the window says meanwhile that
+// the server is slow.
+inline constexpr std::chrono::milliseconds storedFileTimeout = JellyfinClient::requestTimeout;
 
 // --- Session reports and user data (JellyfinReports.cpp) ---------------------------------------------
 

@@ -136,8 +136,11 @@ QCoro::Task<std::vector<Player::SlotResult>> Player::makeSlot(std::vector<QueueE
         // Every request starts now; they run at once and are collected in entry order.
         std::vector<QCoro::Task<PlaybackPlan>> requests;
         requests.reserve(pending.size());
+        // Under the Player's tasks: its shutdown ends a request still waiting for the server, which
+        // would otherwise outlive the event loop (a slow server's length probe when the application quits).
+        const CancelToken token = m_tasks.token();
         for (const size_t i : pending)
-            requests.push_back(m_services.server->playbackPlan(entries[i].track, quality));
+            requests.push_back(m_services.server->playbackPlan(entries[i].track, quality, token));
         QPointer<Player> self(this);
         std::vector<std::optional<PlaybackPlan>> plans(pending.size());
         for (size_t k = 0; k < pending.size(); ++k) {
@@ -145,6 +148,8 @@ QCoro::Task<std::vector<Player::SlotResult>> Player::makeSlot(std::vector<QueueE
                 plans[k] = co_await requests[k];
             } catch (const ServerError &error) {
                 results[pending[k]] = error;
+            } catch (const CancellationError &) {
+                results[pending[k]] = ServerError::other(); // the Player has gone: nobody uses it
             }
         }
         for (size_t k = 0; k < pending.size(); ++k) {

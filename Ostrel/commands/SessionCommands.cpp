@@ -268,6 +268,17 @@ CollectionRef SessionCommands::collectionRef(const LibraryItemEntity::Ref &ref)
     return CollectionRef::artist(std::move(artist));
 }
 
+std::optional<PlayContext> SessionCommands::keptAlbumContext(const ItemID &album) const
+{
+    if (const auto &downloads = m_services.library.downloads) {
+        if (const auto saved = downloads->savedAlbumDetail(album))
+            return PlayContext::album(saved->album);
+        if (const auto downloaded = downloads->downloadedAlbumDetail(album))
+            return PlayContext::album(downloaded->album);
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<PlayContext> SessionCommands::playContext(LibraryItemEntity::Ref ref)
 {
     const CollectionRef collection = collectionRef(ref);
@@ -276,12 +287,8 @@ QCoro::Task<PlayContext> SessionCommands::playContext(LibraryItemEntity::Ref ref
     if (const Artist *artist = collection.artistValue())
         co_return PlayContext::artist(*artist);
 
-    if (const auto &downloads = m_services.library.downloads) {
-        if (const auto saved = downloads->savedAlbumDetail(ref.id))
-            co_return PlayContext::album(saved->album);
-        if (const auto downloaded = downloads->downloadedAlbumDetail(ref.id))
-            co_return PlayContext::album(downloaded->album);
-    }
+    if (auto kept = keptAlbumContext(ref.id))
+        co_return std::move(*kept);
     const auto self = shared_from_this();
     const std::shared_ptr<MusicServer> server = m_services.server;
     const CancelToken token = m_cancel.token();
@@ -294,19 +301,51 @@ QCoro::Task<PlayContext> SessionCommands::playContext(LibraryItemEntity::Ref ref
     co_return PlayContext::album(detail ? detail->album : *collection.albumValue());
 }
 
+namespace {
+
+// An album's details asked for its tracks: whether they were asked, and the answer.
+struct AlbumAsk {
+    bool asked = false;
+    std::optional<AlbumDetail> detail;
+};
+
+// The tracks of an album's details, which are kept for its play context.
+QCoro::Task<std::vector<Track>> detailTracks(std::shared_ptr<MusicServer> server, ItemID album,
+                                             std::shared_ptr<AlbumAsk> ask, CancelToken token)
+{
+    ask->asked = true;
+    AlbumDetail detail = co_await server->albumDetail(std::move(album), std::move(token));
+    std::vector<Track> tracks = detail.tracks;
+    ask->detail = std::move(detail);
+    co_return tracks;
+}
+
+} // namespace
+
 QCoro::Task<void> SessionCommands::playCollection(LibraryItemEntity::Ref ref, bool shuffle)
 {
     const auto self = shared_from_this();
     const bool randomOrder = shuffle && ref.kind == LibraryItemEntity::Kind::artist;
     const LibraryContext library = m_services.library;
     CollectionRef collection = collectionRef(ref);
-    // The play context (an album's details) is asked for now, beside the tracks: neither waits for the
-    // other, so a slow server answers both in the time of one. A task left unawaited ends by itself.
-    QCoro::Task<PlayContext> contextTask = playContext(ref);
+    const bool isAlbum = ref.kind == LibraryItemEntity::Kind::album;
+    // An album read from the server is read once: its details carry its tracks (the album and its list
+    // go out together), and give the play context too. Any other item's context is asked for now,
+    // beside the tracks, so a slow server answers both in the time of one. A task left unawaited ends
+    // by itself.
+    const auto ask = std::make_shared<AlbumAsk>();
+    LibraryContext::ServerTracks fromServer;
+    if (isAlbum)
+        fromServer = [server = m_services.server, id = ref.id, ask, token = m_cancel.token()] {
+            return detailTracks(server, id, ask, token);
+        };
+    std::optional<QCoro::Task<PlayContext>> contextTask;
+    if (!isAlbum)
+        contextTask.emplace(playContext(ref));
     std::vector<Track> tracks;
     std::optional<ServerError> failure;
     try {
-        tracks = co_await library.tracks(std::move(collection), randomOrder);
+        tracks = co_await library.tracks(std::move(collection), randomOrder, std::move(fromServer));
     } catch (const ServerError &error) {
         failure = error;
     }
@@ -317,12 +356,23 @@ QCoro::Task<void> SessionCommands::playCollection(LibraryItemEntity::Ref ref, bo
     }
     if (tracks.empty())
         throw IntentFailure::nothingToPlay();
-    PlayContext context = co_await std::move(contextTask);
+    // An album whose tracks came from its download asks for its context now: the downloads first, then
+    // the server. One whose details could not be had (its tracks are the downloaded ones while the
+    // server is out of reach) does not ask that server again.
+    std::optional<PlayContext> context;
+    if (contextTask)
+        context = co_await std::move(*contextTask);
+    else if (ask->detail)
+        context = PlayContext::album(ask->detail->album);
+    else if (ask->asked)
+        context = keptAlbumContext(ref.id).value_or(PlayContext::album(*collectionRef(ref).albumValue()));
+    else
+        context = co_await playContext(ref);
     checkOpen();
     Player *player = livePlayer();
     if (!player)
         throw IntentFailure::signedOut();
-    co_await player->play(std::move(tracks), std::nullopt, shuffle, std::move(context), true);
+    co_await player->play(std::move(tracks), std::nullopt, shuffle, std::move(*context), true);
     checkOpen();
     player = livePlayer();
     if (!player || !player->currentTrack())

@@ -21,8 +21,10 @@
 // except where noted):
 //   playCollection     the item's tracks (LibraryContext::tracks; an artist shuffled comes in the
 //                      server's random order), started in order or shuffled, under the item's context
-//                      (an album's from the downloads first, then the server, else a bare one,
-//                      asked for at once beside the tracks);
+//                      (an album's from the downloads first, then the server, else a bare one;
+//                      an album read from the server gets its tracks and its context from one
+//                      ask for its details; any other item's context is asked for at once beside
+//                      the tracks);
 //                      nothingToPlay for no tracks or when nothing is current afterwards
 //   startItemRadio     a radio seeded by the item, "<name> Radio"
 //   startStation       one of the three stations
@@ -127,6 +129,8 @@ public:
     static CollectionRef collectionRef(const LibraryItemEntity::Ref &ref);
     // Never fails.
     QCoro::Task<PlayContext> playContext(LibraryItemEntity::Ref ref);
+    // An album's context from the downloads' copy of its details; none without one.
+    std::optional<PlayContext> keptAlbumContext(const ItemID &album) const;
     // The server's playlists, kept or fetched; throws ServerError (not reported here).
     QCoro::Task<std::vector<Playlist>> playlists();
 

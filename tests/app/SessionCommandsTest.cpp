@@ -328,6 +328,20 @@ TEST_F(SessionCommandsTest, aDownloadedAlbumPlaysWithoutAskingTheServer)
     EXPECT_EQ(server->callCountWithPrefix("albumDetail "), 0u);
 }
 
+TEST_F(SessionCommandsTest, anAlbumFromTheServerIsAskedForOnceForItsTracksAndItsContext)
+{
+    makePlayer();
+    makeCommands();
+    serve(album(3));
+    server->answer("albumDetail a", AlbumDetail{Album{ItemID::jellyfin("a"), "Album A"}, album(3)});
+    server->answer("albumTracks a", album(3));
+    awaitBlocking(commands->playCollection(refTo(EntityKind::album, "a", "Stored Name"), false));
+    EXPECT_EQ(queueTitles(), (std::vector<std::string>{"t1", "t2", "t3"}));
+    EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Album A"));
+    EXPECT_EQ(server->callCount("albumDetail a"), 1u);
+    EXPECT_EQ(server->callCount("albumTracks a"), 0u) << "the details carry the track list";
+}
+
 TEST_F(SessionCommandsTest, aPlayContextWithoutAlbumDetailFallsBackToTheStoredName)
 {
     makePlayer();

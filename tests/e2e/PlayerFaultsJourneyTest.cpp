@@ -1,7 +1,10 @@
 // The Player as a person meets it when commands come fast, on the real application against the fake
 // Jellyfin: a six-track album started and paused with ostrel-ctl, then five `next` back to back. Each
 // moves one entry on, the album's last track plays whole, and only then does autoplay go on, as it does
-// when the album is played through.
+// when the album is played through: the suggestion (from another album) comes in with the default
+// crossfade of 6 s, which begins that long before the last track's end and from which on the
+// suggestion is the one playing. (A last track shorter than the crossfade is faded out from wherever
+// the engine stands when the suggestion reaches it, its first frame when the album is played through.)
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -41,7 +44,8 @@ std::string listOf(const std::vector<std::string> &items)
 
 class BurstOfNext : public ::testing::Test {
 protected:
-    static constexpr int lastSeconds = 4;
+    static constexpr int lastSeconds = 10;
+    static constexpr int fadeSeconds = 6; // the default crossfade between tracks of different albums
     const std::vector<std::string> names{"One", "Two", "Three", "Four", "Five", "Six"};
 
     void SetUp() override
@@ -110,9 +114,7 @@ protected:
     AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
 };
 
-// Off until the fault it shows is mended: after a burst of Next the last track gives way to autoplay's
-// suggestion about two seconds into its four.
-TEST_F(BurstOfNext, DISABLED_fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAutoplayGoesOn)
+TEST_F(BurstOfNext, fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAutoplayGoesOn)
 {
     signIn();
     const auto started =
@@ -131,8 +133,9 @@ TEST_F(BurstOfNext, DISABLED_fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAut
         const auto next = ctl({QStringLiteral("next")});
         ASSERT_EQ(next.first, 0) << "next " << n + 1 << ": " << next.second;
     }
-    // The last track cannot start before the last Next: it plays whole when what follows it comes no
-    // sooner than its length after that (what the window shows may lag on a busy machine).
+    // The last track cannot start before the last Next: it plays whole when the crossfade into what
+    // follows it begins no sooner than its length less the fade after that (what the window shows may
+    // lag on a busy machine).
     const auto lastNext = std::chrono::steady_clock::now();
 
     // The last track shows in the toolbar and plays.
@@ -143,15 +146,14 @@ TEST_F(BurstOfNext, DISABLED_fiveNextsFromTheFirstTrackPlayTheLastWholeBeforeAut
             return mpris({QStringLiteral("metadata"), QStringLiteral("title")}) == "Six";
         },
         std::chrono::seconds(10)));
-    // It plays to its end, and only then does autoplay's suggestion follow, as it does after an album
-    // played through.
+    // It plays until the crossfade into autoplay's suggestion, as it does after an album played through.
     ASSERT_TRUE(runEventsUntil(
         [this] {
             return mpris({QStringLiteral("metadata"), QStringLiteral("title")}) == "Elsewhere";
         },
         std::chrono::seconds(30)))
         << "autoplay goes on after the album";
-    EXPECT_GE(std::chrono::steady_clock::now() - lastNext, std::chrono::seconds(lastSeconds - 1))
+    EXPECT_GE(std::chrono::steady_clock::now() - lastNext, std::chrono::seconds(lastSeconds - fadeSeconds - 1))
         << "the last track played whole";
     ASSERT_TRUE(m_screen.find(Control::matching("push button", "^Elsewhere, ")));
 

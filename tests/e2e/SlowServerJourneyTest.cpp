@@ -136,7 +136,7 @@ TEST_F(SlowServer, anAlbumStartedOnASlowServerAsksTogetherAndForTheFirstTracksAu
     const auto &tracks = album.tracks();
     signIn();
 
-    // Every answer now takes this long (under the 10 s a playback request waits for its first byte).
+    // Every answer now takes this long (a few seconds: the test stays short).
     constexpr auto late = 4s;
     m_server.fake().clearRequests();
     m_server.fake().setAnswerDelay(late);
@@ -204,6 +204,34 @@ TEST_F(SlowServer, anAlbumStartedOnASlowServerAsksTogetherAndForTheFirstTracksAu
         EXPECT_LE(std::count_if(asked.begin(), asked.end(), isProbe), 1) << later << "'s plan was asked for again";
     }
     EXPECT_TRUE(m_app.quit());
+}
+
+TEST_F(SlowServer, quittingWhileATracksLengthIsAskedForEndsCleanly)
+{
+    FfmpegFixtures files;
+    ASSERT_TRUE(files.available());
+    const int64_t length = ServedAlbum::sampleRate * 30;
+    ServedAlbum album(files, m_server.fake(), {length, length});
+    const std::string first = album.tracks()[0].id;
+    // The first track's audio is never answered (its length probe waits, as on a stopped server).
+    Response held = Response::withStatus(206);
+    held.delay = std::chrono::hours(1);
+    m_server.fake().route("GET", "/Audio/" + first + "/universal", held);
+    signIn();
+
+    // ostrel-ctl waits for the play to start; it is ended with the application.
+    QProcess playing;
+    playing.setProcessChannelMode(QProcess::ForwardedChannels);
+    const std::string item = std::string(R"({"id":{"kind":"jellyfin","rawValue":")") + ServedAlbum::albumID +
+                             R"("},"kind":"album","name":"Sines"})";
+    playing.start(QStringLiteral(OSTREL_CTL_BINARY), {QStringLiteral("play-item"), QString::fromStdString(item)});
+    ASSERT_TRUE(playing.waitForStarted(10000));
+    ASSERT_TRUE(runEventsUntil([&] { return !audioRequests(first).empty(); }, 60s)) << "the length probe went out";
+    runEventsUntil([] { return false; }, 1s);
+    // Quitting now leaves nothing behind (the sanitizers' leak check ends the process with a failure).
+    EXPECT_TRUE(m_app.quit());
+    if (!playing.waitForFinished(20000))
+        playing.kill();
 }
 
 } // namespace

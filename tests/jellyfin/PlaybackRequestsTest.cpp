@@ -132,7 +132,8 @@ TEST(JellyfinPlaybackPlan, choosesStoredOrTranscodedByQuality)
             ASSERT_NE(source, nullptr);
             EXPECT_EQ(source->length(), 5000);
             EXPECT_EQ(source->containerHint(), c.format->container);
-            EXPECT_EQ(source->base().idleTimeout, std::chrono::milliseconds(10000));
+            // A slow server is waited for as long as any request waits (not a shorter bound of its own).
+            EXPECT_EQ(source->base().idleTimeout, std::chrono::milliseconds(60000));
             ASSERT_EQ(client.loader->requests().size(), 1u);
             EXPECT_EQ(client.lastPath(), "/jf/Audio/a1b2c3/universal");
             EXPECT_EQ(client.lastQuery(), (Query{{"userId", userID},
@@ -141,7 +142,7 @@ TEST(JellyfinPlaybackPlan, choosesStoredOrTranscodedByQuality)
                                                  {"container", *c.format->container}}));
             EXPECT_EQ(RecordingHttpLoader::headerOf(sent, "Range"), "bytes=0-0");
             EXPECT_EQ(RecordingHttpLoader::headerOf(sent, "Accept"), "*/*");
-            EXPECT_EQ(source->base().idleTimeout, std::chrono::milliseconds(10000));
+            EXPECT_EQ(sent.idleTimeout, std::chrono::milliseconds(60000)) << "the length probe";
         }
     }
 }

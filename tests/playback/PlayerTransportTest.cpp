@@ -85,6 +85,42 @@ TEST_F(PlayerTransportTest, aJumpToThePlannedNextItemSendsNoNewPlaybackRequest)
     EXPECT_EQ(windowIDs(), (std::vector<std::string>{"t2", "t3"}));
 }
 
+// Five Next back to back, paused on the first of six entries: each moves one entry on, whether its entry
+// is already in the engine window (a jump) or still being resolved. The engine's late word of the items
+// passed over (their start and end, as it may come after the commands) moves nothing and reports no
+// play; the last entry is current and planned as the album's end is when played through.
+TEST_F(PlayerTransportTest, aBurstOfNextMovesOneEntryEachAndLateEventsOfThePassedOverItemsMoveNothing)
+{
+    startAlbum(6);
+    const auto first = player->window()[0].token;
+    const auto second = player->window()[1].token;
+    engine->emitStarted(first);
+    spin();
+    player->pause();
+    std::vector<std::optional<int64_t>> targets;
+    for (int n = 0; n < 5; ++n) {
+        player->next();
+        targets.push_back(player->targetIndex());
+    }
+    EXPECT_EQ(targets, (std::vector<std::optional<int64_t>>{1, 2, 3, 4, 5}));
+    settle();
+    ASSERT_EQ(player->currentIndex(), std::optional<int64_t>(5));
+    EXPECT_EQ(windowIDs(), std::vector<std::string>{"t6"});
+    const auto sixth = player->window()[0].token;
+
+    emitAndSettle([&] {
+        engine->emitEnded(first);
+        engine->emitStarted(second);
+        engine->emitEnded(second);
+    });
+    EXPECT_EQ(player->currentIndex(), std::optional<int64_t>(5));
+    EXPECT_FALSE(player->engineQueueEnded()) << "the end of an item passed over is not the album's end";
+    emitAndSettle([&] { engine->emitStarted(sixth); });
+    EXPECT_EQ(player->currentIndex(), std::optional<int64_t>(5));
+    EXPECT_EQ(server->callCount("reportPlaybackStart t2"), 0u);
+    EXPECT_EQ(server->callCount("reportPlaybackStart t6"), 1u);
+}
+
 // next and previous on this device, each case on a fresh Player over a streamed album of five entries.
 // The engine is on the current slot at the given position; a slow jump is a skip to an entry outside
 // the engine window whose source is still being resolved.

@@ -367,6 +367,25 @@ TEST_F(PlayerWithServerTest, anUnreachableUpcomingEntryStaysWhileALaterDownloade
     EXPECT_TRUE(signOuts.empty());
 }
 
+TEST_F(PlayerWithServerTest, aStoredTrackStartsOnAServerThatIsSlowerThanTenSecondsForEveryAnswer)
+{
+    // Slow, not gone: the length probe and the reads are waited for as long as any request.
+    server.setAnswerDelay(std::chrono::seconds(12));
+    start();
+    auto playing = player->play(tracks({0}));
+    // Its length came (the plan is made), and its first read is answered and decoded.
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            const auto diagnostic = player->diagnostic();
+            return diagnostic && diagnostic->decodedFrames.value_or(0) > 0;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(player->diagnostic()->kind, PlayerSourceKind::asStored);
+    EXPECT_EQ(player->currentIndex(), std::optional<int64_t>(0));
+    EXPECT_FALSE(player->notice()) << "nothing failed";
+    server.setAnswerDelay(std::chrono::milliseconds(0));
+}
+
 TEST_F(PlayerWithServerTest, aPlayWhileTheServerIsDownIsMarkedPlayedOnceWithinSecondsOfItsReturn)
 {
     // The server answers the reports and the user data with 503 (out of reach) until it is back; the

@@ -170,7 +170,8 @@ QCoro::Task<std::vector<Track>> serverTracks(std::shared_ptr<MusicServer> server
     co_return std::vector<Track>{*collection.trackValue()};
 }
 
-QCoro::Task<std::vector<Track>> collectionTracks(LibraryContext context, CollectionRef collection, bool shuffled)
+QCoro::Task<std::vector<Track>> collectionTracks(LibraryContext context, CollectionRef collection, bool shuffled,
+                                                 LibraryContext::ServerTracks fromServer = {})
 {
     if (const Track *track = collection.trackValue())
         co_return std::vector<Track>{*track};
@@ -183,6 +184,8 @@ QCoro::Task<std::vector<Track>> collectionTracks(LibraryContext context, Collect
     }
     std::optional<ServerError> failure;
     try {
+        if (fromServer)
+            co_return co_await fromServer();
         co_return co_await serverTracks(context.server, collection, shuffled);
     } catch (const ServerError &error) {
         failure = error;
@@ -381,9 +384,10 @@ std::optional<std::vector<Track>> LibraryContext::storedTracks(const CollectionR
     return std::vector<Track>{*collection.trackValue()};
 }
 
-QCoro::Task<std::vector<Track>> LibraryContext::tracks(CollectionRef collection, bool shuffled) const
+QCoro::Task<std::vector<Track>> LibraryContext::tracks(CollectionRef collection, bool shuffled,
+                                                       ServerTracks fromServer) const
 {
-    return collectionTracks(*this, std::move(collection), shuffled);
+    return collectionTracks(*this, std::move(collection), shuffled, std::move(fromServer));
 }
 
 QCoro::Task<void> LibraryContext::enqueue(CollectionRef collection, QueuePlacement placement, std::vector<Track> tracks,

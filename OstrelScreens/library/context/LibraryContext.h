@@ -178,8 +178,10 @@ struct LibraryContext {
     DetailSource availability(const CollectionRef &collection) const;
     std::vector<Track> downloadedTracks(const CollectionRef &collection) const;
     std::optional<std::vector<Track>> storedTracks(const CollectionRef &collection) const;
-    // Throws ServerError (see above).
-    QCoro::Task<std::vector<Track>> tracks(CollectionRef collection, bool shuffled) const;
+    // Throws ServerError (see above). fromServer, when given, is asked in place of the server's own list
+    // (a caller that reads the list together with something else it needs).
+    using ServerTracks = std::function<QCoro::Task<std::vector<Track>>()>;
+    QCoro::Task<std::vector<Track>> tracks(CollectionRef collection, bool shuffled, ServerTracks fromServer = {}) const;
     // Reports its own failures; never throws.
     QCoro::Task<void> enqueue(CollectionRef collection, QueuePlacement placement, std::vector<Track> tracks = {},
                               CancelToken token = {}) const;
