@@ -153,6 +153,9 @@ TEST_F(ScreenReaderJourney, nowPlayingIsHeardAndATrackChangeSendsTensOfEvents)
     ASSERT_TRUE(reached) << "Tab reaches the toolbar's now-playing display\n" << m_screen.dump();
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::named("slider", "Position"))) << "Return on the display opens Now Playing";
+    EXPECT_TRUE(m_screen.find(Control::named("panel", "Now Playing").in("focused")))
+        << "Now Playing takes the keyboard as it opens, so a reader says where the person is\n"
+        << m_screen.dump();
     ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights").in("focusable")))
         << "Now Playing's title is in its Tab chain";
     ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band").in("focusable")));
@@ -379,12 +382,15 @@ TEST_F(ScreenReaderJourney, theMenusTogglesReportTheirCheckedState)
     const Control shuffle = Control::menuItem("Shuffle");
     ASSERT_TRUE(m_screen.find(shuffle)) << m_screen.dump();
     EXPECT_FALSE(m_screen.isShowing(shuffle.in("checked")));
-    ASSERT_TRUE(m_screen.press(shuffle));
+    ASSERT_TRUE(walkTo(shuffle, "Down", 8));
+    ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.waitGone(shuffle));
     ASSERT_TRUE(m_screen.key("alt+p"));
     EXPECT_TRUE(m_screen.find(shuffle.in("checked"))) << "Shuffle flipped";
-    ASSERT_TRUE(m_screen.press(Control::menuItem("Repeat")));
+    ASSERT_TRUE(walkTo(Control::menuItem("Repeat"), "Down", 8));
+    ASSERT_TRUE(m_screen.key("Right"));
     EXPECT_TRUE(m_screen.find(Control::menuItem("Off").in("checked"))) << "Repeat tells its mode\n" << m_screen.dump();
+    ASSERT_TRUE(m_screen.key("Escape"));
     ASSERT_TRUE(m_screen.key("Escape"));
     ASSERT_TRUE(m_app.quit());
 }
