@@ -56,6 +56,8 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: root.title
             Accessible.onPressAction: clicked()
+            // The album's title heads its block of tracks: a heading that acts (ControlStateAccessible).
+            readonly property bool isHeading: true
         }
         Rectangle {
             id: tag

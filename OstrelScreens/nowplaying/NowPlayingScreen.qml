@@ -18,6 +18,10 @@ Item {
     readonly property Item sidePage: sideLoader.item
 
     visible: model.isOpen
+    // A panel "Now Playing": it takes the keyboard when it opens, so a screen reader says where the
+    // person is (it would otherwise say nothing until the first Tab).
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Now Playing"
     // Looked at once the Player's change is complete: while it replaces its queue it may have no
     // current track for a moment.
     onHasTrackChanged: if (!hasTrack) Qt.callLater(root.closeWithoutTrack)

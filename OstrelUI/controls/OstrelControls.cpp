@@ -1,5 +1,6 @@
 #include "OstrelUI/controls/OstrelControls.h"
 
+#include "OstrelUI/accessibility/PageHeading.h"
 #include "OstrelUI/controls/fields/TypingWatch.h"
 #include "OstrelUI/controls/indicators/MarqueeScroller.h"
 #include "OstrelUI/tokens/OstrelColor.h"
@@ -79,6 +80,11 @@ bool OstrelControls::marqueeMoves(bool reduceMotion, bool onScreen, bool covered
 bool OstrelControls::focusField(QQuickItem *row) const
 {
     return FieldClick::focusField(row);
+}
+
+QQuickItem *OstrelControls::pageHeading(QQuickItem *page) const
+{
+    return ostrel::pageHeading(page);
 }
 
 } // namespace ostrel

@@ -124,6 +124,8 @@ public:
 
     // Puts the keyboard into the text field inside `row` (see FieldClick); whether the focus moved.
     Q_INVOKABLE bool focusField(QQuickItem *row) const;
+    // The heading a page is known by (its title, see PageHeading.h); null for none.
+    Q_INVOKABLE QQuickItem *pageHeading(QQuickItem *page) const;
 };
 
 } // namespace ostrel

@@ -5,7 +5,7 @@ import Ostrel.UI
 
 // One page action, from its description `item`:
 //     {id, symbol, label, isLit, scale, progress (a fraction, "indeterminate" or absent),
-//      confirmation ({title, message, destructiveLabel}, absent for none)}
+//      confirmation ({title, message, destructiveLabel}, absent for none), toggle (absent for none)}
 // Lit, the glyph takes its lit form and the pale green ink. A progress shows the ring instead of the
 // glyph. Presentations: band (title-3 glyph scaled by item.scale in a 44 square), head (`inHead`:
 // 18-px glyph in a 36 square; wins over `inToolbar`) and toolbar (`inToolbar`: the surrounding font,
@@ -28,7 +28,13 @@ AbstractButton {
     implicitWidth: presentation === "head" ? 36 : presentation === "band" ? 44 : glyph.implicitWidth
     implicitHeight: presentation === "head" ? 36 : presentation === "band" ? 44 : glyph.implicitHeight
     focusPolicy: Qt.StrongFocus
-    Accessible.name: item.label || ""
+    // An item with `toggle` (the name a screen reader reads it by, "Favourite") is a check box, checked
+    // while lit; a click toggles the mark before the state it shows follows.
+    readonly property bool isToggle: item.toggle !== undefined
+    checkable: isToggle
+    checked: isToggle && !!item.isLit
+    onToggled: checked = Qt.binding(() => control.isToggle && !!control.item.isLit)
+    Accessible.name: isToggle ? item.toggle : item.label || ""
 
     onClicked: {
         if (hasConfirmation)

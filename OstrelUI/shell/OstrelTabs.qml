@@ -73,17 +73,21 @@ PaneHoldScope {
     property bool _pageChosen: false
 
     // Gives the keyboard to the selected tab's current page: to what had it there last (the cell or row
-    // that opened the page above it, before a step back), else to the page.
+    // that opened the page above it, before a step back), else to the page's title heading, so a screen
+    // reader says "Albums, heading" on arrival (the next Tab goes on from it into the page's content),
+    // else to the page.
     function focusPage() {
         const page = root.currentPage;
         if (!page || !page.visible || root.searchFocusRequest || (typing.isTyping && !root._pageChosen))
             return;
         root._pageChosen = false;
         const kept = root._keptFocus(page);
-        if (kept && kept.visible)
+        if (kept && kept.visible) {
             kept.forceActiveFocus(Qt.OtherFocusReason);
-        else
-            page.forceActiveFocus(Qt.OtherFocusReason);
+            return;
+        }
+        const heading = OstrelControls.pageHeading(page);
+        (heading ?? page).forceActiveFocus(Qt.OtherFocusReason);
     }
 
     // Down from the search field: the keyboard goes to the first control of the page (the first result).

@@ -2,9 +2,11 @@
 // a track change in Now Playing sends tens of accessibility events, not thousands, and the position
 // slider tells its value as words at most once a second; the toolbar's now-playing display is reached
 // by Tab and reads title, artist and album, and a new track is announced once; pages are named by
-// their titles, which are headings; Shuffle, Repeat and the heart report their checked state and flip
-// it; the Genres page's entries are in the tree; and no name on the pages walked carries a glyph that a
-// reader would spell out.
+// their titles, which are headings, and a page arrived at by keys has the keyboard on its title
+// heading (Tab goes on into its content); each page's section headings are headings; Shuffle, Repeat
+// and the heart report their checked state and flip it, in the bars and as menu entries; the Genres
+// page's entries are in the tree; and no name on the pages walked carries a glyph that a reader would
+// spell out.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -16,9 +18,11 @@
 #include <QProcess>
 
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ostrel::test {
 namespace {
@@ -55,6 +59,14 @@ protected:
         m_server.fake().setFallback([](const FakeJellyfin::Request &request) {
             if (request.method != "GET")
                 return Response::withStatus(204);
+            if (request.queryValue("searchTerm")) { // a search finds the album and its tracks
+                if (request.queryValue("includeItemTypes") == "MusicAlbum")
+                    return Response::json(items(albumJson, 1));
+                if (request.queryValue("includeItemTypes") == "Audio")
+                    return Response::json(
+                        items(trackJson("sr-1", "Harbour Lights", 1) + "," + trackJson("sr-2", "Salt Wind", 2), 2));
+                return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
+            }
             if (request.path == "/MusicGenres")
                 return Response::json(items(R"({"Id":"sr-jazz","Name":"Jazz","Type":"MusicGenre"})", 1));
             if (request.queryValue("genreIds") == "sr-jazz") // the genre's albums, counted
@@ -94,6 +106,22 @@ protected:
         ASSERT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
     }
 
+    // Presses `key` until the control has the keyboard, at most `presses` times.
+    ::testing::AssertionResult walkTo(Control control, const std::string &key, int presses = 40)
+    {
+        control = control.in("focused");
+        control.timeout = std::chrono::milliseconds(400);
+        for (int press = 0; press < presses; ++press) {
+            if (m_screen.isShowing(control) || m_screen.find(control))
+                return ::testing::AssertionSuccess();
+            if (auto pressed = m_screen.key(key); !pressed)
+                return pressed;
+        }
+        return ::testing::AssertionFailure()
+               << key << " never reached " << control.name.value_or(control.nameMatch.value_or("")) << "\n"
+               << m_screen.dump();
+    }
+
     // Who sent the events since the last call, busiest first (for a failure's message).
     std::string senders()
     {
@@ -125,6 +153,9 @@ TEST_F(ScreenReaderJourney, nowPlayingIsHeardAndATrackChangeSendsTensOfEvents)
     ASSERT_TRUE(reached) << "Tab reaches the toolbar's now-playing display\n" << m_screen.dump();
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::named("slider", "Position"))) << "Return on the display opens Now Playing";
+    EXPECT_TRUE(m_screen.find(Control::named("panel", "Now Playing").in("focused")))
+        << "Now Playing takes the keyboard as it opens, so a reader says where the person is\n"
+        << m_screen.dump();
     ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights").in("focusable")))
         << "Now Playing's title is in its Tab chain";
     ASSERT_TRUE(m_screen.find(Control::button("The Tidewater Band").in("focusable")));
@@ -243,6 +274,131 @@ TEST_F(ScreenReaderJourney, pagesAreNamedAndHeadedAndTheirNamesAreWords)
     ASSERT_TRUE(m_screen.find(Control::named("panel", "Settings")));
     noGlyphs("Settings");
     ASSERT_TRUE(m_app.quit());
+}
+
+// Arriving on a page by keys, a reader says its name and "heading": the keyboard lands on the page's
+// title heading; the next Tab goes on into the page's content; after Back the keyboard is on the cell
+// that opened the page.
+TEST_F(ScreenReaderJourney, arrivingOnAPageByKeysReadsItsTitleHeadingAndTabGoesOnIntoItsContent)
+{
+    signIn();
+    struct Arrival {
+        const char *entry;   // the sidebar's entry chosen by keys
+        const char *content; // what the first Tab after the heading reaches
+    };
+    const Arrival arrivals[] = {{"Albums", "^Low Tide"}, {"Genres", "^Jazz"}};
+    for (const Arrival &arrival : arrivals) {
+        SCOPED_TRACE(arrival.entry);
+        ASSERT_TRUE(walkTo(Control::button(arrival.entry), "shift+Tab"));
+        ASSERT_TRUE(m_screen.key("Return"));
+        EXPECT_TRUE(m_screen.find(Control::named("heading", arrival.entry).in("focused")))
+            << "the page's title heading has the keyboard\n"
+            << m_screen.dump();
+        ASSERT_TRUE(m_screen.key("Tab"));
+        EXPECT_TRUE(m_screen.find(Control::matching("push button", arrival.content).in("focused")))
+            << "Tab goes on from the heading into the page's content\n"
+            << m_screen.dump();
+    }
+
+    // A link: the album opened from its cell on the Albums page.
+    ASSERT_TRUE(walkTo(Control::button("Albums"), "shift+Tab"));
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums").in("focused")));
+    ASSERT_TRUE(m_screen.key("Tab"));
+    const Control cell = Control::matching("push button", "^Low Tide");
+    ASSERT_TRUE(m_screen.find(Control(cell).in("focused")));
+    ASSERT_TRUE(m_screen.key("Return"));
+    EXPECT_TRUE(m_screen.find(Control::named("heading", "Low Tide").in("focused")))
+        << "the album's page has the keyboard on its title\n"
+        << m_screen.dump();
+    ASSERT_TRUE(m_screen.key("alt+Left"));
+    EXPECT_TRUE(m_screen.find(Control(cell).in("focused"))) << "Back returns the keyboard to the cell";
+
+    // A tab chosen by its shortcut.
+    ASSERT_TRUE(m_screen.key("ctrl+5"));
+    EXPECT_TRUE(m_screen.find(Control::named("heading", "Settings").in("focused")));
+    ASSERT_TRUE(m_app.quit());
+}
+
+// The section headings of each page carry the heading role, so a reader lists them and jumps by them.
+TEST_F(ScreenReaderJourney, everyPagesSectionHeadingsAreHeadings)
+{
+    signIn();
+    struct PageHeadings {
+        const char *page;
+        std::function<::testing::AssertionResult()> open;
+        std::vector<const char *> headings;
+    };
+    const PageHeadings pages[] = {
+        {"Home", [&] { return m_screen.key("ctrl+1"); }, {"Music", "Recently added"}},
+        {"an album", [&] { return m_screen.click(Control::matching("push button", "^Low Tide")); }, {"Low Tide"}},
+        {"Settings",
+         [&] { return m_screen.key("ctrl+5"); },
+         {"Settings", "Playback", "Quality", "Downloads", "Rows on Home", "Account"}},
+        {"Downloads", [&] { return m_screen.key("ctrl+4"); }, {"Downloads"}},
+        {"search",
+         [&] {
+             if (auto focused = m_screen.key("ctrl+f"); !focused)
+                 return focused;
+             return m_screen.request({{"op", "type"}, {"text", "Salt"}}, std::chrono::seconds(60)).value("ok", false)
+                        ? ::testing::AssertionSuccess()
+                        : ::testing::AssertionFailure() << "typing failed";
+         },
+         {"Albums", "Tracks"}},
+    };
+    for (const PageHeadings &page : pages) {
+        SCOPED_TRACE(page.page);
+        ASSERT_TRUE(page.open());
+        for (const char *heading : page.headings)
+            EXPECT_TRUE(m_screen.find(Control::named("heading", heading))) << heading << "\n" << m_screen.dump();
+    }
+    ASSERT_TRUE(m_app.quit());
+}
+
+// The track menu's favourite entry reads "Favourite", checked while the track is one. (Qt 6.4's bridge
+// sends no "checkable" state, so an entry that is off reads as any entry.)
+TEST_F(ScreenReaderJourney, theTrackMenusFavouriteEntryReportsItsCheckedState)
+{
+    signIn();
+    ASSERT_TRUE(m_screen.click(Control::button("Albums")));
+    ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Low Tide")));
+    const Control row = Control::matching("table row", "^Harbour Lights");
+    ASSERT_TRUE(walkTo(row, "Tab"));
+    ASSERT_TRUE(m_screen.key("shift+F10"));
+    const Control favourite = Control::menuItem("Favourite");
+    ASSERT_TRUE(m_screen.find(favourite)) << m_screen.dump();
+    EXPECT_FALSE(m_screen.isShowing(favourite.in("checked"))) << "not a favourite yet";
+    ASSERT_TRUE(m_screen.press(favourite));
+    ASSERT_TRUE(m_screen.waitGone(favourite));
+    ASSERT_TRUE(m_screen.find(Control(row).in("focused")));
+    ASSERT_TRUE(m_screen.key("shift+F10"));
+    EXPECT_TRUE(m_screen.find(favourite.in("checked"))) << "a favourite now\n" << m_screen.dump();
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.waitGone(favourite));
+    ASSERT_TRUE(m_app.quit());
+}
+
+// The menu bar's Shuffle and Repeat modes are checked while on. The application is ended by the
+// fixture here, not asked to quit: after the Playback menu has been open, the sanitizer reports the
+// textures of its check marks as leaked at exit (a fault of its own, open).
+TEST_F(ScreenReaderJourney, theMenuBarsShuffleAndRepeatReportTheirState)
+{
+    signIn();
+    playAlbum();
+    ASSERT_TRUE(m_screen.key("alt+p"));
+    const Control shuffle = Control::menuItem("Shuffle");
+    ASSERT_TRUE(m_screen.find(shuffle)) << m_screen.dump();
+    EXPECT_FALSE(m_screen.isShowing(shuffle.in("checked")));
+    ASSERT_TRUE(walkTo(shuffle, "Down", 8));
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.waitGone(shuffle));
+    ASSERT_TRUE(m_screen.key("alt+p"));
+    EXPECT_TRUE(m_screen.find(shuffle.in("checked"))) << "Shuffle flipped";
+    ASSERT_TRUE(walkTo(Control::menuItem("Repeat"), "Down", 8));
+    ASSERT_TRUE(m_screen.key("Right"));
+    EXPECT_TRUE(m_screen.find(Control::menuItem("Off").in("checked"))) << "Repeat tells its mode\n" << m_screen.dump();
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.key("Escape"));
 }
 
 } // namespace

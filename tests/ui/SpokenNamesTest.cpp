@@ -1,7 +1,8 @@
 // What reaches a screen reader: names as words (spokenName, and every Qt Quick item's interface giving
-// its name so), and which accessibility events the update filter forwards (none about an item hidden
-// from accessibility or out of every window).
+// its name so), which accessibility events the update filter forwards (none about an item hidden
+// from accessibility or out of every window), and the heading a page is known by (pageHeading).
 #include "OstrelUI/accessibility/AccessibleUpdateFilter.h"
+#include "OstrelUI/accessibility/PageHeading.h"
 #include "OstrelUI/accessibility/SpokenName.h"
 #include "OstrelUI/controls/buttons/ControlStateAccessible.h"
 
@@ -88,6 +89,53 @@ TEST_F(SpokenTreeTest, eventsAboutItemsHiddenFromAccessibilityOrOutOfTheWindowAr
     item("tile")->setParentItem(root.get());
     QAccessibleEvent aboutWindow(&window, QAccessible::NameChanged);
     EXPECT_TRUE(forwardsAccessibleUpdate(aboutWindow)) << "what is not a Qt Quick item passes";
+}
+
+struct HeadingCase {
+    const char *what;
+    const char *page;    // the page's children
+    const char *heading; // the objectName of the heading found, "" for none
+};
+
+// The page's first visible heading in tree order, past controls and hidden headings, also a button
+// that is a heading; none on a page without one.
+TEST(PageHeadingTest, thePagesFirstVisibleHeadingInTreeOrder)
+{
+    installControlStateAccessibility();
+    const HeadingCase cases[] = {
+        {"the title above the content",
+         R"(Text { objectName: "title"; text: "Albums"; Accessible.role: Accessible.Heading; Accessible.name: text }
+            Item { Rectangle { objectName: "cell"; Accessible.role: Accessible.Button; Accessible.name: "Low Tide" } })",
+         "title"},
+        {"past a control and a hidden heading, into nested items",
+         R"(Rectangle { Accessible.role: Accessible.Button; Accessible.name: "Back" }
+            Text { visible: false; text: "Old"; Accessible.role: Accessible.Heading; Accessible.name: text }
+            Item { Item { Text { objectName: "title"; text: "Low Tide"; Accessible.role: Accessible.Heading; Accessible.name: text } } })",
+         "title"},
+        {"not inside a hidden branch",
+         R"(Item { visible: false; Text { text: "Gone"; Accessible.role: Accessible.Heading; Accessible.name: text } }
+            Text { objectName: "title"; text: "Shown"; Accessible.role: Accessible.Heading; Accessible.name: text })",
+         "title"},
+        {"a button that is a heading",
+         R"(Button { objectName: "row"; property bool isHeading: true; text: "Recently Added"; Accessible.role: Accessible.Heading })",
+         "row"},
+        {"none", R"(Text { text: "1994"; Accessible.role: Accessible.StaticText; Accessible.name: text })", ""},
+    };
+    for (const HeadingCase &c : cases) {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(
+            QByteArray("import QtQuick\nimport QtQuick.Controls.Basic\nItem { width: 200; height: 200\n") + c.page +
+                "\n}",
+            QUrl(QStringLiteral("qrc:/PageHeadingTest.qml")));
+        std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem *>(component.create()));
+        ASSERT_TRUE(page) << component.errorString().toStdString();
+        QQuickWindow window;
+        page->setParentItem(window.contentItem());
+        const QQuickItem *found = pageHeading(page.get());
+        EXPECT_EQ(found ? found->objectName().toStdString() : std::string(), c.heading) << c.what;
+        page->setParentItem(nullptr);
+    }
 }
 
 } // namespace

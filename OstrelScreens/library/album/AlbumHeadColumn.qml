@@ -52,7 +52,7 @@ Column {
             objectName: "favouriteButton"
             inHead: true
             item: ({id: "favourite", symbol: "heart", label: root.page.model.favourite ? "Unfavourite" : "Favourite",
-                    isLit: root.page.model.favourite, scale: 1.1})
+                    isLit: root.page.model.favourite, scale: 1.1, toggle: "Favourite"})
             onTriggered: root.page.model.flipFavourite()
         }
         // The download button of the album: keep offline, its progress, stop keeping offline.

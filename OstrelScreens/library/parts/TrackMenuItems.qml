@@ -44,9 +44,10 @@ OstrelMenu {
             {key: "startRadio", title: "Start radio", symbol: "dot.radiowaves.left.and.right"},
             {key: "addToPlaylist", title: "Add to playlist…", symbol: "text.badge.plus"},
         ];
+        // A check box "Favourite" for a screen reader, checked while the track is one.
         list.push(actions.isFavourite(track)
-                  ? {key: "favourite", title: "Unfavourite", symbol: "heart.slash"}
-                  : {key: "favourite", title: "Favourite", symbol: "heart"});
+                  ? {key: "favourite", title: "Unfavourite", symbol: "heart.slash", spoken: "Favourite", checked: true}
+                  : {key: "favourite", title: "Favourite", symbol: "heart", spoken: "Favourite", checked: false});
         const download = actions.downloadEntry(track);
         if (download === "remove")
             list.push({key: "download", title: "Remove download", symbol: "arrow.down.circle.fill", destructive: true});
@@ -127,7 +128,11 @@ OstrelMenu {
             enabled: entry.disabled !== true
             onTriggered: root.choose(entry.key)
             Accessible.role: Accessible.MenuItem
-            Accessible.name: text
+            Accessible.name: entry.spoken ?? text
+            // The favourite entry is a check box of the menu (the mark of the moment the menu opened).
+            checkable: entry.checked !== undefined
+            checked: entry.checked === true
+            indicator: null
             Accessible.onPressAction: if (item.enabled) item.triggered()
             contentItem: Row {
                 spacing: 8

@@ -58,9 +58,16 @@ TestCase {
         rig.hold("DELETE", "/UserFavoriteItems/t1");
         const menu = createTemporaryObject(menuMaker, test, {track: song, actions: rig.actions});
         compare(entry(menu, "favourite").text, "Unfavourite");
+        // A screen reader hears a check box "Favourite", checked while the track is one.
+        compare(entry(menu, "favourite").Accessible.name, "Favourite");
+        verify(entry(menu, "favourite").checkable);
+        verify(entry(menu, "favourite").checked);
         entry(menu, "favourite").triggered();
         menu.rebuild();
         compare(entry(menu, "favourite").text, "Favourite");
+        compare(entry(menu, "favourite").Accessible.name, "Favourite");
+        verify(!entry(menu, "favourite").checked, "no longer a favourite");
+        verify(!entry(menu, "download").checkable, "other entries are no check boxes");
         tryCompare(rig, "heldCount", 1);
         rig.release();
     }
