@@ -20,14 +20,20 @@ using pulse::PulseConnection;
 
 namespace {
 constexpr int channels = 2;
-constexpr std::size_t bytesPerFrame = channels * sizeof(float);
+// Samples converted at a time for a stream in the device's integer format.
+constexpr std::size_t scratchSamples = 8192;
 constexpr auto streamRebuildDelay = std::chrono::milliseconds(200);
-// The server asks for more audio once this much was played.
-constexpr auto minimumRequest = std::chrono::milliseconds(250);
+// The server asks for more audio once this much was played: the client wakes up for the stream about
+// once a second.
+constexpr auto minimumRequest = std::chrono::milliseconds(1000);
 // A stream starts (and starts again after running dry) once this much is written; less is started
 // explicitly when nothing more is queued.
-constexpr auto startThreshold = std::chrono::milliseconds(50);
-constexpr auto wakeCheckInterval = std::chrono::milliseconds(200);
+constexpr auto startThreshold = std::chrono::milliseconds(500);
+// A stream left with less than that starts once nothing more was queued for this long.
+constexpr auto starvedStartDelay = std::chrono::milliseconds(100);
+// A renderer that waits for room is woken once the server has taken this much of the queue, so the
+// engine mixes a good part at a time instead of a chunk at each request of the server.
+constexpr auto roomWakeUp = std::chrono::milliseconds(2000);
 // Timing is asked for this often until the server reports the stream playing, then at the slower
 // pace; the playhead is moved on locally between reports.
 constexpr auto startingTimingInterval = std::chrono::milliseconds(20);
@@ -38,34 +44,55 @@ constexpr auto notPlayingTimingInterval = std::chrono::milliseconds(100);
 // The server's count of silence since the stream ran dry is "never played" beyond this.
 constexpr int64_t implausibleSilenceBytes = int64_t(1) << 48;
 
-// 48 seconds (45 ahead of the playhead, 2 of history beyond what the server holds, a chunk to spare), but at most 32 MiB: at rates
-// above 88.2 kHz the queue holds less and the engine waits for room instead.
+// 51 seconds (45 ahead of the playhead, what the server holds, 2 of history beyond it, a chunk to
+// spare), but at most 32 MiB: at rates above 80 kHz the queue holds less and the engine waits for
+// room instead.
 int64_t queueCapacity(int sampleRate)
 {
     constexpr int64_t maxFrames = 4 * 1024 * 1024;
-    return std::min<int64_t>(static_cast<int64_t>(sampleRate) * 48 + OutputRenderer::maxChunkFrames, maxFrames);
+    constexpr int64_t seconds = 45 + PulseOutputSink::streamBuffer.count() / 1000 + 2;
+    return std::min<int64_t>(static_cast<int64_t>(sampleRate) * seconds + OutputRenderer::maxChunkFrames, maxFrames);
 }
 
-pa_sample_spec sampleSpec(int sampleRate)
+pa_sample_spec sampleSpec(int sampleRate, pa_sample_format_t format = PA_SAMPLE_FLOAT32NE)
 {
-    return pa_sample_spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(sampleRate), channels};
+    return pa_sample_spec{format, static_cast<uint32_t>(sampleRate), channels};
+}
+
+// The stream's format: the device's own when it is 16- or 32-bit integer (the server then only copies
+// what we hand it, instead of converting every sample), else 32-bit float.
+pa_sample_format_t streamFormat(pa_sample_format_t device)
+{
+    return device == PA_SAMPLE_S16NE || device == PA_SAMPLE_S32NE ? device : PA_SAMPLE_FLOAT32NE;
+}
+
+// Converts float samples (clamped into [-1, 1]) to the stream's integer format.
+void convertSamples(const float *from, std::size_t count, pa_sample_format_t format, void *to)
+{
+    if (format == PA_SAMPLE_S16NE) {
+        auto *out = static_cast<int16_t *>(to);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<int16_t>(std::lrint(std::clamp(from[i], -1.0f, 1.0f) * 32767.0f));
+    } else {
+        auto *out = static_cast<int32_t *>(to);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<int32_t>(std::llrint(std::clamp(double(from[i]), -1.0, 1.0) * 2147483647.0));
+    }
 }
 } // namespace
 
 PulseOutputSink::PulseOutputSink(int sampleRate)
     : OutputRenderer(sampleRate),
-      m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * (2 + 2 * streamBuffer.count() / 1000))
+      m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * (2 + 2 * streamBuffer.count() / 1000)),
+      m_scratch(std::make_unique_for_overwrite<float[]>(scratchSamples)),
+      m_roomWakeFrames(std::clamp<int64_t>(static_cast<int64_t>(sampleRate) * roomWakeUp.count() / 1000, maxChunkFrames,
+                                           m_queue.capacityFrames() / 4))
 {
     const pa_sample_spec spec = sampleSpec(sampleRate);
     if (!pa_sample_spec_valid(&spec))
         throw AudioReadError::unsupported("the session format");
 
     QObject::connect(&m_timeTimer, &QTimer::timeout, [this] { fireTimeObserver(); });
-    m_wakeTimer.setInterval(wakeCheckInterval);
-    QObject::connect(&m_wakeTimer, &QTimer::timeout, [this] {
-        if (isRequestingData() && isReadyForMoreData())
-            postReadyWakeUp();
-    });
 
     m_connection = std::make_unique<PulseConnection>(
         "Ostrel", "ostrel-output",
@@ -78,6 +105,7 @@ PulseOutputSink::PulseOutputSink(int sampleRate)
 PulseOutputSink::~PulseOutputSink()
 {
     m_connection->stop(); // no sound-server callback runs from here on
+    m_startCheck.reset();
     m_rebuild.reset();
     m_timingEvent.reset();
     m_stream.reset();
@@ -85,10 +113,22 @@ PulseOutputSink::~PulseOutputSink()
 
 // --- Sound-server side (loop lock held) ----------------------------------------------------------------
 
-void PulseOutputSink::connectionReady(pa_context *)
+void PulseOutputSink::connectionReady(pa_context *context)
 {
     m_outageReported = false;
-    restartStreamAt(m_lastPlayhead);
+    // The stream takes the default device's format, asked for once per connection.
+    pulse::release(pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", &PulseOutputSink::onDeviceInfo, this));
+}
+
+void PulseOutputSink::onDeviceInfo(pa_context *, const pa_sink_info *info, int eol, void *self)
+{
+    auto *sink = static_cast<PulseOutputSink *>(self);
+    if (info) {
+        sink->m_format = streamFormat(info->sample_spec.format);
+        return;
+    }
+    if (eol != 0) // the end of the answer (or an error: the format stays float)
+        sink->restartStreamAt(sink->m_lastPlayhead);
 }
 
 void PulseOutputSink::connectionLost()
@@ -129,7 +169,8 @@ void PulseOutputSink::restartStreamAt(int64_t frame)
 void PulseOutputSink::makeStream()
 {
     pa_context *context = m_connection->context();
-    const pa_sample_spec spec = sampleSpec(sampleRate());
+    const pa_sample_spec spec = sampleSpec(sampleRate(), m_format);
+    m_frameBytes = pa_frame_size(&spec);
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
     pulse::ProplistPtr props(pa_proplist_new());
@@ -154,13 +195,13 @@ void PulseOutputSink::makeStream()
     attr.prebuf = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(startThreshold).count(), &spec));
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(minimumRequest).count(), &spec));
     attr.fragsize = std::numeric_limits<uint32_t>::max();
-    // The server splits the two seconds between the stream and its device (about 0.75 s there, woken
-    // about once a second). Without PA_STREAM_ADJUST_LATENCY the device would take 1.5 s on top, as
-    // for FFmpeg's own output, and wake up less often; but then the first request of a new stream
-    // takes more than the engine has queued when it starts, and the stream runs dry at once. Timing is
-    // asked for on our own pace and moved on locally in between (libpulse's own interpolation runs on
-    // while a stream starts corked).
-    auto flags = PA_STREAM_ADJUST_LATENCY;
+    // Without PA_STREAM_ADJUST_LATENCY the server asks its device for the target length less two
+    // requests (two seconds, the most a device usually takes, as for FFmpeg's own output): the device
+    // and the server wake up for the stream about once a second or less. What must be heard at once
+    // does not wait for it: the server takes back what its device has not played (see the header).
+    // Timing is asked for on our own pace and moved on locally in between (libpulse's own
+    // interpolation runs on while a stream starts corked).
+    auto flags = PA_STREAM_NOFLAGS;
     if (!m_running)
         flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(m_stream.get(), nullptr, &attr, flags, nullptr, nullptr) < 0) {
@@ -231,6 +272,7 @@ void PulseOutputSink::fill(std::size_t maxBytes)
     const std::size_t writable = pa_stream_writable_size(stream);
     if (writable == static_cast<std::size_t>(-1))
         return;
+    const std::size_t bytesPerFrame = m_frameBytes;
     std::size_t wanted = std::min(maxBytes, writable) / bytesPerFrame * bytesPerFrame;
     // Audio handed on again replaces what the server holds from that frame on (it takes back what its
     // device has not played), so the write seeks there and covers at least what was written before:
@@ -253,24 +295,47 @@ void PulseOutputSink::fill(std::size_t maxBytes)
         if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
             break;
         size = std::min(size, wanted) / bytesPerFrame * bytesPerFrame;
-        const auto got = m_queue.read(std::span(static_cast<float *>(data), size / sizeof(float)), volumeForDevice());
-        if (got.frames == 0) {
+        const int64_t frames = readConverted(data, static_cast<int64_t>(size / bytesPerFrame));
+        if (frames == 0) {
             pa_stream_cancel_write(stream);
             break;
         }
-        const std::size_t bytes = static_cast<std::size_t>(got.frames) * bytesPerFrame;
+        const std::size_t bytes = static_cast<std::size_t>(frames) * bytesPerFrame;
         if (pa_stream_write(stream, data, bytes, nullptr, std::exchange(seekOffset, 0),
                             std::exchange(seekMode, PA_SEEK_RELATIVE)) < 0)
             break;
-        m_streamWritten += got.frames;
+        m_streamWritten += frames;
         wrote = true;
         wanted -= bytes;
         if (bytes < size)
             break; // the queue ran dry
     }
     playheadLocked();
-    if (wrote)
+    if (wrote) {
         startIfStarved();
+        if (m_roomWanted.load(std::memory_order_relaxed) && m_queue.freeFrames() >= m_roomWakeFrames)
+            postReadyWakeUp();
+    }
+}
+
+int64_t PulseOutputSink::readConverted(void *data, int64_t frames)
+{
+    if (m_format == PA_SAMPLE_FLOAT32NE)
+        return m_queue
+            .read(std::span(static_cast<float *>(data), static_cast<std::size_t>(frames) * channels), volumeForDevice())
+            .frames;
+    auto *out = static_cast<char *>(data);
+    int64_t done = 0;
+    while (done < frames) {
+        const auto asked = std::min<std::size_t>(static_cast<std::size_t>(frames - done) * channels, scratchSamples);
+        const int64_t got = m_queue.read(std::span(m_scratch.get(), asked), volumeForDevice()).frames;
+        convertSamples(m_scratch.get(), static_cast<std::size_t>(got) * channels, m_format,
+                       out + static_cast<std::size_t>(done) * m_frameBytes);
+        done += got;
+        if (static_cast<std::size_t>(got) * channels < asked)
+            break; // the queue ran dry
+    }
+    return done;
 }
 
 bool PulseOutputSink::replaceDryStream()
@@ -298,10 +363,22 @@ void PulseOutputSink::rewriteFrom(int64_t frame)
 
 void PulseOutputSink::startIfStarved()
 {
-    // A stream that holds less than its start threshold and gets nothing more would wait forever: the
-    // last frames of the queue are started explicitly.
-    if (m_running && m_streamReady && m_queue.queuedFrames() == 0)
-        pulse::release(pa_stream_trigger(m_stream.get(), nullptr, nullptr));
+    // A stream that holds less than its start threshold and gets nothing more would wait forever:
+    // once the queue has stayed empty for a moment, the last frames are started explicitly. Starting
+    // at once whenever a write empties the queue would start a new stream while the engine is still
+    // filling it: it would run dry, and the server would mix its device's buffer over again.
+    if (!m_running || !m_streamReady || m_queue.queuedFrames() != 0 || m_startCheckArmed)
+        return;
+    m_startCheckArmed = true;
+    if (m_startCheck) {
+        m_connection->rearm(m_startCheck.get(), starvedStartDelay);
+        return;
+    }
+    m_startCheck = m_connection->after(starvedStartDelay, [this] {
+        m_startCheckArmed = false;
+        if (m_running && m_streamReady && m_queue.queuedFrames() == 0)
+            pulse::release(pa_stream_trigger(m_stream.get(), nullptr, nullptr));
+    });
 }
 
 int64_t PulseOutputSink::playheadLocked() const
@@ -328,9 +405,9 @@ void PulseOutputSink::onLatencyUpdate(pa_stream *stream, void *self)
         pa_timeval_cmp(&info->timestamp, &sink->m_timingNotBefore) < 0)
         return;
     sink->playheadLocked(); // keeps what the previous report showed
-    const pa_sample_spec spec = sampleSpec(sink->sampleRate());
-    const double frameBytes = static_cast<double>(bytesPerFrame);
-    const int64_t handed = std::max<int64_t>(info->read_index, 0) / static_cast<int64_t>(bytesPerFrame);
+    const pa_sample_spec spec = sampleSpec(sink->sampleRate(), sink->m_format);
+    const double frameBytes = static_cast<double>(sink->m_frameBytes);
+    const int64_t handed = std::max<int64_t>(info->read_index, 0) / static_cast<int64_t>(sink->m_frameBytes);
     // What the device still holds of what was handed to it; after the stream ran dry, the silence
     // the server has handed on since counts as played too.
     const double inDevice = static_cast<double>(pa_usec_to_bytes(info->sink_usec, &spec)) / frameBytes;
@@ -394,18 +471,22 @@ void PulseOutputSink::flush(int64_t fromFrame, std::function<void()> completion)
             restartStreamAt(start);
         }
     }
+    wakeIfRoom();
     if (completion)
         post(std::move(completion));
 }
 
 void PulseOutputSink::flushAll()
 {
-    PulseConnection::Lock lock(*m_connection);
-    const int64_t playhead = playheadLocked();
-    const bool serverHoldsUnplayed = m_queue.readFrame() > playhead;
-    m_queue.clear();
-    if (serverHoldsUnplayed)
-        restartStreamAt(playhead);
+    {
+        PulseConnection::Lock lock(*m_connection);
+        const int64_t playhead = playheadLocked();
+        const bool serverHoldsUnplayed = m_queue.readFrame() > playhead;
+        m_queue.clear();
+        if (serverHoldsUnplayed)
+            restartStreamAt(playhead);
+    }
+    wakeIfRoom();
 }
 
 void PulseOutputSink::setRate(double rate)
@@ -445,6 +526,7 @@ void PulseOutputSink::setRate(double rate, int64_t atFrame)
         }
     }
     setRate(rate);
+    wakeIfRoom();
 }
 
 void PulseOutputSink::volumeChanged()
@@ -467,7 +549,14 @@ void PulseOutputSink::timeObserverChanged()
 
 void PulseOutputSink::dataRequestChanged()
 {
-    updateTimers();
+    m_roomWanted = isRequestingData();
+    wakeIfRoom();
+}
+
+void PulseOutputSink::wakeIfRoom()
+{
+    if (isRequestingData() && isReadyForMoreData())
+        postReadyWakeUp();
 }
 
 void PulseOutputSink::updateTimers()
@@ -478,10 +567,6 @@ void PulseOutputSink::updateTimers()
     } else {
         m_timeTimer.stop();
     }
-    if (isRequestingData())
-        m_wakeTimer.start();
-    else
-        m_wakeTimer.stop();
 }
 
 bool PulseOutputSink::isStreaming() const
