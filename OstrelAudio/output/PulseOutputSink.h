@@ -47,8 +47,6 @@
 #include "OstrelAudio/output/OutputRenderer.h"
 #include "OstrelAudio/output/PulseConnection.h"
 
-#include <pulse/introspect.h>
-
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
@@ -105,9 +103,6 @@ private:
     bool replaceDryStream();
     int64_t playheadLocked() const;
     void startIfStarved();
-    static void onDeviceInfo(pa_context *context, const pa_sink_info *info, int eol, void *self);
-    // Reads up to frames from the queue into the stream's buffer, in the stream's format.
-    int64_t readConverted(void *data, int64_t frames);
     static void onStreamState(pa_stream *stream, void *self);
     static void onWrite(pa_stream *stream, std::size_t bytes, void *self);
     static void onUnderflow(pa_stream *stream, void *self);
@@ -122,17 +117,14 @@ private:
     std::unique_ptr<pulse::PulseConnection> m_connection;
 
     // Renderer's thread only.
-    bool m_running = false;             // also read under the sound-server lock, written while holding it
-    QTimer m_timeTimer;                 // the periodic time observer, while the clock runs
-    std::unique_ptr<float[]> m_scratch; // sound-server thread: samples on their way to an integer format
+    bool m_running = false; // also read under the sound-server lock, written while holding it
+    QTimer m_timeTimer;     // the periodic time observer, while the clock runs
     // Read on the sound-server thread: the renderer's owner waits for room, and how much wakes it.
     std::atomic<bool> m_roomWanted{false};
     const int64_t m_roomWakeFrames;
 
     // Guarded by the sound-server loop lock.
     pulse::StreamPtr m_stream;
-    pa_sample_format_t m_format = PA_SAMPLE_FLOAT32NE; // the stream's (see streamFormat)
-    std::size_t m_frameBytes = 2 * sizeof(float);
     bool m_streamReady = false;
     int64_t m_streamStart = 0;            // our frame at the stream's first frame
     int64_t m_streamWritten = 0;          // frames written into the stream (its write position)
