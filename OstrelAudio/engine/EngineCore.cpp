@@ -135,7 +135,13 @@ void EngineCore::makeRenderer()
         if (id != m_output.rendererID)
             return;
         tick();
-        pump();
+        const bool mixing = m_plan.mixer && !m_plan.flushing && !m_plan.finished;
+        const double aheadNow = double(m_plan.outFrame - playhead()) / double(m_output.format.sampleRate);
+        if (mixing && m_output.renderer->status() == OutputRenderer::Status::ready &&
+            aheadNow > aheadSeconds - refillSeconds)
+            updatePlayback();
+        else
+            pump();
     });
     // A failed renderer is replaced by the pump.
     m_output.renderer->setFailureHandler([this, id] {

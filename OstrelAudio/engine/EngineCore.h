@@ -77,6 +77,9 @@ public:
     // The mix steps and the clock's thresholds.
     static constexpr int64_t stepFrames = 4096;
     static constexpr double aheadSeconds = 45.0;
+    // The clock's ticks mix more only once this much of what is kept ahead was heard, so the engine
+    // wakes to mix a few seconds at a time rather than a little at every tick.
+    static constexpr double refillSeconds = 5.0;
 
     explicit EngineCore(Config config, QObject *parent = nullptr);
     ~EngineCore() override;

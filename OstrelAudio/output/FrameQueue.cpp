@@ -1,10 +1,40 @@
 #include "OstrelAudio/output/FrameQueue.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
 
 namespace ostrel {
+
+namespace {
+
+constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+
+float *allocateRing(std::size_t samples)
+{
+    const std::size_t bytes = samples * sizeof(float);
+    if (bytes < hugePageBytes) {
+        if (auto *small = static_cast<float *>(std::malloc(bytes)))
+            return small;
+        throw std::bad_alloc();
+    }
+    const std::size_t rounded = (bytes + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
+    auto *ring = static_cast<float *>(std::aligned_alloc(hugePageBytes, rounded));
+    if (!ring)
+        throw std::bad_alloc();
+    madvise(ring, rounded, MADV_HUGEPAGE); // advice only: without huge pages it stays as it is
+    return ring;
+}
+
+} // namespace
+
+void FrameQueue::Release::operator()(float *samples) const noexcept
+{
+    std::free(samples);
+}
 
 FrameQueue::FrameQueue(int64_t capacityFrames, int64_t retainFrames)
     : m_capacity(std::max<int64_t>(capacityFrames, 1)), m_retain(std::clamp<int64_t>(retainFrames, 0, m_capacity / 2))
@@ -42,7 +72,7 @@ int64_t FrameQueue::write(std::span<const float> samples, int64_t atFrame)
     if (frames <= 0)
         return 0;
     if (!m_samples) // read() and seek() only reach written frames, so nothing reads it uncleared
-        m_samples = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(m_capacity) * 2);
+        m_samples.reset(allocateRing(static_cast<std::size_t>(m_capacity) * 2));
     if (atFrame < m_end)
         m_end = atFrame; // replaces queued frames from its start on
 

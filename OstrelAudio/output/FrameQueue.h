@@ -65,8 +65,13 @@ private:
     const int64_t m_capacity;
     const int64_t m_retain;
 
-    mutable std::mutex m_queueLock;     // guards everything below
-    std::unique_ptr<float[]> m_samples; // 2 x capacity, allocated by the first write
+    mutable std::mutex m_queueLock; // guards everything below
+    struct Release {
+        void operator()(float *samples) const noexcept;
+    };
+    // 2 x capacity, allocated by the first write; a large ring in huge pages where the system has
+    // them (a few page faults instead of thousands as it fills the first time).
+    std::unique_ptr<float[], Release> m_samples;
     int64_t m_retainStart = 0;
     int64_t m_readFrame = 0;
     int64_t m_end = 0;

@@ -22,12 +22,17 @@ namespace {
 constexpr int channels = 2;
 constexpr std::size_t bytesPerFrame = channels * sizeof(float);
 constexpr auto streamRebuildDelay = std::chrono::milliseconds(200);
-// The server asks for more audio once this much was played.
-constexpr auto minimumRequest = std::chrono::milliseconds(250);
+// The server asks for more audio once this much was played: the client wakes up for the stream about
+// once a second.
+constexpr auto minimumRequest = std::chrono::milliseconds(1000);
 // A stream starts (and starts again after running dry) once this much is written; less is started
 // explicitly when nothing more is queued.
-constexpr auto startThreshold = std::chrono::milliseconds(50);
-constexpr auto wakeCheckInterval = std::chrono::milliseconds(200);
+constexpr auto startThreshold = std::chrono::milliseconds(500);
+// A stream left with less than that starts once nothing more was queued for this long.
+constexpr auto starvedStartDelay = std::chrono::milliseconds(100);
+// A renderer that waits for room is woken once the server has taken this much of the queue, so the
+// engine mixes a good part at a time instead of a chunk at each request of the server.
+constexpr auto roomWakeUp = std::chrono::milliseconds(2000);
 // Timing is asked for this often until the server reports the stream playing, then at the slower
 // pace; the playhead is moved on locally between reports.
 constexpr auto startingTimingInterval = std::chrono::milliseconds(20);
@@ -38,14 +43,21 @@ constexpr auto notPlayingTimingInterval = std::chrono::milliseconds(100);
 // The server's count of silence since the stream ran dry is "never played" beyond this.
 constexpr int64_t implausibleSilenceBytes = int64_t(1) << 48;
 
-// 48 seconds (45 ahead of the playhead, 2 of history beyond what the server holds, a chunk to spare), but at most 32 MiB: at rates
-// above 88.2 kHz the queue holds less and the engine waits for room instead.
+// 51 seconds (45 ahead of the playhead, what the server holds, 2 of history beyond it, a chunk to
+// spare), but at most 32 MiB: at rates above 80 kHz the queue holds less and the engine waits for
+// room instead.
 int64_t queueCapacity(int sampleRate)
 {
     constexpr int64_t maxFrames = 4 * 1024 * 1024;
-    return std::min<int64_t>(static_cast<int64_t>(sampleRate) * 48 + OutputRenderer::maxChunkFrames, maxFrames);
+    constexpr int64_t seconds = 45 + PulseOutputSink::streamBuffer.count() / 1000 + 2;
+    return std::min<int64_t>(static_cast<int64_t>(sampleRate) * seconds + OutputRenderer::maxChunkFrames, maxFrames);
 }
 
+// Always 32-bit float, never the device's own format even when that is the same to the server: a
+// stream in the device's format is mixed from the very memory the client shares with the server, and
+// the server's playback thread then still holds that memory when the client goes away — PulseAudio
+// 16 aborts ("memblock_replace_import") when that happens while its monitor is recorded. Converting,
+// the server keeps only copies past its own queue.
 pa_sample_spec sampleSpec(int sampleRate)
 {
     return pa_sample_spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(sampleRate), channels};
@@ -54,18 +66,15 @@ pa_sample_spec sampleSpec(int sampleRate)
 
 PulseOutputSink::PulseOutputSink(int sampleRate)
     : OutputRenderer(sampleRate),
-      m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * (2 + 2 * streamBuffer.count() / 1000))
+      m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * (2 + 2 * streamBuffer.count() / 1000)),
+      m_roomWakeFrames(std::clamp<int64_t>(static_cast<int64_t>(sampleRate) * roomWakeUp.count() / 1000, maxChunkFrames,
+                                           m_queue.capacityFrames() / 4))
 {
     const pa_sample_spec spec = sampleSpec(sampleRate);
     if (!pa_sample_spec_valid(&spec))
         throw AudioReadError::unsupported("the session format");
 
     QObject::connect(&m_timeTimer, &QTimer::timeout, [this] { fireTimeObserver(); });
-    m_wakeTimer.setInterval(wakeCheckInterval);
-    QObject::connect(&m_wakeTimer, &QTimer::timeout, [this] {
-        if (isRequestingData() && isReadyForMoreData())
-            postReadyWakeUp();
-    });
 
     m_connection = std::make_unique<PulseConnection>(
         "Ostrel", "ostrel-output",
@@ -78,6 +87,7 @@ PulseOutputSink::PulseOutputSink(int sampleRate)
 PulseOutputSink::~PulseOutputSink()
 {
     m_connection->stop(); // no sound-server callback runs from here on
+    m_startCheck.reset();
     m_rebuild.reset();
     m_timingEvent.reset();
     m_stream.reset();
@@ -154,13 +164,13 @@ void PulseOutputSink::makeStream()
     attr.prebuf = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(startThreshold).count(), &spec));
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(std::chrono::microseconds(minimumRequest).count(), &spec));
     attr.fragsize = std::numeric_limits<uint32_t>::max();
-    // The server splits the two seconds between the stream and its device (about 0.75 s there, woken
-    // about once a second). Without PA_STREAM_ADJUST_LATENCY the device would take 1.5 s on top, as
-    // for FFmpeg's own output, and wake up less often; but then the first request of a new stream
-    // takes more than the engine has queued when it starts, and the stream runs dry at once. Timing is
-    // asked for on our own pace and moved on locally in between (libpulse's own interpolation runs on
-    // while a stream starts corked).
-    auto flags = PA_STREAM_ADJUST_LATENCY;
+    // Without PA_STREAM_ADJUST_LATENCY the server asks its device for the target length less two
+    // requests (two seconds, the most a device usually takes, as for FFmpeg's own output): the device
+    // and the server wake up for the stream about once a second or less. What must be heard at once
+    // does not wait for it: the server takes back what its device has not played (see the header).
+    // Timing is asked for on our own pace and moved on locally in between (libpulse's own
+    // interpolation runs on while a stream starts corked).
+    auto flags = PA_STREAM_NOFLAGS;
     if (!m_running)
         flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(m_stream.get(), nullptr, &attr, flags, nullptr, nullptr) < 0) {
@@ -253,24 +263,28 @@ void PulseOutputSink::fill(std::size_t maxBytes)
         if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
             break;
         size = std::min(size, wanted) / bytesPerFrame * bytesPerFrame;
-        const auto got = m_queue.read(std::span(static_cast<float *>(data), size / sizeof(float)), volumeForDevice());
-        if (got.frames == 0) {
+        const int64_t frames =
+            m_queue.read(std::span(static_cast<float *>(data), size / sizeof(float)), volumeForDevice()).frames;
+        if (frames == 0) {
             pa_stream_cancel_write(stream);
             break;
         }
-        const std::size_t bytes = static_cast<std::size_t>(got.frames) * bytesPerFrame;
+        const std::size_t bytes = static_cast<std::size_t>(frames) * bytesPerFrame;
         if (pa_stream_write(stream, data, bytes, nullptr, std::exchange(seekOffset, 0),
                             std::exchange(seekMode, PA_SEEK_RELATIVE)) < 0)
             break;
-        m_streamWritten += got.frames;
+        m_streamWritten += frames;
         wrote = true;
         wanted -= bytes;
         if (bytes < size)
             break; // the queue ran dry
     }
     playheadLocked();
-    if (wrote)
+    if (wrote) {
         startIfStarved();
+        if (m_roomWanted.load(std::memory_order_relaxed) && m_queue.freeFrames() >= m_roomWakeFrames)
+            postReadyWakeUp();
+    }
 }
 
 bool PulseOutputSink::replaceDryStream()
@@ -298,10 +312,22 @@ void PulseOutputSink::rewriteFrom(int64_t frame)
 
 void PulseOutputSink::startIfStarved()
 {
-    // A stream that holds less than its start threshold and gets nothing more would wait forever: the
-    // last frames of the queue are started explicitly.
-    if (m_running && m_streamReady && m_queue.queuedFrames() == 0)
-        pulse::release(pa_stream_trigger(m_stream.get(), nullptr, nullptr));
+    // A stream that holds less than its start threshold and gets nothing more would wait forever:
+    // once the queue has stayed empty for a moment, the last frames are started explicitly. Starting
+    // at once whenever a write empties the queue would start a new stream while the engine is still
+    // filling it: it would run dry, and the server would mix its device's buffer over again.
+    if (!m_running || !m_streamReady || m_queue.queuedFrames() != 0 || m_startCheckArmed)
+        return;
+    m_startCheckArmed = true;
+    if (m_startCheck) {
+        m_connection->rearm(m_startCheck.get(), starvedStartDelay);
+        return;
+    }
+    m_startCheck = m_connection->after(starvedStartDelay, [this] {
+        m_startCheckArmed = false;
+        if (m_running && m_streamReady && m_queue.queuedFrames() == 0)
+            pulse::release(pa_stream_trigger(m_stream.get(), nullptr, nullptr));
+    });
 }
 
 int64_t PulseOutputSink::playheadLocked() const
@@ -394,18 +420,22 @@ void PulseOutputSink::flush(int64_t fromFrame, std::function<void()> completion)
             restartStreamAt(start);
         }
     }
+    wakeIfRoom();
     if (completion)
         post(std::move(completion));
 }
 
 void PulseOutputSink::flushAll()
 {
-    PulseConnection::Lock lock(*m_connection);
-    const int64_t playhead = playheadLocked();
-    const bool serverHoldsUnplayed = m_queue.readFrame() > playhead;
-    m_queue.clear();
-    if (serverHoldsUnplayed)
-        restartStreamAt(playhead);
+    {
+        PulseConnection::Lock lock(*m_connection);
+        const int64_t playhead = playheadLocked();
+        const bool serverHoldsUnplayed = m_queue.readFrame() > playhead;
+        m_queue.clear();
+        if (serverHoldsUnplayed)
+            restartStreamAt(playhead);
+    }
+    wakeIfRoom();
 }
 
 void PulseOutputSink::setRate(double rate)
@@ -445,6 +475,7 @@ void PulseOutputSink::setRate(double rate, int64_t atFrame)
         }
     }
     setRate(rate);
+    wakeIfRoom();
 }
 
 void PulseOutputSink::volumeChanged()
@@ -467,7 +498,14 @@ void PulseOutputSink::timeObserverChanged()
 
 void PulseOutputSink::dataRequestChanged()
 {
-    updateTimers();
+    m_roomWanted = isRequestingData();
+    wakeIfRoom();
+}
+
+void PulseOutputSink::wakeIfRoom()
+{
+    if (isRequestingData() && isReadyForMoreData())
+        postReadyWakeUp();
 }
 
 void PulseOutputSink::updateTimers()
@@ -478,10 +516,6 @@ void PulseOutputSink::updateTimers()
     } else {
         m_timeTimer.stop();
     }
-    if (isRequestingData())
-        m_wakeTimer.start();
-    else
-        m_wakeTimer.stop();
 }
 
 bool PulseOutputSink::isStreaming() const

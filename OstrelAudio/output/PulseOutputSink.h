@@ -4,11 +4,11 @@
 // renderer's rate.
 //
 // How it plays
-//   - Chunks go into the renderer's own frame queue (48 seconds, at most 32 MiB, preallocated). The
-//     server holds up to two seconds of the stream (streamBuffer; about 0.75 s of it in its device's
-//     buffer) and asks for more a quarter of a second at a time, so the server and this client wake
-//     up for the stream a few times a second instead of a hundred. The queue keeps six seconds of
-//     history, more than the server holds.
+//   - Chunks go into the renderer's own frame queue (51 seconds, at most 32 MiB, in huge pages where
+//     the system has them). The server holds up to four seconds of the stream (streamBuffer; up to
+//     two of them in its device's buffer) and asks for more a second at a time, so the server, its
+//     device and this client wake up for the stream about once a second instead of a hundred times.
+//     The queue keeps ten seconds of history, more than the server holds.
 //   - Whatever must be heard at once does not wait for those seconds to play out, because the server
 //     takes back what its device has not played yet: rate 0 corks the stream; a flush that reaches
 //     into audio the server holds hands the last frame before the cut on again at its place in the
@@ -18,9 +18,10 @@
 //     replace the stream, which starts at the new frame.
 //   - The stream's write callback, on the sound-server thread, only copies already-mixed frames from
 //     the queue into the server's buffer (volume applied): no allocation, and the queue's lock is held
-//     for one copy. (Only when it hands over the last queued frames of a starved stream does it ask
-//     the server to start playing them, which is one small request.) Room for more data is looked for
-//     every 200 ms on the renderer's thread while data is requested (the engine keeps 45 s queued).
+//     for one copy. (Only when the queue of a stream that has not started stays empty for a moment
+//     does it ask the server to start playing what it holds, which is one small request.) A renderer owner waiting for
+//     room is woken from there once the server has taken two seconds of the queue (or at once when
+//     there is room as it asks), never by polling.
 //   - The playhead is the frame being heard, from the server's timing: what the server handed its
 //     device less what the device still holds, moved on by the time since the report. Reports are
 //     asked for every 20 ms until the stream plays, then once a second, and at once when the stream
@@ -47,6 +48,7 @@
 #include "OstrelAudio/output/PulseConnection.h"
 
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,7 +59,7 @@ namespace ostrel {
 class PulseOutputSink final : public OutputRenderer {
 public:
     // What the server buffers for us, its device's buffer included.
-    static constexpr std::chrono::milliseconds streamBuffer{2000};
+    static constexpr std::chrono::milliseconds streamBuffer{4000};
 
     explicit PulseOutputSink(int sampleRate);
     ~PulseOutputSink() override;
@@ -109,6 +111,7 @@ private:
     void requestTiming();
 
     void updateTimers(); // renderer's thread
+    void wakeIfRoom();   // renderer's thread: a waiting owner is woken when a chunk fits now
 
     FrameQueue m_queue; // its own lock
     std::unique_ptr<pulse::PulseConnection> m_connection;
@@ -116,7 +119,9 @@ private:
     // Renderer's thread only.
     bool m_running = false; // also read under the sound-server lock, written while holding it
     QTimer m_timeTimer;     // the periodic time observer, while the clock runs
-    QTimer m_wakeTimer;     // looks for room while data is requested
+    // Read on the sound-server thread: the renderer's owner waits for room, and how much wakes it.
+    std::atomic<bool> m_roomWanted{false};
+    const int64_t m_roomWakeFrames;
 
     // Guarded by the sound-server loop lock.
     pulse::StreamPtr m_stream;
@@ -138,6 +143,8 @@ private:
     pulse::TimeEventPtr m_timingEvent;   // asks for timing while a stream exists
     mutable int64_t m_lastPlayhead = 0;
     pulse::TimeEventPtr m_rebuild;
+    pulse::TimeEventPtr m_startCheck; // starts a stream whose queue stayed empty (startIfStarved)
+    bool m_startCheckArmed = false;
     int m_streamsMade = 0;
     bool m_outageReported = false; // the renderer's owner was told the server cannot be reached
 };

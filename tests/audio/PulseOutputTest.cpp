@@ -172,7 +172,7 @@ TEST_F(PulseOutputSinkTest, playsAToneThatTheMonitorHearsWhileThePlayheadAdvance
 
 TEST_F(PulseOutputSinkTest, aPauseAVolumeChangeAndAFlushOfAudioTheServerHoldsAreHeardAtOnce)
 {
-    // The server holds up to two seconds of our audio; what changes must still be heard at once: the
+    // The server holds seconds of our audio; what changes must still be heard at once: the
     // last frame the monitor hears before the silence (or before audio from the new frame) lies close
     // after the playhead at the change. The bound leaves room for a loaded machine and still fails
     // when the change waits for the server's buffer to play out; how soon it was heard is recorded
@@ -255,29 +255,29 @@ TEST_F(PulseOutputSinkTest, corkingStopsThePlayheadAndUncorkingResumesIt)
 
 TEST_F(PulseOutputSinkTest, aFlushAheadEndsTheClockAtTheCut)
 {
-    // Past what the server holds (two seconds, and what it asked for since) only the queue is
-    // shortened; before that a new stream plays on from the playhead. Either way the clock runs to
-    // the cut and waits there.
+    // Past what the server holds (its four seconds and what its device took, and what it asked for
+    // since) only the queue is shortened; before that a new stream plays on from the playhead. Either
+    // way the clock runs to the cut and waits there.
     struct Case {
         const char *name;
         int64_t cut;
         int streams;
     };
     const std::vector<Case> cases = {
-        {"past what the server holds", rate * 9 / 2, 1},
+        {"past what the server holds", rate * 17 / 2, 1},
         {"into what the server holds", rate, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PulseOutputSink sink(rate);
         ASSERT_TRUE(sink.waitStreaming(5s));
-        enqueueInChunks(sink, tone(rate * 5), 0);
+        enqueueInChunks(sink, tone(rate * 9), 0);
         sink.setRate(1);
         ASSERT_TRUE(runEventsUntil([&] { return sink.currentFrame() >= rate / 10; }));
         bool completed = false;
         sink.flush(c.cut, [&] { completed = true; });
         EXPECT_FALSE(completed);
-        ASSERT_TRUE(runEventsUntil([&] { return completed && sink.currentFrame() == c.cut; }, 10s))
+        ASSERT_TRUE(runEventsUntil([&] { return completed && sink.currentFrame() == c.cut; }, 15s))
             << sink.currentFrame();
         runEventsUntil([] { return false; }, 200ms);
         EXPECT_EQ(sink.currentFrame(), c.cut) << "a starved sink waits at the end of its audio";
