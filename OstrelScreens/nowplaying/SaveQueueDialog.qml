@@ -62,6 +62,9 @@ Dialog {
             background: Rectangle {
                 radius: 8
                 color: OstrelColor.fill
+                // The field's edge parts it from the ground at 3:1.
+                border.width: 1
+                border.color: OstrelEnvironment.surface.edge
             }
             Accessible.role: Accessible.EditableText
             Accessible.name: "Name"

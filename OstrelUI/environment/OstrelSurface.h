@@ -33,7 +33,7 @@ public:
     QColor focus;
 
     // The dark-backdrop set: ink, secondary ink twice, fill, white buttons with dark warm ink, fields
-    // edged in ink at 22 %, the pale green focus ring.
+    // edged in ink at 45 % (3:1 on every ground the window lays under a field), the pale green focus ring.
     static const OstrelSurface &standard();
     bool operator==(const OstrelSurface &) const = default;
 };

@@ -43,6 +43,15 @@ GridView {
     readonly property real tileWidth: Math.max((width - 16 * (columnCount - 1)) / columnCount, 0)
 
     cellWidth: width / columnCount
+    // A header that grows (filling in as its page loads) moves the view's start up over it while the
+    // view stays where it was, so a page would open scrolled past its head. A view standing at its start
+    // stays there; once scrolled it stays where it was scrolled to.
+    property bool _atStart: true
+    onContentYChanged: _atStart = contentY <= originY - topMargin + 0.5
+    onOriginYChanged: {
+        if (_atStart && contentY !== originY - topMargin)
+            contentY = originY - topMargin;
+    }
     cellHeight: (tileHeight > 0 ? tileHeight : Math.max(tileWidth, 1) + Math.max(tileExtraHeight, 0)) + 16
     clip: true
     reuseItems: true

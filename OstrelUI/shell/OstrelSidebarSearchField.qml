@@ -51,6 +51,9 @@ FocusScope {
         anchors.fill: parent
         radius: 8
         color: OstrelColor.fill
+        // The field's edge parts it from the sidebar at 3:1.
+        border.width: 1
+        border.color: OstrelEnvironment.surface.edge
         OstrelFocusRing { shown: field.activeFocus && field.focusReason === Qt.TabFocusReason; cornerRadius: 8 }
     }
     // A click anywhere in the field (icon, hint and margins too) puts the keyboard into it.

@@ -84,6 +84,11 @@ TEST(SchemeContrast, everyInkReadsOnWhatLiesUnderItInBothSchemes)
         const QColor cream = SignInColours().ground(dark);
         const PavrinPalette &brand = PavrinPalette::forScheme(dark);
         const QColor menuHighlight = laidOver(OstrelColor::tableSelection(), OstrelColor::menuFill());
+        // The sidebar: its scrim over the wash. The sheets: their panel.
+        std::vector<Ground> sidebar;
+        for (const Ground &ground : wash)
+            sidebar.push_back({"sidebar over " + ground.name, laidOver(OstrelColor::scrim(), ground.colour)});
+        const std::vector<Ground> sheet = {{"sheet", QColor(0x2a, 0x2a, 0x2d)}};
 
         struct Pair {
             const char *name;
@@ -95,6 +100,9 @@ TEST(SchemeContrast, everyInkReadsOnWhatLiesUnderItInBothSchemes)
             {"ink on the wash", OstrelColor::ink(), wash, text},
             {"secondary ink on the wash", OstrelColor::inkSecondary(), wash, text},
             {"focus ring on the wash", window.focus, wash, glyph},
+            {"field edge on the wash", window.edge, wash, glyph},
+            {"search field edge on the sidebar", window.edge, sidebar, glyph},
+            {"sheet field edge", window.edge, sheet, glyph},
             // The glass chrome is dark in both schemes: its glyphs keep the dark ground's inks.
             {"unlit glyph on the glass", ControlRules::litInk(false, true), wash, glyph},
             {"lit glyph on the glass", ControlRules::litInk(true, true), wash, glyph},

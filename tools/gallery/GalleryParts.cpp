@@ -1,6 +1,8 @@
-// The stand-in account of the library parts' gallery cases: its library actions over a server that
-// answers from this file, and sample tracks, albums, artists and playlists.
+// The stand-in account of the library parts' gallery cases: its library actions over the gallery's one
+// sample library, and its tracks, albums, artists and playlists.
 #include "GalleryParts.h"
+
+#include "GalleryLibraryHttp.h"
 
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelPlatform/http/HttpLoading.h"
@@ -11,49 +13,42 @@
 #include <QTimer>
 #include <QtQml/qqml.h>
 
+#include <algorithm>
+
 namespace ostrel::gallery {
 
 namespace {
 
-// The stand-in server: three playlists; every write succeeds but adding to "p2".
+// The stand-in server: the gallery's one sample library, as its Jellyfin client reads it; every write
+// succeeds but adding to the library's second playlist.
 class GalleryHttp final : public HttpLoading {
 public:
-    QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken) override
+    QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken token) override
     {
-        const bool playlists = request.method == "GET" && request.url.path() == QLatin1String("/Users/u1/Items");
-        const bool refused = request.url.path() == QLatin1String("/Playlists/p2/Items");
-        co_return HttpResponse{
-            refused ? 400 : 200,
-            {{"Content-Type", "application/json"}},
-            playlists ? QByteArray(R"({"Items":[{"Name":"Late Night","Id":"p1","Type":"Playlist","ChildCount":12},)"
-                                   R"({"Name":"Road Trip","Id":"p2","Type":"Playlist","ChildCount":1},)"
-                                   R"({"Name":"Sunday Morning","Id":"p3","Type":"Playlist"}],"TotalRecordCount":3})")
-                      : QByteArray("{}")};
+        const std::string refused = galleryLibrary().playlistList().at(1).id.rawValue;
+        if (request.method == "POST" &&
+            request.url.path() == QStringLiteral("/Playlists/%1/Items").arg(QString::fromStdString(refused)))
+            co_return HttpResponse{400, {{"Content-Type", "application/json"}}, QByteArray("{}")};
+        co_return co_await m_library->send(std::move(request), std::move(token));
     }
     std::unique_ptr<HttpStream> open(HttpRequest, CancelToken) override { return nullptr; }
+
+private:
+    std::shared_ptr<HttpLoading> m_library = galleryLibraryHttp();
 };
 
-Track sampleTrack(int n, const char *title, const char *artist, double duration, bool favourite = false)
-{
-    Track track;
-    track.id = ItemID::jellyfin("t" + std::to_string(n));
-    track.title = title;
-    track.artist = artist;
-    track.artistID = ItemID::jellyfin("ar1");
-    track.albumID = ItemID::jellyfin("al1");
-    track.albumTitle = "Blue Hours";
-    track.indexNumber = n;
-    track.duration = duration;
-    track.isFavourite = favourite;
-    return track;
-}
-
+// The tracks of the library's first album (the first four tracks if it has none).
 std::vector<Track> sampleTracks()
 {
-    return {
-        sampleTrack(1, "So What Now", "Ada Lind", 322, true), sampleTrack(2, "Freddie Sleeps In", "Ada Lind", 586),
-        sampleTrack(3, "A Very Long Title That Does Not Fit On One Line Of The Row", "Ada Lind & The Quiet Ones", 61),
-        sampleTrack(4, "All Blues", "Ada Lind", 693)};
+    const GalleryLibraryServer &library = galleryLibrary();
+    const ItemID &album = library.albumList().front().id;
+    std::vector<Track> tracks;
+    for (const Track &track : library.trackList())
+        if (track.albumID == album && tracks.size() < 4)
+            tracks.push_back(track);
+    for (std::size_t i = 0; tracks.empty() && i < std::min<std::size_t>(library.trackList().size(), 4); ++i)
+        tracks.push_back(library.trackList()[i]);
+    return tracks;
 }
 
 } // namespace
@@ -87,63 +82,26 @@ QVariantList GalleryParts::tracks() const
 QVariantList GalleryParts::albums() const
 {
     QVariantList list;
-    struct Sample {
-        const char *raw, *title, *artist;
-        int64_t year;
-    };
-    static const Sample samples[] = {{"al1", "Blue Hours", "Ada Lind", 2019},
-                                     {"al2", "Night Trains", "Marta Vey", 2021},
-                                     {"al3", "A Record With A Long Name", "Various Artists", 1999},
-                                     {"al4", "Low Tide", "Ebb", 2023},
-                                     {"al5", "North", "Ebb", 2024}};
-    for (const Sample &sample : samples) {
-        const auto &[raw, title, artist, year] = sample;
-        Album album;
-        album.id = ItemID::jellyfin(raw);
-        album.title = title;
-        album.artist = artist;
-        album.year = year;
-        list.push_back(qmlForms::qmlForm(album));
-    }
+    const std::vector<Album> &albums = galleryLibrary().albumList();
+    for (std::size_t i = 0; i < std::min<std::size_t>(albums.size(), 5); ++i)
+        list.push_back(qmlForms::qmlForm(albums[i]));
     return list;
 }
 
 QVariantList GalleryParts::artists() const
 {
     QVariantList list;
-    struct Sample {
-        const char *raw, *name;
-    };
-    static const Sample samples[] = {
-        {"ar1", "Ada Lind"}, {"ar2", "Marta Vey"}, {"ar3", "The Extraordinarily Long Named Ensemble"}, {"ar4", "Ebb"}};
-    for (const Sample &sample : samples) {
-        const auto &[raw, name] = sample;
-        Artist artist;
-        artist.id = ItemID::jellyfin(raw);
-        artist.name = name;
-        list.push_back(qmlForms::qmlForm(artist));
-    }
+    const std::vector<Artist> &artists = galleryLibrary().artistList();
+    for (std::size_t i = 0; i < std::min<std::size_t>(artists.size(), 4); ++i)
+        list.push_back(qmlForms::qmlForm(artists[i]));
     return list;
 }
 
 QVariantList GalleryParts::playlists() const
 {
     QVariantList list;
-    struct Sample {
-        const char *raw, *name;
-        double seconds;
-    };
-    static const Sample samples[] = {
-        {"p1", "Late Night", 5460.0}, {"p2", "Road Trip", 3600.0}, {"p3", "Sunday Morning", 0.0}};
-    for (const Sample &sample : samples) {
-        const auto &[raw, name, seconds] = sample;
-        Playlist playlist;
-        playlist.id = ItemID::jellyfin(raw);
-        playlist.name = name;
-        if (seconds > 0)
-            playlist.duration = seconds;
+    for (const Playlist &playlist : galleryLibrary().playlistList())
         list.push_back(qmlForms::qmlForm(playlist));
-    }
     return list;
 }
 
@@ -166,7 +124,7 @@ AddToPlaylistModel *GalleryParts::loadedSheet(const QVariant &tracks, const QStr
     if (!settled())
         loop.exec();
     if (withFailedAdd) {
-        model->addTo(QStringLiteral("p2"));
+        model->addTo(QString::fromStdString(galleryLibrary().playlistList().at(1).id.rawValue));
         if (!settled())
             loop.exec();
     }

@@ -1,7 +1,8 @@
 #pragma once
 // GalleryParts (QML, module Ostrel.Gallery): the stand-in account "ada" of the library parts' gallery
-// cases: its library actions (the server answers two playlists and takes every write; nothing plays)
-// (an add to "p2" fails) and a navigator, with sample tracks, albums, artists and playlists in their JSON forms.
+// cases: its library actions over the gallery's one sample library (its server takes every write but an
+// add to the second playlist; nothing plays) and a navigator, with the library's first album's tracks,
+// its first albums, artists and its playlists in their JSON forms.
 #include "OstrelScreens/library/context/LibraryActions.h"
 #include "OstrelScreens/library/context/LibraryNavigator.h"
 #include "OstrelUI/table/TrackList.h"

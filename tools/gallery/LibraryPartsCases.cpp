@@ -75,15 +75,15 @@ std::vector<GalleryCase> makeCases()
                      600,
                      560,
                      {{QStringLiteral("stacked"), framed(QStringLiteral(R"(CoverHead {
-        y: 24; width: parent.width; title: "Blue Hours"
+        y: 24; width: parent.width; title: parts.albums[0].title
         info: Component { Column { property int alignment: Qt.AlignHCenter
-            Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "Blue Hours"; font: OstrelFont.title; color: OstrelColor.ink }
-            Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "Ada Lind · 2019"; font: OstrelFont.caption; color: OstrelColor.inkSecondary } } } })"))},
+            Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: parts.albums[0].title; font: OstrelFont.title; color: OstrelColor.ink }
+            Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: parts.albums[0].artist + " · " + parts.albums[0].year; font: OstrelFont.caption; color: OstrelColor.inkSecondary } } } })"))},
                       {QStringLiteral("beside"), framed(QStringLiteral(R"(CoverHead {
-        y: 24; width: parent.width; title: "Blue Hours"; stackedSide: 118
+        y: 24; width: parent.width; title: parts.albums[0].title; stackedSide: 118
         info: Component { Column { property int alignment: Qt.AlignLeft
-            Text { width: parent.width; text: "Blue Hours"; font: OstrelFont.title; color: OstrelColor.ink }
-            Text { width: parent.width; text: "Ada Lind · 2019"; font: OstrelFont.caption; color: OstrelColor.inkSecondary } } } })"))}}});
+            Text { width: parent.width; text: parts.albums[0].title; font: OstrelFont.title; color: OstrelColor.ink }
+            Text { width: parent.width; text: parts.albums[0].artist + " · " + parts.albums[0].year; font: OstrelFont.caption; color: OstrelColor.inkSecondary } } } })"))}}});
     cases.push_back(
         {QStringLiteral("library-track-rows"),
          640,
@@ -117,12 +117,12 @@ std::vector<GalleryCase> makeCases()
                      640,
                      {{QStringLiteral("sheet"), framed(QStringLiteral(R"(Item { id: host; anchors.fill: parent
         AddToPlaylistSheet {
-            request: ({id: "r1", tracks: parts.tracks, title: "Blue Hours"}); actions: parts.actions
-            sheetModel: parts.loadedSheet(parts.tracks, "Blue Hours", host, false) } })"))},
+            request: ({id: "r1", tracks: parts.tracks, title: parts.albums[0].title}); actions: parts.actions
+            sheetModel: parts.loadedSheet(parts.tracks, parts.albums[0].title, host, false) } })"))},
                       {QStringLiteral("failed-add"), framed(QStringLiteral(R"(Item { id: host; anchors.fill: parent
         AddToPlaylistSheet {
-            request: ({id: "r1", tracks: parts.tracks, title: "Blue Hours"}); actions: parts.actions
-            sheetModel: parts.loadedSheet(parts.tracks, "Blue Hours", host, true) } })"))}}});
+            request: ({id: "r1", tracks: parts.tracks, title: parts.albums[0].title}); actions: parts.actions
+            sheetModel: parts.loadedSheet(parts.tracks, parts.albums[0].title, host, true) } })"))}}});
     return cases;
 }
 

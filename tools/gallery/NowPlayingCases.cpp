@@ -5,6 +5,7 @@
 // tracks on the tests' recording engine; its server is a closed port on this computer, so lyrics and
 // wash palettes fail at once and nothing leaves the machine.
 #include "GalleryCases.h"
+#include "GalleryLibraryHttp.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelPlatform/async/Clock.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
@@ -26,7 +27,8 @@
 
 namespace ostrel::gallery {
 
-// A session whose Player plays a stand-in album from "downloads": `sample` is "playing", "paused",
+// A session whose Player plays the gallery library's first album from "downloads": `sample` is
+// "playing", "paused",
 // "long" (long title, artist and album, playing), "noCover" (playing, no artwork), "single" (an album
 // of one track, playing) or "idle"; `side` "" (none), "queue" or "lyrics". Now Playing is open.
 class GalleryNowPlaying : public QObject {
@@ -103,36 +105,49 @@ public:
     }
 
 private:
+    // The library's first album's tracks in turn, or one long-named track again and again (longTexts).
     void play(bool longTexts, bool withCover, int count)
     {
+        const GalleryLibraryServer &library = galleryLibrary();
+        const Album &album = library.albumList().front();
+        std::vector<Track> onAlbum;
+        for (const Track &track : library.trackList())
+            if (track.albumID == album.id)
+                onAlbum.push_back(track);
         std::vector<Track> tracks;
         for (int n = 1; n <= count; ++n) {
             Track track = test::track(n, 241);
-            track.title = longTexts ? "Harbour Lights at the End of the Longest Night of the Year (Extended "
-                                      "Live Version with the Saltmarsh Strings)"
-                                    : "Harbour Lights";
-            track.artist = longTexts ? "The Tidewater Band featuring the Harbour Lights Choir and the Saltmarsh "
-                                       "Strings"
-                                     : "The Tidewater Band";
-            track.artistID = ItemID::jellyfin("artist-1");
-            track.albumID = ItemID::jellyfin("album-1");
-            track.albumTitle =
-                longTexts ? "Low Tide, High Water: The Complete Harbour Sessions Recorded Live" : "Low Tide";
+            if (longTexts || onAlbum.empty()) {
+                track.title = "Harbour Lights at the End of the Longest Night of the Year (Extended Live Version "
+                              "with the Saltmarsh Strings)";
+                track.artist = "The Tidewater Band featuring the Harbour Lights Choir and the Saltmarsh Strings";
+                track.artistID = ItemID::jellyfin("artist-1");
+                track.albumID = ItemID::jellyfin("album-1");
+                track.albumTitle = "Low Tide, High Water: The Complete Harbour Sessions Recorded Live";
+            } else {
+                const Track &from = onAlbum[std::size_t(n - 1) % onAlbum.size()];
+                track.title = from.title;
+                track.artist = from.artist;
+                track.artistID = from.artistID;
+                track.albumID = from.albumID;
+                track.albumTitle = from.albumTitle;
+            }
             if (withCover)
-                track.artwork = Artwork{ItemID::jellyfin("album-1"), "t"};
+                track.artwork = Artwork{track.albumID.value_or(ItemID::jellyfin("album-1")), "t"};
             m_downloads->add(track, "track" + std::to_string(n) + ".flac");
             tracks.push_back(track);
         }
         bool done = false;
-        m_task.emplace(start(m_player.get(), std::move(tracks), &done));
+        m_task.emplace(
+            start(m_player.get(), std::move(tracks), longTexts ? std::string("Low Tide") : album.title, &done));
         const QDeadlineTimer limit(3000);
         while (!done && !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    static QCoro::Task<void> start(Player *player, std::vector<Track> tracks, bool *finished)
+    static QCoro::Task<void> start(Player *player, std::vector<Track> tracks, std::string from, bool *finished)
     {
         // Named before the wait: GCC 12 mishandles a braced temporary inside a co_await expression.
-        std::optional<PlayContext> context = PlayContext{"Low Tide"};
+        std::optional<PlayContext> context = PlayContext{std::move(from)};
         co_await player->play(std::move(tracks), 0, false, std::move(context), false);
         *finished = true;
     }

@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Ostrel.UI
 
 // The styled text field: headline text in the surface's text colour on a rounded box (radius 14) of
-// the surface's fill edged in the text colour at 22 %, padded 16 at the sides, at least 44 high. The
+// the surface's fill edged in the surface's edge colour, padded 16 at the sides, at least 44 high. The
 // whole box is the field, so a click anywhere in it (padding included) puts the keyboard into it. The prompt is `placeholderText` in
 // `placeholderTextColor` (the surface's placeholder colour unless the caller passes another). Text and
 // prompt stand at the leading edge: on the right in a mirrored layout (LayoutMirroring, inherited).

@@ -34,6 +34,16 @@ Item {
         id: genrePage
         GenreScreen { model: DetailPagesFixture.genre(["Blue Train", "Afro Blue"], ["Coltrane"]) }
     }
+    // A genre whose albums and artists run well past the window's height.
+    Component {
+        id: tallGenrePage
+        GenreScreen {
+            model: DetailPagesFixture.genre(["Blue Train", "Afro Blue", "Giant Steps", "Ballads", "Crescent",
+                                             "Impressions", "Olé", "Stellar Regions", "Sun Ship", "Transition",
+                                             "Expression", "Meditations"],
+                                            ["Coltrane", "Tyner", "Garrison", "Jones"])
+        }
+    }
     Component {
         id: folderPage
         FolderScreen { model: DetailPagesFixture.emptyFolder() }
@@ -110,6 +120,43 @@ Item {
             const above = drawn.filter(entry => entry.top < data.inset - 0.5)
                                .map(entry => entry.name + " at " + entry.top);
             compare(above, []);
+        }
+
+        // The views (flickables) in `item`, shown or not.
+        function views(item, into) {
+            if (item.contentY !== undefined && item.originY !== undefined)
+                into.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                views(item.children[i], into);
+            return into;
+        }
+
+        // A page opens at its top, also when what it holds is taller than the window, its head fills in
+        // as it loads (the genre's artists) and the page takes the keyboard as it arrives (as the shell
+        // gives it): every view in it stands at its start, the title and the band in view, and Tab goes
+        // on into the page from there.
+        function test_aTallPageOpensAtItsTop() {
+            const area = createTemporaryObject(shellArea, window, {shell: OstrelShell.sidebar, inset: 60,
+                                                                   page: tallGenrePage});
+            let band = null;
+            tryVerify(() => (band = findChild(area.shown, "genreBand")) !== null && band.visible);
+            area.shown.forceActiveFocus(Qt.OtherFocusReason);
+            DetailPagesFixture.settle();
+            waitForRendering(area.shown);
+            const tall = views(area.shown, []).filter(view => view.visible && view.contentHeight > view.height);
+            verify(tall.length > 0, "a view runs past the window");
+            for (const view of views(area.shown, []))
+                fuzzyCompare(view.contentY, view.originY - view.topMargin, 0.5, String(view) + " at its start");
+            const title = findChild(area.shown, "genreTitle");
+            // Under the toolbar band and the grid's 16 above its head.
+            compare(title.mapToItem(window, 0, 0).y, 60 + 16, "the title stands under the toolbar band");
+            verify(band.mapToItem(window, 0, band.height).y <= window.height, "the band is in view");
+            // The keyboard goes on into the page.
+            keyClick(Qt.Key_Tab);
+            let inPage = false;
+            for (let at = window.Window.activeFocusItem; at; at = at.parent)
+                inPage = inPage || at === area.shown;
+            verify(inPage, "Tab lands in the page");
         }
     }
 }
