@@ -1,4 +1,5 @@
 // Albums: the album lists, one album with its tracks, the newest albums and the release dates.
+#include "OstrelCore/library/NameRules.h"
 #include "OstrelJellyfin/AlbumKinds.h"
 #include "OstrelJellyfin/JellyfinRequests.h"
 #include "OstrelJellyfin/JellyfinServer.h"
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace ostrel {
 
@@ -29,22 +30,28 @@ AlbumListRead readAlbumList(const QByteArray &body)
 {
     albumListReads.fetch_add(1, std::memory_order_relaxed);
     AlbumListRead read;
-    std::unordered_set<std::string> genreNames;
+    // Each genre name with the soundtrack rule's genre half for it, judged once per name.
+    std::unordered_map<std::string, bool> genres;
     Wire::forEachItem(
         body,
         [&](Wire::Item &&item) {
             const bool compilation = isCompilation(item);
-            const bool soundtrack = isSoundtrackItem(item);
+            std::optional<Album> album = makeAlbum(item);
+            bool soundtrackGenre = false;
+            if (item.genres)
+                for (std::string &genre : *item.genres) {
+                    auto [at, added] = genres.try_emplace(std::move(genre), false);
+                    if (added)
+                        at->second = ostrel::isSoundtrack({}, {at->first});
+                    soundtrackGenre = soundtrackGenre || at->second;
+                }
             read.compilations += compilation ? 1 : 0;
-            read.soundtracks += soundtrack ? 1 : 0;
-            if (auto album = makeAlbum(item)) {
+            read.soundtrackGenreItems += soundtrackGenre ? 1 : 0;
+            if (album) {
                 read.albums.push_back(std::move(*album));
                 read.kinds.push_back(std::uint8_t((compilation ? AlbumListRead::compilation : 0) |
-                                                  (soundtrack ? AlbumListRead::soundtrack : 0)));
+                                                  (soundtrackGenre ? AlbumListRead::soundtrackGenre : 0)));
             }
-            if (item.genres)
-                for (std::string &genre : *item.genres)
-                    genreNames.insert(std::move(genre));
         },
         [&](std::size_t count) {
             count = std::min(count, std::size_t(body.size()) / minimumItemBytes);
@@ -52,7 +59,7 @@ AlbumListRead readAlbumList(const QByteArray &body)
             read.kinds.reserve(count);
         });
     // A library names far fewer genres than it holds albums: each name is classified once.
-    for (const std::string &genre : genreNames)
+    for (const auto &[genre, soundtrack] : genres)
         for (MainGenre main : classify(genre))
             read.mainGenres.insert(main);
     return read;
@@ -70,6 +77,20 @@ QCoro::Task<AlbumListReadPtr> fetchAlbumList(JellyfinClientPtr client, QueryItem
 }
 
 } // namespace
+
+bool AlbumListRead::isSoundtrack(std::size_t index) const
+{
+    // An item without a name converts to no album, and its title half never holds.
+    return (kinds[index] & soundtrackGenre) || ostrel::isSoundtrack(albums[index].title, {});
+}
+
+int64_t AlbumListRead::soundtracks() const
+{
+    int64_t count = soundtrackGenreItems;
+    for (std::size_t index = 0; index < albums.size(); ++index)
+        count += !(kinds[index] & soundtrackGenre) && ostrel::isSoundtrack(albums[index].title, {}) ? 1 : 0;
+    return count;
+}
 
 struct AlbumLists::Flights {
     QThread *thread = QThread::currentThread();
@@ -133,19 +154,17 @@ QCoro::Task<std::vector<Album>> JellyfinServer::albums(AlbumSort sort, std::opti
         co_return genreAlbums;
     }
     AlbumListReadPtr read = co_await AlbumLists::read(lists, client, sort, token);
-    const std::uint8_t wanted = kind == AlbumFilter::Kind::compilations  ? AlbumListRead::compilation
-                                : kind == AlbumFilter::Kind::soundtracks ? AlbumListRead::soundtrack
-                                                                         : 0;
     // Each caller copies what its filter keeps on the worker pool, where it also lets the shared list go
     // (the last one to do so frees it there).
-    auto pick = [read = std::move(read), wanted]() mutable {
+    auto pick = [read = std::move(read), kind]() mutable {
         std::vector<Album> albums;
-        if (wanted == 0) {
+        if (!kind) {
             reserveMapped(albums, read->albums.size());
             albums.insert(albums.end(), read->albums.begin(), read->albums.end());
         } else {
             for (std::size_t i = 0; i < read->albums.size(); ++i)
-                if (read->kinds[i] & wanted)
+                if (kind == AlbumFilter::Kind::compilations ? bool(read->kinds[i] & AlbumListRead::compilation)
+                                                            : read->isSoundtrack(i))
                     albums.push_back(read->albums[i]);
         }
         read.reset();

@@ -71,7 +71,7 @@ QCoro::Task<AlbumFigures> albumFigures(std::shared_ptr<AlbumLists> lists, Jellyf
     AlbumListReadPtr read = co_await AlbumLists::read(std::move(lists), std::move(client), AlbumSort::name, token);
     // Taken on the worker pool, where the shared list is let go (the last one to do so frees it there).
     auto take = [read = std::move(read)]() mutable {
-        AlbumFigures figures{read->compilations, read->soundtracks, read->mainGenres};
+        AlbumFigures figures{read->compilations, read->soundtracks(), read->mainGenres};
         read.reset();
         return figures;
     };

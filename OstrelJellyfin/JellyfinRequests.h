@@ -44,15 +44,21 @@ QueryItems albumItemsQuery(const std::string &userID, const AlbumQuery &query);
 
 // The album list of one sort with the classification fields, read from its answer once for every
 // caller of the request (immutable, shared): the albums that convert, in the server's order, with the
-// kinds of each, and the figures of every item of the list.
+// kinds of each, and the figures of every item of the list. The soundtrack rule's title half (the
+// costly one) is left to the callers that ask for soundtracks.
 struct AlbumListRead {
-    enum Kind : std::uint8_t { compilation = 1, soundtrack = 2 };
+    enum Kind : std::uint8_t { compilation = 1, soundtrackGenre = 2 };
     std::vector<Album> albums;
     std::vector<std::uint8_t> kinds; // Kind bits, one per album
     // Over every item of the list, also those that convert to no album.
     int64_t compilations = 0;
-    int64_t soundtracks = 0;
+    int64_t soundtrackGenreItems = 0; // items with a soundtrack genre
     std::set<MainGenre> mainGenres;
+
+    // Whether albums[index] is a soundtrack (isSoundtrack, by its genres or its title).
+    bool isSoundtrack(std::size_t index) const;
+    // The soundtracks among every item of the list.
+    int64_t soundtracks() const;
 };
 using AlbumListReadPtr = std::shared_ptr<const AlbumListRead>;
 
