@@ -1,4 +1,5 @@
 // Albums: the album lists, one album with its tracks, the newest albums and the release dates.
+#include "OstrelCore/library/NameRules.h"
 #include "OstrelJellyfin/AlbumKinds.h"
 #include "OstrelJellyfin/JellyfinRequests.h"
 #include "OstrelJellyfin/JellyfinServer.h"
@@ -9,7 +10,10 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <unordered_map>
 
 namespace ostrel {
 
@@ -17,17 +21,93 @@ using namespace jellyfin;
 
 namespace jellyfin {
 
+namespace {
+
+std::atomic<std::size_t> albumListReads{0};
+
+// An album list's answer read whole (on the worker pool).
+AlbumListRead readAlbumList(const QByteArray &body)
+{
+    albumListReads.fetch_add(1, std::memory_order_relaxed);
+    AlbumListRead read;
+    // Each genre name with the soundtrack rule's genre half for it, judged once per name.
+    std::unordered_map<std::string, bool> genres;
+    Wire::forEachItem(
+        body,
+        [&](Wire::Item &&item) {
+            const bool compilation = isCompilation(item);
+            std::optional<Album> album = makeAlbum(item);
+            bool soundtrackGenre = false;
+            if (item.genres)
+                for (std::string &genre : *item.genres) {
+                    auto [at, added] = genres.try_emplace(std::move(genre), false);
+                    if (added)
+                        at->second = ostrel::isSoundtrack({}, {at->first});
+                    soundtrackGenre = soundtrackGenre || at->second;
+                }
+            read.compilations += compilation ? 1 : 0;
+            read.soundtrackGenreItems += soundtrackGenre ? 1 : 0;
+            if (album) {
+                read.albums.push_back(std::move(*album));
+                read.kinds.push_back(std::uint8_t((compilation ? AlbumListRead::compilation : 0) |
+                                                  (soundtrackGenre ? AlbumListRead::soundtrackGenre : 0)));
+            }
+        },
+        [&](std::size_t count) {
+            count = std::min(count, std::size_t(body.size()) / minimumItemBytes);
+            reserveMapped(read.albums, count);
+            read.kinds.reserve(count);
+        });
+    // A library names far fewer genres than it holds albums: each name is classified once.
+    for (const auto &[genre, soundtrack] : genres)
+        for (MainGenre main : classify(genre))
+            read.mainGenres.insert(main);
+    return read;
+}
+
+QCoro::Task<AlbumListReadPtr> fetchAlbumList(JellyfinClientPtr client, QueryItems query, CancelToken token)
+{
+    QByteArray body = co_await getBody(std::move(client), itemsPath, std::move(query), token);
+    // A named job, not a temporary of the co_await expression (GCC 12 mishandles those).
+    auto job = [body = std::move(body)]() -> AlbumListReadPtr {
+        return std::make_shared<const AlbumListRead>(readAlbumList(body));
+    };
+    AlbumListReadPtr read = co_await runOnWorker(std::move(job), token);
+    co_return read;
+}
+
+} // namespace
+
+bool AlbumListRead::isSoundtrack(std::size_t index) const
+{
+    // An item without a name converts to no album, and its title half never holds.
+    return (kinds[index] & soundtrackGenre) || ostrel::isSoundtrack(albums[index].title, {});
+}
+
+int64_t AlbumListRead::soundtracks() const
+{
+    int64_t count = soundtrackGenreItems;
+    for (std::size_t index = 0; index < albums.size(); ++index)
+        count += !(kinds[index] & soundtrackGenre) && ostrel::isSoundtrack(albums[index].title, {}) ? 1 : 0;
+    return count;
+}
+
 struct AlbumLists::Flights {
     QThread *thread = QThread::currentThread();
-    std::map<AlbumSort, SharedOperation<QByteArray>> bySort;
+    std::map<AlbumSort, SharedOperation<AlbumListReadPtr>> bySort;
 };
 
 AlbumLists::AlbumLists() : m_flights(std::make_unique<Flights>()) {}
 
 AlbumLists::~AlbumLists() = default;
 
-QCoro::Task<QByteArray> AlbumLists::body(std::shared_ptr<AlbumLists> lists, JellyfinClientPtr client, AlbumSort sort,
-                                         CancelToken token)
+std::size_t AlbumLists::readCount() noexcept
+{
+    return albumListReads.load(std::memory_order_relaxed);
+}
+
+QCoro::Task<AlbumListReadPtr> AlbumLists::read(std::shared_ptr<AlbumLists> lists, JellyfinClientPtr client,
+                                               AlbumSort sort, CancelToken token)
 {
     AlbumQuery albumQuery;
     albumQuery.sort = sort;
@@ -36,19 +116,19 @@ QCoro::Task<QByteArray> AlbumLists::body(std::shared_ptr<AlbumLists> lists, Jell
     // A caller cancelled before it asks neither starts a flight nor joins one.
     checkCancelled(token);
     if (QThread::currentThread() != lists->m_flights->thread) {
-        QByteArray own = co_await getBody(std::move(client), itemsPath, std::move(query), token);
+        AlbumListReadPtr own = co_await fetchAlbumList(std::move(client), std::move(query), token);
         co_return own;
     }
-    SharedOperation<QByteArray> &flight = lists->m_flights->bySort[sort];
+    SharedOperation<AlbumListReadPtr> &flight = lists->m_flights->bySort[sort];
     auto request = [client = std::move(client), query = std::move(query)](CancelToken runToken) {
-        return getBody(client, itemsPath, query, std::move(runToken));
+        return fetchAlbumList(client, query, std::move(runToken));
     };
-    QByteArray body = co_await flight.run(std::move(request), token);
+    AlbumListReadPtr read = co_await flight.run(std::move(request), token);
     // The list is not kept past its callers: a finished run is let go (cancel() of a run that ended
     // only drops it), so the next call asks the server again.
     if (!flight.isRunning())
         flight.cancel();
-    co_return body;
+    co_return read;
 }
 
 } // namespace jellyfin
@@ -60,28 +140,37 @@ QCoro::Task<std::vector<Album>> JellyfinServer::albums(AlbumSort sort, std::opti
     const std::shared_ptr<AlbumLists> lists = m_albumLists;
     const std::string userID = client->requireUserID();
     const auto kind = filter ? std::optional(filter->kind()) : std::nullopt;
-    auto keep = [kind](std::vector<Album> &albums, Wire::Item &&item) {
-        const bool kept = kind == AlbumFilter::Kind::compilations  ? isCompilation(item)
-                          : kind == AlbumFilter::Kind::soundtracks ? isSoundtrackItem(item)
-                                                                   : true;
-        if (!kept)
-            return;
-        if (auto album = makeAlbum(item))
-            albums.push_back(std::move(*album));
-    };
     if (kind == AlbumFilter::Kind::genre) {
         AlbumQuery albumQuery;
         albumQuery.sort = sort;
         albumQuery.genres = std::get<AlbumFilter::Genre>(filter->value)._0;
         QueryItems query = albumItemsQuery(userID, albumQuery);
+        auto keep = [](std::vector<Album> &albums, Wire::Item &&item) {
+            if (auto album = makeAlbum(item))
+                albums.push_back(std::move(*album));
+        };
         std::vector<Album> genreAlbums =
             co_await getPage<std::vector<Album>>(client, itemsPath, std::move(query), std::move(keep), token, true);
         co_return genreAlbums;
     }
-    QByteArray body = co_await AlbumLists::body(lists, client, sort, token);
-    const bool keepsEvery = !kind;
-    std::vector<Album> albums =
-        co_await readPage<std::vector<Album>>(std::move(body), std::move(keep), keepsEvery, token);
+    AlbumListReadPtr read = co_await AlbumLists::read(lists, client, sort, token);
+    // Each caller copies what its filter keeps on the worker pool, where it also lets the shared list go
+    // (the last one to do so frees it there).
+    auto pick = [read = std::move(read), kind]() mutable {
+        std::vector<Album> albums;
+        if (!kind) {
+            reserveMapped(albums, read->albums.size());
+            albums.insert(albums.end(), read->albums.begin(), read->albums.end());
+        } else {
+            for (std::size_t i = 0; i < read->albums.size(); ++i)
+                if (kind == AlbumFilter::Kind::compilations ? bool(read->kinds[i] & AlbumListRead::compilation)
+                                                            : read->isSoundtrack(i))
+                    albums.push_back(read->albums[i]);
+        }
+        read.reset();
+        return albums;
+    };
+    std::vector<Album> albums = co_await runOnWorker(std::move(pick), token);
     co_return albums;
 }
 

@@ -1,7 +1,6 @@
 // The library's overview: the folder tree, the counts beside the categories, the genre list and the
 // child counts of items.
 #include "OstrelCore/library/MainGenre.h"
-#include "OstrelJellyfin/AlbumKinds.h"
 #include "OstrelJellyfin/JellyfinRequests.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/WireMapping.h"
@@ -66,19 +65,18 @@ struct AlbumFigures {
 
 // The figures of every album, read from the album list by name with the classification fields: the list
 // the albums page asks for, so counts and page asked at about the same time (the library opened after
-// sign-in) share one request instead of each sending a whole-library list (AlbumLists).
+// sign-in) share one request and its one read instead of each sending a whole-library list (AlbumLists).
 QCoro::Task<AlbumFigures> albumFigures(std::shared_ptr<AlbumLists> lists, JellyfinClientPtr client, CancelToken token)
 {
-    auto count = [](AlbumFigures &figures, Wire::Item &&item) {
-        figures.compilations += isCompilation(item) ? 1 : 0;
-        figures.soundtracks += isSoundtrackItem(item) ? 1 : 0;
-        if (item.genres)
-            for (const std::string &genre : *item.genres)
-                for (MainGenre main : classify(genre))
-                    figures.mainGenres.insert(main);
+    AlbumListReadPtr read = co_await AlbumLists::read(std::move(lists), std::move(client), AlbumSort::name, token);
+    // Taken on the worker pool, where the shared list is let go (the last one to do so frees it there).
+    auto take = [read = std::move(read)]() mutable {
+        AlbumFigures figures{read->compilations, read->soundtracks(), read->mainGenres};
+        read.reset();
+        return figures;
     };
-    QByteArray body = co_await AlbumLists::body(std::move(lists), std::move(client), AlbumSort::name, token);
-    co_return co_await readPage<AlbumFigures>(std::move(body), std::move(count), false, token);
+    AlbumFigures figures = co_await runOnWorker(std::move(take), token);
+    co_return figures;
 }
 
 // The folders figure: the direct children of the one music library, else the number of libraries.

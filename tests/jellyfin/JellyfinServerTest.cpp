@@ -3,6 +3,7 @@
 // form's error choice, scope-track batches, the stored play-on key and a transport failure.
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelCore/library/MainGenre.h"
+#include "OstrelJellyfin/JellyfinRequests.h"
 #include "tests/jellyfin/JellyfinTestSupport.h"
 #include "tests/support/FakeJellyfin.h"
 #include "tests/support/Fixtures.h"
@@ -636,11 +637,12 @@ TEST(JellyfinReads, compilationsAndSoundtracksAreRecognisedOnTheClient)
 }
 
 // The albums page asks for every album and for the compilations among them at once: one request
-// with the classification fields serves both (and any other caller of the same sort meanwhile), each
-// keeping what its filter asks for. A finished list is not kept, another sort is another list, and a
-// caller that leaves does not take the list from the others.
-TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequest)
+// with the classification fields, read once, serves both (and any other caller of the same sort
+// meanwhile), each keeping what its filter asks for. A finished list is not kept, another sort is
+// another list, and a caller that leaves does not take the list from the others.
+TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequestAndOneRead)
 {
+    using jellyfin::AlbumLists;
     Session session;
     session.route("GET", "/Items", Response::json(itemsJSON(classifiedAlbums())));
     auto titles = [](const std::vector<Album> &albums) {
@@ -652,6 +654,7 @@ TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequest)
     const std::vector<std::string> everyTitle{"Now 42", "Tagged", "Not One", "Blade Runner",
                                               "Music from the Motion Picture"};
 
+    const std::size_t readsBefore = AlbumLists::readCount();
     auto all = session.server.albums(AlbumSort::name, std::nullopt);
     auto compilations = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
     auto soundtracks = session.server.albums(AlbumSort::name, AlbumFilter::soundtracks());
@@ -661,9 +664,11 @@ TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequest)
               (std::vector<std::string>{"Blade Runner", "Music from the Motion Picture"}));
     ASSERT_EQ(session.requests("GET", "/Items").size(), 1u);
     EXPECT_EQ(session.requests("GET", "/Items").back().queryValue("fields"), "DateCreated,SortName,Genres,ProviderIds");
+    EXPECT_EQ(AlbumLists::readCount() - readsBefore, 1u) << "the answer is read once for the three callers";
 
     EXPECT_EQ(run(session.server.albums(AlbumSort::name, std::nullopt)).size(), 5u);
     EXPECT_EQ(session.requests("GET", "/Items").size(), 2u) << "a finished list is asked again";
+    EXPECT_EQ(AlbumLists::readCount() - readsBefore, 2u);
 
     auto byYear = session.server.albums(AlbumSort::year, std::nullopt);
     auto byName = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
@@ -683,6 +688,7 @@ TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequest)
     EXPECT_THROW(run(std::move(left)), CancellationError);
     EXPECT_EQ(run(std::move(staying)).size(), 2u);
     EXPECT_EQ(session.requests("GET", "/Items").size(), 5u);
+    EXPECT_EQ(AlbumLists::readCount() - readsBefore, 5u);
 
     session.route("GET", "/Items", Response::withStatus(500));
     auto failing = session.server.albums(AlbumSort::name, std::nullopt);
@@ -705,6 +711,7 @@ TEST(JellyfinReads, libraryCountsShareTheAlbumListAskedMeanwhile)
     session.route("GET", "/UserViews", Response::json(itemsJSON({})));
     session.route("GET", "/Artists/AlbumArtists", Response::json(itemsJSON({}, 1)));
     session.route("GET", "/Artists", Response::json(itemsJSON({}, 1)));
+    const std::size_t readsBefore = jellyfin::AlbumLists::readCount();
     auto counts = session.server.libraryCounts();
     auto page = session.server.albums(AlbumSort::name, std::nullopt);
     auto compilations = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
@@ -721,6 +728,7 @@ TEST(JellyfinReads, libraryCountsShareTheAlbumListAskedMeanwhile)
         return count;
     };
     EXPECT_EQ(lists(), 1u);
+    EXPECT_EQ(jellyfin::AlbumLists::readCount() - readsBefore, 1u);
 
     EXPECT_EQ(run(session.server.libraryCounts()).compilations, 2);
     EXPECT_EQ(lists(), 2u) << "a finished list is asked again";
