@@ -22,7 +22,7 @@
 namespace ostrel::test {
 namespace {
 
-const Control smartCrossfade = Control::label("Smart crossfade");
+const Control smartCrossfade = Control::named("check box", "Smart crossfade");
 
 class SessionWindow : public ::testing::Test {
 protected:
@@ -89,11 +89,14 @@ TEST_F(SessionWindow, theTabsFollowTheirShortcutsAndASettingsSwitchIsStoredAtOnc
     ASSERT_TRUE(m_screen.find(smartCrossfade));
     const std::string before = storedValue("sweetFades");
     EXPECT_NE(before, R"({"bool":false})") << "Smart crossfade starts on";
-    ASSERT_TRUE(m_screen.click(Control::named("check box", "Smart crossfade")));
+    ASSERT_TRUE(m_screen.click(smartCrossfade));
     EXPECT_TRUE(
         runEventsUntil([&] { return storedValue("sweetFades") == R"({"bool":false})"; }, std::chrono::seconds(10)))
         << "stored: " << storedSettings().dump();
-    EXPECT_TRUE(m_screen.find(Control::label("Every track plays without a gap while Smart crossfade is off.")));
+    // The footnote is read with the switch it explains.
+    Control gapless = Control::named("check box", "Gapless within albums");
+    gapless.description = "Every track plays without a gap while Smart crossfade is off.";
+    EXPECT_TRUE(m_screen.find(gapless));
 
     ASSERT_TRUE(m_app.quit());
 }
