@@ -128,7 +128,7 @@ TEST_F(SessionWindow, theSidebarShowsTheServersCountsAndANewPlaylistOpensOnceCre
     ASSERT_TRUE(m_screen.find(Control::field("Name")));
     // The dialog is modal: the window under it is out of the tree (its picture stays in sight).
     EXPECT_TRUE(m_screen.waitGone(artists)) << "the sidebar under the dialog is not showing";
-    EXPECT_FALSE(m_screen.isShowing(Control::button("Queue"))) << "nor the toolbar";
+    EXPECT_FALSE(m_screen.isShowing(Control::named("check box", "Queue"))) << "nor the toolbar";
     ASSERT_TRUE(m_screen.typeInto(Control::field("Name"), "Road trip"));
     ASSERT_TRUE(m_screen.click(Control::button("Create")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Road trip"))) << "the new playlist opens";
@@ -148,7 +148,7 @@ TEST_F(SessionWindow, aSpaceTypedIntoAFieldIsASpace)
         ASSERT_TRUE(m_screen.find(Control::button(name))) << name;
         EXPECT_FALSE(m_screen.isShowing(Control::button(name).in("enabled"))) << name << " is not enabled";
     }
-    EXPECT_TRUE(m_screen.find(Control::button("Queue").in("enabled")));
+    EXPECT_TRUE(m_screen.find(Control::named("check box", "Queue").in("enabled")));
 
     // The sidebar's search field takes a text with spaces; Space does not reach the player.
     ASSERT_TRUE(m_screen.typeInto(Control::field("Search"), "kind of blue"));

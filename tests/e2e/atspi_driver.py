@@ -21,8 +21,8 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
                                                that many notches down (up when negative)
   {"op": "drag", <selector>, "onto": <selector>} find both, press button 1 on the first's middle, move the
                                                pointer in steps to the second's middle and release there;
-                                               "startOffsetX": n presses and lets go n pixels
-                                               right of the middles (left when negative)
+                                               "startOffsetX": n presses n pixels right of the
+                                               first's middle (left when negative)
   {"op": "text", <selector>}                   find, then read its text (what an editable node holds, the
                                                name of any other: Qt's labels keep their text there)
   {"op": "waitText", <selector>, "text": "x"}  wait until the node's text equals "x"
@@ -435,7 +435,6 @@ class Driver:
         start = self.middle(node)
         start = (start[0] + start_offset_x, start[1])
         end = self.middle(onto)
-        end = (end[0] + start_offset_x, end[1])
         self.move_pointer(*start)
         self.xdotool("mousedown", "1")
         try:
