@@ -15,23 +15,25 @@ Column {
         id: about
     }
 
+    // The version and the note are read with the group's heading, as its description.
     OstrelSectionHeading {
         width: root.width
         title: "About"
+        Accessible.description: "Version " + about.versionText + ". " + note.text
     }
     OstrelSettingsRow {
         objectName: "versionRow"
         width: root.width
         title: "Version"
         showsRule: true
+        hidesText: true
         DigitText {
             objectName: "versionText"
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             text: about.versionText
             font: OstrelFont.note
             color: OstrelColor.inkSecondary
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            Accessible.ignored: true
         }
     }
     OstrelSettingsLink {
@@ -49,7 +51,9 @@ Column {
         onClicked: root.open("support")
     }
     OstrelFootnote {
+        id: note
         width: root.width
+        readWithControl: true
         text: "Ostrel is an independent app and is not affiliated with the Jellyfin project."
     }
 }

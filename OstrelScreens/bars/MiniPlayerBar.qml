@@ -62,6 +62,8 @@ Item {
         repeatSymbol: root.shown ? root.player.repeatSymbol : "repeat"
         isRepeating: root.shown && root.player.isRepeating
         isCompactOnly: root.isFloating
+        shownSide: root.nowPlaying && root.nowPlaying.isOpen && root.nowPlaying.path.length > 0
+                   ? root.nowPlaying.side ?? "" : ""
         volume: root.shown ? root.player.volume : undefined
         more: root.nowPlaying ? trackMenu : null
         playOn: Component {

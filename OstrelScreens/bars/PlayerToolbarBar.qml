@@ -57,6 +57,8 @@ Item {
         duration: root.hasTrack ? root.player.duration : undefined
         volume: root.hasSidebar && root.player ? root.player.volume : undefined
         hasSidebar: root.hasSidebar
+        isQueueShown: root.nowPlaying !== null && root.nowPlaying.isOpen && root.nowPlaying.path.length > 0
+                      && root.nowPlaying.side === "queue"
         position: function () {
             return root.player ? root.player.position() : 0;
         }

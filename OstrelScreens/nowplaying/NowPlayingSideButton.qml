@@ -4,7 +4,8 @@ import Ostrel.Screens
 
 // The queue or lyrics button of the mode row. Pushing (`isPane` false, the narrow page) it shows its
 // side page and is never lit; as a pane switch (the wide page) it is lit while its page is the open
-// pane, and a press closes the pane when lit, else opens it.
+// pane, and a press closes the pane when lit, else opens it. A toggle to a screen reader, checked while
+// its page is shown.
 OstrelModeButton {
     id: root
     required property NowPlayingModel model
@@ -13,7 +14,10 @@ OstrelModeButton {
 
     symbol: side === "queue" ? "list.bullet" : "quote.bubble"
     label: side === "queue" ? "Queue" : "Lyrics"
-    isLit: isPane && model.path.length > 0 && model.side === side
+    readonly property bool isShown: model.path.length > 0 && model.side === side
+    isLit: isPane && isShown
+    isToggle: true
+    isOn: isShown
     onClicked: {
         if (isPane && isLit)
             model.path = [];

@@ -33,6 +33,7 @@ Column {
         title: "Available as a player"
         showsRule: true
         isOn: root.remote.available
+        note: root.remote.available ? "" : footnote.text
         onToggled: isOn => root.remote.available = isOn
     }
     OstrelSettingsRow {
@@ -41,6 +42,8 @@ Column {
         width: root.width
         title: "Player name"
         showsRule: true
+        // The field is named by the title.
+        hidesText: true
 
         TextField {
             id: field
@@ -87,14 +90,16 @@ Column {
         title: "Speaker mode"
         showsRule: true
         isOn: root.remote.speakerMode
+        note: footnote.text
         onToggled: isOn => root.remote.speakerMode = isOn
     }
+    // Read with the switch it explains: speaker mode while it is shown, else "Available as a player".
     OstrelFootnote {
+        id: footnote
         objectName: "playerFootnote"
         width: root.width
         text: root.remote.available ? "Speaker mode keeps the computer awake while Ostrel is open."
                                     : "Ostrel on your other devices can play here while on the same network."
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        readWithControl: true
     }
 }

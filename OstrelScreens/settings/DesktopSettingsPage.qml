@@ -126,17 +126,17 @@ Flickable {
             enabled: root.model.sweetFades
             opacity: enabled ? 1 : 0.5
             isOn: root.model.gaplessWithinAlbums
+            note: root.model.gaplessFootnote
             onToggled: isOn => root.model.gaplessWithinAlbums = isOn
         }
         // The footnote explains the gapless row above it: it stands under that row, before the row's
-        // rule, so it does not read as the heading of the next row.
+        // rule, so it does not read as the heading of the next row. It is read with the row's switch.
         OstrelFootnote {
             objectName: "gaplessFootnote"
             width: parent.width
             height: implicitHeight + 10
             text: root.model.gaplessFootnote
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            readWithControl: true
         }
         Rectangle {
             width: parent.width
@@ -179,13 +179,14 @@ Flickable {
                 choices: root.model.qualityChoices(modelData)
                 selection: root.model.qualityRows, root.model.qualityOf(modelData)
                 onChosen: value => root.model.setQualityNamed(value, modelData)
+                // The footnote under the rows is read with each of them.
+                note: root.model.qualityFootnote
             }
         }
         OstrelFootnote {
             width: parent.width
             text: root.model.qualityFootnote
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            readWithControl: true
         }
     }
 
@@ -249,27 +250,37 @@ Flickable {
             width: parent.width
             title: "Account"
         }
+        // The account's rows are read with its one control, Sign Out, as its description.
         OstrelSettingsRow {
+            id: serverRow
             width: parent.width
             title: "Server"
             detail: root.model.serverName
             showsRule: true
+            hidesText: true
         }
         OstrelSettingsRow {
+            id: addressRow
             width: parent.width
             title: "Address"
             detail: root.model.serverAddress
             showsRule: true
+            hidesText: true
         }
         OstrelSettingsRow {
+            id: userRow
             objectName: "userRow"
             width: parent.width
             title: "User"
             detail: root.model.userName
             showsRule: true
+            hidesText: true
             OstrelGlassButton {
                 objectName: "signOutButton"
                 text: "Sign Out"
+                Accessible.description: [serverRow, addressRow, userRow].filter(row => row.detail !== "")
+                                                                        .map(row => row.title + ", " + row.detail)
+                                                                        .join(". ")
                 onClicked: root.model.signOut()
             }
         }

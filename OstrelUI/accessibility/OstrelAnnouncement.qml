@@ -2,10 +2,13 @@ import QtQuick
 
 // A polite announcement for a screen reader: each new non-empty `text` shows, for a screen reader only,
 // a notification element named by it (a reader reads a notification as it shows, once). Nothing is
-// painted; an empty text shows nothing.
+// painted; an empty text shows nothing. The element shown keeps the text it was made for: a change
+// of `text` takes it away whole and never renames it (to "" or to the next text) while it shows.
 Item {
     id: root
     property string text
+    // The text of the notification element while it shows.
+    property string spoken: ""
 
     width: 1
     height: 1
@@ -15,7 +18,11 @@ Item {
             Qt.callLater(root.show);
     }
     function show() {
-        shown.active = root.text !== "";
+        if (root.text === "" || (shown.active && root.spoken === root.text))
+            return;
+        shown.active = false;
+        root.spoken = root.text;
+        shown.active = true;
     }
     Loader {
         id: shown
@@ -25,7 +32,7 @@ Item {
             width: 1
             height: 1
             Accessible.role: Accessible.Notification
-            Accessible.name: root.text
+            Accessible.name: root.spoken
         }
     }
 }

@@ -10,12 +10,14 @@ AbstractButton {
     property string symbol
     property string label
     property bool isLit: false
-    // `isToggle`: a toggle (Shuffle, Repeat), checked while lit, as a screen reader reads it; a click
-    // toggles the button's own mark before the state it shows follows.
+    // `isToggle`: a toggle (Shuffle, Repeat, the queue and lyrics panes), checked while `isOn` (while
+    // lit unless told otherwise), as a screen reader reads it; a click toggles the button's own mark
+    // before the state it shows follows.
     property bool isToggle: false
+    property bool isOn: isLit
     checkable: isToggle
-    checked: isToggle && isLit
-    onToggled: checked = Qt.binding(() => root.isToggle && root.isLit)
+    checked: isToggle && isOn
+    onToggled: checked = Qt.binding(() => root.isToggle && root.isOn)
 
     implicitWidth: 36
     implicitHeight: 36

@@ -18,6 +18,8 @@ Item {
     property string repeatSymbol: "repeat"
     property bool isRepeating: false
     property bool isCompactOnly: false
+    // Now Playing's side page while it is shown ("queue", "lyrics"), else "": its button is checked.
+    property string shownSide: ""
     property var volume: undefined
     property Component more: null
     property Component playOn: null
@@ -123,8 +125,22 @@ Item {
                     visible: root.more !== null
                     Loader { anchors.centerIn: parent; sourceComponent: root.more }
                 }
-                OstrelMiniButton { objectName: "lyrics"; symbol: "quote.bubble"; label: "Lyrics"; onClicked: root.lyrics() }
-                OstrelMiniButton { objectName: "queue"; symbol: "list.bullet"; label: "Queue"; onClicked: root.queue() }
+                OstrelMiniButton {
+                    objectName: "lyrics"
+                    symbol: "quote.bubble"
+                    label: "Lyrics"
+                    isToggle: true
+                    isOn: root.shownSide === "lyrics"
+                    onClicked: root.lyrics()
+                }
+                OstrelMiniButton {
+                    objectName: "queue"
+                    symbol: "list.bullet"
+                    label: "Queue"
+                    isToggle: true
+                    isOn: root.shownSide === "queue"
+                    onClicked: root.queue()
+                }
                 Item {
                     visible: root.hasVolume
                     width: visible ? volumeSlider.width + 16 : 0

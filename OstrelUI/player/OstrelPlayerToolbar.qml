@@ -25,6 +25,8 @@ Item {
     property var duration: undefined
     property var volume: undefined
     property bool hasSidebar: false
+    // Whether Now Playing shows its queue: the queue button is checked.
+    property bool isQueueShown: false
     property var position: function () { return 0; }
     // Raised by every seek, so the display reads the position again while paused too.
     property int seekCount: 0
@@ -182,6 +184,16 @@ Item {
             height: 36
             Loader { anchors.centerIn: parent; sourceComponent: root.playOn }
         }
-        ToolbarButton { objectName: "queue"; symbol: "list.bullet"; text: "Queue"; onClicked: root.queue() }
+        // A toggle to a screen reader, checked while the queue is shown; a click toggles the button's
+        // own mark before the state follows.
+        ToolbarButton {
+            objectName: "queue"
+            symbol: "list.bullet"
+            text: "Queue"
+            checkable: true
+            checked: root.isQueueShown
+            onToggled: checked = Qt.binding(() => root.isQueueShown)
+            onClicked: root.queue()
+        }
     }
 }

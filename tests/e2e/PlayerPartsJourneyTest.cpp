@@ -77,7 +77,7 @@ TEST_F(PlayerParts, theQueueShowsUpNextAndClearsItAndTheLyricsShowTheirLines)
              QStringLiteral(R"({"id":{"kind":"jellyfin","rawValue":"al1"},"kind":"album","name":"Harbour Lights"})")}),
         0);
     // The toolbar's queue button opens Now Playing on the queue: the album's next tracks are up next.
-    ASSERT_TRUE(m_screen.click(Control::button("Queue")));
+    ASSERT_TRUE(m_screen.click(Control::named("check box", "Queue")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Up next")));
     ASSERT_TRUE(m_screen.find(Control::button("Salt and Cedar, The Tidewater Band")));
     ASSERT_TRUE(m_screen.find(Control::button("Low Tide, The Tidewater Band")));
@@ -88,7 +88,7 @@ TEST_F(PlayerParts, theQueueShowsUpNextAndClearsItAndTheLyricsShowTheirLines)
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Up next"))) << "the heading stays with nothing up next";
 
     // The lyrics page shows the playing track's lines.
-    ASSERT_TRUE(m_screen.click(Control::button("Lyrics")));
+    ASSERT_TRUE(m_screen.click(Control::named("check box", "Lyrics")));
     ASSERT_TRUE(m_screen.find(Control::label("The lamps are lit along the quay")));
     ASSERT_TRUE(m_screen.find(Control::label("The boats come slowly in")));
     EXPECT_TRUE(m_app.quit());

@@ -100,9 +100,11 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
     return run(selector("click", control), control.timeout);
 }
 
-::testing::AssertionResult ScreenDriver::drag(const Control &control, const Control &onto)
+::testing::AssertionResult ScreenDriver::drag(const Control &control, const Control &onto, int startOffsetX)
 {
     nlohmann::json message = selector("drag", control);
+    if (startOffsetX != 0)
+        message["startOffsetX"] = startOffsetX;
     nlohmann::json target = selector("find", onto);
     target.erase("op");
     target.erase("timeout");

@@ -103,8 +103,9 @@ public:
     // Moves the pointer to the middle of the control and clicks.
     ::testing::AssertionResult click(const Control &control);
     // Presses the pointer on the middle of one control, moves it in steps to the middle of the other
-    // and releases it there (a drag and drop).
-    ::testing::AssertionResult drag(const Control &control, const Control &onto);
+    // and releases it there (a drag and drop). `startOffsetX` moves the press that many pixels to the
+    // right of the first's middle (left when negative): onto the row the control stands in.
+    ::testing::AssertionResult drag(const Control &control, const Control &onto, int startOffsetX = 0);
     // The same with the secondary button (a context menu).
     ::testing::AssertionResult rightClick(const Control &control);
     // Runs the control's accessibility "press" action (what a screen reader does).

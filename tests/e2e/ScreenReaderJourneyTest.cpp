@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,8 +218,14 @@ TEST_F(ScreenReaderJourney, nowPlayingIsHeardAndATrackChangeSendsTensOfEvents)
     m_screen.takeEvents();
     senders();
 
-    ASSERT_TRUE(m_screen.press(Control::button("Queue")));
+    // The queue and lyrics buttons are toggles too, checked while their page is shown.
+    const Control queueButton = Control::named("check box", "Queue");
+    ASSERT_TRUE(m_screen.find(queueButton)) << m_screen.dump();
+    EXPECT_FALSE(m_screen.isShowing(queueButton.in("checked")));
+    EXPECT_TRUE(m_screen.find(Control::named("check box", "Lyrics")));
+    ASSERT_TRUE(m_screen.press(queueButton));
     ASSERT_TRUE(m_screen.find(Control::matching("heading", "^Up next")));
+    EXPECT_TRUE(m_screen.find(queueButton.in("checked"))) << "Queue tells that the queue is shown\n" << m_screen.dump();
     const std::optional<ScreenDriver::EventCounts> queue = m_screen.takeEvents(std::chrono::milliseconds(1500));
     ASSERT_TRUE(queue.has_value());
     EXPECT_LE(queue->total, 150) << "opening the queue costs tens of events\n" << senders();
@@ -355,6 +362,59 @@ TEST_F(ScreenReaderJourney, everyPagesSectionHeadingsAreHeadings)
     ASSERT_TRUE(m_app.quit());
 }
 
+// Arriving on Settings, a reader says the page and its heading and nothing more: no text of the page is
+// read on its own as part of the panel. Each text is read with its control instead: a switch's title as
+// its name, its detail and the footnote under it as its description.
+TEST_F(ScreenReaderJourney, settingsTextsAreReadWithTheirControlsNotWithThePanel)
+{
+    signIn();
+    ASSERT_TRUE(m_screen.key("ctrl+5"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Settings").in("focused")));
+    ASSERT_TRUE(m_screen.find(Control::named("check box", "Gapless within albums")));
+
+    // The showing labels inside the Settings panel (the dump gives one node a line, indented by depth).
+    const std::string tree = m_screen.dump();
+    std::vector<std::string> looseLabels;
+    std::istringstream lines(tree);
+    std::string line;
+    std::size_t panelDepth = std::string::npos;
+    while (std::getline(lines, line)) {
+        const std::size_t depth = line.find_first_not_of(' ');
+        if (depth == std::string::npos)
+            continue;
+        if (panelDepth != std::string::npos && depth <= panelDepth)
+            panelDepth = std::string::npos;
+        if (panelDepth == std::string::npos) {
+            if (line.compare(depth, 16, "panel \"Settings\"") == 0)
+                panelDepth = depth;
+            continue;
+        }
+        if (line.compare(depth, 6, "label ") == 0 && line.find("showing") != std::string::npos)
+            looseLabels.push_back(line.substr(depth));
+    }
+    EXPECT_TRUE(looseLabels.empty()) << "texts read as part of the Settings panel:\n"
+                                     << ::testing::PrintToString(looseLabels) << "\n"
+                                     << tree;
+
+    struct Carried {
+        const char *control;     // role and name, as the dump writes them
+        const char *description; // what its description starts with
+    };
+    const Carried carried[] = {
+        {"check box \"Gapless within albums\"", "Tracks that follow each other on an album"},
+        {"check box \"Available as a player\"", "Ostrel on your other devices can play here"},
+        {"push button \"Shorter\"", "Fade length, "},
+        {"push button \"Sign Out\"", "Server, "},
+        {"heading \"About\"", "Version "},
+    };
+    for (const Carried &entry : carried) {
+        SCOPED_TRACE(entry.control);
+        const std::string wanted = std::string(entry.control) + " description=\"" + entry.description;
+        EXPECT_NE(tree.find(wanted), std::string::npos) << tree;
+    }
+    ASSERT_TRUE(m_app.quit());
+}
+
 // The track menu's favourite entry reads "Favourite", checked while the track is one. (Qt 6.4's bridge
 // sends no "checkable" state, so an entry that is off reads as any entry.)
 TEST_F(ScreenReaderJourney, theTrackMenusFavouriteEntryReportsItsCheckedState)
@@ -378,9 +438,8 @@ TEST_F(ScreenReaderJourney, theTrackMenusFavouriteEntryReportsItsCheckedState)
     ASSERT_TRUE(m_app.quit());
 }
 
-// The menu bar's Shuffle and Repeat modes are checked while on. The application is ended by the
-// fixture here, not asked to quit: after the Playback menu has been open, the sanitizer reports the
-// textures of its check marks as leaked at exit (a fault of its own, open).
+// The menu bar's Shuffle and Repeat modes are checked while on; having shown their check marks, the
+// application still quits cleanly.
 TEST_F(ScreenReaderJourney, theMenuBarsShuffleAndRepeatReportTheirState)
 {
     signIn();
@@ -399,6 +458,7 @@ TEST_F(ScreenReaderJourney, theMenuBarsShuffleAndRepeatReportTheirState)
     EXPECT_TRUE(m_screen.find(Control::menuItem("Off").in("checked"))) << "Repeat tells its mode\n" << m_screen.dump();
     ASSERT_TRUE(m_screen.key("Escape"));
     ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_app.quit());
 }
 
 } // namespace

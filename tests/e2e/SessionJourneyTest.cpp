@@ -22,7 +22,7 @@
 namespace ostrel::test {
 namespace {
 
-const Control smartCrossfade = Control::label("Smart crossfade");
+const Control smartCrossfade = Control::named("check box", "Smart crossfade");
 
 class SessionWindow : public ::testing::Test {
 protected:
@@ -89,11 +89,14 @@ TEST_F(SessionWindow, theTabsFollowTheirShortcutsAndASettingsSwitchIsStoredAtOnc
     ASSERT_TRUE(m_screen.find(smartCrossfade));
     const std::string before = storedValue("sweetFades");
     EXPECT_NE(before, R"({"bool":false})") << "Smart crossfade starts on";
-    ASSERT_TRUE(m_screen.click(Control::named("check box", "Smart crossfade")));
+    ASSERT_TRUE(m_screen.click(smartCrossfade));
     EXPECT_TRUE(
         runEventsUntil([&] { return storedValue("sweetFades") == R"({"bool":false})"; }, std::chrono::seconds(10)))
         << "stored: " << storedSettings().dump();
-    EXPECT_TRUE(m_screen.find(Control::label("Every track plays without a gap while Smart crossfade is off.")));
+    // The footnote is read with the switch it explains.
+    Control gapless = Control::named("check box", "Gapless within albums");
+    gapless.description = "Every track plays without a gap while Smart crossfade is off.";
+    EXPECT_TRUE(m_screen.find(gapless));
 
     ASSERT_TRUE(m_app.quit());
 }
@@ -125,7 +128,7 @@ TEST_F(SessionWindow, theSidebarShowsTheServersCountsAndANewPlaylistOpensOnceCre
     ASSERT_TRUE(m_screen.find(Control::field("Name")));
     // The dialog is modal: the window under it is out of the tree (its picture stays in sight).
     EXPECT_TRUE(m_screen.waitGone(artists)) << "the sidebar under the dialog is not showing";
-    EXPECT_FALSE(m_screen.isShowing(Control::button("Queue"))) << "nor the toolbar";
+    EXPECT_FALSE(m_screen.isShowing(Control::named("check box", "Queue"))) << "nor the toolbar";
     ASSERT_TRUE(m_screen.typeInto(Control::field("Name"), "Road trip"));
     ASSERT_TRUE(m_screen.click(Control::button("Create")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Road trip"))) << "the new playlist opens";
@@ -145,7 +148,7 @@ TEST_F(SessionWindow, aSpaceTypedIntoAFieldIsASpace)
         ASSERT_TRUE(m_screen.find(Control::button(name))) << name;
         EXPECT_FALSE(m_screen.isShowing(Control::button(name).in("enabled"))) << name << " is not enabled";
     }
-    EXPECT_TRUE(m_screen.find(Control::button("Queue").in("enabled")));
+    EXPECT_TRUE(m_screen.find(Control::named("check box", "Queue").in("enabled")));
 
     // The sidebar's search field takes a text with spaces; Space does not reach the player.
     ASSERT_TRUE(m_screen.typeInto(Control::field("Search"), "kind of blue"));

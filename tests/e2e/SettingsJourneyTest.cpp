@@ -17,6 +17,10 @@
 namespace ostrel::test {
 namespace {
 
+// From a home row's switch to the middle of the row, where its title is drawn (a row stands 512 wide in
+// the window's two columns, the switch at its end).
+constexpr int rowTitleOffset = -240;
+
 // The newest albums of the fake library: the home page shows "Recently added".
 constexpr const char *newestAlbums = R"({"Items":[
     {"Id":"aa000000000000000000000000000001","Name":"Low Tide","Type":"MusicAlbum","AlbumArtist":"Harbour"},
@@ -81,7 +85,9 @@ TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedLea
     ASSERT_TRUE(m_screen.key("ctrl+5"));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Settings")));
     ASSERT_TRUE(m_screen.find(Control::named("check box", "Mixes for you")));
-    ASSERT_TRUE(m_screen.drag(Control::label("Recently added"), Control::label("Mixes for you")));
+    // The row's title is read with its switch, so the pointer takes the row left of the switch.
+    ASSERT_TRUE(m_screen.drag(Control::named("check box", "Recently added"),
+                              Control::named("check box", "Mixes for you"), rowTitleOffset));
     EXPECT_TRUE(runEventsUntil(
         [&] {
             const std::string order = storedValue("homeOrder");
@@ -90,13 +96,13 @@ TEST_F(SettingsWindow, aHomeRowDraggedOntoAnotherTakesItsPlaceAndARowSwitchedLea
         std::chrono::seconds(10)))
         << "stored: " << storedValue("homeOrder");
     ASSERT_TRUE(m_screen.find(Control::named("check box", "Recently added"))) << "the application lives on";
-    EXPECT_LT(topOf(Control::label("Recently added")), topOf(Control::label("Mixes for you")))
+    EXPECT_LT(topOf(Control::named("check box", "Recently added")), topOf(Control::named("check box", "Mixes for you")))
         << "the dragged row took the first row's place";
 
     // Let go over the sidebar, or taken by its switch and let go on another switch: the application
     // lives on, and a row let go on no row stays where it was.
     const std::string order = storedValue("homeOrder");
-    ASSERT_TRUE(m_screen.drag(Control::label("Stations"), Control::button("Downloads")));
+    ASSERT_TRUE(m_screen.drag(Control::named("check box", "Stations"), Control::button("Downloads"), rowTitleOffset));
     ASSERT_TRUE(m_screen.find(Control::named("check box", "Stations"))) << "the application lives on";
     EXPECT_EQ(storedValue("homeOrder"), order);
     ASSERT_TRUE(m_screen.drag(Control::named("check box", "Stations"), Control::named("check box", "On this day")));

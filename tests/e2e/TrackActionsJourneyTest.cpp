@@ -98,7 +98,7 @@ TEST_F(TrackActions, nowPlayingsTrackActionsAddThePlayingTrackToTheQueue)
 {
     signInAndPlayTheAlbum();
     // The toolbar's queue button opens Now Playing on the queue: the album's next tracks are up next.
-    ASSERT_TRUE(m_screen.click(Control::button("Queue")));
+    ASSERT_TRUE(m_screen.click(Control::named("check box", "Queue")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Up next")));
     ASSERT_TRUE(m_screen.find(Control::button("Low Tide, The Tidewater Band")));
     const std::size_t before = buttonsNamed("Harbour Lights, The Tidewater Band");
@@ -117,7 +117,7 @@ TEST_F(TrackActions, nowPlayingsTrackActionsAddThePlayingTrackToTheQueue)
 TEST_F(TrackActions, addQueueToPlaylistPresentsTheSheetAndAddsEveryQueuedTrack)
 {
     signInAndPlayTheAlbum();
-    ASSERT_TRUE(m_screen.click(Control::button("Queue")));
+    ASSERT_TRUE(m_screen.click(Control::named("check box", "Queue")));
     ASSERT_TRUE(m_screen.find(Control::button("Salt and Cedar, The Tidewater Band")));
     ASSERT_TRUE(m_screen.click(Control::button("Queue actions")));
     ASSERT_TRUE(m_screen.click(Control::menuItem("Add Queue to Playlist\u2026")));

@@ -20,7 +20,9 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "wheel", <selector>, "clicks": 3}     find, then move the pointer to its middle and turn the wheel
                                                that many notches down (up when negative)
   {"op": "drag", <selector>, "onto": <selector>} find both, press button 1 on the first's middle, move the
-                                               pointer in steps to the second's middle and release there
+                                               pointer in steps to the second's middle and release there;
+                                               "startOffsetX": n presses n pixels right of the
+                                               first's middle (left when negative)
   {"op": "text", <selector>}                   find, then read its text (what an editable node holds, the
                                                name of any other: Qt's labels keep their text there)
   {"op": "waitText", <selector>, "text": "x"}  wait until the node's text equals "x"
@@ -429,8 +431,9 @@ class Driver:
                 raise Failure("the pointer did not reach %d,%d (it is at %s,%s)" % (x, y, where.get("x"), where.get("y")))
             time.sleep(0.01)
 
-    def drag(self, node, onto):
+    def drag(self, node, onto, start_offset_x=0):
         start = self.middle(node)
+        start = (start[0] + start_offset_x, start[1])
         end = self.middle(onto)
         self.move_pointer(*start)
         self.xdotool("mousedown", "1")
@@ -551,7 +554,7 @@ class Driver:
         if op == "drag":
             node = self.find(request)
             onto = self.find(dict(request["onto"], timeout=request.get("timeout", DEFAULT_TIMEOUT)))
-            return {"node": self.describe(node), "path": self.drag(node, onto)}
+            return {"node": self.describe(node), "path": self.drag(node, onto, int(request.get("startOffsetX", 0)))}
         if op == "press":
             node = self.find(request)
             return {"node": self.describe(node), "action": self.press(node)}

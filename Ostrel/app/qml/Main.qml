@@ -40,7 +40,9 @@ ApplicationWindow {
     }
 
     // A menu entry with its shortcut at its trailing end (also its accessible description), and its
-    // check mark while `checked` when it is `checkable`.
+    // check mark while `checked` when it is `checkable`. The check mark and a sub-menu's arrow are
+    // symbols of the icon font: the style's own are images whose textures the software renderer keeps
+    // past the window when a menu of the bar has shown them (reported leaked at exit).
     component ShortcutItem: MenuItem {
         id: entry
         property string shortcut: ""
@@ -53,6 +55,26 @@ ApplicationWindow {
         Accessible.description: shortcut
         Accessible.checkable: checkable
         Accessible.checked: checked
+        indicator: OstrelSymbol {
+            x: entry.mirrored ? entry.width - width - entry.rightPadding : entry.leftPadding
+            y: entry.topPadding + (entry.availableHeight - height) / 2
+            width: 14
+            height: 14
+            visible: entry.checked
+            symbol: "checkmark"
+            size: 12
+            color: entry.down || entry.highlighted ? entry.palette.highlightedText : entry.palette.windowText
+        }
+        arrow: OstrelSymbol {
+            x: entry.mirrored ? entry.leftPadding : entry.width - width - entry.rightPadding
+            y: entry.topPadding + (entry.availableHeight - height) / 2
+            width: 14
+            height: 14
+            visible: entry.subMenu !== null
+            symbol: entry.mirrored ? "chevron.left" : "chevron.right"
+            size: 12
+            color: entry.down || entry.highlighted ? entry.palette.highlightedText : entry.palette.windowText
+        }
         contentItem: Item {
             readonly property color ink: entry.down || entry.highlighted ? entry.palette.highlightedText
                                                                          : entry.palette.windowText
@@ -86,6 +108,8 @@ ApplicationWindow {
     // reads it, the arrows start there). Its title's underlined letter opens it with Alt.
     component BarMenu: Menu {
         id: barMenu
+        // A sub-menu's entry (Repeat) is one of ours too, with its arrow.
+        delegate: Component { ShortcutItem {} }
         // True from the moment the menu starts to close until the events of that moment are delivered: a
         // press on the menu's own title that closed it still sees it as open.
         property bool closing: false

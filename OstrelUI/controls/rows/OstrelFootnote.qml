@@ -2,10 +2,12 @@ import QtQuick
 import Ostrel.UI
 
 // The small explanatory text under a group: subheadline in secondary ink across the whole width,
-// with 8 above it.
+// with 8 above it. With `readWithControl` the text is not read on its own: the control it explains
+// carries it as its description.
 Item {
     id: root
     property string text
+    property bool readWithControl: false
 
     implicitHeight: label.implicitHeight + 8
     implicitWidth: label.implicitWidth
@@ -22,5 +24,6 @@ Item {
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        Accessible.ignored: root.readWithControl
     }
 }

@@ -5,11 +5,13 @@ import Ostrel.UI
 // A settings row whose value is chosen from a menu: the row's title and detail, and at its end the
 // current choice's label with "chevron.up.chevron.down"; clicking opens a menu of `choices`
 // ({value, label}) with the current one checked. Read to assistive technology as "Title, detail" with
-// the current label as its value. Emits chosen(value).
+// the current label as its value, and `note` (an explanation drawn elsewhere, a footnote) after it.
+// Emits chosen(value).
 OstrelSettingsRow {
     id: root
     property var choices: []
     property var selection
+    property string note
     signal chosen(var value)
 
     readonly property string selectionLabel: {
@@ -32,7 +34,7 @@ OstrelSettingsRow {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.ComboBox
         Accessible.name: OstrelControls.menuRowAccessibleLabel(root.title, root.detail)
-        Accessible.description: root.selectionLabel
+        Accessible.description: [root.selectionLabel, root.note].filter(part => part !== "").join(". ")
         onClicked: menu.open()
 
         contentItem: Row {

@@ -5,7 +5,8 @@ import Ostrel.UI
 // A number changed in steps: the owner's value text and a capsule with "minus" and "plus". A button is
 // enabled only while its step keeps the value within lower...upper; a step that is not a positive
 // number disables both. Emits edited(value) with the stepped value; both buttons follow the value the
-// owner then binds in.
+// owner then binds in. The title and the value text are read with the buttons, as their description
+// ("Fade length, 6 s").
 OstrelSettingsRow {
     id: root
     property real value: 0
@@ -19,9 +20,12 @@ OstrelSettingsRow {
     readonly property bool canIncrease: OstrelControls.canIncrease(value, lower, upper, step)
 
     showsRule: true
+    hidesText: true
+    readonly property string spokenValue: [title, valueText].filter(part => part !== "").join(", ")
 
     DigitText {
         objectName: "valueText"
+        Accessible.ignored: true
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         text: root.valueText
         font: OstrelFont.note
@@ -41,6 +45,7 @@ OstrelSettingsRow {
                 objectName: "decrease"
                 symbol: "minus"
                 Accessible.name: qsTr("Shorter")
+                Accessible.description: root.spokenValue
                 enabled: root.canDecrease
                 onClicked: root.edited(root.value - root.step)
             }
@@ -53,6 +58,7 @@ OstrelSettingsRow {
                 objectName: "increase"
                 symbol: "plus"
                 Accessible.name: qsTr("Longer")
+                Accessible.description: root.spokenValue
                 enabled: root.canIncrease
                 onClicked: root.edited(root.value + root.step)
             }

@@ -4,7 +4,7 @@ import Ostrel.UI
 import Ostrel.UI.Test
 
 // The wash's cross-fade and muting, artwork loading through the environment's loader, the scrubber's
-// seeking and the status line's texts.
+// seeking, the status line's texts and the screen reader's announcement.
 TestCase {
     id: testCase
     name: "Controls"
@@ -214,5 +214,28 @@ TestCase {
         compare(OstrelStatusText.line(1, 210, 1, 1), "1 song \u00b7 4 min \u00b7 1 album");
         compare(OstrelStatusText.line(12, undefined, undefined, undefined, 5000000, 3, 12), "12 songs \u00b7 downloading 3 of 12");
         compare(OstrelStatusText.duration(-1), "");
+    }
+
+    Component { id: announcementMaker; OstrelAnnouncement {} }
+    Component { id: nameSpyMaker; SignalSpy { signalName: "nameChanged" } }
+
+    // A notification reads the text it was shown for: when the text goes (an empty text while a search
+    // runs) or changes, the element goes with it, never renamed (a reader would speak "notification"
+    // with no words, or the old element again), and an empty text shows none.
+    function test_anAnnouncementShowsEachTextOnceAndNeverAnEmptyOne() {
+        const announcement = createTemporaryObject(announcementMaker, testCase);
+        compare(findChild(announcement, "announcement"), null, "nothing shows for no text");
+        announcement.text = "2 albums";
+        tryVerify(() => findChild(announcement, "announcement") !== null);
+        const first = findChild(announcement, "announcement");
+        compare(first.Accessible.name, "2 albums");
+        const renamed = createTemporaryObject(nameSpyMaker, testCase, {target: first.Accessible});
+        announcement.text = "";
+        compare(renamed.count, 0, "the element shown is not renamed to nothing");
+        wait(50);
+        compare(findChild(announcement, "announcement"), null, "an empty text shows nothing");
+        announcement.text = "5 songs";
+        tryVerify(() => findChild(announcement, "announcement") !== null);
+        compare(findChild(announcement, "announcement").Accessible.name, "5 songs");
     }
 }

@@ -207,6 +207,33 @@ TestCase {
         compare(shuffled.count, 1);
     }
 
+    // The queue and lyrics buttons are toggles to a screen reader, checked while Now Playing shows their
+    // page; a click asks for the page and leaves the state to the owner.
+    function test_queueAndLyricsButtonsAreCheckedWhileTheirPageShows() {
+        const mini = createTemporaryObject(miniComponent, testCase, {width: 1100});
+        const lyrics = findChild(mini, "lyrics");
+        const queue = findChild(mini, "queue");
+        verify(lyrics.checkable && queue.checkable);
+        verify(!lyrics.checked && !queue.checked);
+        mini.shownSide = "queue";
+        verify(queue.checked && !lyrics.checked);
+        const asked = spy(mini, "lyrics");
+        clickItem(lyrics);
+        compare(asked.count, 1);
+        verify(!lyrics.checked, "the click leaves the state to the owner");
+        mini.shownSide = "lyrics";
+        verify(lyrics.checked && !queue.checked);
+
+        const host = createTemporaryObject(toolbarComponent, testCase);
+        const toolbarQueue = findChild(host.toolbar, "queue");
+        verify(toolbarQueue.checkable);
+        verify(!toolbarQueue.checked);
+        clickItem(toolbarQueue);
+        verify(!toolbarQueue.checked, "the click leaves the state to the owner");
+        host.toolbar.isQueueShown = true;
+        verify(toolbarQueue.checked);
+    }
+
     function test_volumeSlidersReportEditsAndHideWithoutAVolume() {
         const mini = createTemporaryObject(miniComponent, testCase, {width: 1100, volume: 0.5});
         const toolbarHost = createTemporaryObject(toolbarComponent, testCase);

@@ -49,6 +49,13 @@ TestCase {
         const toggles = spy(row, "toggled");
         const control = findChild(row, "switch");
         compare(control.Accessible.name, "Crossfade");
+        // The row's texts are read with its switch: the detail and the note as its description.
+        compare(control.Accessible.description, "");
+        row.detail = "Between tracks";
+        row.note = "Albums play without a gap.";
+        compare(control.Accessible.description, "Between tracks. Albums play without a gap.");
+        row.detail = "";
+        compare(control.Accessible.description, "Albums play without a gap.");
         mouseClick(control);
         compare(toggles.count, 1);
         compare(toggles.signalArguments[0][0], true);
@@ -87,6 +94,10 @@ TestCase {
         verify(decrease.enabled);
         verify(sameColour(decrease.contentItem.color, OstrelColor.ink));
         compare(decrease.Accessible.name, "Shorter");
+        // The title and the value are read with the buttons.
+        row.valueText = "1 s";
+        compare(decrease.Accessible.description, "Fade, 1 s");
+        compare(findChild(row, "increase").Accessible.description, "Fade, 1 s");
     }
 
     function test_checkRowShowsTheMarkAndSelectionOnlyWhenChosen() {
@@ -137,6 +148,8 @@ TestCase {
         compare(button.Accessible.description, "High");
         row.detail = "On Wi-Fi";
         compare(button.Accessible.name, "Quality, On Wi-Fi");
+        row.note = "MP3 files are sent as they are.";
+        compare(button.Accessible.description, "High. MP3 files are sent as they are.");
     }
 
     function test_progressRingArcStaysBetweenAMinimumAndFull() {
