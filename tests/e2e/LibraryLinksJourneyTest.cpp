@@ -108,11 +108,13 @@ TEST_F(LibraryLinks, theAlbumsArtistLinkShowsTheArtistAndBackReturnsToTheAlbum)
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+    ASSERT_TRUE(m_screen.find(Control::named("panel", "Kind of Grey"))) << "the album's page";
 
     ASSERT_TRUE(m_screen.click(Control::button("Miles Grey")));
     ASSERT_TRUE(m_screen.find(Control::matching("table row", "First Song"))) << "the artist's tracks in the browser";
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Miles Grey")));
-    ASSERT_TRUE(m_screen.waitGone(Control::named("heading", "Kind of Grey")));
+    // The browser heads the artist's album by its title too; the album's own page is what goes.
+    ASSERT_TRUE(m_screen.waitGone(Control::named("panel", "Kind of Grey")));
 
     ASSERT_TRUE(m_screen.click(Control::button("Back")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey"))) << "Back returns to the album";
