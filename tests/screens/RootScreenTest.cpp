@@ -184,10 +184,10 @@ TEST_F(RootScreenTest, signedOutItShowsSignInAndSignedInTheSessionsTabs)
     setSignedIn(true, session.model.get());
     EXPECT_TRUE(shown(QAccessible::Heading, QStringLiteral("Music"))) << "a new session starts on the home page";
     session.model->select(SessionTab::settings);
-    EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("User")));
-    EXPECT_TRUE(shown(QAccessible::StaticText, QStringLiteral("Ada")));
     QAccessibleInterface *signOut = shown(QAccessible::Button, QStringLiteral("Sign Out"));
     ASSERT_TRUE(signOut && signOut->actionInterface());
+    EXPECT_TRUE(signOut->text(QAccessible::Description).contains(QStringLiteral("User, Ada")))
+        << "the account is read with Sign Out: " << signOut->text(QAccessible::Description).toStdString();
     signOut->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(session.signOuts, 1);
 }
