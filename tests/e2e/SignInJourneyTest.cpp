@@ -64,6 +64,15 @@ protected:
         return m_screen.find(signOut);
     }
 
+    // Settings read who is signed in with the way out: Sign Out carries the server, its address and the user.
+    Control signOutOf(const std::string &user) const
+    {
+        Control control = signOut;
+        control.description = std::string("Server, ") + SignInServer::serverName + ". Address, " +
+                              m_server.address().toStdString() + ". User, " + user;
+        return control;
+    }
+
     // The address step: types the address and continues; Quick Connect starts on its own.
     void continueWithAddress(const std::string &address)
     {
@@ -112,7 +121,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
 
     // The session: its settings show who is signed in, and the way out.
     ASSERT_TRUE(showAccount());
-    EXPECT_TRUE(m_screen.find(Control::label(SignInServer::userName)));
+    EXPECT_TRUE(m_screen.find(signOutOf(SignInServer::userName)));
     EXPECT_FALSE(m_screen.isShowing(addressTitle));
     ASSERT_FALSE(requests("GET", "/System/Info/Public").empty()) << "the address was probed";
     const auto attempts = requests("POST", "/Users/AuthenticateByName");
@@ -128,7 +137,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     ASSERT_TRUE(m_app.quit());
     ASSERT_TRUE(launch());
     ASSERT_TRUE(showAccount());
-    EXPECT_TRUE(m_screen.find(Control::label(SignInServer::userName)));
+    EXPECT_TRUE(m_screen.find(signOutOf(SignInServer::userName)));
     EXPECT_FALSE(m_screen.isShowing(addressTitle));
     EXPECT_EQ(requests("POST", "/Users/AuthenticateByName").size(), 2u);
 
@@ -157,7 +166,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     EXPECT_EQ(code, codes.back()) << "the screen shows the code of the latest Quick Connect start";
     ASSERT_TRUE(m_server.approve(code)) << "the server gave out no code " << code;
     ASSERT_TRUE(showAccount());
-    EXPECT_TRUE(m_screen.find(Control::label(SignInServer::quickConnectUser)));
+    EXPECT_TRUE(m_screen.find(signOutOf(SignInServer::quickConnectUser)));
     EXPECT_EQ(requests("POST", "/QuickConnect/Initiate").size(), startsBefore + 1);
     const auto polls = requests("GET", "/QuickConnect/Connect");
     ASSERT_FALSE(polls.empty());

@@ -42,7 +42,8 @@ Outcome runTool(const char *name, const QStringList &arguments, const QByteArray
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
-        ADD_FAILURE() << name << " did not finish";
+        ADD_FAILURE() << name << " did not finish; it printed:\n"
+                      << process.readAllStandardOutput().toStdString() << process.readAllStandardError().toStdString();
         return {};
     }
     Outcome outcome;
