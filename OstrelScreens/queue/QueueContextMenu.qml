@@ -60,6 +60,9 @@ MouseArea {
 
     anchors.fill: parent
     acceptedButtons: Qt.RightButton
+    // The pointer's way in only: the item it covers is the control a screen reader meets, and the Menu
+    // key there opens the same menu (popupAt).
+    Accessible.ignored: true
     onClicked: mouse => area.popupAt(mouse.x, mouse.y)
 
     Component {

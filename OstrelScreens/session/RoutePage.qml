@@ -15,6 +15,9 @@ Item {
     required property string title
 
     objectName: "route:" + kind
+    // The stack around it is the panel named by the page's title; the page's own headings and controls
+    // are what a screen reader meets inside it.
+    Accessible.ignored: true
     OstrelPageChrome.pushed: true
     OstrelPageChrome.title: title
 

@@ -64,6 +64,10 @@ Column {
         MoreMenu {
             objectName: "moreMenu"
             inHead: true
+            // "More", described by the album it acts on, as the play buttons beside it are.
+            Accessible.role: Accessible.Button
+            Accessible.name: "More"
+            Accessible.description: root.page.title
             // The album's one menu, over what the page holds (its tracks).
             menu: AlbumMenuItems {
                 canAddToPlaylist: root.page.canAddToPlaylist
