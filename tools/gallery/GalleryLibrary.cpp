@@ -119,10 +119,10 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         m_albumGenres[album.id] = extra.genre;
         m_albums.push_back(album);
     }
-    // Two or three tracks on each of the artists' own albums, by the album's artist.
-    for (int index = 0; index < 36; ++index) {
-        const ArtistRow &artist = artists[index % 13 % 6];
-        const Album &album = m_albums[std::size_t(index % 13)];
+    // A track of the library: the `index`-th, on the album, by the artist, in the genre.
+    const auto addTrack = [&](const Album &album, const ArtistRow &artist, std::string genre, double duration,
+                              int indexNumber, bool isFavourite) {
+        const int index = int(m_tracks.size());
         Track track;
         track.id = galleryID("track-" + std::to_string(index + 1));
         track.title = trackTitle(index);
@@ -134,12 +134,18 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         track.artwork = album.artwork();
         track.playCount = 60 - index;
         track.year = album.year;
-        track.genres = std::vector<std::string>{artist.genre};
-        track.duration = 240;
+        track.genres = std::vector<std::string>{std::move(genre)};
+        track.duration = duration;
         track.lastPlayed = Date{today.seconds - 3600.0 * (index + 1)};
-        track.indexNumber = index / 13 + 1;
-        track.isFavourite = index == 0 || index == 1 || index == 4 || index == 8;
-        m_tracks.push_back(track);
+        track.indexNumber = indexNumber;
+        track.isFavourite = isFavourite;
+        m_tracks.push_back(std::move(track));
+    };
+    // Two or three tracks on each of the artists' own albums, by the album's artist.
+    for (int index = 0; index < 36; ++index) {
+        const ArtistRow &artist = artists[index % 13 % 6];
+        addTrack(m_albums[std::size_t(index % 13)], artist, artist.genre, 240, index / 13 + 1,
+                 index == 0 || index == 1 || index == 4 || index == 8);
     }
     // Four tracks on each of the last three albums: the compilations' by the artists in turn.
     for (std::size_t albumIndex = 13; albumIndex < m_albums.size(); ++albumIndex) {
@@ -147,24 +153,7 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
         for (int number = 1; number <= 4; ++number) {
             const ArtistRow &artist =
                 isCompilation(album) ? artists[(albumIndex + std::size_t(number)) % 6] : artists[0];
-            const int index = int(m_tracks.size());
-            Track track;
-            track.id = galleryID("track-" + std::to_string(index + 1));
-            track.title = trackTitle(index);
-            track.albumID = album.id;
-            track.albumTitle = album.title;
-            track.artist = artist.name;
-            track.primaryArtist = artist.name;
-            track.artistID = galleryID(artist.id);
-            track.artwork = album.artwork();
-            track.playCount = 60 - index;
-            track.year = album.year;
-            track.genres = std::vector<std::string>{m_albumGenres[album.id]};
-            track.duration = 200 + 17 * number;
-            track.lastPlayed = Date{today.seconds - 3600.0 * (index + 1)};
-            track.indexNumber = number;
-            track.isFavourite = false;
-            m_tracks.push_back(track);
+            addTrack(album, artist, m_albumGenres[album.id], 200 + 17 * number, number, false);
         }
     }
     m_playlists = {
