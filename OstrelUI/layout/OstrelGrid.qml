@@ -197,8 +197,11 @@ GridView {
         return false;
     }
     Connections {
-        target: grid.Window.window
+        // (The id is gone while the grid is being destroyed.)
+        target: grid ? grid.Window.window : null
         function onActiveFocusItemChanged() {
+            if (!grid)
+                return;
             const item = grid.Window.window.activeFocusItem;
             const previous = grid._previous;
             grid._previous = item;

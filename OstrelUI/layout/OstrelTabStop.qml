@@ -132,6 +132,8 @@ QtObject {
     readonly property Connections _watch: Connections {
         target: root.group ? root.group.Window.window : null
         function onActiveFocusItemChanged() {
+            if (!root || !root.group)
+                return;
             const item = root.group.Window.window.activeFocusItem;
             const previous = root._previous;
             root._previous = item;

@@ -143,7 +143,7 @@ Item {
                     required property string symbol
                     required property var count
                     required property bool isSelected
-                    width: parent.width
+                    width: parent ? parent.width : 0
                     sourceComponent: kind === sidebarModel.section || kind === sidebarModel.playlistsKind
                                      ? heading : row
                     Component {
@@ -233,7 +233,7 @@ Item {
                     required symbol
                     required isSelected
                     objectName: "tab:" + tabId
-                    width: parent.width
+                    width: parent ? parent.width : 0
                     onClicked: {
                     root.select(tabId);
                     root.chose();

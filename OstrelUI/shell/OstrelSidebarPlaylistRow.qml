@@ -30,8 +30,10 @@ AbstractButton {
         onHoveredChanged: root.isHovering = hovered
     }
     Connections {
-        target: root.Window.window
+        target: root ? root.Window.window : null
         function onActiveChanged() {
+            if (!root)
+                return;
             if (!root.Window.window.active)
                 root.isHovering = false;
         }

@@ -34,8 +34,10 @@ AbstractButton {
         onHoveredChanged: root.isHovering = hovered
     }
     Connections {
-        target: root.Window.window
+        target: root ? root.Window.window : null
         function onActiveChanged() {
+            if (!root)
+                return;
             if (!root.Window.window.active)
                 root.isHovering = false;
         }
@@ -69,6 +71,8 @@ AbstractButton {
             elide: Text.ElideRight
             maximumLineCount: 1
             textFormat: Text.PlainText
+            // The row reads its title and count itself (name and description).
+            Accessible.ignored: true
         }
         DigitText {
             id: countText
@@ -78,6 +82,7 @@ AbstractButton {
             text: root.hasCount ? root.count : ""
             font: OstrelFont.sidebarCount
             color: OstrelColor.inkSecondary
+            Accessible.ignored: true
         }
     }
 }

@@ -123,8 +123,10 @@ PaneHoldScope {
     property var _shownSelection: undefined
     readonly property Item _searchText: sidebar.searchField ? sidebar.searchField.field : null
     Connections {
-        target: root.Window.window
+        target: root ? root.Window.window : null
         function onActiveFocusItemChanged() {
+            if (!root)
+                return;
             const item = root.Window.window.activeFocusItem;
             // The field taking the keyboard on another tab (typing then opens the search page).
             if (item && item === root._searchText && root._lastFocus !== item
@@ -164,8 +166,10 @@ PaneHoldScope {
         return entry && entry.item && root._holds(page, entry.item) ? entry.item : null;
     }
     Connections {
-        target: root.Window.window
+        target: root ? root.Window.window : null
         function onActiveFocusItemChanged() {
+            if (!root)
+                return;
             const item = root.Window.window.activeFocusItem;
             const page = root.currentPage;
             // An item losing its page (hidden under a pushed page) is not remembered.

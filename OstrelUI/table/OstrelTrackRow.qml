@@ -43,7 +43,7 @@ Item {
     signal menuRequested(var track, int row)
 
     readonly property bool isTrack: rowKind === "track"
-    readonly property bool hovered: isTrack && table.hoverRow === index
+    readonly property bool hovered: isTrack && table !== null && table.hoverRow === index
     readonly property bool playing: isTrack && playingID !== "" && trackID === playingID
 
     height: rowHeight
@@ -146,10 +146,11 @@ Item {
     }
     Item {
         id: numberCell
-        readonly property int revision: row.columns.revision
-        visible: row.isTrack && row.columns.shows("number") && revision >= 0
-        x: row.placed(row.columns.xOf("number") + 8 + revision * 0, width)
-        width: Math.max(row.columns.widthOf("number") - 16 + revision * 0, 0)
+        // -1 once the columns are gone (the table is being torn down before its rows).
+        readonly property int revision: row.columns ? row.columns.revision : -1
+        visible: revision >= 0 && row.isTrack && row.columns.shows("number")
+        x: revision < 0 ? 0 : row.placed(row.columns.xOf("number") + 8 + revision * 0, width)
+        width: revision < 0 ? 0 : Math.max(row.columns.widthOf("number") - 16 + revision * 0, 0)
         height: row.height
         OstrelSymbol {
             visible: row.playing || row.hovered
@@ -167,11 +168,11 @@ Item {
     }
     // The heart keeps its place in its column; on hover "…" stands before it.
     Row {
-        readonly property int revision: row.columns.revision
-        visible: row.isTrack && (row.favourite || row.hovered) && row.columns.shows("favourite") && revision >= 0
+        readonly property int revision: row.columns ? row.columns.revision : -1
+        visible: revision >= 0 && row.isTrack && (row.favourite || row.hovered) && row.columns.shows("favourite")
         layoutDirection: Qt.RightToLeft
-        x: row.placed(row.columns.xOf("favourite") + 8 + revision * 0, width)
-        width: Math.max(row.columns.widthOf("favourite") - 16 + revision * 0, 0)
+        x: revision < 0 ? 0 : row.placed(row.columns.xOf("favourite") + 8 + revision * 0, width)
+        width: revision < 0 ? 0 : Math.max(row.columns.widthOf("favourite") - 16 + revision * 0, 0)
         height: row.height
         Item {
             objectName: "heartCell"

@@ -3,10 +3,12 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 import Ostrel.Screens
 
-// The frame of a collection's menu (AlbumMenuItems, ArtistMenuItems, PlaylistMenuItems): an OstrelMenu
-// whose entries are `entries` ({key, title, symbol, disabled, destructive, divided}: a divider before
-// it), built when made, when `entries` changes and each time it is about to show; choosing one emits
-// chosen(key). Each entry's objectName is its key.
+// The frame of an item's menu (AlbumMenuItems, ArtistMenuItems, PlaylistMenuItems, TrackMenuItems): an
+// OstrelMenu whose entries are currentEntries() — `entries` unless a menu reads them afresh —
+// ({key, title, symbol, disabled, destructive, divided: a divider before it, spoken: the name a screen
+// reader reads instead of the title, checked: a check box of the menu}), built when made, when `entries`
+// changes and each time it is about to show; choosing one emits chosen(key). Each entry's objectName is
+// its key.
 OstrelMenu {
     id: root
     property var entries: []
@@ -23,6 +25,10 @@ OstrelMenu {
         return list;
     }
 
+    function currentEntries() {
+        return entries ?? [];
+    }
+
     function rebuild() {
         // The entries belong to the menu's list (an item, so they are placed in the scene), so the script
         // engine never collects one the menu still shows.
@@ -31,7 +37,7 @@ OstrelMenu {
             if (item)
                 item.destroy();
         }
-        for (const entry of entries ?? []) {
+        for (const entry of root.currentEntries()) {
             if (entry.divided === true && count > 0)
                 addItem(dividerComponent.createObject(root.contentItem ?? root));
             addItem(entryComponent.createObject(root.contentItem ?? root, {entry: entry}));
@@ -56,7 +62,10 @@ OstrelMenu {
             enabled: entry.disabled !== true
             onTriggered: root.chosen(entry.key)
             Accessible.role: Accessible.MenuItem
-            Accessible.name: text
+            Accessible.name: entry.spoken ?? text
+            checkable: entry.checked !== undefined
+            checked: entry.checked === true
+            indicator: null
             Accessible.onPressAction: if (item.enabled) item.triggered()
             contentItem: Row {
                 spacing: 8

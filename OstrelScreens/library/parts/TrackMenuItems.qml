@@ -3,9 +3,10 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 import Ostrel.Screens
 
-// The entries of a track's menu, as a Menu (TrackMenu pops it up; the track table takes its entries
-// for a row's right-click menu). Built when made and again each time it is about to show, so the
-// favourite and download entries read the marks of that moment:
+// The entries of a track's menu, as a CollectionMenuItems (TrackMenu pops it up; the track table takes
+// its entries for a row's right-click menu). Read afresh each time it is built (when made and each time
+// it is about to show), so the favourite and download entries read the marks of that moment; "Favourite"
+// is a check box of the menu for a screen reader:
 //   "Play next", "Add to queue", "Start radio", "Add to playlist…", "Favourite" or "Unfavourite",
 //   "Remove download" (the track's own download stored or running) or "Downloaded" (disabled: its
 //   file is here through another collection) or "Download", "Go to album" (showsGoToAlbum and an
@@ -24,7 +25,7 @@ import Ostrel.Screens
 //
 // Each entry's objectName is its key: playNext, addToQueue, startRadio, addToPlaylist, favourite,
 // download, goToAlbum, goToArtist, removeFromQueue.
-OstrelMenu {
+CollectionMenuItems {
     id: root
     property var track: null
     property LibraryActions actions: null
@@ -34,7 +35,9 @@ OstrelMenu {
     property var removeAction: null
     signal addToPlaylistRequested(var tracks, string title)
 
-    function entries() {
+    onChosen: key => choose(key)
+
+    function currentEntries() {
         if (!track || !actions)
             return [];
         void actions.revision;
@@ -100,59 +103,6 @@ OstrelMenu {
             if (removeAction)
                 removeAction();
             break;
-        }
-    }
-
-    function rebuild() {
-        // The entries belong to the menu's list (an item, so they are placed in the scene), so the script
-        // engine never collects one the menu still shows.
-        for (let i = count - 1; i >= 0; --i) {
-            const item = takeItem(i);
-            if (item)
-                item.destroy();
-        }
-        for (const entry of entries())
-            addItem(entryComponent.createObject(root.contentItem ?? root, {entry: entry}));
-    }
-
-    onAboutToShow: rebuild()
-    Component.onCompleted: rebuild()
-
-    Component {
-        id: entryComponent
-        MenuItem {
-            id: item
-            property var entry
-            objectName: entry.key
-            text: entry.title
-            enabled: entry.disabled !== true
-            onTriggered: root.choose(entry.key)
-            Accessible.role: Accessible.MenuItem
-            Accessible.name: entry.spoken ?? text
-            // The favourite entry is a check box of the menu (the mark of the moment the menu opened).
-            checkable: entry.checked !== undefined
-            checked: entry.checked === true
-            indicator: null
-            Accessible.onPressAction: if (item.enabled) item.triggered()
-            contentItem: Row {
-                spacing: 8
-                opacity: item.enabled ? 1 : 0.45
-                OstrelSymbol {
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: item.entry.symbol
-                    size: 16
-                    color: item.entry.destructive === true ? OstrelColor.destructive : item.palette.windowText
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: item.text
-                    textFormat: Text.PlainText
-                    font: OstrelFont.body
-                    color: item.entry.destructive === true ? OstrelColor.destructive : item.palette.windowText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
         }
     }
 }
