@@ -32,8 +32,8 @@ UniversalRequest universalRequest(const JellyfinClient &client, const Track &tra
                                   PlaybackDevice device, const std::string &userID,
                                   const std::optional<std::string> &sessionID)
 {
-    Delivery decision = delivery(quality, device, track.format);
-    const bool hasContainer = track.format && track.format->container;
+    Delivery decision = delivery(quality, device, track.format());
+    const bool hasContainer = track.format() && track.format()->container;
     if (decision.kind() == Delivery::Kind::asStored && !hasContainer)
         decision = delivery(quality, device, std::nullopt); // transcoded like a file of unknown format
 
@@ -50,12 +50,12 @@ UniversalRequest universalRequest(const JellyfinClient &client, const Track &tra
         query.push_back(item("maxStreamingBitrate", bitsPerSecond));
         delivered = transcodedFormat(*kbps);
     } else {
-        query.push_back(item("container", *track.format->container));
-        delivered = *track.format;
+        query.push_back(item("container", *track.format()->container));
+        delivered = *track.format();
     }
 
     HttpRequest request = client.makeRequest(
-        "GET", endpointPath({"Audio", rawPathSegment(track.id).constData(), "universal"}), query, std::nullopt, true);
+        "GET", endpointPath({"Audio", rawPathSegment(track.id()).constData(), "universal"}), query, std::nullopt, true);
     for (auto &field : request.headers)
         if (field.first.compare("Accept", Qt::CaseInsensitive) == 0)
             field.second = "*/*";
@@ -73,15 +73,15 @@ QCoro::Task<PlaybackPlan> JellyfinServer::playbackPlan(Track track, Quality qual
     const std::string sessionID = uuidText(QUuid::createUuid());
     UniversalRequest universal = universalRequest(*client, track, quality, PlaybackDevice::phone, userID, sessionID);
 
-    PlaybackPlan plan{track.id, universal.delivered, track.format, PlayMethod::asStored, sessionID, nullptr};
+    PlaybackPlan plan{track.id(), universal.delivered, track.format(), PlayMethod::asStored, sessionID, nullptr};
     if (universal.delivery.kind() == Delivery::Kind::asStored) {
         universal.request.idleTimeout = storedFileTimeout;
         const int64_t length =
             co_await JellyfinStaticSource::probeLength(universal.request, client->loaders.audioLoader, token);
         plan.source = std::make_shared<JellyfinStaticSource>(std::move(universal.request), length,
-                                                             track.format->container, client->loaders.audioLoader);
+                                                             track.format()->container, client->loaders.audioLoader);
     } else {
-        universal.request.idleTimeout = transcodeTimeout(track.duration);
+        universal.request.idleTimeout = transcodeTimeout(track.duration());
         plan.method = PlayMethod::transcode;
         plan.source =
             std::make_shared<JellyfinTranscodeSource>(std::move(universal.request), client->loaders.audioStreamLoader);
@@ -97,7 +97,7 @@ QCoro::Task<DownloadRequest> JellyfinServer::downloadRequest(Track track, Qualit
     UniversalRequest universal = universalRequest(*client, track, quality, device, userID, std::nullopt);
     std::optional<std::string> containerHint = "mp4";
     if (universal.delivery.kind() == Delivery::Kind::asStored)
-        containerHint = track.format ? track.format->container : std::nullopt;
+        containerHint = track.format() ? track.format()->container : std::nullopt;
     co_return DownloadRequest{std::move(universal.request), std::move(universal.delivered), std::move(containerHint)};
 }
 

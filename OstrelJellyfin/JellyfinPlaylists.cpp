@@ -72,9 +72,9 @@ QCoro::Task<Playlist> JellyfinServer::createPlaylist(std::string name, std::vect
     body.mediaType = "Audio";
     double duration = 0;
     for (const Track &track : tracks) {
-        body.ids.push_back(track.id.rawValue);
-        if (track.duration)
-            duration += *track.duration;
+        body.ids.push_back(track.id().rawValue);
+        if (track.duration())
+            duration += *track.duration();
     }
     std::string json;
     try {

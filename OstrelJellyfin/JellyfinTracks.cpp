@@ -66,9 +66,9 @@ QCoro::Task<std::vector<Track>> JellyfinServer::scopeTracks(LibraryScope scope, 
         // Group by the album's position in the batch, keeping the server's order within each album.
         std::vector<std::vector<Track>> groups(end - start);
         for (Track &track : tracks) {
-            if (!track.albumID)
+            if (!track.albumID())
                 continue;
-            const auto position = positions.find(track.albumID->rawValue);
+            const auto position = positions.find(track.albumID()->rawValue);
             if (position != positions.end())
                 groups[position->second].push_back(std::move(track));
         }

@@ -102,44 +102,45 @@ std::optional<Track> makeTrack(const Wire::Item &item)
 {
     if (!hasText(item.name))
         return std::nullopt;
-    Track track;
-    track.id = ItemID::jellyfin(item.id);
-    track.title = *item.name;
+    // Each field is set only when present: a bare item's track keeps the shared empty block.
+    std::optional<Track> made(std::in_place, ItemID::jellyfin(item.id), *item.name);
+    Track &track = *made;
     if (hasText(item.albumId))
-        track.albumID = ItemID::jellyfin(*item.albumId);
-    track.albumTitle = presentText(item.album);
-    track.artist = joinedArtistNames(item.artists);
-    if (!track.artist)
-        track.artist = presentText(item.albumArtist);
+        track.setAlbumID(ItemID::jellyfin(*item.albumId));
+    track.setAlbumTitle(presentText(item.album));
+    std::optional<std::string> artist = joinedArtistNames(item.artists);
+    if (!artist)
+        artist = presentText(item.albumArtist);
+    track.setArtist(std::move(artist));
     const Wire::NamedItem *firstArtist = firstOf(item.artistItems);
     if (firstArtist && hasText(firstArtist->id))
-        track.artistID = ItemID::jellyfin(*firstArtist->id);
-    track.discNumber = item.parentIndexNumber;
-    track.indexNumber = item.indexNumber;
+        track.setArtistID(ItemID::jellyfin(*firstArtist->id));
+    track.setDiscNumber(item.parentIndexNumber);
+    track.setIndexNumber(item.indexNumber);
     // The item's own ticks win, even when 0; only without them does the first source count.
     std::optional<int64_t> ticks = item.runTimeTicks;
     if (!ticks && item.mediaSources && !item.mediaSources->empty())
         ticks = item.mediaSources->front().runTimeTicks;
-    track.duration = positiveSeconds(ticks);
-    track.gainDB = item.normalizationGain;
+    track.setDuration(positiveSeconds(ticks));
+    track.setGainDB(item.normalizationGain);
     if (item.mediaSources && !item.mediaSources->empty())
-        track.format = makeAudioFormat(item.mediaSources->front());
-    track.artwork = trackArtwork(item);
+        track.setFormat(makeAudioFormat(item.mediaSources->front()));
+    track.setArtwork(trackArtwork(item));
     if (item.userData) {
-        track.lastPlayed = parseServerDate(item.userData->lastPlayedDate);
-        track.playCount = item.userData->playCount;
+        track.setLastPlayed(parseServerDate(item.userData->lastPlayedDate));
+        track.setPlayCount(item.userData->playCount);
     }
-    track.year = item.productionYear;
+    track.setYear(item.productionYear);
     if (item.genres) {
         std::vector<std::string> genres;
         std::copy_if(item.genres->begin(), item.genres->end(), std::back_inserter(genres),
                      [](const std::string &genre) { return !genre.empty(); });
-        track.genres = std::move(genres);
+        track.setGenres(std::move(genres));
     }
     if (firstArtist && hasText(firstArtist->name))
-        track.primaryArtist = firstArtist->name;
-    track.isFavourite = favouriteMark(item);
-    return track;
+        track.setPrimaryArtist(firstArtist->name);
+    track.setIsFavourite(favouriteMark(item));
+    return made;
 }
 
 std::optional<Album> makeAlbum(const Wire::Item &item)

@@ -206,7 +206,7 @@ void Player::itemEnded(const AudioItemToken &token)
     if (found == m_window.end())
         return;
     if (m_active && m_active->token == token)
-        finishActive(found->track.duration ? *found->track.duration : m_lastPosition);
+        finishActive(found->track.duration() ? *found->track.duration() : m_lastPosition);
     m_finishedTokens.insert(token);
     markEngineRanOutIfOver();
     updateNowPlayingInfo();
@@ -267,7 +267,7 @@ void Player::itemFailed(const AudioItemToken &token, const AudioFailure &failure
         slot = *gone;
     }
     if (slot)
-        setNotice("Skipped " + slot->track.title + ", which could not be played.");
+        setNotice("Skipped " + slot->track.title() + ", which could not be played.");
     const bool unauthorized = failure.kind() == AudioFailure::Kind::source &&
                               failure.serverError() == std::optional(ServerError::Kind::unauthorized);
     // Only items this Player handed out may sign the user out.
@@ -359,14 +359,14 @@ void Player::itemStarted(const Slot &slot)
         return;
     }
     if (slot.plan) {
-        PlayReport report = m_services.outbox->hold(slot.track.id, now);
+        PlayReport report = m_services.outbox->hold(slot.track.id(), now);
         startReport([server = m_services.server, plan = *slot.plan, outbox = m_services.outbox,
                      report = std::move(report), started = m_active->sessionStarted, signOut = signOutWhileAlive(),
                      observer = m_services.reportObserver] {
             return sendStartReport(server, plan, outbox, report, started, signOut, observer);
         });
     } else {
-        m_services.outbox->enqueue(slot.track.id, now);
+        m_services.outbox->enqueue(slot.track.id(), now);
         m_reports.start(sendOutbox(m_services.outbox));
     }
 }

@@ -14,16 +14,16 @@ void Player::loadLyrics()
     const auto track = currentTrack();
     if (!track)
         return;
-    if (m_lyricsTrack == track->id && (m_lyrics || m_isLoadingLyrics))
+    if (m_lyricsTrack == track->id() && (m_lyrics || m_isLoadingLyrics))
         return;
     if (m_lyricsFetch)
         m_lyricsFetch->cancel();
-    m_lyricsTrack = track->id;
+    m_lyricsTrack = track->id();
     setLyrics(std::nullopt);
     setLyricsUnavailable(false);
     setIsLoadingLyrics(true);
     m_lyricsFetch = std::make_unique<CancelSource>(m_tasks.token());
-    m_tasks.start(fetchLyrics(QPointer<Player>(this), m_services.server, track->id, m_lyricsFetch->token()));
+    m_tasks.start(fetchLyrics(QPointer<Player>(this), m_services.server, track->id(), m_lyricsFetch->token()));
 }
 
 QCoro::Task<void> Player::fetchLyrics(QPointer<Player> self, std::shared_ptr<MusicServer> server, ItemID track,
@@ -41,7 +41,7 @@ QCoro::Task<void> Player::fetchLyrics(QPointer<Player> self, std::shared_ptr<Mus
     if (!self || token.isCancelled() || self->m_isDead)
         co_return;
     const auto current = self->currentTrack();
-    if (!current || current->id != track)
+    if (!current || current->id() != track)
         co_return;
     self->setIsLoadingLyrics(false);
     if (!failure) {

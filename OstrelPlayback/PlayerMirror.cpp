@@ -22,7 +22,7 @@ std::vector<QueueEntry> entriesOf(const std::vector<RemoteEntry> &remote, bool i
 
 std::optional<FormatBadge> remoteFormatBadge(const AudioFormat &delivered, const std::optional<Track> &current)
 {
-    const std::optional<AudioFormat> stored = current ? current->format : std::nullopt;
+    const std::optional<AudioFormat> stored = current ? current->format() : std::nullopt;
     bool transcoded = false;
     if (delivered.container == std::optional<std::string>("mp4"))
         transcoded = stored && stored->container ? *stored->container != "mp4" : true;

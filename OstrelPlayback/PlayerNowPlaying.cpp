@@ -31,17 +31,17 @@ void Player::updateNowPlayingInfo()
     const Track &track = entry->track;
     NowPlayingInfo info;
     info.entry = entry->id;
-    info.title = track.title;
+    info.title = track.title();
     info.elapsedSeconds = position();
     info.rate = playing ? 1.0 : 0.0;
-    info.artist = track.artist;
-    info.albumTitle = track.albumTitle;
-    info.durationSeconds = track.duration;
-    if (track.artwork) {
-        if (m_lockScreenArtwork && m_lockScreenArtwork->first == *track.artwork)
+    info.artist = track.artist();
+    info.albumTitle = track.albumTitle();
+    info.durationSeconds = track.duration();
+    if (track.artwork()) {
+        if (m_lockScreenArtwork && m_lockScreenArtwork->first == *track.artwork())
             info.cover = m_lockScreenArtwork->second;
         else
-            fetchCover(*track.artwork);
+            fetchCover(*track.artwork());
     }
     m_nowPlaying = std::move(info);
     m_nowPlayingState = playing ? NowPlayingState::playing : NowPlayingState::paused;
@@ -69,7 +69,7 @@ QCoro::Task<void> Player::coverTask(QPointer<Player> self, std::shared_ptr<Cover
     try {
         const QByteArray bytes = co_await images->imageData(url);
         const bool stillWanted = self && !token.isCancelled() && !self->m_isDead && self->currentTrack() &&
-                                 self->currentTrack()->artwork == artwork;
+                                 self->currentTrack()->artwork() == artwork;
         if (stillWanted) {
             // A named lambda: g++ 12 destroys a temporary one in a co_await expression twice.
             auto check = [bytes] { return ImageCheck::isImage(bytes); };
@@ -84,7 +84,7 @@ QCoro::Task<void> Player::coverTask(QPointer<Player> self, std::shared_ptr<Cover
     if (!self)
         co_return;
     const bool applies = file && !token.isCancelled() && !self->m_isDead && self->currentTrack() &&
-                         self->currentTrack()->artwork == artwork;
+                         self->currentTrack()->artwork() == artwork;
     if (applies) {
         self->m_lockScreenArtwork = std::pair(artwork, *file);
         self->updateNowPlayingInfo();

@@ -23,7 +23,7 @@ void Player::refillIfNeeded()
     const int64_t left = std::max<int64_t>(0, int64_t(m_queue.size()) - *m_currentIndex - 1);
     ItemIDSet excluding;
     for (const auto &entry : m_queue)
-        excluding.insert(entry.track.id);
+        excluding.insert(entry.track.id());
     std::optional<RadioSource> source;
     std::vector<Track> seeds;
     if (m_radioSource) {
@@ -34,7 +34,7 @@ void Player::refillIfNeeded()
         if (!autoplayActive() || left + int64_t(m_autoplayUpcoming.size()) > refillThreshold)
             return;
         for (const auto &entry : m_autoplayUpcoming)
-            excluding.insert(entry.track.id);
+            excluding.insert(entry.track.id());
         const size_t from = m_queue.size() > autoplaySeedCount ? m_queue.size() - autoplaySeedCount : 0;
         for (size_t i = from; i < m_queue.size(); ++i)
             seeds.push_back(m_queue[i].track);
@@ -94,10 +94,10 @@ void Player::applyRefill(RefillAnswer answer, bool isRadio, const QUuid &id, int
     ItemIDSet present;
     for (const auto *list : {&m_queue, &m_autoplayUpcoming})
         for (const auto &entry : *list)
-            present.insert(entry.track.id);
+            present.insert(entry.track.id());
     std::vector<QueueEntry> added;
     for (auto &track : answer.tracks)
-        if (present.insert(track.id).second)
+        if (present.insert(track.id()).second)
             added.push_back(QueueEntry{QUuid::createUuid(), std::move(track), !isRadio});
     if (added.empty()) {
         m_noMoreSimilar = true;

@@ -17,7 +17,7 @@ bool isLocalTranscode(const AudioFormat &delivered, const Track &track)
 {
     if (delivered.container != std::optional<std::string>("mp4"))
         return false;
-    return !track.format || !track.format->container || *track.format->container != "mp4";
+    return !track.format() || !track.format()->container || *track.format()->container != "mp4";
 }
 
 // The local copy of a streamed item: the stream cache's file for the key at the time of the call.
@@ -58,7 +58,7 @@ Player::Slot Player::downloadSlot(const QueueEntry &entry, const DownloadedTrack
     slot.track = entry.track;
     slot.kind = PlayerSourceKind::download;
     slot.delivered = download.delivered;
-    slot.stored = entry.track.format;
+    slot.stored = entry.track.format();
     slot.isTranscode = isLocalTranscode(download.delivered, entry.track);
     slot.source = std::move(source);
     return slot;
@@ -86,7 +86,7 @@ std::optional<Player::Slot> Player::cachedSlot(const QueueEntry &entry, std::opt
     slot.track = entry.track;
     slot.kind = PlayerSourceKind::cache;
     slot.delivered = file->delivered;
-    slot.stored = entry.track.format;
+    slot.stored = entry.track.format();
     slot.isTranscode = isLocalTranscode(file->delivered, entry.track);
     slot.source = std::move(source);
     slot.cacheKey = key;
@@ -103,7 +103,7 @@ Player::Slot Player::planSlot(const QueueEntry &entry, PlaybackPlan plan, Qualit
     slot.track = entry.track;
     slot.kind = plan.method == PlayMethod::transcode ? PlayerSourceKind::transcode : PlayerSourceKind::asStored;
     slot.delivered = plan.delivered;
-    slot.stored = plan.stored ? plan.stored : entry.track.format;
+    slot.stored = plan.stored ? plan.stored : entry.track.format();
     slot.isTranscode = plan.method == PlayMethod::transcode;
     slot.source = std::make_shared<CachedStreamSource>(plan.source, localCopy(files, key));
     slot.plan = std::move(plan);
@@ -118,7 +118,7 @@ QCoro::Task<std::vector<Player::SlotResult>> Player::makeSlot(std::vector<QueueE
     for (size_t i = 0; i < entries.size(); ++i) {
         const QueueEntry &entry = entries[i];
         if (const auto download =
-                m_services.downloads ? m_services.downloads->downloadedTrack(entry.track.id) : std::nullopt) {
+                m_services.downloads ? m_services.downloads->downloadedTrack(entry.track.id()) : std::nullopt) {
             try {
                 results[i] = downloadSlot(entry, *download);
             } catch (const std::exception &error) {

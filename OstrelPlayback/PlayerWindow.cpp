@@ -47,7 +47,7 @@ std::optional<double> Player::itemGain(const Track &track) const
 {
     if (!m_settings.levelling)
         return std::nullopt;
-    return levellingGain(track.gainDB);
+    return levellingGain(track.gainDB());
 }
 
 TrackTransition Player::transition(const Track &from, const Track &to, bool sameEntry) const
@@ -97,8 +97,8 @@ std::optional<PlayerDiagnostic> Player::diagnostic() const
     diagnostic.primingFrames = engine.primingFrames;
     diagnostic.remainderFrames = engine.remainderFrames;
     diagnostic.decodedFrames = engine.decodedFrames;
-    if (slot.track.duration && std::isfinite(*slot.track.duration) && std::isfinite(engine.sampleRate)) {
-        const double frames = std::round(*slot.track.duration * engine.sampleRate);
+    if (slot.track.duration() && std::isfinite(*slot.track.duration()) && std::isfinite(engine.sampleRate)) {
+        const double frames = std::round(*slot.track.duration() * engine.sampleRate);
         // A duration or rate far out of range (a server's or a file's figure) gives no count.
         if (std::abs(frames) < 9.0e15)
             diagnostic.expectedFrames = int64_t(frames) + engine.primingFrames + engine.remainderFrames.value_or(0);
@@ -404,7 +404,7 @@ void Player::updateCacheWindow()
     std::unordered_set<ItemID> held;
     if (m_services.downloads)
         for (const auto &download : m_services.downloads->downloads())
-            held.insert(download.track.id);
+            held.insert(download.track.id());
     auto targets =
         CacheTarget::prefetchTargets(tracks, position, RepeatMode::off, int64_t(next.size()), streamQuality(), held);
     std::vector<CacheKey> pinned;

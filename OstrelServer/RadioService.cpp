@@ -38,7 +38,7 @@ std::vector<MixSeed> trackSeeds(const std::vector<Track> &tracks)
     std::vector<MixSeed> seeds;
     seeds.reserve(tracks.size());
     for (const Track &track : tracks)
-        seeds.push_back(MixSeed::track(track.id));
+        seeds.push_back(MixSeed::track(track.id()));
     return seeds;
 }
 
@@ -82,7 +82,7 @@ QCoro::Task<std::vector<Track>> itemRadio(RadioService self, MixSeed seed, ItemI
     const std::vector<Track> mix = co_await self.server->instantMix(std::move(seed), self.radioBatchLimit, token);
     std::vector<Track> batch;
     for (const Track &track : mix)
-        if (excluding.insert(track.id).second)
+        if (excluding.insert(track.id()).second)
             batch.push_back(track);
     co_return batch;
 }

@@ -14,22 +14,22 @@ std::vector<Track> makeTracks(int count)
     tracks.reserve(count);
     for (int i = 0; i < count; ++i) {
         Track t{ItemID::jellyfin("track-" + std::to_string(i)), "Title number " + std::to_string(i)};
-        t.albumID = ItemID::jellyfin("album-" + std::to_string(i / 12));
-        t.albumTitle = "An album title";
-        t.artist = "Some Artist, Another Artist";
-        t.artistID = ItemID::jellyfin("artist-" + std::to_string(i / 40));
-        t.discNumber = 1;
-        t.indexNumber = i % 12 + 1;
-        t.duration = 201.5 + i;
-        t.gainDB = -6.25;
-        t.format = AudioFormat::make(std::string("flac"), std::string("flac"), 16, 44100, 900000);
-        t.artwork = Artwork{*t.albumID, "0123456789abcdef"};
-        t.lastPlayed = Date{789000000.25 + i};
-        t.playCount = i % 7;
-        t.year = 1990 + i % 30;
-        t.genres = std::vector<std::string>{"Rock", "Indie"};
-        t.primaryArtist = "Some Artist";
-        t.isFavourite = i % 2 == 0;
+        t.setAlbumID(ItemID::jellyfin("album-" + std::to_string(i / 12)));
+        t.setAlbumTitle("An album title");
+        t.setArtist("Some Artist, Another Artist");
+        t.setArtistID(ItemID::jellyfin("artist-" + std::to_string(i / 40)));
+        t.setDiscNumber(1);
+        t.setIndexNumber(i % 12 + 1);
+        t.setDuration(201.5 + i);
+        t.setGainDB(-6.25);
+        t.setFormat(AudioFormat::make(std::string("flac"), std::string("flac"), 16, 44100, 900000));
+        t.setArtwork(Artwork{*t.albumID(), "0123456789abcdef"});
+        t.setLastPlayed(Date{789000000.25 + i});
+        t.setPlayCount(i % 7);
+        t.setYear(1990 + i % 30);
+        t.setGenres(std::vector<std::string>{"Rock", "Indie"});
+        t.setPrimaryArtist("Some Artist");
+        t.setIsFavourite(i % 2 == 0);
         tracks.push_back(std::move(t));
     }
     return tracks;

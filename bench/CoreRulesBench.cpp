@@ -43,11 +43,11 @@ void blocks(benchmark::State &state)
     std::vector<Track> tracks;
     for (int i = 0; i < 5000; ++i) {
         Track track;
-        track.id = ItemID::jellyfin("t" + std::to_string(i));
-        track.title = name(random, 4);
-        track.albumID = albums[random() % albums.size()].album.id;
-        track.discNumber = 1 + static_cast<int>(random() % 2);
-        track.indexNumber = 1 + static_cast<int>(random() % 14);
+        track.setID(ItemID::jellyfin("t" + std::to_string(i)));
+        track.setTitle(name(random, 4));
+        track.setAlbumID(albums[random() % albums.size()].album.id);
+        track.setDiscNumber(1 + static_cast<int>(random() % 2));
+        track.setIndexNumber(1 + static_cast<int>(random() % 14));
         tracks.push_back(track);
     }
     for (auto _ : state)

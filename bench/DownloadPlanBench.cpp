@@ -46,17 +46,17 @@ void planAndEnqueue(benchmark::State &state)
     auto server = std::make_shared<test::ScriptedMusicServer>();
     for (int i = 0; i < count; ++i) {
         Track track;
-        track.id = ItemID::jellyfin("t" + std::to_string(i));
-        track.title = "Track " + std::to_string(i);
-        track.albumID = album.id;
-        track.duration = 240;
+        track.setID(ItemID::jellyfin("t" + std::to_string(i)));
+        track.setTitle("Track " + std::to_string(i));
+        track.setAlbumID(album.id);
+        track.setDuration(240);
         tracks.push_back(track);
         DownloadRequest request;
         request.request.url = QUrl("http://127.0.0.1:9/Audio/t" + QString::number(i) + "/universal");
         request.request.headers = {{"Authorization", "MediaBrowser Token=\"t\""}};
         request.delivered = AudioFormat::make("flac", "flac", std::nullopt, std::nullopt, 900000);
         request.containerHint = "flac";
-        server->answer("downloadRequest " + track.id.rawValue, request);
+        server->answer("downloadRequest " + track.id().rawValue, request);
     }
     server->answer("albumDetail album", AlbumDetail{album, tracks});
     Account account;

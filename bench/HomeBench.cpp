@@ -26,12 +26,12 @@ std::vector<Track> tracks(const std::string &prefix, int count, int albums)
     std::vector<Track> result;
     for (int i = 0; i < count; ++i) {
         Track t;
-        t.id = ItemID::jellyfin(prefix + std::to_string(i));
-        t.title = "Track " + std::to_string(i);
-        t.albumID = ItemID::jellyfin(prefix + "album-" + std::to_string(i % albums));
-        t.albumTitle = "Album";
-        t.lastPlayed = Date{500.0 + i};
-        t.playCount = i % 17;
+        t.setID(ItemID::jellyfin(prefix + std::to_string(i)));
+        t.setTitle("Track " + std::to_string(i));
+        t.setAlbumID(ItemID::jellyfin(prefix + "album-" + std::to_string(i % albums)));
+        t.setAlbumTitle("Album");
+        t.setLastPlayed(Date{500.0 + i});
+        t.setPlayCount(i % 17);
         result.push_back(std::move(t));
     }
     return result;

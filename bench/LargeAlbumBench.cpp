@@ -45,15 +45,15 @@ AlbumDetail largeAlbum(int tracks)
     AlbumDetail detail{album, {}};
     for (int i = 0; i < tracks; ++i) {
         Track track;
-        track.id = ItemID::jellyfin("track-" + std::to_string(i));
-        track.title = std::string(words[i % wordCount]) + " " + words[(i * 7) % wordCount] + " " + std::to_string(i);
-        track.artist = std::string("Artist ") + words[(i / 10) % wordCount];
-        track.albumTitle = album.title;
-        track.albumID = album.id;
-        track.duration = 60 + (i * 37) % 600;
-        track.discNumber = i < tracks / 2 ? 1 : 2;
-        track.indexNumber = i % (tracks / 2) + 1;
-        track.playCount = i % 9;
+        track.setID(ItemID::jellyfin("track-" + std::to_string(i)));
+        track.setTitle(std::string(words[i % wordCount]) + " " + words[(i * 7) % wordCount] + " " + std::to_string(i));
+        track.setArtist(std::string("Artist ") + words[(i / 10) % wordCount]);
+        track.setAlbumTitle(album.title);
+        track.setAlbumID(album.id);
+        track.setDuration(60 + (i * 37) % 600);
+        track.setDiscNumber(i < tracks / 2 ? 1 : 2);
+        track.setIndexNumber(i % (tracks / 2) + 1);
+        track.setPlayCount(i % 9);
         detail.tracks.push_back(std::move(track));
     }
     return detail;

@@ -20,18 +20,19 @@ const std::string measured = "https://music.example.org#user-0";
 DownloadedTrack download(int i)
 {
     Track track;
-    track.id = ItemID::jellyfin("0123456789abcdef0123456789" + std::to_string(100000 + i));
-    track.title = "Track " + std::to_string(i);
-    track.albumID = ItemID::jellyfin("album-" + std::to_string(i / 12));
-    track.albumTitle = "Album " + std::to_string(i / 12);
-    track.artist = "Artist " + std::to_string(i / 120);
-    track.discNumber = 1;
-    track.indexNumber = i % 12 + 1;
-    track.duration = 241.5;
-    track.gainDB = -7.25;
-    track.format = AudioFormat::make("flac", "flac", 16, 44100, 900000, true);
-    track.artwork = Artwork{*track.albumID, "5f0c1e2d3c4b5a69"};
-    return DownloadedTrack{track, *track.format, "FILE-" + std::to_string(i) + ".flac", 30000000 + i, Date{double(i)}};
+    track.setID(ItemID::jellyfin("0123456789abcdef0123456789" + std::to_string(100000 + i)));
+    track.setTitle("Track " + std::to_string(i));
+    track.setAlbumID(ItemID::jellyfin("album-" + std::to_string(i / 12)));
+    track.setAlbumTitle("Album " + std::to_string(i / 12));
+    track.setArtist("Artist " + std::to_string(i / 120));
+    track.setDiscNumber(1);
+    track.setIndexNumber(i % 12 + 1);
+    track.setDuration(241.5);
+    track.setGainDB(-7.25);
+    track.setFormat(AudioFormat::make("flac", "flac", 16, 44100, 900000, true));
+    track.setArtwork(Artwork{*track.albumID(), "5f0c1e2d3c4b5a69"});
+    return DownloadedTrack{track, *track.format(), "FILE-" + std::to_string(i) + ".flac", 30000000 + i,
+                           Date{double(i)}};
 }
 
 std::string accountOf(int i)
@@ -77,7 +78,7 @@ BENCHMARK(listOneAccountsDownloads)->Unit(benchmark::kMillisecond);
 void lookUpOneDownload(benchmark::State &state)
 {
     OfflineIndex index(filledFolder());
-    const ItemID id = download(recordCount / 2).track.id;
+    const ItemID id = download(recordCount / 2).track.id();
     for (auto _ : state) {
         auto found = index.download(id, measured);
         benchmark::DoNotOptimize(found);

@@ -54,25 +54,25 @@ const std::vector<Track> &libraryTracks()
         list.reserve(trackCount);
         for (std::size_t i = 0; i < trackCount; ++i) {
             Track track;
-            track.id = ItemID::jellyfin("track-" + std::to_string(i));
-            track.title = phrase(1 + next() % 4);
-            track.artist = "Artist " + phrase(1 + next() % 2);
+            track.setID(ItemID::jellyfin("track-" + std::to_string(i)));
+            track.setTitle(phrase(1 + next() % 4));
+            track.setArtist("Artist " + phrase(1 + next() % 2));
             if (next() % 10 != 0)
-                track.albumTitle = phrase(1 + next() % 3);
+                track.setAlbumTitle(phrase(1 + next() % 3));
             if (next() % 5 != 0)
-                track.year = 1950 + next() % 75;
-            track.genres = std::vector<std::string>{next() % 2 ? "Jazz" : "Électronique"};
-            track.duration = 60 + next() % 600;
-            track.playCount = next() % 40;
+                track.setYear(1950 + next() % 75);
+            track.setGenres(std::vector<std::string>{next() % 2 ? "Jazz" : "Électronique"});
+            track.setDuration(60 + next() % 600);
+            track.setPlayCount(next() % 40);
             if (next() % 3 != 0)
-                track.lastPlayed = Date{double(next() % 100000000)};
-            track.format = AudioFormat{.codec = next() % 2 ? "flac" : "aac",
-                                       .bitDepth = 16,
-                                       .sampleRate = 44100,
-                                       .bitrate = 256000,
-                                       .isLossless = false};
-            track.isFavourite = next() % 7 == 0;
-            track.indexNumber = int64_t(i % 12 + 1);
+                track.setLastPlayed(Date{double(next() % 100000000)});
+            track.setFormat(AudioFormat{.codec = next() % 2 ? "flac" : "aac",
+                                        .bitDepth = 16,
+                                        .sampleRate = 44100,
+                                        .bitrate = 256000,
+                                        .isLossless = false});
+            track.setIsFavourite(next() % 7 == 0);
+            track.setIndexNumber(int64_t(i % 12 + 1));
             list.push_back(std::move(track));
         }
         return list;
@@ -99,7 +99,7 @@ void BM_typeSelectMatch(benchmark::State &state)
 {
     TrackTableModel model;
     std::vector<Track> tracks = libraryTracks();
-    tracks.back().title = "Zzyzx Road"; // the only match, in the last row
+    tracks.back().setTitle("Zzyzx Road"); // the only match, in the last row
     model.setTracks(std::move(tracks));
     model.applyNow();
     for (auto _ : state) {

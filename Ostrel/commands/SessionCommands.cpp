@@ -80,7 +80,7 @@ QCoro::Task<void> SessionCommands::setPlaying(bool playing)
     if (!snapshot || !snapshot->track)
         throw IntentFailure::nothingToPlay();
     const Track &track = *snapshot->track;
-    PlayContext context{track.albumTitle.value_or(track.title)};
+    PlayContext context{track.albumTitle().value_or(track.title())};
     std::vector<Track> tracks(1, track);
     co_await player->play(std::move(tracks), std::nullopt, false, std::move(context), true);
     checkOpen();
@@ -118,10 +118,10 @@ QCoro::Task<std::string> SessionCommands::markCurrent(bool on)
     if (!track)
         throw IntentFailure::nothingToPlay();
     const std::shared_ptr<LibraryEdits> edits = m_services.library.edits;
-    const std::optional<ServerError> failure = co_await edits->setFavourite(track->id, on);
+    const std::optional<ServerError> failure = co_await edits->setFavourite(track->id(), on);
     if (failure)
         throw IntentFailure::forFavourite(*failure);
-    co_return track->title;
+    co_return track->title();
 }
 
 QCoro::Task<void> SessionCommands::setFavourite(bool on)

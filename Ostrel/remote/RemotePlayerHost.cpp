@@ -278,8 +278,8 @@ bool RemotePlayerHost::isFavouriteNow() const
     const std::optional<Track> track = m_player ? m_player->currentTrack() : std::nullopt;
     if (!track)
         return false;
-    const bool own = track->isFavourite.value_or(false);
-    return m_edits ? m_edits->isFavourite(track->id, own) : own;
+    const bool own = track->isFavourite().value_or(false);
+    return m_edits ? m_edits->isFavourite(track->id(), own) : own;
 }
 
 PlayerState RemotePlayerHost::makeState(bool includingQueue)

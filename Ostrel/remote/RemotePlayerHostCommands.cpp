@@ -157,7 +157,7 @@ QCoro::Task<void> RemotePlayerHost::playPlaylist(PlayerCommand::Action::PlayPlay
     int64_t startIndex = 0;
     const auto named = playlist.startAt
                            ? std::find_if(tracks.begin(), tracks.end(),
-                                          [&](const Track &track) { return track.id == *playlist.startAt; })
+                                          [&](const Track &track) { return track.id() == *playlist.startAt; })
                            : tracks.end();
     if (named != tracks.end())
         startIndex = named - tracks.begin();

@@ -10,8 +10,8 @@ DownloadSyncPlan DownloadSyncPlan::make(const std::vector<DownloadCollection> &c
     HeldSet wanted;
     for (const auto &collection : collections) {
         for (const auto &track : collection.tracks) {
-            const bool firstAppearance = wanted.insert(track.id).second;
-            if (firstAppearance && !held.contains(track.id))
+            const bool firstAppearance = wanted.insert(track.id()).second;
+            if (firstAppearance && !held.contains(track.id()))
                 plan.download.push_back(track);
         }
     }
@@ -38,13 +38,13 @@ DownloadSyncPlan DownloadSyncPlan::forPlaylists(const std::vector<PlaylistConten
 
 HeldCount countHeld(const std::vector<Track> &tracks, const HeldSet &held)
 {
-    const auto isHeld = [&](const Track &track) { return held.contains(track.id); };
+    const auto isHeld = [&](const Track &track) { return held.contains(track.id()); };
     return HeldCount{std::ranges::count_if(tracks, isHeld), static_cast<int64_t>(tracks.size())};
 }
 
 HeldCount countHeldEntries(const std::vector<PlaylistEntry> &entries, const HeldSet &held)
 {
-    const auto isHeld = [&](const PlaylistEntry &entry) { return held.contains(entry.track.id); };
+    const auto isHeld = [&](const PlaylistEntry &entry) { return held.contains(entry.track.id()); };
     return HeldCount{std::ranges::count_if(entries, isHeld), static_cast<int64_t>(entries.size())};
 }
 

@@ -13,8 +13,8 @@ std::vector<Track> notRecentlyPlayed(const std::vector<Track> &tracks, std::unor
     std::unordered_set<ItemID> &seen = excluding;
     std::vector<Track> result;
     for (const Track &track : tracks) {
-        const bool longAgo = !track.lastPlayed || now - *track.lastPlayed >= recentlyPlayedWindowSeconds;
-        if (longAgo && seen.insert(track.id).second)
+        const bool longAgo = !track.lastPlayed() || now - *track.lastPlayed() >= recentlyPlayedWindowSeconds;
+        if (longAgo && seen.insert(track.id()).second)
             result.push_back(track);
     }
     return result;

@@ -58,10 +58,10 @@ std::vector<HomeMix> HomeMix::mixesForYou(const std::vector<Track> &played, cons
     std::vector<Named> named;
     for (const auto &entry : rankArtists(pool)) {
         const std::optional<std::string> &name =
-            entry.best.primaryArtist ? entry.best.primaryArtist : entry.best.artist;
+            entry.best.primaryArtist() ? entry.best.primaryArtist() : entry.best.artist();
         if (!name)
             continue;
-        named.push_back({entry.key, *name, entry.best.artwork});
+        named.push_back({entry.key, *name, entry.best.artwork()});
         if (named.size() == rankedArtistLimit)
             break;
     }
@@ -84,14 +84,14 @@ std::vector<HomeMix> HomeMix::mixesForYou(const std::vector<Track> &played, cons
             candidates.push_back(genre);
     }
     for (const Genre &genre : rotatingWindow(candidates, turn, 1))
-        mixes.push_back(genreMix(genre, entryFor(*mainGenreForTitle(genre.name))->best.artwork));
+        mixes.push_back(genreMix(genre, entryFor(*mainGenreForTitle(genre.name))->best.artwork()));
 
     // Decade: one of the three most played decades.
     auto decades = rankDecades(pool);
     if (decades.size() > rankedDecadeLimit)
         decades.resize(rankedDecadeLimit);
     for (const auto &entry : rotatingWindow(decades, turn, 1))
-        mixes.push_back(decadeMix(entry.key.start, entry.best.artwork));
+        mixes.push_back(decadeMix(entry.key.start, entry.best.artwork()));
 
     return mixes;
 }

@@ -23,7 +23,7 @@ std::vector<Scored<Key>> rank(const std::vector<Track> &played, KeysOf keysOf)
     std::vector<Scored<Key>> entries; // in first-met order
     std::unordered_map<Key, std::size_t> positionOf;
     for (const Track &track : played) {
-        const int64_t plays = track.playCount.value_or(0);
+        const int64_t plays = track.playCount().value_or(0);
         for (const Key &key : keysOf(track)) {
             const auto [found, inserted] = positionOf.try_emplace(key, entries.size());
             if (inserted) {
@@ -32,7 +32,7 @@ std::vector<Scored<Key>> rank(const std::vector<Track> &played, KeysOf keysOf)
             }
             Scored<Key> &entry = entries[found->second];
             entry.plays = saturatingAdd(entry.plays, plays);
-            if (plays > entry.best.playCount.value_or(0))
+            if (plays > entry.best.playCount().value_or(0))
                 entry.best = track;
         }
     }
@@ -47,7 +47,7 @@ std::vector<Track> playedTracks(const std::vector<Track> &tracks)
 {
     std::vector<Track> played;
     for (const Track &track : tracks)
-        if (track.playCount.value_or(0) > 0)
+        if (track.playCount().value_or(0) > 0)
             played.push_back(track);
     return played;
 }
@@ -55,7 +55,7 @@ std::vector<Track> playedTracks(const std::vector<Track> &tracks)
 std::vector<Scored<ItemID>> rankArtists(const std::vector<Track> &played)
 {
     return rank<ItemID>(played, [](const Track &track) {
-        return track.artistID ? std::vector<ItemID>{*track.artistID} : std::vector<ItemID>{};
+        return track.artistID() ? std::vector<ItemID>{*track.artistID()} : std::vector<ItemID>{};
     });
 }
 
@@ -68,8 +68,8 @@ std::vector<Scored<Decade>> rankDecades(const std::vector<Track> &played)
 {
     return rank<Decade>(played, [](const Track &track) {
         std::vector<Decade> keys;
-        if (track.year)
-            if (const auto decade = Decade::forYear(*track.year))
+        if (track.year())
+            if (const auto decade = Decade::forYear(*track.year()))
                 keys.push_back(*decade);
         return keys;
     });
@@ -78,9 +78,9 @@ std::vector<Scored<Decade>> rankDecades(const std::vector<Track> &played)
 std::vector<MainGenre> mainGenres(const Track &track)
 {
     std::vector<MainGenre> result;
-    if (!track.genres)
+    if (!track.genres())
         return result;
-    for (const std::string &name : *track.genres)
+    for (const std::string &name : *track.genres())
         for (const MainGenre genre : classify(name))
             if (std::find(result.begin(), result.end(), genre) == result.end())
                 result.push_back(genre);

@@ -53,7 +53,7 @@ std::vector<Track> assembleBatch(const BatchRule &rule, const TrackLists &lists,
     ItemIDSet &seen = excluding;
     std::vector<Track> result;
     const auto take = [&](const Track &track) {
-        if (rule.admits(track) && seen.insert(track.id).second)
+        if (rule.admits(track) && seen.insert(track.id()).second)
             result.push_back(track);
     };
     for (const Track &track : interleave(lists))
@@ -76,7 +76,7 @@ std::vector<Track> weightedShuffle(const std::vector<Track> &tracks, RandomSourc
     std::vector<Keyed> keyed;
     keyed.reserve(tracks.size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const int64_t plays = std::max<int64_t>(tracks[i].playCount.value_or(0), 0);
+        const int64_t plays = std::max<int64_t>(tracks[i].playCount().value_or(0), 0);
         // In double, so that the largest play count cannot overflow when one is added.
         const double weight = static_cast<double>(plays) + 1.0;
         const double uniform = static_cast<double>(random.next() >> 11) * 0x1.0p-53;
@@ -106,16 +106,16 @@ std::vector<Track> assembleMixBatch(const std::vector<Track> &pool, const TrackL
 
     std::vector<Track> own;
     for (const Track &track : pool)
-        if (seen.insert(track.id).second)
+        if (seen.insert(track.id()).second)
             own.push_back(track);
     const std::vector<Track> ordered = weightedShuffle(own, random);
 
     ItemIDSet poolIDs;
     for (const Track &track : pool)
-        poolIDs.insert(track.id);
+        poolIDs.insert(track.id());
     std::vector<Track> others;
     for (const Track &track : interleave(lists))
-        if (!poolIDs.contains(track.id) && seen.insert(track.id).second)
+        if (!poolIDs.contains(track.id()) && seen.insert(track.id()).second)
             others.push_back(track);
 
     const auto orderedCount = static_cast<int64_t>(ordered.size());

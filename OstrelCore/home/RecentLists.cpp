@@ -50,14 +50,14 @@ std::vector<AlbumGroup> playedAlbumGroups(const std::vector<Track> &tracks)
     std::vector<AlbumGroup> groups;
     std::unordered_map<ItemID, std::size_t> groupOf;
     for (const Track &track : tracks) {
-        if (!track.albumID || !track.lastPlayed)
+        if (!track.albumID() || !track.lastPlayed())
             continue;
-        const auto [found, inserted] = groupOf.try_emplace(*track.albumID, groups.size());
+        const auto [found, inserted] = groupOf.try_emplace(*track.albumID(), groups.size());
         if (inserted)
-            groups.push_back(AlbumGroup{*track.albumID, {}});
+            groups.push_back(AlbumGroup{*track.albumID(), {}});
         AlbumGroup &group = groups[found->second];
         const bool alreadyListed =
-            std::any_of(group.tracks.begin(), group.tracks.end(), [&](const Track &t) { return t.id == track.id; });
+            std::any_of(group.tracks.begin(), group.tracks.end(), [&](const Track &t) { return t.id() == track.id(); });
         if (!alreadyListed)
             group.tracks.push_back(track);
     }
@@ -91,10 +91,10 @@ std::vector<HistoryEntry> recentlyPlayed(const std::vector<HistoryEntry> &histor
         // Grouped tracks always carry a last-played date; the first of the latest wins.
         const auto latest =
             std::max_element(group.tracks.begin(), group.tracks.end(), [](const Track &a, const Track &b) {
-                return a.lastPlayed->sortKey() < b.lastPlayed->sortKey();
+                return a.lastPlayed()->sortKey() < b.lastPlayed()->sortKey();
             });
-        albumEntries.push_back(HistoryEntry{HistorySubject::album(group.album), latest->albumTitle, latest->artist,
-                                            latest->artwork, std::nullopt, *latest->lastPlayed});
+        albumEntries.push_back(HistoryEntry{HistorySubject::album(group.album), latest->albumTitle(), latest->artist(),
+                                            latest->artwork(), std::nullopt, *latest->lastPlayed()});
     }
 
     const std::vector<HistoryEntry> merged = ListeningHistory::merge(history, albumEntries);

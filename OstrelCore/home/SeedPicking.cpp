@@ -16,7 +16,7 @@ std::vector<Track> pickSeeds(Station station, const std::vector<Track> &tracks,
     for (const Track &track : tracks) {
         if (seeds.size() == seedCount)
             break;
-        if (stationAdmits(station, track) && taken.insert(track.id).second)
+        if (stationAdmits(station, track) && taken.insert(track.id()).second)
             seeds.push_back(track);
     }
     return seeds;
@@ -34,10 +34,10 @@ std::vector<Track> pickDecadeSeeds(const std::vector<Track> &tracks, int64_t sta
     const Decade decade{startYear};
     std::vector<const Track *> kept;
     for (const Track &track : tracks)
-        if (decade.contains(track) && !excluding.contains(track.id))
+        if (decade.contains(track) && !excluding.contains(track.id()))
             kept.push_back(&track);
     std::stable_sort(kept.begin(), kept.end(), [](const Track *a, const Track *b) {
-        return a->playCount.value_or(0) > b->playCount.value_or(0);
+        return a->playCount().value_or(0) > b->playCount().value_or(0);
     });
     std::vector<Track> seeds;
     for (std::size_t i = 0; i < kept.size() && i < seedCount; ++i)

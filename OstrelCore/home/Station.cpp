@@ -25,7 +25,7 @@ std::vector<Station> availableStations(bool hasFavourites)
 
 bool isDeepCut(const Track &track)
 {
-    return !track.playCount || *track.playCount < 2;
+    return !track.playCount() || *track.playCount() < 2;
 }
 
 bool stationAdmits(Station station, const Track &track)

@@ -84,9 +84,9 @@ using Json = nlohmann::json;
 class JsonError : public std::runtime_error {
 public:
     explicit JsonError(const std::string &reason, std::string path = {});
-    // Where the failure was met: "entries[2].track.id"; empty at the top.
+    // Where the failure was met: "entries[2].track.id()"; empty at the top.
     const std::string &path() const { return m_path; }
-    // "entries[2].track.id: No value for required member \"rawValue\"." for logs.
+    // "entries[2].track.id(): No value for required member \"rawValue\"." for logs.
     std::string describe() const;
     // Used while unwinding: adds an outer member name or array index in front of the path.
     void prependMember(std::string_view name);

@@ -17,7 +17,7 @@ using NumberKey = std::tuple<int64_t, bool, int64_t>;
 
 NumberKey numberKey(const Track &track)
 {
-    return {track.discNumber.value_or(1), !track.indexNumber.has_value(), track.indexNumber.value_or(0)};
+    return {track.discNumber().value_or(1), !track.indexNumber().has_value(), track.indexNumber().value_or(0)};
 }
 
 // The album track order's keys of one track, built once per track: the title as its sort key.
@@ -39,7 +39,7 @@ bool ArtistAlbumBlock::trackOrder(const Track &a, const Track &b)
     const NumberKey numberB = numberKey(b);
     if (numberA != numberB)
         return numberA < numberB;
-    return compareLocalized(a.title, b.title) < 0;
+    return compareLocalized(a.title(), b.title()) < 0;
 }
 
 std::vector<ArtistAlbumBlock> ArtistAlbumBlock::blocks(const std::vector<ArtistAlbum> &albums,
@@ -49,8 +49,8 @@ std::vector<ArtistAlbumBlock> ArtistAlbumBlock::blocks(const std::vector<ArtistA
 
     std::unordered_map<ItemID, std::vector<std::pair<TrackKey, const Track *>>> groups;
     for (const Track &track : tracks) {
-        if (track.albumID)
-            groups[*track.albumID].emplace_back(TrackKey{numberKey(track), collator.sortKey(track.title)}, &track);
+        if (track.albumID())
+            groups[*track.albumID()].emplace_back(TrackKey{numberKey(track), collator.sortKey(track.title())}, &track);
     }
 
     struct Keyed {

@@ -9,9 +9,9 @@ std::optional<double> DiscGroup::totalDuration(const std::vector<Track> &tracks)
 {
     double total = 0;
     for (const Track &track : tracks) {
-        if (!track.duration)
+        if (!track.duration())
             return std::nullopt;
-        total += *track.duration;
+        total += *track.duration();
     }
     return total;
 }
@@ -20,7 +20,7 @@ std::vector<DiscGroup> DiscGroup::groups(const std::vector<Track> &tracks)
 {
     if (tracks.empty())
         return {};
-    const auto discOf = [](const Track &track) { return track.discNumber.value_or(1); };
+    const auto discOf = [](const Track &track) { return track.discNumber().value_or(1); };
     const int64_t firstDisc = discOf(tracks.front());
     if (std::ranges::all_of(tracks, [&](const Track &track) { return discOf(track) == firstDisc; }))
         return {DiscGroup{std::nullopt, tracks, totalDuration(tracks)}};

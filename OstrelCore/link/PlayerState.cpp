@@ -47,7 +47,7 @@ double PlayerState::position(Date at) const
         .elapsed = elapsed,
         .elapsedAt = elapsedAt,
         .isPlaying = isPlaying,
-        .durationSeconds = index ? (*queue)[*index].track.duration : std::nullopt,
+        .durationSeconds = index ? (*queue)[*index].track.duration() : std::nullopt,
     }
         .positionAt(at);
 }

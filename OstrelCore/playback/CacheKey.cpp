@@ -4,7 +4,7 @@ namespace ostrel {
 
 Quality cacheQuality(const Track &track, Quality requested)
 {
-    const bool nativeLossy = track.format && track.format->isNative() && !track.format->isLossless;
+    const bool nativeLossy = track.format() && track.format()->isNative() && !track.format()->isLossless;
     return nativeLossy ? Quality::original : requested;
 }
 

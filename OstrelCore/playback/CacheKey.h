@@ -20,7 +20,7 @@ struct CacheKey {
     // The key of the track's id and the folded quality.
     static CacheKey forTrack(const Track &track, Quality requested)
     {
-        return CacheKey{track.id, cacheQuality(track, requested)};
+        return CacheKey{track.id(), cacheQuality(track, requested)};
     }
 
     bool operator==(const CacheKey &) const = default;

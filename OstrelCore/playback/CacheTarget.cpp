@@ -22,7 +22,7 @@ std::vector<CacheTarget> CacheTarget::prefetchTargets(const std::vector<Track> &
         if (at < 0 || at >= length) // upcoming() stays inside the queue; guard the index all the same
             continue;
         const Track &track = queue[static_cast<std::size_t>(at)];
-        if (leaveOut.contains(track.id))
+        if (leaveOut.contains(track.id()))
             continue;
         const CacheKey key = CacheKey::forTrack(track, requested);
         if (!taken.insert(key).second)

@@ -18,7 +18,7 @@ struct CacheTarget {
     Track track{};
     Quality quality = Quality::original;
 
-    CacheKey key() const { return CacheKey{track.id, quality}; }
+    CacheKey key() const { return CacheKey{track.id(), quality}; }
 
     static std::vector<CacheTarget> prefetchTargets(const std::vector<Track> &queue, std::optional<int64_t> position,
                                                     RepeatMode repeat, int64_t cacheAhead, Quality requested,

@@ -7,14 +7,14 @@ namespace ostrel {
 
 bool TrackTransition::followsOnAlbum(const Track &previous, const Track &next)
 {
-    if (!previous.albumID || !next.albumID || *previous.albumID != *next.albumID)
+    if (!previous.albumID() || !next.albumID() || *previous.albumID() != *next.albumID())
         return false;
-    if (!previous.indexNumber || !next.indexNumber)
+    if (!previous.indexNumber() || !next.indexNumber())
         return true;
-    const int64_t discA = previous.discNumber.value_or(1);
-    const int64_t discB = next.discNumber.value_or(1);
-    const int64_t indexA = *previous.indexNumber;
-    const int64_t indexB = *next.indexNumber;
+    const int64_t discA = previous.discNumber().value_or(1);
+    const int64_t discB = next.discNumber().value_or(1);
+    const int64_t indexA = *previous.indexNumber();
+    const int64_t indexB = *next.indexNumber();
     constexpr int64_t largest = std::numeric_limits<int64_t>::max();
     const bool nextOnSameDisc = discA == discB && indexA != largest && indexB == indexA + 1;
     const bool firstOfNextDisc = discA != largest && discB == discA + 1 && indexB == 1;

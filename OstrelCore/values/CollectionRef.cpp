@@ -2,20 +2,27 @@
 
 namespace ostrel {
 
-const std::string &CollectionRef::title() const
+std::string CollectionRef::title() const
 {
     struct Title {
-        const std::string &operator()(const AlbumCase &c) const { return c._0.title; }
-        const std::string &operator()(const PlaylistCase &c) const { return c._0.name; }
-        const std::string &operator()(const ArtistCase &c) const { return c._0.name; }
-        const std::string &operator()(const TrackCase &c) const { return c._0.title; }
+        std::string operator()(const AlbumCase &c) const { return c._0.title; }
+        std::string operator()(const PlaylistCase &c) const { return c._0.name; }
+        std::string operator()(const ArtistCase &c) const { return c._0.name; }
+        std::string operator()(const TrackCase &c) const { return c._0.title(); }
     };
     return std::visit(Title{}, value);
 }
 
-const ItemID &CollectionRef::itemID() const
+ItemID CollectionRef::itemID() const
 {
-    return std::visit([](const auto &c) -> const ItemID & { return c._0.id; }, value);
+    return std::visit(
+        [](const auto &c) -> ItemID {
+            if constexpr (std::is_same_v<std::decay_t<decltype(c)>, TrackCase>)
+                return c._0.id();
+            else
+                return c._0.id;
+        },
+        value);
 }
 
 std::string CollectionRef::id() const

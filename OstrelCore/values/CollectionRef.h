@@ -45,9 +45,9 @@ struct CollectionRef {
 
     CollectionKind kind() const { return CollectionKind(value.index()); }
     // The album's or track's title, the playlist's or artist's name.
-    const std::string &title() const;
+    std::string title() const;
     // The payload's id.
-    const ItemID &itemID() const;
+    ItemID itemID() const;
     // Kind raw value, ":", the item id's text form.
     std::string id() const;
 

@@ -38,7 +38,7 @@ bool Decade::contains(int64_t year) const
 
 bool Decade::contains(const Track &track) const
 {
-    return track.year && contains(*track.year);
+    return track.year() && contains(*track.year());
 }
 
 std::string Decade::title() const

@@ -50,7 +50,7 @@ double knownDuration(const std::vector<Track> &tracks)
 {
     double sum = 0;
     for (const Track &track : tracks)
-        sum += track.duration.value_or(0);
+        sum += track.duration().value_or(0);
     return sum;
 }
 

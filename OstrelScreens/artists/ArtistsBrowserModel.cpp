@@ -105,7 +105,7 @@ std::optional<Artist> ArtistsBrowserModel::selectedArtist() const
     Artist made;
     made.id = *m_blocksArtist;
     if (!m_blocks.empty() && !m_blocks.front().tracks.empty())
-        made.name = m_blocks.front().tracks.front().primaryArtist.value_or(std::string());
+        made.name = m_blocks.front().tracks.front().primaryArtist().value_or(std::string());
     return made;
 }
 
@@ -416,7 +416,7 @@ QCoro::Task<void> ArtistsBrowserModel::loadSolo(ItemID album, CancelToken token)
             break;
         }
     if (!found && !tracks.empty())
-        shown.title = tracks.front().albumTitle.value_or(std::string());
+        shown.title = tracks.front().albumTitle().value_or(std::string());
     const ArtistAlbum wrapped{shown, false, static_cast<int64_t>(tracks.size())};
     const std::vector<ArtistAlbumBlock> made = ArtistAlbumBlock::blocks({wrapped}, tracks);
     setSoloBlock(made.empty() ? std::nullopt : std::optional<ArtistAlbumBlock>(made.front()));

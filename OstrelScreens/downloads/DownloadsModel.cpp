@@ -60,7 +60,7 @@ std::optional<Artwork> artworkOf(const CollectionRef &ref)
     if (const Artist *artist = ref.artistValue())
         return artist->photo;
     if (const Track *track = ref.trackValue())
-        return track->artwork;
+        return track->artwork();
     return std::nullopt;
 }
 

@@ -103,11 +103,11 @@ std::string homeArtistNames(const std::vector<Track> &tracks, const std::optiona
     for (const Track &track : tracks) {
         if (count == homeMixLineNames)
             break;
-        if (!track.primaryArtist || !taken.insert(*track.primaryArtist).second)
+        if (!track.primaryArtist() || !taken.insert(*track.primaryArtist()).second)
             continue;
         if (count > 0)
             line += ", ";
-        line += *track.primaryArtist;
+        line += *track.primaryArtist();
         ++count;
     }
     return line;
@@ -129,7 +129,7 @@ QCoro::Task<std::optional<std::string>> homeArtistLine(HomeMix mix, std::shared_
                 co_await server->poolTracks(TrackPool::artist(seed->itemID()), PoolOrder::mostPlayed, 1, token);
             if (first.empty())
                 co_return std::nullopt;
-            tracks = co_await server->instantMix(MixSeed::track(first.front().id), homeMixLineTracks, token);
+            tracks = co_await server->instantMix(MixSeed::track(first.front().id()), homeMixLineTracks, token);
         } else {
             tracks = co_await server->instantMix(*seed, homeMixLineTracks, token);
         }

@@ -300,8 +300,8 @@ void HomeModel::saveSnapshot()
     std::unordered_set<ItemID> playedAlbums;
     if (m_serverPlayed)
         for (const Track &track : *m_serverPlayed)
-            if (track.albumID)
-                playedAlbums.insert(*track.albumID);
+            if (track.albumID())
+                playedAlbums.insert(*track.albumID());
     AlbumCounts counts;
     for (const auto &[album, count] : m_albumCounts)
         if (playedAlbums.contains(album))

@@ -27,7 +27,7 @@ void WashModel::follow()
 {
     Player *player = m_player;
     const std::optional<Track> track = player ? player->currentTrack() : std::nullopt;
-    apply(Playing{track.has_value(), track ? track->artwork : std::nullopt});
+    apply(Playing{track.has_value(), track ? track->artwork() : std::nullopt});
 }
 
 void WashModel::apply(const Playing &playing)

@@ -52,20 +52,20 @@ void SessionPlayerModel::refresh()
     const std::optional<Track> track = player ? player->currentTrack() : std::nullopt;
 
     setHasTrack(track.has_value());
-    setTitle(track ? QString::fromStdString(track->title) : QString());
-    setArtist(track ? optionalText(track->artist) : QVariant());
-    setArtwork(track ? artworkValue(track->artwork) : QVariant());
+    setTitle(track ? QString::fromStdString(track->title()) : QString());
+    setArtist(track ? optionalText(track->artist()) : QVariant());
+    setArtwork(track ? artworkValue(track->artwork()) : QVariant());
     QStringList detail;
-    if (track && track->artist)
-        detail << QString::fromStdString(*track->artist);
-    if (track && track->albumTitle)
-        detail << QString::fromStdString(*track->albumTitle);
+    if (track && track->artist())
+        detail << QString::fromStdString(*track->artist());
+    if (track && track->albumTitle())
+        detail << QString::fromStdString(*track->albumTitle());
     setDetail(detail.isEmpty() ? QVariant() : QVariant(detail.join(QStringLiteral(" \u2014 "))));
-    setDuration(track && track->duration ? QVariant(*track->duration) : QVariant());
+    setDuration(track && track->duration() ? QVariant(*track->duration()) : QVariant());
     bool favourite = false;
     if (track) {
-        const bool fallback = track->isFavourite.value_or(false);
-        favourite = m_context.edits ? m_context.edits->isFavourite(track->id, fallback) : fallback;
+        const bool fallback = track->isFavourite().value_or(false);
+        favourite = m_context.edits ? m_context.edits->isFavourite(track->id(), fallback) : fallback;
     }
     setFavourite(favourite);
 

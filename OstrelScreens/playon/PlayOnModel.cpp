@@ -124,9 +124,9 @@ void SessionPlayOnModel::refresh()
     std::optional<QString> title;
     std::optional<QString> artist;
     if (const auto track = player->currentTrack()) {
-        title = QString::fromStdString(track->title);
-        if (track->artist)
-            artist = QString::fromStdString(*track->artist);
+        title = QString::fromStdString(track->title());
+        if (track->artist())
+            artist = QString::fromStdString(*track->artist());
     }
     QVariantList rows;
     for (const auto &info : player->remotePlayers()) {

@@ -42,14 +42,14 @@ QVariantMap QueueListModel::row(const QueueEntry &entry)
     const Track &track = entry.track;
     QVariantMap map;
     map.insert(QStringLiteral("id"), idText(entry.id));
-    map.insert(QStringLiteral("title"), QString::fromStdString(track.title));
-    map.insert(QStringLiteral("artist"), optionalText(track.artist));
-    map.insert(QStringLiteral("duration"), track.duration ? QVariant(*track.duration) : QVariant());
-    map.insert(QStringLiteral("artwork"), artworkValue(track.artwork));
+    map.insert(QStringLiteral("title"), QString::fromStdString(track.title()));
+    map.insert(QStringLiteral("artist"), optionalText(track.artist()));
+    map.insert(QStringLiteral("duration"), track.duration() ? QVariant(*track.duration()) : QVariant());
+    map.insert(QStringLiteral("artwork"), artworkValue(track.artwork()));
     map.insert(QStringLiteral("albumID"),
-               track.albumID ? QVariant(QString::fromStdString(track.albumID->rawValue)) : QVariant());
+               track.albumID() ? QVariant(QString::fromStdString(track.albumID()->rawValue)) : QVariant());
     map.insert(QStringLiteral("artistID"),
-               track.artistID ? QVariant(QString::fromStdString(track.artistID->rawValue)) : QVariant());
+               track.artistID() ? QVariant(QString::fromStdString(track.artistID()->rawValue)) : QVariant());
     map.insert(QStringLiteral("track"), qmlForms::qmlForm(track));
     return map;
 }

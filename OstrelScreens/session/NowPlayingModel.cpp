@@ -169,33 +169,33 @@ void NowPlayingModel::goToArtist()
 std::optional<LibraryRoute> NowPlayingModel::albumRoute() const
 {
     const auto track = currentTrack();
-    if (!track || !track->albumID)
+    if (!track || !track->albumID())
         return std::nullopt;
     Album album;
-    album.id = *track->albumID;
-    album.title = track->albumTitle.value_or("");
-    album.artist = track->artist;
-    album.setArtwork(track->artwork);
+    album.id = *track->albumID();
+    album.title = track->albumTitle().value_or("");
+    album.artist = track->artist();
+    album.setArtwork(track->artwork());
     return LibraryRoute::album(std::move(album));
 }
 
 std::optional<LibraryRoute> NowPlayingModel::artistRoute() const
 {
     const auto track = currentTrack();
-    if (!track || !track->artistID)
+    if (!track || !track->artistID())
         return std::nullopt;
     Artist artist;
-    artist.id = *track->artistID;
-    artist.name = track->artist.value_or("");
+    artist.id = *track->artistID();
+    artist.name = track->artist().value_or("");
     return LibraryRoute::browseArtist(std::move(artist));
 }
 
 std::optional<int64_t> NowPlayingModel::year() const
 {
     const auto track = currentTrack();
-    if (!track || !track->albumID)
+    if (!track || !track->albumID())
         return std::nullopt;
-    const auto found = m_years.find(*track->albumID);
+    const auto found = m_years.find(*track->albumID());
     return found != m_years.end() ? std::optional(found->second) : std::nullopt;
 }
 
@@ -207,18 +207,18 @@ bool NowPlayingModel::hasTrack() const
 QString NowPlayingModel::albumIDText() const
 {
     const auto track = currentTrack();
-    return track && track->albumID ? QString::fromStdString(track->albumID->rawValue) : QString();
+    return track && track->albumID() ? QString::fromStdString(track->albumID()->rawValue) : QString();
 }
 
 QString NowPlayingModel::albumLine() const
 {
     const auto track = currentTrack();
-    if (!track || !track->albumTitle)
+    if (!track || !track->albumTitle())
         return {};
-    QString line = QString::fromStdString(*track->albumTitle);
+    QString line = QString::fromStdString(*track->albumTitle());
     if (const auto cached = year())
         line += QStringLiteral(" \u00b7 ") + QString::number(*cached);
-    if (track->albumID)
+    if (track->albumID())
         line += QString::fromUtf8(linkSuffix);
     return line;
 }
@@ -226,10 +226,10 @@ QString NowPlayingModel::albumLine() const
 QString NowPlayingModel::artistLine() const
 {
     const auto track = currentTrack();
-    if (!track || !track->artist)
+    if (!track || !track->artist())
         return {};
-    QString line = QString::fromStdString(*track->artist);
-    if (track->artistID)
+    QString line = QString::fromStdString(*track->artist());
+    if (track->artistID())
         line += QString::fromUtf8(linkSuffix);
     return line;
 }
@@ -244,7 +244,7 @@ QCoro::Task<void> NowPlayingModel::toggleFavourite()
     if (!track)
         co_return;
     // The edits report a failure themselves; the task owns a copy of what it needs.
-    co_await edits->toggleFavourite(track->id, track->isFavourite.value_or(false), m_tasks.token());
+    co_await edits->toggleFavourite(track->id(), track->isFavourite().value_or(false), m_tasks.token());
 }
 
 QCoro::Task<void> NowPlayingModel::startRadio()
@@ -255,9 +255,9 @@ QCoro::Task<void> NowPlayingModel::startRadio()
     const auto track = player->currentTrack();
     if (!track)
         co_return;
-    const MixSeed seed = MixSeed::track(track->id);
+    const MixSeed seed = MixSeed::track(track->id());
     RadioSource source = RadioSource::seed(seed);
-    PlayContext context = PlayContext::radio(seed, track->title, track->artwork);
+    PlayContext context = PlayContext::radio(seed, track->title(), track->artwork());
     co_await player->startRadio(std::move(source), std::move(context), true);
 }
 
@@ -269,7 +269,7 @@ QCoro::Task<void> NowPlayingModel::loadYear(std::optional<ItemID> album, CancelT
     const std::shared_ptr<MusicServer> server = m_context.server;
     const auto stillOnAlbum = [this, &album] {
         const auto track = currentTrack();
-        return track && track->albumID == album;
+        return track && track->albumID() == album;
     };
     try {
         const AlbumDetail detail = co_await server->albumDetail(*album, token);

@@ -23,8 +23,8 @@ MenuSnapshot MenuSnapshot::of(SessionModel &session)
     snapshot.repeatMode = player->repeatMode();
     if (track) {
         const LibraryEdits *edits = nowPlaying.context().edits.get();
-        const bool fallback = track->isFavourite.value_or(false);
-        snapshot.isFavourite = edits ? edits->isFavourite(track->id, fallback) : fallback;
+        const bool fallback = track->isFavourite().value_or(false);
+        snapshot.isFavourite = edits ? edits->isFavourite(track->id(), fallback) : fallback;
     }
     return snapshot;
 }

@@ -119,7 +119,7 @@ BackgroundDownloader::Subscription BackgroundDownloader::events()
 
 void BackgroundDownloader::enqueue(Job job, TransferRequest request)
 {
-    if (hasJob(job.track.id))
+    if (hasJob(job.track.id()))
         return;
     m_pending.push_back(Entry{std::move(job), std::move(request), 0});
     pump();
@@ -128,10 +128,10 @@ void BackgroundDownloader::enqueue(Job job, TransferRequest request)
 bool BackgroundDownloader::hasJob(const ItemID &track) const
 {
     for (const auto &entry : m_pending)
-        if (entry.job.track.id == track)
+        if (entry.job.track.id() == track)
             return true;
     for (const auto &[name, entry] : m_running)
-        if (entry.job.track.id == track)
+        if (entry.job.track.id() == track)
             return true;
     return false;
 }
@@ -139,7 +139,7 @@ bool BackgroundDownloader::hasJob(const ItemID &track) const
 bool BackgroundDownloader::moveToFront(const ItemID &track)
 {
     const auto found = std::find_if(m_pending.begin(), m_pending.end(),
-                                    [&](const Entry &entry) { return entry.job.track.id == track; });
+                                    [&](const Entry &entry) { return entry.job.track.id() == track; });
     if (found == m_pending.end())
         return false;
     std::rotate(m_pending.begin(), found, found + 1);

@@ -22,7 +22,7 @@ std::unordered_set<ItemID> trackIDs(const std::vector<DownloadedTrack> &download
 {
     std::unordered_set<ItemID> ids;
     for (const auto &download : downloads)
-        ids.insert(download.track.id);
+        ids.insert(download.track.id());
     return ids;
 }
 
@@ -31,7 +31,7 @@ std::unordered_set<ItemID> trackIDs(const std::vector<DownloadCollection> &colle
     std::unordered_set<ItemID> ids;
     for (const auto &collection : collections)
         for (const auto &track : collection.tracks)
-            ids.insert(track.id);
+            ids.insert(track.id());
     return ids;
 }
 
@@ -59,10 +59,10 @@ DownloadStore::DownloadStore(const Account &account, OfflineIndex &index, Backgr
     const auto listed = trackIDs(m_collections);
     bool added = false;
     for (const auto &download : m_downloads) {
-        if (listed.contains(download.track.id))
+        if (listed.contains(download.track.id()))
             continue;
         const bool already = std::any_of(m_collections.begin(), m_collections.end(), [&](const auto &collection) {
-            return collection.ref.kind() == CollectionKind::track && collection.ref.itemID() == download.track.id;
+            return collection.ref.kind() == CollectionKind::track && collection.ref.itemID() == download.track.id();
         });
         if (already)
             continue;
@@ -176,7 +176,7 @@ QCoro::Task<void> DownloadStore::plan()
     const std::string account = m_accountKey;
     const auto wanted = m_wanted;
     m_downloader.removeQueued([&](const BackgroundDownloader::Job &job) {
-        return job.accountKey == account && !wanted.contains(job.track.id);
+        return job.accountKey == account && !wanted.contains(job.track.id());
     });
     std::erase_if(m_inProgress, [&](const ItemID &id) { return !m_wanted.contains(id); });
     if (!syncPlan.m_delete.empty()) {
@@ -206,10 +206,10 @@ QCoro::Task<void> DownloadStore::plan()
 QCoro::Task<void> DownloadStore::enqueueTrack(Track track)
 {
     OwnerGuard guard(this, m_tasks.token());
-    if (m_held.contains(track.id) || m_inProgress.contains(track.id) || m_downloader.hasJob(track.id))
+    if (m_held.contains(track.id()) || m_inProgress.contains(track.id()) || m_downloader.hasJob(track.id()))
         co_return;
     m_failure.reset();
-    m_inProgress.insert(track.id);
+    m_inProgress.insert(track.id());
     changed();
     const Quality quality = PlaybackSettings::load(m_defaults).downloadQuality;
     std::optional<DownloadRequest> request;
@@ -222,7 +222,7 @@ QCoro::Task<void> DownloadStore::enqueueTrack(Track track)
     }
     guard.check();
     if (error) {
-        m_inProgress.erase(track.id);
+        m_inProgress.erase(track.id());
         if (!m_stopped) {
             m_failure = *error;
             m_onServerError(*error);
@@ -232,12 +232,12 @@ QCoro::Task<void> DownloadStore::enqueueTrack(Track track)
     }
     // A request that answers after stop, or for a track no longer wanted, queues nothing. (A newer plan
     // skipped this track as in progress, so this answer still queues it.)
-    if (!m_wanted.contains(track.id) || m_stopped) {
-        m_inProgress.erase(track.id);
+    if (!m_wanted.contains(track.id()) || m_stopped) {
+        m_inProgress.erase(track.id());
         changed();
         co_return;
     }
-    if (m_downloader.hasJob(track.id))
+    if (m_downloader.hasJob(track.id()))
         co_return;
     const std::string fileName = BackgroundDownloader::Job::makeFileName(request->containerHint);
     m_enqueuedFiles.insert(fileName);
@@ -256,8 +256,8 @@ bool DownloadStore::admits(const BackgroundDownloader::Job &job, const std::vect
     const auto estimate = [](const BackgroundDownloader::Job &job) {
         const std::optional<int64_t> bitrate = job.delivered.bitrate
                                                    ? job.delivered.bitrate
-                                                   : (job.track.format ? job.track.format->bitrate : std::nullopt);
-        return estimatedBytes(bitrate, job.track.duration);
+                                                   : (job.track.format() ? job.track.format()->bitrate : std::nullopt);
+        return estimatedBytes(bitrate, job.track.duration());
     };
     const auto saturatingAdd = [](int64_t a, int64_t b) {
         const __int128 sum = __int128(a) + b;
@@ -287,10 +287,10 @@ void DownloadStore::handle(const DownloadEvent &event)
     if (const auto *saved = event.saved()) {
         if (saved->account != m_accountKey)
             return;
-        const ItemID id = saved->download.track.id;
+        const ItemID id = saved->download.track.id();
         m_enqueuedFiles.erase(saved->download.fileName);
         m_inProgress.erase(id);
-        std::erase_if(m_downloads, [&](const DownloadedTrack &download) { return download.track.id == id; });
+        std::erase_if(m_downloads, [&](const DownloadedTrack &download) { return download.track.id() == id; });
         if (m_wanted.contains(id)) {
             if (std::optional<DownloadedTrack> record = m_index.download(id, m_accountKey)) {
                 const auto later = std::find_if(m_downloads.begin(), m_downloads.end(), [&](const auto &download) {
@@ -312,7 +312,7 @@ void DownloadStore::handle(const DownloadEvent &event)
     } else if (const auto *failed = event.failed()) {
         if (failed->job.accountKey != m_accountKey)
             return;
-        m_inProgress.erase(failed->job.track.id);
+        m_inProgress.erase(failed->job.track.id());
         const bool ours = m_enqueuedFiles.erase(failed->job.fileName) > 0;
         if (failed->noSpace) {
             stopForFullDisk();
@@ -325,7 +325,7 @@ void DownloadStore::handle(const DownloadEvent &event)
         if (limit->account != m_accountKey)
             return;
         for (const auto &job : limit->cancelled) {
-            m_inProgress.erase(job.track.id);
+            m_inProgress.erase(job.track.id());
             m_enqueuedFiles.erase(job.fileName);
         }
         m_limitHit = true;
@@ -345,7 +345,7 @@ void DownloadStore::stopForFullDisk()
     m_downloader.removeQueued([&](const BackgroundDownloader::Job &job) {
         if (job.accountKey != account)
             return false;
-        m_inProgress.erase(job.track.id);
+        m_inProgress.erase(job.track.id());
         m_enqueuedFiles.erase(job.fileName);
         return true;
     });
@@ -359,9 +359,9 @@ QCoro::Task<void> DownloadStore::adoptQueuedJobs(CancelToken token)
     bool added = false;
     for (const auto &job : jobs) {
         // Some of them may have been saved or have failed while we waited.
-        if (job.accountKey != m_accountKey || !m_downloader.hasJob(job.track.id) || m_held.contains(job.track.id))
+        if (job.accountKey != m_accountKey || !m_downloader.hasJob(job.track.id()) || m_held.contains(job.track.id()))
             continue;
-        added = m_inProgress.insert(job.track.id).second || added;
+        added = m_inProgress.insert(job.track.id()).second || added;
     }
     if (added)
         changed();

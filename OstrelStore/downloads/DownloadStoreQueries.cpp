@@ -12,7 +12,7 @@ namespace ostrel {
 std::optional<DownloadedTrack> DownloadStore::downloadedTrack(const ItemID &track) const
 {
     for (const auto &download : m_downloads)
-        if (download.track.id == track)
+        if (download.track.id() == track)
             return download;
     return std::nullopt;
 }
@@ -52,7 +52,7 @@ std::optional<DownloadWait> DownloadStore::waitReason() const
 bool DownloadStore::isDownloading(const DownloadCollection &collection) const
 {
     return std::any_of(collection.tracks.begin(), collection.tracks.end(),
-                       [&](const Track &track) { return m_inProgress.contains(track.id); });
+                       [&](const Track &track) { return m_inProgress.contains(track.id()); });
 }
 
 DownloadState DownloadStore::downloadState(const CollectionRef &ref) const
@@ -84,10 +84,10 @@ int64_t DownloadStore::collectionBytes(const DownloadCollection &collection) con
 {
     std::unordered_set<ItemID> ids;
     for (const auto &track : collection.tracks)
-        ids.insert(track.id);
+        ids.insert(track.id());
     int64_t total = 0;
     for (const auto &download : m_downloads)
-        if (ids.contains(download.track.id))
+        if (ids.contains(download.track.id()))
             total += download.bytes;
     return total;
 }
@@ -97,8 +97,8 @@ std::vector<Album> DownloadStore::downloadedAlbums() const
     std::unordered_set<ItemID> heldAlbums;
     for (const auto &collection : m_collections)
         for (const auto &track : collection.tracks)
-            if (m_held.contains(track.id) && track.albumID)
-                heldAlbums.insert(*track.albumID);
+            if (m_held.contains(track.id()) && track.albumID())
+                heldAlbums.insert(*track.albumID());
     std::vector<Album> result;
     std::unordered_set<ItemID> taken;
     const auto consider = [&](const Album &album) {
@@ -159,7 +159,7 @@ std::optional<std::vector<Track>> DownloadStore::albumTracks(const ItemID &album
             continue;
         std::vector<Track> tracks;
         for (const auto &track : collection.tracks)
-            if (track.albumID == album)
+            if (track.albumID() == album)
                 tracks.push_back(track);
         return tracks;
     }
@@ -170,7 +170,7 @@ std::optional<std::vector<Track>> DownloadStore::downloadedAlbumTracks(const Ite
 {
     std::optional<std::vector<Track>> tracks = albumTracks(album);
     if (tracks)
-        std::erase_if(*tracks, [&](const Track &track) { return !m_held.contains(track.id); });
+        std::erase_if(*tracks, [&](const Track &track) { return !m_held.contains(track.id()); });
     return tracks;
 }
 
@@ -184,7 +184,7 @@ std::optional<AlbumDetail> DownloadStore::downloadedAlbumDetail(const ItemID &al
             return AlbumDetail{value, std::move(*tracks)};
     Album value;
     value.id = album;
-    value.title = tracks->front().albumTitle.value_or("");
+    value.title = tracks->front().albumTitle().value_or("");
     return AlbumDetail{std::move(value), std::move(*tracks)};
 }
 
@@ -202,7 +202,7 @@ std::optional<AlbumDetail> DownloadStore::savedAlbumDetail(const ItemID &album) 
                 return AlbumDetail{value, std::move(*tracks)};
     Album value;
     value.id = album;
-    value.title = tracks->empty() ? std::string() : tracks->front().albumTitle.value_or("");
+    value.title = tracks->empty() ? std::string() : tracks->front().albumTitle().value_or("");
     return AlbumDetail{std::move(value), std::move(*tracks)};
 }
 
@@ -263,7 +263,7 @@ std::optional<std::vector<PlaylistEntry>> DownloadStore::downloadedPlaylistEntri
 {
     std::optional<std::vector<PlaylistEntry>> entries = savedPlaylistEntries(playlist);
     if (entries)
-        std::erase_if(*entries, [&](const PlaylistEntry &entry) { return !m_held.contains(entry.track.id); });
+        std::erase_if(*entries, [&](const PlaylistEntry &entry) { return !m_held.contains(entry.track.id()); });
     return entries;
 }
 

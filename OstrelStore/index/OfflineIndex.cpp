@@ -279,8 +279,8 @@ std::optional<std::unordered_set<Artwork>> OfflineIndex::referencedArtwork() con
         for (const auto &payload : trackPayloads) {
             try {
                 const auto track = decodeJson<Track>(payload);
-                if (track.artwork)
-                    artwork.insert(*track.artwork);
+                if (track.artwork())
+                    artwork.insert(*track.artwork());
             } catch (const JsonError &) {
             }
         }

@@ -31,7 +31,7 @@ std::optional<DownloadedTrack> OfflineIndex::decodeDownload(const SqliteStatemen
 
 bool OfflineIndex::recordDownload(const DownloadedTrack &download, const std::string &accountKey)
 {
-    const std::string itemKey = download.track.id.description();
+    const std::string itemKey = download.track.id().description();
     std::string trackData;
     std::string deliveredData;
     try {

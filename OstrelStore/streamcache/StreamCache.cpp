@@ -337,11 +337,11 @@ std::chrono::milliseconds StreamCache::fetchTimeout(const Track &track, const Au
 {
     using namespace std::chrono;
     constexpr milliseconds base = seconds(30);
-    const bool storedAsMP4 = track.format && track.format->container == std::optional<std::string>("mp4");
+    const bool storedAsMP4 = track.format() && track.format()->container == std::optional<std::string>("mp4");
     const bool transcoded = delivered.container == std::optional<std::string>("mp4") && !storedAsMP4;
     if (!transcoded)
         return base;
-    const double durationSeconds = std::max(0.0, track.duration.value_or(0.0));
+    const double durationSeconds = std::max(0.0, track.duration().value_or(0.0));
     const auto scaled = milliseconds(int64_t((10.0 + 0.04 * durationSeconds) * 1000.0));
     return std::max(base, scaled);
 }

@@ -89,8 +89,8 @@ void PlaylistSyncStore::refreshHeld()
     m_held.clear();
     m_heldFileNames.clear();
     for (const auto &download : m_index.downloads(m_accountKey)) {
-        m_held.insert(download.track.id);
-        m_heldFileNames.insert_or_assign(download.track.id, download.fileName);
+        m_held.insert(download.track.id());
+        m_heldFileNames.insert_or_assign(download.track.id(), download.fileName);
     }
 }
 
@@ -106,7 +106,7 @@ PlaylistSyncStatus PlaylistSyncStore::syncStatus(const WatchPlaylistPick &pick) 
     State state = State::failed;
     bool missingQueued = false;
     for (const auto &entry : found->second.entries)
-        if (!m_held.contains(entry.track.id) && m_queued.contains(entry.track.id))
+        if (!m_held.contains(entry.track.id()) && m_queued.contains(entry.track.id()))
             missingQueued = true;
     if (count.held == count.total)
         state = State::synced;
@@ -162,7 +162,7 @@ void PlaylistSyncStore::handleDownloadEvent(const DownloadEvent &event)
     if (const auto *failed = event.failed()) {
         if (failed->job.accountKey != m_accountKey)
             return;
-        const ItemID id = failed->job.track.id;
+        const ItemID id = failed->job.track.id();
         m_queued.erase(id);
         m_failed.insert(id);
         if (onDownloadFailed)
@@ -174,7 +174,7 @@ void PlaylistSyncStore::handleDownloadEvent(const DownloadEvent &event)
     const auto *saved = event.saved();
     if (!saved || saved->account != m_accountKey)
         return;
-    const ItemID id = saved->download.track.id;
+    const ItemID id = saved->download.track.id();
     m_queued.erase(id);
     m_failed.erase(id);
     if (!m_wanted || m_wanted->contains(id)) {
@@ -183,7 +183,7 @@ void PlaylistSyncStore::handleDownloadEvent(const DownloadEvent &event)
         m_serverAnsweredThisPass = true;
         if (onServerReached)
             onServerReached();
-        const std::optional<Artwork> &artwork = saved->download.track.artwork;
+        const std::optional<Artwork> &artwork = saved->download.track.artwork();
         if (artwork && !m_covers.existingFile(*artwork))
             m_tasks.start(coverTask(*artwork, m_generation, m_coverPruneCount, m_tasks.token()));
     } else {
@@ -200,8 +200,8 @@ QCoro::Task<void> PlaylistSyncStore::adoptQueuedJobs(CancelToken token)
     guard.check();
     for (const auto &job : jobs) {
         // Some may have been saved or have failed while we waited: only what is still a job and not held.
-        if (job.accountKey == m_accountKey && m_downloader.hasJob(job.track.id) && !m_held.contains(job.track.id))
-            m_queued.insert(job.track.id);
+        if (job.accountKey == m_accountKey && m_downloader.hasJob(job.track.id()) && !m_held.contains(job.track.id()))
+            m_queued.insert(job.track.id());
     }
     refreshStatuses();
 }
@@ -339,11 +339,11 @@ QCoro::Task<bool> PlaylistSyncStore::sync(std::vector<WatchPlaylistPick> picks, 
     std::unordered_set<ItemID> wanted;
     for (const auto &contents : fetched)
         for (const auto &entry : contents.entries)
-            wanted.insert(entry.track.id);
+            wanted.insert(entry.track.id());
     m_wanted = wanted;
     const std::string account = m_accountKey;
     m_downloader.removeQueued([&](const BackgroundDownloader::Job &job) {
-        return job.accountKey == account && !wanted.contains(job.track.id);
+        return job.accountKey == account && !wanted.contains(job.track.id());
     });
     std::erase_if(m_queued, [&](const ItemID &id) { return !wanted.contains(id); });
     if (!plan.m_delete.empty()) {
@@ -387,9 +387,9 @@ QCoro::Task<bool> PlaylistSyncStore::sync(std::vector<WatchPlaylistPick> picks, 
 QCoro::Task<void> PlaylistSyncStore::requestDownload(Track track, int64_t generation)
 {
     QPointer<PlaylistSyncStore> self(this);
-    if (m_held.contains(track.id) || m_downloader.hasJob(track.id))
+    if (m_held.contains(track.id()) || m_downloader.hasJob(track.id()))
         co_return;
-    m_queued.insert(track.id);
+    m_queued.insert(track.id());
     const CancelToken token = m_tasks.token();
     std::optional<DownloadRequest> request;
     std::optional<ServerError> error;
@@ -403,11 +403,11 @@ QCoro::Task<void> PlaylistSyncStore::requestDownload(Track track, int64_t genera
         co_return;
     // An answer for a pass that a newer pass (or stop) superseded queues nothing.
     if (m_generation != generation || !request) {
-        m_queued.erase(track.id);
+        m_queued.erase(track.id());
         if (error && m_generation == generation) {
-            m_failed.insert(track.id);
+            m_failed.insert(track.id());
             if (onDownloadFailed)
-                onDownloadFailed(track.id, *error);
+                onDownloadFailed(track.id(), *error);
             m_onServerError(*error);
         }
         refreshStatuses();
@@ -428,7 +428,7 @@ QCoro::Task<void> PlaylistSyncStore::prioritise(ItemID track)
         co_return;
     for (const auto &[id, contents] : m_contents) {
         for (const auto &entry : contents.entries) {
-            if (entry.track.id != track)
+            if (entry.track.id() != track)
                 continue;
             m_failed.erase(track);
             const Track found = entry.track;
@@ -446,8 +446,8 @@ std::unordered_set<Artwork> PlaylistSyncStore::neededCovers() const
 {
     std::unordered_set<Artwork> needed;
     for (const auto &download : m_index.downloads(m_accountKey))
-        if (download.track.artwork)
-            needed.insert(*download.track.artwork);
+        if (download.track.artwork())
+            needed.insert(*download.track.artwork());
     for (const auto &contents : m_index.playlists(m_accountKey))
         if (contents.playlist.artwork)
             needed.insert(*contents.playlist.artwork);

@@ -99,23 +99,23 @@ std::string cellText(TrackColumn column, const Track &track)
     case TrackColumn::favourite:
         return {};
     case TrackColumn::title:
-        return track.title;
+        return track.title();
     case TrackColumn::artist:
-        return track.artist.value_or(std::string());
+        return track.artist().value_or(std::string());
     case TrackColumn::album:
-        return track.albumTitle.value_or(std::string());
+        return track.albumTitle().value_or(std::string());
     case TrackColumn::year:
-        return track.year ? std::to_string(*track.year) : std::string();
+        return track.year() ? std::to_string(*track.year()) : std::string();
     case TrackColumn::genre:
-        return track.genres ? joined(*track.genres, ", ") : std::string();
+        return track.genres() ? joined(*track.genres(), ", ") : std::string();
     case TrackColumn::time:
-        return track.duration ? OstrelTime::text(*track.duration).toStdString() : std::string();
+        return track.duration() ? OstrelTime::text(*track.duration()).toStdString() : std::string();
     case TrackColumn::plays:
-        return track.playCount && *track.playCount >= 1 ? std::to_string(*track.playCount) : std::string();
+        return track.playCount() && *track.playCount() >= 1 ? std::to_string(*track.playCount()) : std::string();
     case TrackColumn::lastPlayed:
-        return track.lastPlayed ? lastPlayedText(*track.lastPlayed) : std::string();
+        return track.lastPlayed() ? lastPlayedText(*track.lastPlayed()) : std::string();
     case TrackColumn::format: {
-        const std::optional<FormatBadge> badge = FormatBadge::from({track.format});
+        const std::optional<FormatBadge> badge = FormatBadge::from({track.format()});
         return badge ? badge->text : std::string();
     }
     }

@@ -42,7 +42,7 @@ void buildDiscs(TrackRows &rows, const TrackRowsInput &input)
     // Each id's offsets in ascending order, taken one by one.
     std::unordered_map<ItemID, std::vector<int64_t>> offsetsByID;
     for (std::size_t i = 0; i < input.tracks.size(); ++i)
-        offsetsByID[input.tracks[i].id].push_back(int64_t(i));
+        offsetsByID[input.tracks[i].id()].push_back(int64_t(i));
     std::unordered_map<ItemID, std::size_t> used;
     const std::vector<DiscGroup> &sections = *input.sections;
     for (std::size_t s = 0; s < sections.size(); ++s) {
@@ -50,10 +50,10 @@ void buildDiscs(TrackRows &rows, const TrackRowsInput &input)
             rows.items.push_back(RowItem{RowItem::Heading{s}});
         const std::vector<Track> &groupTracks = sections[s].tracks;
         for (std::size_t i = 0; i < groupTracks.size(); ++i) {
-            const auto found = offsetsByID.find(groupTracks[i].id);
+            const auto found = offsetsByID.find(groupTracks[i].id());
             if (found == offsetsByID.end())
                 continue;
-            std::size_t &next = used[groupTracks[i].id];
+            std::size_t &next = used[groupTracks[i].id()];
             if (next >= found->second.size())
                 continue;
             appendTrack(rows, found->second[next++], int64_t(i) + 1);
@@ -141,7 +141,7 @@ int64_t TrackRows::number(std::size_t row, const std::vector<Track> &tracks) con
     if (track == nullptr)
         return 0;
     if (numbersFromTracks && track->offset >= 0 && std::size_t(track->offset) < tracks.size())
-        return tracks[std::size_t(track->offset)].indexNumber.value_or(track->position);
+        return tracks[std::size_t(track->offset)].indexNumber().value_or(track->position);
     return track->position;
 }
 

@@ -38,15 +38,15 @@ double numberKey(TrackColumn column, const Track &track, int64_t offset)
     case TrackColumn::number:
         return double(offset);
     case TrackColumn::year:
-        return numberOf(track.year);
+        return numberOf(track.year());
     case TrackColumn::time:
-        return numberOf(track.duration);
+        return numberOf(track.duration());
     case TrackColumn::plays:
-        return numberOf(track.playCount);
+        return numberOf(track.playCount());
     case TrackColumn::lastPlayed:
-        return track.lastPlayed ? track.lastPlayed->seconds : missing;
+        return track.lastPlayed() ? track.lastPlayed()->seconds : missing;
     case TrackColumn::favourite:
-        return track.isFavourite.value_or(false) ? 0 : 1;
+        return track.isFavourite().value_or(false) ? 0 : 1;
     default:
         return missing;
     }

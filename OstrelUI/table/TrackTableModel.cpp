@@ -141,7 +141,7 @@ void TrackTableModel::setMarksRevision(qint64 revision)
 
 bool TrackTableModel::isFavourite(const Track &track) const
 {
-    return m_marks && m_marksObject ? m_marks->isFavourite(track) : track.isFavourite.value_or(false);
+    return m_marks && m_marksObject ? m_marks->isFavourite(track) : track.isFavourite().value_or(false);
 }
 
 void TrackTableModel::setKind(TrackTableKind kind)
@@ -280,7 +280,7 @@ QString TrackTableModel::accessibleName(const Track &track) const
         if (!text.isEmpty())
             parts << (text.size() > longestPart ? text.left(longestPart) + QChar(0x2026) : text);
     }
-    if (!m_playingID.isEmpty() && QString::fromStdString(track.id.rawValue) == m_playingID)
+    if (!m_playingID.isEmpty() && QString::fromStdString(track.id().rawValue) == m_playingID)
         parts << QStringLiteral("playing");
     return parts.join(QStringLiteral(", "));
 }
@@ -455,7 +455,7 @@ std::vector<ItemID> TrackTableModel::selectedIDs() const
     std::vector<ItemID> ids;
     for (std::size_t row : m_selection.rows())
         if (const std::optional<int64_t> offset = validOffset(row))
-            ids.push_back((*m_applied.tracks)[std::size_t(*offset)].id);
+            ids.push_back((*m_applied.tracks)[std::size_t(*offset)].id());
     return ids;
 }
 
@@ -467,7 +467,7 @@ void TrackTableModel::restoreSelection(const std::vector<ItemID> &ids)
     std::vector<std::size_t> rows;
     for (std::size_t row = 0; row < m_rows.count(); ++row)
         if (const std::optional<int64_t> offset = validOffset(row))
-            if (wanted.contains((*m_applied.tracks)[std::size_t(*offset)].id))
+            if (wanted.contains((*m_applied.tracks)[std::size_t(*offset)].id()))
                 rows.push_back(row);
     m_selection.selectOnly(rows, selectable());
     selectionUpdated();
@@ -699,7 +699,7 @@ QVariantMap TrackTableModel::dragData(int row) const
     std::vector<int64_t> offsets;
     for (std::size_t dragged : rows) {
         if (const std::optional<int64_t> offset = validOffset(dragged)) {
-            ids.push_back((*m_applied.tracks)[std::size_t(*offset)].id);
+            ids.push_back((*m_applied.tracks)[std::size_t(*offset)].id());
             offsets.push_back(*offset);
         }
     }
@@ -757,7 +757,7 @@ std::optional<std::string> TrackTableModel::typeSelectKey(int64_t row) const
     case TrackColumn::format:
         return trackColumns::cellText(m_sort.column, track);
     default:
-        return track.title;
+        return track.title();
     }
 }
 
@@ -805,9 +805,9 @@ QVariant TrackTableModel::data(const QModelIndex &index, int role) const
     case NumberRole:
         return qlonglong(m_rows.number(row, *m_applied.tracks));
     case TrackIDRole:
-        return track ? QString::fromStdString(track->id.rawValue) : QString();
+        return track ? QString::fromStdString(track->id().rawValue) : QString();
     case TitleRole:
-        return track ? QString::fromStdString(track->title) : QString();
+        return track ? QString::fromStdString(track->title()) : QString();
     case CellsRole: {
         QStringList cells;
         if (track)

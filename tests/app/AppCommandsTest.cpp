@@ -255,12 +255,12 @@ TEST_F(AppCommands, aPartlyDownloadedAlbumPlaysItsStoredTracksWithoutAskingForTh
     account.userID = "u1";
     const auto stored = [](const char *raw, const char *title) {
         Track track;
-        track.id = ItemID::jellyfin(raw);
-        track.title = title;
-        track.albumID = ItemID::jellyfin("al1");
-        track.albumTitle = "Kind of Grey";
-        track.duration = 60;
-        track.format = AudioFormat::make("pcm_s16le", "wav");
+        track.setID(ItemID::jellyfin(raw));
+        track.setTitle(title);
+        track.setAlbumID(ItemID::jellyfin("al1"));
+        track.setAlbumTitle("Kind of Grey");
+        track.setDuration(60);
+        track.setFormat(AudioFormat::make("pcm_s16le", "wav"));
         return track;
     };
     {

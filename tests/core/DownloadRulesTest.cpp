@@ -57,7 +57,7 @@ TEST(DownloadSyncPlan, planTable)
          {}},
         {"a held track still listed elsewhere is kept",
          {DownloadCollection{CollectionRef::playlist(Playlist{id("P"), "P"}), {shared}, {}}},
-         {shared.id, id("gone")},
+         {shared.id(), id("gone")},
          {},
          {"gone"}},
         {"held and listed is in neither list", {albumOf("A", {track("t1")})}, {id("t1")}, {}, {}},

@@ -114,7 +114,7 @@ TEST(HomeSnapshot, storedFixtureDecodesAndRoundTrips)
     EXPECT_EQ(snapshot.albumCounts, (AlbumCounts{{id("alb-1"), 11}, {id("alb-9"), 10}}));
     EXPECT_EQ(snapshot.serverName, "Home server");
     EXPECT_EQ(snapshot.hasFavourites, true);
-    EXPECT_EQ(snapshot.serverPlayed.at(0).playCount, 14);
+    EXPECT_EQ(snapshot.serverPlayed.at(0).playCount(), 14);
 
     // The counts' pairs stand in no particular order: compare them as a set.
     Json written = Json::parse(encodeJson(snapshot));

@@ -315,10 +315,10 @@ TEST(LinkMessagesTest, actionsHashByCaseAndPayload)
 TEST(LinkMessagesTest, currentEntryIsTheFirstWithTheTokenInThisSnapshot)
 {
     auto state = fullState();
-    EXPECT_EQ(state.currentEntry()->track.title, "Blue Train");
+    EXPECT_EQ(state.currentEntry()->track.title(), "Blue Train");
 
     state.queue->push_back({tokenA, plainTrack("t-9", "Duplicate")});
-    EXPECT_EQ(state.currentEntry()->track.title, "Blue Train");
+    EXPECT_EQ(state.currentEntry()->track.title(), "Blue Train");
 
     state.currentToken = tokenC; // only in the autoplay preview
     EXPECT_FALSE(state.currentEntry().has_value());

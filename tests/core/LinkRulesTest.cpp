@@ -137,9 +137,9 @@ TEST(LinkRulesTest, positionAtADate)
     auto noQueue = playing;
     noQueue.queue.reset();
     auto zeroDuration = playing;
-    (*zeroDuration.queue)[0].track.duration = 0;
+    (*zeroDuration.queue)[0].track.setDuration(0.0);
     auto noDuration = playing;
-    (*noDuration.queue)[0].track.duration.reset();
+    (*noDuration.queue)[0].track.setDuration(std::nullopt);
     struct Case {
         const char *name;
         const PlayerState &state;

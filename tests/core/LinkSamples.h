@@ -30,24 +30,24 @@ inline const QUuid tokenC = uuid("C0000000-0000-4000-8000-00000000000C");
 inline Track fullTrack()
 {
     Track t;
-    t.id = ItemID::jellyfin("5e1f0c2a9b7d4e3f8a6c1b2d3e4f5a6b");
-    t.title = "Blue Train";
-    t.albumID = ItemID::jellyfin("album-1");
-    t.albumTitle = "Blue Train";
-    t.artist = "John Coltrane";
-    t.artistID = ItemID::jellyfin("artist-1");
-    t.discNumber = 1;
-    t.indexNumber = 1;
-    t.duration = 643.5;
-    t.gainDB = -6.25;
-    t.format = AudioFormat{"flac", "flac", 24, 96000, 2900000, true};
-    t.artwork = Artwork{ItemID::jellyfin("album-1"), "c0ffee"};
-    t.lastPlayed = Date{787104000.25};
-    t.playCount = 12;
-    t.year = 1957;
-    t.genres = std::vector<std::string>{"Jazz", "Hard Bop"};
-    t.primaryArtist = "John Coltrane";
-    t.isFavourite = true;
+    t.setID(ItemID::jellyfin("5e1f0c2a9b7d4e3f8a6c1b2d3e4f5a6b"));
+    t.setTitle("Blue Train");
+    t.setAlbumID(ItemID::jellyfin("album-1"));
+    t.setAlbumTitle("Blue Train");
+    t.setArtist("John Coltrane");
+    t.setArtistID(ItemID::jellyfin("artist-1"));
+    t.setDiscNumber(1);
+    t.setIndexNumber(1);
+    t.setDuration(643.5);
+    t.setGainDB(-6.25);
+    t.setFormat(AudioFormat{"flac", "flac", 24, 96000, 2900000, true});
+    t.setArtwork(Artwork{ItemID::jellyfin("album-1"), "c0ffee"});
+    t.setLastPlayed(Date{787104000.25});
+    t.setPlayCount(12);
+    t.setYear(1957);
+    t.setGenres(std::vector<std::string>{"Jazz", "Hard Bop"});
+    t.setPrimaryArtist("John Coltrane");
+    t.setIsFavourite(true);
     return t;
 }
 
@@ -55,9 +55,9 @@ inline Track fullTrack()
 inline Track plainTrack(const char *id, const char *title, std::optional<double> duration = std::nullopt)
 {
     Track t;
-    t.id = ItemID::jellyfin(id);
-    t.title = title;
-    t.duration = duration;
+    t.setID(ItemID::jellyfin(id));
+    t.setTitle(title);
+    t.setDuration(duration);
     return t;
 }
 

@@ -23,17 +23,17 @@ struct Spec {
 Track track(const Spec &spec)
 {
     Track t;
-    t.id = ItemID::jellyfin(spec.id);
-    t.title = spec.id;
-    t.playCount = spec.plays;
+    t.setID(ItemID::jellyfin(spec.id));
+    t.setTitle(spec.id);
+    t.setPlayCount(spec.plays);
     if (spec.artistID)
-        t.artistID = ItemID::jellyfin(*spec.artistID);
-    t.artist = spec.artistName;
-    t.primaryArtist = spec.primaryArtist;
-    t.year = spec.year;
+        t.setArtistID(ItemID::jellyfin(*spec.artistID));
+    t.setArtist(spec.artistName);
+    t.setPrimaryArtist(spec.primaryArtist);
+    t.setYear(spec.year);
     if (!spec.genres.empty())
-        t.genres = spec.genres;
-    t.artwork = Artwork{t.id, "cover"};
+        t.setGenres(spec.genres);
+    t.setArtwork(Artwork{t.id(), "cover"});
     return t;
 }
 
@@ -94,14 +94,14 @@ TEST(MixRanking, artistsRankByTotalPlaysWithTiesInFirstMetOrder)
     ASSERT_EQ(ranked.size(), 3u);
     EXPECT_EQ(ranked[0].key, ItemID::jellyfin("y")); // 50, met before z
     EXPECT_EQ(ranked[0].plays, 50);
-    EXPECT_EQ(ranked[0].best.id, ItemID::jellyfin("y2"));
+    EXPECT_EQ(ranked[0].best.id(), ItemID::jellyfin("y2"));
     EXPECT_EQ(ranked[1].key, ItemID::jellyfin("z"));
     EXPECT_EQ(ranked[2].key, ItemID::jellyfin("x"));
-    EXPECT_EQ(ranked[2].best.id, ItemID::jellyfin("x1"));
+    EXPECT_EQ(ranked[2].best.id(), ItemID::jellyfin("x1"));
 
     // An equal play count keeps the earlier best track.
     const auto tie = rankArtists({track({"first", 5, "a"}), track({"second", 5, "a"})});
-    EXPECT_EQ(tie.at(0).best.id, ItemID::jellyfin("first"));
+    EXPECT_EQ(tie.at(0).best.id(), ItemID::jellyfin("first"));
     // Huge counts saturate instead of overflowing.
     const auto huge = rankArtists({track({"h1", INT64_MAX, "a"}), track({"h2", INT64_MAX, "a"})});
     EXPECT_EQ(huge.at(0).plays, INT64_MAX);
@@ -112,8 +112,8 @@ TEST(MixRanking, playedTracksNeedAPositiveCount)
     const auto played =
         playedTracks({track({"a", 1}), track({"b", 0}), track({"c", std::nullopt}), track({"d", -2}), track({"e", 3})});
     ASSERT_EQ(played.size(), 2u);
-    EXPECT_EQ(played[0].id, ItemID::jellyfin("a"));
-    EXPECT_EQ(played[1].id, ItemID::jellyfin("e"));
+    EXPECT_EQ(played[0].id(), ItemID::jellyfin("a"));
+    EXPECT_EQ(played[1].id(), ItemID::jellyfin("e"));
 }
 
 TEST(MixesForYou, nothingPlayedGivesNoMixes)

@@ -246,12 +246,12 @@ Track blockTrack(const std::string &raw, std::optional<std::string> albumRaw, st
                  std::optional<int64_t> index, const std::string &title)
 {
     Track t;
-    t.id = id(raw);
-    t.title = title;
+    t.setID(id(raw));
+    t.setTitle(title);
     if (albumRaw)
-        t.albumID = id(*albumRaw);
-    t.discNumber = disc;
-    t.indexNumber = index;
+        t.setAlbumID(id(*albumRaw));
+    t.setDiscNumber(disc);
+    t.setIndexNumber(index);
     return t;
 }
 

@@ -62,12 +62,12 @@ TEST(RepeatModeTest, cycleAndRawTexts)
 Track albumTrack(const char *album, std::optional<int64_t> disc, std::optional<int64_t> index)
 {
     Track track;
-    track.id = ItemID::jellyfin("t");
-    track.title = "t";
+    track.setID(ItemID::jellyfin("t"));
+    track.setTitle("t");
     if (album)
-        track.albumID = ItemID::jellyfin(album);
-    track.discNumber = disc;
-    track.indexNumber = index;
+        track.setAlbumID(ItemID::jellyfin(album));
+    track.setDiscNumber(disc);
+    track.setIndexNumber(index);
     return track;
 }
 
@@ -137,10 +137,10 @@ TEST(TrackTransitionTest, betweenTable)
 Track discTrack(const char *id, std::optional<int64_t> disc, std::optional<double> duration)
 {
     Track track;
-    track.id = ItemID::jellyfin(id);
-    track.title = id;
-    track.discNumber = disc;
-    track.duration = duration;
+    track.setID(ItemID::jellyfin(id));
+    track.setTitle(id);
+    track.setDiscNumber(disc);
+    track.setDuration(duration);
     return track;
 }
 

@@ -17,10 +17,10 @@ Track track(const std::string &raw, std::optional<int64_t> playCount = std::null
             std::optional<int64_t> year = std::nullopt)
 {
     Track t;
-    t.id = ItemID::jellyfin(raw);
-    t.title = raw;
-    t.playCount = playCount;
-    t.year = year;
+    t.setID(ItemID::jellyfin(raw));
+    t.setTitle(raw);
+    t.setPlayCount(playCount);
+    t.setYear(year);
     return t;
 }
 
@@ -36,7 +36,7 @@ std::string names(const std::vector<Track> &list)
 {
     std::string joined;
     for (const Track &t : list)
-        joined += (joined.empty() ? "" : " ") + t.id.rawValue;
+        joined += (joined.empty() ? "" : " ") + t.id().rawValue;
     return joined;
 }
 
@@ -104,7 +104,8 @@ TEST(RadioBatch, rulesAdmit)
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.rule.admits(c.track), c.admitted)
-            << caseName(c.rule) << " plays " << c.track.playCount.value_or(-1) << " year " << c.track.year.value_or(-1);
+            << caseName(c.rule) << " plays " << c.track.playCount().value_or(-1) << " year "
+            << c.track.year().value_or(-1);
     EXPECT_EQ(BatchRule::decade(Decade{1990}), BatchRule::decade(Decade{1990}));
     EXPECT_NE(BatchRule::decade(Decade{1990}), BatchRule::decade(Decade{2000}));
     EXPECT_EQ(hashOf(BatchRule::deepCuts()), hashOf(BatchRule::deepCuts()));
@@ -170,7 +171,7 @@ TEST(WeightedShuffle, aWeightTenTrackComesFirstAboutTenTimesAsOftenAsAWeightOneT
     std::map<std::string, int> firsts;
     constexpr int trials = 60000;
     for (int i = 0; i < trials; ++i)
-        ++firsts[weightedShuffle(pool, random).front().id.rawValue];
+        ++firsts[weightedShuffle(pool, random).front().id().rawValue];
     // P(heavy first) = 10 / 15; P(each light track first) = 1 / 15.
     const double heavy = firsts["heavy"];
     EXPECT_NEAR(heavy / trials, 10.0 / 15.0, 0.01);
@@ -187,7 +188,7 @@ TEST(WeightedShuffle, unplayedTracksShuffleUniformly)
     std::map<std::string, int> firsts;
     constexpr int trials = 40000;
     for (int i = 0; i < trials; ++i)
-        ++firsts[weightedShuffle(pool, random).front().id.rawValue];
+        ++firsts[weightedShuffle(pool, random).front().id().rawValue];
     for (const auto &[name, count] : firsts)
         EXPECT_NEAR(static_cast<double>(count) / trials, 0.25, 0.015) << name;
 }
@@ -214,7 +215,7 @@ TEST(RadioBatch, assembleMixBatchBlendsOwnAndSimilarTracks)
     const auto pattern = [](const std::vector<Track> &batch) {
         std::string shape;
         for (const Track &t : batch)
-            shape += t.id.rawValue[0] == 'o' ? 'o' : 's';
+            shape += t.id().rawValue[0] == 'o' ? 'o' : 's';
         return shape;
     };
     const auto repeat = [](const std::string &unit, int times) {
@@ -259,7 +260,7 @@ TEST(RadioBatch, assembleMixBatchNeverTakesAPoolTrackAsSimilarAndHonoursExclusio
     const auto batch = assembleMixBatch(pool, mixes, excluding, 50, random);
     std::multiset<std::string> got;
     for (const Track &t : batch)
-        got.insert(t.id.rawValue);
+        got.insert(t.id().rawValue);
     EXPECT_EQ(got, (std::multiset<std::string>{"own1", "own3", "sim1", "sim3"}));
     EXPECT_EQ(excluding, ids({"own2", "sim2"}));
 }
@@ -318,7 +319,7 @@ TEST(AutoplayFilters, notRecentlyPlayedTable)
     const auto playedAt = [](const char *raw, std::optional<double> seconds) {
         Track t = track(raw);
         if (seconds)
-            t.lastPlayed = Date{*seconds};
+            t.setLastPlayed(Date{*seconds});
         return t;
     };
     const std::vector<Track> input{playedAt("never", std::nullopt),

@@ -29,16 +29,16 @@ HistoryEntry played(HistorySubject subject, double date, std::optional<std::stri
 Track track(const std::string &raw, std::optional<std::string> album, std::optional<double> lastPlayed)
 {
     Track t;
-    t.id = id(raw);
-    t.title = "Track " + raw;
+    t.setID(id(raw));
+    t.setTitle("Track " + raw);
     if (album) {
-        t.albumID = id(*album);
-        t.albumTitle = "Album " + *album;
-        t.artwork = Artwork{id(*album), "art-" + raw};
+        t.setAlbumID(id(*album));
+        t.setAlbumTitle("Album " + *album);
+        t.setArtwork(Artwork{id(*album), "art-" + raw});
     }
-    t.artist = "Artist of " + raw;
+    t.setArtist("Artist of " + raw);
     if (lastPlayed)
-        t.lastPlayed = Date{*lastPlayed};
+        t.setLastPlayed(Date{*lastPlayed});
     return t;
 }
 
@@ -89,9 +89,9 @@ TEST(PlayedAlbumGroups, groupsByAlbumSkippingUnplacedAndRepeatedTracks)
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].album, id("A"));
     ASSERT_EQ(groups[0].tracks.size(), 2u);
-    EXPECT_EQ(groups[0].tracks[0].id, id("1"));
-    EXPECT_EQ(groups[0].tracks[0].lastPlayed, Date{10}); // the first listing of a repeated track stays
-    EXPECT_EQ(groups[0].tracks[1].id, id("5"));
+    EXPECT_EQ(groups[0].tracks[0].id(), id("1"));
+    EXPECT_EQ(groups[0].tracks[0].lastPlayed(), Date{10}); // the first listing of a repeated track stays
+    EXPECT_EQ(groups[0].tracks[1].id(), id("5"));
     EXPECT_EQ(groups[1].album, id("B"));
     EXPECT_EQ(groups[2].album, id("C"));
 

@@ -29,9 +29,9 @@ using test::roundTrip;
 TEST(StoredForms, goldenFilesRoundTrip)
 {
     const auto track = roundTrip<Track>("track-full.json");
-    EXPECT_EQ(track.lastPlayed, Date{789123456.789});
-    EXPECT_EQ(track.format->sampleRate, 96000);
-    EXPECT_EQ(track.genres->at(1), "Électronique");
+    EXPECT_EQ(track.lastPlayed(), Date{789123456.789});
+    EXPECT_EQ(track.format()->sampleRate, 96000);
+    EXPECT_EQ(track.genres()->at(1), "Électronique");
 
     const auto minimal = roundTrip<Track>("track-minimal.json");
     EXPECT_EQ(minimal, (Track{id("t1"), "Untitled"}));
@@ -184,10 +184,10 @@ TEST(StoredForms, absentAndNullOptionalsReadAlikeAndAreNotWritten)
     EXPECT_EQ(toJson(withNulls).size(), 2u);
 
     Track favourite{id("t1"), "T"};
-    favourite.isFavourite = false;
+    favourite.setIsFavourite(false);
     EXPECT_NE(favourite, withNulls); // false is not absent
     Track noGenres{id("t1"), "T"};
-    noGenres.genres.emplace();
+    noGenres.setGenres(std::vector<std::string>{});
     EXPECT_NE(noGenres, withNulls);
     EXPECT_EQ(toJson(noGenres)["genres"], Json::array());
 
@@ -209,7 +209,7 @@ TEST(StoredForms, nestedValuesAreObjectsNeverTextForms)
 TEST(StoredForms, writingANonFiniteFieldFails)
 {
     Track track{id("t"), "T"};
-    track.duration = std::numeric_limits<double>::infinity();
+    track.setDuration(std::numeric_limits<double>::infinity());
     EXPECT_THROW(encodeJson(track), JsonError);
     PlayReport report{QUuid::createUuid(), id("t"), Date{std::nan("")}};
     EXPECT_THROW(encodeJson(report), JsonError);

@@ -14,7 +14,7 @@ namespace {
 Track track(const char *raw, std::optional<AudioFormat> format = std::nullopt)
 {
     Track t{ItemID::jellyfin(raw), raw};
-    t.format = std::move(format);
+    t.setFormat(std::move(format));
     return t;
 }
 
@@ -28,7 +28,7 @@ AudioFormat format(const char *codec, bool lossless)
 
 std::vector<std::string> rawIDs(const std::vector<CacheTarget> &targets)
 {
-    return test::rawIDs(targets, [](const CacheTarget &target) { return target.track.id; });
+    return test::rawIDs(targets, [](const CacheTarget &target) { return target.track.id(); });
 }
 
 } // namespace
@@ -53,7 +53,7 @@ TEST(CacheKeys, requestedQualityIsFoldedForNativeLossyFiles)
     for (const auto &c : cases) {
         const auto t = track("t", c.format);
         EXPECT_EQ(cacheQuality(t, Quality::low), c.expected) << c.what;
-        EXPECT_EQ(CacheKey::forTrack(t, Quality::low), (CacheKey{t.id, c.expected})) << c.what;
+        EXPECT_EQ(CacheKey::forTrack(t, Quality::low), (CacheKey{t.id(), c.expected})) << c.what;
     }
     const auto aac = track("t", format("aac", false));
     EXPECT_EQ(CacheKey::forTrack(aac, Quality::high), CacheKey::forTrack(aac, Quality::medium));

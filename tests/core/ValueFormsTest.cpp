@@ -88,7 +88,7 @@ protected:
 TEST_F(NowPlayingSnapshotTest, storedFormsRoundTrip)
 {
     const auto full = roundTrip<NowPlayingSnapshot>("now-playing-snapshot.json");
-    EXPECT_EQ(full.track->id, ItemID::jellyfin("5f0e8d3a9c1b4e7f"));
+    EXPECT_EQ(full.track->id(), ItemID::jellyfin("5f0e8d3a9c1b4e7f"));
     const auto minimal = roundTrip<NowPlayingSnapshot>("now-playing-snapshot-minimal.json");
     EXPECT_EQ(minimal, (NowPlayingSnapshot{"Nothing playing", std::nullopt, false, std::nullopt, std::nullopt}));
     EXPECT_EQ(Json::parse(encodeJson(minimal)).size(), 2u); // only title and isPlaying
@@ -111,7 +111,7 @@ TEST_F(NowPlayingSnapshotTest, loadAndSaveThroughTheStore)
     EXPECT_EQ(NowPlayingSnapshot::load(&store), std::nullopt);
 
     NowPlayingSnapshot unwritable = snapshot;
-    unwritable.track->duration = std::numeric_limits<double>::infinity();
+    unwritable.track->setDuration(std::numeric_limits<double>::infinity());
     store.remove("nowPlaying");
     unwritable.save(&store);
     EXPECT_FALSE(store.contains("nowPlaying"));
@@ -190,8 +190,8 @@ std::vector<PlaylistEntry> entries(const std::string &ids)
     for (const char c : ids) {
         PlaylistEntry entry;
         entry.id = std::string(1, c);
-        entry.track.id = ItemID::jellyfin(std::string("t") + c);
-        entry.track.title = entry.id;
+        entry.track.setID(ItemID::jellyfin(std::string("t") + c));
+        entry.track.setTitle(entry.id);
         out.push_back(std::move(entry));
     }
     return out;

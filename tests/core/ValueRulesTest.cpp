@@ -12,12 +12,14 @@
 #include "OstrelCore/values/Lyrics.h"
 #include "OstrelCore/values/MusicFolder.h"
 #include "OstrelCore/values/SearchResults.h"
+#include "OstrelCore/values/Track.h"
 #include "OstrelCore/values/TrackPool.h"
 
 #include "tests/core/CoreSamples.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <unordered_set>
@@ -96,17 +98,136 @@ TEST(MediaRecords, genreMembersDefaultToItself)
 TEST(MediaRecords, tracksDifferingInPlayCountAreUnequalWithEqualIDs)
 {
     Track a{id("t"), "T"};
-    a.playCount = 1;
+    a.setPlayCount(1);
     Track b = a;
-    b.playCount = 2;
+    b.setPlayCount(2);
     EXPECT_NE(a, b);
-    EXPECT_EQ(a.id, b.id);
-    EXPECT_EQ(a.withFavourite(true).isFavourite, true);
+    EXPECT_EQ(a.id(), b.id());
+    EXPECT_EQ(a.withFavourite(true).isFavourite(), true);
 
     Album album{id("a"), "A"};
     Album favourite = album;
     favourite.isFavourite = true;
     EXPECT_NE(album, favourite);
+}
+
+// A track's fields past its id and title live in a block shared between copies: a change to one
+// copy must leave every other as it was, whichever field it is.
+TEST(TrackStorage, changingACopyLeavesTheOriginalAsItWas)
+{
+    Track full{id("0123456789abcdef0123456789abcdef"), "Full"};
+    full.setAlbumID(id("al"));
+    full.setAlbumTitle("Album");
+    full.setArtist("A & B");
+    full.setArtistID(id("ar"));
+    full.setDiscNumber(1);
+    full.setIndexNumber(2);
+    full.setDuration(200.5);
+    full.setGainDB(-7.25);
+    full.setFormat(AudioFormat::make("flac", "flac"));
+    full.setArtwork(Artwork{id("al"), "tag"});
+    full.setLastPlayed(Date{1000.0});
+    full.setPlayCount(3);
+    full.setYear(1999);
+    full.setGenres(std::vector<std::string>{"Rock"});
+    full.setPrimaryArtist("A");
+    full.setIsFavourite(false);
+
+    const std::vector<std::pair<const char *, std::function<void(Track &)>>> changes{
+        {"id", [](Track &t) { t.setID(id("other")); }},
+        {"title", [](Track &t) { t.setTitle("A title longer than fits in place"); }},
+        {"albumID", [](Track &t) { t.setAlbumID(std::nullopt); }},
+        {"albumTitle", [](Track &t) { t.setAlbumTitle("Other"); }},
+        {"artist", [](Track &t) { t.setArtist(std::nullopt); }},
+        {"artistID", [](Track &t) { t.setArtistID(id("ar2")); }},
+        {"discNumber", [](Track &t) { t.setDiscNumber(2); }},
+        {"indexNumber", [](Track &t) { t.setIndexNumber(std::nullopt); }},
+        {"duration", [](Track &t) { t.setDuration(1.0); }},
+        {"gainDB", [](Track &t) { t.setGainDB(0.0); }},
+        {"format", [](Track &t) { t.setFormat(AudioFormat::make("mp3", "mp3")); }},
+        {"artwork", [](Track &t) { t.setArtwork(std::nullopt); }},
+        {"lastPlayed", [](Track &t) { t.setLastPlayed(Date{2000.0}); }},
+        {"playCount", [](Track &t) { t.setPlayCount(4); }},
+        {"year", [](Track &t) { t.setYear(2000); }},
+        {"genres",
+         [](Track &t) {
+             t.setGenres(std::vector<std::string>{"Rock", "Pop"});
+         }},
+        {"primaryArtist", [](Track &t) { t.setPrimaryArtist("B"); }},
+        {"isFavourite", [](Track &t) { t.setIsFavourite(true); }},
+        {"favourite mark by copy", [](Track &t) { t = t.withFavourite(std::nullopt); }},
+    };
+    const std::string stored = encodeJson(full);
+    for (const auto &[field, change] : changes) {
+        SCOPED_TRACE(field);
+        Track copy = full;
+        EXPECT_TRUE(copy.sharesDetailsWith(full));
+        change(copy);
+        EXPECT_NE(copy, full);
+        EXPECT_EQ(encodeJson(full), stored);
+        Track back = decodeJson<Track>(encodeJson(copy));
+        EXPECT_EQ(back, copy);
+        EXPECT_EQ(hashOf(back), hashOf(copy));
+    }
+
+    // Setting a field to the value it has copies nothing.
+    Track same = full;
+    same.setPlayCount(3);
+    same.setArtist("A & B");
+    EXPECT_TRUE(same.sharesDetailsWith(full));
+}
+
+TEST(TrackStorage, bareTracksShareOneEmptyBlock)
+{
+    const Track bare{id("0123456789abcdef0123456789abcdef"), "t1"};
+    EXPECT_TRUE(bare.sharesDetailsWith(Track{}));
+    EXPECT_TRUE(decodeJson<Track>(encodeJson(bare)).sharesDetailsWith(Track{}));
+    Track cleared = bare;
+    cleared.setPlayCount(1);
+    EXPECT_FALSE(cleared.sharesDetailsWith(bare));
+    EXPECT_FALSE(bare.playCount());
+    Track moved = std::move(cleared);
+    EXPECT_EQ(moved.playCount(), 1);
+    EXPECT_EQ(moved.title(), "t1");
+}
+
+// The id and title are packed in place when they can be; every other one is spelled out. Each
+// reads back exactly, compares and hashes by its text, and keeps its stored form.
+TEST(TrackStorage, idsAndTitlesReadBackExactlyAcrossTheirPackings)
+{
+    const std::vector<std::string> ids{"",
+                                       "0123456789abcdef0123456789abcdef",
+                                       "0123456789ABCDEF0123456789abcdef",
+                                       "0123456789abcdef0123456789abcde",
+                                       "0123456789abcdef0123456789abcdefa",
+                                       "0123456789abcdef0123456789abcdeg",
+                                       "t-1",
+                                       "00000000000000000000000000000000"};
+    const std::vector<std::string> titles{
+        "", "t", "fourteen bytes", "fifteen  bytes!", "Élan vital ✓", std::string("nul\0inside", 11)};
+    std::unordered_set<Track> seen;
+    for (const std::string &raw : ids) {
+        for (const std::string &title : titles) {
+            SCOPED_TRACE(raw + " / " + title);
+            const Track track{id(raw), title};
+            EXPECT_EQ(track.id(), id(raw));
+            EXPECT_EQ(track.title(), title);
+            const Json stored = toJson(track);
+            EXPECT_EQ(stored["id"]["rawValue"], raw);
+            EXPECT_EQ(stored["title"], title);
+            EXPECT_EQ(decodeJson<Track>(encodeJson(track)), track);
+
+            Track renamed = track;
+            renamed.setTitle(title + "x");
+            renamed.setID(id(raw + "0"));
+            EXPECT_EQ(renamed.id(), id(raw + "0"));
+            EXPECT_EQ(renamed.title(), title + "x");
+            EXPECT_NE(renamed, track);
+            EXPECT_TRUE(seen.insert(track).second);
+        }
+    }
+    EXPECT_EQ(seen.size(), ids.size() * titles.size());
+    EXPECT_EQ(seen.count(Track{id("0123456789abcdef0123456789abcdef"), "t"}), 1u);
 }
 
 TEST(MediaRecords, lyricsAreSyncedOnlyWhenEveryLineHasAStart)
@@ -249,10 +370,10 @@ TEST(Stations, deepCutsAndAvailability)
 {
     Track track{id("t"), "T"};
     EXPECT_TRUE(isDeepCut(track));
-    track.playCount = 1;
+    track.setPlayCount(1);
     EXPECT_TRUE(isDeepCut(track));
     EXPECT_TRUE(stationAdmits(Station::deepCuts, track));
-    track.playCount = 2;
+    track.setPlayCount(2);
     EXPECT_FALSE(isDeepCut(track));
     EXPECT_FALSE(stationAdmits(Station::deepCuts, track));
     EXPECT_TRUE(stationAdmits(Station::library, track));
@@ -278,7 +399,7 @@ TEST(Decades, yearsAndTitles)
     EXPECT_FALSE(nineties.contains(2000));
     Track track{id("t"), "T"};
     EXPECT_FALSE(nineties.contains(track));
-    track.year = 1995;
+    track.setYear(1995);
     EXPECT_TRUE(nineties.contains(track));
     EXPECT_EQ(nineties.title(), "1990s");
     EXPECT_EQ(nineties.years().last, 1999);

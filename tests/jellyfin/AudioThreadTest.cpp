@@ -63,18 +63,18 @@ TEST(JellyfinAudioThreads, sourcesReadOnTheThreadThatCallsThem)
                            .appVersion = "1.0"});
 
     Track stored;
-    stored.id = ItemID::jellyfin("t1");
-    stored.title = "Stored";
-    stored.format = AudioFormat::make("flac", "flac");
+    stored.setID(ItemID::jellyfin("t1"));
+    stored.setTitle("Stored");
+    stored.setFormat(AudioFormat::make("flac", "flac"));
     Track transcoded = stored;
-    transcoded.format = std::nullopt;
+    transcoded.setFormat(std::nullopt);
 
     QThread network;
     network.start();
     QObject context;
     context.moveToThread(&network);
     for (const Track &track : {stored, transcoded}) {
-        SCOPED_TRACE(track.format ? "stored" : "transcoded");
+        SCOPED_TRACE(track.format() ? "stored" : "transcoded");
         const PlaybackPlan plan = run(server.playbackPlan(track, Quality::original));
         Outcome outcome;
         QMetaObject::invokeMethod(&context, [source = plan.source, &outcome] { readOn(source, &outcome); });

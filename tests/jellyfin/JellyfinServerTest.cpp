@@ -210,9 +210,9 @@ TEST(JellyfinReads, albumTracksThroughAPathPrefix)
     const std::vector<Track> tracks =
         run(session.server.albumTracks(ItemID::jellyfin("c3b2a1f0e9d84c7b6a5f4e3d2c1b0a9f")));
     ASSERT_EQ(tracks.size(), 3u); // the unnamed item is dropped, the order kept
-    EXPECT_EQ(tracks[0].title, "Intro");
-    EXPECT_EQ(tracks[1].title, "Polar Night");
-    EXPECT_EQ(tracks[2].title, "Hidden Track");
+    EXPECT_EQ(tracks[0].title(), "Intro");
+    EXPECT_EQ(tracks[1].title(), "Polar Night");
+    EXPECT_EQ(tracks[2].title(), "Hidden Track");
     const auto sent = session.requests("GET", "/Items").back();
     EXPECT_EQ(sent.queryValue("parentId"), "c3b2a1f0e9d84c7b6a5f4e3d2c1b0a9f");
     EXPECT_NE(sent.target.find("sortBy=ParentIndexNumber%2CIndexNumber%2CSortName"), std::string::npos);
@@ -248,7 +248,7 @@ TEST(JellyfinReads, folderContentsOpensASingleMusicLibraryAndListsSeveral)
     EXPECT_EQ(single.folders[0].name, "Live Recordings");
     EXPECT_EQ(single.folders[0].sortName, "live recordings");
     ASSERT_EQ(single.tracks.size(), 1u); // type Audio is a track whatever its isFolder
-    EXPECT_EQ(single.tracks[0].duration, 120.0);
+    EXPECT_EQ(single.tracks[0].duration(), 120.0);
     EXPECT_EQ(session.requests("GET", "/Items").back().queryValue("parentId"), "9a8b7c6d5e4f43a2b1c0d9e8f7a6b5c4");
 
     session.route("GET", "/UserViews",
@@ -435,9 +435,9 @@ TEST(JellyfinScope, sortedTracksComeInBatchesOfEightAlbumsInAlbumOrder)
     const auto tracks = run(session.server.scopeTracks(LibraryScope::artist(ItemID::jellyfin("ar1")),
                                                        LibraryPlayOrder::sorted(AlbumSort::name), 50));
     ASSERT_EQ(tracks.size(), 50u);
-    EXPECT_EQ(tracks.front().id, ItemID::jellyfin("al1-1"));
-    EXPECT_EQ(tracks[10].id, ItemID::jellyfin("al2-1"));
-    EXPECT_EQ(tracks.back().id, ItemID::jellyfin("al5-10"));
+    EXPECT_EQ(tracks.front().id(), ItemID::jellyfin("al1-1"));
+    EXPECT_EQ(tracks[10].id(), ItemID::jellyfin("al2-1"));
+    EXPECT_EQ(tracks.back().id(), ItemID::jellyfin("al5-10"));
     const auto sent = session.requests("GET", "/Items");
     ASSERT_EQ(sent.size(), 2u); // the album query and one batch: 80 tracks are enough
     EXPECT_EQ(sent[0].queryValue("limit"), "50");

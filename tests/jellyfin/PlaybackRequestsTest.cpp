@@ -54,10 +54,10 @@ struct Client {
 Track trackWith(std::optional<AudioFormat> format, std::optional<double> duration = 200)
 {
     Track track;
-    track.id = ItemID::jellyfin("a1b2c3");
-    track.title = "Song";
-    track.format = std::move(format);
-    track.duration = duration;
+    track.setID(ItemID::jellyfin("a1b2c3"));
+    track.setTitle("Song");
+    track.setFormat(std::move(format));
+    track.setDuration(duration);
     return track;
 }
 
@@ -108,7 +108,7 @@ TEST(JellyfinPlaybackPlan, choosesStoredOrTranscodedByQuality)
         Client client;
         const Track track = trackWith(c.format);
         const PlaybackPlan plan = run(client.server.playbackPlan(track, c.quality));
-        EXPECT_EQ(plan.item, track.id);
+        EXPECT_EQ(plan.item, track.id());
         EXPECT_EQ(plan.stored, c.format);
         ASSERT_NE(plan.source, nullptr);
         const HttpRequest sent = client.loader->requests().empty() ? HttpRequest{} : client.loader->lastRequest();
@@ -341,7 +341,7 @@ TEST(JellyfinInstantMix, asksTheSeedsEndpointWithItsItemsInOrder)
         client.loader->answer(200, R"({"Items":[{"Id":"x1","Name":"One","Type":"Audio"},{"Id":"x2","Name":"Two"}]})");
         const std::vector<Track> mix = run(client.server.instantMix(c.seed, 50));
         ASSERT_EQ(mix.size(), 2u);
-        EXPECT_EQ(mix[0].id, ItemID::jellyfin("x1"));
+        EXPECT_EQ(mix[0].id(), ItemID::jellyfin("x1"));
         EXPECT_EQ(client.lastPath(), c.path);
         EXPECT_EQ(client.lastQuery(), c.query);
     }
@@ -397,7 +397,7 @@ TEST(JellyfinCreatePlaylist, sendsTheBodyAndCountsWhatWasSent)
     Client client;
     client.loader->answer(200, R"({"Id":"pl9"})");
     std::vector<Track> tracks{trackWith(flac, 200), trackWith(flac, 100), trackWith(flac, std::nullopt)};
-    tracks[1].id = ItemID::jellyfin("b2");
+    tracks[1].setID(ItemID::jellyfin("b2"));
     const Playlist made = run(client.server.createPlaylist("Road \"trip\"", tracks));
     EXPECT_EQ(made.id, ItemID::jellyfin("pl9"));
     EXPECT_EQ(made.name, "Road \"trip\"");

@@ -365,8 +365,8 @@ TEST(RequestPath, searchKeepsAtMostTheLimitOfEachList)
     const SearchResults results = test::run(client.server.search("n", 12));
     for (size_t size : {results.artists.size(), results.albums.size(), results.tracks.size(), results.playlists.size()})
         EXPECT_EQ(size, 12u);
-    EXPECT_EQ(results.tracks.front().id, ItemID::jellyfin("i0"));
-    EXPECT_EQ(results.tracks.back().id, ItemID::jellyfin("i11"));
+    EXPECT_EQ(results.tracks.front().id(), ItemID::jellyfin("i0"));
+    EXPECT_EQ(results.tracks.back().id(), ItemID::jellyfin("i11"));
     EXPECT_EQ(test::run(client.server.searchAlbums("n", 3)).size(), 3u);
     EXPECT_TRUE(test::run(client.server.search("n", 0)).isEmpty());
 

@@ -267,35 +267,46 @@ TEST(WireMapping, tracksFromARealisticAnswer)
     const Wire::Items page = Wire::decodeItems(test::readFixture("jellyfin/album-tracks.json"));
     const std::optional<Track> intro = makeTrack(page.items[0]);
     ASSERT_TRUE(intro.has_value());
-    EXPECT_EQ(intro->title, "Intro");
-    EXPECT_EQ(intro->artist, "Northern Lights, Mira Vale");
-    EXPECT_EQ(intro->artistID, ItemID::jellyfin("5c2d1e0f9a8b4c7d6e5f4a3b2c1d0e9f"));
-    EXPECT_EQ(intro->primaryArtist, "Northern Lights");
-    EXPECT_EQ(intro->albumID, ItemID::jellyfin("c3b2a1f0e9d84c7b6a5f4e3d2c1b0a9f"));
-    EXPECT_EQ(intro->duration, 245.0); // from the media source: the item has no ticks of its own
-    EXPECT_EQ(intro->gainDB, -7.25);
-    EXPECT_EQ(intro->format, AudioFormat::make("flac", "flac", 16, 44100, 975612));
-    EXPECT_TRUE(intro->format->isLossless);
+    EXPECT_EQ(intro->title(), "Intro");
+    EXPECT_EQ(intro->artist(), "Northern Lights, Mira Vale");
+    EXPECT_EQ(intro->artistID(), ItemID::jellyfin("5c2d1e0f9a8b4c7d6e5f4a3b2c1d0e9f"));
+    EXPECT_EQ(intro->primaryArtist(), "Northern Lights");
+    EXPECT_EQ(intro->albumID(), ItemID::jellyfin("c3b2a1f0e9d84c7b6a5f4e3d2c1b0a9f"));
+    EXPECT_EQ(intro->duration(), 245.0); // from the media source: the item has no ticks of its own
+    EXPECT_EQ(intro->gainDB(), -7.25);
+    EXPECT_EQ(intro->format(), AudioFormat::make("flac", "flac", 16, 44100, 975612));
+    EXPECT_TRUE(intro->format()->isLossless);
     // No primary tag of its own: the album's image.
-    EXPECT_EQ(intro->artwork,
+    EXPECT_EQ(intro->artwork(),
               (Artwork{ItemID::jellyfin("c3b2a1f0e9d84c7b6a5f4e3d2c1b0a9f"), "3f2e1d0c9b8a7f6e5d4c3b2a1f0e9d8c"}));
-    EXPECT_EQ(intro->genres, (std::vector<std::string>{"Electronic", "Ambient"}));
-    EXPECT_EQ(intro->playCount, 12);
-    EXPECT_NEAR(intro->lastPlayed->unixSeconds(), 1717266605.5, 1e-6);
-    EXPECT_EQ(intro->isFavourite, true);
+    EXPECT_EQ(intro->genres(), (std::vector<std::string>{"Electronic", "Ambient"}));
+    EXPECT_EQ(intro->playCount(), 12);
+    EXPECT_NEAR(intro->lastPlayed()->unixSeconds(), 1717266605.5, 1e-6);
+    EXPECT_EQ(intro->isFavourite(), true);
 
     const std::optional<Track> polar = makeTrack(page.items[1]);
     ASSERT_TRUE(polar.has_value());
-    EXPECT_FALSE(polar->duration.has_value());   // the item's own 0 ticks win over the source's
-    EXPECT_EQ(polar->artist, "Northern Lights"); // only empty artist names: the album artist
-    EXPECT_FALSE(polar->artistID.has_value());
+    EXPECT_FALSE(polar->duration().has_value());   // the item's own 0 ticks win over the source's
+    EXPECT_EQ(polar->artist(), "Northern Lights"); // only empty artist names: the album artist
+    EXPECT_FALSE(polar->artistID().has_value());
     // Streams typed Video and "audio" (lower case): no audio stream, the source's bit rate.
-    EXPECT_EQ(polar->format, AudioFormat::make(std::nullopt, "m4a", std::nullopt, std::nullopt, 256000));
-    EXPECT_EQ(polar->artwork->tag, "8a7b6c5d4e3f2a1b0c9d8e7f6a5b4c3d");
-    EXPECT_FALSE(polar->genres.has_value());
-    EXPECT_FALSE(polar->isFavourite.has_value());
+    EXPECT_EQ(polar->format(), AudioFormat::make(std::nullopt, "m4a", std::nullopt, std::nullopt, 256000));
+    EXPECT_EQ(polar->artwork()->tag, "8a7b6c5d4e3f2a1b0c9d8e7f6a5b4c3d");
+    EXPECT_FALSE(polar->genres().has_value());
+    EXPECT_FALSE(polar->isFavourite().has_value());
 
     EXPECT_FALSE(makeTrack(page.items[2]).has_value()); // empty name
+
+    // An item of an id and a name only: a bare track, sharing the empty block of every bare track.
+    Wire::Item bareItem;
+    bareItem.id = "0123456789abcdef0123456789abcdef";
+    bareItem.name = "t1";
+    bareItem.userData.emplace(); // user data without a mark or a count: still bare
+    const std::optional<Track> bare = makeTrack(bareItem);
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_EQ(*bare, (Track{ItemID::jellyfin(bareItem.id), "t1"}));
+    EXPECT_TRUE(bare->sharesDetailsWith(Track{}));
+    EXPECT_FALSE(intro->sharesDetailsWith(Track{}));
 }
 
 TEST(WireMapping, albumsArtistsAndPlaylists)
@@ -309,7 +320,7 @@ TEST(WireMapping, albumsArtistsAndPlaylists)
     EXPECT_EQ(aurora->isFavourite, false);
     EXPECT_FALSE(aurora->releaseDate.has_value()); // even with a premiere date
     const std::optional<Track> auroraAsTrack = makeTrack(albums.items[0]);
-    EXPECT_EQ(auroraAsTrack->artist, "Northern Lights, Mira Vale"); // a track prefers its artists
+    EXPECT_EQ(auroraAsTrack->artist(), "Northern Lights, Mira Vale"); // a track prefers its artists
     const std::optional<Album> cafe = makeAlbum(albums.items[1]);
     EXPECT_EQ(cafe->artist, "Ana Sol, Rui Mar");
     EXPECT_FALSE(cafe->artistID.has_value());
@@ -335,7 +346,7 @@ TEST(WireMapping, albumsArtistsAndPlaylists)
 
     const Wire::Items entries = Wire::decodeItems(test::readFixture("jellyfin/playlist-entries.json"));
     EXPECT_EQ(makePlaylistEntry(entries.items[0])->id, "4f3e2d1c0b9a48879685746352413021");
-    EXPECT_EQ(makePlaylistEntry(entries.items[1])->track.id, makePlaylistEntry(entries.items[0])->track.id);
+    EXPECT_EQ(makePlaylistEntry(entries.items[1])->track.id(), makePlaylistEntry(entries.items[0])->track.id());
     EXPECT_FALSE(makePlaylistEntry(entries.items[2]).has_value()); // no entry id
     EXPECT_FALSE(makePlaylistEntry(entries.items[3]).has_value()); // no name
 }

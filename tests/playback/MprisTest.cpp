@@ -26,8 +26,8 @@ protected:
             GTEST_SKIP() << "needs playerctl (scripts/debian-packages.txt)";
         auto tracks = album(3);
         for (auto &t : tracks) {
-            t.artist = "Artist";
-            t.albumTitle = "Album";
+            t.setArtist("Artist");
+            t.setAlbumTitle("Album");
         }
         serve(tracks);
         makePlayer();

@@ -32,23 +32,24 @@ Track track(int n, double duration)
     // Appended, not "t" + text: GCC 12 warns (-Wrestrict) about the inlined insert of the latter.
     std::string id = "t";
     id += std::to_string(n);
-    track.id = ItemID::jellyfin(id);
-    track.title = "Track ";
-    track.title += std::to_string(n);
-    track.albumID = ItemID::jellyfin("a");
-    track.indexNumber = n;
-    track.duration = duration;
-    track.format = AudioFormat::make("flac", "flac", 16, 44100, std::nullopt, true);
+    track.setID(ItemID::jellyfin(id));
+    std::string title = "Track ";
+    title += std::to_string(n);
+    track.setTitle(std::move(title));
+    track.setAlbumID(ItemID::jellyfin("a"));
+    track.setIndexNumber(n);
+    track.setDuration(duration);
+    track.setFormat(AudioFormat::make("flac", "flac", 16, 44100, std::nullopt, true));
     return track;
 }
 
 PlaybackPlan plan(const Track &track, PlayMethod method)
 {
     PlaybackPlan plan;
-    plan.item = track.id;
-    plan.delivered = method == PlayMethod::transcode ? AudioFormat::make("aac", "mp4") : *track.format;
+    plan.item = track.id();
+    plan.delivered = method == PlayMethod::transcode ? AudioFormat::make("aac", "mp4") : *track.format();
     plan.method = method;
-    plan.sessionID = "s-" + track.id.rawValue;
+    plan.sessionID = "s-" + track.id().rawValue;
     plan.source = std::make_shared<RecordingSource>();
     return plan;
 }
@@ -67,14 +68,14 @@ void FakeDownloads::add(const Track &track, const std::string &fileName, bool wr
 {
     if (write)
         writeFile(m_folder, fileName);
-    const AudioFormat format = delivered ? *delivered : track.format.value_or(AudioFormat{});
+    const AudioFormat format = delivered ? *delivered : track.format().value_or(AudioFormat{});
     m_downloads.push_back(DownloadedTrack{track, format, fileName, 10, Date{}});
 }
 
 std::optional<DownloadedTrack> FakeDownloads::downloadedTrack(const ItemID &track) const
 {
     for (const auto &download : m_downloads)
-        if (download.track.id == track)
+        if (download.track.id() == track)
             return download;
     return std::nullopt;
 }

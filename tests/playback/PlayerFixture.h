@@ -58,11 +58,11 @@ protected:
     void serve(const std::vector<Track> &tracks)
     {
         for (const auto &t : tracks) {
-            server->answer("playbackPlan " + t.id.rawValue, plan(t));
-            server->succeed("reportPlaybackStart " + t.id.rawValue);
-            server->succeed("reportPlaybackProgress " + t.id.rawValue);
-            server->succeed("reportPlaybackStopped " + t.id.rawValue);
-            server->answer("lyrics " + t.id.rawValue, std::optional<Lyrics>());
+            server->answer("playbackPlan " + t.id().rawValue, plan(t));
+            server->succeed("reportPlaybackStart " + t.id().rawValue);
+            server->succeed("reportPlaybackProgress " + t.id().rawValue);
+            server->succeed("reportPlaybackStopped " + t.id().rawValue);
+            server->answer("lyrics " + t.id().rawValue, std::optional<Lyrics>());
         }
     }
 
@@ -102,14 +102,14 @@ protected:
     {
         std::vector<std::string> titles;
         for (const auto &entry : player->queue())
-            titles.push_back(entry.track.id.rawValue);
+            titles.push_back(entry.track.id().rawValue);
         return titles;
     }
     std::vector<std::string> windowIDs() const
     {
         std::vector<std::string> ids;
         for (const auto &slot : player->window())
-            ids.push_back(slot.track.id.rawValue);
+            ids.push_back(slot.track.id().rawValue);
         return ids;
     }
     // The engine plays the window's first two items through: the first starts, ends as the second

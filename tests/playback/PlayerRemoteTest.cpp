@@ -864,12 +864,13 @@ TEST_F(PlayerRemoteTest, theRemoteBadgeIsTranscodedOnlyForMp4FromAnotherContaine
         delivered.container = c.delivered;
         std::optional<Track> current = track(1);
         if (c.stored) {
-            current->format = AudioFormat::make("flac", "flac", 16, 44100, std::nullopt, true);
-            current->format->container = *c.stored;
+            AudioFormat format = AudioFormat::make("flac", "flac", 16, 44100, std::nullopt, true);
+            format.container = *c.stored;
+            current->setFormat(format);
         } else {
-            current->format.reset();
+            current->setFormat(std::nullopt);
         }
-        const auto expected = FormatBadge::forPlayback(delivered, current->format, c.transcoded);
+        const auto expected = FormatBadge::forPlayback(delivered, current->format(), c.transcoded);
         EXPECT_EQ(remoteFormatBadge(delivered, current), expected);
     }
     EXPECT_EQ(remoteFormatBadge(AudioFormat::make("aac", "mp4"), std::nullopt),

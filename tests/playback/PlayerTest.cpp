@@ -74,8 +74,8 @@ TEST_F(PlayerTest, theTranscodeFlagOfADownloadFollowsItsContainerAndTheStoredOne
     std::vector<QueueEntry> entries;
     for (size_t i = 0; i < cases.size(); ++i) {
         Track t = track(int(i) + 1);
-        t.format = cases[i].storedContainer ? std::optional(AudioFormat::make("alac", cases[i].storedContainer))
-                                            : std::nullopt;
+        t.setFormat(cases[i].storedContainer ? std::optional(AudioFormat::make("alac", cases[i].storedContainer))
+                                             : std::nullopt);
         downloads->add(t, "file" + std::to_string(i) + ".m4a", true, AudioFormat::make("alac", cases[i].fileContainer));
         entries.push_back(QueueEntry{QUuid::createUuid(), t, false});
     }
@@ -127,7 +127,7 @@ TEST_F(PlayerTest, theStartIndexIsClampedIntoTheList)
         makePlayer();
         play(album(10), c.start);
         ASSERT_TRUE(player->currentTrack());
-        EXPECT_EQ(player->currentTrack()->id.rawValue, c.first);
+        EXPECT_EQ(player->currentTrack()->id().rawValue, c.first);
         EXPECT_EQ(player->queue().size(), 10u);
     }
 }
@@ -174,7 +174,7 @@ TEST_F(PlayerTest, entriesThatCannotBeFetchedAreSkippedAndUnreachableOnesPassedO
         makePlayer();
         play(album(6));
         EXPECT_EQ(queueTitles(), c.queue);
-        EXPECT_EQ(player->currentTrack() ? std::optional(player->currentTrack()->id.rawValue) : std::nullopt,
+        EXPECT_EQ(player->currentTrack() ? std::optional(player->currentTrack()->id().rawValue) : std::nullopt,
                   c.current);
         EXPECT_EQ(player->notice(), c.notice);
         EXPECT_FALSE(player->isLoading());
@@ -330,7 +330,7 @@ TEST_F(PlayerTest, levellingRaisesTheTrackGainByFourDecibelsAndNeverAboveZero)
         settings.levelling = c.levelling;
         player->setSettings(settings);
         Track t = track(1);
-        t.gainDB = c.gainDB;
+        t.setGainDB(c.gainDB);
         EXPECT_EQ(player->itemGain(t), c.item);
     }
 }
@@ -360,8 +360,8 @@ TEST_F(PlayerTest, theDiagnosticDescribesThePlayingSlotAndWhatTheEngineFound)
         engine = std::make_shared<FakeAudioEngine>();
         server = std::make_shared<ScriptedMusicServer>();
         Track t = track(1);
-        t.duration = c.duration;
-        t.gainDB = -9;
+        t.setDuration(c.duration);
+        t.setGainDB(-9);
         serve({t});
         makePlayer();
         EXPECT_EQ(player->diagnostic(), std::nullopt);
@@ -378,7 +378,7 @@ TEST_F(PlayerTest, theDiagnosticDescribesThePlayingSlotAndWhatTheEngineFound)
         }
         PlayerDiagnostic expected;
         expected.kind = PlayerSourceKind::asStored;
-        expected.delivered = *t.format;
+        expected.delivered = *t.format();
         expected.gainDB = -5; // levelling is on: the track's gain plus 4 dB
         if (c.engine) {
             expected.codec = c.engine->codec;
@@ -445,7 +445,7 @@ TEST_F(PlayerTest, theCacheWindowIsTheCurrentTheNextAndThePreviousTrackLeavingOu
         ASSERT_FALSE(cache->windows.empty());
         std::vector<std::string> ids;
         for (const auto &target : cache->windows.back())
-            ids.push_back(target.track.id.rawValue);
+            ids.push_back(target.track.id().rawValue);
         EXPECT_EQ(ids, c.targets);
     }
 }

@@ -25,7 +25,7 @@ protected:
     {
         std::vector<std::string> ids;
         for (const auto &entry : player->upcoming())
-            ids.push_back(entry.track.id.rawValue);
+            ids.push_back(entry.track.id().rawValue);
         return ids;
     }
     std::vector<std::string> engineTokens() const
@@ -224,10 +224,10 @@ TEST_F(PlayerTransportTest, whenTheEngineRunsDryTheNextEntryStarts)
         player->setRepeat(c.repeat);
         // Every source after the first one waits: the window keeps the current slot alone.
         for (const auto &t : album(3))
-            if (t.id != album(3)[size_t(c.start)].id)
-                server->hold("playbackPlan " + t.id.rawValue);
+            if (t.id() != album(3)[size_t(c.start)].id())
+                server->hold("playbackPlan " + t.id().rawValue);
         play(album(3), c.start);
-        server->hold("playbackPlan " + album(3)[size_t(c.start)].id.rawValue);
+        server->hold("playbackPlan " + album(3)[size_t(c.start)].id().rawValue);
         settle();
         ASSERT_EQ(player->window().size(), 1u);
         const auto current = player->window().front().token;
@@ -236,7 +236,7 @@ TEST_F(PlayerTransportTest, whenTheEngineRunsDryTheNextEntryStarts)
         EXPECT_TRUE(player->engineQueueEnded());
         engine->clearCommands();
         for (const auto &t : album(3))
-            server->release("playbackPlan " + t.id.rawValue);
+            server->release("playbackPlan " + t.id().rawValue);
         if (!c.next) {
             settle();
             EXPECT_TRUE(player->hasFinished());
@@ -474,7 +474,7 @@ TEST_F(PlayerTransportTest, shuffleOnThenOffRestoresTheOrderAroundTheCurrentItem
             size_t(std::find(albumOrder.begin(), albumOrder.end(), queue[i].id) - albumOrder.begin()));
     EXPECT_TRUE(std::is_sorted(albumPositions.begin(), albumPositions.end()));
     EXPECT_EQ(albumPositions.size(), 5u);
-    EXPECT_EQ(queue.back().track.id.rawValue, "t9");
+    EXPECT_EQ(queue.back().track.id().rawValue, "t9");
 }
 
 TEST_F(PlayerTransportTest, clearingWithShuffleOnTrimsTheOriginToWhatIsLeft)
@@ -553,7 +553,7 @@ TEST_F(PlayerTransportTest, autoplaySuggestsAfterTheQueueAndSkippingToOnePromote
     spin();
     std::vector<std::string> suggested;
     for (const auto &entry : player->autoplayUpcoming()) {
-        suggested.push_back(entry.track.id.rawValue);
+        suggested.push_back(entry.track.id().rawValue);
         EXPECT_TRUE(entry.isAutoplay);
     }
     std::sort(suggested.begin(), suggested.end());
@@ -696,9 +696,9 @@ TEST_F(PlayerTransportTest, theNowPlayingInformationFollowsTheTrackTheStateAndTh
     artwork = covers;
     auto tracks = album(2);
     for (auto &t : tracks) {
-        t.artist = "Artist";
-        t.albumTitle = "Album";
-        t.artwork = Artwork{ItemID::jellyfin("a"), "tag"};
+        t.setArtist("Artist");
+        t.setAlbumTitle("Album");
+        t.setArtwork(Artwork{ItemID::jellyfin("a"), "tag"});
     }
     serve(tracks);
     makePlayer();

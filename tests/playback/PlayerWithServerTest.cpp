@@ -95,7 +95,7 @@ protected:
         std::vector<Track> list;
         for (const size_t n : numbers) {
             list.push_back(served(n).track);
-            list.back().indexNumber = int64_t(list.size());
+            list.back().setIndexNumber(int64_t(list.size()));
         }
         return list;
     }
@@ -164,7 +164,7 @@ protected:
                 return;
             for (const auto &slot : player->window())
                 if (slot.token == event.token())
-                    started.push_back({slot.track.id.rawValue, slot.kind});
+                    started.push_back({slot.track.id().rawValue, slot.kind});
         };
         player = std::make_unique<Player>(std::move(services));
     }
@@ -245,7 +245,7 @@ protected:
     {
         std::vector<std::string> items;
         for (const auto &entry : player->queue())
-            items.push_back(entry.track.id.rawValue);
+            items.push_back(entry.track.id().rawValue);
         return items;
     }
 
@@ -362,7 +362,7 @@ TEST_F(PlayerWithServerTest, anUnreachableUpcomingEntryStaysWhileALaterDownloade
 
     EXPECT_EQ(player->notice(), std::optional<std::string>(Player::unreachableNotice));
     EXPECT_EQ(player->queue().size(), 3u) << "the unreachable entry stays in the queue";
-    EXPECT_EQ(player->currentTrack()->id.rawValue, served(0).id);
+    EXPECT_EQ(player->currentTrack()->id().rawValue, served(0).id);
     EXPECT_EQ(album->playedMarks(), std::vector<std::string>{served(0).id});
     EXPECT_TRUE(signOuts.empty());
 }

@@ -52,14 +52,14 @@ ServedAlbum::ServedAlbum(FfmpegFixtures &files, FakeJellyfin &server, const std:
         server.route("POST", std::string(playedPrefix) + served.id, FakeJellyfin::Response::json("{}"));
 
         Track &track = served.track;
-        track.id = ItemID::jellyfin(served.id);
-        track.title = "Track " + std::to_string(number);
-        track.albumID = ItemID::jellyfin(m_albumID);
-        track.albumTitle = m_title;
-        track.discNumber = 1;
-        track.indexNumber = number;
-        track.duration = double(ticks(frames)) / 1e7;
-        track.format = AudioFormat::make("flac", "flac", 16, sampleRate, std::nullopt, true);
+        track.setID(ItemID::jellyfin(served.id));
+        track.setTitle("Track " + std::to_string(number));
+        track.setAlbumID(ItemID::jellyfin(m_albumID));
+        track.setAlbumTitle(m_title);
+        track.setDiscNumber(1);
+        track.setIndexNumber(number);
+        track.setDuration(double(ticks(frames)) / 1e7);
+        track.setFormat(AudioFormat::make("flac", "flac", 16, sampleRate, std::nullopt, true));
         m_tracks.push_back(std::move(served));
         ++number;
     }
@@ -98,11 +98,11 @@ QByteArray ServedAlbum::listing() const
             {"Type", "Audio"}, {"Codec", "flac"}, {"SampleRate", sampleRate}, {"BitDepth", 16}, {"Channels", 2}};
         QJsonObject source{{"Container", "flac"}, {"RunTimeTicks", runTime}, {"MediaStreams", QJsonArray{stream}}};
         items.append(QJsonObject{{"Id", QString::fromStdString(served.id)},
-                                 {"Name", QString::fromStdString(served.track.title)},
+                                 {"Name", QString::fromStdString(served.track.title())},
                                  {"Type", "Audio"},
                                  {"AlbumId", QString::fromStdString(m_albumID)},
                                  {"Album", QString::fromStdString(m_title)},
-                                 {"IndexNumber", qint64(*served.track.indexNumber)},
+                                 {"IndexNumber", qint64(*served.track.indexNumber())},
                                  {"ParentIndexNumber", 1},
                                  {"RunTimeTicks", runTime},
                                  {"Container", "flac"},

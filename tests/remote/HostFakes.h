@@ -75,7 +75,7 @@ private:
     {
         std::string out;
         for (const auto &track : tracks)
-            out += (out.empty() ? "" : ",") + track.id.rawValue;
+            out += (out.empty() ? "" : ",") + track.id().rawValue;
         return out;
     }
     QCoro::Task<void> run(std::string name, std::string args)

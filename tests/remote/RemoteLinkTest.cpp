@@ -226,7 +226,7 @@ TEST_F(RemoteLinkTest, aCommandTooLargeForAFrameFailsAtOnce)
     makeLink();
     connectNow();
     std::vector<Track> tracks(1);
-    tracks[0].title = std::string(remoteFrameMaxPayloadBytes, 'x');
+    tracks[0].setTitle(std::string(remoteFrameMaxPayloadBytes, 'x'));
     auto sent = launch(link->send(commandOf({PlayerCommand::Action::AddToQueue{tracks}}), player.deviceID()));
     ASSERT_TRUE(sent->done);
     EXPECT_EQ(linkErrorOf(*sent), Kind::notDelivered);

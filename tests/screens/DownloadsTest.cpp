@@ -217,8 +217,8 @@ Playlist playlistNamed(const std::string &id, const std::string &name, std::opti
 Track trackNamed(const std::string &id, const std::string &title)
 {
     Track track;
-    track.id = ItemID::jellyfin(id);
-    track.title = title;
+    track.setID(ItemID::jellyfin(id));
+    track.setTitle(title);
     return track;
 }
 
@@ -544,7 +544,7 @@ TEST_F(DownloadsPlayTest, aSingleDownloadedTrackPlaysAloneFromDownloads)
     model.activate(QString::fromStdString(single.id()), nullptr);
     settle();
     ASSERT_EQ(player->queue().size(), 1u);
-    EXPECT_EQ(player->queue()[0].track.id, track(1).id);
+    EXPECT_EQ(player->queue()[0].track.id(), track(1).id());
     ASSERT_TRUE(player->playContext());
     EXPECT_EQ(*player->playContext(), PlayContext{"Downloads"});
     EXPECT_EQ(player->playingFrom(), std::optional<std::string>("Downloads"));

@@ -212,8 +212,8 @@ TEST_F(HomeModelTest, theGenreRowKeepsTheOrderItShowedInWhenItsRankingArrives)
     const Genre jazz = Genre::make(ItemID::jellyfin("g1"), "Jazz");
     const Genre rock = Genre::make(ItemID::jellyfin("g2"), "Rock");
     Track played = track(1);
-    played.genres = std::vector<std::string>{"Rock"};
-    played.playCount = 12;
+    played.setGenres(std::vector<std::string>{"Rock"});
+    played.setPlayCount(12);
     answerEmpty(*server);
     server->answer("genres", std::vector<Genre>{jazz, rock});
     server->answer("poolTracks library mostPlayed 150", std::vector<Track>{played});
@@ -275,7 +275,7 @@ TEST_F(HomeModelTest, artistLinesNameTheFirstEightOtherArtistsAndAFailedLineIsAs
         std::vector<Track> tracks;
         for (std::size_t i = 0; i < names.size(); ++i) {
             Track t = track(int(i) + 1);
-            t.primaryArtist = names[i];
+            t.setPrimaryArtist(names[i]);
             tracks.push_back(t);
         }
         return tracks;

@@ -114,8 +114,8 @@ TEST_F(QueueContextMenuTest, theQueueActionsFindACollectionsTracksForTheReferenc
     album.id = ItemID::jellyfin("a");
     album.title = "Blue";
     Track track;
-    track.id = ItemID::jellyfin("t1");
-    track.title = "Dawn";
+    track.setID(ItemID::jellyfin("t1"));
+    track.setTitle("Dawn");
     server->answer("albumTracks a", std::vector<Track>{track});
     const QString reference = QString::fromStdString(encodeJson(CollectionRef::album(album)));
     QVariantList found;

@@ -119,7 +119,7 @@ public:
     Q_INVOKABLE void heldThroughAlbum(const QString &raw)
     {
         Track track;
-        track.id = ItemID::jellyfin(raw.toStdString());
+        track.setID(ItemID::jellyfin(raw.toStdString()));
         m_downloads->tracks[raw.toStdString()] = track;
         m_actions->downloadsChanged();
     }

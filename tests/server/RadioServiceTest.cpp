@@ -26,10 +26,10 @@ struct TrackSpec {
 Track track(const TrackSpec &spec)
 {
     Track t;
-    t.id = ItemID::jellyfin(spec.id);
-    t.title = spec.id;
-    t.playCount = spec.playCount;
-    t.year = spec.year;
+    t.setID(ItemID::jellyfin(spec.id));
+    t.setTitle(spec.id);
+    t.setPlayCount(spec.playCount);
+    t.setYear(spec.year);
     return t;
 }
 
@@ -116,9 +116,9 @@ TEST(RadioService, artistRadioReportsMixFailuresByKind)
         const std::vector<Track> pool = tracks({{"p0", 9}, {"p1", 4}, {"p2", 1}});
         radio.server->answer("poolTracks artist:ar1 mostPlayed 500", pool);
         for (const Track &seed : pool) {
-            radio.server->answer(mixKey(seed.id.rawValue), tracks({{"m_" + seed.id.rawValue}, {"p0"}}));
-            if (c.failure && (c.everyMixFails || seed.id.rawValue == "p1"))
-                radio.server->fail(mixKey(seed.id.rawValue), *c.failure);
+            radio.server->answer(mixKey(seed.id().rawValue), tracks({{"m_" + seed.id().rawValue}, {"p0"}}));
+            if (c.failure && (c.everyMixFails || seed.id().rawValue == "p1"))
+                radio.server->fail(mixKey(seed.id().rawValue), *c.failure);
         }
         const RadioSource source = RadioSource::seed(MixSeed::artist(ItemID::jellyfin("ar1")));
         if (c.error) {
@@ -308,7 +308,7 @@ TEST(RadioService, decadeRadioTopsUpFromARandomPoolOnlyWhenShort)
         EXPECT_EQ(radio.server->callCount("poolTracks decade:1990 random 100"), c.randomPoolQueries);
         EXPECT_EQ(batch.size(), c.batchSize);
         for (const Track &t : batch)
-            EXPECT_TRUE(nineties.contains(t)) << t.id.rawValue;
+            EXPECT_TRUE(nineties.contains(t)) << t.id().rawValue;
     }
 }
 
@@ -316,9 +316,9 @@ TEST(RadioService, autoplayContinuesFromTheMixesOfTheLastTracks)
 {
     const Date now = Date::fromUnixSeconds(1'700'000'000);
     Track sixDays = track({"six"});
-    sixDays.lastPlayed = now + (-6 * 86400.0);
+    sixDays.setLastPlayed(now + (-6 * 86400.0));
     Track eightDays = track({"eight"});
-    eightDays.lastPlayed = now + (-8 * 86400.0);
+    eightDays.setLastPlayed(now + (-8 * 86400.0));
     const std::vector<Track> queue = tracks({{"q1"}, {"q2"}, {"q3"}});
 
     // No tracks: no query.
@@ -356,9 +356,9 @@ TEST(RadioService, autoplayContinuesFromTheMixesOfTheLastTracks)
         SCOPED_TRACE(c.name);
         Radio radio;
         for (int i = 0; i < 3; ++i) {
-            radio.server->answer(mixKey(queue[i].id.rawValue, 30), tracks({{"x"}}));
+            radio.server->answer(mixKey(queue[i].id().rawValue, 30), tracks({{"x"}}));
             if (c.failures[i])
-                radio.server->fail(mixKey(queue[i].id.rawValue, 30), *c.failures[i]);
+                radio.server->fail(mixKey(queue[i].id().rawValue, 30), *c.failures[i]);
         }
         EXPECT_EQ(failureOf(radio.service.autoplayBatch(queue, {}, now)), c.error);
     }

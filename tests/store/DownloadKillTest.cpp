@@ -201,7 +201,7 @@ TEST_F(DownloadKillTest, anAlbumKilledHalfWayResumesAndLandsWholeWithOneRecordPe
     ASSERT_EQ(downloads.size(), std::size_t(trackCount));
     QStringList recorded;
     for (const auto &download : downloads) {
-        const int n = download.track.id.rawValue.back() - '0';
+        const int n = download.track.id().rawValue.back() - '0';
         EXPECT_EQ(sha256(test::readFile(data + "/Downloads/" + QString::fromStdString(download.fileName))),
                   sha256(sources.at(n)))
             << download.fileName;

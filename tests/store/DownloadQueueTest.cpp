@@ -98,7 +98,7 @@ protected:
     {
         int64_t id = 0;
         for (const auto &task : session->tasks)
-            if (DownloadJob::fromDescription(task.description)->track.id.rawValue == raw)
+            if (DownloadJob::fromDescription(task.description)->track.id().rawValue == raw)
                 id = task.id;
         return id;
     }
@@ -133,7 +133,7 @@ TEST_F(DownloadQueueTest, aFifthJobWaitsForASlotThatABackOffDoesNotFree)
 
     lost("a"); // transient: a waits out its back-off in its slot
     ASSERT_TRUE(runEventsUntil([&] { return started() == 5u; }));
-    EXPECT_EQ(DownloadJob::fromDescription(session->tasks.back().description)->track.id.rawValue, "a");
+    EXPECT_EQ(DownloadJob::fromDescription(session->tasks.back().description)->track.id().rawValue, "a");
     EXPECT_EQ(rig.downloader->pendingCount(), 1u);
     EXPECT_TRUE(rig.events->empty());
 
@@ -141,7 +141,7 @@ TEST_F(DownloadQueueTest, aFifthJobWaitsForASlotThatABackOffDoesNotFree)
     ASSERT_TRUE(rig.waitForEvents(1));
     EXPECT_EQ(rig.events->front().failed()->error.kind(), ServerError::Kind::notFound);
     EXPECT_EQ(rig.downloader->pendingCount(), 0u);
-    EXPECT_EQ(DownloadJob::fromDescription(session->tasks.back().description)->track.id.rawValue, "e");
+    EXPECT_EQ(DownloadJob::fromDescription(session->tasks.back().description)->track.id().rawValue, "e");
 }
 
 TEST_F(DownloadQueueTest, transientFailuresWaitTheBackOffAndTheThirdIsFinal)
@@ -192,8 +192,8 @@ TEST_F(DownloadQueueTest, theLimitStopsOneAccountInOneEventAndLetsAnotherStart)
     ASSERT_NE(limit, nullptr);
     EXPECT_EQ(limit->account, accountA);
     ASSERT_EQ(limit->cancelled.size(), 2u);
-    EXPECT_EQ(limit->cancelled[0].track.id.rawValue, "a1");
-    EXPECT_EQ(limit->cancelled[1].track.id.rawValue, "a2");
+    EXPECT_EQ(limit->cancelled[0].track.id().rawValue, "a1");
+    EXPECT_EQ(limit->cancelled[1].track.id().rawValue, "a2");
     EXPECT_TRUE(rig.downloader->hasJob(ItemID::jellyfin("b1"))); // started in the same pass
     EXPECT_EQ(rig.downloader->pendingCount(), 0u);
 
@@ -203,7 +203,7 @@ TEST_F(DownloadQueueTest, theLimitStopsOneAccountInOneEventAndLetsAnotherStart)
     enqueue("a3"); // still stopped
     ASSERT_TRUE(runEventsUntil([&] { return rig.events->size() >= 4; }));
     ASSERT_TRUE((*rig.events)[3].limitReached());
-    EXPECT_EQ((*rig.events)[3].limitReached()->cancelled.at(0).track.id.rawValue, "a3");
+    EXPECT_EQ((*rig.events)[3].limitReached()->cancelled.at(0).track.id().rawValue, "a3");
     rig.downloader->clearLimitStop(accountA);
     enqueue("a4");
     EXPECT_TRUE(rig.downloader->hasJob(ItemID::jellyfin("a4")));
@@ -221,8 +221,8 @@ TEST_F(DownloadQueueTest, moveToFrontMovesOnlyAQueuedJob)
     EXPECT_TRUE(rig.downloader->moveToFront(ItemID::jellyfin("c")));
     const auto jobs = awaitBlocking(rig.downloader->jobs());
     ASSERT_EQ(jobs.size(), 3u);
-    EXPECT_EQ(jobs[1].track.id.rawValue, "c");
-    EXPECT_EQ(jobs[2].track.id.rawValue, "b");
+    EXPECT_EQ(jobs[1].track.id().rawValue, "c");
+    EXPECT_EQ(jobs[2].track.id().rawValue, "b");
 }
 
 TEST_F(DownloadQueueTest, theJobListingWaitsForAdoptionAndHoldsTheAdoptedJobsFirst)
@@ -241,8 +241,8 @@ TEST_F(DownloadQueueTest, theJobListingWaitsForAdoptionAndHoldsTheAdoptedJobsFir
     session->listingWaiters.front().send(true);
     ASSERT_TRUE(runEventsUntil([&] { return jobs.has_value(); }));
     ASSERT_EQ(jobs->size(), 2u);
-    EXPECT_EQ((*jobs)[0].track.id.rawValue, "old");
-    EXPECT_EQ((*jobs)[1].track.id.rawValue, "new");
+    EXPECT_EQ((*jobs)[0].track.id().rawValue, "old");
+    EXPECT_EQ((*jobs)[1].track.id().rawValue, "new");
     EXPECT_EQ(session->resumed, std::vector<int64_t>{91}); // the earlier run's task goes on
     EXPECT_EQ(started(), 0u);                              // the adopted job holds the one slot
 }

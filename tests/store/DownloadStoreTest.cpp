@@ -38,7 +38,7 @@ Account accountNamed(const std::string &key)
 Track estimatedTrack(const std::string &raw)
 {
     Track track = sampleTrack(raw);
-    track.albumID = ItemID::jellyfin("album");
+    track.setAlbumID(ItemID::jellyfin("album"));
     return track;
 }
 
@@ -155,7 +155,7 @@ TEST(DownloadStoreLimitTest, theLaunchGateSumsEstimatesWithoutOverflow)
     // A job of 200 s at the given bitrate (bits per second).
     const auto job = [](const std::string &raw, int64_t bitrate, const std::string &account = accountA) {
         DownloadJob made = sampleJob(raw, account);
-        made.track.duration = 200;
+        made.track.setDuration(200);
         made.delivered.bitrate = bitrate;
         return made;
     };
@@ -313,7 +313,7 @@ TEST(DownloadStoreQueriesTest, theOfflineViewsFollowTheHeldTracksOfTheStoredColl
     playlist.id = ItemID::jellyfin("pl");
     playlist.name = "Mix";
     Track a = sampleTrack("a"), b = sampleTrack("b"), c = sampleTrack("c");
-    a.albumID = album.id;
+    a.setAlbumID(album.id);
     Album empty;
     empty.id = ItemID::jellyfin("empty");
     rig.queue.index->saveCollections({DownloadCollection{CollectionRef::playlist(playlist), {a, b, c}, {}},
@@ -513,8 +513,8 @@ TEST(DownloadStoreSyncTest, aPlaylistKeepsItsLocalNameWhileItsTracksFollowTheSer
     ASSERT_TRUE(collections[0].ref.playlistValue());
     EXPECT_EQ(collections[0].ref.playlistValue()->name, "Mine");
     ASSERT_EQ(collections[0].tracks.size(), 2u);
-    EXPECT_EQ(collections[0].tracks[0].id, ItemID::jellyfin("p2"));
-    EXPECT_EQ(collections[0].tracks[1].id, ItemID::jellyfin("p1"));
+    EXPECT_EQ(collections[0].tracks[0].id(), ItemID::jellyfin("p2"));
+    EXPECT_EQ(collections[0].tracks[1].id(), ItemID::jellyfin("p1"));
     ASSERT_TRUE(collections[1].ref.albumValue());
     EXPECT_EQ(collections[1].ref.albumValue()->title, "New title");
     EXPECT_TRUE(rig.reported.empty());

@@ -58,7 +58,7 @@ std::vector<std::string> rawIDs(const std::vector<DownloadedTrack> &downloads)
 {
     std::vector<std::string> ids;
     for (const auto &download : downloads)
-        ids.push_back(download.track.id.rawValue);
+        ids.push_back(download.track.id().rawValue);
     return ids;
 }
 
@@ -371,7 +371,7 @@ TEST_F(OfflineIndexTest, aFailedOrUnencodableReplaceKeepsThePreviousListAndOther
     recordWithFile("a", "a.flac", 1, 1);
 
     auto unencodable = albumCollection("nan", "NaN");
-    unencodable.tracks[0].duration = std::nan("");
+    unencodable.tracks[0].setDuration(std::nan(""));
     try {
         index().saveCollections({unencodable}, accountA);
         ADD_FAILURE();
@@ -397,7 +397,7 @@ TEST_F(OfflineIndexTest, referencedArtworkReadsDownloadsAndPlaylistArtworkTolera
     const Artwork playlistArt{ItemID::jellyfin("p"), "tag2"};
     const Artwork brokenPlaylistArt{ItemID::jellyfin("q"), "tag3"};
     auto download = sampleDownload("a", "a.flac", 1, 1);
-    download.track.artwork = trackArt;
+    download.track.setArtwork(trackArt);
     index().recordDownload(download, accountA);
     index().savePlaylists({playlistContents("p", playlistArt), playlistContents("none")}, accountB);
     index().savePlaylists({playlistContents("q", brokenPlaylistArt)}, accountA);

@@ -18,10 +18,10 @@ namespace ostrel::test {
 inline Track sampleTrack(const std::string &raw, std::optional<Artwork> artwork = std::nullopt)
 {
     Track track;
-    track.id = ItemID::jellyfin(raw);
-    track.title = "Track " + raw;
-    track.duration = 200;
-    track.artwork = std::move(artwork);
+    track.setID(ItemID::jellyfin(raw));
+    track.setTitle("Track " + raw);
+    track.setDuration(200);
+    track.setArtwork(std::move(artwork));
     return track;
 }
 

@@ -27,10 +27,10 @@ const std::string accountB = "http://127.0.0.1:8096#userB";
 Track track(const std::string &id, std::optional<double> duration = 180)
 {
     Track t;
-    t.id = ItemID::jellyfin(id);
-    t.title = id;
-    t.duration = duration;
-    t.format = AudioFormat::make("flac", "flac");
+    t.setID(ItemID::jellyfin(id));
+    t.setTitle(id);
+    t.setDuration(duration);
+    t.setFormat(AudioFormat::make("flac", "flac"));
     return t;
 }
 
@@ -430,7 +430,7 @@ TEST(StreamCacheRules, downloadTimeoutsFollowTheTranscodeAndTheTrackLength)
     const AudioFormat flac = AudioFormat::make("flac", "flac");
     auto withDuration = [](std::optional<double> seconds, std::optional<AudioFormat> format) {
         Track t = track("t", seconds);
-        t.format = std::move(format);
+        t.setFormat(std::move(format));
         return t;
     };
     struct Case {

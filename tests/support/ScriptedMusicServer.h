@@ -379,11 +379,11 @@ class ScriptedAudioDelivery : public virtual Script, public virtual AudioDeliver
 public:
     QCoro::Task<PlaybackPlan> playbackPlan(Track track, Quality, CancelToken token = {}) override
     {
-        return respond<PlaybackPlan>("playbackPlan " + text(track.id), token);
+        return respond<PlaybackPlan>("playbackPlan " + text(track.id()), token);
     }
     QCoro::Task<DownloadRequest> downloadRequest(Track track, Quality, PlaybackDevice, CancelToken token = {}) override
     {
-        return respond<DownloadRequest>("downloadRequest " + text(track.id), token);
+        return respond<DownloadRequest>("downloadRequest " + text(track.id()), token);
     }
 };
 

@@ -10,8 +10,8 @@ namespace ostrel::test {
 inline Track tableTrack(std::string id, std::string title)
 {
     Track track;
-    track.id = ItemID::jellyfin(std::move(id));
-    track.title = std::move(title);
+    track.setID(ItemID::jellyfin(std::move(id)));
+    track.setTitle(std::move(title));
     return track;
 }
 

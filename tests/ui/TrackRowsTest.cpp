@@ -164,7 +164,7 @@ TEST(TrackRows, playingARowPlaysTheShownTracksFromIt)
     ASSERT_TRUE(list);
     std::vector<std::string> ids;
     for (const Track &track : list->tracks)
-        ids.push_back(track.id.rawValue);
+        ids.push_back(track.id().rawValue);
     EXPECT_EQ(ids, (std::vector<std::string>{"b", "c", "a"}));
     EXPECT_EQ(list->index, 2u);
 

@@ -32,7 +32,7 @@ std::vector<std::string> ids(const std::vector<Track> &tracks)
 {
     std::vector<std::string> result;
     for (const Track &track : tracks)
-        result.push_back(track.id.rawValue);
+        result.push_back(track.id().rawValue);
     return result;
 }
 
@@ -118,7 +118,7 @@ class FavouriteMarks : public QObject, public TrackMarks {
     Q_INTERFACES(ostrel::TrackMarks)
 
 public:
-    bool isFavourite(const Track &track) const override { return favourites.contains(track.id.rawValue); }
+    bool isFavourite(const Track &track) const override { return favourites.contains(track.id().rawValue); }
     std::set<std::string> favourites;
 };
 
@@ -175,7 +175,7 @@ TEST(TrackTableModel, discSectionsComeFromTheTracks)
 
     std::vector<Track> oneDisc = tracks;
     for (Track &track : oneDisc)
-        track.discNumber = 1;
+        track.setDiscNumber(1);
     list.setTracks(oneDisc);
     QCoreApplication::processEvents();
     EXPECT_EQ(model.count(), 4) << "one disc: no heading";
@@ -526,7 +526,7 @@ TEST(TrackTableModel, aLongTitleTakesTheRoomShortArtistNamesLeave)
     std::vector<Track> tracks{tableTrack("a", "Freddie Slowly (Live at the Harbour Hall, Second Night, Encore)"),
                               tableTrack("b", "So What")};
     for (Track &track : tracks)
-        track.artist = "Miles Grey";
+        track.setArtist("Miles Grey");
     Table table(tracks);
     table.model.setAvailableWidth(476); // number 44, artist 180, time 56, favourite 52 leave the title 144
     const std::vector<double> &widths = table.model.columns()->widths();

@@ -90,8 +90,8 @@ public:
         artist.id = ItemID::jellyfin("artist");
         artist.name = "Nina Simone";
         Track track;
-        track.id = ItemID::jellyfin("track");
-        track.title = "Feeling Good";
+        track.setID(ItemID::jellyfin("track"));
+        track.setTitle("Feeling Good");
         if (sample == QLatin1String("downloading") || sample == QLatin1String("done")) {
             const bool done = sample == QLatin1String("done");
             source->add(album("a1", "Kind of Blue"), {5, 5}, 312'000'000, false);

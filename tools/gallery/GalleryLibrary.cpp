@@ -124,21 +124,21 @@ GalleryLibraryServer::GalleryLibraryServer(Date today)
                               int indexNumber, bool isFavourite) {
         const int index = int(m_tracks.size());
         Track track;
-        track.id = galleryID("track-" + std::to_string(index + 1));
-        track.title = trackTitle(index);
-        track.albumID = album.id;
-        track.albumTitle = album.title;
-        track.artist = artist.name;
-        track.primaryArtist = artist.name;
-        track.artistID = galleryID(artist.id);
-        track.artwork = album.artwork();
-        track.playCount = 60 - index;
-        track.year = album.year;
-        track.genres = std::vector<std::string>{std::move(genre)};
-        track.duration = duration;
-        track.lastPlayed = Date{today.seconds - 3600.0 * (index + 1)};
-        track.indexNumber = indexNumber;
-        track.isFavourite = isFavourite;
+        track.setID(galleryID("track-" + std::to_string(index + 1)));
+        track.setTitle(trackTitle(index));
+        track.setAlbumID(album.id);
+        track.setAlbumTitle(album.title);
+        track.setArtist(artist.name);
+        track.setPrimaryArtist(artist.name);
+        track.setArtistID(galleryID(artist.id));
+        track.setArtwork(album.artwork());
+        track.setPlayCount(60 - index);
+        track.setYear(album.year);
+        track.setGenres(std::vector<std::string>{std::move(genre)});
+        track.setDuration(duration);
+        track.setLastPlayed(Date{today.seconds - 3600.0 * (index + 1)});
+        track.setIndexNumber(indexNumber);
+        track.setIsFavourite(isFavourite);
         m_tracks.push_back(std::move(track));
     };
     // Two or three tracks on each of the artists' own albums, by the album's artist.
@@ -191,7 +191,12 @@ LibraryCounts GalleryLibraryServer::counts() const
             mainGenres.insert(main);
     counts.genres = int64_t(mainGenres.size());
     counts.folders = int64_t(m_folders.size());
-    const auto favourite = [](const auto &item) { return item.isFavourite.value_or(false); };
+    const auto favourite = [](const auto &item) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, Track>)
+            return item.isFavourite().value_or(false);
+        else
+            return item.isFavourite.value_or(false);
+    };
     counts.favourites = std::count_if(m_artists.begin(), m_artists.end(), favourite) +
                         std::count_if(m_albums.begin(), m_albums.end(), favourite) +
                         std::count_if(m_tracks.begin(), m_tracks.end(), favourite);
@@ -238,7 +243,12 @@ QCoro::Task<std::vector<Genre>> GalleryLibraryServer::genres(CancelToken)
 QCoro::Task<Favourites> GalleryLibraryServer::favouriteItems(CancelToken)
 {
     Favourites favourites;
-    const auto favourite = [](const auto &item) { return item.isFavourite.value_or(false); };
+    const auto favourite = [](const auto &item) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, Track>)
+            return item.isFavourite().value_or(false);
+        else
+            return item.isFavourite.value_or(false);
+    };
     std::copy_if(m_artists.begin(), m_artists.end(), std::back_inserter(favourites.artists), favourite);
     std::copy_if(m_albums.begin(), m_albums.end(), std::back_inserter(favourites.albums), favourite);
     std::copy_if(m_tracks.begin(), m_tracks.end(), std::back_inserter(favourites.tracks), favourite);
@@ -262,7 +272,7 @@ QCoro::Task<std::vector<Track>> GalleryLibraryServer::albumTracks(ItemID album, 
 {
     std::vector<Track> tracks;
     std::copy_if(m_tracks.begin(), m_tracks.end(), std::back_inserter(tracks),
-                 [&](const Track &track) { return track.albumID == album; });
+                 [&](const Track &track) { return track.albumID() == album; });
     co_return tracks;
 }
 QCoro::Task<std::vector<Playlist>> GalleryLibraryServer::playlists(CancelToken)
@@ -291,10 +301,10 @@ QCoro::Task<std::vector<Track>> GalleryLibraryServer::poolTracks(TrackPool pool,
 {
     std::vector<Track> tracks;
     for (const Track &track : m_tracks) {
-        if (const auto *artist = std::get_if<TrackPool::Artist>(&pool.value); artist && track.artistID != artist->_0)
+        if (const auto *artist = std::get_if<TrackPool::Artist>(&pool.value); artist && track.artistID() != artist->_0)
             continue;
         if (const auto *decade = std::get_if<TrackPool::DecadeCase>(&pool.value);
-            decade && (!track.year || *track.year / 10 * 10 != decade->_0.start))
+            decade && (!track.year() || *track.year() / 10 * 10 != decade->_0.start))
             continue;
         if (int64_t(tracks.size()) < limit)
             tracks.push_back(track);

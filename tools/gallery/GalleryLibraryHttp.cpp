@@ -48,18 +48,18 @@ nlohmann::json trackItem(const Track &track, int disc = 1)
 {
     const auto &albums = galleryLibrary().albumList();
     const auto album =
-        std::find_if(albums.begin(), albums.end(), [&](const Album &a) { return a.id == track.albumID; });
-    return {{"Name", track.title},
-            {"Id", track.id.rawValue},
+        std::find_if(albums.begin(), albums.end(), [&](const Album &a) { return a.id == track.albumID(); });
+    return {{"Name", track.title()},
+            {"Id", track.id().rawValue},
             {"Type", "Audio"},
-            {"RunTimeTicks", int64_t(track.duration.value_or(0)) * 10000000},
-            {"AlbumId", track.albumID ? track.albumID->rawValue : std::string()},
-            {"Album", track.albumTitle.value_or("")},
+            {"RunTimeTicks", int64_t(track.duration().value_or(0)) * 10000000},
+            {"AlbumId", track.albumID() ? track.albumID()->rawValue : std::string()},
+            {"Album", track.albumTitle().value_or("")},
             {"AlbumArtist", album == albums.end() ? std::string() : album->artist.value_or("")},
-            {"Artists", nlohmann::json::array({track.artist.value_or("")})},
-            {"IndexNumber", track.indexNumber.value_or(1)},
+            {"Artists", nlohmann::json::array({track.artist().value_or("")})},
+            {"IndexNumber", track.indexNumber().value_or(1)},
             {"ParentIndexNumber", disc},
-            {"UserData", favouriteMark(track.isFavourite, track.playCount.value_or(0))}};
+            {"UserData", favouriteMark(track.isFavourite(), track.playCount().value_or(0))}};
 }
 
 nlohmann::json artistItem(const Artist &artist)
@@ -117,7 +117,7 @@ private:
                         items.push_back(albumItem(album));
             } else if (type == QLatin1String("Audio")) {
                 for (const Track &track : shown.trackList())
-                    if (found(track.title))
+                    if (found(track.title()))
                         items.push_back(trackItem(track));
             }
         } else if (path.endsWith(QLatin1String("/Artists/AlbumArtists")) || path.endsWith(QLatin1String("/Artists"))) {
@@ -159,19 +159,20 @@ private:
             // A folder of the music library: the tracks of its genre.
             const std::string genre = parent.mid(2).toStdString();
             for (const Track &track : shown.trackList())
-                if (track.genres && !track.genres->empty() && track.genres->front() == genre)
+                if (track.genres() && !track.genres()->empty() && track.genres()->front() == genre)
                     items.push_back(trackItem(track));
         } else if (query.hasQueryItem(QStringLiteral("artistIds"))) {
             // An artist's albums (its own and those it takes part in) or its tracks.
             const std::string artist = query.queryItemValue(QStringLiteral("artistIds")).toStdString();
             const auto byArtist = [&](const Track &track) {
-                return galleryArtistID(track.artist.value_or("")) == artist;
+                return galleryArtistID(track.artist().value_or("")) == artist;
             };
             if (type == QLatin1String("MusicAlbum")) {
                 for (const Album &album : shown.albumList()) {
                     const auto tracks =
-                        std::count_if(shown.trackList().begin(), shown.trackList().end(),
-                                      [&](const Track &track) { return track.albumID == album.id && byArtist(track); });
+                        std::count_if(shown.trackList().begin(), shown.trackList().end(), [&](const Track &track) {
+                            return track.albumID() == album.id && byArtist(track);
+                        });
                     if (tracks == 0 && galleryArtistID(album.artist.value_or("")) != artist)
                         continue;
                     nlohmann::json item = albumItem(album);
@@ -199,14 +200,14 @@ private:
             const ItemID album = ItemID::jellyfin(query.queryItemValue(QStringLiteral("parentId")).toStdString());
             std::vector<const Track *> tracks;
             for (const Track &track : shown.trackList())
-                if (track.albumID == album)
+                if (track.albumID() == album)
                     tracks.push_back(&track);
             const bool twoDiscs = !shown.albumList().empty() && album == shown.albumList().front().id;
             for (std::size_t i = 0; i < tracks.size(); ++i)
                 items.push_back(trackItem(*tracks[i], twoDiscs && 2 * i >= tracks.size() ? 2 : 1));
         } else if (type == QLatin1String("Audio")) {
             for (const Track &track : shown.trackList())
-                if (kept(track.isFavourite))
+                if (kept(track.isFavourite()))
                     items.push_back(trackItem(track));
         } else if (query.hasQueryItem(QStringLiteral("ids"))) {
             for (const Album &album : shown.albumList())

@@ -44,7 +44,7 @@ std::vector<Track> sampleTracks()
     const ItemID &album = library.albumList().front().id;
     std::vector<Track> tracks;
     for (const Track &track : library.trackList())
-        if (track.albumID == album && tracks.size() < 4)
+        if (track.albumID() == album && tracks.size() < 4)
             tracks.push_back(track);
     for (std::size_t i = 0; tracks.empty() && i < std::min<std::size_t>(library.trackList().size(), 4); ++i)
         tracks.push_back(library.trackList()[i]);

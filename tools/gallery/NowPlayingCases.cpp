@@ -112,7 +112,7 @@ private:
         const Album &album = library.albumList().front();
         std::vector<Track> onAlbum;
         for (const Track &track : library.trackList())
-            if (track.albumID == album.id)
+            if (track.albumID() == album.id)
                 onAlbum.push_back(track);
         std::vector<Track> tracks;
         for (int n = 1; n <= count; ++n) {
@@ -120,20 +120,20 @@ private:
             if (longTexts || onAlbum.empty()) {
                 track.title = "Harbour Lights at the End of the Longest Night of the Year (Extended Live Version "
                               "with the Saltmarsh Strings)";
-                track.artist = "The Tidewater Band featuring the Harbour Lights Choir and the Saltmarsh Strings";
-                track.artistID = ItemID::jellyfin("artist-1");
-                track.albumID = ItemID::jellyfin("album-1");
-                track.albumTitle = "Low Tide, High Water: The Complete Harbour Sessions Recorded Live";
+                track.setArtist("The Tidewater Band featuring the Harbour Lights Choir and the Saltmarsh Strings");
+                track.setArtistID(ItemID::jellyfin("artist-1"));
+                track.setAlbumID(ItemID::jellyfin("album-1"));
+                track.setAlbumTitle("Low Tide, High Water: The Complete Harbour Sessions Recorded Live");
             } else {
                 const Track &from = onAlbum[std::size_t(n - 1) % onAlbum.size()];
-                track.title = from.title;
-                track.artist = from.artist;
-                track.artistID = from.artistID;
-                track.albumID = from.albumID;
-                track.albumTitle = from.albumTitle;
+                track.setTitle(from.title);
+                track.setArtist(from.artist);
+                track.setArtistID(from.artistID);
+                track.setAlbumID(from.albumID);
+                track.setAlbumTitle(from.albumTitle);
             }
             if (withCover)
-                track.artwork = Artwork{track.albumID.value_or(ItemID::jellyfin("album-1")), "t"};
+                track.setArtwork(Artwork{track.albumID().value_or(ItemID::jellyfin("album-1")), "t"});
             m_downloads->add(track, "track" + std::to_string(n) + ".flac");
             tracks.push_back(track);
         }

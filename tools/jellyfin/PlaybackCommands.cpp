@@ -46,7 +46,7 @@ std::string kindNames()
 // server that sends a byte now and then cannot hold the tool for ever.
 std::chrono::milliseconds streamDeadline(const Track &track)
 {
-    const double seconds = track.duration && *track.duration > 0 ? std::min(*track.duration, 86400.0) : 3600.0;
+    const double seconds = track.duration() && *track.duration() > 0 ? std::min(*track.duration(), 86400.0) : 3600.0;
     return std::chrono::milliseconds(60000 + std::llround(seconds * 2000.0));
 }
 

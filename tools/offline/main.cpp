@@ -197,16 +197,16 @@ int runStatus(const Options &options, const std::optional<Account> &account)
         HeldSet held;
         std::map<ItemID, int64_t> bytes;
         for (const auto &download : downloads) {
-            held.insert(download.track.id);
-            bytes[download.track.id] = download.bytes;
+            held.insert(download.track.id());
+            bytes[download.track.id()] = download.bytes;
         }
         for (const auto &collection : index.collections(key)) {
             const HeldCount count = countHeld(collection.tracks, held);
             int64_t total = 0;
             std::set<ItemID> counted;
             for (const auto &track : collection.tracks)
-                if (counted.insert(track.id).second && bytes.contains(track.id))
-                    total += bytes[track.id];
+                if (counted.insert(track.id()).second && bytes.contains(track.id()))
+                    total += bytes[track.id()];
             const Json line{{"collection", collection.id()},
                             {"title", collection.ref.title()},
                             {"downloaded", count.held},
@@ -288,7 +288,7 @@ QCoro::Task<void> runDownload(DownloadStore &store, const Options &options, std:
             const CancelToken never;
             const std::vector<Track> tracks = co_await server->albumTracks(album, never);
             for (const auto &track : tracks)
-                if (track.id == id)
+                if (track.id() == id)
                     ref = CollectionRef::track(track);
         }
     } catch (const ServerError &error) {
@@ -378,8 +378,8 @@ int main(int argc, char **argv)
                 if (!reported.insert(download.fileName).second)
                     continue;
                 progress.event(Json{{"event", "saved"},
-                                    {"track", download.track.id.rawValue},
-                                    {"title", download.track.title},
+                                    {"track", download.track.id().rawValue},
+                                    {"title", download.track.title()},
                                     {"file", download.fileName},
                                     {"bytes", download.bytes}});
             }

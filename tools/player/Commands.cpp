@@ -167,8 +167,8 @@ std::vector<Track> tracksFromIDs(const std::vector<std::string> &ids)
     std::vector<Track> tracks;
     for (const auto &id : ids) {
         Track track;
-        track.id = ItemID::jellyfin(id);
-        track.title = id;
+        track.setID(ItemID::jellyfin(id));
+        track.setTitle(id);
         tracks.push_back(std::move(track));
     }
     return tracks;

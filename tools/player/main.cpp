@@ -263,7 +263,7 @@ private:
                 nlohmann::json ids = nlohmann::json::array();
                 nlohmann::json entries = nlohmann::json::array();
                 for (const auto &entry : list) {
-                    ids.push_back(entry.track.id.rawValue);
+                    ids.push_back(entry.track.id().rawValue);
                     entries.push_back(entry.id.toString(QUuid::WithoutBraces).toStdString());
                 }
                 line[name] = ids;
@@ -351,7 +351,7 @@ QCoro::Task<void> start(Player *player, std::shared_ptr<MusicServer> server, Opt
     }
     std::optional<PlayContext> context;
     if (options.command == "play-album")
-        context = PlayContext{tracks.front().albumTitle.value_or("Album"),
+        context = PlayContext{tracks.front().albumTitle().value_or("Album"),
                               HistorySubject::album(ItemID::jellyfin(options.ids.front()))};
     co_await player->play(std::move(tracks), options.start, options.shuffle, context, true);
     if (guard && player->window().empty() && options.exitAtEnd) {

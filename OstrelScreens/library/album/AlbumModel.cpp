@@ -70,7 +70,7 @@ std::optional<FormatBadge> AlbumModel::formatBadge() const
     std::vector<std::optional<AudioFormat>> formats;
     formats.reserve(shown->tracks.size());
     for (const Track &track : shown->tracks)
-        formats.push_back(track.format);
+        formats.push_back(track.format());
     return FormatBadge::from(formats);
 }
 

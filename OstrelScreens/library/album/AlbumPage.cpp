@@ -23,7 +23,7 @@ double knownDuration(const std::vector<Track> &tracks)
 {
     double sum = 0;
     for (const Track &track : tracks)
-        sum += track.duration.value_or(0);
+        sum += track.duration().value_or(0);
     return sum;
 }
 
@@ -75,7 +75,7 @@ bool AlbumPageTexts::hasSeveralArtists(const std::vector<Track> &tracks)
 {
     std::set<std::optional<std::string>> artists;
     for (const Track &track : tracks) {
-        artists.insert(track.artist);
+        artists.insert(track.artist());
         if (artists.size() > 1)
             return true;
     }

@@ -41,7 +41,7 @@ QString LibraryActions::playingID() const
     if (!player)
         return {};
     const std::optional<Track> current = player->currentTrack();
-    return current ? QString::fromStdString(current->id.rawValue) : QString();
+    return current ? QString::fromStdString(current->id().rawValue) : QString();
 }
 
 bool LibraryActions::isPlaying() const
@@ -66,28 +66,28 @@ LibraryActions::DownloadEntry LibraryActions::downloadEntry(const LibraryContext
         return DownloadEntry::download;
     if (context.downloads->downloadState(CollectionRef::track(track)).kind != DownloadState::Kind::notDownloaded)
         return DownloadEntry::remove;
-    return context.downloads->isDownloaded(track.id) ? DownloadEntry::downloaded : DownloadEntry::download;
+    return context.downloads->isDownloaded(track.id()) ? DownloadEntry::downloaded : DownloadEntry::download;
 }
 
 std::optional<Album> LibraryActions::albumOf(const Track &track)
 {
-    if (!track.albumID)
+    if (!track.albumID())
         return std::nullopt;
     Album album;
-    album.id = *track.albumID;
-    album.title = track.albumTitle.value_or(std::string());
-    album.artist = track.artist;
-    album.setArtwork(track.artwork);
+    album.id = *track.albumID();
+    album.title = track.albumTitle().value_or(std::string());
+    album.artist = track.artist();
+    album.setArtwork(track.artwork());
     return album;
 }
 
 std::optional<Artist> LibraryActions::artistOf(const Track &track)
 {
-    if (!track.artistID)
+    if (!track.artistID())
         return std::nullopt;
     Artist artist;
-    artist.id = *track.artistID;
-    artist.name = track.artist.value_or(std::string());
+    artist.id = *track.artistID();
+    artist.name = track.artist().value_or(std::string());
     return artist;
 }
 
@@ -99,8 +99,8 @@ bool LibraryActions::isFavourite(const QVariant &track) const
 
 bool LibraryActions::isFavourite(const Track &track) const
 {
-    const bool own = track.isFavourite.value_or(false);
-    return m_context.edits ? m_context.edits->isFavourite(track.id, own) : own;
+    const bool own = track.isFavourite().value_or(false);
+    return m_context.edits ? m_context.edits->isFavourite(track.id(), own) : own;
 }
 
 QString LibraryActions::downloadEntry(const QVariant &track) const
@@ -145,7 +145,7 @@ void LibraryActions::toggleFavourite(const QVariant &track)
     if (!value || !m_context.edits)
         return;
     // The edits read the mark when the toggle runs, then ask the server.
-    m_tasks.start(m_context.edits->toggleFavourite(value->id, value->isFavourite.value_or(false), m_tasks.token()));
+    m_tasks.start(m_context.edits->toggleFavourite(value->id(), value->isFavourite().value_or(false), m_tasks.token()));
 }
 
 namespace {
@@ -173,9 +173,9 @@ QCoro::Task<void> startRadioOf(QPointer<Player> player, Track track)
 {
     if (!player)
         co_return;
-    const MixSeed seed = MixSeed::track(track.id);
+    const MixSeed seed = MixSeed::track(track.id());
     RadioSource source = RadioSource::seed(seed);
-    PlayContext context = PlayContext::radio(seed, track.title, track.artwork);
+    PlayContext context = PlayContext::radio(seed, track.title(), track.artwork());
     co_await player->startRadio(std::move(source), std::move(context), true);
 }
 

@@ -83,7 +83,7 @@ QString LibraryLinks::tracksStatus(QAbstractItemModel *rows, const QVariant &dow
     counts.songs = static_cast<int64_t>(list->values().size());
     double seconds = 0;
     for (const Track &track : list->values())
-        seconds += track.duration.value_or(0);
+        seconds += track.duration().value_or(0);
     counts.durationSeconds = seconds;
     if (downloadedBytes.isValid() && !downloadedBytes.isNull())
         counts.downloadedBytes = downloadedBytes.toLongLong();

@@ -188,23 +188,23 @@ QVariant rowValue(const Track &track, int role)
 {
     switch (role - Qt::UserRole) {
     case 0:
-        return id(track.id);
+        return id(track.id());
     case 1:
-        return text(track.title);
+        return text(track.title());
     case 2:
-        return text(track.artist);
+        return text(track.artist());
     case 3:
-        return text(track.albumTitle);
+        return text(track.albumTitle());
     case 4:
-        return id(track.albumID);
+        return id(track.albumID());
     case 5:
-        return number(track.duration);
+        return number(track.duration());
     case 6:
-        return artworkItem(track.artwork);
+        return artworkItem(track.artwork());
     case 7:
-        return artworkTag(track.artwork);
+        return artworkTag(track.artwork());
     case 8:
-        return flag(track.isFavourite);
+        return flag(track.isFavourite());
     }
     return {};
 }

@@ -149,7 +149,7 @@ double FolderModel::knownSeconds() const
 {
     double sum = 0;
     for (const Track &track : tracks())
-        sum += track.duration.value_or(0);
+        sum += track.duration().value_or(0);
     return sum;
 }
 

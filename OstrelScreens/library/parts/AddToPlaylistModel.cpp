@@ -81,7 +81,7 @@ AddToPlaylistModel::Step AddToPlaylistModel::addStep(ItemID playlist)
         std::vector<ItemID> ids;
         ids.reserve(request.tracks.size());
         for (const Track &track : request.tracks)
-            ids.push_back(track.id);
+            ids.push_back(track.id());
         co_await context.server->addToPlaylist(target, std::move(ids), token);
         // What shows the playlist follows: every playlist list (its count) and an open page of it
         // (its entries).

@@ -75,7 +75,7 @@ std::optional<std::string> PlaylistModel::subtitle() const
         count = static_cast<int64_t>(shown.size());
         double sum = 0;
         for (const PlaylistEntry &entry : shown)
-            sum += entry.track.duration.value_or(0);
+            sum += entry.track.duration().value_or(0);
         seconds = sum;
     }
     std::string text;
@@ -460,7 +460,7 @@ double PlaylistModel::knownSeconds() const
 {
     double sum = 0;
     for (const Track &track : tracks())
-        sum += track.duration.value_or(0);
+        sum += track.duration().value_or(0);
     return sum;
 }
 

@@ -168,14 +168,9 @@ TEST_F(DetailFixture, theAlbumsBadgeAndAddToPlaylistRequestNeedTracks)
     EXPECT_FALSE(model.addToPlaylistRequest());
 
     Track flac = track(1);
-    flac.format = AudioFormat{};
-    flac.format->codec = "flac";
-    flac.format->isLossless = true;
-    flac.format->sampleRate = 44100;
-    flac.format->bitDepth = 16;
+    flac.setFormat(AudioFormat{.codec = "flac", .bitDepth = 16, .sampleRate = 44100, .isLossless = true});
     Track aac = track(2);
-    aac.format = AudioFormat{};
-    aac.format->codec = "aac";
+    aac.setFormat(AudioFormat{.codec = "aac"});
     server->answer("albumDetail z", AlbumDetail{albumNamed("z", "Blue"), {flac, flac}});
     awaitBlocking(model.load());
     EXPECT_EQ(model.formatBadgeText(), "FLAC 44.1 / 16");

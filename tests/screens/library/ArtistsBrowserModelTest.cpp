@@ -32,12 +32,12 @@ protected:
     static Track trackOf(const std::string &raw, const std::string &album, std::optional<int64_t> number = {})
     {
         Track made;
-        made.id = ItemID::jellyfin(raw);
-        made.title = raw;
-        made.albumID = ItemID::jellyfin(album);
-        made.albumTitle = "Album " + album;
-        made.indexNumber = number;
-        made.primaryArtist = "ABBA";
+        made.setID(ItemID::jellyfin(raw));
+        made.setTitle(raw);
+        made.setAlbumID(ItemID::jellyfin(album));
+        made.setAlbumTitle("Album " + album);
+        made.setIndexNumber(number);
+        made.setPrimaryArtist("ABBA");
         return made;
     }
 

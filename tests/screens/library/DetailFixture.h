@@ -40,7 +40,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const Track &t : tracks)
-            out.push_back(t.id.rawValue);
+            out.push_back(t.id().rawValue);
         return out;
     }
 

@@ -32,12 +32,12 @@ using test::runEventsUntil;
 Track storedTrack(const char *raw, const char *title)
 {
     Track track;
-    track.id = ItemID::jellyfin(raw);
-    track.title = title;
-    track.albumID = ItemID::jellyfin("al1");
-    track.albumTitle = "Kind of Grey";
-    track.duration = 60;
-    track.format = AudioFormat::make("flac", "flac");
+    track.setID(ItemID::jellyfin(raw));
+    track.setTitle(title);
+    track.setAlbumID(ItemID::jellyfin("al1"));
+    track.setAlbumTitle("Kind of Grey");
+    track.setDuration(60);
+    track.setFormat(AudioFormat::make("flac", "flac"));
     return track;
 }
 
@@ -95,7 +95,7 @@ protected:
         file.close();
         const Track t1 = storedTrack("t1", "First Song");
         ASSERT_TRUE(
-            index.recordDownload(DownloadedTrack{t1, *t1.format, "t1.flac", 4096, Date::now()}, m_account.key()));
+            index.recordDownload(DownloadedTrack{t1, *t1.format(), "t1.flac", 4096, Date::now()}, m_account.key()));
         index.saveCollections(
             {DownloadCollection{CollectionRef::album(keptAlbum()), {t1, storedTrack("t2", "Second Song")}, {}}},
             m_account.key());
@@ -159,14 +159,14 @@ TEST_F(DetailOverServer, aPartlyDownloadedAlbumOnlineShowsAndPlaysItsStoredTrack
     EXPECT_EQ(model.state(), LoadState::ready);
     std::vector<std::string> shown;
     for (const Track &track : model.tracks())
-        shown.push_back(track.id.rawValue);
+        shown.push_back(track.id().rawValue);
     EXPECT_EQ(shown, (std::vector<std::string>{"t1", "t2"}));
     EXPECT_EQ(m_server.requests().size(), before) << "the stored copy needs no request";
 
     test::awaitBlocking(model.play(0));
     Player &player = *session.player();
     ASSERT_TRUE(runEventsUntil([&] { return player.window().size() >= 2; }));
-    EXPECT_EQ(player.currentTrack()->id.rawValue, "t1");
+    EXPECT_EQ(player.currentTrack()->id().rawValue, "t1");
     EXPECT_EQ(albumRequestsSince(before), std::vector<std::string>{});
     EXPECT_EQ(requestCount("/Audio/t1/universal"), 0u) << "the track on disk plays from its file";
 }

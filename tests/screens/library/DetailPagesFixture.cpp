@@ -114,7 +114,7 @@ QStringList DetailPagesFixture::playerQueue() const
 {
     QStringList titles;
     for (const QueueEntry &entry : m_player->queue())
-        titles.push_back(QString::fromStdString(entry.track.title));
+        titles.push_back(QString::fromStdString(entry.track.title()));
     return titles;
 }
 

@@ -52,7 +52,7 @@ public:
         auto entries = savedPlaylistEntries(playlist);
         if (entries)
             std::erase_if(*entries,
-                          [&](const PlaylistEntry &entry) { return missing.contains(entry.track.id.rawValue); });
+                          [&](const PlaylistEntry &entry) { return missing.contains(entry.track.id().rawValue); });
         return entries;
     }
     std::optional<ArtistDetail> savedArtistDetail(const ItemID &artist) const override
@@ -142,7 +142,7 @@ public:
     {
         int64_t sum = 0;
         for (const Track &track : list) {
-            const auto found = sizes.find(track.id.rawValue);
+            const auto found = sizes.find(track.id().rawValue);
             if (found != sizes.end())
                 sum += found->second;
         }
@@ -171,7 +171,7 @@ private:
 
     std::vector<Track> held(std::vector<Track> stored) const
     {
-        std::erase_if(stored, [&](const Track &track) { return missing.contains(track.id.rawValue); });
+        std::erase_if(stored, [&](const Track &track) { return missing.contains(track.id().rawValue); });
         return stored;
     }
     static std::optional<std::vector<Track>> lookup(const std::map<std::string, std::vector<Track>> &map,

@@ -154,7 +154,7 @@ TEST_F(LibraryModelRig, theRootFolderListsTheLibrariesWithALetterIndex)
 TEST_F(LibraryModelRig, aFolderWithTracksHasNoLetterIndex)
 {
     Track track;
-    track.id = ItemID::jellyfin("t1");
+    track.setID(ItemID::jellyfin("t1"));
     FolderModel mixed(folder("f", "Rock"), context);
     EXPECT_EQ(mixed.title(), "Rock");
     server->answer("folderContents f", FolderContents{{folder("s", "Singles")}, {track}});

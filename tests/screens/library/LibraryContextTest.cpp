@@ -18,7 +18,7 @@ std::vector<std::string> ids(const std::vector<Track> &tracks)
 {
     std::vector<std::string> out;
     for (const auto &t : tracks)
-        out.push_back(t.id.rawValue);
+        out.push_back(t.id().rawValue);
     return out;
 }
 

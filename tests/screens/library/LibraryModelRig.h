@@ -68,7 +68,10 @@ protected:
     {
         std::vector<std::string> out;
         for (const T &value : values)
-            out.push_back(value.id.rawValue);
+            if constexpr (std::is_same_v<T, Track>)
+                out.push_back(value.id().rawValue);
+            else
+                out.push_back(value.id.rawValue);
         return out;
     }
 

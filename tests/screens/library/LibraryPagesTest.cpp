@@ -20,12 +20,12 @@ Track songOf(const std::string &raw, std::optional<double> seconds, std::optiona
              std::optional<std::string> artist = {})
 {
     Track made;
-    made.id = ItemID::jellyfin(raw);
-    made.title = raw;
-    made.albumID = ItemID::jellyfin("al");
-    made.duration = seconds;
-    made.discNumber = disc;
-    made.artist = std::move(artist);
+    made.setID(ItemID::jellyfin(raw));
+    made.setTitle(raw);
+    made.setAlbumID(ItemID::jellyfin("al"));
+    made.setDuration(seconds);
+    made.setDiscNumber(disc);
+    made.setArtist(std::move(artist));
     return made;
 }
 
@@ -113,7 +113,7 @@ protected:
         serve(album(2));
         std::vector<Track> tracks = album(2);
         for (Track &t : tracks)
-            t.albumID = ItemID::jellyfin("al");
+            t.setAlbumID(ItemID::jellyfin("al"));
         server->answer("albumDetail al", AlbumDetail{albumOf(1959), tracks});
         auto page = std::make_unique<AlbumPage>(albumOf(1959), library);
         awaitBlocking(page->model()->load());
@@ -219,17 +219,17 @@ TEST_F(ArtistsBrowserColumnsTest, aPickSelectsTheRowsArtistAndAnUnknownIdChanges
     EXPECT_EQ(model->selection(), ArtistsBrowserModel::Selection::all());
 
     Track t1;
-    t1.id = ItemID::jellyfin("t1");
-    t1.title = "Fernando";
-    t1.albumID = ItemID::jellyfin("a1");
-    t1.duration = 250;
+    t1.setID(ItemID::jellyfin("t1"));
+    t1.setTitle("Fernando");
+    t1.setAlbumID(ItemID::jellyfin("a1"));
+    t1.setDuration(250);
     server->answer("artistTracks abba",
                    ArtistTracks{{ArtistAlbum{album("a1", "Arrival", "ABBA", 1976), false, 10},
                                  ArtistAlbum{album("v1", "Hits", "Various Artists", 1990), true, 20}},
                                 {t1, [] {
                                      Track t2;
-                                     t2.id = ItemID::jellyfin("t2");
-                                     t2.albumID = ItemID::jellyfin("v1");
+                                     t2.setID(ItemID::jellyfin("t2"));
+                                     t2.setAlbumID(ItemID::jellyfin("v1"));
                                      return t2;
                                  }()}});
     columns.choose(0, "jellyfin:abba");

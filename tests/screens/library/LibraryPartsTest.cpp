@@ -143,9 +143,9 @@ TEST(LibraryLayoutTest, loadStatesReadAsNumbersOrNamesAndCoversTakeRawIDs)
 Track track(const char *raw, std::optional<bool> favourite = std::nullopt)
 {
     Track value;
-    value.id = ItemID::jellyfin(raw);
-    value.title = std::string("Song ") + raw;
-    value.isFavourite = favourite;
+    value.setID(ItemID::jellyfin(raw));
+    value.setTitle(std::string("Song ") + raw);
+    value.setIsFavourite(favourite);
     return value;
 }
 
@@ -219,10 +219,10 @@ TEST_F(PartsActions, goToEntriesBuildTheAlbumAndArtistFromTheTrackAlone)
     Track value = track("t1");
     EXPECT_FALSE(actions->trackAlbum(form(value)).isValid());
     EXPECT_FALSE(actions->trackArtist(form(value)).isValid());
-    value.albumID = ItemID::jellyfin("al1");
-    value.albumTitle = "Kind of Grey";
-    value.artist = "Ada";
-    value.artistID = ItemID::jellyfin("ar1");
+    value.setAlbumID(ItemID::jellyfin("al1"));
+    value.setAlbumTitle("Kind of Grey");
+    value.setArtist("Ada");
+    value.setArtistID(ItemID::jellyfin("ar1"));
     const auto album = qmlForms::valueFromQml<Album>(actions->trackAlbum(form(value)));
     ASSERT_TRUE(album);
     EXPECT_EQ(album->id.rawValue, "al1");

@@ -69,7 +69,7 @@ public:
         abbaTracks.albums = {ArtistAlbum{byName[0], false, 2}, ArtistAlbum{compilations[0], true, 12}};
         for (const auto &[raw, album] : {std::pair{"at1", "a1"}, std::pair{"at2", "a1"}, std::pair{"vt1", "v1"}}) {
             Track track = pagesTrack(raw, 180);
-            track.albumID = ItemID::jellyfin(album);
+            track.setAlbumID(ItemID::jellyfin(album));
             abbaTracks.tracks.push_back(track);
         }
         m_server->answer("artistTracks abba", abbaTracks);
