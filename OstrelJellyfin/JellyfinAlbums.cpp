@@ -36,7 +36,6 @@ AlbumListRead readAlbumList(const QByteArray &body)
         body,
         [&](Wire::Item &&item) {
             const bool compilation = isCompilation(item);
-            std::optional<Album> album = makeAlbum(item);
             bool soundtrackGenre = false;
             if (item.genres)
                 for (std::string &genre : *item.genres) {
@@ -45,6 +44,8 @@ AlbumListRead readAlbumList(const QByteArray &body)
                         at->second = ostrel::isSoundtrack({}, {at->first});
                     soundtrackGenre = soundtrackGenre || at->second;
                 }
+            // Last: the album takes the item's texts.
+            std::optional<Album> album = makeAlbum(std::move(item));
             read.compilations += compilation ? 1 : 0;
             read.soundtrackGenreItems += soundtrackGenre ? 1 : 0;
             if (album) {

@@ -123,7 +123,8 @@ TEST(WireDecode, invalidJsonInSkippedMembersFailsTheBody)
 
 // A page is read in runs of neighbouring items: a page of several runs, with odd items among them (no
 // name, nulls, members of kinds the reader does not know, escapes, brackets inside texts), gives every
-// item in order as it reads on a page of its own, and the albums made of them are those. A fault in the
+// item in order as it reads on a page of its own, and the albums made of them are those, also when they
+// take the item's texts. A fault in the
 // last run still fails the page, and a second item list is read after the first.
 TEST(WireDecode, aPageReadInRunsGivesEachItemAsReadAlone)
 {
@@ -154,6 +155,7 @@ TEST(WireDecode, aPageReadInRunsGivesEachItemAsReadAlone)
         ASSERT_EQ(page.items[std::size_t(i)], alone) << items[std::size_t(i)];
         const std::optional<Album> album = makeAlbum(page.items[std::size_t(i)]);
         EXPECT_EQ(album, makeAlbum(alone));
+        EXPECT_EQ(album, makeAlbum(Wire::Item(alone))) << "an album that takes the item's texts is the same";
         albums += album ? 1 : 0;
     }
     EXPECT_EQ(albums, count / 6 * 4) << "the items without a name make no album";
