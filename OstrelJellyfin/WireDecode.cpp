@@ -6,6 +6,7 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -616,14 +617,22 @@ public:
     }
 
 private:
+    // Most of a page's bytes are inside strings: the closing quote is looked for with memchr, and a
+    // quote after an odd run of backslashes is escaped.
     void skipString()
     {
-        ++m_at; // the opening quote
-        while (m_at < m_end && *m_at != '"')
-            m_at += *m_at == '\\' && m_end - m_at > 1 ? 2 : 1;
-        if (m_at >= m_end)
-            fail("unterminated string");
-        ++m_at;
+        const char *const start = ++m_at; // past the opening quote
+        for (;;) {
+            const auto *quote = static_cast<const char *>(std::memchr(m_at, '"', std::size_t(m_end - m_at)));
+            if (!quote)
+                fail("unterminated string");
+            const char *escapes = quote;
+            while (escapes > start && escapes[-1] == '\\')
+                --escapes;
+            m_at = quote + 1;
+            if ((quote - escapes) % 2 == 0)
+                return;
+        }
     }
 
     const char *m_at;

@@ -53,6 +53,8 @@ TEST(WireDecode, bodiesReadOrFailAsAWhole)
         {R"({"Items":[{"Id":"a","NormalizationGain":-7}]})", true},     // a double takes an integer
         {R"({"Items":[{"Id":"a","ProductionYear":2019.0}]})", true},    // integral number reads
         {R"({"Items":[{"Id":"a\"]}","Name":"x{["}]})", true},           // brackets inside strings
+        {R"({"Items":[{"Id":"a\\","Name":"\\\"]}\\"}]})", true},        // escaped backslashes and quotes
+        {R"({"Items":[{"Id":"a\\\"}]})", false},                        // the last quote escaped
         {R"({"StartIndex":0,"Extra":[{"a":"]"},[1,{}]],"Items":[{"Id":"a"}]})", true},
         {" \n{ \"Items\" : [ { \"Id\" : \"a\" } , {\"Id\":\"b\"} ] } \n", true},
         {R"({"Items":[{"Id":"a"},]})", false},
