@@ -742,6 +742,7 @@ void EngineCore::updatePlayback()
 
 void EngineCore::reportHeardItems(int64_t now)
 {
+    const bool playedOut = m_plan.finished && now >= m_plan.outFrame;
     if (const std::optional<MixSpan> span = m_plan.timeline.span(now)) {
         // During a crossfade the incoming item counts as audible from the crossfade's first frame.
         const bool inFade = span->start.secondary.has_value();
@@ -752,10 +753,18 @@ void EngineCore::reportHeardItems(int64_t now)
             m_plan.restartPosition.reset();
             m_audible.itemFrame = frame + (now - span->outStart);
         }
+    } else if (const std::optional<MixPosition> end = m_plan.timeline.position(now); playedOut && end) {
+        // The playhead stopped at the end of the last mixed audio: it stands at the end of the last item
+        // mixed, even one heard whole since the last tick, so items handed later follow that one.
+        const int64_t index = end->secondary.value_or(end->primary);
+        if (isQueued(index)) {
+            m_audible.index = index;
+            m_plan.restartPosition.reset();
+            m_audible.itemFrame = end->secondary ? end->secondaryFrame : end->primaryFrame;
+        }
     }
     // While the clock stands still no change is reported; the next tick with a running clock reports
     // everything heard since the last report.
-    const bool playedOut = m_plan.finished && now >= m_plan.outFrame;
     if (m_output.renderer->rate() <= 0 && !playedOut)
         return;
     std::vector<AudioItemToken> heard;
