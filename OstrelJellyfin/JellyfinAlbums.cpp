@@ -36,7 +36,6 @@ AlbumListRead readAlbumList(const QByteArray &body)
         body,
         [&](Wire::Item &&item) {
             const bool compilation = isCompilation(item);
-            std::optional<Album> album = makeAlbum(item);
             bool soundtrackGenre = false;
             if (item.genres)
                 for (std::string &genre : *item.genres) {
@@ -45,6 +44,8 @@ AlbumListRead readAlbumList(const QByteArray &body)
                         at->second = ostrel::isSoundtrack({}, {at->first});
                     soundtrackGenre = soundtrackGenre || at->second;
                 }
+            // Last: the album takes the item's texts.
+            std::optional<Album> album = makeAlbum(std::move(item));
             read.compilations += compilation ? 1 : 0;
             read.soundtrackGenreItems += soundtrackGenre ? 1 : 0;
             if (album) {
@@ -133,8 +134,7 @@ QCoro::Task<AlbumListReadPtr> AlbumLists::read(std::shared_ptr<AlbumLists> lists
 
 } // namespace jellyfin
 
-QCoro::Task<std::vector<Album>> JellyfinServer::albums(AlbumSort sort, std::optional<AlbumFilter> filter,
-                                                       CancelToken token)
+QCoro::Task<AlbumList> JellyfinServer::albums(AlbumSort sort, std::optional<AlbumFilter> filter, CancelToken token)
 {
     const JellyfinClientPtr client = m_client;
     const std::shared_ptr<AlbumLists> lists = m_albumLists;
@@ -151,26 +151,25 @@ QCoro::Task<std::vector<Album>> JellyfinServer::albums(AlbumSort sort, std::opti
         };
         std::vector<Album> genreAlbums =
             co_await getPage<std::vector<Album>>(client, itemsPath, std::move(query), std::move(keep), token, true);
-        co_return genreAlbums;
+        co_return std::make_shared<const std::vector<Album>>(std::move(genreAlbums));
     }
     AlbumListReadPtr read = co_await AlbumLists::read(lists, client, sort, token);
-    // Each caller copies what its filter keeps on the worker pool, where it also lets the shared list go
+    // Every album is the read list itself, shared by every caller of the request (it lives as long as
+    // one of them holds it).
+    if (!kind)
+        co_return AlbumList(read, &read->albums);
+    // A filter's albums are copied on the worker pool, where the caller also lets the shared read go
     // (the last one to do so frees it there).
     auto pick = [read = std::move(read), kind]() mutable {
         std::vector<Album> albums;
-        if (!kind) {
-            reserveMapped(albums, read->albums.size());
-            albums.insert(albums.end(), read->albums.begin(), read->albums.end());
-        } else {
-            for (std::size_t i = 0; i < read->albums.size(); ++i)
-                if (kind == AlbumFilter::Kind::compilations ? bool(read->kinds[i] & AlbumListRead::compilation)
-                                                            : read->isSoundtrack(i))
-                    albums.push_back(read->albums[i]);
-        }
+        for (std::size_t i = 0; i < read->albums.size(); ++i)
+            if (kind == AlbumFilter::Kind::compilations ? bool(read->kinds[i] & AlbumListRead::compilation)
+                                                        : read->isSoundtrack(i))
+                albums.push_back(read->albums[i]);
         read.reset();
-        return albums;
+        return std::make_shared<const std::vector<Album>>(std::move(albums));
     };
-    std::vector<Album> albums = co_await runOnWorker(std::move(pick), token);
+    AlbumList albums = co_await runOnWorker(std::move(pick), token);
     co_return albums;
 }
 

@@ -65,10 +65,10 @@ public:
     QCoro::Task<std::vector<Artist>> albumArtists(CancelToken token = {}) override;
     // Every album, the compilations and the soundtracks of one sort are read from one list asked
     // with the classification fields ("DateCreated,SortName,Genres,ProviderIds"): calls made while
-    // that list is on its way share its one request (on the thread that made this object), each
-    // keeping what its filter asks for. A genre's albums are a request of their own.
-    QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
-                                           CancelToken token = {}) override;
+    // that list is on its way share its one request (on the thread that made this object): every
+    // album is the one read list they all hold, the compilations and soundtracks a list each of what
+    // its filter keeps. A genre's albums are a request of their own.
+    QCoro::Task<AlbumList> albums(AlbumSort sort, std::optional<AlbumFilter> filter, CancelToken token = {}) override;
     QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID> genres, CancelToken token = {}) override;
     QCoro::Task<ArtistTracks> artistTracks(ItemID artist, CancelToken token = {}) override;
     QCoro::Task<FolderContents> folderContents(std::optional<ItemID> folder, CancelToken token = {}) override;

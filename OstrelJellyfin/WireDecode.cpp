@@ -6,6 +6,7 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -493,22 +494,15 @@ bool wireKeyMatches(std::string_view serverKey, std::string_view recordKey) noex
 
 namespace {
 
-// Reads one JSON value held in text (a slice of a larger body) with a reused parser and buffer, so
-// the parser's working memory follows the largest single value, not the whole body.
+// Reads JSON values held in text (a slice of a larger body: one value, or a run of a list's values)
+// with a reused parser and buffer, so the parser's working memory follows the largest slice, not the
+// whole body.
 class SliceReader {
 public:
     template <typename Read>
     auto read(std::string_view text, Read read)
     {
-        // Wrapped in an array: simdjson reads a scalar at the root of a document only through the
-        // document's own getters, and an element of an array is an ordinary value of any kind.
-        m_buffer.clear();
-        m_buffer.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
-        m_buffer += '[';
-        m_buffer.append(text.data(), text.size());
-        m_buffer += ']';
-        od::document document =
-            m_parser.iterate(simdjson::padded_string_view(m_buffer.data(), m_buffer.size(), m_buffer.capacity()));
+        od::document document = iterate(text);
         od::array wrapper = document.get_array();
         auto element = wrapper.begin();
         if (element == wrapper.end())
@@ -522,7 +516,36 @@ public:
         return result;
     }
 
+    // Reads the values of a list's text without its brackets (values and the commas between them) with
+    // one pass of the parser, handing each to read in turn; returns how many there were.
+    template <typename Read>
+    std::size_t readEach(std::string_view text, Read read)
+    {
+        od::document document = iterate(text);
+        std::size_t count = 0;
+        for (auto element : document.get_array()) {
+            od::value value = element.value();
+            read(value);
+            ++count;
+        }
+        if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+            fail("trailing content");
+        return count;
+    }
+
 private:
+    // Wrapped in an array: simdjson reads a scalar at the root of a document only through the
+    // document's own getters, and an element of an array is an ordinary value of any kind.
+    od::document iterate(std::string_view text)
+    {
+        m_buffer.clear();
+        m_buffer.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
+        m_buffer += '[';
+        m_buffer.append(text.data(), text.size());
+        m_buffer += ']';
+        return m_parser.iterate(simdjson::padded_string_view(m_buffer.data(), m_buffer.size(), m_buffer.capacity()));
+    }
+
     od::parser m_parser;
     std::string m_buffer;
 };
@@ -594,14 +617,22 @@ public:
     }
 
 private:
+    // Most of a page's bytes are inside strings: the closing quote is looked for with memchr, and a
+    // quote after an odd run of backslashes is escaped.
     void skipString()
     {
-        ++m_at; // the opening quote
-        while (m_at < m_end && *m_at != '"')
-            m_at += *m_at == '\\' && m_end - m_at > 1 ? 2 : 1;
-        if (m_at >= m_end)
-            fail("unterminated string");
-        ++m_at;
+        const char *const start = ++m_at; // past the opening quote
+        for (;;) {
+            const auto *quote = static_cast<const char *>(std::memchr(m_at, '"', std::size_t(m_end - m_at)));
+            if (!quote)
+                fail("unterminated string");
+            const char *escapes = quote;
+            while (escapes > start && escapes[-1] == '\\')
+                --escapes;
+            m_at = quote + 1;
+            if ((quote - escapes) % 2 == 0)
+                return;
+        }
     }
 
     const char *m_at;
@@ -618,10 +649,9 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
         PageScanner page(std::string_view(body.constData(), size_t(body.size())));
         std::optional<int64_t> total;
         bool hasItems = false;
-        // With onCount, the items are counted first and read in a second walk of their list, once the
-        // rest of the page has read: nothing is kept per item between the walks.
-        std::size_t itemCount = 0;
-        std::vector<PageScanner> itemLists; // where each item list starts (a page has one)
+        // The page is walked once, noting where each item's text lies; the items are read after the
+        // rest of the page has read, in runs of neighbours.
+        std::vector<std::string_view> items;
         page.expect('{');
         if (!page.take('}')) {
             do {
@@ -630,17 +660,10 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
                 if (wireKeyMatches(key, "items")) {
                     hasItems = true;
                     page.expect('[');
-                    if (onCount)
-                        itemLists.push_back(page);
                     if (!page.take(']')) {
-                        do {
-                            if (onCount) {
-                                page.value();
-                                ++itemCount;
-                            } else {
-                                onItem(reader.read(page.value(), readItem));
-                            }
-                        } while (page.take(','));
+                        do
+                            items.push_back(page.value());
+                        while (page.take(','));
                         page.expect(']');
                     }
                 } else if (wireKeyMatches(key, "totalRecordCount")) {
@@ -663,15 +686,30 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
             fail("trailing content");
         if (!hasItems)
             fail("no items");
-        if (onCount) {
-            onCount(itemCount);
-            for (PageScanner &items : itemLists) {
-                if (items.take(']'))
-                    continue;
-                do
-                    onItem(reader.read(items.value(), readItem));
-                while (items.take(','));
-            }
+        if (onCount)
+            onCount(items.size());
+        // A run is neighbouring items of one list (only commas and spaces between them) up to about
+        // runBytes of text, read as one array with one pass of the parser: the parser's set-up is paid
+        // once per run, not once per item, and its memory follows the run, not the page.
+        constexpr std::size_t runBytes = 256 * 1024;
+        // Whether item follows before in the same list: only a comma and spaces between them.
+        const auto follows = [](std::string_view before, std::string_view item) {
+            const char *const end = before.data() + before.size();
+            return item.data() >= end &&
+                   std::string_view(end, std::size_t(item.data() - end)).find_first_not_of(", \t\n\r") ==
+                       std::string_view::npos;
+        };
+        std::size_t first = 0;
+        while (first < items.size()) {
+            const char *const begin = items[first].data();
+            std::size_t last = first + 1;
+            while (last < items.size() && follows(items[last - 1], items[last]) &&
+                   std::size_t(items[last].data() + items[last].size() - begin) <= runBytes)
+                ++last;
+            const std::string_view run(begin, std::size_t(items[last - 1].data() + items[last - 1].size() - begin));
+            if (reader.readEach(run, [&](od::value &item) { onItem(readItem(item)); }) != last - first)
+                fail("items not as the page lists them");
+            first = last;
         }
         return total;
     });

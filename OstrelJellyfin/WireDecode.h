@@ -14,12 +14,13 @@
 
 namespace ostrel::Wire {
 
-// Reads an item page, handing each item to onItem as soon as it is read: the page's outer structure
-// is walked in place and each item read on its own, so the reader's memory follows the largest item,
-// not the page, and a large page is never held twice. Returns the page's totalRecordCount. Throws ServerError::other when any part of the
-// body does not read, also after some items were handed over: the caller then drops what it got.
-// With onCount, the page's structure is walked first and onCount is told how many items its list
-// holds (not totalRecordCount) before the first item is read, so a caller can make room for them.
+// Reads an item page, handing each item to onItem in the list's order: the page's outer structure is
+// walked in place (noting where each item lies) and the items are then read in runs of neighbours of
+// about 256 KB, one pass of the parser each, so the reader's memory follows a run, not the page, and a
+// large page is never held twice. Returns the page's totalRecordCount. Throws ServerError::other when
+// any part of the body does not read, also after some items were handed over: the caller then drops
+// what it got. With onCount, onCount is told how many items the page's lists hold (not
+// totalRecordCount) before the first item is read, so a caller can make room for them.
 std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<void(Item &&)> &onItem,
                                    const std::function<void(std::size_t)> &onCount = {});
 

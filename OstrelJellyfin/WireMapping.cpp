@@ -164,6 +164,29 @@ std::optional<Album> makeAlbum(const Wire::Item &item)
     return album;
 }
 
+std::optional<Album> makeAlbum(Wire::Item &&item)
+{
+    if (!hasText(item.name))
+        return std::nullopt;
+    Album album;
+    album.id = ItemID::jellyfin(std::move(item.id));
+    album.title = std::move(*item.name);
+    if (hasText(item.albumArtist))
+        album.artist = std::move(item.albumArtist);
+    else
+        album.artist = joinedArtistNames(item.artists);
+    if (item.albumArtists && !item.albumArtists->empty() && hasText(item.albumArtists->front().id))
+        album.artistID = ItemID::jellyfin(std::move(*item.albumArtists->front().id));
+    album.year = item.productionYear;
+    if (item.imageTags && hasText(item.imageTags->primary))
+        album.setArtwork(Artwork{album.id, std::move(*item.imageTags->primary)});
+    album.dateAdded = parseServerDate(item.dateCreated);
+    if (hasText(item.sortName))
+        album.sortName = std::move(item.sortName);
+    album.isFavourite = favouriteMark(item);
+    return album;
+}
+
 std::optional<Artist> makeArtist(const Wire::Item &item)
 {
     if (!hasText(item.name))

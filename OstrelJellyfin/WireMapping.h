@@ -24,6 +24,8 @@ namespace ostrel {
 // A track prefers its artists list; an album prefers its album artist.
 std::optional<Track> makeTrack(const Wire::Item &item);
 std::optional<Album> makeAlbum(const Wire::Item &item);
+// The same album, its texts taken from the item (a list's reader that has no more use for it).
+std::optional<Album> makeAlbum(Wire::Item &&item);
 std::optional<Artist> makeArtist(const Wire::Item &item);
 std::optional<Playlist> makePlaylist(const Wire::Item &item);
 std::optional<PlaylistEntry> makePlaylistEntry(const Wire::Item &item);

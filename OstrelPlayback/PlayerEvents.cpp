@@ -40,7 +40,7 @@ QCoro::Task<void> sendStartReport(std::shared_ptr<MusicServer> server, PlaybackP
         outbox->drop(report.id);
     } catch (const ServerError &error) {
         if (error == ServerError::Kind::unauthorized) {
-            signOut(error); // the report stays held; the next outbox of the account releases it
+            signOut(error); // the report stays held; the outbox releases it when it goes
         } else {
             log::debug("player", "start report failed; the outbox marks the play later");
             outbox->release(report);

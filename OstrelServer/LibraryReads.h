@@ -27,11 +27,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ostrel {
+
+// An album list as the server's reads hand it out: one immutable list shared by every reader (a
+// page, its rows, the compilation list), never copied to be handed on.
+using AlbumList = std::shared_ptr<const std::vector<Album>>;
 
 class LibraryReads {
 public:
@@ -40,9 +45,11 @@ public:
     // --- Browse -----------------------------------------------------------------------------------
     // All album artists, by sort name.
     virtual QCoro::Task<std::vector<Artist>> albumArtists(CancelToken token = {}) = 0;
-    // All albums in the sort order; a filter keeps a genre's albums, compilations or soundtracks.
-    virtual QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
-                                                   CancelToken token = {}) = 0;
+    // All albums in the sort order; a filter keeps a genre's albums, compilations or soundtracks. The
+    // list is shared and never changes (never none): callers asking for the same list at once may get
+    // the very same one, and a later answer is a new list.
+    virtual QCoro::Task<AlbumList> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
+                                          CancelToken token = {}) = 0;
     // The album artists of the given server genres.
     virtual QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID> genres,
                                                                  CancelToken token = {}) = 0;

@@ -142,10 +142,9 @@ private:
 class HandingServer final : public test::ScriptedMusicServer {
 public:
     // The next answer to "albums name", copied outside the timed part.
-    void prepare(std::vector<Album> albums) { *m_prepared = std::move(albums); }
+    void prepare(const std::vector<Album> &albums) { *m_prepared = std::make_shared<const std::vector<Album>>(albums); }
 
-    QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
-                                           CancelToken token = {}) override
+    QCoro::Task<AlbumList> albums(AlbumSort sort, std::optional<AlbumFilter> filter, CancelToken token = {}) override
     {
         if (filter || sort != AlbumSort::name || !*m_prepared)
             return ScriptedMusicServer::albums(sort, filter, std::move(token));
@@ -154,18 +153,18 @@ public:
     }
 
 private:
-    using Prepared = std::shared_ptr<std::optional<std::vector<Album>>>;
+    using Prepared = std::shared_ptr<AlbumList>;
 
     // Owns what it touches after the wait (the held call and the prepared list), not the server.
-    static QCoro::Task<std::vector<Album>> handOver(QCoro::Task<std::vector<Album>> held, Prepared prepared)
+    static QCoro::Task<AlbumList> handOver(QCoro::Task<AlbumList> held, Prepared prepared)
     {
         co_await std::move(held);
-        std::vector<Album> answer = prepared->has_value() ? std::move(**prepared) : std::vector<Album>{};
+        AlbumList answer = *prepared ? std::move(*prepared) : std::make_shared<const std::vector<Album>>();
         prepared->reset();
         co_return answer;
     }
 
-    Prepared m_prepared = std::make_shared<std::optional<std::vector<Album>>>();
+    Prepared m_prepared = std::make_shared<AlbumList>();
 };
 
 // Paints every cover at the asked size on the worker pool, as the session's loader decodes a cover

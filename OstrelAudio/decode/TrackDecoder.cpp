@@ -52,48 +52,58 @@ float toFloat(double value)
     return float(value);
 }
 
-// Writes the frame's channels 0 and 1 (channel 0 twice for mono) as interleaved stereo to dest.
+// Appends the frame's channels 0 and 1 (channel 0 twice for mono) to out as interleaved stereo, through
+// a small block on the stack: nothing of out is cleared before it is written.
 template <typename Sample>
-void copyStereo(const AVFrame &frame, bool planar, int channels, float *dest)
+void appendStereo(const AVFrame &frame, bool planar, int channels, std::vector<float> &out)
 {
-    const int frames = frame.nb_samples;
     const int right = channels >= 2 ? 1 : 0;
-    if (planar) {
-        const auto *leftPlane = reinterpret_cast<const Sample *>(frame.extended_data[0]);
-        const auto *rightPlane = reinterpret_cast<const Sample *>(frame.extended_data[right]);
-        for (int i = 0; i < frames; ++i) {
-            dest[2 * i] = toFloat<Sample>(leftPlane[i]);
-            dest[2 * i + 1] = toFloat<Sample>(rightPlane[i]);
+    const auto *leftSamples = reinterpret_cast<const Sample *>(frame.extended_data[0]);
+    const auto *rightSamples =
+        planar ? reinterpret_cast<const Sample *>(frame.extended_data[right]) : leftSamples + right;
+    const size_t step = planar ? 1 : size_t(channels);
+    constexpr size_t blockFrames = 512;
+    float block[2 * blockFrames];
+    for (size_t done = 0, frames = size_t(std::max(frame.nb_samples, 0)); done < frames;) {
+        const size_t count = std::min(blockFrames, frames - done);
+        for (size_t i = 0; i < count; ++i) {
+            block[2 * i] = toFloat<Sample>(leftSamples[(done + i) * step]);
+            block[2 * i + 1] = toFloat<Sample>(rightSamples[(done + i) * step]);
         }
-    } else {
-        const auto *samples = reinterpret_cast<const Sample *>(frame.extended_data[0]);
-        for (int i = 0; i < frames; ++i) {
-            dest[2 * i] = toFloat<Sample>(samples[i * channels]);
-            dest[2 * i + 1] = toFloat<Sample>(samples[i * channels + right]);
-        }
+        out.insert(out.end(), block, block + 2 * count);
+        done += count;
     }
 }
 
-void copyFrame(const AVFrame &frame, int channels, float *dest)
+void appendFrame(const AVFrame &frame, int channels, std::vector<float> &out)
 {
     const auto format = AVSampleFormat(frame.format);
     const bool planar = ffmpeg::lib().av_sample_fmt_is_planar(format);
     switch (ffmpeg::lib().av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8:
-        return copyStereo<uint8_t>(frame, planar, channels, dest);
+        return appendStereo<uint8_t>(frame, planar, channels, out);
     case AV_SAMPLE_FMT_S16:
-        return copyStereo<int16_t>(frame, planar, channels, dest);
+        return appendStereo<int16_t>(frame, planar, channels, out);
     case AV_SAMPLE_FMT_S32:
-        return copyStereo<int32_t>(frame, planar, channels, dest);
+        return appendStereo<int32_t>(frame, planar, channels, out);
     case AV_SAMPLE_FMT_S64:
-        return copyStereo<int64_t>(frame, planar, channels, dest);
+        return appendStereo<int64_t>(frame, planar, channels, out);
     case AV_SAMPLE_FMT_FLT:
-        return copyStereo<float>(frame, planar, channels, dest);
+        return appendStereo<float>(frame, planar, channels, out);
     case AV_SAMPLE_FMT_DBL:
-        return copyStereo<double>(frame, planar, channels, dest);
+        return appendStereo<double>(frame, planar, channels, out);
     default:
-        std::fill(dest, dest + 2 * size_t(frame.nb_samples), 0.0f);
+        out.insert(out.end(), 2 * size_t(std::max(frame.nb_samples, 0)), 0.0f);
     }
+}
+
+// Makes room in out for the frames a batch states, once, before its packets are decoded (a decoder that
+// returns more grows it as a vector grows). What a batch may claim is bounded, so the room is too.
+void makeRoom(std::vector<float> &out, int64_t frames)
+{
+    const size_t wanted = out.size() + 2 * size_t(std::clamp<int64_t>(frames, 0, 2 * batchFrameLimit));
+    if (out.capacity() < wanted)
+        out.reserve(wanted);
 }
 
 // Reads bits most significant first; reads past the end answer 0 and set `overrun`.
@@ -186,36 +196,56 @@ std::optional<RawPCM> RawPCM::from(const CodecConfig &config)
     return std::nullopt;
 }
 
+float RawPCM::sample(const uint8_t *p) const
+{
+    // The sample's bytes, most significant first.
+    uint64_t value = 0;
+    for (int b = 0; b < bytesPerSample; ++b)
+        value = (value << 8) | p[bigEndian ? b : bytesPerSample - 1 - b];
+    if (isFloat && bytesPerSample == 4) {
+        const uint32_t word = uint32_t(value);
+        float sample = 0;
+        std::memcpy(&sample, &word, 4);
+        return sample;
+    }
+    if (isFloat) {
+        double wide = 0;
+        std::memcpy(&wide, &value, 8);
+        return float(wide);
+    }
+    if (bytesPerSample == 2)
+        return float(int16_t(uint16_t(value)) * (1.0 / 32768.0));
+    if (bytesPerSample == 3) {
+        const int32_t extended = int32_t(uint32_t(value) << 8) >> 8; // sign-extend bit 23
+        return float(extended * (1.0 / 8388608.0));
+    }
+    return float(int32_t(uint32_t(value)) * (1.0 / 2147483648.0));
+}
+
 std::vector<float> RawPCM::decode(const QByteArray &bytes, int64_t frames) const
 {
     const int64_t count = std::min<int64_t>(bytes.size() / bytesPerSample, std::max<int64_t>(frames, 0) * channels);
     std::vector<float> samples(size_t(std::max<int64_t>(count, 0)));
     const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
-    for (int64_t i = 0; i < count; ++i) {
-        const uint8_t *p = data + i * bytesPerSample;
-        // The sample's bytes, most significant first.
-        uint64_t value = 0;
-        for (int b = 0; b < bytesPerSample; ++b)
-            value = (value << 8) | p[bigEndian ? b : bytesPerSample - 1 - b];
-        float sample = 0;
-        if (isFloat && bytesPerSample == 4) {
-            const uint32_t word = uint32_t(value);
-            std::memcpy(&sample, &word, 4);
-        } else if (isFloat) {
-            double wide = 0;
-            std::memcpy(&wide, &value, 8);
-            sample = float(wide);
-        } else if (bytesPerSample == 2) {
-            sample = float(int16_t(uint16_t(value)) * (1.0 / 32768.0));
-        } else if (bytesPerSample == 3) {
-            const int32_t extended = int32_t(uint32_t(value) << 8) >> 8; // sign-extend bit 23
-            sample = float(extended * (1.0 / 8388608.0));
-        } else {
-            sample = float(int32_t(uint32_t(value)) * (1.0 / 2147483648.0));
-        }
-        samples[size_t(i)] = sample;
-    }
+    for (int64_t i = 0; i < count; ++i)
+        samples[size_t(i)] = sample(data + i * bytesPerSample);
     return samples;
+}
+
+int64_t RawPCM::appendStereo(const QByteArray &bytes, int64_t frames, std::vector<float> &out) const
+{
+    const int64_t whole =
+        std::min<int64_t>(bytes.size() / (int64_t(bytesPerSample) * channels), std::max<int64_t>(frames, 0));
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const int64_t frameBytes = int64_t(bytesPerSample) * channels;
+    const int64_t right = channels >= 2 ? bytesPerSample : 0;
+    makeRoom(out, whole);
+    for (int64_t f = 0; f < whole; ++f) {
+        const uint8_t *frame = data + f * frameBytes;
+        out.push_back(sample(frame));
+        out.push_back(sample(frame + right));
+    }
+    return whole;
 }
 
 std::vector<float> stereoFold(std::vector<float> samples, int channels)
@@ -313,17 +343,12 @@ std::vector<float> TrackDecoder::decode(const PacketBatch &batch)
 void TrackDecoder::decode(const PacketBatch &batch, std::vector<float> &out)
 {
     if (m_rawPCM) {
-        std::vector<float> samples = m_rawPCM->decode(batch.data, batch.frames);
-        m_decodedFrames += int64_t(samples.size()) / m_rawPCM->channels;
-        std::vector<float> folded = stereoFold(std::move(samples), m_rawPCM->channels);
-        if (out.empty())
-            out = std::move(folded);
-        else
-            out.insert(out.end(), folded.begin(), folded.end());
+        m_decodedFrames += m_rawPCM->appendStereo(batch.data, batch.frames, out);
         return;
     }
     if (!m_context || batch.packetCount < 1)
         return;
+    makeRoom(out, batch.frames);
 
     // `out` grows by what the decoder returns, never by what the batch claims.
     if (batch.descriptions.empty()) {
@@ -373,9 +398,7 @@ void TrackDecoder::receiveFrames(std::vector<float> &out)
         const int frames = frame->nb_samples;
         if (frame->sample_rate > 0 && frame->sample_rate != int(m_sampleRate) && m_decodedFrames == 0)
             m_sampleRate = frame->sample_rate; // the codec learned its real rate from the first frame
-        const size_t at = out.size();
-        out.resize(at + size_t(frames) * 2);
-        copyFrame(*frame, channels, out.data() + at);
+        appendFrame(*frame, channels, out);
         m_decodedFrames += frames;
         ffmpeg::lib().av_frame_unref(frame);
     }

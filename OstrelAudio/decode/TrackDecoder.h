@@ -42,8 +42,14 @@ struct RawPCM {
     static std::optional<RawPCM> from(const CodecConfig &config);
     // min(bytes / bytesPerSample, frames × channels) samples, with the source's channel count.
     std::vector<float> decode(const QByteArray &bytes, int64_t frames) const;
+    // The whole frames of the bytes, at most `frames`, appended to out as interleaved stereo (folded as
+    // stereoFold does); answers how many.
+    int64_t appendStereo(const QByteArray &bytes, int64_t frames, std::vector<float> &out) const;
 
     friend bool operator==(const RawPCM &, const RawPCM &) = default;
+
+private:
+    float sample(const uint8_t *bytes) const; // one stored sample
 };
 
 // Interleaved samples of n channels to interleaved stereo: mono doubled, stereo unchanged, more
@@ -63,7 +69,8 @@ public:
 
     // Interleaved stereo at sampleRate(); adds the frames decoded to decodedFrames().
     std::vector<float> decode(const PacketBatch &batch);
-    // The same, appended to `out`: a caller that reuses one vector lets its storage be reused.
+    // The same, appended to `out`: a caller that reuses one vector lets its storage be reused. Room for
+    // the frames the batch states is made once, before its packets are decoded; nothing is cleared.
     void decode(const PacketBatch &batch, std::vector<float> &out);
 
     double sampleRate() const { return m_sampleRate; }

@@ -257,7 +257,7 @@ std::optional<PacketBatch> FileStreamPacketSource::nextParsedBatch()
     PacketBatch batch;
     if (constantPackets)
         batch.data = m_carry;
-    while (!m_atEnd && batch.data.size() < readSize) {
+    while (!m_atEnd && batch.data.size() < readSize && batch.frames < batchFrameLimit) {
         auto packet = m_parser->nextPacket();
         if (!packet) {
             m_atEnd = true;

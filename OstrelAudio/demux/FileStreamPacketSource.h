@@ -2,7 +2,8 @@
 // FileStreamPacketSource: the packet source for every container other than MP4 — FLAC, MP3, ADTS AAC,
 // WAV, AIFF, and data whose container the sniffing did not recognise. The container is parsed by
 // FileStreamParser (libavformat over our byte reader); this source turns what it learns into the
-// StreamInfo, batches its packets, and positions it for seeks.
+// StreamInfo, batches its packets (a batch ends after readSize bytes of data or batchFrameLimit frames,
+// PacketSource.h), and positions it for seeks.
 //
 // What the decoder receives, by format (see CodecConfig in PacketSource.h for the extradata):
 //   FLAC: whole frames; extradata = STREAMINFO; realFrames = STREAMINFO's total samples when stated.

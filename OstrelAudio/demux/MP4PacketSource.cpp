@@ -173,26 +173,31 @@ PacketBatch MP4PacketSource::buildBatch()
         int64_t start;
         int64_t end;
     };
+    const auto framesOf = [&](const MP4Sample &sample) {
+        return isAAC ? int64_t(m_info.config.frameSize) : int64_t(sample.frames);
+    };
     const auto readPending = [&](const Pending &run) {
         const QByteArray bytes = readRun(run.start, run.end - run.start);
         const int64_t base = batch.data.size();
         for (size_t i = run.first; i < run.last; ++i) {
             const MP4Sample &sample = m_samples[i];
             batch.descriptions.push_back({base + (sample.offset - run.start), 0, sample.size});
-            batch.frames += isAAC ? int64_t(m_info.config.frameSize) : int64_t(sample.frames);
+            batch.frames += framesOf(sample);
         }
         if (batch.data.isEmpty())
             batch.data = bytes; // one run (the usual batch): shared, not copied
         else
             batch.data.append(bytes);
     };
+    int64_t frames = framesOf(m_samples[index]); // of the samples up to index
     ++index;
     while (true) {
         const bool full = int64_t(index - m_cursor) >= batchPacketLimit || index >= m_samples.size() ||
-                          batch.data.size() >= batchByteLimit;
+                          batch.data.size() >= batchByteLimit || frames >= batchFrameLimit;
         if (full)
             break;
         const MP4Sample &next = m_samples[index];
+        frames += framesOf(next);
         if (next.offset != runEnd) {
             readPending({runFirst, index, runStart, runEnd});
             runFirst = index;

@@ -6,7 +6,8 @@
 // sample table or the fragments it needs: a file is indexed whole while it opens (every moof read, mdat
 // boxes stepped over by their headers), a fragmented stream is opened on its first fragment and indexed
 // one fragment at a time while it plays. Samples are handed out in file order, one sample per packet, up
-// to 64 per batch; touching samples are read with one call per run.
+// to 64 per batch and none more once a batch holds batchFrameLimit frames (PacketSource.h); touching
+// samples are read with one call per run.
 //
 // Limits: a moov of 256 MiB or more fails with "moov too large", a moof of 64 MiB or more with "moof too
 // large" (while opening and while walking a stream's fragments), and a file's sample list never holds

@@ -74,6 +74,10 @@ inline constexpr int maxSampleRate = 768000;
 // What one packet may hold and claim: no real audio packet comes near these.
 inline constexpr int64_t maxPacketBytes = int64_t(1) << 23;  // 8 MiB
 inline constexpr int64_t maxPacketFrames = int64_t(1) << 18; // 262 144 frames, about 6 s at 44.1 kHz
+// A batch ends once its packets hold this many frames (1.5 s at 44.1 kHz; 512 KiB decoded): a well-
+// compressed file (silence, a plain tone) fits minutes into a few kilobytes, and its decoded batch would
+// otherwise be as long, in one block the decoder allocates and the deck buffer holds past its capacity.
+inline constexpr int64_t batchFrameLimit = int64_t(1) << 16;
 
 // Where one packet lies in a batch's data.
 struct AudioStreamPacketDescription {

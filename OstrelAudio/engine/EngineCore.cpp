@@ -17,6 +17,10 @@ struct EngineCore::Alive {
     std::mutex coreLock;        // guards core
     EngineCore *core = nullptr; // cleared when the core is destroyed
     std::atomic<bool> pumpPosted{false};
+    // A deck's news (audio written, an end, a length) wakes the engine only while the last pump may wait
+    // for it: one that stopped on a mixer waiting for its decks. A pump that filled the renderer or
+    // reached the limit ahead is woken by the renderer's room or the clock's tick instead.
+    std::atomic<bool> decksAwaited{true};
 };
 
 namespace {
@@ -171,6 +175,8 @@ void EngineCore::makeMixer(MixPosition position, int64_t outFrame)
     config.format = m_output.format;
     config.onChange = [alive] {
         if (auto strong = alive.lock()) {
+            if (!strong->decksAwaited.load())
+                return;
             std::lock_guard lock(strong->coreLock);
             if (strong->core)
                 strong->core->schedulePump();
@@ -618,6 +624,7 @@ void EngineCore::pump()
         return;
     }
     if (!m_plan.mixer || m_plan.flushing || m_plan.finished) {
+        m_alive->decksAwaited = false; // a flush's completion or a new plan pumps again
         if (renderer->isRequestingData())
             renderer->stopRequestingData();
         updatePlayback();
@@ -626,6 +633,9 @@ void EngineCore::pump()
 
     const int64_t limit = playhead() + int64_t(double(m_output.format.sampleRate) * aheadSeconds);
     bool previousStill = false; // the step before left outFrame unchanged
+    // Set before the mixer is asked, so that news from a deck while it is asked is not lost.
+    m_alive->decksAwaited = true;
+    bool awaitingDecks = false;
     while (renderer->isReadyForMoreData() && m_plan.outFrame < limit) {
         const int64_t start = m_plan.outFrame;
         const MixStep step = m_plan.mixer->next(stepFrames);
@@ -647,6 +657,7 @@ void EngineCore::pump()
         }
         case MixStep::Kind::waiting:
             stop = true;
+            awaitingDecks = true;
             break;
         case MixStep::Kind::finished:
             m_plan.finished = true;
@@ -663,10 +674,12 @@ void EngineCore::pump()
         const bool still = m_plan.outFrame == start;
         if (still && previousStill) {
             pumpLater(); // the mixer keeps adding nothing: back off instead of spinning
+            awaitingDecks = true;
             break;
         }
         previousStill = still;
     }
+    m_alive->decksAwaited = awaitingDecks;
 
     emitAll(m_plan.failures.due(playhead()));
 
@@ -729,6 +742,7 @@ void EngineCore::updatePlayback()
 
 void EngineCore::reportHeardItems(int64_t now)
 {
+    const bool playedOut = m_plan.finished && now >= m_plan.outFrame;
     if (const std::optional<MixSpan> span = m_plan.timeline.span(now)) {
         // During a crossfade the incoming item counts as audible from the crossfade's first frame.
         const bool inFade = span->start.secondary.has_value();
@@ -739,10 +753,18 @@ void EngineCore::reportHeardItems(int64_t now)
             m_plan.restartPosition.reset();
             m_audible.itemFrame = frame + (now - span->outStart);
         }
+    } else if (const std::optional<MixPosition> end = m_plan.timeline.position(now); playedOut && end) {
+        // The playhead stopped at the end of the last mixed audio: it stands at the end of the last item
+        // mixed, even one heard whole since the last tick, so items handed later follow that one.
+        const int64_t index = end->secondary.value_or(end->primary);
+        if (isQueued(index)) {
+            m_audible.index = index;
+            m_plan.restartPosition.reset();
+            m_audible.itemFrame = end->secondary ? end->secondaryFrame : end->primaryFrame;
+        }
     }
     // While the clock stands still no change is reported; the next tick with a running clock reports
     // everything heard since the last report.
-    const bool playedOut = m_plan.finished && now >= m_plan.outFrame;
     if (m_output.renderer->rate() <= 0 && !playedOut)
         return;
     std::vector<AudioItemToken> heard;

@@ -16,11 +16,12 @@
 //   - Outputs go through the output callback, on the engine thread, in order.
 //
 // Running: the pump pulls 4096-frame steps from the mixer into the renderer while less than 45 s is
-// queued ahead of the playhead; updatePlayback starts and stops the renderer clock from what the caller
-// wants and how much is queued; the tick (every 0.25 s while the clock runs) reports every item the
-// playhead crossed since the last tick (ended of the item left, started and ended of each item heard
-// in between, started of the one under the playhead), the end of the queue, due failures, the
-// position, diagnostics and item lengths. A gain, transition or queue change re-plans already queued
+// queued ahead of the playhead (a deck's news wakes it only when it last stopped on the mixer waiting
+// for its decks; otherwise the renderer's room and the tick wake it); updatePlayback starts and stops
+// the renderer clock from what the caller wants and how much is queued; the tick (every 0.25 s while
+// the clock runs) reports every item the playhead crossed since the last tick (ended of the item left,
+// started and ended of each item heard in between, started of the one under the playhead), the end of
+// the queue, due failures, the position, diagnostics and item lengths. A gain, transition or queue change re-plans already queued
 // audio (remix, cut where RemixCut.h decides) from 150 ms after the playhead on, or from the playhead
 // itself while the clock stands still (nothing is about to be heard then); a rate change or a failed
 // renderer rebuilds the renderer and carries on from the listening position.

@@ -307,7 +307,7 @@ QCoro::Task<void> ArtistsBrowserModel::loadAllAlbums(CancelToken token)
         setAllAlbumsState(LoadState::loading);
     QPointer<ArtistsBrowserModel> self(this);
     const std::shared_ptr<MusicServer> server = m_context.server;
-    std::vector<Album> answer;
+    AlbumList answer;
     std::optional<ServerError> failure;
     try {
         answer = co_await server->albums(AlbumSort::name, std::nullopt, token);
@@ -325,7 +325,7 @@ QCoro::Task<void> ArtistsBrowserModel::loadAllAlbums(CancelToken token)
             setAllAlbumsState(loadState(*failure));
         co_return;
     }
-    setEveryAlbum(std::move(answer));
+    setEveryAlbum(*answer);
     setAllAlbums(pinnedFirst(m_everyAlbum, m_compilations ? m_compilations->ids() : std::unordered_set<ItemID>{}));
     setAllAlbumsState(LoadState::ready);
 }

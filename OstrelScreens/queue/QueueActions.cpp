@@ -53,6 +53,11 @@ bool QueueActions::resolveTracks(const QString &referenceJSON)
     return true;
 }
 
+bool QueueActions::isOnline() const
+{
+    return !m_context.downloads || m_context.downloads->isOnline();
+}
+
 QCoro::Task<void> QueueActions::resolve(QString referenceJSON, CollectionRef collection, CancelToken token)
 {
     std::vector<Track> tracks;

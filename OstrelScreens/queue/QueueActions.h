@@ -48,6 +48,10 @@ public:
     // False when the reference could not be read.
     Q_INVOKABLE bool resolveTracks(const QString &referenceJSON);
 
+    // Whether the server can be asked now (a collection's editing entries are offered only then); true
+    // without downloads to tell.
+    Q_INVOKABLE bool isOnline() const;
+
     QObject *library() const { return m_library; }
     void setLibrary(QObject *library) { m_library = library; }
 

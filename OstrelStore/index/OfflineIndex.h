@@ -122,7 +122,8 @@ public:
     void addReport(const PlayReport &report, bool held, const std::string &accountKey);
     // Makes every report with that id sendable; false (and nothing written) when none is stored.
     bool releaseReports(const QUuid &id, const std::string &accountKey);
-    void releaseHeldReports(const std::string &accountKey);
+    // Makes every held report of the account sendable but those whose id is in `keep`.
+    void releaseHeldReports(const std::string &accountKey, const std::set<QUuid> &keep = {});
     // Deletes every record whose id is in the set (all records sharing an id).
     void deleteReports(const std::set<QUuid> &ids, const std::string &accountKey);
     // The stored history; the empty history when none is stored or none decodes.

@@ -54,19 +54,29 @@ bool OfflineIndex::releaseReports(const QUuid &id, const std::string &accountKey
     return true;
 }
 
-void OfflineIndex::releaseHeldReports(const std::string &accountKey)
+void OfflineIndex::releaseHeldReports(const std::string &accountKey, const std::set<QUuid> &keep)
 {
-    int64_t held = 0;
+    std::set<std::string> kept;
+    for (const QUuid &id : keep)
+        kept.insert(uuidText(id));
+    std::vector<std::string> held;
     const bool ok = read("the held play reports", [&] {
-        auto count = m_db->prepare("SELECT count(*) FROM ReportRecord WHERE accountKey = ? AND held != 0");
-        count.bind(1, accountKey);
-        if (count.step())
-            held = count.integer(0);
+        auto select = m_db->prepare("SELECT DISTINCT reportID FROM ReportRecord WHERE accountKey = ? AND held != 0");
+        select.bind(1, accountKey);
+        while (select.step()) {
+            std::string id = select.text(0);
+            if (!kept.contains(id))
+                held.push_back(std::move(id));
+        }
     });
-    if (!ok || held == 0)
+    if (!ok || held.empty())
         return;
     write("the release of held play reports", [&] {
-        m_db->prepare("UPDATE ReportRecord SET held = 0 WHERE accountKey = ? AND held != 0").bind(1, accountKey).run();
+        for (const std::string &id : held)
+            m_db->prepare("UPDATE ReportRecord SET held = 0 WHERE accountKey = ? AND reportID = ?")
+                .bind(1, accountKey)
+                .bind(2, id)
+                .run();
     });
 }
 

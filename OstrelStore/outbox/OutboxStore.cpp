@@ -15,6 +15,14 @@ QCoro::Task<void> finished()
     co_return;
 }
 
+// The plays held by the live stores of this process, each while its start report is on its way: a
+// store made for the same account leaves them held. Main thread only.
+std::set<QUuid> &heldInFlight()
+{
+    static std::set<QUuid> held;
+    return held;
+}
+
 } // namespace
 
 OutboxStore::OutboxStore(const Account &account, std::shared_ptr<OfflineIndex> index,
@@ -24,7 +32,7 @@ OutboxStore::OutboxStore(const Account &account, std::shared_ptr<OfflineIndex> i
       m_onServerError(std::move(onServerError))
 {
     try {
-        m_index->releaseHeldReports(m_accountKey);
+        m_index->releaseHeldReports(m_accountKey, heldInFlight());
     } catch (const OfflineIndexError &) {
         setHasUnsavedReports(true);
     }
@@ -38,7 +46,18 @@ OutboxStore::OutboxStore(const Account &account, std::shared_ptr<OfflineIndex> i
     connect(&m_retry, &QTimer::timeout, this, [this] { m_tasks.start(send()); });
 }
 
-OutboxStore::~OutboxStore() = default;
+OutboxStore::~OutboxStore()
+{
+    // Plays whose start report never got an answer become sendable, for this account's store.
+    for (const QUuid &id : m_held) {
+        heldInFlight().erase(id);
+        try {
+            m_index->releaseReports(id, m_accountKey);
+        } catch (const OfflineIndexError &) {
+            // Left held: the next store of the account made releases it.
+        }
+    }
+}
 
 void OutboxStore::watch(bool online)
 {
@@ -86,11 +105,15 @@ PlayReport OutboxStore::hold(ItemID item, Date playedAt)
     } catch (const OfflineIndexError &) {
         setHasUnsavedReports(true);
     }
+    m_held.insert(report.id);
+    heldInFlight().insert(report.id);
     return report;
 }
 
 void OutboxStore::drop(QUuid id)
 {
+    m_held.erase(id);
+    heldInFlight().erase(id);
     try {
         m_index->deleteReports({id}, m_accountKey);
     } catch (const OfflineIndexError &) {
@@ -100,6 +123,8 @@ void OutboxStore::drop(QUuid id)
 
 void OutboxStore::release(PlayReport report)
 {
+    m_held.erase(report.id);
+    heldInFlight().erase(report.id);
     try {
         if (!m_index->releaseReports(report.id, m_accountKey))
             m_index->addReport(report, false, m_accountKey);

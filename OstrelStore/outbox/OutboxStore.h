@@ -8,7 +8,9 @@
 // (enqueue, then send); a streamed play is reported by the player itself, and the outbox only keeps a
 // held copy while that start report is in flight (hold), deletes it when the report got through (drop)
 // and makes it sendable when it did not (release). Held copies left by a crash become sendable when
-// the next store of the account is made.
+// the next store of the account is made; those of a store still alive in this process (a sign-out and
+// a sign-in again while a start report is on its way) stay held until that store drops or releases
+// them, and the ones it never answered for become sendable when it goes.
 //
 // A pass runs when asked (send) and when the network turns from offline to online. A send asked during
 // a pass adds one more cycle at its end. A pass that stops on a server error hands the error to
@@ -45,6 +47,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace ostrel {
@@ -58,7 +61,7 @@ class OutboxStore : public QObject, public ReportOutbox {
 public:
     using ServerErrorHandler = std::function<void(const ServerError &)>;
 
-    // Releases the account's reports held by an earlier store, counts the pending ones and starts
+    // Releases the account's reports held by an earlier store no longer alive, counts the pending ones and starts
     // watching the network. The store shares the index: reports made before a sign-out or the app's
     // end hold the store, and it may see their answers after the session has gone. The monitor
     // outlives the store.
@@ -80,7 +83,8 @@ public:
     void enqueue(ItemID item, Date playedAt) override;
     // Queues a new pending report of the end of a play session.
     void keepStop(ItemID item, SessionStop stop, Date at) override;
-    // Stores a new held report of the play and returns it.
+    // Stores a new held report of the play and returns it; made sendable when the store goes unless
+    // dropped or released before.
     PlayReport hold(ItemID item, Date playedAt) override;
     // Deletes the stored report with that id.
     void drop(QUuid id) override;
@@ -116,6 +120,7 @@ private:
     bool m_stopped = false;
     bool m_sendAgain = false;
     std::vector<PlayReport> m_unsaved;
+    std::set<QUuid> m_held; // plays held by hold() and not yet dropped or released
     int64_t m_pendingCount = 0;
     bool m_isSending = false;
     bool m_hasUnsavedReports = false;

@@ -689,6 +689,56 @@ TEST(EngineCoreTest, everyItemTheClockCrossedBetweenTwoTicksIsReportedInQueueOrd
     }
 }
 
+// The queue runs dry at the end of a short item heard whole between two ticks: the engine stands on
+// that item, so an item handed after it (named from it, the item last seen to start, or from the item
+// before it) follows it and plays, and the short item stays queued.
+TEST(EngineCoreTest, anItemHandedAfterAShortLastItemHeardBetweenTwoTicksFollowsIt)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> upcoming; // handed after the queue ran out
+    };
+    const Case cases[] = {
+        {"named from the short item", {"c"}},
+        {"named from the item before it", {"b", "c"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSimulation sim(R);
+        sim.decks.scripts["a"] = {.frames = R + R / 10, .level = 0.1f};
+        sim.decks.scripts["b"] = {.frames = R / 25, .level = 0.2f};
+        sim.decks.scripts["c"] = {.frames = R, .level = 0.3f};
+        sim.core->load({scriptedItem("a"), scriptedItem("b")}, 0, true, 0);
+        sim.drain();
+        sim.advance(2s);
+        ASSERT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b"}));
+        ASSERT_TRUE(sim.core->queueOver());
+
+        std::vector<AudioItem> upcoming;
+        for (const char *token : c.upcoming)
+            upcoming.push_back(scriptedItem(token));
+        sim.core->replaceUpcoming(upcoming, TrackTransition::gapless());
+        sim.drain();
+        std::vector<std::string> queued;
+        for (const AudioItem &item : sim.core->items())
+            queued.push_back(item.token.rawValue);
+        EXPECT_EQ(queued, (Strings{"a", "b", "c"}));
+        sim.advance(2s);
+
+        EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b", "started c", "ended c"}));
+        // c is heard whole right after b's last frame.
+        const int64_t bEnd = R + R / 10 + R / 25;
+        ASSERT_EQ(int64_t(sim.sink().heard().size()) / 2, bEnd + R);
+        EXPECT_EQ(heardAt(sim.sink(), bEnd - 1).first, 0.2f);
+        for (int64_t f = bEnd; f < bEnd + R; ++f) {
+            const auto [left, right] = heardAt(sim.sink(), f);
+            ASSERT_EQ(left, 0.3f) << "frame " << f;
+            ASSERT_FLOAT_EQ(right, float(f - bEnd) * frameStep) << "frame " << f;
+        }
+        EXPECT_TRUE(sim.core->queueOver());
+    }
+}
+
 TEST(EngineCoreTest, anOutputThatCannotOpenTellsTheOwnerWhy)
 {
     std::vector<EngineCoreOutput> outputs;

@@ -15,6 +15,8 @@ namespace {
 using namespace test;
 
 constexpr int64_t sineFrames = 100000;
+// A tone long enough that 64 KiB of its FLAC holds several batches' frames.
+constexpr int64_t longSineFrames = 300000;
 
 // Gives at most `limit` bytes per read, like a source that answers in small pieces.
 class PiecemealReader final : public ByteReading {
@@ -73,6 +75,7 @@ protected:
         fixtures = new FfmpegFixtures();
         const QString sine = sineSource(sineFrames);
         fixtures->make("sine.flac", sine, {"-c:a", "flac"});
+        fixtures->make("long-sine.flac", sineSource(longSineFrames), {"-c:a", "flac"});
         fixtures->make("sine-cbr.mp3", sine, {"-c:a", "libmp3lame", "-b:a", "128k"});
         fixtures->make("sine-vbr.mp3", sine, {"-c:a", "libmp3lame", "-q:a", "4"});
         // Without noise substitution, whose noise differs from decode to decode.
@@ -263,6 +266,39 @@ TEST_F(FileStreamFixtures, handsOutEveryPacketInOrderAndDecodes)
             EXPECT_GE(drained.decodedFrames, sineFrames);
         }
     }
+}
+
+TEST_F(FileStreamFixtures, endsABatchAtTheFrameLimitAndKeepsEverySample)
+{
+    // A plain tone compresses so well that 64 KiB of FLAC holds about five seconds: the frame limit, not
+    // the bytes, ends its batches.
+    auto source = openFixture("long-sine.flac", AudioContainer::flac);
+    source->seek(0);
+    const StreamInfo info = source->info();
+    TrackDecoder decoder(info);
+    std::vector<float> batched; // each batch decoded in turn, appended
+    PacketBatch whole;          // every packet of every batch, in one batch
+    int batchesEndedByFrames = 0;
+    while (const auto batch = source->nextBatch()) {
+        ASSERT_FALSE(batch->descriptions.empty());
+        const int64_t lastPacketFrames = batch->descriptions.back().mVariableFramesInPacket;
+        EXPECT_LT(batch->frames - lastPacketFrames, batchFrameLimit) << "no packet is added once the limit is reached";
+        if (batch->frames >= batchFrameLimit && batch->data.size() < FileStreamPacketSource::readSize)
+            ++batchesEndedByFrames;
+        for (const AudioStreamPacketDescription &packet : batch->descriptions)
+            whole.descriptions.push_back(
+                {whole.data.size() + packet.mStartOffset, packet.mVariableFramesInPacket, packet.mDataByteSize});
+        whole.data += batch->data;
+        whole.frames += batch->frames;
+        whole.packetCount += batch->packetCount;
+        decoder.decode(*batch, batched);
+    }
+    EXPECT_GE(batchesEndedByFrames, 3);
+    EXPECT_EQ(whole.frames, longSineFrames);
+    EXPECT_EQ(int64_t(batched.size() / 2), longSineFrames);
+    EXPECT_EQ(decoder.decodedFrames(), longSineFrames);
+    TrackDecoder once(info);
+    EXPECT_TRUE(once.decode(whole) == batched) << "the samples on both sides of every batch boundary are kept";
 }
 
 TEST_F(FileStreamFixtures, readsAStreamForwardOnly)

@@ -25,6 +25,7 @@ struct FileSpec {
     uint32_t rate = 44100;
     uint32_t mediaTimescale = 44100;
     QByteArray edts;
+    QByteArray sampleEntry; // empty: stereo AAC
 };
 
 QByteArray buildFile(const FileSpec &spec)
@@ -55,7 +56,8 @@ QByteArray buildFile(const FileSpec &spec)
     }
     const auto makeMoov = [&](int64_t base) {
         TrackSpec track;
-        track.sampleEntry = mp4aEntry(2, spec.rate, 0, esds(QByteArray::fromHex("0300")));
+        track.sampleEntry = spec.sampleEntry.isEmpty() ? mp4aEntry(2, spec.rate, 0, esds(QByteArray::fromHex("0300")))
+                                                       : spec.sampleEntry;
         track.mediaTimescale = spec.mediaTimescale;
         track.edts = spec.edts;
         track.stts = stts({{uint32_t(n), spec.duration}});
@@ -147,6 +149,28 @@ TEST(MP4PacketSource, stopsABatchOfScatteredRunsOnceTheirBytesReachTheLimit)
         EXPECT_EQ(batch->data.at(i * 10000), char(i));
     }
     EXPECT_EQ(source->cursor(), 8u);
+}
+
+TEST(MP4PacketSource, endsABatchOnceItsPacketsHoldTheFrameLimit)
+{
+    // ALAC packets of 4096 frames: sixteen of them reach the limit long before 64 packets or 64 KiB.
+    FileSpec spec = uniform(40, 1000);
+    spec.duration = 4096;
+    spec.sampleEntry = alacEntry(16, 2, 44100);
+    auto source = MP4PacketSource::open(std::make_shared<MemoryByteReader>(buildFile(spec)));
+    int64_t packets = 0;
+    int64_t frames = 0;
+    std::vector<int64_t> batchPackets;
+    while (const auto batch = source->nextBatch()) {
+        EXPECT_LE(batch->frames, batchFrameLimit);
+        ASSERT_EQ(batch->descriptions.size(), size_t(batch->packetCount));
+        EXPECT_EQ(batch->data.at(0), char(packets & 0xFF)) << "each batch goes on where the last one ended";
+        batchPackets.push_back(batch->packetCount);
+        packets += batch->packetCount;
+        frames += batch->frames;
+    }
+    EXPECT_EQ(batchPackets, (std::vector<int64_t>{16, 16, 8}));
+    EXPECT_EQ(frames, 40 * 4096);
 }
 
 TEST(MP4PacketSource, seeksOnePacketBeforeTheTarget)

@@ -135,6 +135,38 @@ TEST(TrackDecoder, rawPCMIsReadDirectlyAndFolded)
     EXPECT_EQ(decoder.sampleRate(), 8000);
 }
 
+TEST(TrackDecoder, appendsWholeFramesOfRawPCMAfterWhatTheCallerHolds)
+{
+    struct Case {
+        const char *name;
+        int channels;
+        QByteArray data;
+        int64_t frames;
+        std::vector<float> added;
+    };
+    // 16-bit little-endian samples: 0x4000 is 0.5, 0xC000 is -0.5, 0x2000 is 0.25.
+    const Case cases[] = {
+        {"mono doubled", 1, bytes({0x00, 0x40, 0x00, 0xC0}), 2, {0.5f, 0.5f, -0.5f, -0.5f}},
+        {"stereo as it is", 2, bytes({0x00, 0x40, 0x00, 0xC0, 0x00, 0x20, 0x00, 0x00}), 2, {0.5f, -0.5f, 0.25f, 0.0f}},
+        {"three channels cut to the first two", 3, bytes({0x00, 0x40, 0x00, 0xC0, 0x00, 0x20}), 1, {0.5f, -0.5f}},
+        {"an incomplete last frame left out", 2, bytes({0x00, 0x40, 0x00, 0xC0, 0x00, 0x20}), 2, {0.5f, -0.5f}},
+        {"no more than the batch states", 1, bytes({0x00, 0x40, 0x00, 0xC0}), 1, {0.5f, 0.5f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamInfo info;
+        info.config = pcm(AV_CODEC_ID_PCM_S16LE, 2, c.channels);
+        TrackDecoder decoder(info);
+        ASSERT_TRUE(decoder.usesRawPCM());
+        std::vector<float> out{1.0f, -1.0f};
+        decoder.decode(PacketBatch{c.data, {}, c.frames, c.frames}, out);
+        std::vector<float> expected{1.0f, -1.0f};
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(decoder.decodedFrames(), int64_t(c.added.size() / 2));
+    }
+}
+
 TEST(TrackDecoder, eightBitPCMGoesThroughTheCodec)
 {
     StreamInfo info;

@@ -233,9 +233,9 @@ TEST(JellyfinReads, playlistsEntriesArtistsAndAlbums)
     ASSERT_EQ(entries.size(), 2u); // the same track twice, as two entries
     EXPECT_NE(entries[0].id, entries[1].id);
     EXPECT_EQ(run(session.server.albumArtists()).size(), 2u);
-    const auto albums = run(session.server.albums(AlbumSort::name, std::nullopt));
-    ASSERT_EQ(albums.size(), 2u);
-    EXPECT_EQ(albums[1].title, "Café Society");
+    const AlbumList albums = run(session.server.albums(AlbumSort::name, std::nullopt));
+    ASSERT_EQ(albums->size(), 2u);
+    EXPECT_EQ((*albums)[1].title, "Café Society");
 }
 
 TEST(JellyfinReads, folderContentsOpensASingleMusicLibraryAndListsSeveral)
@@ -626,20 +626,24 @@ TEST(JellyfinReads, compilationsAndSoundtracksAreRecognisedOnTheClient)
     Session session;
     session.route("GET", "/Items", Response::json(itemsJSON(classifiedAlbums())));
     std::vector<std::string> titles;
-    for (const Album &album : run(session.server.albums(AlbumSort::name, AlbumFilter::compilations())))
+    const AlbumList compilations = run(session.server.albums(AlbumSort::name, AlbumFilter::compilations()));
+    for (const Album &album : *compilations)
         titles.push_back(album.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Now 42", "Tagged"}));
     EXPECT_EQ(session.requests("GET", "/Items").back().queryValue("fields"), "DateCreated,SortName,Genres,ProviderIds");
     titles.clear();
-    for (const Album &album : run(session.server.albums(AlbumSort::artist, AlbumFilter::soundtracks())))
+    const AlbumList soundtracks = run(session.server.albums(AlbumSort::artist, AlbumFilter::soundtracks()));
+    for (const Album &album : *soundtracks)
         titles.push_back(album.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Blade Runner", "Music from the Motion Picture"}));
 }
 
 // The albums page asks for every album and for the compilations among them at once: one request
 // with the classification fields, read once, serves both (and any other caller of the same sort
-// meanwhile), each keeping what its filter asks for. A finished list is not kept, another sort is
-// another list, and a caller that leaves does not take the list from the others.
+// meanwhile), each keeping what its filter asks for; the callers of every album hold the one read
+// list. A finished list is not kept (a later call reads a new list and leaves the one held before as
+// it was), another sort is another list, and a caller that leaves does not take the list from the
+// others.
 TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequestAndOneRead)
 {
     using jellyfin::AlbumLists;
@@ -657,18 +661,25 @@ TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequestAndOneRead)
     const std::size_t readsBefore = AlbumLists::readCount();
     auto all = session.server.albums(AlbumSort::name, std::nullopt);
     auto compilations = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
+    auto allAgain = session.server.albums(AlbumSort::name, std::nullopt);
     auto soundtracks = session.server.albums(AlbumSort::name, AlbumFilter::soundtracks());
-    EXPECT_EQ(titles(run(std::move(all))), everyTitle);
-    EXPECT_EQ(titles(run(std::move(compilations))), (std::vector<std::string>{"Now 42", "Tagged"}));
-    EXPECT_EQ(titles(run(std::move(soundtracks))),
+    const AlbumList every = run(std::move(all));
+    EXPECT_EQ(titles(*every), everyTitle);
+    EXPECT_EQ(run(std::move(allAgain)), every) << "the callers of every album share one list";
+    EXPECT_EQ(titles(*run(std::move(compilations))), (std::vector<std::string>{"Now 42", "Tagged"}));
+    EXPECT_EQ(titles(*run(std::move(soundtracks))),
               (std::vector<std::string>{"Blade Runner", "Music from the Motion Picture"}));
     ASSERT_EQ(session.requests("GET", "/Items").size(), 1u);
     EXPECT_EQ(session.requests("GET", "/Items").back().queryValue("fields"), "DateCreated,SortName,Genres,ProviderIds");
     EXPECT_EQ(AlbumLists::readCount() - readsBefore, 1u) << "the answer is read once for the three callers";
 
-    EXPECT_EQ(run(session.server.albums(AlbumSort::name, std::nullopt)).size(), 5u);
+    session.route("GET", "/Items", Response::jsonFixture("jellyfin/albums.json"));
+    const AlbumList refreshed = run(session.server.albums(AlbumSort::name, std::nullopt));
     EXPECT_EQ(session.requests("GET", "/Items").size(), 2u) << "a finished list is asked again";
     EXPECT_EQ(AlbumLists::readCount() - readsBefore, 2u);
+    EXPECT_EQ(refreshed->size(), 2u);
+    EXPECT_EQ(titles(*every), everyTitle) << "the list held before is left as it was";
+    session.route("GET", "/Items", Response::json(itemsJSON(classifiedAlbums())));
 
     auto byYear = session.server.albums(AlbumSort::year, std::nullopt);
     auto byName = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
@@ -686,7 +697,7 @@ TEST(JellyfinReads, albumListsAskedAtOnceShareOneRequestAndOneRead)
     auto staying = session.server.albums(AlbumSort::name, AlbumFilter::compilations());
     leaving.cancel();
     EXPECT_THROW(run(std::move(left)), CancellationError);
-    EXPECT_EQ(run(std::move(staying)).size(), 2u);
+    EXPECT_EQ(run(std::move(staying))->size(), 2u);
     EXPECT_EQ(session.requests("GET", "/Items").size(), 5u);
     EXPECT_EQ(AlbumLists::readCount() - readsBefore, 5u);
 
@@ -719,8 +730,8 @@ TEST(JellyfinReads, libraryCountsShareTheAlbumListAskedMeanwhile)
     EXPECT_EQ(figures.compilations, 2);
     EXPECT_EQ(figures.soundtracks, 2);
     EXPECT_EQ(figures.albums, 5);
-    EXPECT_EQ(run(std::move(page)).size(), 5u);
-    EXPECT_EQ(run(std::move(compilations)).size(), 2u);
+    EXPECT_EQ(run(std::move(page))->size(), 5u);
+    EXPECT_EQ(run(std::move(compilations))->size(), 2u);
     auto lists = [&] {
         std::size_t count = 0;
         for (const FakeJellyfin::Request &request : session.requests("GET", "/Items"))

@@ -53,6 +53,8 @@ TEST(WireDecode, bodiesReadOrFailAsAWhole)
         {R"({"Items":[{"Id":"a","NormalizationGain":-7}]})", true},     // a double takes an integer
         {R"({"Items":[{"Id":"a","ProductionYear":2019.0}]})", true},    // integral number reads
         {R"({"Items":[{"Id":"a\"]}","Name":"x{["}]})", true},           // brackets inside strings
+        {R"({"Items":[{"Id":"a\\","Name":"\\\"]}\\"}]})", true},        // escaped backslashes and quotes
+        {R"({"Items":[{"Id":"a\\\"}]})", false},                        // the last quote escaped
         {R"({"StartIndex":0,"Extra":[{"a":"]"},[1,{}]],"Items":[{"Id":"a"}]})", true},
         {" \n{ \"Items\" : [ { \"Id\" : \"a\" } , {\"Id\":\"b\"} ] } \n", true},
         {R"({"Items":[{"Id":"a"},]})", false},
@@ -119,6 +121,52 @@ TEST(WireDecode, invalidJsonInSkippedMembersFailsTheBody)
     EXPECT_TRUE(fails(Wire::decodeLyrics, R"({"Lyrics":[{"Text":"la","Start":0,"Style":tru}]})"));
     EXPECT_TRUE(fails(Wire::decodeUserData, R"({"PlayCount":1,"Played":1.e5})"));
     EXPECT_FALSE(fails(Wire::decodePublicInfo, R"({"Version":"10.9.11","LocalAddress":[true,null,-0.5e+3,"\u00e9"]})"));
+}
+
+// A page is read in runs of neighbouring items: a page of several runs, with odd items among them (no
+// name, nulls, members of kinds the reader does not know, escapes, brackets inside texts), gives every
+// item in order as it reads on a page of its own, and the albums made of them are those, also when they
+// take the item's texts. A fault in the
+// last run still fails the page, and a second item list is read after the first.
+TEST(WireDecode, aPageReadInRunsGivesEachItemAsReadAlone)
+{
+    const char *const odd[] = {
+        R"("Id":"a","Name":"Plain","AlbumArtist":"A","ProductionYear":1999,"ImageTags":{"Primary":"t"}})",
+        R"("Id":"b"})",
+        R"("Id":"c","Name":null,"AlbumArtist":null,"Genres":null,"UserData":null})",
+        R"("Id":"d","Name":"Kinds","Type":"SomethingNew","Extra":{"a":[1,{"b":null}],"c":"]}"},"X":[[],{}]})",
+        R"("Id":"e","Name":"Esc \"q\" \\ \u00e9 [","Artists":["X","","Y"],"AlbumArtists":[{"Name":"Various Artists","Id":"v"}]})",
+        R"("Id":"f","Name":"Dated","DateCreated":"2023-01-02T03:04:05.1234567Z","SortName":"","UserData":{"IsFavorite":true}})",
+    };
+    constexpr int count = 6000; // about 600 KB of items: several runs
+    std::vector<std::string> items;
+    std::string body = R"({"StartIndex":0,"Items":[)";
+    for (int i = 0; i < count; ++i) {
+        items.push_back(R"({"IndexNumber":)" + std::to_string(i) + "," + odd[i % std::size(odd)]);
+        body += (i == 0 ? "" : i % 3 ? "," : " ,\n  ") + items.back();
+    }
+    body += R"(],"TotalRecordCount":6000})";
+    ASSERT_GT(body.size(), 512u * 1024u);
+
+    const Wire::Items page = Wire::decodeItems(QByteArray::fromStdString(body));
+    ASSERT_EQ(page.items.size(), std::size_t(count));
+    EXPECT_EQ(page.totalRecordCount, count);
+    int albums = 0;
+    for (int i = 0; i < count; ++i) {
+        const Wire::Item alone = itemFrom(items[std::size_t(i)].c_str());
+        ASSERT_EQ(page.items[std::size_t(i)], alone) << items[std::size_t(i)];
+        const std::optional<Album> album = makeAlbum(page.items[std::size_t(i)]);
+        EXPECT_EQ(album, makeAlbum(alone));
+        EXPECT_EQ(album, makeAlbum(Wire::Item(alone))) << "an album that takes the item's texts is the same";
+        albums += album ? 1 : 0;
+    }
+    EXPECT_EQ(albums, count / 6 * 4) << "the items without a name make no album";
+
+    std::string faulty = body;
+    faulty.replace(faulty.rfind(R"("Id":"f")"), 8, R"("Id":7)");
+    EXPECT_FALSE(decodesItems(faulty.c_str()));
+    EXPECT_EQ(Wire::decodeItems(QByteArray(R"({"Items":[{"Id":"a"},{"Id":"b"}],"Items":[{"Id":"c"}]})")).items.size(),
+              3u);
 }
 
 // An optional number out of the range its field holds reads as absent, and the rest of the item and

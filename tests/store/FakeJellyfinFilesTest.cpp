@@ -105,9 +105,10 @@ TEST(FakeJellyfinFiles, bodiesArePacedHeldAndCutShort)
     fake.setFileOptions("/paced", {.etag = std::nullopt,
                                    .ignoresRange = false,
                                    .pacing = {.pieceBytes = 100,
-                                              .pause = std::chrono::milliseconds(2),
+                                              .pause = std::chrono::milliseconds(25),
                                               .cutAfter = std::nullopt,
                                               .holdAfter = std::nullopt}});
+    // Pauses long enough that a busy machine still reads the pieces apart.
     const Fetched paced = fetch(loader, get(fake, "/paced"));
     ASSERT_TRUE(paced.response.has_value());
     EXPECT_TRUE(paced.response->body == body);

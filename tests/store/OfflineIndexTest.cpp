@@ -432,15 +432,19 @@ TEST_F(OfflineIndexTest, heldReportsAreStoredButNotHandedOutUntilReleased)
     EXPECT_EQ(index().reports(accountA), (std::vector<PlayReport>{at9, held, at10}));
 }
 
-TEST_F(OfflineIndexTest, releasingHeldReportsMakesEveryHeldReportOfTheAccountSendable)
+TEST_F(OfflineIndexTest, releasingHeldReportsMakesEveryHeldReportOfTheAccountSendableButThoseKept)
 {
     const auto a = PlayReport::make(ItemID::jellyfin("a"), Date{1});
     const auto b = PlayReport::make(ItemID::jellyfin("b"), Date{2});
+    const auto kept = PlayReport::make(ItemID::jellyfin("kept"), Date{3});
     index().addReport(a, true, accountA);
     index().addReport(b, true, accountB);
+    index().addReport(kept, true, accountA);
+    index().releaseHeldReports(accountA, {kept.id});
+    EXPECT_EQ(index().reports(accountA), std::vector<PlayReport>{a});
     index().releaseHeldReports(accountA);
     index().releaseHeldReports(accountA); // nothing held: nothing written
-    EXPECT_EQ(index().reports(accountA), std::vector<PlayReport>{a});
+    EXPECT_EQ(index().reports(accountA), (std::vector<PlayReport>{a, kept}));
     EXPECT_TRUE(index().reports(accountB).empty());
 }
 

@@ -202,6 +202,34 @@ TEST_F(OutboxStoreTest, aNewStoreMakesReportsHeldByAnEarlierOneSendable)
     EXPECT_EQ(store->pendingCount(), 1);
 }
 
+// A store made again for the account (a sign-in after a sign-out) while a store of the same process
+// still holds a play whose start report is on its way: that play is not the new store's to send. It is
+// marked only when its start report fails, or when the earlier store goes without an answer.
+TEST_F(OutboxStoreTest, aStoreMadeAgainLeavesAPlayHeldByALiveStoreAlone)
+{
+    serverKnows("got through");
+    serverKnows("failed");
+    serverKnows("unanswered");
+    auto earlier = makeStore();
+    const PlayReport gotThrough = earlier->hold(ItemID::jellyfin("got through"), Date{1});
+    const PlayReport failed = earlier->hold(ItemID::jellyfin("failed"), Date{2});
+    earlier->hold(ItemID::jellyfin("unanswered"), Date{3});
+    auto later = makeStore();
+    EXPECT_EQ(later->pendingCount(), 0);
+    awaitBlocking(later->send());
+    EXPECT_TRUE(markedItems().empty());
+
+    earlier->drop(gotThrough.id);
+    earlier->release(failed);
+    ASSERT_TRUE(runEventsUntil([&] { return !markedItems().empty() && !earlier->isSending(); }));
+    EXPECT_EQ(markedItems(), std::vector<std::string>{"failed"});
+    earlier->stop();
+    earlier.reset();
+    awaitBlocking(later->send());
+    EXPECT_EQ(markedItems(), (std::vector<std::string>{"failed", "unanswered"}));
+    EXPECT_TRUE(m_index.reports(account.key()).empty());
+}
+
 TEST_F(OutboxStoreTest, aReportTheIndexCannotStoreIsSentFromMemory)
 {
     StoreSabotage sabotage(base() + "/Offline.store");

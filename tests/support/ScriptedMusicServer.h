@@ -237,16 +237,21 @@ private:
 };
 
 class ScriptedLibraryReads : public virtual Script, public virtual LibraryReads {
+    static QCoro::Task<AlbumList> shared(QCoro::Task<std::vector<Album>> answer)
+    {
+        co_return std::make_shared<const std::vector<Album>>(co_await std::move(answer));
+    }
+
 public:
     QCoro::Task<std::vector<Artist>> albumArtists(CancelToken token = {}) override
     {
         return respond<std::vector<Artist>>("albumArtists", token);
     }
-    QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
-                                           CancelToken token = {}) override
+    // Scripted as a list of albums; each answer is a list of its own.
+    QCoro::Task<AlbumList> albums(AlbumSort sort, std::optional<AlbumFilter> filter, CancelToken token = {}) override
     {
-        return respond<std::vector<Album>>(
-            "albums " + std::string(rawValue(sort)) + (filter ? " " + text(*filter) : ""), token);
+        return shared(respond<std::vector<Album>>(
+            "albums " + std::string(rawValue(sort)) + (filter ? " " + text(*filter) : ""), token));
     }
     QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID> genres, CancelToken token = {}) override
     {

@@ -207,7 +207,7 @@ QCoro::Task<std::vector<Artist>> GalleryLibraryServer::albumArtists(CancelToken)
 {
     co_return std::vector<Artist>(m_artists);
 }
-QCoro::Task<std::vector<Album>> GalleryLibraryServer::albums(AlbumSort, std::optional<AlbumFilter> filter, CancelToken)
+QCoro::Task<AlbumList> GalleryLibraryServer::albums(AlbumSort, std::optional<AlbumFilter> filter, CancelToken)
 {
     std::vector<Album> albums;
     for (const Album &album : m_albums) {
@@ -218,7 +218,7 @@ QCoro::Task<std::vector<Album>> GalleryLibraryServer::albums(AlbumSort, std::opt
         if (kept)
             albums.push_back(album);
     }
-    co_return albums;
+    co_return std::make_shared<const std::vector<Album>>(std::move(albums));
 }
 QCoro::Task<std::vector<Artist>> GalleryLibraryServer::albumArtistsInGenre(std::vector<ItemID>, CancelToken)
 {

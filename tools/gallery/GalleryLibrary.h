@@ -20,8 +20,7 @@ public:
     explicit GalleryLibraryServer(Date today);
 
     QCoro::Task<std::vector<Artist>> albumArtists(CancelToken token) override;
-    QCoro::Task<std::vector<Album>> albums(AlbumSort sort, std::optional<AlbumFilter> filter,
-                                           CancelToken token) override;
+    QCoro::Task<AlbumList> albums(AlbumSort sort, std::optional<AlbumFilter> filter, CancelToken token) override;
     QCoro::Task<std::vector<Artist>> albumArtistsInGenre(std::vector<ItemID> genres, CancelToken token) override;
     QCoro::Task<ArtistTracks> artistTracks(ItemID artist, CancelToken token) override;
     QCoro::Task<FolderContents> folderContents(std::optional<ItemID> folder, CancelToken token) override;

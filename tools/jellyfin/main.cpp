@@ -210,6 +210,14 @@ QCoro::Task<void> printLines(QCoro::Task<std::vector<T>> answer)
         std::cout << encodeJson(value) << "\n";
 }
 
+template <typename T>
+QCoro::Task<void> printLines(QCoro::Task<std::shared_ptr<const std::vector<T>>> answer)
+{
+    const std::shared_ptr<const std::vector<T>> values = co_await std::move(answer);
+    for (const T &value : *values)
+        std::cout << encodeJson(value) << "\n";
+}
+
 // The answer of a single-value command as one JSON line, awaited into a local first (as above).
 template <typename T>
 QCoro::Task<void> printJson(QCoro::Task<T> answer)

@@ -1,12 +1,10 @@
 #include "OstrelScreens/library/albums/AlbumsModel.h"
 
 #include "OstrelCore/library/NameRules.h"
-#include "OstrelPlatform/system/FreshMemory.h"
 #include "OstrelScreens/library/context/AssignChanged.h"
 #include "OstrelScreens/library/context/LibraryLists.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace ostrel {
 
@@ -39,7 +37,7 @@ void AlbumsModel::setSort(AlbumSort sort)
     refreshShown();
 }
 
-AlbumsModel::AlbumList AlbumsModel::baseList() const
+AlbumList AlbumsModel::baseList() const
 {
     if (switchIsOn() || m_fellBack)
         return std::make_shared<const std::vector<Album>>(downloadedAlbums());
@@ -50,26 +48,37 @@ AlbumsModel::AlbumList AlbumsModel::baseList() const
 std::vector<Album> AlbumsModel::albums() const
 {
     std::unordered_set<ItemID> pinned;
-    return *albumsPinned(pinned);
+    const Shown shown = albumsPinned(pinned);
+    if (!shown.order)
+        return *shown.base;
+    std::vector<Album> albums;
+    albums.reserve(shown.order->size());
+    for (const std::uint32_t position : *shown.order)
+        albums.push_back((*shown.base)[position]);
+    return albums;
 }
 
-AlbumsModel::AlbumList AlbumsModel::albumsPinned(std::unordered_set<ItemID> &pinned) const
+AlbumsModel::Shown AlbumsModel::albumsPinned(std::unordered_set<ItemID> &pinned) const
 {
-    AlbumList base = baseList();
+    Shown shown{baseList(), nullptr};
     if (!m_setup.listsCompilationsFirst)
-        return base;
-    pinned = compilationIDsIn(*base);
+        return shown;
+    const std::vector<Album> &base = *shown.base;
+    pinned = compilationIDsIn(base);
     const auto isPinned = [&](const Album &album) { return pinned.contains(album.id); };
-    if (std::is_partitioned(base->begin(), base->end(), isPinned))
-        return base;
-    // pinnedFirst's order, in one copy into room made for it at once (the pinned albums, then the
-    // rest, each in their order): no second buffer, nothing moved twice.
-    std::vector<Album> ordered;
-    reserveMapped(ordered, base->size());
-    std::copy_if(base->begin(), base->end(), std::back_inserter(ordered), isPinned);
-    std::copy_if(base->begin(), base->end(), std::back_inserter(ordered),
-                 [&](const Album &album) { return !isPinned(album); });
-    return std::make_shared<const std::vector<Album>>(std::move(ordered));
+    if (std::is_partitioned(base.begin(), base.end(), isPinned))
+        return shown;
+    // pinnedFirst's order (the pinned albums, then the rest, each in their order) as positions.
+    std::vector<std::uint32_t> order;
+    order.reserve(base.size());
+    for (std::size_t position = 0; position < base.size(); ++position)
+        if (isPinned(base[position]))
+            order.push_back(std::uint32_t(position));
+    for (std::size_t position = 0; position < base.size(); ++position)
+        if (!isPinned(base[position]))
+            order.push_back(std::uint32_t(position));
+    shown.order = std::make_shared<const std::vector<std::uint32_t>>(std::move(order));
+    return shown;
 }
 
 std::vector<Album> AlbumsModel::downloadedAlbums() const
@@ -158,7 +167,7 @@ QCoro::Task<void> AlbumsModel::load(CancelToken token)
         fill.emplace(compilations->load(token));
 
     const std::shared_ptr<MusicServer> server = m_context.server;
-    std::vector<Album> answer;
+    AlbumList answer;
     std::optional<ServerError> failure;
     try {
         answer = co_await server->albums(sort, m_setup.filter, token);
@@ -202,12 +211,12 @@ QCoro::Task<void> AlbumsModel::load(CancelToken token)
         setState(loadState(*failure));
 }
 
-void AlbumsModel::keep(AlbumSort sort, std::vector<Album> albums)
+void AlbumsModel::keep(AlbumSort sort, AlbumList albums)
 {
     const auto kept = m_byOrder.find(sort);
-    if (kept != m_byOrder.end() && *kept->second == albums)
+    if (kept != m_byOrder.end() && (kept->second == albums || *kept->second == *albums))
         return;
-    m_byOrder[sort] = std::make_shared<const std::vector<Album>>(std::move(albums));
+    m_byOrder[sort] = std::move(albums);
     Q_EMIT byOrderChanged();
     refreshShown();
 }
@@ -229,10 +238,12 @@ void AlbumsModel::setFellBack(bool fellBack)
 void AlbumsModel::refreshShown()
 {
     std::unordered_set<ItemID> pinned;
-    AlbumList shown = albumsPinned(pinned);
-    m_shownIndex = m_sort == AlbumSort::name ? std::optional(letterAnchors(*shown, pinned)) : std::nullopt;
+    Shown shown = albumsPinned(pinned);
+    // The anchors walk the unpinned albums, then the pinned ones, each in the list's order: the base
+    // list gives the same anchors as the pinned order.
+    m_shownIndex = m_sort == AlbumSort::name ? std::optional(letterAnchors(*shown.base, pinned)) : std::nullopt;
     m_shownCompilations = std::move(pinned);
-    m_rows.setShared(std::move(shown));
+    m_rows.setShared(std::move(shown.base), std::move(shown.order));
     Q_EMIT shownChanged();
 }
 

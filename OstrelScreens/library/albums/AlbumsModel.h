@@ -15,7 +15,9 @@
 // list's ids while the server's lists are shown, else the various-artists albums of the list.
 // index(): only for the name sort: Album letter anchors of albums(), pinned compilations last.
 // The shown list, its pinned ids and its letters are worked out once per change of what is shown (a
-// kept answer, the sort, the switch, the fallback, the compilation list), not at every read.
+// kept answer, the sort, the switch, the fallback, the compilation list), not at every read. A kept
+// answer is the server's shared list itself; the rows show it through an order of its positions when
+// compilations are pinned, never through a copy.
 //
 // load(token):
 //   - switch on: state ready, nothing asked;
@@ -93,10 +95,12 @@ public:
     void setSort(AlbumSort sort);
     LoadState state() const { return m_state; }
     bool fellBack() const { return m_fellBack; }
-    using AlbumList = std::shared_ptr<const std::vector<Album>>;
+    // The server's answers, as the server handed them (shared with its other readers, never copied).
     const std::unordered_map<AlbumSort, AlbumList> &byOrder() const { return m_byOrder; }
 
     std::vector<Album> albums() const;
+    // How many albums albums() holds, without copying them.
+    std::size_t shownCount() const { return std::size_t(m_rows.rowCount()); }
     std::vector<Album> downloadedAlbums() const;
     std::unordered_set<ItemID> compilationIDsIn(const std::vector<Album> &albums) const;
     std::unordered_set<ItemID> compilationIDs() const;
@@ -130,12 +134,17 @@ signals:
 private:
     bool switchIsOn() const { return m_setup.downloadedOnly && m_setup.downloadedOnly->isOn(); }
     AlbumList baseList() const;
-    void keep(AlbumSort sort, std::vector<Album> albums);
+    void keep(AlbumSort sort, AlbumList albums);
     void setState(LoadState state);
     void setFellBack(bool fellBack);
     void refreshShown();
-    // albums() with the pinned ids it was ordered by; the kept list itself when nothing moves.
-    AlbumList albumsPinned(std::unordered_set<ItemID> &pinned) const;
+    // albums() as the base list and the order of its positions that pins the compilations first (none
+    // when nothing moves), with the pinned ids it was ordered by: the kept list is never copied.
+    struct Shown {
+        AlbumList base;
+        LibraryRows<Album>::Order order;
+    };
+    Shown albumsPinned(std::unordered_set<ItemID> &pinned) const;
 
     LibraryContext m_context;
     Setup m_setup;

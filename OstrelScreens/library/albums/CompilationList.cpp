@@ -24,7 +24,7 @@ QCoro::Task<void> CompilationList::fill(CancelToken token)
     m_filling = true;
     QPointer<CompilationList> self(this);
     const std::shared_ptr<MusicServer> server = m_context.server;
-    std::vector<Album> answer;
+    AlbumList answer;
     std::optional<ServerError> failure;
     try {
         answer = co_await server->albums(AlbumSort::name, AlbumFilter::compilations(), token);
@@ -39,11 +39,11 @@ QCoro::Task<void> CompilationList::fill(CancelToken token)
         co_return;
     if (!failure) {
         std::unordered_set<ItemID> ids;
-        for (const Album &album : answer)
+        for (const Album &album : *answer)
             ids.insert(album.id);
-        if (answer != m_albums) {
+        if (*answer != *m_albums) {
             m_albums = std::move(answer);
-            m_rows.setValues(m_albums);
+            m_rows.setShared(m_albums);
             Q_EMIT albumsChanged();
         }
         if (ids != m_ids) {
@@ -54,7 +54,7 @@ QCoro::Task<void> CompilationList::fill(CancelToken token)
         co_return;
     }
     reportServerError(m_context.onServerError, *failure);
-    if (self && m_albums.empty())
+    if (self && m_albums->empty())
         setState(loadState(*failure));
 }
 

@@ -39,7 +39,7 @@ class CompilationList : public QObject {
 public:
     explicit CompilationList(LibraryContext context, QObject *parent = nullptr);
 
-    const std::vector<Album> &albums() const { return m_albums; }
+    const std::vector<Album> &albums() const { return *m_albums; }
     LoadState state() const { return m_state; }
     const std::unordered_set<ItemID> &ids() const { return m_ids; }
     // Whether a fill is out.
@@ -63,7 +63,7 @@ private:
     void setState(LoadState state);
 
     LibraryContext m_context;
-    std::vector<Album> m_albums;
+    AlbumList m_albums = std::make_shared<const std::vector<Album>>(); // the server's answer, shared
     LoadState m_state = LoadState::loading;
     std::unordered_set<ItemID> m_ids;
     bool m_filling = false;

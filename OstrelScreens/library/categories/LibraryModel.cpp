@@ -135,7 +135,7 @@ QCoro::Task<void> LibraryModel::load(CancelToken token)
 bool LibraryModel::hasCompilations() const
 {
     if (m_downloadedOnly.isOn())
-        return !m_compilations.albums().empty();
+        return m_compilations.shownCount() > 0;
     return m_counts && m_counts->compilations > 0;
 }
 
@@ -145,11 +145,11 @@ std::optional<int64_t> LibraryModel::shownCount(LibraryCategory category) const
     case LibraryCategory::artists:
         return static_cast<int64_t>(m_artists.artists().size());
     case LibraryCategory::albums:
-        return static_cast<int64_t>(m_albums.albums().size());
+        return static_cast<int64_t>(m_albums.shownCount());
     case LibraryCategory::compilations:
-        return static_cast<int64_t>(m_compilations.albums().size());
+        return static_cast<int64_t>(m_compilations.shownCount());
     case LibraryCategory::soundtracks:
-        return static_cast<int64_t>(m_soundtracks.albums().size());
+        return static_cast<int64_t>(m_soundtracks.shownCount());
     case LibraryCategory::playlists:
         return static_cast<int64_t>(m_playlists.playlists().size());
     case LibraryCategory::genres:

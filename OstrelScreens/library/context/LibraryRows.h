@@ -33,6 +33,7 @@
 #endif
 #include "OstrelUI/table/TrackList.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +69,7 @@ class LibraryRows final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    // The list as handed over, in its own order.
     const std::vector<T> &values() const { return *m_values; }
     // Resets the rows when values differs from the list shown.
     void setValues(std::vector<T> values)
@@ -76,28 +78,33 @@ public:
             return;
         setShared(std::make_shared<const std::vector<T>>(std::move(values)));
     }
-    // Shows a list its owner keeps too, without copying it (none reads as an empty list); the same
-    // list or an equal one changes nothing.
-    void setShared(std::shared_ptr<const std::vector<T>> values)
+    // Shows a list its owner keeps too, without copying it (none reads as an empty list), in order when
+    // given: the positions in values of the rows, first to last (none: the list's own order). The same
+    // list or an equal one in the same order changes nothing.
+    using Order = std::shared_ptr<const std::vector<std::uint32_t>>;
+    void setShared(std::shared_ptr<const std::vector<T>> values, Order order = {})
     {
         if (!values)
             values = std::make_shared<const std::vector<T>>();
-        if (values == m_values || *values == *m_values)
+        const bool sameOrder = order == m_order || (order && m_order && *order == *m_order);
+        if (sameOrder && (values == m_values || *values == *m_values))
             return;
         beginResetModel();
         m_values = std::move(values);
+        m_order = std::move(order);
         endResetModel();
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_values->size());
+        return parent.isValid() ? 0 : static_cast<int>(m_order ? m_order->size() : m_values->size());
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
             return {};
-        const T &value = (*m_values)[static_cast<std::size_t>(index.row())];
+        const auto row = static_cast<std::size_t>(index.row());
+        const T &value = (*m_values)[m_order ? (*m_order)[row] : row];
         return role == rowFormRole ? rowForm(value) : rowValue(value, role);
     }
     QHash<int, QByteArray> roleNames() const override
@@ -109,6 +116,7 @@ public:
 
 private:
     std::shared_ptr<const std::vector<T>> m_values = std::make_shared<const std::vector<T>>();
+    Order m_order;
 };
 
 // The rows of tracks keep their list in the TrackList they are.

@@ -6,8 +6,9 @@ import Ostrel.Screens
 // queue", then "Edit Playlist…", "Rename…" and "Delete playlist". The queue entries queue the playlist
 // through the session's queue actions; the others open the playlist's page on the navigator, which
 // then starts its editor, asks for the new name or asks to confirm the deletion. The playlist's page
-// gives its own ways instead (`handle`) and tells whether it can be edited now (`canEdit`). Without queue
-// actions or a playlist, and without a handle, the menu has no entries.
+// gives its own ways instead (`handle`) and tells whether it can be edited now (`canEdit`); elsewhere the
+// editing entries are shown disabled while the server cannot be asked (read each time the menu opens).
+// Without queue actions or a playlist, and without a handle, the menu has no entries.
 //
 //     PlaylistMenuItems {
 //         playlist: modelData                // the playlist's JSON form
@@ -32,10 +33,17 @@ CollectionMenuItems {
     entries: offered ? [
         {key: "playNext", title: "Play next", symbol: "text.line.first.and.arrowtriangle.forward"},
         {key: "addToQueue", title: "Add to queue", symbol: "text.line.last.and.arrowtriangle.forward"},
-        {key: "editPlaylist", title: "Edit Playlist\u2026", symbol: "list.bullet", divided: true, disabled: !canEdit},
-        {key: "renamePlaylist", title: "Rename\u2026", symbol: "pencil", disabled: !canEdit},
-        {key: "deletePlaylist", title: "Delete playlist", symbol: "trash", destructive: true, disabled: !canEdit},
+        {key: "editPlaylist", title: "Edit Playlist\u2026", symbol: "list.bullet", divided: true},
+        {key: "renamePlaylist", title: "Rename\u2026", symbol: "pencil"},
+        {key: "deletePlaylist", title: "Delete playlist", symbol: "trash", destructive: true},
     ] : []
+
+    function currentEntries() {
+        const editable = canEdit && (handle !== null || queueActions === null || queueActions.isOnline());
+        return (entries ?? []).map(entry => entry.key in pageActions ? Object.assign({disabled: !editable}, entry)
+                                                                     : entry);
+    }
+    onCanEditChanged: rebuild()
 
     onChosen: key => {
         if (root.handle && root.handle(key))

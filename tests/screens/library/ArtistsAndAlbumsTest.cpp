@@ -159,6 +159,13 @@ TEST_F(AlbumsModelTest, aSortTheServerAnsweredIsShownAgainWithoutARequest)
     EXPECT_EQ(server->calls(), (std::vector<std::string>{"albums name compilations", "albums name", "albums year"}));
     // Compilations first; the letter H jumps to the ordinary album, not the pinned compilation.
     EXPECT_EQ(ids(main->albums()), (std::vector<std::string>{"v", "b", "h"}));
+    // The rows show the kept answer through the pinned order.
+    QAbstractItemModel *rows = main->rows();
+    const int idRole = rows->roleNames().key("id");
+    std::vector<std::string> rowIDs;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        rowIDs.push_back(rows->data(rows->index(row, 0), idRole).toString().toStdString());
+    EXPECT_EQ(rowIDs, (std::vector<std::string>{"v", "b", "h"}));
     const std::map<std::string, ItemID> letters{{"B", ItemID::jellyfin("b")}, {"H", ItemID::jellyfin("h")}};
     EXPECT_EQ(main->index(), letters);
     main->setSort(AlbumSort::year);

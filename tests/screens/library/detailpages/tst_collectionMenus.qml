@@ -162,6 +162,35 @@ Item {
             tryCompare(menu, "opened", false);
         }
 
+        // A playlist tile offers its editing entries only while the server can be asked, as its page does;
+        // read when the menu opens, so a tile made while online and opened offline shows them disabled.
+        function test_aPlaylistTilesEditingEntriesAreDisabledOffline_data() {
+            return [
+                {tag: "shelf tile", place: "shelf tile"},
+                {tag: "Home tile", place: "home tile"},
+                {tag: "Home card", place: "home card"},
+            ];
+        }
+        function test_aPlaylistTilesEditingEntriesAreDisabledOffline(data) {
+            const enabledOf = menu => {
+                const enabled = {};
+                for (let i = 0; i < menu.count; ++i) {
+                    const item = menu.itemAt(i);
+                    if (item && item.entry)
+                        enabled[item.entry.key] = item.enabled;
+                }
+                return enabled;
+            };
+            for (const online of [true, false, true]) {
+                DetailPagesFixture.setOnline(online);
+                const menu = openAt(data.place, "playlist");
+                compare(enabledOf(menu), {playNext: true, addToQueue: true, editPlaylist: online,
+                                          renamePlaylist: online, deletePlaylist: online}, "online: " + online);
+                menu.close();
+                tryCompare(menu, "opened", false);
+            }
+        }
+
         // An album tile knows no tracks: "Add to playlist…" finds them and presents the sheet with them.
         function test_anAlbumTilesAddToPlaylistPresentsTheSheetWithTheAlbumsTracks() {
             DetailPagesFixture.album(["So What", "Freddie"]);
