@@ -272,9 +272,9 @@ TEST_F(AppCommands, aPartlyDownloadedAlbumPlaysItsStoredTracksWithoutAskingForTh
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(audio);
         file.close();
-        ASSERT_TRUE(index.recordDownload(
-            DownloadedTrack{stored("t1", "First Song"), *stored("t1", "").format, "t1.wav", audio.size(), Date::now()},
-            account.key()));
+        ASSERT_TRUE(index.recordDownload(DownloadedTrack{stored("t1", "First Song"), *stored("t1", "").format(),
+                                                         "t1.wav", audio.size(), Date::now()},
+                                         account.key()));
         Album album;
         album.id = ItemID::jellyfin("al1");
         album.title = "Kind of Grey";

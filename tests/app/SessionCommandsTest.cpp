@@ -66,7 +66,7 @@ TEST_P(SetPlayingTest, followsTheQueueOrTheStoredSnapshot)
         if (c.stored != Stored::withoutTrack) {
             Track stored = track(7);
             if (c.stored != Stored::looseTrack)
-                stored.albumTitle = "Blue Train";
+                stored.setAlbumTitle("Blue Train");
             snapshot.track = stored;
             if (c.stored == Stored::unplayableTrack)
                 server->fail("playbackPlan t7", ServerError::notFound());
@@ -214,7 +214,7 @@ TEST_F(SessionCommandsTest, aControllersPlayRecordsNoHistoryButAShortcutsDoes)
     serve(album(2));
     const PlayContext context = PlayContext::album(Album{ItemID::jellyfin("a"), "Album A"});
     awaitBlocking(commands->play(album(2), context, false, 1));
-    EXPECT_EQ(player->currentTrack()->id.rawValue, "t2");
+    EXPECT_EQ(player->currentTrack()->id().rawValue, "t2");
     EXPECT_TRUE(history->entries.empty());
 
     server->answer("albumDetail a", AlbumDetail{Album{ItemID::jellyfin("a"), "Album A"}, album(2)});

@@ -178,7 +178,7 @@ TEST_F(RemotePlayerHostTest, aPushCarriesTheQueueOnlyWhenItsRevisionMoved)
         {"pause", [&] { engine->setState(AudioEngineState::paused); }, false},
         {"seek", [&] { player->seek(30); }, false},
         {"add a track", [&] { test::awaitBlocking(player->addToQueue({test::track(9)})); }, true},
-        {"favourite mark", [&] { edits.mark(player->currentTrack()->id.rawValue, true); }, false},
+        {"favourite mark", [&] { edits.mark(player->currentTrack()->id().rawValue, true); }, false},
         {"rename", [&] { settings.setCustomName("  Kitchen \n"); }, false},
     };
     for (const auto &s : steps) {

@@ -53,5 +53,6 @@ if(COMMAND ostrel_add_fuzzer)
             ${PROJECT_SOURCE_DIR}/OstrelCore/link/RemoteCommandID.cpp
             ${PROJECT_SOURCE_DIR}/OstrelCore/link/RemoteTiming.cpp
             ${PROJECT_SOURCE_DIR}/OstrelCore/playback/ElapsedPosition.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelCore/values/Track.cpp
             ${CMAKE_CURRENT_LIST_DIR}/fuzz/RemoteFrameFuzzer.cpp)
 endif()

@@ -76,23 +76,23 @@ void NowPlayingRig::playAlbum(const QString &album, int n, int year, bool longTe
     std::vector<Track> tracks;
     for (int i = 1; i <= n; ++i) {
         Track t = track(i);
-        t.id = ItemID::jellyfin(album.toStdString() + "-t" + std::to_string(i));
-        t.albumID = ItemID::jellyfin(album.toStdString());
-        t.albumTitle = longTexts ? "Low Tide, High Water: The Complete Harbour Sessions Recorded Live at the "
-                                   "Old Lighthouse Over Three Long Winter Nights"
-                                 : "Low Tide";
-        t.artist = longTexts ? "The Tidewater Band featuring the Harbour Lights Choir and the Saltmarsh Strings"
-                             : "The Tidewater Band";
-        t.artistID = ItemID::jellyfin("artist-1");
+        t.setID(ItemID::jellyfin(album.toStdString() + "-t" + std::to_string(i)));
+        t.setAlbumID(ItemID::jellyfin(album.toStdString()));
+        t.setAlbumTitle(longTexts ? "Low Tide, High Water: The Complete Harbour Sessions Recorded Live at the "
+                                    "Old Lighthouse Over Three Long Winter Nights"
+                                  : "Low Tide");
+        t.setArtist(longTexts ? "The Tidewater Band featuring the Harbour Lights Choir and the Saltmarsh Strings"
+                              : "The Tidewater Band");
+        t.setArtistID(ItemID::jellyfin("artist-1"));
         if (longTexts)
-            t.title = "An Extraordinarily Long Song Title That Goes On and On Past Any Reasonable Width (Part " +
-                      std::to_string(i) + ")";
+            t.setTitle("An Extraordinarily Long Song Title That Goes On and On Past Any Reasonable Width (Part " +
+                       std::to_string(i) + ")");
         tracks.push_back(t);
-        m_server->answer("playbackPlan " + t.id.rawValue, plan(t));
-        m_server->succeed("reportPlaybackStart " + t.id.rawValue);
-        m_server->succeed("reportPlaybackProgress " + t.id.rawValue);
-        m_server->succeed("reportPlaybackStopped " + t.id.rawValue);
-        m_server->answer("lyrics " + t.id.rawValue, std::optional<Lyrics>());
+        m_server->answer("playbackPlan " + t.id().rawValue, plan(t));
+        m_server->succeed("reportPlaybackStart " + t.id().rawValue);
+        m_server->succeed("reportPlaybackProgress " + t.id().rawValue);
+        m_server->succeed("reportPlaybackStopped " + t.id().rawValue);
+        m_server->answer("lyrics " + t.id().rawValue, std::optional<Lyrics>());
     }
     AlbumDetail detail;
     detail.album.id = ItemID::jellyfin(album.toStdString());

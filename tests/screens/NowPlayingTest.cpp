@@ -22,10 +22,10 @@ protected:
     {
         std::vector<Track> tracks = album(n);
         for (Track &t : tracks) {
-            t.artist = "The Tidewater Band";
-            t.artistID = ItemID::jellyfin("ar");
-            t.albumTitle = "Low Tide";
-            t.artwork = Artwork{ItemID::jellyfin("a"), "tag-a"};
+            t.setArtist("The Tidewater Band");
+            t.setArtistID(ItemID::jellyfin("ar"));
+            t.setAlbumTitle("Low Tide");
+            t.setArtwork(Artwork{ItemID::jellyfin("a"), "tag-a"});
         }
         return tracks;
     }
@@ -108,8 +108,8 @@ TEST_F(NowPlayingTest, theDetailLeavesOutWhatTheTrackLacks)
     SessionPlayerModel model(context);
     for (const auto &c : cases) {
         Track t = track(1);
-        t.artist = c.artist;
-        t.albumTitle = c.album;
+        t.setArtist(c.artist);
+        t.setAlbumTitle(c.album);
         serve({t});
         play({t});
         settle();
@@ -199,10 +199,10 @@ TEST_F(NowPlayingTest, theRoutesAreMadeOfTheCurrentTrack)
     NowPlayingModel model(context);
     for (const auto &c : cases) {
         Track t = track(1);
-        t.albumID = c.albumID ? std::optional(ItemID::jellyfin(*c.albumID)) : std::nullopt;
-        t.albumTitle = c.albumTitle;
-        t.artistID = c.artistID ? std::optional(ItemID::jellyfin(*c.artistID)) : std::nullopt;
-        t.artist = c.artist;
+        t.setAlbumID(c.albumID ? std::optional(ItemID::jellyfin(*c.albumID)) : std::nullopt);
+        t.setAlbumTitle(c.albumTitle);
+        t.setArtistID(c.artistID ? std::optional(ItemID::jellyfin(*c.artistID)) : std::nullopt);
+        t.setArtist(c.artist);
         serve({t});
         play({t});
         settle();
@@ -467,7 +467,7 @@ TEST_F(WashTest, aTrackWithoutArtworkKeepsTheColoursAndStopEndsTheFollowing)
 
     wash.stop();
     std::vector<Track> tracks = dressedAlbum(1);
-    tracks[0].artwork = Artwork{ItemID::jellyfin("other"), "x"};
+    tracks[0].setArtwork(Artwork{ItemID::jellyfin("other"), "x"});
     serve(tracks);
     play(tracks);
     settle();

@@ -43,16 +43,16 @@ TEST(TrackColumn, titlesAlignmentAndIdentifiers)
 TEST(TrackColumn, cellTexts)
 {
     Track full = tableTrack("a", "Song");
-    full.artist = "Artist";
-    full.albumTitle = "Album";
-    full.year = 1999;
-    full.genres = std::vector<std::string>{"Jazz", "Soul"};
-    full.duration = 125.9;
-    full.playCount = 12;
-    full.format = AudioFormat{.codec = "flac", .bitDepth = 16, .sampleRate = 44100, .isLossless = true};
+    full.setArtist("Artist");
+    full.setAlbumTitle("Album");
+    full.setYear(1999);
+    full.setGenres(std::vector<std::string>{"Jazz", "Soul"});
+    full.setDuration(125.9);
+    full.setPlayCount(12);
+    full.setFormat(AudioFormat{.codec = "flac", .bitDepth = 16, .sampleRate = 44100, .isLossless = true});
     Track bare = tableTrack("b", "Bare");
-    bare.playCount = 0;
-    bare.genres = std::vector<std::string>{};
+    bare.setPlayCount(0);
+    bare.setGenres(std::vector<std::string>{});
 
     const struct {
         TrackColumn column;

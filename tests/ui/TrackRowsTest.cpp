@@ -60,7 +60,7 @@ std::vector<std::string> sortedTitles(const std::vector<Track> &tracks, TrackSor
     const TrackRows rows = build(tracks, sort);
     std::vector<std::string> titles;
     for (int64_t offset : rows.shown)
-        titles.push_back(tracks[std::size_t(offset)].title);
+        titles.push_back(tracks[std::size_t(offset)].title());
     return titles;
 }
 
@@ -81,7 +81,7 @@ TEST(TrackRows, flatListKeepsEachTracksPositionAsItsNumber)
 TEST(TrackRows, discSectionsShowHeadingsOnlyInTheGivenOrder)
 {
     std::vector<Track> tracks = numberedTracks(6);
-    tracks[4].indexNumber = 7;
+    tracks[4].setIndexNumber(7);
     const std::vector<Track> first(tracks.begin(), tracks.begin() + 3);
     const std::vector<Track> second(tracks.begin() + 3, tracks.end());
     const std::optional<std::vector<DiscGroup>> discs = std::vector<DiscGroup>{{1, first, 60}, {2, second, 60}};
@@ -135,10 +135,10 @@ TEST(TrackRows, blocksHoldTheirTracksAndASpacerAsTallAsTheAccessory)
 TEST(TrackRows, sortingWithBlocksStaysInsideEachBlock)
 {
     std::vector<Track> tracks{tableTrack("a", "a"), tableTrack("b", "b"), tableTrack("c", "c"), tableTrack("d", "d")};
-    tracks[0].artist = "Zed";
-    tracks[1].artist = "Amy";
-    tracks[2].artist = "Moe";
-    tracks[3].artist = "Bob";
+    tracks[0].setArtist("Zed");
+    tracks[1].setArtist("Amy");
+    tracks[2].setArtist("Moe");
+    tracks[3].setArtist("Bob");
     const std::optional<std::vector<TrackTableBlock>> blocks =
         std::vector<TrackTableBlock>{{"one", 2, "", 0}, {"two", 2, "", 0}};
     const TrackRows rows = build(tracks, {TrackColumn::artist, true}, noSections, blocks);
@@ -191,7 +191,7 @@ TEST(TrackSorting, equalKeysKeepTheGivenOrderAscendingAndItsReverseDescending)
     const auto ids = [&](TrackSort sort) {
         std::vector<std::string> result;
         for (int64_t offset : build(tracks, sort).shown)
-            result.push_back(tracks[std::size_t(offset)].id.rawValue);
+            result.push_back(tracks[std::size_t(offset)].id().rawValue);
         return result;
     };
     EXPECT_EQ(ids({TrackColumn::title, true}), (std::vector<std::string>{"1", "2", "3"}));
@@ -201,18 +201,18 @@ TEST(TrackSorting, equalKeysKeepTheGivenOrderAscendingAndItsReverseDescending)
 TEST(TrackSorting, missingValuesSortLastAscendingAndFirstDescending)
 {
     std::vector<Track> tracks = numberedTracks(4);
-    tracks[0].duration = 200;
-    tracks[1].duration = std::nullopt;
-    tracks[2].duration = 100;
-    tracks[3].duration = std::numeric_limits<double>::quiet_NaN();
-    tracks[0].year = 2001;
-    tracks[2].year = 1999;
-    tracks[1].playCount = 3;
-    tracks[3].playCount = 0;
-    tracks[0].lastPlayed = Date{50};
-    tracks[3].lastPlayed = Date{10};
-    tracks[2].isFavourite = true;
-    tracks[1].isFavourite = false;
+    tracks[0].setDuration(200);
+    tracks[1].setDuration(std::nullopt);
+    tracks[2].setDuration(100);
+    tracks[3].setDuration(std::numeric_limits<double>::quiet_NaN());
+    tracks[0].setYear(2001);
+    tracks[2].setYear(1999);
+    tracks[1].setPlayCount(3);
+    tracks[3].setPlayCount(0);
+    tracks[0].setLastPlayed(Date{50});
+    tracks[3].setLastPlayed(Date{10});
+    tracks[2].setIsFavourite(true);
+    tracks[1].setIsFavourite(false);
     const struct {
         TrackSort sort;
         std::vector<int64_t> shown;

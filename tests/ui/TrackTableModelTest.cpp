@@ -129,7 +129,7 @@ public:
 TEST(TrackTableModel, favouriteMarksAreReadAgainWithoutARebuild)
 {
     std::vector<Track> tracks = numberedTracks(3);
-    tracks[0].isFavourite = true;
+    tracks[0].setIsFavourite(true);
     Table table(tracks);
     TrackTableModel &model = table.model;
     const auto favourite = [&](int r) { return model.data(model.index(r), TrackTableModel::FavouriteRole).toBool(); };
@@ -162,7 +162,7 @@ TEST(TrackTableModel, discSectionsComeFromTheTracks)
 {
     std::vector<Track> tracks = numberedTracks(4);
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        tracks[i].discNumber = i < 3 ? 1 : 2;
+        tracks[i].setDiscNumber(i < 3 ? 1 : 2);
     TrackList list;
     list.setTracks(tracks);
     TrackTableModel model;
@@ -220,7 +220,7 @@ TEST(TrackTableModel, keysMoveTheCurrentRowAndTheSelection)
     };
     std::vector<Track> tracks = numberedTracks(8);
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        tracks[i].discNumber = i < 4 ? 1 : 2; // rows: heading, t0…t3, heading, t4…t7
+        tracks[i].setDiscNumber(i < 4 ? 1 : 2); // rows: heading, t0…t3, heading, t4…t7
     for (const Case &test : cases) {
         Table table(tracks);
         TrackTableModel &model = table.model;
@@ -268,9 +268,9 @@ TEST(TrackTableModel, enteringByKeysKeepsOrMakesTheCurrentRow)
 TEST(TrackTableModel, rowsReadTitleArtistDurationAndPlaying)
 {
     std::vector<Track> tracks{tableTrack("a", "So What"), tableTrack("b", std::string(500, 'x'))};
-    tracks[0].artist = "Miles Davis";
-    tracks[0].duration = 562;
-    tracks[1].discNumber = 2;
+    tracks[0].setArtist("Miles Davis");
+    tracks[0].setDuration(562);
+    tracks[1].setDiscNumber(2);
     Table table(tracks);
     TrackTableModel &model = table.model;
     const auto name = [&](int r) {
@@ -339,9 +339,9 @@ TEST(TrackTableModel, selectionFollowsTheTracksAcrossResortsAndNewLists)
 TEST(TrackTableModel, playingPlaysTheShownOrderFromTheRow)
 {
     std::vector<Track> tracks = numberedTracks(4);
-    tracks[0].duration = 300;
-    tracks[1].duration = 100;
-    tracks[2].duration = 200;
+    tracks[0].setDuration(300);
+    tracks[1].setDuration(100);
+    tracks[2].setDuration(200);
     Table table(tracks);
     TrackTableModel &model = table.model;
     QSignalSpy played(&model, &TrackTableModel::playRequested);
@@ -495,9 +495,9 @@ TEST(TrackTableModel, dragDataCarriesTheSelectionOrTheRow)
 TEST(TrackTableModel, typeSelectKeysFollowTheSortColumn)
 {
     std::vector<Track> tracks{tableTrack("a", "Song"), tableTrack("b", "Tune")};
-    tracks[0].albumTitle = "Zebra";
-    tracks[1].albumTitle = "Apple";
-    tracks[0].year = 1990;
+    tracks[0].setAlbumTitle("Zebra");
+    tracks[1].setAlbumTitle("Apple");
+    tracks[0].setYear(1990);
     Table table(tracks);
     TrackTableModel &model = table.model;
     EXPECT_EQ(model.typeSelectKey(0), "Song");
@@ -536,7 +536,7 @@ TEST(TrackTableModel, aLongTitleTakesTheRoomShortArtistNamesLeave)
     EXPECT_GE(widths[2], 60) << "the artist keeps room for its header and names";
     EXPECT_DOUBLE_EQ(widths[0] + widths[1] + widths[2] + widths[3] + widths[4], 476);
 
-    tracks[1].artist = "Miles Grey & the Harbour Hall Orchestra with Friends";
+    tracks[1].setArtist("Miles Grey & the Harbour Hall Orchestra with Friends");
     table.model.setTracks(tracks);
     table.model.applyNow();
     EXPECT_EQ(table.model.columns()->widths()[2], 180) << "an artist column whose names fill it gives nothing";

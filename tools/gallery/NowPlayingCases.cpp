@@ -118,19 +118,19 @@ private:
         for (int n = 1; n <= count; ++n) {
             Track track = test::track(n, 241);
             if (longTexts || onAlbum.empty()) {
-                track.title = "Harbour Lights at the End of the Longest Night of the Year (Extended Live Version "
-                              "with the Saltmarsh Strings)";
+                track.setTitle("Harbour Lights at the End of the Longest Night of the Year (Extended Live Version "
+                               "with the Saltmarsh Strings)");
                 track.setArtist("The Tidewater Band featuring the Harbour Lights Choir and the Saltmarsh Strings");
                 track.setArtistID(ItemID::jellyfin("artist-1"));
                 track.setAlbumID(ItemID::jellyfin("album-1"));
                 track.setAlbumTitle("Low Tide, High Water: The Complete Harbour Sessions Recorded Live");
             } else {
                 const Track &from = onAlbum[std::size_t(n - 1) % onAlbum.size()];
-                track.setTitle(from.title);
-                track.setArtist(from.artist);
-                track.setArtistID(from.artistID);
-                track.setAlbumID(from.albumID);
-                track.setAlbumTitle(from.albumTitle);
+                track.setTitle(from.title());
+                track.setArtist(from.artist());
+                track.setArtistID(from.artistID());
+                track.setAlbumID(from.albumID());
+                track.setAlbumTitle(from.albumTitle());
             }
             if (withCover)
                 track.setArtwork(Artwork{track.albumID().value_or(ItemID::jellyfin("album-1")), "t"});

@@ -126,17 +126,17 @@ int DetailPagesFixture::playerIndex() const
 Track DetailPagesFixture::trackNamed(const QString &title, int number)
 {
     Track made = track(number);
-    made.title = title.toStdString();
+    made.setTitle(title.toStdString());
     return made;
 }
 
 void DetailPagesFixture::serve(const Track &t)
 {
-    m_server->answer("playbackPlan " + t.id.rawValue, plan(t));
-    m_server->succeed("reportPlaybackStart " + t.id.rawValue);
-    m_server->succeed("reportPlaybackProgress " + t.id.rawValue);
-    m_server->succeed("reportPlaybackStopped " + t.id.rawValue);
-    m_server->answer("lyrics " + t.id.rawValue, std::optional<Lyrics>());
+    m_server->answer("playbackPlan " + t.id().rawValue, plan(t));
+    m_server->succeed("reportPlaybackStart " + t.id().rawValue);
+    m_server->succeed("reportPlaybackProgress " + t.id().rawValue);
+    m_server->succeed("reportPlaybackStopped " + t.id().rawValue);
+    m_server->answer("lyrics " + t.id().rawValue, std::optional<Lyrics>());
 }
 
 SearchModel *DetailPagesFixture::search()

@@ -35,9 +35,9 @@ inline Album pagesAlbum(const char *raw, const char *title, const char *artist, 
 inline Track pagesTrack(const char *raw, std::optional<double> seconds)
 {
     Track made;
-    made.id = ItemID::jellyfin(raw);
-    made.title = raw;
-    made.duration = seconds;
+    made.setID(ItemID::jellyfin(raw));
+    made.setTitle(raw);
+    made.setDuration(seconds);
     return made;
 }
 
