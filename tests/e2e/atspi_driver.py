@@ -318,6 +318,22 @@ class Driver:
 
         return self.poll(request, condition, "no showing node with " + self.selector_text(request))
 
+    def find_described(self, request):
+        """find(), with the node's description read at once; a node that goes away before it is read (the
+        application replaced it) is looked for again within the request's timeout."""
+        index = int(request.get("index", 0))
+
+        def condition():
+            found = self.matching(request)
+            if len(found) <= index:
+                return None
+            try:
+                return self.describe(found[index])
+            except GLib.Error:
+                return None
+
+        return self.poll(request, condition, "no showing node with " + self.selector_text(request))
+
     # --- events -----------------------------------------------------------------------------------
 
     def listen(self, request):
@@ -541,9 +557,15 @@ class Driver:
         if op == "window":
             return self.window_geometry(request)
         if op == "find":
-            return {"node": self.describe(self.find(request))}
+            return {"node": self.find_described(request)}
         if op == "findAll":
-            return {"nodes": [self.describe(node) for node in self.matching(request)]}
+            nodes = []
+            for node in self.matching(request):
+                try:
+                    nodes.append(self.describe(node))
+                except GLib.Error:
+                    continue  # went away while we looked
+            return {"nodes": nodes}
         if op == "waitGone":
             self.poll(request, lambda: True if not self.matching(request) else None,
                       "a showing node with %s stayed" % self.selector_text(request))

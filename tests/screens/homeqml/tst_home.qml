@@ -25,6 +25,7 @@ TestCase {
         QtObject {
             property var added: []
             function enqueueReference(reference, placement) { added = added.concat([[reference, placement]]); }
+            function isOnline() { return true; }
         }
     }
     Component {
