@@ -649,9 +649,17 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
         PageScanner page(std::string_view(body.constData(), size_t(body.size())));
         std::optional<int64_t> total;
         bool hasItems = false;
-        // The page is walked once, noting where each item's text lies; the items are read after the
-        // rest of the page has read, in runs of neighbours.
-        std::vector<std::string_view> items;
+        // The page is walked once, noting runs of neighbouring items of one list (only commas and
+        // spaces between them) of up to runBytes of text; the runs are read after the rest of the page
+        // has read, each as one array with one pass of the parser: its set-up is paid once per run, its
+        // memory follows the run, and nothing is kept per item between the walk and the reading.
+        constexpr std::size_t runBytes = 64 * 1024;
+        struct Run {
+            std::string_view text;
+            std::size_t count;
+        };
+        std::vector<Run> runs;
+        std::size_t itemCount = 0;
         page.expect('{');
         if (!page.take('}')) {
             do {
@@ -661,9 +669,20 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
                     hasItems = true;
                     page.expect('[');
                     if (!page.take(']')) {
-                        do
-                            items.push_back(page.value());
-                        while (page.take(','));
+                        bool inList = false;
+                        do {
+                            const std::string_view item = page.value();
+                            ++itemCount;
+                            const char *const start = inList ? runs.back().text.data() : nullptr;
+                            const std::size_t joined = start ? std::size_t(item.data() + item.size() - start) : 0;
+                            if (start && joined <= runBytes) {
+                                runs.back().text = std::string_view(start, joined);
+                                ++runs.back().count;
+                            } else {
+                                runs.push_back({item, 1});
+                                inList = true;
+                            }
+                        } while (page.take(','));
                         page.expect(']');
                     }
                 } else if (wireKeyMatches(key, "totalRecordCount")) {
@@ -687,30 +706,10 @@ std::optional<int64_t> forEachItem(const QByteArray &body, const std::function<v
         if (!hasItems)
             fail("no items");
         if (onCount)
-            onCount(items.size());
-        // A run is neighbouring items of one list (only commas and spaces between them) up to about
-        // runBytes of text, read as one array with one pass of the parser: the parser's set-up is paid
-        // once per run, not once per item, and its memory follows the run, not the page.
-        constexpr std::size_t runBytes = 256 * 1024;
-        // Whether item follows before in the same list: only a comma and spaces between them.
-        const auto follows = [](std::string_view before, std::string_view item) {
-            const char *const end = before.data() + before.size();
-            return item.data() >= end &&
-                   std::string_view(end, std::size_t(item.data() - end)).find_first_not_of(", \t\n\r") ==
-                       std::string_view::npos;
-        };
-        std::size_t first = 0;
-        while (first < items.size()) {
-            const char *const begin = items[first].data();
-            std::size_t last = first + 1;
-            while (last < items.size() && follows(items[last - 1], items[last]) &&
-                   std::size_t(items[last].data() + items[last].size() - begin) <= runBytes)
-                ++last;
-            const std::string_view run(begin, std::size_t(items[last - 1].data() + items[last - 1].size() - begin));
-            if (reader.readEach(run, [&](od::value &item) { onItem(readItem(item)); }) != last - first)
+            onCount(itemCount);
+        for (const Run &run : runs)
+            if (reader.readEach(run.text, [&](od::value &item) { onItem(readItem(item)); }) != run.count)
                 fail("items not as the page lists them");
-            first = last;
-        }
         return total;
     });
 }

@@ -16,7 +16,7 @@ namespace ostrel::Wire {
 
 // Reads an item page, handing each item to onItem in the list's order: the page's outer structure is
 // walked in place (noting where each item lies) and the items are then read in runs of neighbours of
-// about 256 KB, one pass of the parser each, so the reader's memory follows a run, not the page, and a
+// about 64 KB, one pass of the parser each, so the reader's memory follows a run, not the page, and a
 // large page is never held twice. Returns the page's totalRecordCount. Throws ServerError::other when
 // any part of the body does not read, also after some items were handed over: the caller then drops
 // what it got. With onCount, onCount is told how many items the page's lists hold (not
