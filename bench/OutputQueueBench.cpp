@@ -4,6 +4,8 @@
 //   BM_EnqueueChunk  the engine thread's side: one 4096-frame chunk written at the end of the queue
 //   BM_DeviceRead    the write callback's side: 10 ms at 44.1 kHz (441 frames) copied out, at unity
 //                    gain (a plain copy) and at another volume (multiplied while copying)
+//   BM_FirstFill     a new queue as the sound-server sink makes it (51 s at 44.1 kHz) filled with the
+//                    30 s a short track mixes at once: what its fresh memory costs, page mapping included
 #include "OstrelAudio/output/FrameQueue.h"
 
 #include <benchmark/benchmark.h>
@@ -65,6 +67,21 @@ void BM_DeviceRead(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * requestFrames);
 }
 BENCHMARK(BM_DeviceRead)->Arg(100)->Arg(50);
+
+void BM_FirstFill(benchmark::State &state)
+{
+    constexpr int64_t sinkCapacity = 44100 * 51 + chunkFrames;
+    constexpr int64_t fillFrames = 44100 * 30;
+    const auto chunk = signal(chunkFrames);
+    for (auto _ : state) {
+        FrameQueue queue(sinkCapacity, 44100 * 10);
+        for (int64_t at = 0; at < fillFrames; at += chunkFrames)
+            benchmark::DoNotOptimize(queue.write(chunk, at));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * fillFrames);
+}
+BENCHMARK(BM_FirstFill)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,8 +8,10 @@ Starts a private PulseAudio daemon with a null sink (nothing is heard), makes an
 at 44100 Hz with ffmpeg (or takes --file), and plays it in turn with
     ffmpeg -i FILE -f pulse     (FFmpeg's own PulseAudio output, its default buffering)
     ostrel-play FILE            (our engine, from DIR/bin; use a Release build for the figures)
-For each it reads the daemon's CPU time from /proc/PID/stat before and after, and the player's own CPU
-time from its resource usage, and prints one line per player with the median over the runs:
+For each it reads the daemon's CPU time before and after (the time its threads ran, in nanoseconds, from
+/proc/PID/task/*/schedstat; where the kernel keeps no such count, /proc/PID/stat in clock ticks of 10 ms,
+too coarse for the few tens of milliseconds a play costs the daemon), and the player's own CPU time from
+its resource usage, and prints one line per player with the median over the runs:
     player  wall s  server CPU s  client CPU s  client %  start-up CPU s  playing %
 The daemon's CPU while idle over the same time is printed too and subtracted from the server figures.
 "start-up CPU s" is the client's CPU for a one-second file (starting and stopping cost most of it);
@@ -49,7 +51,16 @@ def fail(message):
 
 
 def cpu_seconds(pid):
-    """User plus system CPU time of a running process, in seconds."""
+    """CPU time of a running process so far, in seconds: the run time of its threads where the kernel
+    counts it, else its user plus system time in clock ticks."""
+    try:
+        total = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+                total += int(schedstat.read().split()[0])
+        return total / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     # Fields 14 and 15 of the stat line (utime, stime); the split drops the first two.

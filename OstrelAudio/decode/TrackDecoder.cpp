@@ -4,6 +4,7 @@
 #include "OstrelAudio/io/AudioReadError.h"
 
 #include "OstrelAudio/decode/FFmpegLibrary.h"
+#include "OstrelPlatform/system/FreshMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,12 +99,13 @@ void appendFrame(const AVFrame &frame, int channels, std::vector<float> &out)
 }
 
 // Makes room in out for the frames a batch states, once, before its packets are decoded (a decoder that
-// returns more grows it as a vector grows). What a batch may claim is bounded, so the room is too.
+// returns more grows it as a vector grows). What a batch may claim is bounded, so the room is too. New
+// room is written at once, so it is mapped in one step.
 void makeRoom(std::vector<float> &out, int64_t frames)
 {
     const size_t wanted = out.size() + 2 * size_t(std::clamp<int64_t>(frames, 0, 2 * batchFrameLimit));
     if (out.capacity() < wanted)
-        out.reserve(wanted);
+        reserveMapped(out, wanted);
 }
 
 // Reads bits most significant first; reads past the end answer 0 and set `overrun`.

@@ -1,5 +1,7 @@
 #include "OstrelAudio/output/FrameQueue.h"
 
+#include "OstrelPlatform/system/FreshMemory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -84,12 +86,32 @@ int64_t FrameQueue::write(std::span<const float> samples, int64_t atFrame)
     const int64_t newEnd = m_end + silence + taken;
     m_retainStart = std::max(m_retainStart, newEnd - m_capacity);
 
-    forEachRun(m_end, silence, [](float *to, int64_t, int64_t run) { std::fill_n(to, run * 2, 0.0f); });
-    forEachRun(atFrame, taken, [data](float *to, int64_t done, int64_t run) {
+    forEachRun(m_end, silence, [this](float *to, int64_t, int64_t run) {
+        mapFor(to, run);
+        std::fill_n(to, run * 2, 0.0f);
+    });
+    forEachRun(atFrame, taken, [this, data](float *to, int64_t done, int64_t run) {
+        mapFor(to, run);
         std::memcpy(to, data + done * 2, static_cast<std::size_t>(run) * 2 * sizeof(float));
     });
     m_end = newEnd;
     return frames - taken;
+}
+
+void FrameQueue::mapFor(const float *from, int64_t frames)
+{
+    const std::size_t ringBytes = static_cast<std::size_t>(m_capacity) * 2 * sizeof(float);
+    if (ringBytes < hugePageBytes || frames <= 0)
+        return; // a small ring comes from the heap, as it is
+    const auto offset = static_cast<std::size_t>(from - m_samples.get()) * sizeof(float);
+    const std::size_t last = (offset + static_cast<std::size_t>(frames) * 2 * sizeof(float) - 1) / mapStepBytes;
+    for (std::size_t step = offset / mapStepBytes; step <= last && step < 64; ++step) {
+        if (m_mappedSteps & (uint64_t(1) << step))
+            continue;
+        m_mappedSteps |= uint64_t(1) << step;
+        const std::size_t begin = step * mapStepBytes;
+        mapForWriting(reinterpret_cast<char *>(m_samples.get()) + begin, std::min(mapStepBytes, ringBytes - begin));
+    }
 }
 
 FrameQueue::Read FrameQueue::read(std::span<float> out, float gain)

@@ -9,7 +9,8 @@
 // frames reclaims kept history before it refuses anything.
 //
 // Thread-safe: every member takes queueLock, held only for index arithmetic and one copy of at most
-// one chunk, so the device thread's read never waits long.
+// one chunk (and, a few times in the queue's life, the mapping of a fresh stretch of the ring), so the
+// device thread's read never waits long.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,11 @@ private:
     // 2 x capacity, allocated by the first write; a large ring in huge pages where the system has
     // them (a few page faults instead of thousands as it fills the first time).
     std::unique_ptr<float[], Release> m_samples;
+    // Which stretches of mapStep bytes of a large ring are mapped already: a write reaching into one
+    // not yet mapped maps it whole first, in one step (once per stretch, so a few times per queue).
+    static constexpr std::size_t mapStepBytes = std::size_t(2) << 20;
+    uint64_t m_mappedSteps = 0;
+    void mapFor(const float *from, int64_t frames);
     int64_t m_retainStart = 0;
     int64_t m_readFrame = 0;
     int64_t m_end = 0;

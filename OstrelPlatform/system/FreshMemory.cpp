@@ -20,7 +20,13 @@ bool mapForWriting(void *begin, std::size_t bytes) noexcept
     void *const pages = reinterpret_cast<void *>(start);
     const std::size_t length = end - start;
 #ifdef MADV_HUGEPAGE
-    madvise(pages, length, MADV_HUGEPAGE); // a hint: refused where large pages are off
+    // A hint, and only for whole large pages: refused where they are off; a smaller block is left
+    // as the heap has it (a hint on part of it would split the heap's mapping for nothing).
+    constexpr std::uintptr_t largePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t largeStart = (start + largePage - 1) & ~(largePage - 1);
+    const std::uintptr_t largeEnd = end & ~(largePage - 1);
+    if (largeEnd > largeStart)
+        madvise(reinterpret_cast<void *>(largeStart), largeEnd - largeStart, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
     return madvise(pages, length, MADV_POPULATE_WRITE) == 0;

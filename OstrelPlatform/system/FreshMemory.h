@@ -2,7 +2,8 @@
 // Fresh memory about to be written whole (a list given room for every value a large answer holds):
 // mapped in one step instead of one small page at a time as the writes first touch it. On a virtual
 // machine each first touch of a 4 KiB page stops the program; a list of a hundred megabytes took half a
-// second that way. Where the system grants them, the block is backed by large pages (2 MiB) first.
+// second that way, and a decoded block of half a megabyte a few milliseconds. Where the system grants
+// them, the stretches of 2 MiB that lie whole inside the block are backed by large pages first.
 //
 //     std::vector<Track> tracks;
 //     reserveMapped(tracks, count); // then filled with push_back, no page stop on the way
@@ -13,7 +14,7 @@
 
 namespace ostrel {
 
-inline constexpr std::size_t freshMemoryMinimumBytes = std::size_t(2) << 20;
+inline constexpr std::size_t freshMemoryMinimumBytes = std::size_t(256) << 10;
 
 // Maps the whole pages inside [begin, begin + bytes) for writing, in large pages where granted.
 // Returns whether they were mapped (false for a block under the minimum or a refusal).

@@ -83,6 +83,7 @@ if(OSTREL_CLANGXX)
             ${PROJECT_SOURCE_DIR}/OstrelAudio/decode/FFmpegHandles.cpp
             ${PROJECT_SOURCE_DIR}/OstrelAudio/decode/TrackDecoder.cpp
             ${PROJECT_SOURCE_DIR}/OstrelPlatform/system/Log.cpp
+            ${PROJECT_SOURCE_DIR}/OstrelPlatform/system/FreshMemory.cpp
             ${CMAKE_CURRENT_LIST_DIR}/fuzz/DecodeFuzzer.cpp
         LIBS PkgConfig::FFMPEG)
 endif()
