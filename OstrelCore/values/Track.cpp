@@ -182,6 +182,19 @@ void Track::setTitle(std::string title)
     pack(id(), std::move(title));
 }
 
+void Track::setDetails(Details details)
+{
+    if (static_cast<const Details &>(*m_details) == details)
+        return;
+    if (details == Details{}) {
+        release(m_details);
+        m_details = emptyDetails();
+        m_details->references.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    ownDetails() = std::move(details);
+}
+
 Track::Details &Track::ownDetails()
 {
     if (m_details->references.load(std::memory_order_acquire) != 1 || m_details == emptyDetails()) {
@@ -204,31 +217,16 @@ bool operator==(const Track &a, const Track &b)
 
 JsonCodec<Track>::Form JsonCodec<Track>::form(const Track &track)
 {
-    return Form{track.id(),       track.title(),         track.albumID(),     track.albumTitle(), track.artist(),
-                track.artistID(), track.discNumber(),    track.indexNumber(), track.duration(),   track.gainDB(),
-                track.format(),   track.artwork(),       track.lastPlayed(),  track.playCount(),  track.year(),
-                track.genres(),   track.primaryArtist(), track.isFavourite()};
+    Form form{track.details()};
+    form.id = track.id();
+    form.title = track.title();
+    return form;
 }
 
 Track JsonCodec<Track>::track(Form form)
 {
     Track out(std::move(form.id), std::move(form.title));
-    out.setAlbumID(std::move(form.albumID));
-    out.setAlbumTitle(std::move(form.albumTitle));
-    out.setArtist(std::move(form.artist));
-    out.setArtistID(std::move(form.artistID));
-    out.setDiscNumber(form.discNumber);
-    out.setIndexNumber(form.indexNumber);
-    out.setDuration(form.duration);
-    out.setGainDB(form.gainDB);
-    out.setFormat(std::move(form.format));
-    out.setArtwork(std::move(form.artwork));
-    out.setLastPlayed(form.lastPlayed);
-    out.setPlayCount(form.playCount);
-    out.setYear(form.year);
-    out.setGenres(std::move(form.genres));
-    out.setPrimaryArtist(std::move(form.primaryArtist));
-    out.setIsFavourite(form.isFavourite);
+    out.setDetails(std::move(static_cast<Track::Details &>(form)));
     return out;
 }
 

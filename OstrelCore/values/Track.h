@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ostrel {
@@ -73,22 +74,8 @@ public:
     void setPrimaryArtist(std::optional<std::string> value) { set(&Details::primaryArtist, std::move(value)); }
     void setIsFavourite(std::optional<bool> value) { set(&Details::isFavourite, value); }
 
-    // A copy with the favourite mark replaced.
-    Track withFavourite(std::optional<bool> favourite) const
-    {
-        Track copy = *this;
-        copy.setIsFavourite(favourite);
-        return copy;
-    }
-
-    // Whether this track shares its fields past the id and title with other (a copy not changed
-    // since, or both with none of them).
-    bool sharesDetailsWith(const Track &other) const noexcept { return m_details == other.m_details; }
-
-    friend bool operator==(const Track &a, const Track &b);
-
-private:
-    // Every field past the id and the title; counted references, copied before a change while shared.
+    // Every field past the id and the title, in their stored order: one block, counted references,
+    // copied before a change while shared. The stored form is the id and the title, then these.
     struct Details {
         std::optional<ItemID> albumID{};
         std::optional<std::string> albumTitle{};
@@ -107,7 +94,46 @@ private:
         std::optional<std::string> primaryArtist{};
         std::optional<bool> isFavourite{};
         bool operator==(const Details &) const = default;
+        static constexpr auto fields()
+        {
+            return std::tuple{jsonField("albumID", &Details::albumID),
+                              jsonField("albumTitle", &Details::albumTitle),
+                              jsonField("artist", &Details::artist),
+                              jsonField("artistID", &Details::artistID),
+                              jsonField("discNumber", &Details::discNumber),
+                              jsonField("indexNumber", &Details::indexNumber),
+                              jsonField("duration", &Details::duration),
+                              jsonField("gainDB", &Details::gainDB),
+                              jsonField("format", &Details::format),
+                              jsonField("artwork", &Details::artwork),
+                              jsonField("lastPlayed", &Details::lastPlayed),
+                              jsonField("playCount", &Details::playCount),
+                              jsonField("year", &Details::year),
+                              jsonField("genres", &Details::genres),
+                              jsonField("primaryArtist", &Details::primaryArtist),
+                              jsonField("isFavourite", &Details::isFavourite)};
+        }
     };
+    // The fields past the id and the title, all at once.
+    const Details &details() const noexcept { return *m_details; }
+    // Replaces them all; a track with none of them shares the empty block again.
+    void setDetails(Details details);
+
+    // A copy with the favourite mark replaced.
+    Track withFavourite(std::optional<bool> favourite) const
+    {
+        Track copy = *this;
+        copy.setIsFavourite(favourite);
+        return copy;
+    }
+
+    // Whether this track shares its fields past the id and title with other (a copy not changed
+    // since, or both with none of them).
+    bool sharesDetailsWith(const Track &other) const noexcept { return m_details == other.m_details; }
+
+    friend bool operator==(const Track &a, const Track &b);
+
+private:
     struct SharedDetails : Details {
         mutable std::atomic<long> references{1};
     };
@@ -144,46 +170,14 @@ private:
 
 template <>
 struct ostrel::JsonCodec<ostrel::Track> {
-    // The stored and sent form, field for field.
-    struct Form {
+    // The stored and sent form: the id and the title, then the track's other fields (Track::Details).
+    struct Form : Track::Details {
         ItemID id{};
         std::string title{};
-        std::optional<ItemID> albumID{};
-        std::optional<std::string> albumTitle{};
-        std::optional<std::string> artist{};
-        std::optional<ItemID> artistID{};
-        std::optional<int64_t> discNumber{};
-        std::optional<int64_t> indexNumber{};
-        std::optional<double> duration{};
-        std::optional<double> gainDB{};
-        std::optional<AudioFormat> format{};
-        std::optional<Artwork> artwork{};
-        std::optional<Date> lastPlayed{};
-        std::optional<int64_t> playCount{};
-        std::optional<int64_t> year{};
-        std::optional<std::vector<std::string>> genres{};
-        std::optional<std::string> primaryArtist{};
-        std::optional<bool> isFavourite{};
         static constexpr auto fields()
         {
-            return std::tuple{jsonField("id", &Form::id),
-                              jsonField("title", &Form::title),
-                              jsonField("albumID", &Form::albumID),
-                              jsonField("albumTitle", &Form::albumTitle),
-                              jsonField("artist", &Form::artist),
-                              jsonField("artistID", &Form::artistID),
-                              jsonField("discNumber", &Form::discNumber),
-                              jsonField("indexNumber", &Form::indexNumber),
-                              jsonField("duration", &Form::duration),
-                              jsonField("gainDB", &Form::gainDB),
-                              jsonField("format", &Form::format),
-                              jsonField("artwork", &Form::artwork),
-                              jsonField("lastPlayed", &Form::lastPlayed),
-                              jsonField("playCount", &Form::playCount),
-                              jsonField("year", &Form::year),
-                              jsonField("genres", &Form::genres),
-                              jsonField("primaryArtist", &Form::primaryArtist),
-                              jsonField("isFavourite", &Form::isFavourite)};
+            return std::tuple_cat(std::tuple{jsonField("id", &Form::id), jsonField("title", &Form::title)},
+                                  Track::Details::fields());
         }
     };
     static Form form(const Track &track);

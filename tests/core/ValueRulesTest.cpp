@@ -156,6 +156,13 @@ TEST(TrackStorage, changingACopyLeavesTheOriginalAsItWas)
         {"primaryArtist", [](Track &t) { t.setPrimaryArtist("B"); }},
         {"isFavourite", [](Track &t) { t.setIsFavourite(true); }},
         {"favourite mark by copy", [](Track &t) { t = t.withFavourite(std::nullopt); }},
+        {"every field at once",
+         [](Track &t) {
+             Track::Details details = t.details();
+             details.year = 2001;
+             details.genres.reset();
+             t.setDetails(std::move(details));
+         }},
     };
     const std::string stored = encodeJson(full);
     for (const auto &[field, change] : changes) {
@@ -189,6 +196,14 @@ TEST(TrackStorage, bareTracksShareOneEmptyBlock)
     Track moved = std::move(cleared);
     EXPECT_EQ(moved.playCount(), 1);
     EXPECT_EQ(moved.title(), "t1");
+    // Replacing every field with none shares the empty block again; the same fields copy nothing.
+    Track emptied = moved;
+    emptied.setDetails(moved.details());
+    EXPECT_TRUE(emptied.sharesDetailsWith(moved));
+    emptied.setDetails({});
+    EXPECT_TRUE(emptied.sharesDetailsWith(Track{}));
+    EXPECT_EQ(emptied, bare);
+    EXPECT_EQ(moved.playCount(), 1);
 }
 
 // The id and title are packed in place when they can be; every other one is spelled out. Each
