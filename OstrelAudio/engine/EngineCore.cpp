@@ -753,9 +753,10 @@ void EngineCore::reportHeardItems(int64_t now)
             m_plan.restartPosition.reset();
             m_audible.itemFrame = frame + (now - span->outStart);
         }
-    } else if (const std::optional<MixPosition> end = m_plan.timeline.position(now); playedOut && end) {
-        // The playhead stopped at the end of the last mixed audio: it stands at the end of the last item
-        // mixed, even one heard whole since the last tick, so items handed later follow that one.
+    } else if (const std::optional<MixPosition> end = m_plan.timeline.position(now); now >= m_plan.outFrame && end) {
+        // The playhead stopped at the end of the last mixed audio (played out, or waiting for the next
+        // item's audio): it stands at the end of the last item mixed, even one heard whole since the last
+        // tick, so items handed meanwhile follow that one rather than replace it.
         const int64_t index = end->secondary.value_or(end->primary);
         if (isQueued(index)) {
             m_audible.index = index;

@@ -739,6 +739,40 @@ TEST(EngineCoreTest, anItemHandedAfterAShortLastItemHeardBetweenTwoTicksFollowsI
     }
 }
 
+// The clock stops at the end of a short item heard whole between two ticks because the next item's
+// audio has not come yet: the engine stands on the short item, so the upcoming items handed then,
+// named from it, keep it queued, and the next item follows it once its audio comes.
+TEST(EngineCoreTest, upcomingItemsHandedWhileTheClockWaitsAfterAShortItemKeepIt)
+{
+    EngineSimulation sim(R);
+    sim.decks.scripts["a"] = {.frames = R + R / 10, .level = 0.1f};
+    sim.decks.scripts["b"] = {.frames = R / 25, .level = 0.2f};
+    sim.decks.scripts["c"] = {.frames = R, .level = 0.3f, .deferred = true};
+    sim.core->load({scriptedItem("a"), scriptedItem("b"), scriptedItem("c")}, 0, true, 0);
+    sim.drain();
+    sim.advance(2s);
+    const int64_t bEnd = R + R / 10 + R / 25;
+    ASSERT_EQ(sim.core->lastState(), AudioEngineState::waiting);
+    ASSERT_EQ(sim.sink().currentFrame(), bEnd);
+    ASSERT_NE(sim.find("started b"), -1);
+
+    sim.core->replaceUpcoming({scriptedItem("c")}, TrackTransition::gapless());
+    sim.drain();
+    std::vector<std::string> queued;
+    for (const AudioItem &item : sim.core->items())
+        queued.push_back(item.token.rawValue);
+    EXPECT_EQ(queued, (Strings{"a", "b", "c"}));
+
+    sim.decks.write("c");
+    sim.drain();
+    sim.advance(3s);
+    EXPECT_EQ(sim.events(), (Strings{"started a", "ended a", "started b", "ended b", "started c", "ended c"}));
+    ASSERT_EQ(int64_t(sim.sink().heard().size()) / 2, bEnd + R);
+    EXPECT_EQ(heardAt(sim.sink(), bEnd - 1).first, 0.2f);
+    EXPECT_EQ(heardAt(sim.sink(), bEnd).first, 0.3f);
+    EXPECT_TRUE(sim.core->queueOver());
+}
+
 TEST(EngineCoreTest, anOutputThatCannotOpenTellsTheOwnerWhy)
 {
     std::vector<EngineCoreOutput> outputs;
