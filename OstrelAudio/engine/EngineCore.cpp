@@ -742,7 +742,8 @@ void EngineCore::updatePlayback()
 
 void EngineCore::reportHeardItems(int64_t now)
 {
-    const bool playedOut = m_plan.finished && now >= m_plan.outFrame;
+    const bool atEnd = now >= m_plan.outFrame; // nothing mixed lies ahead of the playhead
+    const bool playedOut = m_plan.finished && atEnd;
     if (const std::optional<MixSpan> span = m_plan.timeline.span(now)) {
         // During a crossfade the incoming item counts as audible from the crossfade's first frame.
         const bool inFade = span->start.secondary.has_value();
@@ -753,7 +754,7 @@ void EngineCore::reportHeardItems(int64_t now)
             m_plan.restartPosition.reset();
             m_audible.itemFrame = frame + (now - span->outStart);
         }
-    } else if (const std::optional<MixPosition> end = m_plan.timeline.position(now); now >= m_plan.outFrame && end) {
+    } else if (const std::optional<MixPosition> end = m_plan.timeline.position(now); atEnd && end) {
         // The playhead stopped at the end of the last mixed audio (played out, or waiting for the next
         // item's audio): it stands at the end of the last item mixed, even one heard whole since the last
         // tick, so items handed meanwhile follow that one rather than replace it.

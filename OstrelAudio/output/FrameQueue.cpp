@@ -13,18 +13,16 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
-
 float *allocateRing(std::size_t samples)
 {
     const std::size_t bytes = samples * sizeof(float);
-    if (bytes < hugePageBytes) {
+    if (bytes < largePageBytes) {
         if (auto *small = static_cast<float *>(std::malloc(bytes)))
             return small;
         throw std::bad_alloc();
     }
-    const std::size_t rounded = (bytes + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
-    auto *ring = static_cast<float *>(std::aligned_alloc(hugePageBytes, rounded));
+    const std::size_t rounded = (bytes + largePageBytes - 1) / largePageBytes * largePageBytes;
+    auto *ring = static_cast<float *>(std::aligned_alloc(largePageBytes, rounded));
     if (!ring)
         throw std::bad_alloc();
     madvise(ring, rounded, MADV_HUGEPAGE); // advice only: without huge pages it stays as it is
@@ -101,16 +99,16 @@ int64_t FrameQueue::write(std::span<const float> samples, int64_t atFrame)
 void FrameQueue::mapFor(const float *from, int64_t frames)
 {
     const std::size_t ringBytes = static_cast<std::size_t>(m_capacity) * 2 * sizeof(float);
-    if (ringBytes < hugePageBytes || frames <= 0)
+    if (ringBytes < largePageBytes || frames <= 0)
         return; // a small ring comes from the heap, as it is
     const auto offset = static_cast<std::size_t>(from - m_samples.get()) * sizeof(float);
-    const std::size_t last = (offset + static_cast<std::size_t>(frames) * 2 * sizeof(float) - 1) / mapStepBytes;
-    for (std::size_t step = offset / mapStepBytes; step <= last && step < 64; ++step) {
+    const std::size_t last = (offset + static_cast<std::size_t>(frames) * 2 * sizeof(float) - 1) / largePageBytes;
+    for (std::size_t step = offset / largePageBytes; step <= last && step < 64; ++step) {
         if (m_mappedSteps & (uint64_t(1) << step))
             continue;
         m_mappedSteps |= uint64_t(1) << step;
-        const std::size_t begin = step * mapStepBytes;
-        mapForWriting(reinterpret_cast<char *>(m_samples.get()) + begin, std::min(mapStepBytes, ringBytes - begin));
+        const std::size_t begin = step * largePageBytes;
+        mapForWriting(reinterpret_cast<char *>(m_samples.get()) + begin, std::min(largePageBytes, ringBytes - begin));
     }
 }
 

@@ -73,9 +73,8 @@ private:
     // 2 x capacity, allocated by the first write; a large ring in huge pages where the system has
     // them (a few page faults instead of thousands as it fills the first time).
     std::unique_ptr<float[], Release> m_samples;
-    // Which stretches of mapStep bytes of a large ring are mapped already: a write reaching into one
-    // not yet mapped maps it whole first, in one step (once per stretch, so a few times per queue).
-    static constexpr std::size_t mapStepBytes = std::size_t(2) << 20;
+    // Which large-page stretches of a large ring are mapped already: a write reaching into one not yet
+    // mapped maps it whole first, in one step (once per stretch, so a few times per queue).
     uint64_t m_mappedSteps = 0;
     void mapFor(const float *from, int64_t frames);
     int64_t m_retainStart = 0;

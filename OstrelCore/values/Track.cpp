@@ -41,16 +41,20 @@ Track::SharedDetails *Track::emptyDetails() noexcept
     return empty;
 }
 
+Track::SharedDetails *Track::takeEmptyDetails() noexcept
+{
+    SharedDetails *const empty = emptyDetails();
+    empty->references.fetch_add(1, std::memory_order_relaxed);
+    return empty;
+}
+
 void Track::release(SharedDetails *details) noexcept
 {
     if (details->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete details;
 }
 
-Track::Track() noexcept : m_details(emptyDetails())
-{
-    m_details->references.fetch_add(1, std::memory_order_relaxed);
-}
+Track::Track() noexcept : m_details(takeEmptyDetails()) {}
 
 Track::Track(ItemID id, std::string title) : Track()
 {
@@ -73,8 +77,7 @@ Track::Track(Track &&other) noexcept : m_names(other.m_names), m_packing(other.m
     // The moved-from track is left bare, with nothing of its own.
     other.m_names = {};
     other.m_packing = Packing::emptyID;
-    other.m_details = emptyDetails();
-    other.m_details->references.fetch_add(1, std::memory_order_relaxed);
+    other.m_details = takeEmptyDetails();
 }
 
 Track &Track::operator=(const Track &other)
@@ -95,8 +98,7 @@ Track &Track::operator=(Track &&other) noexcept
     m_details = other.m_details;
     other.m_names = {};
     other.m_packing = Packing::emptyID;
-    other.m_details = emptyDetails();
-    other.m_details->references.fetch_add(1, std::memory_order_relaxed);
+    other.m_details = takeEmptyDetails();
     return *this;
 }
 
@@ -182,17 +184,16 @@ void Track::setTitle(std::string title)
     pack(id(), std::move(title));
 }
 
-void Track::setDetails(Details details)
+void Track::setDetails(Details replacement)
 {
-    if (static_cast<const Details &>(*m_details) == details)
+    if (details() == replacement)
         return;
-    if (details == Details{}) {
+    if (replacement == Details{}) {
         release(m_details);
-        m_details = emptyDetails();
-        m_details->references.fetch_add(1, std::memory_order_relaxed);
+        m_details = takeEmptyDetails();
         return;
     }
-    ownDetails() = std::move(details);
+    ownDetails() = std::move(replacement);
 }
 
 Track::Details &Track::ownDetails()

@@ -117,7 +117,7 @@ public:
     // The fields past the id and the title, all at once.
     const Details &details() const noexcept { return *m_details; }
     // Replaces them all; a track with none of them shares the empty block again.
-    void setDetails(Details details);
+    void setDetails(Details replacement);
 
     // A copy with the favourite mark replaced.
     Track withFavourite(std::optional<bool> favourite) const
@@ -147,6 +147,8 @@ private:
     static constexpr std::size_t titleSizeAt = 30;
 
     static SharedDetails *emptyDetails() noexcept;
+    // The empty block, with a reference taken for the track that will hold it.
+    static SharedDetails *takeEmptyDetails() noexcept;
     static void release(SharedDetails *details) noexcept;
     Details &ownDetails();
     template <typename T>

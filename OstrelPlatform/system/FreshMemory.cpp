@@ -22,7 +22,7 @@ bool mapForWriting(void *begin, std::size_t bytes) noexcept
 #ifdef MADV_HUGEPAGE
     // A hint, and only for whole large pages: refused where they are off; a smaller block is left
     // as the heap has it (a hint on part of it would split the heap's mapping for nothing).
-    constexpr std::uintptr_t largePage = std::uintptr_t(2) << 20;
+    constexpr std::uintptr_t largePage = largePageBytes;
     const std::uintptr_t largeStart = (start + largePage - 1) & ~(largePage - 1);
     const std::uintptr_t largeEnd = end & ~(largePage - 1);
     if (largeEnd > largeStart)

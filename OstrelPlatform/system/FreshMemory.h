@@ -15,6 +15,8 @@
 namespace ostrel {
 
 inline constexpr std::size_t freshMemoryMinimumBytes = std::size_t(256) << 10;
+// The large page of the system (x86-64, 2 MiB): blocks aligned to it can be backed by one.
+inline constexpr std::size_t largePageBytes = std::size_t(2) << 20;
 
 // Maps the whole pages inside [begin, begin + bytes) for writing, in large pages where granted.
 // Returns whether they were mapped (false for a block under the minimum or a refusal).
