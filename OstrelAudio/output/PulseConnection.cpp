@@ -99,6 +99,9 @@ void PulseConnection::connect()
     pa_proplist_sets(props.get(), PA_PROP_APPLICATION_NAME, "Ostrel");
     pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ID, "dev.tolvane.ostrel");
     pa_proplist_sets(props.get(), PA_PROP_APPLICATION_ICON_NAME, "ostrel");
+    if (!m_sharedMemory)
+        pa_proplist_sets(props.get(), PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
+    m_contextSharesMemory = m_sharedMemory;
     m_context.reset(pa_context_new_with_proplist(api(), m_clientName.c_str(), props.get()));
     if (!m_context) {
         log::warning("audio", "sound server: no context could be made");
@@ -113,6 +116,12 @@ void PulseConnection::connect()
             m_callbacks.unreachable(why);
         scheduleRetry();
     }
+}
+
+void PulseConnection::reconnect()
+{
+    m_retry.reset();
+    connect();
 }
 
 void PulseConnection::scheduleRetry()

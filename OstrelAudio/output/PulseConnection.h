@@ -48,6 +48,14 @@ public:
     // Starts the loop thread and the first connection attempt (once).
     void start();
 
+    // Lock held. Whether the contexts made from now on share memory with the server (the default) or
+    // hand it all audio through the socket, and whether the current one does.
+    void setSharedMemory(bool shared) { m_sharedMemory = shared; }
+    bool sharesMemory() const { return m_contextSharesMemory; }
+    // Lock held, never inside a callback of the context: drops the context and connects a new one
+    // (with the memory mode set last); `ready` runs again once it is, `lost` does not run.
+    void reconnect();
+
     // Lock held:
     pa_context *context() const { return m_ready ? m_context.get() : nullptr; }
     bool isReady() const { return m_ready; }
@@ -77,6 +85,8 @@ private:
     // Loop lock held:
     ContextPtr m_context;
     bool m_ready = false;
+    bool m_sharedMemory = true;
+    bool m_contextSharesMemory = true;
     bool m_started = false;
     bool m_stopped = false;
     TimeEventPtr m_retry;

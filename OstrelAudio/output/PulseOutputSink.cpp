@@ -20,7 +20,8 @@ using pulse::PulseConnection;
 
 namespace {
 constexpr int channels = 2;
-constexpr std::size_t bytesPerFrame = channels * sizeof(float);
+// Samples converted at a time for a stream in the device's integer format.
+constexpr std::size_t scratchSamples = 8192;
 constexpr auto streamRebuildDelay = std::chrono::milliseconds(200);
 // The server asks for more audio once this much was played: the client wakes up for the stream about
 // once a second.
@@ -53,20 +54,37 @@ int64_t queueCapacity(int sampleRate)
     return std::min<int64_t>(static_cast<int64_t>(sampleRate) * seconds + OutputRenderer::maxChunkFrames, maxFrames);
 }
 
-// Always 32-bit float, never the device's own format even when that is the same to the server: a
-// stream in the device's format is mixed from the very memory the client shares with the server, and
-// the server's playback thread then still holds that memory when the client goes away — PulseAudio
-// 16 aborts ("memblock_replace_import") when that happens while its monitor is recorded. Converting,
-// the server keeps only copies past its own queue.
-pa_sample_spec sampleSpec(int sampleRate)
+pa_sample_spec sampleSpec(int sampleRate, pa_sample_format_t format = PA_SAMPLE_FLOAT32NE)
 {
-    return pa_sample_spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(sampleRate), channels};
+    return pa_sample_spec{format, static_cast<uint32_t>(sampleRate), channels};
+}
+
+// The stream's format: the device's own when it is 16- or 32-bit integer (the server then only copies
+// what we hand it, instead of converting every sample), else 32-bit float.
+pa_sample_format_t streamFormat(pa_sample_format_t device)
+{
+    return device == PA_SAMPLE_S16NE || device == PA_SAMPLE_S32NE ? device : PA_SAMPLE_FLOAT32NE;
+}
+
+// Converts float samples (clamped into [-1, 1]) to the stream's integer format.
+void convertSamples(const float *from, std::size_t count, pa_sample_format_t format, void *to)
+{
+    if (format == PA_SAMPLE_S16NE) {
+        auto *out = static_cast<int16_t *>(to);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<int16_t>(std::lrint(std::clamp(from[i], -1.0f, 1.0f) * 32767.0f));
+    } else {
+        auto *out = static_cast<int32_t *>(to);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<int32_t>(std::llrint(std::clamp(double(from[i]), -1.0, 1.0) * 2147483647.0));
+    }
 }
 } // namespace
 
 PulseOutputSink::PulseOutputSink(int sampleRate)
     : OutputRenderer(sampleRate),
       m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * (2 + 2 * streamBuffer.count() / 1000)),
+      m_scratch(std::make_unique_for_overwrite<float[]>(scratchSamples)),
       m_roomWakeFrames(std::clamp<int64_t>(static_cast<int64_t>(sampleRate) * roomWakeUp.count() / 1000, maxChunkFrames,
                                            m_queue.capacityFrames() / 4))
 {
@@ -95,10 +113,42 @@ PulseOutputSink::~PulseOutputSink()
 
 // --- Sound-server side (loop lock held) ----------------------------------------------------------------
 
-void PulseOutputSink::connectionReady(pa_context *)
+void PulseOutputSink::connectionReady(pa_context *context)
 {
     m_outageReported = false;
-    restartStreamAt(m_lastPlayhead);
+    // The stream takes the default device's format, asked for once per connection.
+    m_format = PA_SAMPLE_FLOAT32NE;
+    pulse::release(pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", &PulseOutputSink::onDeviceInfo, this));
+}
+
+void PulseOutputSink::onDeviceInfo(pa_context *, const pa_sink_info *info, int eol, void *self)
+{
+    auto *sink = static_cast<PulseOutputSink *>(self);
+    if (info) {
+        sink->m_format = streamFormat(info->sample_spec.format);
+        return;
+    }
+    if (eol == 0)
+        return;
+    // The end of the answer (or an error: the format stays float). A stream in the device's own format
+    // goes through the socket, never through memory shared with the server: the server would mix it
+    // from that very memory and still hold some when this client leaves, and PulseAudio 16 then
+    // aborts ("memblock_replace_import") when its playback thread lets go of it at the same moment.
+    // A float stream is converted by the server into memory of its own and shares memory, which
+    // costs the server less for it.
+    const bool shared = sink->m_format == PA_SAMPLE_FLOAT32NE;
+    if (shared != sink->m_connection->sharesMemory()) {
+        sink->m_connection->setSharedMemory(shared);
+        // Not from inside the context's own callback.
+        sink->m_rebuild = sink->m_connection->after(std::chrono::milliseconds(0), [sink] {
+            sink->m_rebuild.reset();
+            sink->m_stream.reset();
+            sink->m_streamReady = false;
+            sink->m_connection->reconnect();
+        });
+        return;
+    }
+    sink->restartStreamAt(sink->m_lastPlayhead);
 }
 
 void PulseOutputSink::connectionLost()
@@ -139,7 +189,8 @@ void PulseOutputSink::restartStreamAt(int64_t frame)
 void PulseOutputSink::makeStream()
 {
     pa_context *context = m_connection->context();
-    const pa_sample_spec spec = sampleSpec(sampleRate());
+    const pa_sample_spec spec = sampleSpec(sampleRate(), m_format);
+    m_frameBytes = pa_frame_size(&spec);
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
     pulse::ProplistPtr props(pa_proplist_new());
@@ -241,6 +292,7 @@ void PulseOutputSink::fill(std::size_t maxBytes)
     const std::size_t writable = pa_stream_writable_size(stream);
     if (writable == static_cast<std::size_t>(-1))
         return;
+    const std::size_t bytesPerFrame = m_frameBytes;
     std::size_t wanted = std::min(maxBytes, writable) / bytesPerFrame * bytesPerFrame;
     // Audio handed on again replaces what the server holds from that frame on (it takes back what its
     // device has not played), so the write seeks there and covers at least what was written before:
@@ -263,8 +315,7 @@ void PulseOutputSink::fill(std::size_t maxBytes)
         if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
             break;
         size = std::min(size, wanted) / bytesPerFrame * bytesPerFrame;
-        const int64_t frames =
-            m_queue.read(std::span(static_cast<float *>(data), size / sizeof(float)), volumeForDevice()).frames;
+        const int64_t frames = readConverted(data, static_cast<int64_t>(size / bytesPerFrame));
         if (frames == 0) {
             pa_stream_cancel_write(stream);
             break;
@@ -285,6 +336,26 @@ void PulseOutputSink::fill(std::size_t maxBytes)
         if (m_roomWanted.load(std::memory_order_relaxed) && m_queue.freeFrames() >= m_roomWakeFrames)
             postReadyWakeUp();
     }
+}
+
+int64_t PulseOutputSink::readConverted(void *data, int64_t frames)
+{
+    if (m_format == PA_SAMPLE_FLOAT32NE)
+        return m_queue
+            .read(std::span(static_cast<float *>(data), static_cast<std::size_t>(frames) * channels), volumeForDevice())
+            .frames;
+    auto *out = static_cast<char *>(data);
+    int64_t done = 0;
+    while (done < frames) {
+        const auto asked = std::min<std::size_t>(static_cast<std::size_t>(frames - done) * channels, scratchSamples);
+        const int64_t got = m_queue.read(std::span(m_scratch.get(), asked), volumeForDevice()).frames;
+        convertSamples(m_scratch.get(), static_cast<std::size_t>(got) * channels, m_format,
+                       out + static_cast<std::size_t>(done) * m_frameBytes);
+        done += got;
+        if (static_cast<std::size_t>(got) * channels < asked)
+            break; // the queue ran dry
+    }
+    return done;
 }
 
 bool PulseOutputSink::replaceDryStream()
@@ -354,9 +425,9 @@ void PulseOutputSink::onLatencyUpdate(pa_stream *stream, void *self)
         pa_timeval_cmp(&info->timestamp, &sink->m_timingNotBefore) < 0)
         return;
     sink->playheadLocked(); // keeps what the previous report showed
-    const pa_sample_spec spec = sampleSpec(sink->sampleRate());
-    const double frameBytes = static_cast<double>(bytesPerFrame);
-    const int64_t handed = std::max<int64_t>(info->read_index, 0) / static_cast<int64_t>(bytesPerFrame);
+    const pa_sample_spec spec = sampleSpec(sink->sampleRate(), sink->m_format);
+    const double frameBytes = static_cast<double>(sink->m_frameBytes);
+    const int64_t handed = std::max<int64_t>(info->read_index, 0) / static_cast<int64_t>(sink->m_frameBytes);
     // What the device still holds of what was handed to it; after the stream ran dry, the silence
     // the server has handed on since counts as played too.
     const double inDevice = static_cast<double>(pa_usec_to_bytes(info->sink_usec, &spec)) / frameBytes;
@@ -540,6 +611,12 @@ int PulseOutputSink::streamsMade() const
 {
     PulseConnection::Lock lock(*m_connection);
     return m_streamsMade;
+}
+
+bool PulseOutputSink::sharesMemoryWithServer() const
+{
+    PulseConnection::Lock lock(*m_connection);
+    return m_connection->sharesMemory();
 }
 
 } // namespace ostrel

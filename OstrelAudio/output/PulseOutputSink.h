@@ -1,9 +1,13 @@
 #pragma once
 // PulseOutputSink: the OutputRenderer that plays through the sound server (PulseAudio, or PipeWire
-// through pipewire-pulse), on its default sink, as stereo 32-bit float (native byte order) at the
-// renderer's rate.
+// through pipewire-pulse), on its default sink, in stereo at the renderer's rate.
 //
 // How it plays
+//   - The stream is in the default device's own sample format when that is 16- or 32-bit integer
+//     (native byte order), so the server only passes it on; the audio then goes through the socket,
+//     since a server that mixes straight from memory it shares with a client can abort when the
+//     client leaves (PulseAudio 16, see onDeviceInfo). Otherwise it is 32-bit float, which the server
+//     converts, handed over in shared memory. The format is asked for on each connection.
 //   - Chunks go into the renderer's own frame queue (51 seconds, at most 32 MiB, in huge pages where
 //     the system has them). The server holds up to four seconds of the stream (streamBuffer; up to
 //     two of them in its device's buffer) and asks for more a second at a time, so the server, its
@@ -47,6 +51,8 @@
 #include "OstrelAudio/output/OutputRenderer.h"
 #include "OstrelAudio/output/PulseConnection.h"
 
+#include <pulse/introspect.h>
+
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
@@ -83,6 +89,8 @@ public:
     bool waitStreaming(std::chrono::milliseconds limit);
     // How many streams have been made (each replacement counts).
     int streamsMade() const;
+    // Whether the connection hands audio to the server through shared memory (else through the socket).
+    bool sharesMemoryWithServer() const;
 
 protected:
     void timeObserverChanged() override;
@@ -103,6 +111,9 @@ private:
     bool replaceDryStream();
     int64_t playheadLocked() const;
     void startIfStarved();
+    static void onDeviceInfo(pa_context *context, const pa_sink_info *info, int eol, void *self);
+    // Reads up to frames from the queue into the stream's buffer, in the stream's format.
+    int64_t readConverted(void *data, int64_t frames);
     static void onStreamState(pa_stream *stream, void *self);
     static void onWrite(pa_stream *stream, std::size_t bytes, void *self);
     static void onUnderflow(pa_stream *stream, void *self);
@@ -117,14 +128,17 @@ private:
     std::unique_ptr<pulse::PulseConnection> m_connection;
 
     // Renderer's thread only.
-    bool m_running = false; // also read under the sound-server lock, written while holding it
-    QTimer m_timeTimer;     // the periodic time observer, while the clock runs
+    bool m_running = false;             // also read under the sound-server lock, written while holding it
+    QTimer m_timeTimer;                 // the periodic time observer, while the clock runs
+    std::unique_ptr<float[]> m_scratch; // sound-server thread: samples on their way to an integer format
     // Read on the sound-server thread: the renderer's owner waits for room, and how much wakes it.
     std::atomic<bool> m_roomWanted{false};
     const int64_t m_roomWakeFrames;
 
     // Guarded by the sound-server loop lock.
     pulse::StreamPtr m_stream;
+    pa_sample_format_t m_format = PA_SAMPLE_FLOAT32NE; // the stream's (see streamFormat)
+    std::size_t m_frameBytes = 2 * sizeof(float);
     bool m_streamReady = false;
     int64_t m_streamStart = 0;            // our frame at the stream's first frame
     int64_t m_streamWritten = 0;          // frames written into the stream (its write position)

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
@@ -362,11 +364,13 @@ TEST_F(PulseOutputSinkTest, whenTheServerGoesAwayThePlayheadWaitsAndPlaybackGoes
 namespace {
 
 // Loads a null sink and answers its module index (empty on failure).
-QString loadNullSink(const QString &name, int sinkRate, const QString &properties = {})
+QString loadNullSink(const QString &name, int sinkRate, const QString &properties = {}, const QString &format = {})
 {
     QStringList arguments{"load-module", "module-null-sink", "sink_name=" + name, "rate=" + QString::number(sinkRate)};
     if (!properties.isEmpty())
         arguments << "sink_properties=\"" + properties + "\"";
+    if (!format.isEmpty())
+        arguments << "format=" + format;
     QByteArray module;
     if (runPactl(arguments, &module) != 0)
         return {};
@@ -386,6 +390,56 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// The sample format of this process's stream as the server lists it ("s16le", ...), empty when it
+// lists none.
+QString ownStreamFormat()
+{
+    QByteArray listing;
+    if (runPactl({"list", "sink-inputs"}, &listing) != 0)
+        return {};
+    const QString ownProcess =
+        QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+    for (const QString &input : QString::fromUtf8(listing).split("Sink Input #")) {
+        if (!input.contains(ownProcess))
+            continue;
+        static const QRegularExpression spec(QStringLiteral("Sample Specification: (\\S+)"));
+        if (const QRegularExpressionMatch match = spec.match(input); match.hasMatch())
+            return match.captured(1);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(OutputObservationTest, theStreamIsInTheDevicesIntegerFormatThroughTheSocketOrInFloatThroughSharedMemory)
+{
+    struct Case {
+        const char *device;
+        const char *stream;
+        bool sharedMemory;
+    };
+    for (const Case &c : {Case{"s16le", "s16le", false}, Case{"s32le", "s32le", false},
+                          Case{"float32le", "float32le", true}, Case{"s24le", "float32le", true}}) {
+        SCOPED_TRACE(c.device);
+        m_module = loadNullSink("ostrel_format", rate, {}, c.device);
+        ASSERT_FALSE(m_module.isEmpty());
+        ASSERT_EQ(runPactl({"set-default-sink", "ostrel_format"}), 0);
+        {
+            PulseOutputSink sink(rate);
+            ASSERT_TRUE(sink.waitStreaming(5s));
+            EXPECT_EQ(ownStreamFormat(), c.stream);
+            EXPECT_EQ(sink.sharesMemoryWithServer(), c.sharedMemory);
+            enqueueInChunks(sink, tone(rate / 2), 0);
+            sink.setRate(1);
+            EXPECT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate / 2; })) << sink.currentFrame();
+        }
+        ASSERT_EQ(runPactl({"unload-module", m_module}), 0);
+        m_module.clear();
+    }
+}
 
 TEST_F(OutputObservationTest, sessionControllerReportsTheRateOfANewDefaultAndTheRouteLostWhenItGoes)
 {
