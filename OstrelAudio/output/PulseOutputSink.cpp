@@ -84,9 +84,9 @@ void convertSamples(const float *from, std::size_t count, pa_sample_format_t for
 PulseOutputSink::PulseOutputSink(int sampleRate)
     : OutputRenderer(sampleRate),
       m_queue(queueCapacity(sampleRate), static_cast<int64_t>(sampleRate) * (2 + 2 * streamBuffer.count() / 1000)),
-      m_scratch(std::make_unique_for_overwrite<float[]>(scratchSamples)),
       m_roomWakeFrames(std::clamp<int64_t>(static_cast<int64_t>(sampleRate) * roomWakeUp.count() / 1000, maxChunkFrames,
-                                           m_queue.capacityFrames() / 4))
+                                           m_queue.capacityFrames() / 4)),
+      m_scratch(std::make_unique_for_overwrite<float[]>(scratchSamples))
 {
     const pa_sample_spec spec = sampleSpec(sampleRate);
     if (!pa_sample_spec_valid(&spec))
@@ -142,9 +142,7 @@ void PulseOutputSink::onDeviceInfo(pa_context *, const pa_sink_info *info, int e
         // Not from inside the context's own callback.
         sink->m_rebuild = sink->m_connection->after(std::chrono::milliseconds(0), [sink] {
             sink->m_rebuild.reset();
-            sink->m_stream.reset();
-            sink->m_streamReady = false;
-            sink->m_connection->reconnect();
+            sink->m_connection->reconnect(); // no stream was made on this connection yet
         });
         return;
     }

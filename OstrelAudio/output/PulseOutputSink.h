@@ -128,9 +128,8 @@ private:
     std::unique_ptr<pulse::PulseConnection> m_connection;
 
     // Renderer's thread only.
-    bool m_running = false;             // also read under the sound-server lock, written while holding it
-    QTimer m_timeTimer;                 // the periodic time observer, while the clock runs
-    std::unique_ptr<float[]> m_scratch; // sound-server thread: samples on their way to an integer format
+    bool m_running = false; // also read under the sound-server lock, written while holding it
+    QTimer m_timeTimer;     // the periodic time observer, while the clock runs
     // Read on the sound-server thread: the renderer's owner waits for room, and how much wakes it.
     std::atomic<bool> m_roomWanted{false};
     const int64_t m_roomWakeFrames;
@@ -139,6 +138,7 @@ private:
     pulse::StreamPtr m_stream;
     pa_sample_format_t m_format = PA_SAMPLE_FLOAT32NE; // the stream's (see streamFormat)
     std::size_t m_frameBytes = 2 * sizeof(float);
+    std::unique_ptr<float[]> m_scratch; // samples on their way to an integer format
     bool m_streamReady = false;
     int64_t m_streamStart = 0;            // our frame at the stream's first frame
     int64_t m_streamWritten = 0;          // frames written into the stream (its write position)

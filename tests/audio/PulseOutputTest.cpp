@@ -377,22 +377,6 @@ QString loadNullSink(const QString &name, int sinkRate, const QString &propertie
     return QString::fromUtf8(module.trimmed());
 }
 
-class OutputObservationTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(pulseServerConfigured()) << pulseServerHint; }
-    void TearDown() override
-    {
-        if (!m_module.isEmpty())
-            runPactl({"unload-module", m_module});
-        runPactl({"set-default-sink", "ostrel_null"});
-    }
-    QString m_module; // a sink the test loaded
-};
-
-} // namespace
-
-namespace {
-
 // The sample format of this process's stream as the server lists it ("s16le", ...), empty when it
 // lists none.
 QString ownStreamFormat()
@@ -405,12 +389,24 @@ QString ownStreamFormat()
     for (const QString &input : QString::fromUtf8(listing).split("Sink Input #")) {
         if (!input.contains(ownProcess))
             continue;
-        static const QRegularExpression spec(QStringLiteral("Sample Specification: (\\S+)"));
-        if (const QRegularExpressionMatch match = spec.match(input); match.hasMatch())
+        static const QRegularExpression formatLine(QStringLiteral("Sample Specification: (\\S+)"));
+        if (const QRegularExpressionMatch match = formatLine.match(input); match.hasMatch())
             return match.captured(1);
     }
     return {};
 }
+
+class OutputObservationTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pulseServerConfigured()) << pulseServerHint; }
+    void TearDown() override
+    {
+        if (!m_module.isEmpty())
+            runPactl({"unload-module", m_module});
+        runPactl({"set-default-sink", "ostrel_null"});
+    }
+    QString m_module; // a sink the test loaded
+};
 
 } // namespace
 
