@@ -15,6 +15,9 @@ OutputDeviceWatcher::OutputDeviceWatcher(std::string threadName, Handler onSnaps
         "Ostrel output devices", std::move(threadName),
         PulseConnection::Callbacks{
             [this](pa_context *context) { connectionReady(context); }, [this] { connectionLost(); }, {}});
+    // It never hands the server audio: no memory to share.
+    PulseConnection::Lock lock(*m_connection);
+    m_connection->setSharedMemory(false);
 }
 
 OutputDeviceWatcher::~OutputDeviceWatcher()
@@ -108,6 +111,7 @@ void OutputDeviceWatcher::onSinkInfo(pa_context *, const pa_sink_info *info, int
     watcher->m_pending.devices.emplace_back(info->name);
     if (watcher->m_defaultName != info->name)
         return;
+    pulse::noteDefaultDeviceFormat(info->sample_spec.format);
     auto property = [info](const char *key) {
         const char *value = pa_proplist_gets(info->proplist, key);
         return std::string(value ? value : "");

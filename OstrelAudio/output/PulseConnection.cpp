@@ -5,6 +5,7 @@
 #include <pulse/error.h>
 #include <pulse/timeval.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <sys/time.h>
 
@@ -12,6 +13,8 @@ namespace ostrel::pulse {
 
 namespace {
 constexpr auto retryDelay = std::chrono::seconds(1);
+
+std::atomic<int> defaultDeviceFormat{PA_SAMPLE_INVALID};
 
 struct TimerCall {
     std::function<void()> fn;
@@ -102,6 +105,7 @@ void PulseConnection::connect()
     if (!m_sharedMemory)
         pa_proplist_sets(props.get(), PA_PROP_CONTEXT_FORCE_DISABLE_SHM, "yes");
     m_contextSharesMemory = m_sharedMemory;
+    ++m_contextsMade;
     m_context.reset(pa_context_new_with_proplist(api(), m_clientName.c_str(), props.get()));
     if (!m_context) {
         log::warning("audio", "sound server: no context could be made");
@@ -116,6 +120,16 @@ void PulseConnection::connect()
             m_callbacks.unreachable(why);
         scheduleRetry();
     }
+}
+
+pa_sample_format_t knownDefaultDeviceFormat()
+{
+    return static_cast<pa_sample_format_t>(defaultDeviceFormat.load(std::memory_order_relaxed));
+}
+
+void noteDefaultDeviceFormat(pa_sample_format_t format)
+{
+    defaultDeviceFormat.store(format, std::memory_order_relaxed);
 }
 
 void PulseConnection::reconnect()

@@ -12,6 +12,8 @@
 // touches the context, or anything made from it, holds Lock for a short while.
 #include "OstrelAudio/output/PulseHandles.h"
 
+#include <pulse/sample.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -52,6 +54,8 @@ public:
     // hand it all audio through the socket, and whether the current one does.
     void setSharedMemory(bool shared) { m_sharedMemory = shared; }
     bool sharesMemory() const { return m_contextSharesMemory; }
+    // Lock held: how many contexts were made (each connection attempt counts).
+    int contextsMade() const { return m_contextsMade; }
     // Lock held, never inside a callback of the context: drops the context and connects a new one
     // (with the memory mode set last); `ready` runs again once it is, `lost` does not run.
     void reconnect();
@@ -87,10 +91,16 @@ private:
     bool m_ready = false;
     bool m_sharedMemory = true;
     bool m_contextSharesMemory = true;
+    int m_contextsMade = 0;
     bool m_started = false;
     bool m_stopped = false;
     TimeEventPtr m_retry;
     std::function<void()> m_retryFn;
 };
+
+// The sample format of the server's default device as this process last read it, through any
+// connection (PA_SAMPLE_INVALID before the first reading). Any thread.
+pa_sample_format_t knownDefaultDeviceFormat();
+void noteDefaultDeviceFormat(pa_sample_format_t format);
 
 } // namespace ostrel::pulse

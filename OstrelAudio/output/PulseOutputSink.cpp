@@ -66,6 +66,12 @@ pa_sample_format_t streamFormat(pa_sample_format_t device)
     return device == PA_SAMPLE_S16NE || device == PA_SAMPLE_S32NE ? device : PA_SAMPLE_FLOAT32NE;
 }
 
+// Whether a stream in that format goes through memory shared with the server (see onDeviceInfo).
+bool sharesMemoryFor(pa_sample_format_t stream)
+{
+    return stream == PA_SAMPLE_FLOAT32NE;
+}
+
 // Converts float samples (clamped into [-1, 1]) to the stream's integer format.
 void convertSamples(const float *from, std::size_t count, pa_sample_format_t format, void *to)
 {
@@ -99,6 +105,13 @@ PulseOutputSink::PulseOutputSink(int sampleRate)
         PulseConnection::Callbacks{[this](pa_context *context) { connectionReady(context); },
                                    [this] { connectionLost(); },
                                    [this](const std::string &why) { connectionUnreachable(why); }});
+    // When this process has read the default device's format already (the device watcher reads it
+    // before the first sink is made), the first connection is made in the memory mode it wants
+    // instead of once more after the device's answer.
+    if (const pa_sample_format_t known = pulse::knownDefaultDeviceFormat(); known != PA_SAMPLE_INVALID) {
+        PulseConnection::Lock lock(*m_connection);
+        m_connection->setSharedMemory(sharesMemoryFor(streamFormat(known)));
+    }
     m_connection->start();
 }
 
@@ -125,6 +138,7 @@ void PulseOutputSink::onDeviceInfo(pa_context *, const pa_sink_info *info, int e
 {
     auto *sink = static_cast<PulseOutputSink *>(self);
     if (info) {
+        pulse::noteDefaultDeviceFormat(info->sample_spec.format);
         sink->m_format = streamFormat(info->sample_spec.format);
         return;
     }
@@ -136,7 +150,7 @@ void PulseOutputSink::onDeviceInfo(pa_context *, const pa_sink_info *info, int e
     // aborts ("memblock_replace_import") when its playback thread lets go of it at the same moment.
     // A float stream is converted by the server into memory of its own and shares memory, which
     // costs the server less for it.
-    const bool shared = sink->m_format == PA_SAMPLE_FLOAT32NE;
+    const bool shared = sharesMemoryFor(sink->m_format);
     if (shared != sink->m_connection->sharesMemory()) {
         sink->m_connection->setSharedMemory(shared);
         // Not from inside the context's own callback.
@@ -615,6 +629,12 @@ bool PulseOutputSink::sharesMemoryWithServer() const
 {
     PulseConnection::Lock lock(*m_connection);
     return m_connection->sharesMemory();
+}
+
+int PulseOutputSink::connectionsMade() const
+{
+    PulseConnection::Lock lock(*m_connection);
+    return m_connection->contextsMade();
 }
 
 } // namespace ostrel

@@ -91,6 +91,8 @@ public:
     int streamsMade() const;
     // Whether the connection hands audio to the server through shared memory (else through the socket).
     bool sharesMemoryWithServer() const;
+    // How many connections to the server were made (a change of memory mode connects again).
+    int connectionsMade() const;
 
 protected:
     void timeObserverChanged() override;

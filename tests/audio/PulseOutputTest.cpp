@@ -424,10 +424,14 @@ TEST_F(OutputObservationTest, theStreamIsInTheDevicesIntegerFormatThroughTheSock
         ASSERT_FALSE(m_module.isEmpty());
         ASSERT_EQ(runPactl({"set-default-sink", "ostrel_format"}), 0);
         {
+            // The session's device watcher reads the new default device first, as in the player: the
+            // sink then connects once, in the memory mode that device's format wants.
+            AudioSessionController session([](const AudioSessionEvent &) {});
             PulseOutputSink sink(rate);
             ASSERT_TRUE(sink.waitStreaming(5s));
             EXPECT_EQ(ownStreamFormat(), c.stream);
             EXPECT_EQ(sink.sharesMemoryWithServer(), c.sharedMemory);
+            EXPECT_EQ(sink.connectionsMade(), 1);
             enqueueInChunks(sink, tone(rate / 2), 0);
             sink.setRate(1);
             EXPECT_TRUE(runEventsUntil([&] { return sink.currentFrame() == rate / 2; })) << sink.currentFrame();
