@@ -7,7 +7,8 @@
 //     (native byte order), so the server only passes it on; the audio then goes through the socket,
 //     since a server that mixes straight from memory it shares with a client can abort when the
 //     client leaves (PulseAudio 16, see onDeviceInfo). Otherwise it is 32-bit float, which the server
-//     converts, handed over in shared memory. The format is asked for on each connection.
+//     converts, handed over in shared memory. The format is asked for on each connection; the first
+//     one is made in the memory mode of the format the process last read, if any.
 //   - Chunks go into the renderer's own frame queue (51 seconds, at most 32 MiB, in huge pages where
 //     the system has them). The server holds up to four seconds of the stream (streamBuffer; up to
 //     two of them in its device's buffer) and asks for more a second at a time, so the server, its
