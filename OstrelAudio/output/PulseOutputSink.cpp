@@ -35,9 +35,10 @@ constexpr auto starvedStartDelay = std::chrono::milliseconds(100);
 // engine mixes a good part at a time instead of a chunk at each request of the server.
 constexpr auto roomWakeUp = std::chrono::milliseconds(2000);
 // Timing is asked for this often until the server reports the stream playing, then at the slower
-// pace; the playhead is moved on locally between reports.
+// pace; the playhead is moved on locally between reports, and what changes the device's timing (the
+// stream moved to another device, the device suspended or resumed) is asked about at once.
 constexpr auto startingTimingInterval = std::chrono::milliseconds(20);
-constexpr auto timingInterval = std::chrono::milliseconds(1000);
+constexpr auto timingInterval = std::chrono::milliseconds(3000);
 // While the server has started the stream but does not say it plays (just after it starts or runs
 // dry and gets audio again), reports come this often.
 constexpr auto notPlayingTimingInterval = std::chrono::milliseconds(100);
@@ -219,7 +220,9 @@ void PulseOutputSink::makeStream()
     pa_stream_set_write_callback(m_stream.get(), &PulseOutputSink::onWrite, this);
     pa_stream_set_underflow_callback(m_stream.get(), &PulseOutputSink::onUnderflow, this);
     pa_stream_set_latency_update_callback(m_stream.get(), &PulseOutputSink::onLatencyUpdate, this);
-    pa_stream_set_started_callback(m_stream.get(), &PulseOutputSink::onStarted, this);
+    pa_stream_set_started_callback(m_stream.get(), &PulseOutputSink::onTimingChanged, this);
+    pa_stream_set_moved_callback(m_stream.get(), &PulseOutputSink::onTimingChanged, this);
+    pa_stream_set_suspended_callback(m_stream.get(), &PulseOutputSink::onTimingChanged, this);
 
     pa_buffer_attr attr;
     attr.maxlength = std::numeric_limits<uint32_t>::max();
@@ -289,7 +292,7 @@ void PulseOutputSink::onUnderflow(pa_stream *stream, void *self)
     }
 }
 
-void PulseOutputSink::onStarted(pa_stream *stream, void *self)
+void PulseOutputSink::onTimingChanged(pa_stream *stream, void *self)
 {
     auto *sink = static_cast<PulseOutputSink *>(self);
     if (stream == sink->m_stream.get())

@@ -29,14 +29,15 @@
 //     there is room as it asks), never by polling.
 //   - The playhead is the frame being heard, from the server's timing: what the server handed its
 //     device less what the device still holds, moved on by the time since the report. Reports are
-//     asked for every 20 ms until the stream plays, then once a second, and at once when the stream
-//     runs dry or starts again. Once the server has handed on everything written (the stream ran
-//     dry), its device still plays the end for up to its whole latency: the playhead keeps moving,
-//     from the silence the server counted since, and stops at the last frame written, so the end of
-//     the last item is reported once it has been heard. While corked, or before the server starts
-//     passing the stream on, the playhead stands still. Frames map to ours through the frame the
-//     stream started at: a stream only ever gets consecutive frames (audio handed on again takes
-//     the place of what it replaces).
+//     asked for every 20 ms until the stream plays, then every three seconds, and at once when the
+//     stream runs dry, starts again, moves to another device or its device is suspended or resumed
+//     (the local clock keeps close to the device's in between). Once the server has handed on
+//     everything written (the stream ran dry), its device still plays the end for up to its whole
+//     latency: the playhead keeps moving, from the silence the server counted since, and stops at
+//     the last frame written, so the end of the last item is reported once it has been heard. While
+//     corked, or before the server starts passing the stream on, the playhead stands still. Frames
+//     map to ours through the frame the stream started at: a stream only ever gets consecutive
+//     frames (audio handed on again takes the place of what it replaces).
 //
 // Failures
 //   - The stream fails (its sink was removed, the server killed it): a new stream is made 200 ms later
@@ -121,7 +122,8 @@ private:
     static void onWrite(pa_stream *stream, std::size_t bytes, void *self);
     static void onUnderflow(pa_stream *stream, void *self);
     static void onLatencyUpdate(pa_stream *stream, void *self);
-    static void onStarted(pa_stream *stream, void *self);
+    // The stream started playing, moved to another device, or its device was suspended or resumed.
+    static void onTimingChanged(pa_stream *stream, void *self);
     void requestTiming();
 
     void updateTimers(); // renderer's thread
