@@ -122,16 +122,6 @@ void PulseConnection::connect()
     }
 }
 
-pa_sample_format_t knownDefaultDeviceFormat()
-{
-    return static_cast<pa_sample_format_t>(defaultDeviceFormat.load(std::memory_order_relaxed));
-}
-
-void noteDefaultDeviceFormat(pa_sample_format_t format)
-{
-    defaultDeviceFormat.store(format, std::memory_order_relaxed);
-}
-
 void PulseConnection::reconnect()
 {
     m_retry.reset();
@@ -205,6 +195,16 @@ void PulseConnection::onContextState(pa_context *context, void *self)
     default:
         break;
     }
+}
+
+pa_sample_format_t knownDefaultDeviceFormat()
+{
+    return static_cast<pa_sample_format_t>(defaultDeviceFormat.load(std::memory_order_relaxed));
+}
+
+void noteDefaultDeviceFormat(pa_sample_format_t format)
+{
+    defaultDeviceFormat.store(format, std::memory_order_relaxed);
 }
 
 } // namespace ostrel::pulse

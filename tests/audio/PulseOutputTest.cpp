@@ -389,7 +389,8 @@ QString ownStreamFormat()
     for (const QString &input : QString::fromUtf8(listing).split("Sink Input #")) {
         if (!input.contains(ownProcess))
             continue;
-        static const QRegularExpression formatLine(QStringLiteral("Sample Specification: (\\S+)"));
+        // The line that names the format, the channels and the rate ("...: s16le 2ch 44100Hz").
+        static const QRegularExpression formatLine(QStringLiteral(": (\\S+) \\d+ch \\d+Hz"));
         if (const QRegularExpressionMatch match = formatLine.match(input); match.hasMatch())
             return match.captured(1);
     }
