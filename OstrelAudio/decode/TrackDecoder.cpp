@@ -67,9 +67,22 @@ void appendStereo(const AVFrame &frame, bool planar, int channels, std::vector<f
     float block[2 * blockFrames];
     for (size_t done = 0, frames = size_t(std::max(frame.nb_samples, 0)); done < frames;) {
         const size_t count = std::min(blockFrames, frames - done);
-        for (size_t i = 0; i < count; ++i) {
-            block[2 * i] = toFloat<Sample>(leftSamples[(done + i) * step]);
-            block[2 * i + 1] = toFloat<Sample>(rightSamples[(done + i) * step]);
+        if (step == 1) { // planar, or mono: two runs of samples side by side
+            const Sample *left = leftSamples + done;
+            const Sample *rightRun = rightSamples + done;
+            for (size_t i = 0; i < count; ++i) {
+                block[2 * i] = toFloat<Sample>(left[i]);
+                block[2 * i + 1] = toFloat<Sample>(rightRun[i]);
+            }
+        } else if (channels == 2) { // interleaved stereo: already in the block's order
+            const Sample *both = leftSamples + 2 * done;
+            for (size_t i = 0; i < 2 * count; ++i)
+                block[i] = toFloat<Sample>(both[i]);
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                block[2 * i] = toFloat<Sample>(leftSamples[(done + i) * step]);
+                block[2 * i + 1] = toFloat<Sample>(rightSamples[(done + i) * step]);
+            }
         }
         out.insert(out.end(), block, block + 2 * count);
         done += count;

@@ -1,6 +1,7 @@
 #include "OstrelAudio/output/PulseOutputSink.h"
 
 #include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelAudio/output/IntegerSamples.h"
 #include "OstrelPlatform/system/Log.h"
 
 #include <pulse/channelmap.h>
@@ -73,18 +74,13 @@ bool sharesMemoryFor(pa_sample_format_t stream)
     return stream == PA_SAMPLE_FLOAT32NE;
 }
 
-// Converts float samples (clamped into [-1, 1]) to the stream's integer format.
+// Converts float samples to the stream's integer format.
 void convertSamples(const float *from, std::size_t count, pa_sample_format_t format, void *to)
 {
-    if (format == PA_SAMPLE_S16NE) {
-        auto *out = static_cast<int16_t *>(to);
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = static_cast<int16_t>(std::lrint(std::clamp(from[i], -1.0f, 1.0f) * 32767.0f));
-    } else {
-        auto *out = static_cast<int32_t *>(to);
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = static_cast<int32_t>(std::llrint(std::clamp(double(from[i]), -1.0, 1.0) * 2147483647.0));
-    }
+    if (format == PA_SAMPLE_S16NE)
+        floatToInt16(std::span(from, count), static_cast<int16_t *>(to));
+    else
+        floatToInt32(std::span(from, count), static_cast<int32_t *>(to));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
-// The renderer's frame queue, the virtual-clock sink and the WAV file sink.
+// The renderer's frame queue, the integer sample formats, the virtual-clock sink and the WAV file sink.
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/output/FrameQueue.h"
+#include "OstrelAudio/output/IntegerSamples.h"
 #include "OstrelAudio/output/VirtualClockSink.h"
 #include "OstrelAudio/output/WavFileSink.h"
 #include "OutputTestSupport.h"
@@ -12,6 +13,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <csignal>
+#include <limits>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -119,6 +121,60 @@ TEST(FrameQueue, truncateBeforeTheReadPositionMovesItBack)
     EXPECT_EQ(queue.readFrame(), 150);
     EXPECT_EQ(queue.endFrame(), 150);
     EXPECT_TRUE(queue.seek(120)) << "history before the cut stays";
+}
+
+// --- Integer samples -----------------------------------------------------------------------------------
+
+TEST(IntegerSamples, clampScaleAndRoundToNearestEvenWhereverASampleFallsInTheRun)
+{
+    struct Case {
+        const char *name;
+        float sample;
+        int16_t int16;
+        int32_t int32;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"silence", 0.0f, 0, 0},
+        {"full scale", 1.0f, 32767, 2147483647},
+        {"negative full scale", -1.0f, -32767, -2147483647},
+        {"above full scale, clamped", 1.5f, 32767, 2147483647},
+        {"below negative full scale, clamped", -3.0f, -32767, -2147483647},
+        {"infinity, clamped", infinity, 32767, 2147483647},
+        {"negative infinity, clamped", -infinity, -32767, -2147483647},
+        {"NaN, silent", nan, 0, 0},
+        {"a half rounds to even (16383.5 to 16384)", 0.5f, 16384, 1073741824},
+        {"a negative half rounds to even (-16383.5 to -16384)", -0.5f, -16384, -1073741824},
+        {"a quarter, to nearest", 0.25f, 8192, 536870912},
+        {"the smallest 16-bit step", 1.0f / 32767.0f, 1, 65538},
+    };
+    // A run of 19 samples holds the case at each place in turn: in the vector body (groups of four and
+    // eight) and in the scalar rest after it. The others are a ramp with known values.
+    constexpr std::size_t runLength = 19;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t at = 0; at < runLength; ++at) {
+            std::vector<float> run(runLength);
+            for (std::size_t i = 0; i < runLength; ++i)
+                run[i] = float(i) / 64.0f - 0.125f; // exact: i * 512 - 4096 of 32768
+            run[at] = c.sample;
+            std::vector<int16_t> int16(runLength);
+            std::vector<int32_t> int32(runLength);
+            floatToInt16(run, int16.data());
+            floatToInt32(run, int32.data());
+            for (std::size_t i = 0; i < runLength; ++i) {
+                SCOPED_TRACE("place " + std::to_string(i) + " of the case at " + std::to_string(at));
+                if (i == at) {
+                    EXPECT_EQ(int16[i], c.int16);
+                    EXPECT_EQ(int32[i], c.int32);
+                } else {
+                    EXPECT_EQ(int16[i], std::lrint(run[i] * 32767.0f));
+                    EXPECT_EQ(int32[i], std::llrint(double(run[i]) * 2147483647.0));
+                }
+            }
+        }
+    }
 }
 
 // --- VirtualClockSink ---------------------------------------------------------------------------------

@@ -178,6 +178,68 @@ TEST(TrackDecoder, eightBitPCMGoesThroughTheCodec)
     EXPECT_EQ(decoder.decodedFrames(), 2);
 }
 
+TEST(TrackDecoder, codecFramesOfEveryLayoutComeOutAsInterleavedStereo)
+{
+    // More frames than the decoder converts at a time, so its blocks meet inside the packet. Sample
+    // `s` of channel `c` in frame `f` is a distinct value for each frame and channel.
+    constexpr int frames = 1300;
+    const auto value = [](int f, int c) { return (f * 7 + c * 61) % 251; };
+    struct Case {
+        const char *name;
+        AVCodecID codec;
+        int width;
+        int channels;
+        bool planar;
+    };
+    const Case cases[] = {
+        {"interleaved mono, doubled", AV_CODEC_ID_PCM_U8, 1, 1, false},
+        {"interleaved stereo", AV_CODEC_ID_PCM_U8, 1, 2, false},
+        {"interleaved three channels, the first two kept", AV_CODEC_ID_PCM_U8, 1, 3, false},
+        {"planar mono, doubled", AV_CODEC_ID_PCM_S16LE_PLANAR, 2, 1, true},
+        {"planar stereo", AV_CODEC_ID_PCM_S16LE_PLANAR, 2, 2, true},
+        {"planar three channels, the first two kept", AV_CODEC_ID_PCM_S16LE_PLANAR, 2, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray data;
+        const auto put = [&](int f, int channel) {
+            const int v = value(f, channel);
+            if (c.width == 1) {
+                data.append(char(v)); // unsigned 8-bit: v / 128 - 1
+            } else {
+                data.append(char(v)); // signed 16-bit, both bytes v
+                data.append(char(v));
+            }
+        };
+        if (c.planar) {
+            for (int channel = 0; channel < c.channels; ++channel)
+                for (int f = 0; f < frames; ++f)
+                    put(f, channel);
+        } else {
+            for (int f = 0; f < frames; ++f)
+                for (int channel = 0; channel < c.channels; ++channel)
+                    put(f, channel);
+        }
+        const auto expected = [&](int f, int channel) {
+            const int v = value(f, c.channels == 1 ? 0 : channel);
+            return c.width == 1 ? float(v - 128) / 128.0f : float(int16_t(v | v << 8)) / 32768.0f;
+        };
+        StreamInfo info;
+        info.config = pcm(c.codec, c.width, c.channels);
+        TrackDecoder decoder(info);
+        ASSERT_FALSE(decoder.usesRawPCM());
+        const std::vector<float> out = decoder.decode(PacketBatch{data, {}, 1, frames});
+        ASSERT_EQ(out.size(), size_t(2 * frames));
+        int wrong = 0;
+        for (int f = 0; f < frames; ++f)
+            for (int channel = 0; channel < 2; ++channel)
+                if (out[size_t(2 * f + channel)] != expected(f, channel) && wrong++ < 3)
+                    ADD_FAILURE() << "frame " << f << " channel " << channel << ": " << out[size_t(2 * f + channel)]
+                                  << " instead of " << expected(f, channel);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(TrackDecoder, aBatchWithoutPacketsGivesNothing)
 {
     const StreamInfo info = coded(AV_CODEC_ID_MP3, 1152);
