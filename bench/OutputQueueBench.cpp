@@ -6,7 +6,10 @@
 //                    gain (a plain copy) and at another volume (multiplied while copying)
 //   BM_FirstFill     a new queue as the sound-server sink makes it (51 s at 44.1 kHz) filled with the
 //                    30 s a short track mixes at once: what its fresh memory costs, page mapping included
+//   BM_ToInteger     what the write callback does next for a 16-bit (16) or 32-bit (32) device: the
+//                    samples of 8192 at a time converted to the device's integer format
 #include "OstrelAudio/output/FrameQueue.h"
+#include "OstrelAudio/output/IntegerSamples.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,6 +85,21 @@ void BM_FirstFill(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * fillFrames);
 }
 BENCHMARK(BM_FirstFill)->Unit(benchmark::kMillisecond);
+
+void BM_ToInteger(benchmark::State &state)
+{
+    const auto samples = signal(4096); // 8192 samples, the sink's scratch
+    std::vector<int32_t> out(samples.size());
+    for (auto _ : state) {
+        if (state.range(0) == 16)
+            floatToInt16(samples, reinterpret_cast<int16_t *>(out.data()));
+        else
+            floatToInt32(samples, out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples.size()));
+}
+BENCHMARK(BM_ToInteger)->Arg(16)->Arg(32);
 
 } // namespace
 

@@ -13,8 +13,8 @@
 #include <QtEndian>
 #include <cmath>
 #include <csignal>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace ostrel;
