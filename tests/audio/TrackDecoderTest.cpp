@@ -180,8 +180,8 @@ TEST(TrackDecoder, eightBitPCMGoesThroughTheCodec)
 
 TEST(TrackDecoder, codecFramesOfEveryLayoutComeOutAsInterleavedStereo)
 {
-    // More frames than the decoder converts at a time, so its blocks meet inside the packet. Sample
-    // `s` of channel `c` in frame `f` is a distinct value for each frame and channel.
+    // More frames than the decoder converts at a time, so its blocks meet inside the packet. The sample
+    // of channel c in frame f is value(f, c), different for neighbouring frames and channels.
     constexpr int frames = 1300;
     const auto value = [](int f, int c) { return (f * 7 + c * 61) % 251; };
     struct Case {
@@ -205,9 +205,9 @@ TEST(TrackDecoder, codecFramesOfEveryLayoutComeOutAsInterleavedStereo)
         const auto put = [&](int f, int channel) {
             const int v = value(f, channel);
             if (c.width == 1) {
-                data.append(char(v)); // unsigned 8-bit: v / 128 - 1
+                data.append(char(v)); // unsigned 8-bit: (v - 128) / 128
             } else {
-                data.append(char(v)); // signed 16-bit, both bytes v
+                data.append(char(v)); // signed 16-bit: both bytes v, low first
                 data.append(char(v));
             }
         };
