@@ -291,6 +291,9 @@ TEST_F(PlayOnToolTest, handOverAndTakeBack)
     alpha->send("choose this");
     ASSERT_TRUE(beta->waitFor(stateWith("entries", QJsonArray()), backMark));
     ASSERT_TRUE(alpha->waitFor(remoteTarget(QJsonValue()), alphaBack));
+    // A names itself the target as it starts taking the queue back; where it stands is known once
+    // that is done.
+    ASSERT_TRUE(alpha->waitFor(stateWith("isLoading", false), alphaBack));
     const Line back = alpha->everything();
     EXPECT_EQ(back.value("entries").toArray(), entries);
     EXPECT_EQ(back.value("currentIndex").toInt(), 1);
