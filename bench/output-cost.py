@@ -11,11 +11,14 @@ at 44100 Hz with ffmpeg (or takes --file), and plays it in turn with
 For each it reads the daemon's CPU time before and after (the time its threads ran, in nanoseconds, from
 /proc/PID/task/*/schedstat; where the kernel keeps no such count, /proc/PID/stat in clock ticks of 10 ms,
 too coarse for the few tens of milliseconds a play costs the daemon), and the player's own CPU time from
-its resource usage, and prints one line per player with the median over the runs:
+its resource usage. The players take turns within each round (ffmpeg first in one round, ostrel-play
+first in the next), so a slow phase of the machine falls on both. It prints one line per player with the
+median over the runs:
     player  wall s  server CPU s  client CPU s  client %  start-up CPU s  playing %
 The daemon's CPU while idle over the same time is printed too and subtracted from the server figures.
 "start-up CPU s" is the client's CPU for a one-second file (starting and stopping cost most of it);
-"playing %" is the client's CPU per second of playback beyond that, in % of one core.
+"playing %" is the client's CPU per second of playback beyond that, in % of one core. A last line gives
+ostrel-play's server, client and total CPU as a multiple of ffmpeg's.
 
 Then it measures how soon a pause, a seek, a volume change and a flush of audio the server holds are
 heard, on the same daemon: DIR/bin/audioPulseOutputTest (from --tests) plays a ramp through the sound-
@@ -168,17 +171,31 @@ def main():
             print(f"daemon idle over {options.seconds} s: {idle:.3f} s CPU")
             print(f"{'player':<16} {'wall s':>7} {'server CPU s':>13} {'client CPU s':>13} {'client %':>9} "
                   f"{'start-up CPU s':>15} {'playing %':>10}")
-            for name, command in players.items():
-                runs = [play(command(path), daemon, server) for _ in range(options.runs)]
-                starts = [play(command(short), daemon, server) for _ in range(options.runs)]
-                wall = statistics.median(run[0] for run in runs)
-                server_cpu = statistics.median(run[1] for run in runs) - idle * wall / options.seconds
-                client_cpu = statistics.median(run[2] for run in runs)
-                start_wall = statistics.median(run[0] for run in starts)
-                start_cpu = statistics.median(run[2] for run in starts)
+            # The players take turns, the first of a round going second in the next (ABBA), so that a
+            # slow phase of the machine falls on both rather than on the one that happened to run then.
+            runs = {name: [] for name in players}
+            starts = {name: [] for name in players}
+            for turn in range(options.runs):
+                order = list(players.items()) if turn % 2 == 0 else list(reversed(players.items()))
+                for name, command in order:
+                    runs[name].append(play(command(path), daemon, server))
+                for name, command in reversed(order):
+                    starts[name].append(play(command(short), daemon, server))
+            totals = {}
+            for name in players:
+                wall = statistics.median(run[0] for run in runs[name])
+                server_cpu = statistics.median(run[1] for run in runs[name]) - idle * wall / options.seconds
+                client_cpu = statistics.median(run[2] for run in runs[name])
+                start_wall = statistics.median(run[0] for run in starts[name])
+                start_cpu = statistics.median(run[2] for run in starts[name])
                 playing = max(client_cpu - start_cpu, 0) / max(wall - start_wall, 1e-3)
+                totals[name] = (server_cpu, client_cpu)
                 print(f"{name:<16} {wall:7.2f} {server_cpu:13.3f} {client_cpu:13.3f} {100 * client_cpu / wall:8.2f}% "
                       f"{start_cpu:15.3f} {100 * playing:9.2f}%")
+            ours, theirs = totals["ostrel-play"], totals["ffmpeg -f pulse"]
+            ratio = lambda a, b: f"{a / b:.2f}x" if b > 0 else "n/a"
+            print(f"ostrel-play against ffmpeg: server {ratio(ours[0], theirs[0])}, client {ratio(ours[1], theirs[1])}, "
+                  f"total {ratio(sum(ours), sum(theirs))}")
             if options.tests != "none":
                 promptness(options.tests, server, folder)
         finally:
