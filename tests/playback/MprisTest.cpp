@@ -34,6 +34,10 @@ protected:
         play(tracks);
         settle();
         MprisService::Options options;
+        // A name of this process's own: playerctl takes --player=ostrel to mean every "ostrel.instanceN"
+        // too, and the application instances and tests running beside this one on the same bus own such
+        // names; it then follows one of them, or waits on one too busy to answer.
+        options.busNameSuffix = QStringLiteral("ostrel_mpristest%1").arg(QCoreApplication::applicationPid());
         options.onQuit = [this] {
             ++quits;
             player->shutdown();
