@@ -193,7 +193,8 @@ def main():
                 print(f"{name:<16} {wall:7.2f} {server_cpu:13.3f} {client_cpu:13.3f} {100 * client_cpu / wall:8.2f}% "
                       f"{start_cpu:15.3f} {100 * playing:9.2f}%")
             ours, theirs = totals["ostrel-play"], totals["ffmpeg -f pulse"]
-            ratio = lambda a, b: f"{a / b:.2f}x" if b > 0 else "n/a"
+            def ratio(ours_cpu, theirs_cpu):
+                return f"{ours_cpu / theirs_cpu:.2f}x" if theirs_cpu > 0 else "n/a"
             print(f"ostrel-play against ffmpeg: server {ratio(ours[0], theirs[0])}, client {ratio(ours[1], theirs[1])}, "
                   f"total {ratio(sum(ours), sum(theirs))}")
             if options.tests != "none":
