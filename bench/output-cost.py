@@ -46,6 +46,8 @@ import tempfile
 import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
+FFMPEG = "ffmpeg -f pulse"  # the players' names in the table
+OURS = "ostrel-play"
 
 
 def fail(message):
@@ -88,6 +90,11 @@ def start_daemon(folder):
         time.sleep(0.1)
     daemon.kill()
     fail("the PulseAudio daemon did not start (see pulse.log)")
+
+
+def ratio(ours, theirs):
+    """ours as a multiple of theirs, as the summary line prints it."""
+    return f"{ours / theirs:.2f}x" if theirs > 0 else "n/a"
 
 
 def play(command, daemon, server):
@@ -160,9 +167,9 @@ def main():
         daemon, server = start_daemon(folder)
         try:
             players = {
-                "ffmpeg -f pulse": lambda file: ["ffmpeg", "-loglevel", "error", "-nostdin", "-i", file, "-f", "pulse",
-                                                 "bench"],
-                "ostrel-play": lambda file: [player, file],
+                FFMPEG: lambda file: ["ffmpeg", "-loglevel", "error", "-nostdin", "-i", file, "-f", "pulse",
+                                      "bench"],
+                OURS: lambda file: [player, file],
             }
             # The daemon's own cost with no stream, over as long as one play.
             idle_before = cpu_seconds(daemon.pid)
@@ -192,10 +199,8 @@ def main():
                 totals[name] = (server_cpu, client_cpu)
                 print(f"{name:<16} {wall:7.2f} {server_cpu:13.3f} {client_cpu:13.3f} {100 * client_cpu / wall:8.2f}% "
                       f"{start_cpu:15.3f} {100 * playing:9.2f}%")
-            ours, theirs = totals["ostrel-play"], totals["ffmpeg -f pulse"]
-            def ratio(ours_cpu, theirs_cpu):
-                return f"{ours_cpu / theirs_cpu:.2f}x" if theirs_cpu > 0 else "n/a"
-            print(f"ostrel-play against ffmpeg: server {ratio(ours[0], theirs[0])}, client {ratio(ours[1], theirs[1])}, "
+            ours, theirs = totals[OURS], totals[FFMPEG]
+            print(f"{OURS} against ffmpeg: server {ratio(ours[0], theirs[0])}, client {ratio(ours[1], theirs[1])}, "
                   f"total {ratio(sum(ours), sum(theirs))}")
             if options.tests != "none":
                 promptness(options.tests, server, folder)
