@@ -13,14 +13,13 @@ namespace ostrel {
 
 namespace {
 
-// The value of a row of rows when they list Ts; none otherwise.
+// The value shown at a row of rows when they list Ts (through the rows' own order); none otherwise.
 template <typename T>
 std::optional<T> valueAt(QAbstractItemModel *rows, int row)
 {
     const auto *list = dynamic_cast<const LibraryRows<T> *>(rows);
-    if (!list || row < 0 || row >= static_cast<int>(list->values().size()))
-        return std::nullopt;
-    return list->values()[static_cast<std::size_t>(row)];
+    const T *value = list ? list->at(row) : nullptr;
+    return value ? std::optional<T>(*value) : std::nullopt;
 }
 
 std::optional<CollectionRef> collectionAt(QAbstractItemModel *rows, int row)

@@ -69,8 +69,18 @@ class LibraryRows final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // The list as handed over, in its own order.
+    // The list as handed over, in its own order (which may differ from the rows' order: see at()).
     const std::vector<T> &values() const { return *m_values; }
+    // The value the view shows at row, through the rows' order; none outside the rows. Everything that
+    // acts on a row (open, menus, play, type-to-select, accessible names) reads it here, so what a
+    // position shows is what acts there.
+    const T *at(int row) const
+    {
+        if (row < 0 || row >= rowCount())
+            return nullptr;
+        const auto position = static_cast<std::size_t>(row);
+        return &(*m_values)[m_order ? (*m_order)[position] : position];
+    }
     // Resets the rows when values differs from the list shown.
     void setValues(std::vector<T> values)
     {
@@ -103,8 +113,7 @@ public:
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
             return {};
-        const auto row = static_cast<std::size_t>(index.row());
-        const T &value = (*m_values)[m_order ? (*m_order)[row] : row];
+        const T &value = *at(index.row());
         return role == rowFormRole ? rowForm(value) : rowValue(value, role);
     }
     QHash<int, QByteArray> roleNames() const override
@@ -126,6 +135,10 @@ public:
     using TrackList::TrackList;
 
     const std::vector<Track> &values() const { return tracks(); }
+    const Track *at(int row) const
+    {
+        return row < 0 || row >= static_cast<int>(tracks().size()) ? nullptr : &tracks()[static_cast<std::size_t>(row)];
+    }
     void setValues(std::vector<Track> values) { setTracks(std::move(values)); }
     void setShared(std::shared_ptr<const std::vector<Track>> values) { TrackList::setShared(std::move(values)); }
 
@@ -133,7 +146,7 @@ public:
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
             return {};
-        const Track &value = tracks()[static_cast<std::size_t>(index.row())];
+        const Track &value = *at(index.row());
         return role == rowFormRole ? rowForm(value) : rowValue(value, role);
     }
     QHash<int, QByteArray> roleNames() const override

@@ -2,6 +2,7 @@
 // downloaded music, the letter indexes, one request per album sort, and the shared compilation fill.
 #include "OstrelScreens/library/albums/AlbumsModel.h"
 #include "OstrelScreens/library/artists/ArtistsModel.h"
+#include "OstrelScreens/library/context/LibraryLinks.h"
 #include "tests/screens/library/LibraryModelRig.h"
 
 #include <QAbstractItemModelTester>
@@ -166,6 +167,17 @@ TEST_F(AlbumsModelTest, aSortTheServerAnsweredIsShownAgainWithoutARequest)
     for (int row = 0; row < rows->rowCount(); ++row)
         rowIDs.push_back(rows->data(rows->index(row, 0), idRole).toString().toStdString());
     EXPECT_EQ(rowIDs, (std::vector<std::string>{"v", "b", "h"}));
+    // What acts on a row reads the album the row shows, not the one at that place in the server's answer:
+    // the cell's id, its menu's reference and its type-to-select key.
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QString shown = QString::fromStdString(rowIDs[static_cast<std::size_t>(row)]);
+        EXPECT_EQ(LibraryLinks::idOf(rows, row), shown) << "row " << row;
+        EXPECT_TRUE(LibraryLinks::reference(rows, row).contains(shown)) << "row " << row;
+        EXPECT_EQ(LibraryLinks::key(rows, row, QStringLiteral("name")),
+                  rows->data(rows->index(row, 0), rows->roleNames().key("title")).toString())
+            << "row " << row;
+    }
+    EXPECT_EQ(LibraryLinks::idOf(rows, rows->rowCount()), QString());
     const std::map<std::string, ItemID> letters{{"B", ItemID::jellyfin("b")}, {"H", ItemID::jellyfin("h")}};
     EXPECT_EQ(main->index(), letters);
     main->setSort(AlbumSort::year);
