@@ -14,9 +14,25 @@ namespace ostrel {
 
 namespace {
 
+// An FFmpeg error code, for a message: "(FFmpeg error -22)".
 std::string status(int code)
 {
-    return "(" + std::to_string(code) + ")";
+    return "(FFmpeg error " + std::to_string(code) + ")";
+}
+
+// The codecs the decoder takes, for the message that refuses another one.
+constexpr const char *decodedCodecs = "AAC, ALAC, FLAC, MPEG audio layers 1 to 3 and PCM are";
+
+// FFmpeg's name of the codec as a message names it: the ones taken in capitals ("AAC", "PCM_S16LE"),
+// any other with a capital first letter ("Opus", "Vorbis").
+std::string codecName(AVCodecID codecID, bool known)
+{
+    const char *name = ffmpeg::lib().avcodec_get_name(codecID);
+    std::string text = name && *name ? name : "unknown";
+    for (std::size_t i = 0; i < text.size() && (known || i == 0); ++i)
+        if (text[i] >= 'a' && text[i] <= 'z')
+            text[i] = char(text[i] - 'a' + 'A');
+    return text;
 }
 
 // Scales one stored sample to a float.
@@ -300,14 +316,17 @@ void TrackDecoder::openCodec(const CodecConfig &config)
     const bool known = codecID == AV_CODEC_ID_AAC || codecID == AV_CODEC_ID_ALAC || codecID == AV_CODEC_ID_FLAC ||
                        codecID == AV_CODEC_ID_MP3 || codecID == AV_CODEC_ID_MP2 || codecID == AV_CODEC_ID_MP1 ||
                        CodecConfig::isPCMCodec(codecID);
-    const AVCodec *codec = known ? ffmpeg::lib().avcodec_find_decoder(codecID) : nullptr;
+    const std::string name = codecName(codecID, known);
+    if (!known)
+        throw AudioReadError::unsupported("the " + name + " codec is not supported (" + decodedCodecs + ")");
+    const AVCodec *codec = ffmpeg::lib().avcodec_find_decoder(codecID);
     if (!codec)
-        throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR_DECODER_NOT_FOUND));
+        throw AudioReadError::unsupported("the FFmpeg libraries on this system have no " + name + " decoder");
     m_context.reset(ffmpeg::lib().avcodec_alloc_context3(codec));
     m_frame.reset(ffmpeg::lib().av_frame_alloc());
     m_packet.reset(ffmpeg::lib().av_packet_alloc());
     if (!m_context || !m_frame || !m_packet)
-        throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR(ENOMEM)));
+        throw AudioReadError::unsupported("out of memory while opening the " + name + " decoder");
 
     QByteArray extradata = config.extradata;
     if (codecID == AV_CODEC_ID_ALAC && extradata.size() == 24) // the bare ALAC specific config: give it its atom header
@@ -326,15 +345,16 @@ void TrackDecoder::openCodec(const CodecConfig &config)
         context->extradata =
             static_cast<uint8_t *>(ffmpeg::lib().av_mallocz(size_t(extradata.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!context->extradata)
-            throw AudioReadError::unsupported("no decoder for this codec " + status(AVERROR(ENOMEM)));
+            throw AudioReadError::unsupported("out of memory while opening the " + name + " decoder");
         std::memcpy(context->extradata, extradata.constData(), size_t(extradata.size()));
         context->extradata_size = int(extradata.size());
     }
     const int opened = ffmpeg::lib().avcodec_open2(context, codec, nullptr);
     if (opened < 0) {
         if (!extradata.isEmpty())
-            throw AudioReadError::malformed("the decoder rejected the codec's cookie " + status(opened));
-        throw AudioReadError::unsupported("no decoder for this codec " + status(opened));
+            throw AudioReadError::malformed(
+                "the " + name + " decoder rejected the codec's setup data (the magic cookie) " + status(opened));
+        throw AudioReadError::unsupported("the " + name + " decoder did not open " + status(opened));
     }
     if (codecID == AV_CODEC_ID_AAC) {
         // libavcodec names the core rate until its first frame; an SBR config names the output rate.

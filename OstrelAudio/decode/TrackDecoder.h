@@ -17,10 +17,11 @@
 // Lifecycle: made fresh for every decode attempt from the StreamInfo, used by one thread; the codec
 // context is freed with it.
 //
-// Errors: AudioReadError::unsupported("no decoder for this codec (status)") when no decoder can be
-// opened, AudioReadError::malformed("the decoder rejected the codec's cookie (status)") when the
+// Errors: AudioReadError::unsupported naming the codec when it is not one of those taken ("the Opus
+// codec is not supported (AAC, ALAC, ... are)") or no decoder can be opened for it,
+// AudioReadError::malformed("the AAC decoder rejected the codec's setup data ... (status)") when the
 // codec refuses its extradata, AudioReadError::malformed("decode failed (status)") when a packet
-// fails to decode. The status is libavcodec's error code in decimal.
+// fails to decode. The status is libavcodec's error code in decimal: "(FFmpeg error -22)".
 #include "OstrelAudio/decode/FFmpegHandles.h"
 #include "OstrelAudio/demux/PacketSource.h"
 

@@ -15,9 +15,19 @@ namespace {
 
 constexpr int ioBufferSize = 65536;
 
+// FFmpeg's status in words, with its code: "the data is not valid (FFmpeg error -1094995529)".
 std::string statusText(int status)
 {
-    return std::to_string(status);
+    const std::string code = "(FFmpeg error " + std::to_string(status) + ")";
+    if (status == AVERROR_INVALIDDATA)
+        return "the data is not valid " + code;
+    if (status == AVERROR_EOF)
+        return "the data ended early " + code;
+    if (status == AVERROR(ENOMEM))
+        return "out of memory " + code;
+    if (status == AVERROR_PATCHWELCOME || status == AVERROR(ENOSYS) || status == AVERROR_DEMUXER_NOT_FOUND)
+        return "this kind of data is not supported " + code;
+    return code;
 }
 
 } // namespace
@@ -54,7 +64,7 @@ FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const st
             throw AudioReadError::unsupported("AudioFileStream open " + statusText(opened));
         if (m_sawEnd)
             throw AudioReadError::malformed("the data ended before the header did");
-        throw AudioReadError::malformed("AudioFileStream parse " + statusText(opened));
+        throw AudioReadError::malformed("the container could not be parsed: " + statusText(opened));
     }
     m_format.reset(context);
 
@@ -70,7 +80,7 @@ FileStreamParser::FileStreamParser(std::shared_ptr<ByteReading> reader, const st
         const int found = ffmpeg::lib().avformat_find_stream_info(context, nullptr);
         rethrowReaderError();
         if (found < 0 && found != AVERROR_EOF)
-            throw AudioReadError::malformed("AudioFileStream parse " + statusText(found));
+            throw AudioReadError::malformed("the container could not be parsed: " + statusText(found));
     }
     m_streamIndex = ffmpeg::lib().av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_streamIndex < 0 || !hasAudioFormat())
@@ -162,7 +172,7 @@ std::optional<FileStreamParser::Packet> FileStreamParser::readPacket()
             rethrowReaderError();
             if (status == AVERROR_EOF || (m_sawEnd && ffmpeg::lib().avio_feof(m_io.get())))
                 return std::nullopt;
-            throw AudioReadError::malformed("AudioFileStream parse " + statusText(status));
+            throw AudioReadError::malformed("the container could not be parsed: " + statusText(status));
         }
         if (packet->stream_index != m_streamIndex || packet->size <= 0) {
             ffmpeg::lib().av_packet_unref(packet);

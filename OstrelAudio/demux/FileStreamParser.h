@@ -46,8 +46,9 @@ public:
     // ("flac", "mp3", "aac", "wav", "aiff"), or is empty to probe. Throws AudioReadError:
     // unsupported("AudioFileStream open <status>") when libavformat cannot be set up or no demuxer
     // recognises the data, malformed("the data ended before the header did") when the data ran out
-    // before the header was read, malformed("AudioFileStream parse <status>") when the demuxer rejected
-    // the header, malformed("no audio format") when no audio stream is there; or the reader's error.
+    // before the header was read, malformed("the container could not be parsed: <status in words>")
+    // when the demuxer rejected the header, malformed("no audio format") when no audio stream is there;
+    // or the reader's error. A status reads "the data is not valid (FFmpeg error -1094995529)".
     FileStreamParser(std::shared_ptr<ByteReading> reader, const std::string &demuxer);
     ~FileStreamParser();
     FileStreamParser(const FileStreamParser &) = delete;
@@ -68,8 +69,9 @@ public:
     // position), rather than worked out from a byte offset.
     bool seeksExactly() const;
 
-    // The next packet, or nothing at the end. Throws malformed("AudioFileStream parse <status>"),
-    // malformed("packet too large") for a packet of more than maxPacketBytes, or the reader's error.
+    // The next packet, or nothing at the end. Throws malformed("the container could not be parsed:
+    // <status in words>"), malformed("packet too large") for a packet of more than maxPacketBytes, or
+    // the reader's error.
     std::optional<Packet> nextPacket();
 
     // Positions the demuxer so that the next packet starts at or before `frame` (counted from the first

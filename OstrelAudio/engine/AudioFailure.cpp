@@ -1,6 +1,7 @@
 #include "OstrelAudio/engine/AudioFailure.h"
 
 #include "OstrelAudio/io/AudioReadError.h"
+#include "OstrelCore/values/ServerErrorText.h"
 
 namespace ostrel {
 
@@ -23,6 +24,8 @@ std::string AudioFailure::describe(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const ServerError &e) {
+        return std::string(serverErrorText(e.kind()));
     } catch (const std::exception &e) {
         return e.what();
     } catch (...) {

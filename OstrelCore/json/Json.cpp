@@ -2,6 +2,8 @@
 
 #include "OstrelCore/json/UuidText.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 JsonError::JsonError(const std::string &reason, std::string path) : std::runtime_error(reason), m_path(std::move(path))
@@ -164,12 +166,45 @@ bool readBool(const Json &in)
     return in.get<bool>();
 }
 
+// Where a parse failed and why, without the bytes read there (they may be anything): "not valid JSON
+// at line 3, column 7 (byte 41): syntax error while parsing object key - unexpected number literal".
+std::string parseFailure(std::string_view text, const Json::parse_error &error)
+{
+    const std::size_t at = std::min<std::size_t>(error.byte > 0 ? error.byte - 1 : 0, text.size());
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    // nlohmann's message: "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error
+    // while parsing value - invalid literal; last read: '<bytes>'": the reason is kept, the rest is ours.
+    std::string reason = error.what();
+    if (const std::size_t colon = reason.find(": "); colon != std::string::npos)
+        reason.erase(0, colon + 2);
+    if (const std::size_t read = reason.find("; last read:"); read != std::string::npos)
+        reason.erase(read);
+    for (char &c : reason)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+            c = '?';
+    if (text.empty())
+        return "not valid JSON: the text is empty";
+    return "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + " (byte " +
+           std::to_string(at + 1) + " of " + std::to_string(text.size()) + "): " + reason;
+}
+
 Json parse(std::string_view text)
 {
     try {
         return Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error &error) {
+        throw JsonError(parseFailure(text, error));
     } catch (const Json::exception &error) {
-        throw JsonError(std::string("The given data was not valid JSON. ") + error.what());
+        throw JsonError(std::string("not valid JSON: ") + error.what());
     }
 }
 

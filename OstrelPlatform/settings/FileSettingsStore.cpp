@@ -156,6 +156,27 @@ std::string describe(const QString &path)
     return path.toStdString();
 }
 
+// Where JSON text stops being JSON, from the parser's 1-based count of the bytes it read: "the JSON
+// breaks at line 3, column 7 (byte 41 of 120)". The bytes there are not quoted: they may be anything.
+std::string jsonFailurePlace(QByteArrayView text, std::size_t byte)
+{
+    if (text.isEmpty())
+        return "the file is empty";
+    const qsizetype at = std::min<qsizetype>(byte > 0 ? qsizetype(byte - 1) : 0, text.size());
+    qsizetype line = 1;
+    qsizetype column = 1;
+    for (qsizetype i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "the JSON breaks at line " + std::to_string(line) + ", column " + std::to_string(column) + " (byte " +
+           std::to_string(at + 1) + " of " + std::to_string(text.size()) + ")";
+}
+
 // The deepest nesting of arrays and objects in text read as JSON (brackets inside strings skipped),
 // found without recursion; malformed text is left for the parser to refuse.
 int jsonNestingDepth(QByteArrayView text)
@@ -256,9 +277,17 @@ void FileSettingsStore::load()
         startCorrupt("is nested deeper than " + std::to_string(maximumNestingDepth) + " levels", true);
         return;
     }
-    const Json document = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded() || !document.is_object()) {
-        startCorrupt("is not a settings file", true);
+    Json document;
+    try {
+        document = Json::parse(bytes.begin(), bytes.end());
+    } catch (const Json::parse_error &error) {
+        startCorrupt("is not a settings file: " + jsonFailurePlace(bytes, error.byte), true);
+        return;
+    }
+    if (!document.is_object()) {
+        startCorrupt("is not a settings file: its top-level JSON value is of type " +
+                         std::string(document.type_name()) + ", not object",
+                     true);
         return;
     }
     for (const auto &[key, member] : document.items()) {

@@ -20,9 +20,12 @@ QCoro::Task<KeychainCredentialStore::Loaded> KeychainCredentialStore::load() con
     case Keyring::Status::ok:
         try {
             loaded.account = decodeJson<Account>(std::string_view(read.data.constData(), read.data.size()));
-        } catch (const JsonError &) {
-            // The reason is not logged: its text could quote the secret.
-            log::warning("account", "the stored account does not decode; starting signed out");
+        } catch (const JsonError &error) {
+            // The reason is not logged: its text could quote the secret. Where it failed is only names.
+            log::warning("account", "the account stored in the keyring (item \"" + std::string(itemKey) +
+                                        "\" of service " + service() + ") does not decode" +
+                                        (error.path().empty() ? std::string() : " at " + error.path()) +
+                                        "; starting signed out");
         }
         break;
     case Keyring::Status::notFound:

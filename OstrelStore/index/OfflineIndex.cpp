@@ -227,8 +227,8 @@ void OfflineIndex::replaceAll(const char *operation, const char *deleteSql, cons
 
 void OfflineIndex::skipped(const char *operation, const JsonError &error)
 {
-    log::debug(offlineIndexArea,
-               std::string("a record of ") + operation + " does not decode and is skipped: " + error.describe());
+    log::debug(offlineIndexArea, std::string("a record of ") + operation + " in the offline index (" + storeFileName +
+                                     ") does not decode and is skipped: " + error.describe());
 }
 
 OfflineIndexError OfflineIndex::encodingFailed(const char *operation, const JsonError &error)

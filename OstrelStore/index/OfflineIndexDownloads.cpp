@@ -24,7 +24,10 @@ std::optional<DownloadedTrack> OfflineIndex::decodeDownload(const SqliteStatemen
         download.addedAt = Date{row.real(4)};
         return download;
     } catch (const JsonError &error) {
-        log::debug(offlineIndexDownloadsArea, "a download record does not decode and is skipped: " + error.describe());
+        log::debug(offlineIndexDownloadsArea, "a download record in " +
+                                                  (m_storePath.isEmpty() ? std::string("the memory-only offline index")
+                                                                         : m_storePath.toStdString()) +
+                                                  " does not decode and is skipped: " + error.describe());
         return std::nullopt;
     }
 }

@@ -26,7 +26,9 @@ public:
 
     Kind kind() const noexcept { return m_kind; }
     const std::string &message() const noexcept { return m_message; }
-    // "malformed: trun before tfhd", "unsupported: 2 tracks", "notFragmented".
+    // In words, with any byte outside printable ASCII as \xNN: "the file is not valid MP4: trun before
+    // tfhd", "the file uses what the rewriter does not handle: 2 tracks", "the file is not fragmented
+    // (it has no top-level moof box)".
     const char *what() const noexcept override { return m_what.c_str(); }
 
     friend bool operator==(const MP4RemuxError &a, const MP4RemuxError &b)

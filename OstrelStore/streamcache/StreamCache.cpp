@@ -71,7 +71,11 @@ void StreamCache::load()
         try {
             index = decodeJson<Index>(file.readAll().toStdString());
         } catch (const std::exception &error) {
-            log::debug(streamCacheArea, std::string("index.json unreadable: ") + error.what());
+            const std::string reason = dynamic_cast<const JsonError *>(&error)
+                                           ? static_cast<const JsonError &>(error).describe()
+                                           : error.what();
+            log::debug(streamCacheArea,
+                       pathOf(indexName).toStdString() + " does not read, the cache starts empty: " + reason);
         }
     }
     if (index && index->accountKey == m_accountKey) {

@@ -36,6 +36,15 @@ constexpr qint64 maximumJournalBytes = 1 << 20;
 // How long shutting down waits for the transfers to let go of their connections.
 constexpr int shutdownWaitMilliseconds = 5000;
 
+// Why a journal entry does not read, for the log: where the JSON breaks, or the member that is
+// missing or of another type (nlohmann's message names it).
+std::string journalProblem(const std::exception &error)
+{
+    if (const auto *json = dynamic_cast<const JsonError *>(&error))
+        return json->describe();
+    return error.what();
+}
+
 std::optional<int64_t> parseInteger(const std::optional<QByteArray> &text)
 {
     if (!text)
@@ -329,7 +338,7 @@ private:
         if (!file.open(QIODevice::ReadOnly) || file.size() > maximumJournalBytes)
             return false;
         try {
-            const Json entry = Json::parse(file.readAll().toStdString());
+            const Json entry = json_detail::parse(file.readAll().toStdString());
             Task task;
             task.info.identifier = id;
             task.info.description = entry.at("description").get<std::string>();
@@ -355,7 +364,8 @@ private:
             m_tasks[id] = std::move(task);
             return true;
         } catch (const std::exception &error) {
-            log::debug(transferServiceArea, "journal entry " + std::to_string(id) + " does not read: " + error.what());
+            log::debug(transferServiceArea, "journal entry " + entryPath(id).toStdString() +
+                                                " does not read and is dropped: " + journalProblem(error));
             return false;
         }
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,11 @@ protected:
         const qsizetype firstFrame = flac.indexOf(QByteArray::fromHex("fff8"), 42);
         // The header alone: a stated length and no frame.
         write(fixtures->path("header.flac"), flac.left(firstFrame));
+        // Opus in MP4: a codec the player does not take.
+        fixtures->make("tone-opus.mp4", sineSource(48000, 48000), {"-c:a", "libopus"});
+        // An MP4 file's first box, and nothing more.
+        const QByteArray m4a = fixtures->make("tone.m4a", sineSource(44100), {"-c:a", "aac"});
+        write(fixtures->path("no-moov.m4a"), m4a.left(qsizetype(quint32(qFromBigEndian<quint32>(m4a.constData())))));
         // A frame cut in the middle: FFmpeg's decoder complains in its own log.
         write(fixtures->path("cut.flac"),
               flac.left(firstFrame + 3000) + QByteArray(50, '\0') + flac.mid(firstFrame + 9000));
@@ -71,6 +77,8 @@ TEST_F(DecodeTools, answerHelpAndSayWhatFailed)
 {
     const QString header = fixtures->path("header.flac");
     const QString flac = fixtures->path("tone.flac");
+    const QString opus = fixtures->path("tone-opus.mp4");
+    const QString cutMovie = fixtures->path("no-moov.m4a");
     struct Case {
         const char *tool;
         QStringList arguments;
@@ -93,7 +101,17 @@ TEST_F(DecodeTools, answerHelpAndSayWhatFailed)
          "",
          "ostrel-decode: --rate must be a whole number from 8000 to 768000, not '5'"},
         {"ostrel-decode", {flac, "--rate"}, 2, "", "ostrel-decode: --rate needs a value"},
-        {"ostrel-decode", {"/no/such/file.flac"}, 1, "", "ostrel-decode: cannot open /no/such/file.flac: no such file"},
+        {"ostrel-decode",
+         {"/no/such/file.flac"},
+         1,
+         "",
+         "ostrel-decode: cannot read /no/such/file.flac: there is no such file"},
+        {"ostrel-decode", {}, 2, "", "Try 'ostrel-decode --help' for how to use it."},
+        {"ostrel-decode",
+         {opus},
+         1,
+         "",
+         "ostrel-decode: cannot decode " + opus + ": unsupported audio: mp4 codec Opus"},
         {"ostrel-decode",
          {header},
          1,
@@ -103,8 +121,24 @@ TEST_F(DecodeTools, answerHelpAndSayWhatFailed)
         {"ostrel-mp4info", {"--help"}, 0, "usage: ostrel-mp4info FILE", ""},
         {"ostrel-mp4info", {}, 2, "", "ostrel-mp4info: no FILE given"},
         {"ostrel-mp4info", {"--bogus"}, 2, "", "ostrel-mp4info: unknown option --bogus"},
-        {"ostrel-mp4info", {"/no/such/file.m4a"}, 1, "", "ostrel-mp4info: cannot open /no/such/file.m4a: no such file"},
-        {"ostrel-mp4info", {flac}, 1, "", "ostrel-mp4info: cannot read " + flac + ": no moov"},
+        {"ostrel-mp4info",
+         {"/no/such/file.m4a"},
+         1,
+         "",
+         "ostrel-mp4info: cannot read /no/such/file.m4a: there is no such file"},
+        {"ostrel-mp4info",
+         {flac},
+         1,
+         "",
+         "ostrel-mp4info: cannot read " + flac +
+             ": it is a FLAC file, not MP4; ostrel-mp4info reads MP4 and M4A files only (ostrel-decode reads the "
+             "others)"},
+        {"ostrel-mp4info",
+         {cutMovie},
+         1,
+         "",
+         "ostrel-mp4info: cannot read " + cutMovie +
+             ": it has no movie box (moov): it is not a whole MP4 file, or it was cut short"},
     };
     for (const Case &c : cases) {
         const Outcome outcome = runTool(c.tool, c.arguments);

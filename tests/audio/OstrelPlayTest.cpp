@@ -148,6 +148,9 @@ TEST(OstrelPlayTest, aFileThatCannotBeDecodedIsReportedAndTheRestPlays)
         QString(R"({"event":"itemFailed","failure":"decode","file":"%1","token":"1"})").arg(files.path("broken.mp3"))))
         << played.lines.join("\n").toStdString();
     EXPECT_TRUE(played.lines.contains(eventLine("itemEnded", files.path("a.flac"), 2)));
+    EXPECT_TRUE(played.errors.startsWith("ostrel-play: cannot play " + files.path("broken.mp3") +
+                                         ": it is not a kind of audio file the player reads"))
+        << played.errors.toStdString();
     EXPECT_EQ(wavData(files.path("out.wav")).size(), 22050 * 8);
 }
 
@@ -204,7 +207,7 @@ TEST(OstrelPlayTest, theToolsSayWhatFailedInWordsAndExitNonZero)
          {files.path("none.flac")},
          {},
          1,
-         "ostrel-play: cannot open " + files.path("none.flac") + ": No such file or directory"},
+         "ostrel-play: cannot open " + files.path("none.flac") + ": there is no such file"},
         {"an unknown option", "ostrel-play", {"--bogus", a}, {}, 2, "ostrel-play: unknown option --bogus"},
         {"a fade out of range",
          "ostrel-play",

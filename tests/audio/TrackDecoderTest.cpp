@@ -117,8 +117,8 @@ TEST(TrackDecoder, anUnknownFormatHasNoDecoder)
         FAIL() << "a decoder was made";
     } catch (const AudioReadError &error) {
         EXPECT_EQ(error.kind(), AudioReadError::Kind::unsupported);
-        EXPECT_EQ(error.message().rfind("no decoder for this codec (", 0), 0u) << error.message();
-        EXPECT_EQ(error.message().back(), ')');
+        EXPECT_EQ(error.message(),
+                  "the Opus codec is not supported (AAC, ALAC, FLAC, MPEG audio layers 1 to 3 and PCM are)");
     }
 }
 

@@ -237,6 +237,36 @@ TEST(JsonCodec, errorPathNamesNestedMembers)
     }
 }
 
+// A stored text that is not JSON: the error says where it breaks and never quotes the bytes there.
+TEST(JsonCodec, textThatIsNotJsonNamesWhereItBreaks)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string start; // the start of what()
+    };
+    const std::vector<Case> cases = {
+        {"a bad value on the second line", "{\"a\": 1,\n \"b\": x}",
+         "not valid JSON at line 2, column 7 (byte 16 of 17): "},
+        {"cut short", "{\"a\": 2", "not valid JSON at line 1, column "},
+        {"a byte that is no text", "{\"a\": \x01\x1b}", "not valid JSON at line 1, column 7 (byte 7 of 9): "},
+        {"nothing at all", "", "not valid JSON: the text is empty"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            (void)decodeJson<std::map<std::string, int64_t>>(c.text);
+            ADD_FAILURE() << "decoded";
+        } catch (const JsonError &error) {
+            const std::string what = error.what();
+            EXPECT_EQ(what.rfind(c.start, 0), 0u) << what;
+            EXPECT_EQ(what.find("last read"), std::string::npos) << what;
+            for (const char byte : what)
+                EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << what;
+        }
+    }
+}
+
 TEST(JsonCodec, rawEnumerationTables)
 {
     EXPECT_EQ(rawValue(Shade::dark), "dark");

@@ -131,7 +131,9 @@ TEST(OstrelJellyfinTool, planPrintsThePlanAndFailuresPrintTheirCase)
     tool.fake.route("POST", "/jf/Sessions/Playing", Response::withStatus(500));
     const ToolRun report = tool.run({"report", "start", QString::fromStdString(trackID), "--position", "3"});
     EXPECT_EQ(report.exitCode, 1);
-    EXPECT_TRUE(report.err.trimmed().endsWith("(unreachable)")) << report.err.toStdString();
+    EXPECT_EQ(report.err.trimmed().toStdString(),
+              "ostrel-jellyfin: " + tool.fake.baseUrl().toStdString() +
+                  "/jf answered with a server error (status 500); try again later, or look at the server's log");
 }
 
 TEST(OstrelJellyfinTool, listCommandsPrintOneLinePerValueAndDetailCommandsOneObject)
@@ -209,7 +211,8 @@ TEST(OstrelJellyfinTool, helpListsEveryCommandAndTheValuesOfEachOption)
         EXPECT_TRUE(help.out.contains(word)) << word;
 }
 
-// Errors say which tool, which address or file, and why, and a usage error is told from a failure.
+// Errors say which tool, which address or file, why and what to do, and a usage error is told from a
+// failure.
 TEST(OstrelJellyfinTool, errorsNameTheToolTheAddressOrFileAndTheCause)
 {
     Tool tool;
@@ -232,12 +235,20 @@ TEST(OstrelJellyfinTool, errorsNameTheToolTheAddressOrFileAndTheCause)
         {"refused connection",
          {"--server", closed, "info"},
          1,
-         "ostrel-jellyfin: cannot reach " + closed.toStdString() + ": connection refused (unreachable)"},
+         "ostrel-jellyfin: cannot reach " + closed.toStdString() +
+             ": connection refused; check the address and the network, and that the server is running"},
+        {"an address that is no URL",
+         {"--server", "notaurl", "info"},
+         1,
+         "ostrel-jellyfin: cannot reach notaurl: the address is not a valid http(s) URL; give one like "
+         "http://192.168.1.10:8096"},
         {"unknown command", {"--account", tool.accountFile, "bogus"}, 2, "ostrel-jellyfin: unknown command bogus"},
         {"unreadable account file",
          {"--account", missingAccount, "artists"},
-         2,
-         "ostrel-jellyfin: cannot read " + missingAccount.toStdString() + ": No such file or directory"},
+         1,
+         "ostrel-jellyfin: cannot read the account file " + missingAccount.toStdString() +
+             ": there is no such file; make one with 'ostrel-jellyfin --server URL signin USER --save " +
+             missingAccount.toStdString() + "'"},
         {"another server than the account's",
          {"--server", closed, "--account", tool.accountFile, "artists"},
          2,
@@ -257,6 +268,21 @@ TEST(OstrelJellyfinTool, errorsNameTheToolTheAddressOrFileAndTheCause)
         EXPECT_EQ(result.err.split('\n').front().toStdString(), c.error);
     }
 
+    // A wrong password, and a token the server no longer takes: what to do, with the user or the file.
+    tool.fake.route("POST", "/jf/Users/AuthenticateByName", Response::withStatus(401));
+    const ToolRun wrongPassword = Tool::runBare({"--server", tool.fake.baseUrl() + "/jf", "signin", "ana"}, "pw\n");
+    EXPECT_EQ(wrongPassword.exitCode, 1);
+    EXPECT_EQ(wrongPassword.err.trimmed().toStdString(),
+              "ostrel-jellyfin: " + tool.fake.baseUrl().toStdString() +
+                  "/jf did not accept the user name ana with that password (status 401); check both and sign in again");
+    tool.fake.route("GET", "/jf/Artists/AlbumArtists", Response::withStatus(401));
+    const ToolRun signedOut = tool.run({"artists"});
+    EXPECT_EQ(signedOut.exitCode, 1);
+    EXPECT_TRUE(signedOut.err.contains("did not accept the access token saved in " + tool.accountFile.toUtf8()))
+        << signedOut.err.toStdString();
+    EXPECT_TRUE(signedOut.err.contains("signin USER --save " + tool.accountFile.toUtf8()))
+        << signedOut.err.toStdString();
+
     const ToolRun note = tool.run({"info"});
     EXPECT_TRUE(note.err.contains("info uses --server")) << "says which of --server and --account is used";
 }
@@ -270,7 +296,8 @@ TEST(OstrelJellyfinTool, hostileAnswersEndInAClearErrorWithinTheLimits)
     hostile.endlessBody("/System/Info/Public");
     const ToolRun endless = Tool::runBare({"--server", hostile.url("").toString(), "info"});
     EXPECT_EQ(endless.exitCode, 1);
-    EXPECT_TRUE(endless.err.contains("the answer is longer than the 1048576 bytes allowed (other)"))
+    EXPECT_TRUE(endless.err.contains("gave an answer that cannot be used: the answer is longer than the 1048576 "
+                                     "bytes allowed"))
         << endless.err.toStdString();
 
     // A password is never posted to a server the user did not name, and that server's answer is
@@ -296,7 +323,8 @@ TEST(OstrelJellyfinTool, hostileAnswersEndInAClearErrorWithinTheLimits)
     const QString out = tool.dir.filePath("huge.flac");
     const ToolRun fetch = tool.run({"fetch", QString::fromStdString(trackID), "--out", out});
     EXPECT_EQ(fetch.exitCode, 1);
-    EXPECT_TRUE(fetch.err.trimmed().endsWith("gave an answer that cannot be used (other)")) << fetch.err.toStdString();
+    EXPECT_TRUE(fetch.err.trimmed().endsWith("gave an answer for the item " + trackID + " that cannot be used"))
+        << fetch.err.toStdString();
     EXPECT_EQ(tool.fake.requests("GET", audioPath).size(), 1u) << "only the length probe";
     EXPECT_FALSE(QFile::exists(out));
 
@@ -305,7 +333,8 @@ TEST(OstrelJellyfinTool, hostileAnswersEndInAClearErrorWithinTheLimits)
                     Response{206, {{"Content-Range", "bytes 0-99/1000"}}, std::string(100, 'a'), "audio/mp4"});
     const ToolRun transcode = tool.run({"fetch", QString::fromStdString(trackID), "--quality", "low", "--out", out});
     EXPECT_EQ(transcode.exitCode, 1);
-    EXPECT_TRUE(transcode.err.trimmed().endsWith("(other)")) << transcode.err.toStdString();
+    EXPECT_TRUE(transcode.err.trimmed().endsWith("gave an answer for the item " + trackID + " that cannot be used"))
+        << transcode.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
 }
 

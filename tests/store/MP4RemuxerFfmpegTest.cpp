@@ -154,11 +154,17 @@ TEST(MP4RemuxerFfmpeg, theToolSaysWhatFailedAndExitsWithItsStatus)
     };
     const std::vector<Case> cases = {
         {"help", {"--help"}, 0, "usage: ostrel-remux IN OUT"},
-        {"no arguments", {}, 2, "usage"},
-        {"one argument", {files.path("plain.m4a")}, 2, "usage"},
-        {"an unknown option", {"--fast", files.path("plain.m4a"), files.path("out.m4a")}, 2, "usage"},
+        {"no arguments", {}, 2, "ostrel-remux: no IN and OUT given"},
+        {"one argument", {files.path("plain.m4a")}, 2, "ostrel-remux: no OUT given"},
+        {"an unknown option",
+         {"--fast", files.path("plain.m4a"), files.path("out.m4a")},
+         2,
+         "ostrel-remux: unknown option --fast"},
         {"a plain file", {files.path("plain.m4a"), files.path("out.m4a")}, 3, "not fragmented"},
-        {"a missing file", {files.path("missing.m4a"), files.path("out.m4a")}, 1, "cannot open"},
+        {"a missing file",
+         {files.path("missing.m4a"), files.path("out.m4a")},
+         1,
+         "ostrel-remux: cannot read " + files.path("missing.m4a").toUtf8() + ": there is no such file"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

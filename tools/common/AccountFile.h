@@ -8,7 +8,8 @@
 
 namespace ostrel::tool {
 
-// The account in the file, or none with *why saying in words what failed.
+// The account in the file, or none with *why saying in one sentence what failed with the file and
+// how to make a new one.
 std::optional<Account> readAccount(const std::string &path, std::string *why);
 
 } // namespace ostrel::tool

@@ -13,10 +13,10 @@
 #include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelAudio/io/ReadAheadCache.h"
 #include "OstrelCore/playback/LocalFileSource.h"
+#include "tools/common/ToolMessages.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
@@ -52,12 +52,12 @@ constexpr const char *usageText =
     "\n"
     "Exit status: 0 decoded, 1 the file could not be read or decoded, 2 bad usage.\n";
 
+constexpr const char *toolName = "ostrel-decode";
+
 // Bad usage: what was wrong, then where to look.
 int usageError(const std::string &problem)
 {
-    std::cerr << "ostrel-decode: " << problem << "\n"
-              << "try 'ostrel-decode --help'\n";
-    return 2;
+    return tool::usageError(toolName, problem);
 }
 
 struct Parsed {
@@ -131,6 +131,17 @@ Probe probe(const std::shared_ptr<AudioSource> &source, QObject *networkContext)
     return result;
 }
 
+// When the first bytes of the file match no container the engine reads: a sentence saying so, in place
+// of the complaint of the parser the file's name chose.
+std::optional<std::string> notAudio(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || sniffContainer(file.read(16), std::nullopt) != AudioContainer::unknown)
+        return std::nullopt;
+    return "it is not a kind of audio file the player reads (MP4/M4A with AAC or ALAC, FLAC, MP3, ADTS AAC, WAV or "
+           "AIFF)";
+}
+
 template <typename T>
 nlohmann::json optionalJson(const std::optional<T> &value)
 {
@@ -151,11 +162,8 @@ int main(int argc, char **argv)
         return usageError(parsed.problem);
     const std::optional<Options> &options = parsed.options;
     const std::string file = options->file.toStdString();
-    if (const QFileInfo about(options->file); !about.exists() || !about.isFile() || !about.isReadable()) {
-        const char *why = !about.exists() ? "no such file" : !about.isFile() ? "not a regular file" : "not readable";
-        std::cerr << "ostrel-decode: cannot open " << file << ": " << why << "\n";
-        return 1;
-    }
+    if (const std::string problem = tool::unreadableFile(file); !problem.empty())
+        return tool::failure(toolName, "cannot read " + file + ": " + problem);
 
     AudioNetworkThread network;
     std::shared_ptr<AudioSource> source;
@@ -164,18 +172,16 @@ int main(int argc, char **argv)
         source = std::make_shared<LocalFileSource>(QUrl::fromLocalFile(options->file));
         probed = probe(source, network.context());
     } catch (...) {
-        std::cerr << "ostrel-decode: cannot decode " << file << ": " << AudioFailure::describe(std::current_exception())
-                  << "\n";
-        return 1;
+        return tool::failure(toolName,
+                             "cannot decode " + file + ": " +
+                                 notAudio(options->file).value_or(AudioFailure::describe(std::current_exception())));
     }
     const int64_t rate = options->rate.value_or(std::llround(probed.decoderRate));
 
     QFile out(options->out);
-    if (!options->out.isEmpty() && !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::cerr << "ostrel-decode: cannot write " << options->out.toStdString() << ": "
-                  << out.errorString().toStdString() << "\n";
-        return 1;
-    }
+    if (!options->out.isEmpty() && !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return tool::failure(toolName,
+                             "cannot write " + options->out.toStdString() + ": " + out.errorString().toStdString());
 
     std::mutex changeLock;
     std::condition_variable changed;
@@ -204,11 +210,8 @@ int main(int argc, char **argv)
         }
     }
     const DeckBuffer::Snapshot snapshot = buffer->snapshot();
-    if (snapshot.failure) {
-        std::cerr << "ostrel-decode: cannot decode " << file << ": " << AudioFailure::describe(snapshot.failure)
-                  << "\n";
-        return 1;
-    }
+    if (snapshot.failure)
+        return tool::failure(toolName, "cannot decode " + file + ": " + AudioFailure::describe(snapshot.failure));
 
     const StreamInfo &info = probed.info;
     nlohmann::json json = {

@@ -5,6 +5,7 @@ namespace ostrel::tool {
 namespace {
 
 using Failure = NotingLoader::Failure;
+using Status = NotingLoader::Status;
 
 std::string addressOf(const QUrl &url)
 {
@@ -28,12 +29,21 @@ void note(std::optional<Failure> &into, const std::string &address, const HttpTr
     into = Failure{address, error.kind(), inWords(error.what())};
 }
 
+void noteStatus(std::optional<Status> &into, const std::string &address, int code)
+{
+    if (code < 200 || code > 299)
+        into = Status{address, code};
+}
+
 QCoro::Task<HttpResponse> sendNoting(std::shared_ptr<HttpLoader> loader, std::shared_ptr<std::optional<Failure>> noted,
-                                     HttpRequest request, CancelToken token)
+                                     std::shared_ptr<std::optional<Status>> status, HttpRequest request,
+                                     CancelToken token)
 {
     const std::string address = addressOf(request.url);
     try {
-        co_return co_await loader->send(std::move(request), std::move(token));
+        HttpResponse response = co_await loader->send(std::move(request), std::move(token));
+        noteStatus(*status, address, response.statusCode);
+        co_return response;
     } catch (const HttpTransportError &error) {
         note(*noted, address, error);
         throw;
@@ -42,14 +52,18 @@ QCoro::Task<HttpResponse> sendNoting(std::shared_ptr<HttpLoader> loader, std::sh
 
 class NotingStream final : public HttpStream {
 public:
-    NotingStream(std::unique_ptr<HttpStream> stream, std::shared_ptr<std::optional<Failure>> noted, std::string address)
-        : m_stream(std::move(stream)), m_noted(std::move(noted)), m_address(std::move(address))
+    NotingStream(std::unique_ptr<HttpStream> stream, std::shared_ptr<std::optional<Failure>> noted,
+                 std::shared_ptr<std::optional<Status>> status, std::string address)
+        : m_stream(std::move(stream)), m_noted(std::move(noted)), m_status(std::move(status)),
+          m_address(std::move(address))
     {}
 
     QCoro::Task<HttpResponseHead> head() override
     {
         try {
-            co_return co_await m_stream->head();
+            HttpResponseHead head = co_await m_stream->head();
+            noteStatus(*m_status, m_address, head.statusCode);
+            co_return head;
         } catch (const HttpTransportError &error) {
             note(*m_noted, m_address, error);
             throw;
@@ -69,6 +83,7 @@ public:
 private:
     std::unique_ptr<HttpStream> m_stream;
     std::shared_ptr<std::optional<Failure>> m_noted;
+    std::shared_ptr<std::optional<Status>> m_status;
     std::string m_address;
 };
 
@@ -76,14 +91,14 @@ private:
 
 QCoro::Task<HttpResponse> NotingLoader::send(HttpRequest request, CancelToken token)
 {
-    return sendNoting(m_loader, m_lastFailure, std::move(request), std::move(token));
+    return sendNoting(m_loader, m_lastFailure, m_lastStatus, std::move(request), std::move(token));
 }
 
 std::unique_ptr<HttpStream> NotingLoader::open(HttpRequest request, CancelToken token)
 {
     std::string address = addressOf(request.url);
     return std::make_unique<NotingStream>(m_loader->open(std::move(request), std::move(token)), m_lastFailure,
-                                          std::move(address));
+                                          m_lastStatus, std::move(address));
 }
 
 } // namespace ostrel::tool

@@ -9,15 +9,19 @@
 //   ostrel-jellyfin --help
 //
 // Results go to standard output as the JSON form of the domain value, one value per line. A failure
-// prints "ostrel-jellyfin: " and what failed in words, with the address or file and the cause, ending
-// with the ServerError case in parentheses ("... connection refused (unreachable)"), and exits with 1;
-// a usage error exits with 2. Commands that use an account take the server from the account file: a
-// --server that names another one is refused; info and signin use --server and say that an --account
-// given with them is not read. The account file holds the access token: it is written
-// with mode 0600 through a fresh temporary file; signin prints the account with the token redacted.
+// prints "ostrel-jellyfin: " and one sentence saying what failed with which address, file or id, the
+// cause and what to do ("cannot reach http://127.0.0.1:9: connection refused; check ..."), and exits
+// with 1; a usage error prints the problem and the hint to --help and exits with 2. Commands that use
+// an account take the server from the account file: a --server that names another one is refused;
+// info and signin use --server and say that an --account given with them is not read. The account
+// file holds the access token: it is written with mode 0600 through a fresh temporary file; signin
+// prints the account with the token redacted.
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/ServerErrorText.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelPlatform/system/AtomicFile.h"
+#include "tools/common/AccountFile.h"
+#include "tools/common/ToolMessages.h"
 #include "tools/jellyfin/NotingLoader.h"
 #include "tools/jellyfin/PlaybackCommands.h"
 
@@ -76,10 +80,11 @@ std::string usageText()
            tool::rawValueNames<AlbumSort>() + " (default name)\n" + tool::playbackOptions();
 }
 
+constexpr const char *toolName = "ostrel-jellyfin";
+
 [[noreturn]] void usage(const std::string &problem)
 {
-    std::cerr << "ostrel-jellyfin: " << problem << "\n" << usageText();
-    std::exit(2);
+    tool::exitWithUsageError(toolName, problem);
 }
 
 Options parse(const QStringList &arguments)
@@ -121,7 +126,7 @@ Options parse(const QStringList &arguments)
     if (anonymous && !options.server)
         usage(command + " needs --server URL");
     if (anonymous && options.accountFile)
-        std::cerr << "ostrel-jellyfin: " << command << " uses --server " << *options.server << "; the account file "
+        std::cerr << toolName << ": " << command << " uses --server " << *options.server << "; the account file "
                   << *options.accountFile << " is not read\n";
     if (!anonymous && !options.accountFile)
         usage(command + " needs --account FILE");
@@ -151,18 +156,22 @@ std::string readPassword()
 
 Account readAccount(const std::string &path)
 {
-    std::ifstream in(path);
-    if (!in) {
-        std::cerr << "ostrel-jellyfin: cannot read " << path << ": " << std::strerror(errno) << "\n";
-        std::exit(2);
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-        return decodeJson<Account>(text);
-    } catch (const std::exception &error) {
-        std::cerr << "ostrel-jellyfin: " << path << " is not an account: " << error.what() << "\n";
-        std::exit(2);
-    }
+    std::string why;
+    std::optional<Account> account = tool::readAccount(path, &why);
+    if (!account)
+        tool::exitWithFailure(toolName, why);
+    return *account;
+}
+
+// The server address given with --server, when it is an http or https URL; else the tool ends saying so.
+QUrl serverAddress(const std::string &text)
+{
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty())
+        tool::exitWithFailure(toolName, "cannot reach " + text +
+                                            ": the address is not a valid http(s) URL; give one like "
+                                            "http://192.168.1.10:8096");
+    return url;
 }
 
 // The same server: equal once a trailing "/" is dropped.
@@ -171,33 +180,59 @@ bool sameServer(const QUrl &a, const QUrl &b)
     return a.adjusted(QUrl::StripTrailingSlash) == b.adjusted(QUrl::StripTrailingSlash);
 }
 
-// What failed, in words: the address, the cause, and the ServerError case for scripts.
-std::string describeFailure(const ServerError &error, const QUrl &server,
-                            const std::optional<tool::NotingLoader::Failure> &transport)
+// What the failing command was about, for the sentence that says what failed.
+struct Subject {
+    std::string command;
+    std::optional<std::string> item;        // the id the command names
+    std::optional<std::string> user;        // signin's user name
+    std::optional<std::string> accountFile; // the account the command used
+};
+
+// What failed, in one sentence: the address, the file or id involved, the cause, and what to do.
+std::string describeFailure(const ServerError &error, const QUrl &server, const Subject &subject,
+                            const tool::NotingLoader &loader)
 {
+    const std::optional<tool::NotingLoader::Failure> &transport = loader.lastFailure();
+    const std::optional<tool::NotingLoader::Status> &status = loader.lastStatus();
     const std::string address =
         transport
             ? transport->address
             : server.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toStdString();
-    const std::string cause = transport ? ": " + transport->cause : "";
-    const std::string kind = " (" + std::string(error.name()) + ")";
+    const std::string statusText = status ? " (status " + std::to_string(status->code) + ")" : "";
+    const std::string signinAgain = subject.accountFile ? "sign in again with 'ostrel-jellyfin --server " + address +
+                                                              " signin USER --save " + *subject.accountFile + "'"
+                                                        : "sign in again";
     switch (error.kind()) {
     case ServerError::Kind::unreachable:
         if (transport)
-            return "cannot reach " + address + cause + kind;
-        return address + " failed to answer (a server error, status 500 or above)" + kind;
+            return "cannot reach " + address + ": " + transport->cause +
+                   "; check the address and the network, and that the server is running";
+        if (status)
+            return address + " answered with a server error" + statusText +
+                   "; try again later, or look at the server's log";
+        return "cannot reach " + address + ": " + std::string(serverErrorText(error.kind()));
     case ServerError::Kind::unauthorized:
-        return address + " did not accept the account's token: sign in again" + kind;
-    case ServerError::Kind::notFound:
-        return address + " has no such item" + kind;
-    case ServerError::Kind::tooOld:
-        return address + " runs a Jellyfin older than 10.9" + kind;
     case ServerError::Kind::refused:
-        return address + " refused the sign-in: wrong user name or password" + kind;
+        if (subject.command == "signin")
+            return address + " did not accept the user name " + subject.user.value_or("") + " with that password" +
+                   statusText + "; check both and sign in again";
+        return address + " did not accept the access token saved in " +
+               subject.accountFile.value_or("the account file") + statusText +
+               " (it was signed out, or the server forgot this device); " + signinAgain;
+    case ServerError::Kind::notFound:
+        if (subject.item)
+            return address + " has no item with the id " + *subject.item + statusText +
+                   "; check the id (the list commands print each item's id)";
+        return address + " has no such page" + statusText +
+               "; check that the address is the Jellyfin server's, with its base path if it has one";
+    case ServerError::Kind::tooOld:
+        return address + " runs a Jellyfin older than 10.9, which is not supported; update the server";
     case ServerError::Kind::other:
         break;
     }
-    return address + " gave an answer that cannot be used" + cause + kind;
+    const std::string about = subject.item ? " for the item " + *subject.item : std::string();
+    const std::string cause = transport ? ": " + transport->cause : status ? statusText : "";
+    return address + " gave an answer" + about + " that cannot be used" + cause;
 }
 
 // The answer of a list command, one JSON line per value. The answer is awaited into a local first:
@@ -265,7 +300,7 @@ int main(int argc, char **argv)
     const JellyfinLoaders loaders{loader, loader, loader, loader};
     std::unique_ptr<JellyfinServer> server;
     if (command == "info" || command == "signin") {
-        const QUrl serverURL(QString::fromStdString(*options.server));
+        const QUrl serverURL = serverAddress(*options.server);
         server = std::make_unique<JellyfinServer>(JellyfinServerOptions{.serverURL = serverURL,
                                                                         .deviceID = deviceID,
                                                                         .deviceName = deviceName,
@@ -305,8 +340,7 @@ int main(int argc, char **argv)
                     writeFileAtomically(QString::fromStdString(*options.saveFile),
                                         QByteArrayView(text.data(), qsizetype(text.size())), 0600);
                 } catch (const FileWriteError &error) {
-                    std::cerr << "ostrel-jellyfin: " << error.what() << "\n";
-                    std::exit(1);
+                    tool::exitWithFailure(toolName, error.what());
                 }
             }
             // The token goes only to the private file, never to the terminal or a pipe.
@@ -353,9 +387,15 @@ int main(int argc, char **argv)
     try {
         std::rethrow_exception(failure);
     } catch (const ServerError &error) {
-        std::cerr << "ostrel-jellyfin: " << describeFailure(error, s.serverURL(), loader->lastFailure()) << "\n";
+        Subject subject{command, std::nullopt, std::nullopt, options.accountFile};
+        if (command == "signin")
+            subject.user = args.empty() ? std::nullopt : std::optional(args.front());
+        else if (command == "report")
+            subject.item = args.size() > 1 ? std::optional(args[1]) : std::nullopt;
+        else if (!args.empty() && command != "search" && command != "radio")
+            subject.item = args.front();
+        return tool::failure(toolName, describeFailure(error, s.serverURL(), subject, *loader));
     } catch (const std::exception &error) {
-        std::cerr << "ostrel-jellyfin: " << error.what() << "\n";
+        return tool::failure(toolName, "the " + command + " command failed: " + error.what());
     }
-    return 1;
 }

@@ -3,17 +3,19 @@
 // Exit status 0 when the file was read, 1 when it could not be opened or parsed, 2 on bad usage.
 #include "OstrelAudio/demux/MP4Box.h"
 #include "OstrelAudio/demux/MP4PacketSource.h"
+#include "OstrelAudio/io/AudioContainer.h"
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/io/ByteReading.h"
+#include "tools/common/ToolMessages.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <string>
 
 namespace {
@@ -148,10 +150,38 @@ constexpr const char *usageText =
     "\n"
     "Exit status: 0 read, 1 the file could not be opened or parsed, 2 bad usage.\n";
 
+constexpr const char *toolName = "ostrel-mp4info";
+
 int usageError(const std::string &problem)
 {
-    std::fprintf(stderr, "ostrel-mp4info: %s\ntry 'ostrel-mp4info --help'\n", problem.c_str());
-    return 2;
+    return tool::usageError(toolName, problem);
+}
+
+// Why a file the MP4 reader refused is not one it reads, when its first bytes say it is another kind
+// of audio file or not an MP4 file at all; empty when it starts like MP4.
+std::string notMP4(ByteReading &reader)
+{
+    const QByteArray head = reader.read(0, 16);
+    const AudioContainer container = sniffContainer(head, std::nullopt);
+    if (container == AudioContainer::mp4)
+        return {};
+    const std::map<AudioContainer, const char *> kinds{{AudioContainer::flac, "a FLAC"},
+                                                       {AudioContainer::mp3, "an MP3"},
+                                                       {AudioContainer::adts, "an ADTS AAC"},
+                                                       {AudioContainer::wav, "a WAV"},
+                                                       {AudioContainer::aiff, "an AIFF"}};
+    if (const auto kind = kinds.find(container); kind != kinds.end())
+        return "it is " + std::string(kind->second) +
+               " file, not MP4; ostrel-mp4info reads MP4 and M4A files only (ostrel-decode reads the others)";
+    return "it is not an MP4 file (its first bytes are no MP4 box)";
+}
+
+// The reader's complaint in words a newcomer follows.
+std::string inWords(const AudioReadError &error)
+{
+    if (error.kind() == AudioReadError::Kind::malformed && error.message() == "no moov")
+        return "it has no movie box (moov): it is not a whole MP4 file, or it was cut short";
+    return error.what();
 }
 
 } // namespace
@@ -171,15 +201,12 @@ int main(int argc, char **argv)
     if (arguments.size() > 2)
         return usageError("one FILE only; '" + arguments[2].toStdString() + "' is a second one");
     const QString path = arguments[1];
-    const QFileInfo about(path);
     auto reader = std::make_shared<FileByteReader>(path);
-    if (!about.exists() || !about.isFile() || !reader->open()) {
-        const QString why = !about.exists()   ? "no such file"
-                            : !about.isFile() ? "not a regular file"
-                                              : reader->errorString();
-        std::fprintf(stderr, "ostrel-mp4info: cannot open %s: %s\n", qPrintable(path), qPrintable(why));
-        return 1;
-    }
+    if (const std::string problem = tool::unreadableFile(path.toStdString()); !problem.empty())
+        return tool::failure(toolName, "cannot read " + path.toStdString() + ": " + problem);
+    if (!reader->open())
+        return tool::failure(toolName,
+                             "cannot read " + path.toStdString() + ": " + reader->errorString().toStdString());
     try {
         // The source opens first: its walk bounds the boxes stepped over, so the listing walks few.
         const auto source = MP4PacketSource::open(reader);
@@ -189,11 +216,11 @@ int main(int argc, char **argv)
             result[it.key()] = it.value();
         std::fputs(QJsonDocument(result).toJson(QJsonDocument::Indented).constData(), stdout);
     } catch (const AudioReadError &error) {
-        std::fprintf(stderr, "ostrel-mp4info: cannot read %s: %s\n", qPrintable(path), error.message().c_str());
-        return 1;
+        const std::string other = notMP4(*reader);
+        return tool::failure(toolName,
+                             "cannot read " + path.toStdString() + ": " + (other.empty() ? inWords(error) : other));
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "ostrel-mp4info: cannot read %s: %s\n", qPrintable(path), error.what());
-        return 1;
+        return tool::failure(toolName, "cannot read " + path.toStdString() + ": " + error.what());
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "OstrelCore/downloads/StorageLimit.h"
 #include "OstrelCore/json/Json.h"
 #include "OstrelCore/values/Account.h"
+#include "OstrelCore/values/ServerErrorText.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/RequestText.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
@@ -20,6 +21,7 @@
 #include "OstrelStore/index/OfflineIndexDump.h"
 #include "OstrelStore/network/NetworkMonitor.h"
 #include "tools/common/AccountFile.h"
+#include "tools/common/ToolMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,16 +83,16 @@ struct Options {
     std::vector<std::string> arguments;
 };
 
+constexpr const char *toolName = "ostrel-offline";
+
 [[noreturn]] void badUsage(const std::string &message)
 {
-    std::fprintf(stderr, "ostrel-offline: %s\n%s", message.c_str(), usage);
-    std::exit(2);
+    tool::exitWithUsageError(toolName, message);
 }
 
 int fail(const std::string &message)
 {
-    std::fprintf(stderr, "ostrel-offline: %s\n", message.c_str());
-    return 1;
+    return tool::failure(toolName, message);
 }
 
 Options parse(int argc, char **argv)
@@ -224,6 +226,18 @@ int runStatus(const Options &options, const std::optional<Account> &account)
     return 0;
 }
 
+// A "failed" progress event in words, for the terminal.
+std::string failureWords(const Json &line)
+{
+    const std::string error = line.value("error", "");
+    if (error == "diskFull")
+        return "the disk holding " + line.value("folder", "the downloads") + " is full";
+    for (const ServerError::Kind kind : ServerError::allKinds)
+        if (ServerError::name(kind) == error)
+            return std::string(serverErrorText(kind));
+    return error;
+}
+
 // Prints the store's progress: a bar on a terminal, else JSON lines.
 class Progress {
 public:
@@ -233,8 +247,7 @@ public:
     {
         if (m_terminal) {
             if (line.value("event", "") == "failed")
-                std::fprintf(stderr, "\rfailed: %s (%s)\n", line.value("title", "").c_str(),
-                             line.value("error", "").c_str());
+                std::fprintf(stderr, "\rfailed: %s\n", tool::printable(failureWords(line)).c_str());
             return;
         }
         std::printf("%s\n", line.dump().c_str());
@@ -263,7 +276,7 @@ private:
 };
 
 QCoro::Task<void> runDownload(DownloadStore &store, const Options &options, std::shared_ptr<MusicServer> server,
-                              int *status, std::string *why)
+                              std::string address, int *status, std::string *why)
 {
     const std::string &kind = options.arguments[0];
     const ItemID id = ItemID::jellyfin(options.arguments[1]);
@@ -293,12 +306,14 @@ QCoro::Task<void> runDownload(DownloadStore &store, const Options &options, std:
         }
     } catch (const ServerError &error) {
         *status = 1;
-        *why = "the server answered " + std::string(error.name());
+        *why = "cannot look up the " + kind + " " + options.arguments[1] + " on " + address + ": " +
+               std::string(serverErrorText(error.kind()));
         co_return;
     }
     if (!ref) {
         *status = 1;
-        *why = "the server has no " + kind + " " + options.arguments[1];
+        *why = address + " has no " + kind + " " + options.arguments[1] +
+               (kind == "track" ? " on the album " + *options.album : std::string()) + "; check the id";
         co_return;
     }
     const bool kept = store.downloadState(*ref).kind != DownloadState::Kind::notDownloaded;
@@ -308,7 +323,8 @@ QCoro::Task<void> runDownload(DownloadStore &store, const Options &options, std:
         co_await store.download(*ref);
     if (store.downloadState(*ref).kind == DownloadState::Kind::notDownloaded && store.failure()) {
         *status = 1;
-        *why = "the collection could not be fetched: " + std::string(store.failure()->name());
+        *why = "the " + kind + " " + options.arguments[1] + " could not be fetched from " + address + ": " +
+               std::string(serverErrorText(store.failure()->kind()));
         co_return;
     }
 }
@@ -337,7 +353,9 @@ int main(int argc, char **argv)
         serverOptions.serverURL = QUrl(QString::fromStdString(*options.server));
     if (!serverOptions.serverURL.isValid() ||
         (serverOptions.serverURL.scheme() != "http" && serverOptions.serverURL.scheme() != "https"))
-        return fail(serverOptions.serverURL.toString().toStdString() + " is not an http or https address");
+        return fail("cannot reach " +
+                    (options.server ? *options.server : serverOptions.serverURL.toString().toStdString()) +
+                    ": the address is not a valid http(s) URL; give one like http://192.168.1.10:8096");
     serverOptions.deviceID = "ostrel-offline-" + QSysInfo::machineUniqueId().toHex().toStdString();
     serverOptions.deviceName = QSysInfo::machineHostName().toStdString();
     serverOptions.appVersion = OSTREL_VERSION;
@@ -406,7 +424,10 @@ int main(int argc, char **argv)
                 progress.event(Json{{"event", "removed"}, {"collection", ref->id()}});
             }
         } else {
-            QCoro::waitFor(runDownload(store, options, server, &status, &why));
+            QCoro::waitFor(runDownload(
+                store, options, server,
+                serverOptions.serverURL.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery).toStdString(),
+                &status, &why));
             if (status == 0) {
                 // Wait until every track of this account is on disk, failed or held back by the limit.
                 QEventLoop loop;

@@ -3,6 +3,7 @@
 #include "OstrelAudio/device/AudioOutputRoute.h"
 #include "OstrelAudio/device/OutputRouteObserver.h"
 #include "OstrelAudio/engine/AudioSessionController.h"
+#include "tools/common/ToolMessages.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -32,12 +33,11 @@ Options:
 Exit status: 0, 1 when no sound server answers, 2 on bad usage.
 )";
 
-constexpr int usageStatus = 2;
+constexpr const char *toolName = "ostrel-outputs";
 
 int usageError(const std::string &why)
 {
-    std::cerr << "ostrel-outputs: " << why << "\n(ostrel-outputs --help tells how to use it)\n";
-    return usageStatus;
+    return tool::usageError(toolName, why);
 }
 
 void print(const nlohmann::json &line)
@@ -102,11 +102,11 @@ int main(int argc, char **argv)
     AudioSessionController controller([](const AudioSessionEvent &event) { print(sessionLine(event)); });
     if (!controller.serverAnswered()) {
         const QByteArray server = qgetenv("PULSE_SERVER");
-        std::cerr << "ostrel-outputs: no sound server answers"
-                  << (server.isEmpty() ? std::string(" (the user's default server)")
-                                       : " at " + server.toStdString() + " (PULSE_SERVER)")
-                  << "\n";
-        return 1;
+        return tool::failure(
+            toolName, "no sound server answers" +
+                          (server.isEmpty() ? std::string(" (the user's default server); check that "
+                                                          "PulseAudio or PipeWire is running")
+                                            : " at " + server.toStdString() + " (PULSE_SERVER); check that address"));
     }
     print({{"initialRate",
             controller.initialRate() ? nlohmann::json(*controller.initialRate()) : nlohmann::json(nullptr)}});

@@ -1,11 +1,17 @@
 // ostrel-play: plays files through the real audio engine (facade, core, mixer, decks and an output
 // renderer) and prints each engine event as one JSON line; see usageText below.
+#include "OstrelAudio/decode/TrackDecoder.h"
+#include "OstrelAudio/demux/OpenedPacketSource.h"
 #include "OstrelAudio/engine/AudioEngine.h"
+#include "OstrelAudio/io/AudioContainer.h"
+#include "OstrelAudio/io/ByteReading.h"
 #include "OstrelAudio/output/WavFileSink.h"
 #include "OstrelCore/playback/LocalFileSource.h"
+#include "tools/common/ToolMessages.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
@@ -47,7 +53,6 @@ Exit status: 0 when every file played, 1 when a file failed, 2 on bad usage, 3 w
 be opened or no sound server answers.
 )";
 
-constexpr int usageStatus = 2;
 constexpr int outputStatus = 3;
 // With nothing heard for this long (no event, no movement of the playhead), playback has stalled.
 constexpr auto stallLimit = std::chrono::seconds(30);
@@ -113,11 +118,53 @@ std::variant<Options, std::string> parse(const QStringList &arguments)
     return options;
 }
 
+constexpr const char *toolName = "ostrel-play";
+
 std::string failureText(const AudioFailure &failure)
 {
     if (failure.kind() == AudioFailure::Kind::decode)
         return "decode";
     return "source";
+}
+
+// The bytes of a local file, read where they are asked for.
+class FileReader final : public ByteReading {
+public:
+    explicit FileReader(const QString &path) : m_file(path) { m_file.open(QIODevice::ReadOnly); }
+    std::optional<int64_t> length() const override { return m_file.size(); }
+    QByteArray read(int64_t offset, int64_t count) override
+    {
+        if (offset < 0 || count <= 0 || offset >= m_file.size() || !m_file.seek(offset))
+            return {};
+        return m_file.read(std::min<int64_t>(count, m_file.size() - offset));
+    }
+    void close() override { m_file.close(); }
+
+private:
+    QFile m_file;
+};
+
+// Why the engine could not play a file, in words: the engine's event says only "decode" or "source",
+// so the file is opened again the way a deck opens it (its packet source and decoder) to hear why.
+std::string whyUnplayable(const QString &path, const AudioFailure &failure)
+{
+    if (failure.kind() == AudioFailure::Kind::source) {
+        if (const std::string problem = tool::unreadableFile(path.toStdString()); !problem.empty())
+            return problem;
+        return "reading it failed";
+    }
+    if (QFile file(path);
+        file.open(QIODevice::ReadOnly) && sniffContainer(file.read(16), std::nullopt) == AudioContainer::unknown)
+        return "it is not a kind of audio file the player reads (MP4/M4A with AAC or ALAC, FLAC, MP3, ADTS AAC, WAV "
+               "or AIFF)";
+    try {
+        auto reader = std::make_shared<FileReader>(path);
+        const OpenedPacketSource opened = openPacketSource(reader, QFileInfo(path).suffix().toLower().toStdString());
+        TrackDecoder decoder(opened.packets->info());
+    } catch (...) {
+        return AudioFailure::describe(std::current_exception());
+    }
+    return "its audio could not be decoded (a frame is damaged)";
 }
 
 // Why a file cannot be opened, in words.
@@ -154,12 +201,17 @@ QCoro::Task<> report(AudioEngine::EventStream events, std::map<std::string, std:
             line["event"] = "itemEnded";
             done.insert(token);
             break;
-        case AudioEngineEvent::Kind::itemFailed:
+        case AudioEngineEvent::Kind::itemFailed: {
+            const AudioFailure &failure = std::get<AudioEngineEvent::ItemFailed>(event->value()).failure;
             line["event"] = "itemFailed";
-            line["failure"] = failureText(std::get<AudioEngineEvent::ItemFailed>(event->value()).failure);
+            line["failure"] = failureText(failure);
             done.insert(token);
             outcome->status = std::max(outcome->status, 1);
+            const std::string &file = files[token];
+            tool::failure(toolName,
+                          "cannot play " + file + ": " + whyUnplayable(QString::fromStdString(file), failure));
             break;
+        }
         case AudioEngineEvent::Kind::outputFailed:
             break;
         }
@@ -180,8 +232,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const auto parsed = parse(app.arguments());
     if (const auto *error = std::get_if<std::string>(&parsed)) {
-        std::cerr << "ostrel-play: " << *error << "\n(ostrel-play --help tells how to use it)\n";
-        return usageStatus;
+        return tool::usageError(toolName, *error);
     }
     const Options &options = std::get<Options>(parsed);
     if (options.help) {
@@ -194,13 +245,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < options.files.size(); ++i) {
         AudioItem item;
         item.token = AudioItemToken{std::to_string(i + 1)};
+        if (const std::string problem = tool::unreadableFile(options.files[i].toStdString()); !problem.empty())
+            return tool::failure(toolName, "cannot open " + options.files[i].toStdString() + ": " + problem);
         try {
             item.source =
                 std::make_shared<LocalFileSource>(QUrl::fromLocalFile(QFileInfo(options.files[i]).absoluteFilePath()));
         } catch (const std::exception &error) {
-            std::cerr << "ostrel-play: cannot open " << options.files[i].toStdString() << ": " << openError(error)
-                      << "\n";
-            return 1;
+            return tool::failure(toolName, "cannot open " + options.files[i].toStdString() + ": " + openError(error));
         }
         item.gainDecibels = options.gainDecibels;
         item.transition = options.transition;

@@ -20,6 +20,7 @@
 #include "OstrelRemote/NetworkRemotePlayerLink.h"
 #include "OstrelRemote/RemotePlayerServer.h"
 #include "OstrelRemote/RemotePlayersBrowser.h"
+#include "tools/common/ToolMessages.h"
 #include "tools/remote/MemoryPlayer.h"
 
 #include <QCoreApplication>
@@ -71,16 +72,12 @@ struct Options {
 
 [[noreturn]] void usage(const std::string &problem)
 {
-    if (!problem.empty())
-        std::cerr << "ostrel-remote: " << problem << "\n";
-    std::cerr << usageText;
-    std::exit(2);
+    tool::exitWithUsageError("ostrel-remote", problem);
 }
 
 [[noreturn]] void fail(const std::string &message)
 {
-    std::cerr << "ostrel-remote: " << message << "\n";
-    std::exit(1);
+    tool::exitWithFailure("ostrel-remote", message);
 }
 
 void printLine(const Json &json)
@@ -115,7 +112,7 @@ Options parse(const QStringList &args)
     static const std::map<std::string, std::size_t> argumentCounts{{"serve", 0}, {"list", 0},  {"status", 1},
                                                                    {"send", 2},  {"watch", 1}, {"keygen", 0}};
     if (options.command.empty())
-        usage("");
+        usage("no command given (serve, list, status, send, watch, keygen)");
     const auto count = argumentCounts.find(options.command);
     if (count == argumentCounts.end())
         usage("unknown command " + options.command + " (serve, list, status, send, watch, keygen)");
