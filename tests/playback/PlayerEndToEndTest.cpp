@@ -411,7 +411,10 @@ TEST_F(PlayerEndToEndTest, badUsageIsRefusedWithStatusTwo)
     const Outcome missing =
         runTool("ostrel-player", {"--server", server.baseUrl(), "--account", files.path("none.json"), "idle"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.errors.find("cannot open"), std::string::npos);
+    EXPECT_NE(missing.errors.find("cannot read the account file " + files.path("none.json").toStdString() +
+                                  ": there is no such file"),
+              std::string::npos)
+        << missing.errors;
 }
 
 } // namespace

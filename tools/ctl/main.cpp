@@ -5,6 +5,7 @@
 // standard output. Failures are said in words on standard error, with an exit status per kind
 // (printUsage lists them). Every call gives up after the time limit.
 #include "Ostrel/commands/CommandsBus.h"
+#include "tools/common/ToolMessages.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -88,8 +89,7 @@ struct Call {
 std::optional<Call> parse(const std::vector<std::string> &words)
 {
     const auto bad = [](const std::string &why) -> std::optional<Call> {
-        std::cerr << "ostrel-ctl: " << why << "\n";
-        printUsage(std::cerr);
+        ostrel::tool::usageError("ostrel-ctl", why);
         return std::nullopt;
     };
     if (words.empty())
@@ -174,7 +174,7 @@ int reportError(const std::string &command, const QDBusError &error)
     case QDBusError::UnknownObject:
     case QDBusError::UnknownInterface:
         std::cerr << "ostrel-ctl: Ostrel is not running (nothing answers as " << Bus::serviceName
-                  << " on the session bus)\n";
+                  << " on the session bus); start it, then run the command again\n";
         return notRunning;
     case QDBusError::NoReply:
     case QDBusError::Timeout:
@@ -182,8 +182,7 @@ int reportError(const std::string &command, const QDBusError &error)
         std::cerr << "ostrel-ctl: " << command << ": no answer in time (" << message << ")\n";
         return timedOut;
     case QDBusError::InvalidArgs:
-        std::cerr << "ostrel-ctl: " << command << ": " << message << "\n";
-        return usage;
+        return ostrel::tool::usageError("ostrel-ctl", command + ": " + message);
     default:
         break;
     }
@@ -206,8 +205,8 @@ int main(int argc, char **argv)
         char *end = nullptr;
         const long value = words.size() > 1 ? std::strtol(words[1].c_str(), &end, 10) : 0;
         if (words.size() < 2 || *end != '\0' || value < 1 || value > maxTimeoutSeconds) {
-            std::cerr << "ostrel-ctl: --timeout takes a whole number of seconds from 1 to " << maxTimeoutSeconds
-                      << "\n";
+            ostrel::tool::usageError("ostrel-ctl", "--timeout takes a whole number of seconds from 1 to " +
+                                                       std::to_string(maxTimeoutSeconds));
             return usage;
         }
         timeoutSeconds = int(value);

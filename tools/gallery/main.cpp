@@ -47,6 +47,14 @@ void fail(const QString &message)
     std::fprintf(stderr, "ostrel-gallery: %s\n", qPrintable(message));
 }
 
+// Bad usage: what was wrong, then the hint every tool gives (tools/common/ToolMessages.h); status 2.
+int usageError(const QString &message)
+{
+    fail(message);
+    std::fputs("Try 'ostrel-gallery --help' for how to use it.\n", stderr);
+    return 2;
+}
+
 // The QML warnings of the run, each with the picture being made when it was printed. Main thread only
 // (the QML engine warns on the thread it runs on).
 struct QmlWarnings {
@@ -202,7 +210,12 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Layout scale of the window, 1 to 1.45 (default 1)."),
                                          QStringLiteral("S"), QStringLiteral("1"));
     parser.addOptions({outOption, onlyOption, schemeOption, scaleOption});
-    parser.process(app);
+    if (!parser.parse(app.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().front()));
 
     Options options;
     options.out = parser.value(outOption);
@@ -211,20 +224,18 @@ int main(int argc, char *argv[])
     bool scaleReads = false;
     options.scale = parser.value(scaleOption).toDouble(&scaleReads);
     if (options.out.isEmpty()) {
-        fail(QStringLiteral("--out DIR is required (see --help)"));
-        return 2;
+        return usageError(QStringLiteral("--out DIR is required"));
     }
     if (options.scheme != QLatin1String("light") && options.scheme != QLatin1String("dark")) {
-        fail(QStringLiteral("--scheme must be light or dark, not %1").arg(options.scheme));
-        return 2;
+        return usageError(QStringLiteral("--scheme must be light or dark, not %1").arg(options.scheme));
     }
     if (!scaleReads || !(options.scale >= 1 && options.scale <= 1.45)) {
-        fail(QStringLiteral("--scale must be a number from 1 to 1.45, not %1").arg(parser.value(scaleOption)));
-        return 2;
+        return usageError(
+            QStringLiteral("--scale must be a number from 1 to 1.45, not %1").arg(parser.value(scaleOption)));
     }
     if (!options.only.isEmpty() && !caseNames.contains(options.only)) {
-        fail(QStringLiteral("no case named %1; cases: %2").arg(options.only, caseNames.join(QStringLiteral(", "))));
-        return 2;
+        return usageError(
+            QStringLiteral("no case named %1; cases: %2").arg(options.only, caseNames.join(QStringLiteral(", "))));
     }
     const QStringList missing = missingFonts();
     if (!missing.isEmpty()) {
@@ -232,7 +243,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (!QDir().mkpath(options.out)) {
-        fail(QStringLiteral("cannot create %1").arg(options.out));
+        fail(
+            QStringLiteral("cannot create the folder %1 for the pictures; check that its parent exists and is writable")
+                .arg(options.out));
         return 1;
     }
 

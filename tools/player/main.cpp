@@ -34,6 +34,7 @@
 #include "OstrelAudio/engine/AudioEngine.h"
 #include "OstrelAudio/output/WavFileSink.h"
 #include "OstrelCore/json/Json.h"
+#include "OstrelCore/values/ServerErrorText.h"
 #include "OstrelJellyfin/JellyfinServer.h"
 #include "OstrelJellyfin/RequestText.h"
 #include "OstrelPlayback/Player.h"
@@ -42,6 +43,7 @@
 #include "OstrelPlayback/mpris/SleepWatcher.h"
 #include "OstrelStore/artwork/ArtworkDiskCache.h"
 #include "tools/common/AccountFile.h"
+#include "tools/common/ToolMessages.h"
 #include "tools/player/Commands.h"
 #include "tools/player/Serve.h"
 
@@ -102,12 +104,11 @@ struct Options {
     bool shuffle = false;
 };
 
+constexpr const char *toolName = "ostrel-player";
+
 [[noreturn]] void usage(const std::string &problem)
 {
-    if (!problem.empty())
-        std::cerr << "ostrel-player: " << problem << "\n";
-    std::cerr << usageText;
-    std::exit(2);
+    tool::exitWithUsageError(toolName, problem);
 }
 
 using tool::wholeNumber;
@@ -336,7 +337,13 @@ QCoro::Task<void> start(Player *player, std::shared_ptr<MusicServer> server, Opt
     try {
         tracks = co_await tracksFor(server, options);
     } catch (const ServerError &error) {
-        printLine({{"type", "error"}, {"message", "cannot fetch the tracks: " + std::string(error.what())}});
+        const std::string what = options.command == "play-album"      ? "the album " + options.ids.front()
+                                 : options.command == "play-playlist" ? "the playlist " + options.ids.front()
+                                                                      : "the tracks";
+        const std::string message =
+            "cannot fetch " + what + " from " + options.server + ": " + std::string(serverErrorText(error.kind()));
+        printLine({{"type", "error"}, {"message", message}});
+        tool::failure(toolName, message);
         *status = 1;
         QCoreApplication::quit();
         co_return;
@@ -345,6 +352,11 @@ QCoro::Task<void> start(Player *player, std::shared_ptr<MusicServer> server, Opt
         co_return;
     if (tracks.empty()) {
         printLine({{"type", "error"}, {"message", "nothing to play"}});
+        tool::failure(toolName, "nothing to play: " +
+                                    (options.command == "play-album"      ? "the album " + options.ids.front()
+                                     : options.command == "play-playlist" ? "the playlist " + options.ids.front()
+                                                                          : std::string("the command")) +
+                                    " has no tracks");
         *status = 1;
         QCoreApplication::quit();
         co_return;
@@ -370,24 +382,22 @@ int main(int argc, char **argv)
 
     std::string why;
     const auto account = tool::readAccount(options.accountFile, &why);
-    if (!account) {
-        std::cerr << "ostrel-player: " << why << "\n";
-        return 1;
-    }
-    const QUrl serverURL(QString::fromStdString(options.server));
-    if (!serverURL.isValid() || (serverURL.scheme() != "http" && serverURL.scheme() != "https")) {
-        std::cerr << "ostrel-player: " << options.server << " is not an http or https address\n";
-        return 2;
-    }
+    if (!account)
+        return tool::failure(toolName, why);
+    const QUrl serverURL(QString::fromStdString(options.server), QUrl::StrictMode);
+    if (!serverURL.isValid() || (serverURL.scheme() != "http" && serverURL.scheme() != "https") ||
+        serverURL.host().isEmpty())
+        return tool::failure(toolName, "cannot reach " + options.server +
+                                           ": the address is not a valid http(s) URL; give one like "
+                                           "http://192.168.1.10:8096");
 
     std::optional<QTemporaryDir> temporary;
     QString stateDir;
     if (options.stateDir) {
         stateDir = *options.stateDir;
         if (!QDir().mkpath(stateDir)) {
-            std::cerr << "ostrel-player: cannot create " << stateDir.toStdString() << ": " << std::strerror(errno)
-                      << "\n";
-            return 1;
+            return tool::failure(toolName, "cannot create the state folder " + stateDir.toStdString() + ": " +
+                                               std::strerror(errno));
         }
     } else {
         temporary.emplace();
@@ -423,8 +433,13 @@ int main(int argc, char **argv)
             std::cerr << "ostrel-player: " << error.what() << "\n";
             return 1;
         }
-        const auto signOut = [&status](const ServerError &error) {
-            printLine({{"type", "error"}, {"message", "signed out: " + std::string(error.what())}});
+        const auto signOut = [&status, &options](const ServerError &error) {
+            const std::string message = options.server + " signed the account of " + options.accountFile +
+                                        " out: " + std::string(serverErrorText(error.kind())) +
+                                        "; sign in again with 'ostrel-jellyfin --server " + options.server +
+                                        " signin USER --save " + options.accountFile + "'";
+            printLine({{"type", "error"}, {"message", message}});
+            tool::failure(toolName, message);
             status = 1;
             QCoreApplication::quit();
         };
