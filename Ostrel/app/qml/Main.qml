@@ -81,8 +81,9 @@ ApplicationWindow {
             color: entry.down || entry.highlighted ? entry.palette.highlightedText : entry.palette.windowText
         }
         contentItem: Item {
-            readonly property color ink: entry.down || entry.highlighted ? entry.palette.highlightedText
-                                                                         : entry.palette.windowText
+            readonly property color ink: !entry.enabled ? OstrelColor.inkSecondary
+                                         : entry.down || entry.highlighted ? entry.palette.highlightedText
+                                         : entry.palette.windowText
             readonly property real lead: entry.checkable && entry.indicator ? entry.indicator.width + entry.spacing : 0
             implicitWidth: lead + label.implicitWidth + (keys.text !== "" ? 32 + keys.implicitWidth : 0)
             implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
