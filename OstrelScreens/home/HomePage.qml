@@ -67,6 +67,8 @@ Item {
                 Text {
                     objectName: "pageTitle"
                     width: parent.width
+                    // Set, so that it mirrors: right to left the line stands at the right edge.
+                    horizontalAlignment: Text.AlignLeft
                     text: "Music"
                     textFormat: Text.PlainText
                     font: OstrelFont.pageTitle
@@ -78,6 +80,8 @@ Item {
                 Text {
                     objectName: "subtitle"
                     width: parent.width
+                    // Set, so that it mirrors: right to left the line stands at the right edge.
+                    horizontalAlignment: Text.AlignLeft
                     text: root.home.subtitle
                     textFormat: Text.PlainText
                     font: OstrelFont.note
@@ -105,6 +109,7 @@ Item {
                 x: 24
                 width: parent.width - 48
                 visible: text !== ""
+                horizontalAlignment: Text.AlignLeft
                 text: root.home.notice
                 textFormat: Text.PlainText
                 font: OstrelFont.subheadline

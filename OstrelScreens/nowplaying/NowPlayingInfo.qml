@@ -55,7 +55,7 @@ Column {
         id: artistLine
         objectName: "nowPlayingArtist"
         visible: root.player.hasTrack && text !== ""
-        text: root.model.artistLine
+        text: OstrelControls.facingLink(root.model.artistLine, root.LayoutMirroring.enabled)
         font: OstrelFont.nowPlayingBody
         isLink: root.model.hasArtistRoute
         onActivated: root.model.goToArtist()
@@ -69,7 +69,7 @@ Column {
         id: albumLine
         objectName: "nowPlayingAlbum"
         visible: root.player.hasTrack && text !== ""
-        text: root.model.albumLine
+        text: OstrelControls.facingLink(root.model.albumLine, root.LayoutMirroring.enabled)
         font: OstrelFont.nowPlayingDetail
         color: OstrelColor.inkSecondary
         isLink: root.model.hasAlbumRoute

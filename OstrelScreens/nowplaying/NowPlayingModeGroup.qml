@@ -3,9 +3,10 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 import Ostrel.Screens
 
-// The mode row of Now Playing: queue, lyrics and shuffle at the leading end, the track's actions in
-// the middle (the shared track menu: play next, add to queue, radio, add to playlist…, favourite,
-// download, go to album and artist), repeat and the play-on slot at the trailing end; under it,
+// The mode row of Now Playing, two groups of three mirrored about the transport's centre: queue, lyrics
+// and shuffle at the leading end; repeat, the track's actions (the shared track menu: play next, add to
+// queue, radio, add to playlist…, favourite, download, go to album and artist) and the play-on slot at
+// the trailing end, so shuffle and repeat flank the middle; under it,
 // while another device plays, that player's name line (a press opens the play-on chooser). Parts tied
 // to playback are drawn faint while that device cannot be reached, and still act; with nothing playing
 // shuffle and repeat are disabled and drawn faint (queue, lyrics and play-on still open their pages).
@@ -54,34 +55,6 @@ Column {
                 Accessible.onPressAction: clicked()
             }
         ]
-        center: OstrelModeButton {
-            id: trackActions
-            // The pending add-to-playlist request of this menu ({id, tracks, title}); null when none.
-            property var addRequest: null
-            objectName: "trackActions"
-            visible: root.player.hasTrack
-            symbol: "ellipsis"
-            label: "Track actions"
-            opacity: root.dim
-            onClicked: trackMenu.popup(trackActions, 0, trackActions.height)
-            Accessible.onPressAction: clicked()
-            // The current track's menu; "Go to album" and "Go to artist" leave Now Playing for the page.
-            TrackMenuItems {
-                id: trackMenu
-                objectName: "trackMenuItems"
-                track: root.model.track
-                actions: root.session.libraryActions
-                showsGoToAlbum: true
-                goToAction: (kind, item) => root.model.goToRoute(kind, item)
-                onAddToPlaylistRequested: (tracks, title) => trackActions.addRequest = presenter.makeRequest(tracks, title)
-            }
-            AddToPlaylistPresenter {
-                id: presenter
-                request: trackActions.addRequest
-                actions: root.session.libraryActions
-                onClosed: trackActions.addRequest = null
-            }
-        }
         trailing: [
             OstrelModeButton {
                 objectName: "repeatButton"
@@ -94,6 +67,34 @@ Column {
                 opacity: root.modeOpacity
                 onClicked: root.player.cycleRepeat()
                 Accessible.onPressAction: clicked()
+            },
+            OstrelModeButton {
+                id: trackActions
+                // The pending add-to-playlist request of this menu ({id, tracks, title}); null when none.
+                property var addRequest: null
+                objectName: "trackActions"
+                visible: root.player.hasTrack
+                symbol: "ellipsis"
+                label: "Track actions"
+                opacity: root.dim
+                onClicked: trackMenu.popup(trackActions, 0, trackActions.height)
+                Accessible.onPressAction: clicked()
+                // The current track's menu; "Go to album" and "Go to artist" leave Now Playing for the page.
+                TrackMenuItems {
+                    id: trackMenu
+                    objectName: "trackMenuItems"
+                    track: root.model.track
+                    actions: root.session.libraryActions
+                    showsGoToAlbum: true
+                    goToAction: (kind, item) => root.model.goToRoute(kind, item)
+                    onAddToPlaylistRequested: (tracks, title) => trackActions.addRequest = presenter.makeRequest(tracks, title)
+                }
+                AddToPlaylistPresenter {
+                    id: presenter
+                    request: trackActions.addRequest
+                    actions: root.session.libraryActions
+                    onClosed: trackActions.addRequest = null
+                }
             },
             Loader {
                 id: playOnSlot

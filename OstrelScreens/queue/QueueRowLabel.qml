@@ -19,6 +19,8 @@ Item {
 
     OstrelCover {
         id: cover
+        // Anchored, so that right to left it stands at the right with the texts left of it.
+        anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         width: 36
         height: 36
@@ -36,6 +38,8 @@ Item {
         Text {
             objectName: "title"
             width: parent.width
+            // Set, so that it mirrors: right to left the title stands against the cover.
+            horizontalAlignment: Text.AlignLeft
             text: root.track.title || ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -52,6 +56,7 @@ Item {
             objectName: "artist"
             visible: root.has(root.track.artist)
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.has(root.track.artist) ? root.track.artist : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight

@@ -54,7 +54,8 @@ Column {
             rightPadding: 8
             topPadding: 0
             bottomPadding: 0
-            horizontalAlignment: TextInput.AlignRight
+            // Set, so that it mirrors right to left: the name reads from the leading edge.
+            horizontalAlignment: TextInput.AlignLeft
             verticalAlignment: TextInput.AlignVCenter
             font: OstrelFont.note
             color: OstrelColor.ink

@@ -2,7 +2,8 @@
 // SignInColours: the colours of the sign-in screen, taken from the brand palette of the colour scheme
 // (PavrinPalette): the ground behind the screen, the ink of its texts, the ink of its error lines, and
 // the OstrelSurface its shared controls read (text = first; secondary first at 62 % on the dark ground,
-// 85 % on the light one; placeholder first at 70 %, 90 % on light (it stands on the field's fill); fill first at 10 %, 16 % on light;
+// 85 % on the light one; placeholder the secondary ink, so a prompt never reads as typed text; fill first
+// at 10 %, 16 % on light;
 // buttons filled with first and inked with the ground; the fields' edges first at 45 %, 65 % on light;
 // the focus ring pale green on the dark ground, deep green on cream). Every ink reads at 4.5:1 or more
 // on its ground, the fields' edges and the focus ring at 3:1 or more. A QML singleton; any thread.
@@ -21,11 +22,12 @@ class SignInColours : public QObject {
 
 public:
     static constexpr double secondaryOpacity = 0.62;
-    static constexpr double placeholderOpacity = 0.70;
+    // A prompt in a field is secondary text: it must not pass for something typed.
+    static constexpr double placeholderOpacity = secondaryOpacity;
     static constexpr double fillOpacity = 0.10;
     // The cream ground lets less through: the dark green ink needs more strength there.
     static constexpr double lightSecondaryOpacity = 0.85;
-    static constexpr double lightPlaceholderOpacity = 0.90;
+    static constexpr double lightPlaceholderOpacity = lightSecondaryOpacity;
     static constexpr double lightFillOpacity = 0.16;
     static constexpr double edgeOpacity = 0.45;
     static constexpr double lightEdgeOpacity = 0.65;

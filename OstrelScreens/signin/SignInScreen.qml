@@ -92,8 +92,8 @@ FocusScope {
                 id: brand
                 objectName: "brand"
                 anchors.horizontalCenter: parent.horizontalCenter
-                // 96 on the Quick Connect step (with or without a code), the full size on the others.
-                size: root.step === "quickConnect" ? 96 : Pavrin.brandSize
+                // One size on every step: the mark does not change as the steps change under it.
+                size: Pavrin.brandSize
                 phase: root.brandPhase
                 spin: root.spin
             }
@@ -273,14 +273,14 @@ FocusScope {
                         objectName: "usePasswordButton"
                         visible: root.step === "quickConnect"
                         width: parent.width
-                        text: "Use password instead \u203a"
+                        text: OstrelControls.facingLink("Use password instead \u203a", root.LayoutMirroring.enabled)
                         onClicked: root.signIn.usePassword()
                     }
                     OstrelQuietButton {
                         objectName: "useQuickConnectButton"
                         visible: root.step === "password" && !root.signIn.quickConnectOff
                         width: parent.width
-                        text: "Use Quick Connect \u203a"
+                        text: OstrelControls.facingLink("Use Quick Connect \u203a", root.LayoutMirroring.enabled)
                         onClicked: root.signIn.retryQuickConnect()
                     }
                     OstrelQuietButton {

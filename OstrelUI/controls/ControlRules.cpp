@@ -90,6 +90,22 @@ QString spelledCode(const QString &code)
     return characters(code).join(QLatin1Char(' '));
 }
 
+QString facingLink(const QString &text, bool mirrored)
+{
+    static const QString suffix = QStringLiteral(" \u203a");
+    if (!mirrored || !text.endsWith(suffix))
+        return text;
+    const QString name = text.chopped(suffix.size());
+    if (name.isRightToLeft())
+        return text;
+    return QStringLiteral("\u2039 ") + name;
+}
+
+QString forwardChevron(bool mirrored)
+{
+    return mirrored ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right");
+}
+
 QString litSymbol(const QString &symbol, bool isLit)
 {
     static const std::unordered_map<QString, QString> lit{

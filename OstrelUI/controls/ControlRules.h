@@ -47,6 +47,15 @@ QString volumePercentText(double volume);
 QString displayCode(const QString &code);
 QString spelledCode(const QString &code);
 
+// --- A link's forward mark: a text that ends in " ›" (a link that leads on) keeps it, left to right.
+// Right to left the way on is to the left: a left-to-right text (a Latin name in a mirrored window)
+// takes "‹ " before it instead, so the mark stands at the leading end of the line and points left; a
+// right-to-left text keeps its " ›", which the text's own direction already draws at its left,
+// pointing left. Any other text is returned as it is.
+QString facingLink(const QString &text, bool mirrored);
+// The chevron symbol that points the way on: "chevron.right", right to left "chevron.left".
+QString forwardChevron(bool mirrored);
+
 // --- Lit symbols: "heart" lit draws "heart.fill", and so on; other names stay as they are.
 QString litSymbol(const QString &symbol, bool isLit);
 // The ink of a lit or unlit glyph on a dark or a light ground: lit, pale green on dark and deep green on

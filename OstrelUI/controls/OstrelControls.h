@@ -57,6 +57,11 @@ public:
     Q_INVOKABLE QString displayCode(const QString &code) const { return ControlRules::displayCode(code); }
     Q_INVOKABLE QString spelledCode(const QString &code) const { return ControlRules::spelledCode(code); }
 
+    Q_INVOKABLE QString facingLink(const QString &text, bool mirrored) const
+    {
+        return ControlRules::facingLink(text, mirrored);
+    }
+    Q_INVOKABLE QString forwardChevron(bool mirrored) const { return ControlRules::forwardChevron(mirrored); }
     Q_INVOKABLE QString litSymbol(const QString &symbol, bool isLit) const
     {
         return ControlRules::litSymbol(symbol, isLit);

@@ -4,7 +4,58 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ostrel {
+
+namespace {
+
+// Differences below half a pixel are rounding, not overflow.
+constexpr double slack = 0.5;
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0;
+}
+
+} // namespace
+
+bool ShelfEdges::overflows(double viewWidth, double rowWidth, double inset)
+{
+    rowWidth = finiteOrZero(rowWidth);
+    return rowWidth > 0 && finiteOrZero(inset) + rowWidth > finiteOrZero(viewWidth) + slack;
+}
+
+double ShelfEdges::rowX(double viewWidth, double rowWidth, double inset, bool mirrored)
+{
+    inset = finiteOrZero(inset);
+    rowWidth = finiteOrZero(rowWidth);
+    if (!mirrored)
+        return inset;
+    const double contentWidth = rowWidth + 2 * inset;
+    return std::max(contentWidth, finiteOrZero(viewWidth)) - inset - rowWidth;
+}
+
+double ShelfEdges::startX(double viewWidth, double rowWidth, double inset, bool mirrored)
+{
+    if (!mirrored)
+        return 0;
+    return std::max(0.0, finiteOrZero(rowWidth) + 2 * finiteOrZero(inset) - finiteOrZero(viewWidth));
+}
+
+bool ShelfEdges::fadesTrailing(double viewWidth, double contentX, double rowWidth, double inset, bool mirrored)
+{
+    if (!overflows(viewWidth, rowWidth, inset))
+        return false;
+    viewWidth = finiteOrZero(viewWidth);
+    contentX = finiteOrZero(contentX);
+    const double cardsStart = rowX(viewWidth, rowWidth, inset, mirrored);
+    const double cardsEnd = cardsStart + finiteOrZero(rowWidth);
+    if (mirrored)
+        return contentX > cardsStart + slack;
+    return contentX + viewWidth < cardsEnd - slack;
+}
 
 OstrelSplit OstrelLayout::splitFromVariant(const QVariant &split)
 {

@@ -35,6 +35,7 @@ Item {
     signal volumeEdited(real volume)
 
     readonly property bool hasVolume: volume !== undefined && volume !== null
+    readonly property bool mirrored: LayoutMirroring.enabled
     readonly property bool isWide: OstrelPlayerLayout.miniIsWide(width, hasVolume, isCompactOnly)
     // Wide, the bar keeps the width it has with the volume when the volume goes (another device plays),
     // so choosing a remote player does not move it.
@@ -85,8 +86,13 @@ Item {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
 
+            // Right to left the transport stands at the right end, its buttons in their own order
+            // (media controls keep their direction); the title and the utility buttons mirror.
             Row {
                 id: transport
+                x: root.mirrored ? wide.width - width : 0
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 OstrelMiniButton { objectName: "shuffle"; symbol: "shuffle"; label: "Shuffle"; isToggle: true; isLit: root.isShuffled; onClicked: root.shuffle() }
@@ -102,8 +108,9 @@ Item {
                 readonly property real space: wide.width - transport.width - utility.width - 32
                 // Centred in the bar, kept clear of the transport and the utility buttons: when the
                 // utility row changes (the volume goes while another device plays) it stays put.
-                x: Math.max(transport.width + 16, Math.min((wide.width - width) / 2,
-                                                            wide.width - utility.width - 16 - width))
+                readonly property real leadingX: Math.max(transport.width + 16, Math.min((wide.width - width) / 2,
+                                                                         wide.width - utility.width - 16 - width))
+                x: root.mirrored ? wide.width - leadingX - width : leadingX
                 height: parent.height
                 width: implicitWidth
                 artwork: root.artwork

@@ -4,7 +4,8 @@ import Ostrel.UI
 
 // A mode button of the Now Playing page's mode row (shuffle, repeat, lyrics, queue…): the symbol at
 // 20 medium, 22 high, pale green while `isLit` (in its lit form where it has one) and secondary ink
-// otherwise, over the 36-wide hover circle that is all its hit area.
+// otherwise, over the 36-wide hover circle that is all its hit area. Lit, the circle holds a faint
+// green disc too, so that every lit button reads alike, whether or not its symbol has a filled form.
 AbstractButton {
     id: root
     property string symbol
@@ -28,6 +29,15 @@ AbstractButton {
 
     background: null
     contentItem: OstrelHoverCircle {
+        Rectangle {
+            objectName: "litDisc"
+            anchors.centerIn: parent
+            width: 36
+            height: 36
+            radius: 18
+            visible: root.isLit
+            color: Qt.rgba(OstrelColor.accentInk.r, OstrelColor.accentInk.g, OstrelColor.accentInk.b, 0.16)
+        }
         OstrelSymbol {
             anchors.centerIn: parent
             height: 22

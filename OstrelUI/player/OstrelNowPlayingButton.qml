@@ -30,6 +30,8 @@ AbstractButton {
     contentItem: Item {
         OstrelCover {
             id: cover
+            // Anchored, so that it stands at the leading edge right to left too (the texts follow it).
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40

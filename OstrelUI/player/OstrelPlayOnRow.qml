@@ -72,7 +72,7 @@ AbstractButton {
             objectName: "mark"
             anchors.right: parent.right
             anchors.verticalCenter: row.verticalCenter
-            symbol: root.isChosen ? "checkmark" : (root.showsChevron ? "chevron.right" : "")
+            symbol: root.isChosen ? "checkmark" : (root.showsChevron ? OstrelControls.forwardChevron(root.LayoutMirroring.enabled) : "")
             size: OstrelFont.rowMark.pixelSize
             font.weight: OstrelFont.rowMark.weight
             color: root.isChosen ? OstrelColor.accentInk : OstrelColor.inkSecondary

@@ -19,6 +19,8 @@ AbstractButton {
         Row {
             id: line
             anchors.centerIn: parent
+            // A gap of the row's own, not a space in the text: right to left it stays between them.
+            spacing: root.isReachable ? 4 : 0
             OstrelSymbol {
                 visible: root.isReachable
                 anchors.verticalCenter: parent.verticalCenter
@@ -29,7 +31,7 @@ AbstractButton {
             Text {
                 id: label
                 objectName: "label"
-                text: root.isReachable ? " " + root.name : root.name + " not reachable."
+                text: root.isReachable ? root.name : root.name + " not reachable."
                 font: OstrelFont.playerNameLine
                 color: OstrelColor.inkSecondary
                 maximumLineCount: 1

@@ -5,9 +5,12 @@ import Ostrel.UI
 // The large previous / play-pause / next group of the Now Playing page, 40 apart: glyph buttons of
 // 28-pt symbols in 44-wide squares around a 64-wide play disc (its spinner while buffering); disabled,
 // each is drawn at 45% as the disc is. Given more room than it needs (a player column stretches its
-// children), the group stays centred.
+// children), the group stays centred. Media controls keep their direction right to left: Previous
+// stays on the left and Next on the right, their glyphs unflipped, as the progress bars keep theirs.
 Item {
     id: root
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     property bool isPlaying: false
     property bool isBuffering: false
     property alias spacing: group.spacing

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Ostrel.UI
 
 // A row of the sidebar: a 13-pt symbol (pale green when selected), the title (bold when selected) and
-// an optional count in secondary digits at the trailing end; 26 high (28 apart in the sidebar's
+// an optional count in secondary ink at the trailing end; 26 high (28 apart in the sidebar's
 // groups, the rhythm of the playlist rows), rounded fill when selected and a
 // half-strength fill while hovered. The hover fill clears when the row's selection changes or the
 // window stops being active, and returns only when the pointer enters anew.
@@ -74,14 +74,17 @@ AbstractButton {
             // The row reads its title and count itself (name and description).
             Accessible.ignored: true
         }
-        DigitText {
+        // A count stands still, so its digits keep their own widths: in fixed-width cells a narrow "1"
+        // stands apart from its neighbour ("1 2").
+        Text {
             id: countText
             objectName: "count"
             visible: root.hasCount
             anchors.verticalCenter: parent.verticalCenter
-            text: root.hasCount ? root.count : ""
+            text: root.hasCount ? String(root.count) : ""
             font: OstrelFont.sidebarCount
             color: OstrelColor.inkSecondary
+            textFormat: Text.PlainText
             Accessible.ignored: true
         }
     }

@@ -73,7 +73,7 @@ QColor OstrelColor::heroShade() { static const QColor c = black(0.35); return c;
 QColor OstrelColor::shadow() { static const QColor c = black(0.40); return c; }
 QColor OstrelColor::playingBackdrop() { static const QColor c = black(0.45); return c; }
 QColor OstrelColor::heroShadeDeep() { static const QColor c = black(0.55); return c; }
-QColor OstrelColor::menuFill() { static const QColor c(58, 53, 45); return c; }
+QColor OstrelColor::menuFill() { static const QColor c(46, 47, 51); return c; }
 // clang-format on
 
 QStringList OstrelColor::names()

@@ -86,8 +86,9 @@ public:
     static QColor shadow();
     static QColor playingBackdrop();
     static QColor heroShadeDeep();
-    // The opaque warm grey of pop-up menus' panels: a raised card of the window, a step lighter than the
-    // wash under it in both schemes (white ink reads on it at well over 4.5:1).
+    // The opaque neutral grey of pop-up menus' panels and the menu bar: a raised card of the window, a step
+    // lighter than the wash under it in both schemes, with no hue of its own, so that it sits on a wash of
+    // any colour (white ink reads on it at well over 4.5:1).
     static QColor menuFill();
 
     // The names of every colour token above, in declaration order (the gallery's swatches).

@@ -82,7 +82,7 @@ constexpr std::array<Entry, 70> table{{
     {"speaker.wave.3.fill", 0xe050},                       // volume_up
     {"square.stack", 0xe3e0},                              // filter_none
     {"text.badge.plus", 0xe03b},                           // playlist_add
-    {"text.line.first.and.arrowtriangle.forward", 0xe066}, // queue_play_next
+    {"text.line.first.and.arrowtriangle.forward", 0xe16d}, // low_priority, turned (turnedSymbols)
     {"text.line.last.and.arrowtriangle.forward", 0xe05f},  // playlist_play
     {"trash", 0xe872},                                     // delete
     {"tv", 0xe333},                                        // tv
@@ -90,6 +90,11 @@ constexpr std::array<Entry, 70> table{{
     {"music.note.house", 0xe030},                          // library_music
     {"person.crop.circle", 0xe853},                        // account_circle
 }};
+
+// The symbols drawn turned half a turn, their glyph standing the other way round in the font. "Play
+// next" is low_priority turned: lines and an arrow that rises at their end into the first, at the weight
+// of playlist_play and playlist_add beside it in the track menus (queue_play_next is a heavy filled box).
+constexpr std::array<std::string_view, 1> turnedSymbols{"text.line.first.and.arrowtriangle.forward"};
 
 } // namespace
 
@@ -104,6 +109,11 @@ std::optional<char32_t> OstrelGlyph::codePoint(std::string_view name)
     if (found == table.end())
         return std::nullopt;
     return found->codePoint;
+}
+
+bool OstrelGlyph::isTurned(std::string_view name)
+{
+    return std::find(turnedSymbols.begin(), turnedSymbols.end(), name) != turnedSymbols.end();
 }
 
 QStringList OstrelGlyph::names()
@@ -130,6 +140,12 @@ QString OstrelGlyph::symbol(const QString &name) const
         return {};
     }
     return QString::fromUcs4(&*point, 1);
+}
+
+qreal OstrelGlyph::rotation(const QString &name) const
+{
+    const QByteArray latin = name.toLatin1();
+    return isTurned(std::string_view(latin.constData(), std::size_t(latin.size()))) ? 180 : 0;
 }
 
 } // namespace ostrel

@@ -7,6 +7,7 @@ Text {
     property real size: 18
 
     text: OstrelGlyph.symbol(symbol)
+    rotation: OstrelGlyph.rotation(symbol)
     font.family: OstrelGlyph.family
     font.pixelSize: size
     color: OstrelColor.ink

@@ -205,7 +205,7 @@ TEST_F(SignInScreenTest, theQuickConnectPageShowsTheCodeAndCopiesItWhenPressed)
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Use password instead")));
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Change server")));
     EXPECT_FALSE(shows(QAccessible::Button, QStringLiteral("Try Again")));
-    EXPECT_EQ(brandSize(), 96) << "the mark is smaller on the Quick Connect step";
+    EXPECT_EQ(brandSize(), 124) << "the mark keeps its size on the Quick Connect step";
 
     press(QStringLiteral("Copy Code"));
     EXPECT_TRUE(model->isCopiedShown());
@@ -226,7 +226,7 @@ TEST_F(SignInScreenTest, aFailedQuickConnectOffersTryAgainInPlaceOfTheCode)
     EXPECT_TRUE(shows(QAccessible::Button, QStringLiteral("Change server")));
     EXPECT_FALSE(item("codeCard")->isVisible());
     EXPECT_FALSE(item("copyRow")->isVisible());
-    EXPECT_EQ(brandSize(), 96) << "also without a code";
+    EXPECT_EQ(brandSize(), 124) << "also without a code";
 
     service->starts().push_back(QuickConnectSession{.code = "654321", .secret = "s"});
     service->polls().push_back(std::optional<Account>{});
@@ -283,7 +283,7 @@ TEST_F(SignInScreenTest, aTallWindowKeepsTheMarkInPlaceFromStepToStepAndAShortOn
     settle();
     auto *page = item("signInStack");
     ASSERT_TRUE(page);
-    // The mark is smaller on the Quick Connect step; its centre stays where it is.
+    // The mark keeps its size and its place from step to step.
     const auto markCentre = [this] {
         auto *brand = item("brand");
         return brand->mapToScene(QPointF(0, brand->height() / 2)).y();

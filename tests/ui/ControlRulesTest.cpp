@@ -115,6 +115,31 @@ TEST(CodeCard, sixCharactersShowInTwoGroupsAndAreSpelledOneByOne)
     }
 }
 
+// The forward mark of a link points the way the window reads and stands at the line's far end from
+// where reading starts: a Latin name in a mirrored window takes "‹ " in front; a right-to-left name
+// keeps " ›", which its own direction draws at its left, pointing left.
+TEST(LinkMarks, theForwardMarkFacesTheWayTheWindowReads)
+{
+    const struct {
+        QString text;
+        bool mirrored;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("The Tidewater Band \u203a"), false, QStringLiteral("The Tidewater Band \u203a")},
+        {QStringLiteral("The Tidewater Band \u203a"), true, QStringLiteral("\u2039 The Tidewater Band")},
+        {QStringLiteral("\u05e0\u05d2\u05df \u203a"), true, QStringLiteral("\u05e0\u05d2\u05df \u203a")},
+        {QStringLiteral("\u05e0\u05d2\u05df \u203a"), false, QStringLiteral("\u05e0\u05d2\u05df \u203a")},
+        {QStringLiteral("No link here"), true, QStringLiteral("No link here")},
+        {QStringLiteral("Ends in a mark\u203a"), true, QStringLiteral("Ends in a mark\u203a")},
+        {QStringLiteral(" \u203a"), true, QStringLiteral("\u2039 ")},
+        {QString(), true, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(facingLink(c.text, c.mirrored), c.shown) << c.text.toStdString() << (c.mirrored ? " mirrored" : "");
+    EXPECT_EQ(forwardChevron(false), QStringLiteral("chevron.right"));
+    EXPECT_EQ(forwardChevron(true), QStringLiteral("chevron.left"));
+}
+
 TEST(LitSymbols, onlyTableEntriesTakeTheirLitVariant)
 {
     const struct {

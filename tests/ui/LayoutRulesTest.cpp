@@ -1,7 +1,8 @@
-// Window-size metrics, the column count of cover grids, the virtual hinge and two-pane sizes, the pane
-// hold, the live-resize detector and the tab model.
+// Window-size metrics, the column count of cover grids, the virtual hinge and two-pane sizes, the edges
+// of a sideways shelf, the pane hold, the live-resize detector and the tab model.
 #include "OstrelUI/layout/LiveResizeDetector.h"
 #include "OstrelUI/layout/OstrelFold.h"
+#include "OstrelUI/layout/OstrelLayout.h"
 #include "OstrelUI/layout/OstrelMetrics.h"
 #include "OstrelUI/layout/OstrelPaneHold.h"
 #include "OstrelUI/layout/OstrelTabs.h"
@@ -138,6 +139,51 @@ TEST(Fold, otherHingesAndNoHinge)
     const OstrelFold inactive(QRectF(0, 200, 700, 20), OstrelFold::Axis::horizontal, false, false);
     EXPECT_FALSE(twoPaneLayout(inactive, OstrelSplit::half(), 700, 500).showsTrailing());
     EXPECT_FALSE(twoPaneLayout(std::nullopt, OstrelSplit::half(), 700, 500).showsTrailing());
+}
+
+// A shelf 500 wide with cards 24 in: the edge fades only while part of a card lies past it, so a row
+// that fits (its trailing margin aside) is never dimmed; right to left the cards start at the right.
+TEST(ShelfEdges, theTrailingEdgeFadesOnlyWhileACardLiesPastIt)
+{
+    const struct {
+        const char *name;
+        double view, contentX, row;
+        bool mirrored;
+        bool overflows, fades;
+    } cases[] = {
+        {"fits with room to spare", 500, 0, 300, false, false, false},
+        {"fits but for its trailing margin", 500, 0, 470, false, false, false},
+        {"fits to a rounding error", 500, 0, 476.4, false, false, false},
+        {"one card cut at the right", 500, 0, 700, false, true, true},
+        {"scrolled until the last card shows whole", 500, 224, 700, false, true, false},
+        {"scrolled to the end", 500, 248, 700, false, true, false},
+        {"right to left, fits", 500, 0, 300, true, false, false},
+        {"right to left, fits but for its trailing margin", 500, 18, 470, true, false, false},
+        {"right to left at the start: cards cut at the left", 500, 248, 700, true, true, true},
+        {"right to left scrolled until the last card shows whole", 500, 24, 700, true, true, false},
+        {"right to left scrolled to the end", 500, 0, 700, true, true, false},
+        {"no width yet", 0, 0, 0, false, false, false},
+        {"nonsense widths", notANumber, inf, notANumber, false, false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ShelfEdges::overflows(c.view, c.row, 24), c.overflows) << c.name;
+        EXPECT_EQ(ShelfEdges::fadesTrailing(c.view, c.contentX, c.row, 24, c.mirrored), c.fades) << c.name;
+    }
+}
+
+TEST(ShelfEdges, rightToLeftTheRowStartsAtTheRightAndTheViewAtTheContentsRightEnd)
+{
+    // Left to right: the row 24 in, the view at the content's left end.
+    EXPECT_EQ(ShelfEdges::rowX(500, 300, 24, false), 24);
+    EXPECT_EQ(ShelfEdges::startX(500, 700, 24, false), 0);
+    // Right to left, a row that fits stands 24 from the view's right edge; one that overflows 24 in from
+    // the content's right end, where the view starts.
+    EXPECT_EQ(ShelfEdges::rowX(500, 300, 24, true), 500 - 24 - 300);
+    EXPECT_EQ(ShelfEdges::startX(500, 300, 24, true), 0);
+    EXPECT_EQ(ShelfEdges::rowX(500, 700, 24, true), 24);
+    EXPECT_EQ(ShelfEdges::startX(500, 700, 24, true), 748 - 500);
+    // The first card's right edge is 24 from the view's right edge at the start.
+    EXPECT_EQ(ShelfEdges::rowX(500, 700, 24, true) + 700 - ShelfEdges::startX(500, 700, 24, true), 500 - 24);
 }
 
 TEST(PaneHold, decisionsFollowTheWidthAndAreRecorded)

@@ -76,6 +76,14 @@ std::vector<GalleryState> settled(std::vector<GalleryState> states)
     return states;
 }
 
+// The states whose name ends in "-rtl" laid out right to left, the whole window mirrored.
+std::vector<GalleryState> mirroredWhereNamed(std::vector<GalleryState> states)
+{
+    for (GalleryState &state : states)
+        state.rightToLeft = state.name.endsWith(QLatin1String("-rtl"));
+    return states;
+}
+
 std::vector<GalleryCase> controlsCases()
 {
     return {
@@ -251,17 +259,19 @@ std::vector<GalleryCase> controlsCases()
                  " OstrelDownloadedOnlyMenu { isOn: parent.filter }\n"
                  " OstrelFormatBadge { text: \"FLAC 44.1 / 16\"; anchors.verticalCenter: parent.verticalCenter }\n"
                  " OstrelFormatBadge { text: \"Mixed formats\"; anchors.verticalCenter: parent.verticalCenter } }"))},
-        // An open menu on its themed panel, opened near the right edge: it keeps 8 from the window's edges.
+        // An open menu on its themed panel, opened near the right edge: it keeps 8 from the window's edges;
+        // its first item highlighted, as when it opens. Right to left, opened near the left edge.
         {QStringLiteral("menu-panel"), 360, 250,
-         settled(plainStates(
-             {{"open-at-the-edge", QStringLiteral("x: parent.width - 40")}},
+         mirroredWhereNamed(settled(plainStates(
+             {{"open-at-the-edge", QStringLiteral("x: parent.width - 40")},
+              {"open-at-the-edge-rtl", QStringLiteral("x: 40")}},
              QStringLiteral("Item { id: host; anchors.fill: parent; Item { id: anchor; y: 8; %1 }\n"
                             // Opened once the window shows: a popup needs a window to open in.
                             " Timer { running: host.Window.window !== null; interval: 1\n"
                             "  onTriggered: Qt.createQmlObject('import QtQuick.Controls.Basic; import Ostrel.UI; "
                             "OstrelMenu { MenuItem { text: \"Play Next\" } MenuItem { text: \"Add to Queue\" } "
                             "MenuSeparator {} MenuItem { text: \"Add to Playlist\u2026\" } "
-                            "MenuItem { text: \"Go to Album\"; enabled: false } }', host).popup(anchor, 0, 0) } }")))},
+                            "MenuItem { text: \"Go to Album\"; enabled: false } }', host).popup(anchor, 0, 0) } }"))))},
         // 300 high: the wide card under the tiles ends 16 above the bottom edge.
         {QStringLiteral("home-cards"), 720, 300,
          plainStates(

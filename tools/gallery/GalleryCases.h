@@ -19,6 +19,9 @@ struct GalleryState {
     // How long the picture's event loop runs after its first frame before it is taken (pages whose
     // models load first); 0 takes the first frame.
     int settleMs = 0;
+    // Laid out right to left as the window is in a right-to-left language: the whole window mirrors,
+    // its pop-ups (menus, dialogs) too.
+    bool rightToLeft = false;
 };
 
 struct GalleryCase {

@@ -1,6 +1,7 @@
 // Gallery cases of the home page: the real HomePage over a real HomeModel of the gallery's fake library
 // (GalleryLibrary.h), loaded before the picture is taken, at 800 (rows one under another) and 1100
-// wide (Mixes for you and Stations paired); and the three pages behind the row headings.
+// wide (Mixes for you and Stations paired), left to right and right to left; and the three pages behind
+// the row headings.
 #include "GalleryCases.h"
 #include "GalleryLibrary.h"
 #include "OstrelCore/home/HomeCalendar.h"
@@ -74,6 +75,7 @@ std::vector<GalleryCase> makeHomeCases()
     for (const int width : {800, 1100}) {
         GalleryCase page{QStringLiteral("home-%1").arg(width), width, 1500, {}};
         page.states.push_back({QStringLiteral("rows"), homePage(QStringLiteral("HomePage"))});
+        page.states.push_back({QStringLiteral("rows-rtl"), homePage(QStringLiteral("HomePage")), {}, 0, true});
         cases.push_back(std::move(page));
     }
     GalleryCase lists{QStringLiteral("home-lists"), 800, 600, {}};

@@ -91,6 +91,7 @@ std::vector<GalleryCase> makeCases()
          {{QStringLiteral("pointer"), trackRows(QStringLiteral("sidebar"), false)},
           {QStringLiteral("pointer-hover"), trackRows(QStringLiteral("sidebar"), false), QStringLiteral("row1")},
           {QStringLiteral("pointer-menu"), trackRows(QStringLiteral("sidebar"), true)},
+          {QStringLiteral("pointer-menu-rtl"), trackRows(QStringLiteral("sidebar"), true), {}, 0, true},
           {QStringLiteral("compact"), trackRows(QStringLiteral("tabs"), false)},
           {QStringLiteral("compact-menu"), trackRows(QStringLiteral("tabs"), true)}}});
     cases.push_back(

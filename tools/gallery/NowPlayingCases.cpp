@@ -204,6 +204,11 @@ std::vector<GalleryCase> makeCases()
                 {QString::fromLatin1(side), screen(QStringLiteral("playing"), QString::fromLatin1(side))});
         widthCase.states.push_back(
             {QStringLiteral("queueNothingNext"), screen(QStringLiteral("single"), QStringLiteral("queue"))});
+        // Right to left the page mirrors and the transport keeps its direction.
+        widthCase.states.push_back(
+            {QStringLiteral("playing-rtl"), screen(QStringLiteral("playing"), QString()), {}, 0, true});
+        widthCase.states.push_back(
+            {QStringLiteral("queue-rtl"), screen(QStringLiteral("playing"), QStringLiteral("queue")), {}, 0, true});
         cases.push_back(std::move(widthCase));
     }
     return cases;

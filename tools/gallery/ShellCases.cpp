@@ -283,6 +283,8 @@ std::vector<GalleryCase> shellCases()
              states.push_back({QStringLiteral("play-on-open"), shell(QStringLiteral("playing"), playOnPicker)});
              states.push_back({QStringLiteral("search-text"),
                                shell(QStringLiteral("paused"), {}, QStringLiteral("searchText: \"harbour\""))});
+             // Right to left: the sidebar at the right with its counts whole, the page left of it.
+             states.push_back({QStringLiteral("playing-rtl"), shell(QStringLiteral("playing")), {}, 0, true});
              return states;
          }()},
         {QStringLiteral("shell-1600"), 1600, 800, shellStates()},
@@ -297,6 +299,13 @@ std::vector<GalleryCase> shellCases()
                       // The sample state sets the title, so the long one comes after it.
                       QStringLiteral("volume: 0.3; Component.onCompleted: title = \"The Longest Night of the Year "
                                      "(Live at the Harbour Hall, Second Set, Remastered)\""))},
+          // Compact, a long title at rest ends in an ellipsis.
+          {QStringLiteral("compact-long-title"),
+           miniPlayer(QStringLiteral("playing"), 700,
+                      QStringLiteral("Component.onCompleted: title = \"The Longest Night of the Year "
+                                     "(Live at the Harbour Hall, Second Set, Remastered)\""))},
+          // Right to left the transport stands at the right and keeps its direction.
+          {QStringLiteral("wide-rtl"), miniPlayer(QStringLiteral("playing"), 960), {}, 0, true},
           {QStringLiteral("buffering"),
            miniPlayer(QStringLiteral("playing"), 700, QStringLiteral("Component.onCompleted: isBuffering = true"))},
           {QStringLiteral("remote-no-volume"),
@@ -312,7 +321,10 @@ std::vector<GalleryCase> shellCases()
           {QStringLiteral("narrow-rtl"), playerToolbar(QStringLiteral("paused"), 800, true, true)},
           {QStringLiteral("idle"), playerToolbar(QStringLiteral("idle"), 1000, false)}}},
         // 291 high: the ink keeps 20 from the top and bottom edges, as the glyphs do from the sides.
-        {QStringLiteral("transport"), 480, 291, {{QStringLiteral("all"), transportAndModes()}}},
+        {QStringLiteral("transport"),
+         480,
+         291,
+         {{QStringLiteral("all"), transportAndModes()}, {QStringLiteral("all-rtl"), transportAndModes(), {}, 0, true}}},
         {QStringLiteral("play-on"),
          400,
          320,

@@ -158,6 +158,10 @@ std::vector<GalleryCase> makeCases()
          {"address", "addressEmpty", "probing", "tooOld", "noServer", "code", "codeCopied", "codeFailed", "codeRefused",
           "password", "passwordOff", "wrongPassword", "passwordRefused", "passwordUnreachable"})
         wide.states.push_back({QString::fromLatin1(sample), screen(QString::fromLatin1(sample))});
+    // Right to left: the copy line at the leading edge, away from its button; the ways out point left.
+    for (const char *sample : {"codeCopied", "password"})
+        wide.states.push_back(
+            {QString::fromLatin1(sample) + QStringLiteral("-rtl"), screen(QString::fromLatin1(sample)), {}, 0, true});
     cases.push_back(std::move(wide));
 
     // The smallest window: the Quick Connect page fits, the longest password page scrolls.

@@ -16,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
@@ -288,6 +289,20 @@ int main(int argc, char *argv[])
             window.setColor(Qt::black);
             window.resize(galleryCase.width, galleryCase.height);
             item->setParentItem(window.contentItem());
+            // Mirrored from the window's root, as the application's window is, so that its pop-ups in
+            // the window's overlay mirror too.
+            bool mirrored = true;
+            for (const QString &property :
+                 {QStringLiteral("LayoutMirroring.enabled"), QStringLiteral("LayoutMirroring.childrenInherit")}) {
+                if (state.rightToLeft)
+                    mirrored = QQmlProperty(window.contentItem(), property, qmlContext(item)).write(true) && mirrored;
+            }
+            if (!mirrored) {
+                fail(QStringLiteral("case %1 failed: its window cannot be laid out right to left").arg(label));
+                ++failures;
+                item->setParentItem(nullptr);
+                continue;
+            }
             QQuickItem *target = nullptr;
             if (!state.hoverOver.isEmpty()) {
                 target = findItem(item, state.hoverOver);

@@ -24,6 +24,11 @@ ApplicationWindow {
     minimumHeight: 640
     visible: true
     color: "#141416"
+    // In a right-to-left language (or started with -reverse) the whole window mirrors: the menu bar, the
+    // screens and the pop-ups, menus and dialogs over them (the window's overlay); the transport and the
+    // progress bars keep their direction, as media controls do.
+    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     // The menus follow the menu state's snapshot of the session: with no session every item of View
     // and Playback is off. Play/Pause (Space), Previous and Next (Ctrl+Left/Right) yield to typing.
@@ -76,8 +81,9 @@ ApplicationWindow {
             color: entry.down || entry.highlighted ? entry.palette.highlightedText : entry.palette.windowText
         }
         contentItem: Item {
-            readonly property color ink: entry.down || entry.highlighted ? entry.palette.highlightedText
-                                                                         : entry.palette.windowText
+            readonly property color ink: !entry.enabled ? OstrelColor.inkSecondary
+                                         : entry.down || entry.highlighted ? entry.palette.highlightedText
+                                         : entry.palette.windowText
             readonly property real lead: entry.checkable && entry.indicator ? entry.indicator.width + entry.spacing : 0
             implicitWidth: lead + label.implicitWidth + (keys.text !== "" ? 32 + keys.implicitWidth : 0)
             implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
@@ -104,9 +110,10 @@ ApplicationWindow {
         }
     }
 
-    // A menu of the menu bar: its first enabled item takes the keyboard when it opens (a screen reader
-    // reads it, the arrows start there). Its title's underlined letter opens it with Alt.
-    component BarMenu: Menu {
+    // A menu of the menu bar, drawn as the window's other pop-up menus: its first enabled item takes the
+    // keyboard when it opens (a screen reader reads it, the arrows start there). Its title's underlined
+    // letter opens it with Alt.
+    component BarMenu: OstrelMenu {
         id: barMenu
         // A sub-menu's entry (Repeat) is one of ours too, with its arrow.
         delegate: Component { ShortcutItem {} }
@@ -116,15 +123,6 @@ ApplicationWindow {
         onAboutToHide: {
             closing = true;
             Qt.callLater(() => barMenu.closing = false);
-        }
-        onOpened: {
-            for (let index = 0; index < count; ++index) {
-                const entry = itemAt(index);
-                if (entry && entry.enabled && entry.highlighted !== undefined) {
-                    currentIndex = index;
-                    return;
-                }
-            }
         }
     }
 
@@ -146,8 +144,21 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         id: bar
-        // The bar and its menus in the window's typeface.
+        // The bar and its menus in the window's typeface and colours: the bar on the window's dark ground
+        // over a hairline, its titles in the window's ink, the open or hovered title on the rows' rounded
+        // fill; its menus are the window's own pop-up menus.
         font: OstrelFont.body
+        background: Rectangle {
+            implicitHeight: 30
+            color: window.color
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: OstrelColor.rule
+            }
+        }
         // A title reads without its "&"; the letter after it is underlined while Alt is held.
         //
         // Qt 6.4's bar stays in its open mode when a menu closes (by Escape) while the pointer is on its
@@ -180,13 +191,26 @@ ApplicationWindow {
                 triggered();
                 reopening = false;
             }
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 4
+            bottomPadding: 5
+            topInset: 3
+            bottomInset: 4
             contentItem: Text {
                 text: window.altHeld ? title.text.replace(/&(.)/, "<u>$1</u>") : title.text.replace("&", "")
                 textFormat: Text.StyledText
                 font: title.font
-                color: title.palette.buttonText
+                color: OstrelColor.ink
                 verticalAlignment: Text.AlignVCenter
                 Accessible.ignored: true
+            }
+            background: Rectangle {
+                implicitWidth: 40
+                implicitHeight: 30
+                radius: 5
+                color: title.down ? OstrelColor.outline
+                     : title.highlighted ? OstrelColor.fill : "transparent"
             }
         }
         BarMenu {
@@ -359,10 +383,6 @@ ApplicationWindow {
         id: rootScreen
         objectName: "rootScreen"
         anchors.fill: parent
-        // In a right-to-left language (or started with -reverse) the whole window mirrors; the
-        // transport and the progress bars keep their direction.
-        LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
-        LayoutMirroring.childrenInherit: true
         visible: window.appModel.loaded
         focus: true
         Keys.onPressed: event => {

@@ -38,7 +38,7 @@ Column {
             implicitHeight: artistLinkText.implicitHeight
             contentItem: Text {
                 id: artistLinkText
-                text: root.page.artist + " \u203a"
+                text: OstrelControls.facingLink(root.page.artist + " \u203a", root.LayoutMirroring.enabled)
                 textFormat: Text.PlainText
                 font: OstrelFont.paneSubtitle
                 color: OstrelColor.ink

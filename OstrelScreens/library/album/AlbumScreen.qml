@@ -54,6 +54,8 @@ Item {
         Flickable {
             id: headScroll
             visible: root.pinned
+            // At the leading edge: right to left at the right, the table left of it.
+            x: root.LayoutMirroring.enabled ? area.width - width : 0
             width: 280
             height: area.height
             contentHeight: headColumn.height + 16
@@ -71,7 +73,7 @@ Item {
         Loader {
             id: pinnedContent
             active: root.pinned
-            x: 280 + 4
+            x: root.LayoutMirroring.enabled ? area.width - 280 - 4 - width : 280 + 4
             y: 20
             width: Math.min(640, area.width - 280 - 4 - 24)
             height: area.height - 20

@@ -4,8 +4,9 @@ import Ostrel.UI
 
 // The styled text field: headline text in the surface's text colour on a rounded box (radius 14) of
 // the surface's fill edged in the surface's edge colour, padded 16 at the sides, at least 44 high. The
-// whole box is the field, so a click anywhere in it (padding included) puts the keyboard into it. The prompt is `placeholderText` in
-// `placeholderTextColor` (the surface's placeholder colour unless the caller passes another). Text and
+// whole box is the field, so a click anywhere in it (padding included) puts the keyboard into it. The
+// prompt is `placeholderText` in the regular weight and `placeholderTextColor` (the surface's placeholder
+// colour, its secondary ink, unless the caller passes another). Text and
 // prompt stand at the leading edge: on the right in a mirrored layout (LayoutMirroring, inherited).
 T.TextField {
     id: control
@@ -38,7 +39,11 @@ T.TextField {
         width: control.width - (control.leftPadding + control.rightPadding)
         height: control.height - (control.topPadding + control.bottomPadding)
         text: control.placeholderText
-        font: control.font
+        // The prompt in the regular weight of the field's size: typed text is semibold, so a prompt
+        // never passes for an answer.
+        font.family: control.font.family
+        font.pixelSize: control.font.pixelSize
+        font.weight: Font.Normal
         color: control.placeholderTextColor
         horizontalAlignment: control.horizontalAlignment
         verticalAlignment: control.verticalAlignment

@@ -2,10 +2,11 @@ import QtQuick
 import Ostrel.UI
 
 // One line of text that scrolls when it does not fit: it rests 2 s, travels left at 30 px/s until a
-// second copy 32 px behind has taken its place, and rests again, its edges faded (MarqueeStrip paints
-// the fade, alike with OpenGL and the software renderer). It shows the plain line cut off with an
-// ellipsis instead whenever motion is reduced, the item is not visible, its window is hidden or
-// minimised, or the content is covered (OstrelEnvironment.isCovered). Read once, as the full text.
+// second copy 32 px behind has taken its place, and rests again, its edges faded while it travels
+// (MarqueeStrip paints the fade, alike with OpenGL and the software renderer). At rest it shows the
+// plain line cut off with an ellipsis, and so it does throughout whenever motion is reduced, the item is
+// not visible, its window is hidden or minimised, or the content is covered
+// (OstrelEnvironment.isCovered). Read once, as the full text.
 Item {
     id: root
     property string text
@@ -47,6 +48,7 @@ Item {
 
     Text {
         id: plain
+        objectName: "plain"
         anchors.fill: parent
         text: root.text
         font: root.font
@@ -54,7 +56,7 @@ Item {
         elide: Text.ElideRight
         maximumLineCount: 1
         verticalAlignment: Text.AlignVCenter
-        opacity: root.moving ? 0 : 1
+        opacity: root.moving && scroller.travelling ? 0 : 1
         textFormat: Text.PlainText
         Accessible.ignored: true
     }
@@ -62,7 +64,7 @@ Item {
         id: strip
         objectName: "strip"
         anchors.fill: parent
-        visible: root.moving
+        visible: root.moving && scroller.travelling
         text: root.text
         font: root.font
         color: root.color

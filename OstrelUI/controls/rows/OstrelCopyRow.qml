@@ -19,8 +19,12 @@ RowLayout {
     spacing: 8
 
     Text {
+        objectName: "copyLine"
         Layout.fillWidth: true
         text: root.line
+        // Set, so that it mirrors: right to left the line stands at the right edge, away from the
+        // button (left unset, a Latin line keeps to its left, against the button).
+        horizontalAlignment: Text.AlignLeft
         font: OstrelFont.note
         color: OstrelEnvironment.surface.secondary
         elide: Text.ElideMiddle

@@ -71,7 +71,7 @@ AbstractButton {
                 OstrelSymbol {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: control.hasAction
-                    symbol: "chevron.right"
+                    symbol: OstrelControls.forwardChevron(control.LayoutMirroring.enabled)
                     size: OstrelFont.sectionLabel.pixelSize + 2
                     color: OstrelColor.inkSecondary
                 }

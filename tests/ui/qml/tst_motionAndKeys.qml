@@ -126,10 +126,15 @@ TestCase {
         const control = createTemporaryObject(marquee, testCase,
                                               {text: "A title far too long to fit into one hundred pixels"});
         verify(control.moving);
+        // At rest the line is cut with an ellipsis; the scrolling strip shows only while it travels.
+        const plain = findChild(control, "plain");
+        const strip = findChild(control, "strip");
         TestClock.advance(1900);
         verify(!control.travelling);
+        verify(plain.truncated && plain.opacity === 1 && !strip.visible, "resting, the line is elided");
         TestClock.advance(200);
         verify(control.travelling);
+        verify(plain.opacity === 0 && strip.visible, "travelling, the strip scrolls");
         TestDesktop.reduceMotion = true;
         verify(!control.moving);
         verify(!control.travelling);
