@@ -59,10 +59,12 @@ Item {
             // The album's title heads its block of tracks: a heading that acts (ControlStateAccessible).
             readonly property bool isHeading: true
         }
+        // The tag and the meta line sit on the title's baseline: the tag's own baseline is its text's.
         Rectangle {
             id: tag
             visible: root.isCompilation
             anchors.baseline: titleButton.baseline
+            baselineOffset: tagText.y + tagText.baselineOffset
             width: tagText.implicitWidth + 12
             height: tagText.implicitHeight + 4
             radius: height / 2
@@ -81,6 +83,7 @@ Item {
             }
         }
         Text {
+            anchors.baseline: titleButton.baseline
             text: root.meta
             textFormat: Text.PlainText
             font: OstrelFont.browserCaption

@@ -3,9 +3,9 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // The Downloads page: what the account keeps on this computer (and, with a paired watch, which
-// playlists the watch holds), laid out by shell and fold. Beside the sidebar or rail: one list, the
-// page detail in the window's title and, while the side has a storage limit, the detail over a storage
-// bar among the page actions. In the tabs shell: one list ending with the storage card, or, with a
+// playlists the watch holds), laid out by shell and fold. Beside the sidebar or rail: one list under
+// the title, the page detail (where the storage stands) and, while the side has a storage limit, its
+// storage bar. In the tabs shell: one list ending with the storage card, or, with a
 // fold, two panes: "Downloads", the switch, the storage card and the notices in a 360-wide leading
 // pane, the downloads in the trailing one (the empty line floats centred over it when the fold is
 // virtual). The page keeps no state; every text comes from the model. Showing the watch side reloads
@@ -27,30 +27,7 @@ Item {
     objectName: "downloadsPage"
     OstrelPageChrome.title: "Downloads"
     OstrelPageChrome.subtitle: inWindowShell ? model.pageDetail : undefined
-    OstrelPageChrome.actionStyle: OstrelPageChrome.bare
-    OstrelPageChrome.showsActions: inWindowShell && hasFraction
-    OstrelPageChrome.actions: Component {
-        Column {
-            spacing: 12
-            Text {
-                anchors.right: parent.right
-                width: Math.min(implicitWidth, 320)
-                text: root.model.pageDetail
-                textFormat: Text.PlainText
-                font: OstrelFont.caption
-                color: OstrelColor.inkSecondary
-                maximumLineCount: 1
-                elide: Text.ElideRight
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            OstrelStorageBar {
-                anchors.right: parent.right
-                width: 240
-                fraction: root.hasFraction ? root.model.sideStorageFraction : 0
-            }
-        }
-    }
+    OstrelPageChrome.showsActions: false
 
     // Showing the watch side reloads the watch's playlists.
     function sideShown() {
@@ -63,8 +40,8 @@ Item {
         function onSideChanged() { root.sideShown(); }
     }
 
-    // The title as on the library pages: 24 from the leading edge, 16 under the toolbar (beside the
-    // sidebar the actions' band holds the storage bar at its trailing side), 24 above the list.
+    // The title as on the library pages: 24 from the leading edge, 16 under the toolbar, 24 above the
+    // list.
     Text {
         id: heading
         objectName: "pageTitle"
@@ -101,8 +78,20 @@ Item {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    readonly property real contentTop: (detailLine.visible ? detailLine.y + detailLine.height
-                                                           : heading.y + heading.height) + 16
+    // Under the detail, while the side has a storage limit, its storage bar: the page's one storage
+    // line and meter.
+    OstrelStorageBar {
+        id: storageBar
+        objectName: "storageBar"
+        x: root.LayoutMirroring.enabled ? root.width - 24 - width : 24
+        y: detailLine.y + detailLine.height + 8
+        width: Math.min(240, heading.width)
+        visible: detailLine.visible && root.hasFraction
+        fraction: root.hasFraction ? root.model.sideStorageFraction : 0
+    }
+    readonly property real contentTop: (storageBar.visible ? storageBar.y + storageBar.height
+                                        : detailLine.visible ? detailLine.y + detailLine.height
+                                                             : heading.y + heading.height) + 16
 
     DownloadsList {
         objectName: "downloadsList"

@@ -7,7 +7,7 @@ import Ostrel.Screens
 // Player, Account and About. Under the page's title "Settings", from 720 wide the sections stand in two
 // top-aligned columns (Playback, Quality, Downloads, About on the left; Rows on Home, Player, Account on
 // the right, their first headings in line), else in one, About last; a column grows to at most 520 (640
-// alone), so a label stays near its control. A control that takes the keyboard below or above the
+// alone), so a label stays near its control, and in a wider page the columns stand centred. A control that takes the keyboard below or above the
 // page's view is scrolled into it ("Sign Out" in a short window).
 // In a mirrored layout the columns change sides. Every control writes through to its model at once;
 // About documents open in a sheet. The home rows are reordered by dragging a row onto another, or with
@@ -44,8 +44,11 @@ Flickable {
     Component.onCompleted: arrange()
 
     // Where a column of this width stands when it is the first (0) or the second (1), mirrored or not.
+    // The columns (and the title over them) stand centred in a page wider than they need.
+    readonly property real columnsStart: LibraryLayout.blockStart(width, twoColumns ? 2 * columnWidth + 28
+                                                                                   : columnWidth, 24)
     function columnX(place) {
-        const x = 24 + place * (columnWidth + 28);
+        const x = columnsStart + place * (columnWidth + 28);
         return mirrored ? width - x - columnWidth : x;
     }
 

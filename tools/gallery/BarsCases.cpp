@@ -2,6 +2,8 @@
 // mini player bar and the toolbar player bar (playing, paused, buffering, on another player), the
 // "Play on" chooser in each phase, the queue page with autoplay, and the lyrics page timed and plain.
 #include "GalleryCases.h"
+#include "GalleryLibraryHttp.h"
+#include "GallerySample.h"
 
 namespace ostrel::gallery {
 
@@ -57,10 +59,21 @@ QString chooser(const QString &model, bool searchEnded = false)
         .arg(model, searchEnded ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-const QString players = QStringLiteral(R"(isDeviceChosen: false
-            players: [{id: "k", name: "Kitchen", playing: "Harbour Lights · The Tidewater Band", isChosen: true,
+// The library's newest album, played from its first track (the stand-in player model plays it too).
+std::vector<Track> playingAlbum()
+{
+    return galleryLibrary().albumTracksOf(galleryLibrary().albumList().front().id);
+}
+
+QString players()
+{
+    const Track track = playingAlbum().front();
+    return QStringLiteral(R"(isDeviceChosen: false
+            players: [{id: "k", name: "Kitchen", playing: %1, isChosen: true,
                        speakerMode: true},
-                      {id: "s", name: "Study", isChosen: false}])");
+                      {id: "s", name: "Study", isChosen: false}])")
+        .arg(qmlText(track.title() + " · " + track.artist().value_or("")));
+}
 
 // `notice`: the save's notice over the list ("" for none).
 QString queuePage(const QString &model, const QString &notice = {})
@@ -79,19 +92,26 @@ QString queuePage(const QString &model, const QString &notice = {})
         .arg(model, notice);
 }
 
-const QString queueWithAutoplay =
-    QStringLiteral(R"(current: ({id: "c", title: "Harbour Lights", artist: "The Tidewater Band", duration: 241})
-            upcoming: [{id: "u1", title: "Salt and Cedar", artist: "The Tidewater Band", duration: 198},
-                       {id: "u2", title: "The Longest Night of the Year, Live at the Harbour Hall, Second Set",
-                        artist: "The Tidewater Band", duration: 432
-},
-                       {id: "u3", title: "Low Tide", duration: 187}]
+// Up next: the album's next tracks (its longest title among them, one without an artist line);
+// autoplay: tracks of two other artists.
+QString queueWithAutoplay()
+{
+    const std::vector<Track> album = playingAlbum();
+    Track plain = album.at(7);
+    plain.setArtist(std::nullopt);
+    const GalleryLibraryServer &library = galleryLibrary();
+    return QStringLiteral(R"(current: (%1)
+            upcoming: %2
             autoplayActive: true
-            autoplay: [{id: "a1", title: "Northern Road", artist: "Marit Lund", duration: 223},
-                       {id: "a2", title: "Glass Harbour", artist: "The Quiet Fleet", duration: 265}])");
+            autoplay: %3)")
+        .arg(qmlTrack(album.front()), qmlTracks({album.at(1), album.at(6), plain}),
+             qmlTracks({library.trackTitled("Northern Road"), library.trackTitled("Glass Harbour")}));
+}
 
-const QString queueNothingUpNext =
-    QStringLiteral(R"(current: ({id: "c", title: "Harbour Lights", artist: "The Tidewater Band", duration: 241}))");
+QString queueNothingUpNext()
+{
+    return QStringLiteral("current: (%1)").arg(qmlTrack(playingAlbum().front()));
+}
 
 QString lyricsPage(const QString &model)
 {
@@ -109,17 +129,18 @@ QString lyricsPage(const QString &model)
         .arg(model);
 }
 
-const QString timedLyrics = QStringLiteral(R"(positionSeconds: 14
-            entries: [{text: "The lamps are lit along the quay", start: 4},
-                      {text: "The boats come slowly in", start: 9},
-                      {text: "And every light is someone's way", start: 13},
-                      {text: "Back home across the wind", start: 18},
-                      {text: "", start: 23},
-                      {text: "Harbour lights, harbour lights", start: 26}])");
+// The library's timed lyrics, 14 seconds into the track, and its plain ones.
+QString timedLyrics()
+{
+    return QStringLiteral("positionSeconds: 14\n            entries: %1")
+        .arg(qmlLyrics(galleryLibrary().lyricsOf(galleryLibrary().trackTitled("Harbour Lights").id()).value()));
+}
 
-const QString plainLyrics = QStringLiteral(R"(entries: [{text: "The lamps are lit along the quay"},
-                      {text: "The boats come slowly in"},
-                      {text: "And every light is someone's way"}])");
+QString plainLyrics()
+{
+    return QStringLiteral("entries: %1")
+        .arg(qmlLyrics(galleryLibrary().lyricsOf(galleryLibrary().trackTitled("Northern Road").id()).value()));
+}
 
 std::vector<GalleryCase> barsCases()
 {
@@ -142,21 +163,21 @@ std::vector<GalleryCase> barsCases()
          340,
          300,
          {{QStringLiteral("searching"), chooser({})},
-          {QStringLiteral("players"), chooser(players)},
+          {QStringLiteral("players"), chooser(players())},
           {QStringLiteral("none"), chooser({}, true)},
           {QStringLiteral("avahi-unusable"), chooser(QStringLiteral("discoveryRefused: true"))}}},
         {QStringLiteral("queue-page"),
          420,
          560,
-         {{QStringLiteral("autoplay"), queuePage(queueWithAutoplay)},
-          {QStringLiteral("nothing-up-next"), queuePage(queueNothingUpNext)},
+         {{QStringLiteral("autoplay"), queuePage(queueWithAutoplay())},
+          {QStringLiteral("nothing-up-next"), queuePage(queueNothingUpNext())},
           {QStringLiteral("save-notice"),
-           queuePage(queueWithAutoplay, QStringLiteral("Can't reach your Jellyfin server."))}}},
+           queuePage(queueWithAutoplay(), QStringLiteral("Can't reach your Jellyfin server."))}}},
         {QStringLiteral("lyrics-page"),
          420,
          360,
-         {{QStringLiteral("timed"), lyricsPage(timedLyrics)},
-          {QStringLiteral("plain"), lyricsPage(plainLyrics)},
+         {{QStringLiteral("timed"), lyricsPage(timedLyrics())},
+          {QStringLiteral("plain"), lyricsPage(plainLyrics())},
           {QStringLiteral("none"), lyricsPage({})}}},
     };
 }

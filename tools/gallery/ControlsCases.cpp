@@ -1,13 +1,39 @@
 // The gallery's cases of the shared controls: each control at rest, pressed, with keyboard focus,
 // disabled, with a long title and right to left (the scheme comes from --scheme).
 #include "GalleryCases.h"
+#include "GalleryLibraryHttp.h"
+#include "GallerySample.h"
+
+#include <QDate>
 
 namespace ostrel::gallery {
 
 namespace {
 
 const QString longTitle = QStringLiteral("A much longer title than any button was drawn for, to see it grow or cut");
-const QString heroArtwork = QStringLiteral(R"(artwork: ({item: "artist-7", tag: "t"}); title: "Miles Davis"; )");
+// The sample library's artist, album and track the controls show.
+const Artist &sampleArtist()
+{
+    return galleryLibrary().artistNamed("The Tidewater Band");
+}
+const Album &sampleAlbum()
+{
+    return galleryLibrary().albumTitled("Low Tide");
+}
+QString heroArtwork()
+{
+    return QStringLiteral("artwork: ({item: %1, tag: \"t\"}); title: %2; ")
+        .arg(qmlText(sampleArtist().id.rawValue), qmlText(sampleArtist().name));
+}
+// The "On this day" card: the library's album released on today's date in an earlier year.
+QString onThisDay()
+{
+    const Album &album = galleryLibrary().albumTitled("Blue Hour Sessions");
+    const int64_t year = album.year.value_or(0);
+    return QStringLiteral("title: \"On this day\"; subtitle: \"%1\"; highlight: \"%2 years ago\"; tileTitle: \"%1\"")
+        .arg(year)
+        .arg(QDate::currentDate().year() - year);
+}
 // Keyboard focus shows only in an active window: the picture's window is activated first (on the next
 // turn of the event loop, once the item is in it).
 QString focused(const QString &target = QStringLiteral("this"))
@@ -215,12 +241,16 @@ std::vector<GalleryCase> controlsCases()
                  "{value: \"albums\", label: \"Albums\", symbol: \"square.stack\"}, {value: \"playlists\", label: "
                  "\"Playlists\"}] }\n"
                  " OstrelStorageBar { width: parent.width; fraction: 0.35 }\n"
-                 " OstrelDownloadRow { width: parent.width; title: \"Kind of Blue\"; detail: \"Miles Davis · 5 "
-                 "songs\"; showsRule: true\n"
-                 "  picture: OstrelCover { artwork: ({item: \"album-1\", tag: \"t\"}); title: \"Kind of Blue\" }\n"
+                 " OstrelDownloadRow { width: parent.width; title: %2; detail: %3; showsRule: true\n"
+                 "  picture: OstrelCover { artwork: ({item: %4, tag: \"t\"}); title: %2 }\n"
                  "  OstrelProgressRing { progress: 0.7 } }\n"
                  " OstrelNoticeCard { width: parent.width; symbol: \"externaldrive.badge.exclamationmark\"; "
-                 "title: \"Storage is full\"; message: \"Remove downloads or raise the limit.\" } }"))},
+                 "title: \"Storage is full\"; message: \"Remove downloads or raise the limit.\" } }")
+                 .arg(QStringLiteral("%1"), qmlText(sampleAlbum().title),
+                      qmlText(sampleAlbum().artist.value_or("") + " · " +
+                              countText(int64_t(galleryLibrary().albumTracksOf(sampleAlbum().id).size()), "track")
+                                  .toStdString()),
+                      qmlText(sampleAlbum().id.rawValue)))},
         {QStringLiteral("page-actions"), 520, 150,
          plainStates({{"both-sides",
                        QStringLiteral(
@@ -275,10 +305,13 @@ std::vector<GalleryCase> controlsCases()
         // 300 high: the wide card under the tiles ends 16 above the bottom edge.
         {QStringLiteral("home-cards"), 720, 300,
          plainStates(
-             {{"artists-answered", QStringLiteral("artistLineAnswered: true; artists: \"Miles Davis, John Coltrane\"")},
+             {{"artists-answered",
+               QStringLiteral("artistLineAnswered: true; artists: %1")
+                   .arg(qmlText(galleryLibrary().artistList()[0].name + ", " + galleryLibrary().artistList()[1].name))},
               {"artists-pending", QStringLiteral("artistLineAnswered: false")},
               {"no-artists", QStringLiteral("artistLineAnswered: true")},
-              {"hover", QStringLiteral("artistLineAnswered: true; artists: \"Miles Davis\"; ") + markedHovered}},
+              {"hover", QStringLiteral("artistLineAnswered: true; artists: %1; ").arg(qmlText(sampleArtist().name)) +
+                            markedHovered}},
              QStringLiteral(
                  "Row { spacing: 16\n"
                  " OstrelMixCard { artwork: ({item: \"mix-1\", tag: \"t\"}); title: \"Daily Mix 1\"; "
@@ -291,8 +324,8 @@ std::vector<GalleryCase> controlsCases()
                  "   OstrelStationTile { symbol: \"dot.radiowaves.left.and.right\"; title: \"Radio\" }\n"
                  "   OstrelStationTile { style: \"row\"; stackCount: 3; symbol: \"shuffle\"; title: \"Shuffle all\"; "
                  "width: tiles.width - 124 - 12 } }\n"
-                 "  OstrelWideCard { width: tiles.width; title: \"On this day\"; subtitle: \"1959\"; "
-                 "highlight: \"65 years ago\"; tileTitle: \"1959\" } } }"))},
+                 "  OstrelWideCard { width: tiles.width; %2 } } }")
+                 .arg(QStringLiteral("%1"), onThisDay()))},
         {QStringLiteral("playing-and-volume"), 300, 60,
          plainStates(
              {{"still", QStringLiteral("moving: false; volume: 0.6")},
@@ -303,20 +336,23 @@ std::vector<GalleryCase> controlsCases()
                  " OstrelPlayingBars { isMoving: parent.moving; anchors.verticalCenter: parent.verticalCenter }\n"
                  " OstrelVolumeSlider { volume: parent.volume; hasLoudGlyph: true } }"))},
         {QStringLiteral("marquee"), 260, 44,
-         plainStates({{"fits", QStringLiteral("text: \"So What\"")},
+         plainStates({{"fits", QStringLiteral("text: %1").arg(qmlText(sampleAlbum().title))},
                       {"overflowing", QStringLiteral("text: \"%1\"").arg(longTitle)},
                       {"rtl", QStringLiteral("text: \"%1\"").arg(rtlTitle)}},
                      QStringLiteral("OstrelMarquee { width: parent.width; height: 20; %1 }"))},
         // 600 wide: the fading looks are min(max(0.65 × 568, 300), 420) = 369 high, inside the 16 margins.
         {QStringLiteral("hero"), 600, 402,
          plainStates(
-             {{"scrimmed", heroArtwork + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.scrimmed")},
-              {"fading", heroArtwork + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.fading")},
-              {"wide-header", heroArtwork + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.wideHeader")},
-              {"no-artwork", QStringLiteral("title: \"Miles Davis\"")},
-              {"long-title",
-               QStringLiteral("artwork: ({item: \"artist-7\", tag: \"t\"}); title: \"%1 %1\"").arg(longTitle)}},
-             QStringLiteral("OstrelHero { width: parent.width; detail: \"48 albums\"; %1 }"))},
+             {{"scrimmed", heroArtwork() + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.scrimmed")},
+              {"fading", heroArtwork() + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.fading")},
+              {"wide-header",
+               heroArtwork() + QStringLiteral("OstrelEnvironment.heroStyle: OstrelHeroStyle.wideHeader")},
+              {"no-artwork", QStringLiteral("title: %1").arg(qmlText(sampleArtist().name))},
+              {"long-title", QStringLiteral("artwork: ({item: %2, tag: \"t\"}); title: \"%1 %1\"")
+                                 .arg(longTitle, qmlText(sampleArtist().id.rawValue))}},
+             QStringLiteral("OstrelHero { width: parent.width; detail: %2; %1 }")
+                 .arg(QStringLiteral("%1"),
+                      qmlText(countText(galleryLibrary().albumCountOf(sampleArtist().name), "album").toStdString())))},
     };
 }
 

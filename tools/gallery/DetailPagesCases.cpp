@@ -1,7 +1,7 @@
 // Gallery cases of the genre, folder, artist, playlist and search pages in the real window shell, over
 // a session whose Jellyfin client reads the gallery's one sample library (GalleryLibrary) from memory:
 // the genre "Jazz" with its artists and albums, the music library's folders, the folder "Jazz" of
-// tracks, an empty folder, the artist "Miles Davis" with top tracks and albums, the playlist "Late
+// tracks, an empty folder, the library's first artist with top tracks and albums, the playlist "Late
 // night", and the search for "blue" (and one that finds nothing), at 1100 wide (the sidebar shell) and
 // 700 (the rail shell).
 #include "GalleryCases.h"
@@ -118,13 +118,12 @@ private:
                 return Genre::make(ItemID::jellyfin("g-" + name), name, genre.albumCount);
         return Genre::make(ItemID::jellyfin("g-" + name), name);
     }
-    // The first artist of the library (Miles Davis), as the Jellyfin client reads it.
+    // The first artist of the library, as the Jellyfin client reads it.
     static Artist artist()
     {
         Artist made = galleryLibrary().artistList().front();
         made.id = ItemID::jellyfin(galleryArtistID(made.name));
-        made.albumCount = std::count_if(galleryLibrary().albumList().begin(), galleryLibrary().albumList().end(),
-                                        [&](const Album &album) { return album.artist == made.name; });
+        made.albumCount = galleryLibrary().albumCountOf(made.name);
         made.photo = Artwork{made.id, "photo-" + made.name};
         return made;
     }

@@ -1,8 +1,10 @@
 // Gallery cases of the Downloads page: nothing downloaded, downloads in progress, every download done,
 // and the storage limit reached with tracks still wanted; in the tabs shell (the list ends with the
-// storage card) and beside the sidebar (the detail and storage bar among the page actions). Drawn by
-// the real QML over a real DownloadsModel whose downloads are laid out here.
+// storage card), beside the sidebar (the detail and storage bar under the title) at 640 and 1400 wide
+// and beside the rail at 480. Drawn by the real QML over a real DownloadsModel whose downloads are
+// collections of the gallery's one sample library, their counts and sizes counted from its tracks.
 #include "GalleryCases.h"
+#include "GalleryLibraryHttp.h"
 #include "OstrelScreens/downloads/DownloadsModel.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,9 @@
 #include <set>
 
 namespace ostrel::gallery {
+
+// Bytes a second of a downloaded track (original files).
+constexpr double bytesPerSecond = 690'000;
 
 // Downloads as a picture needs them: collections with their counts, sizes and which download now.
 class PictureDownloads final : public DownloadsSource {
@@ -74,36 +79,51 @@ public:
     {
         m_sample = sample;
         auto source = std::make_shared<PictureDownloads>();
-        const auto album = [](const char *id, const char *title) {
-            Album value;
-            value.id = ItemID::jellyfin(id);
-            value.title = title;
-            return CollectionRef::album(value);
+        const GalleryLibraryServer &library = galleryLibrary();
+        // What the tracks take on disk at the download quality (original files, about 5.5 Mbit/s).
+        const auto bytesOf = [](const std::vector<Track> &tracks, std::size_t count) {
+            double seconds = 0;
+            for (std::size_t i = 0; i < std::min(count, tracks.size()); ++i)
+                seconds += tracks[i].duration().value_or(0);
+            return int64_t(seconds * bytesPerSecond);
         };
-        const auto playlist = [](const char *id, const char *name) {
-            Playlist value;
-            value.id = ItemID::jellyfin(id);
-            value.name = name;
-            return CollectionRef::playlist(value);
+        // A collection of the library with `held` of its tracks downloaded (all when none given).
+        const auto add = [&](CollectionRef ref, const std::vector<Track> &tracks, std::optional<int64_t> held,
+                             bool now) {
+            const int64_t count = held.value_or(int64_t(tracks.size()));
+            source->add(std::move(ref), {count, int64_t(tracks.size())}, bytesOf(tracks, std::size_t(count)), now);
+            source->total += bytesOf(tracks, std::size_t(count));
         };
-        Artist artist;
-        artist.id = ItemID::jellyfin("artist");
-        artist.name = "Nina Simone";
-        Track track;
-        track.setID(ItemID::jellyfin("track"));
-        track.setTitle("Feeling Good");
         if (sample == QLatin1String("downloading") || sample == QLatin1String("done")) {
             const bool done = sample == QLatin1String("done");
-            source->add(album("a1", "Kind of Blue"), {5, 5}, 312'000'000, false);
-            source->add(CollectionRef::artist(artist), {done ? 146 : 40, 146}, 1'240'000'000, !done);
-            source->add(playlist("p1", "Sunday Morning"), {done ? 24 : 3, 24}, 96'500'000, !done);
-            source->add(CollectionRef::track(track), {1, 1}, 7'400'000, false);
-            source->total = done ? 1'655'900'000 : 611'000'000;
+            const Album &album = library.albumTitled("Low Tide");
+            const Artist &artist = library.artistNamed("Marit Lund");
+            const Playlist &playlist = library.playlistList().back();
+            const Track &track = library.trackTitled("Glass Harbour");
+            add(CollectionRef::album(album), library.albumTracksOf(album.id), std::nullopt, false);
+            const std::vector<Track> byArtist = library.artistTracksOf(artist.name);
+            add(CollectionRef::artist(artist), byArtist, done ? std::nullopt : std::optional<int64_t>(5), !done);
+            const std::vector<Track> listed = library.playlistTracksOf(playlist.id);
+            add(CollectionRef::playlist(playlist), listed, done ? std::nullopt : std::optional<int64_t>(3), !done);
+            add(CollectionRef::track(track), {track}, std::nullopt, false);
         } else if (sample == QLatin1String("limit")) {
-            source->add(album("a1", "Kind of Blue"), {5, 5}, 312'000'000, false);
-            source->add(album("a2", "The Complete Columbia Recordings"), {410, 1200}, 7'688'000'000, false);
-            source->total = 8'000'000'000;
-            source->queued = 790;
+            // The whole library, album by album, until the storage limit stops it partway through an
+            // album; the rest waits.
+            const int64_t limit = 8'000'000'000;
+            bool stopped = false;
+            for (const Album &album : library.albumList()) {
+                const std::vector<Track> tracks = library.albumTracksOf(album.id);
+                std::size_t held = 0;
+                while (!stopped && held < tracks.size() && source->total + bytesOf(tracks, held + 1) <= limit)
+                    ++held;
+                stopped = stopped || held < tracks.size();
+                if (held == 0) {
+                    source->queued += int64_t(tracks.size());
+                    continue;
+                }
+                add(CollectionRef::album(album), tracks, int64_t(held), false);
+                source->queued += int64_t(tracks.size() - held);
+            }
             source->limitHit = true;
         }
         m_model = std::make_unique<DownloadsModel>(
@@ -127,26 +147,41 @@ void registerTypes()
 }
 Q_COREAPP_STARTUP_FUNCTION(registerTypes)
 
-QString page(const QString &sample, bool sidebar)
+// shell: "OstrelShell.tabs", "OstrelShell.sidebar" or "OstrelShell.rail"; mirrored: right to left.
+QString page(const QString &sample, const QString &shell, bool mirrored = false)
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
     OstrelEnvironment.shell: %2
+    LayoutMirroring.enabled: %3
+    LayoutMirroring.childrenInherit: true
     GalleryDownloads { id: gallery; sample: "%1" }
     OstrelWash { anchors.fill: parent; palette: null; muted: true }
     DownloadsPage { anchors.fill: parent; model: gallery.model }
 })")
-        .arg(sample, sidebar ? QStringLiteral("OstrelShell.sidebar") : QStringLiteral("OstrelShell.tabs"));
+        .arg(sample, shell, mirrored ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 std::vector<GalleryCase> makeCases()
 {
     std::vector<GalleryCase> cases;
-    for (const auto &[name, sidebar] :
-         {std::pair{"downloads-page", false}, std::pair{"downloads-page-sidebar", true}}) {
-        GalleryCase pageCase{QString::fromLatin1(name), 640, 640, {}};
+    struct Layout {
+        const char *name;
+        int width;
+        int height;
+        const char *shell;
+    };
+    for (const Layout &layout : {Layout{"downloads-page", 640, 640, "OstrelShell.tabs"},
+                                 Layout{"downloads-page-sidebar", 640, 640, "OstrelShell.sidebar"},
+                                 Layout{"downloads-page-1400", 1180, 900, "OstrelShell.sidebar"},
+                                 Layout{"downloads-page-480", 424, 640, "OstrelShell.rail"}}) {
+        GalleryCase pageCase{QString::fromLatin1(layout.name), layout.width, layout.height, {}};
         for (const char *sample : {"empty", "downloading", "done", "limit"})
-            pageCase.states.push_back({QString::fromLatin1(sample), page(QString::fromLatin1(sample), sidebar)});
+            pageCase.states.push_back(
+                {QString::fromLatin1(sample), page(QString::fromLatin1(sample), QString::fromLatin1(layout.shell))});
+        if (layout.width > 640)
+            pageCase.states.push_back({QStringLiteral("doneRightToLeft"),
+                                       page(QStringLiteral("done"), QString::fromLatin1(layout.shell), true)});
         cases.push_back(std::move(pageCase));
     }
     return cases;

@@ -1,4 +1,8 @@
 #include "GalleryCases.h"
+#include "GalleryLibraryHttp.h"
+#include "GallerySample.h"
+
+#include <QStringList>
 
 namespace ostrel::gallery {
 
@@ -79,11 +83,18 @@ QString covers()
 })");
 }
 
-// A library grid of covers with their titles; `hovered` names the cell under the pointer.
+// A library grid of the sample library's first eight albums, with their titles and years; `hovered`
+// names the cell under the pointer.
 constexpr int gridSettleMs = 200;
 
 QString grid(bool hovered)
 {
+    QStringList albums;
+    const std::vector<Album> &list = galleryLibrary().albumList();
+    for (std::size_t i = 0; i < std::min<std::size_t>(list.size(), 8); ++i)
+        albums << QStringLiteral("{id: %1, title: %2, year: \"%3\"}")
+                      .arg(qmlText(list[i].id.rawValue), qmlText(list[i].title))
+                      .arg(list[i].year.value_or(0));
     return QStringLiteral(R"(Item {
     anchors.fill: parent
     OstrelGrid {
@@ -91,23 +102,22 @@ QString grid(bool hovered)
         objectName: %1 ? "hovered" : ""
         x: 16; y: 16; width: parent.width - 32; height: parent.height - 16
         minimumTileWidth: 140
-        model: ["Kind of Blue", "Blue Train", "Mingus Ah Um", "Time Out", "Moanin'", "Somethin' Else",
-                "Saxophone Colossus", "A Love Supreme"]
+        model: [%2]
         delegate: Column {
             required property int index
-            required property string modelData
+            required property var modelData
             width: GridView.view.tileWidth
             spacing: 6
-            OstrelCover { width: parent.width; height: width; artwork: ({item: "album-" + index, tag: "t"});
-                          title: modelData }
-            Text { width: parent.width; text: modelData; font: OstrelFont.headline; color: OstrelColor.ink
+            OstrelCover { width: parent.width; height: width; artwork: ({item: modelData.id, tag: "t"});
+                          title: modelData.title }
+            Text { width: parent.width; text: modelData.title; font: OstrelFont.headline; color: OstrelColor.ink
                    elide: Text.ElideRight; textFormat: Text.PlainText }
-            Text { width: parent.width; text: "1959"; font: OstrelFont.subheadline; color: OstrelColor.inkSecondary
+            Text { width: parent.width; text: modelData.year; font: OstrelFont.subheadline; color: OstrelColor.inkSecondary
                    textFormat: Text.PlainText }
         }
     }
 })")
-        .arg(hovered ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(hovered ? QStringLiteral("true") : QStringLiteral("false"), albums.join(QStringLiteral(", ")));
 }
 
 QString statusLine(const QString &call)

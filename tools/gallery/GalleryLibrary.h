@@ -1,13 +1,17 @@
 #pragma once
 // The gallery's one sample library, and a stand-in server over it that answers at once and never
 // reaches a network, so screens drawn over it (the home page's rows, the session's tabs) show music.
-// The shell's pictures and the library pages' (over a Jellyfin client reading the same library) show
-// the same sections, counts and items. It holds six artists (one a favourite) in five genres, sixteen
-// albums with covers (one released on `today`'s month and day in an earlier year, two compilations by
-// various artists, one soundtrack, two favourites), four tracks a favourite, three playlists, four
-// folders, the most played and recently played tracks and instant mixes; the library's counts agree
-// with these lists. Every other read answers empty, and every write, play or report fails as
-// unreachable. Artwork has no address (covers come from the gallery's own artwork loader).
+// Every picture that shows music reads it from here, so the pictures agree: the shell's, the library
+// pages' (over a Jellyfin client reading the same library), Now Playing's, the downloads', the table's
+// and the controls'. Its artists and albums are invented. It holds six artists (one a favourite) in
+// five genres and fourteen albums with covers, each with its own tracks and their times: the newest on
+// two discs, one released on `today`'s month and day in an earlier year, two compilations by various
+// artists (their tracks by the library's artists), one soundtrack, two favourites; four tracks a
+// favourite, two with lyrics (one timed, one plain), three playlists of the library's tracks, four
+// folders, the most played and recently played tracks and instant mixes. Every count (an artist's
+// albums, an album's or a playlist's tracks and time, the library's counts) is counted from these
+// lists. Every other read answers empty, and every write, play or report fails as unreachable. Artwork
+// has no address (covers come from the gallery's own artwork loader).
 #include "OstrelServer/MusicServer.h"
 
 #include <map>
@@ -78,12 +82,25 @@ public:
     // The library's lists, as the server answers them.
     const std::vector<Artist> &artistList() const { return m_artists; }
     const std::vector<Album> &albumList() const { return m_albums; }
+    // Album by album (newest first), each in disc and track order.
     const std::vector<Track> &trackList() const { return m_tracks; }
     const std::vector<Playlist> &playlistList() const { return m_playlists; }
     const std::vector<Genre> &genreList() const { return m_genres; }
     const std::vector<std::string> &folderList() const { return m_folders; }
     // An album's genre (one of the genre list's names).
     std::string genreOf(const Album &album) const;
+    // The tracks of an album, of a playlist (in its order), by an artist (its name); the lyrics of a
+    // track (none for most).
+    std::vector<Track> albumTracksOf(const ItemID &album) const;
+    std::vector<Track> playlistTracksOf(const ItemID &playlist) const;
+    std::vector<Track> artistTracksOf(const std::string &artist) const;
+    std::optional<Lyrics> lyricsOf(const ItemID &track) const;
+    // The albums an artist made (is the album artist of).
+    int64_t albumCountOf(const std::string &artist) const;
+    // The album, artist or track of that title or name; throws std::out_of_range when there is none.
+    const Album &albumTitled(const std::string &title) const;
+    const Artist &artistNamed(const std::string &name) const;
+    const Track &trackTitled(const std::string &title) const;
     // An album by various artists.
     static bool isCompilation(const Album &album) { return album.artist == variousArtists; }
     LibraryCounts counts() const;
@@ -92,12 +109,14 @@ public:
 
 private:
     std::vector<Album> m_albums;       // newest first
-    std::vector<Track> m_tracks;       // most played first
+    std::vector<Track> m_tracks;       // album by album
     std::vector<Playlist> m_playlists; // by name
     std::vector<Genre> m_genres;
     std::vector<Artist> m_artists;
     std::vector<std::string> m_folders;
     std::map<ItemID, std::string> m_albumGenres;
+    std::map<ItemID, std::vector<ItemID>> m_playlistTracks;
+    std::map<ItemID, Lyrics> m_lyrics;
 };
 
 } // namespace ostrel::gallery

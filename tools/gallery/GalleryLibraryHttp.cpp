@@ -43,22 +43,26 @@ nlohmann::json albumItem(const Album &album)
             {"UserData", favouriteMark(album.isFavourite)}};
 }
 
-// A track; `disc` its disc on a two-disc album.
-nlohmann::json trackItem(const Track &track, int disc = 1)
+nlohmann::json trackItem(const Track &track)
 {
     const auto &albums = galleryLibrary().albumList();
     const auto album =
         std::find_if(albums.begin(), albums.end(), [&](const Album &a) { return a.id == track.albumID(); });
+    const std::string albumID = track.albumID() ? track.albumID()->rawValue : std::string();
     return {{"Name", track.title()},
             {"Id", track.id().rawValue},
             {"Type", "Audio"},
             {"RunTimeTicks", int64_t(track.duration().value_or(0)) * 10000000},
-            {"AlbumId", track.albumID() ? track.albumID()->rawValue : std::string()},
+            {"AlbumId", albumID},
             {"Album", track.albumTitle().value_or("")},
             {"AlbumArtist", album == albums.end() ? std::string() : album->artist.value_or("")},
             {"Artists", nlohmann::json::array({track.artist().value_or("")})},
+            {"ArtistItems", nlohmann::json::array({{{"Name", track.artist().value_or("")},
+                                                    {"Id", galleryArtistID(track.artist().value_or(""))}}})},
+            {"ProductionYear", track.year().value_or(0)},
             {"IndexNumber", track.indexNumber().value_or(1)},
-            {"ParentIndexNumber", disc},
+            {"ParentIndexNumber", track.discNumber().value_or(1)},
+            {"AlbumPrimaryImageTag", "tag-" + albumID},
             {"UserData", favouriteMark(track.isFavourite(), track.playCount().value_or(0))}};
 }
 
@@ -78,12 +82,29 @@ nlohmann::json listOf(nlohmann::json items)
     return {{"Items", std::move(items)}, {"TotalRecordCount", count}, {"StartIndex", 0}};
 }
 
-// Answers the Jellyfin client's reads from the sample library; every other request is empty. The
-// first album is on two discs.
+// Answers the Jellyfin client's reads from the sample library; every other request is empty. A
+// track's lyrics are its own, or not found.
 class GalleryLibraryLoader final : public HttpLoading {
 public:
     QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken) override
     {
+        const QString path = request.url.path();
+        if (path.startsWith(QLatin1String("/Audio/")) && path.endsWith(QLatin1String("/Lyrics"))) {
+            const ItemID track = ItemID::jellyfin(path.section(QLatin1Char('/'), 2, 2).toStdString());
+            const std::optional<Lyrics> lyrics = galleryLibrary().lyricsOf(track);
+            if (!lyrics)
+                co_return HttpResponse{404, {{"Content-Type", "application/json"}}, QByteArray("{}")};
+            nlohmann::json lines = nlohmann::json::array();
+            for (const Lyrics::Line &line : lyrics->lines) {
+                nlohmann::json entry{{"Text", line.text}};
+                if (line.start)
+                    entry["Start"] = int64_t(*line.start * 10000000);
+                lines.push_back(std::move(entry));
+            }
+            nlohmann::json body = nlohmann::json::object();
+            body["Lyrics"] = std::move(lines);
+            co_return HttpResponse{200, {{"Content-Type", "application/json"}}, QByteArray::fromStdString(body.dump())};
+        }
         co_return HttpResponse{200, {{"Content-Type", "application/json"}}, answer(request.url)};
     }
     std::unique_ptr<HttpStream> open(HttpRequest, CancelToken) override { return nullptr; }
@@ -130,18 +151,12 @@ private:
                      genres.contains(QStringLiteral("g-") + QString::fromStdString(artist.genre.value_or("")))))
                     items.push_back(artistItem(artist));
         } else if (path.startsWith(QLatin1String("/Playlists/")) && path.endsWith(QLatin1String("/Items"))) {
-            // A playlist's entries: the most played tracks, as many as it holds.
+            // A playlist's entries, in its order.
             const std::string id = path.section(QLatin1Char('/'), 2, 2).toStdString();
-            for (const Playlist &playlist : shown.playlistList()) {
-                if (playlist.id.rawValue != id)
-                    continue;
-                const auto count =
-                    std::min<std::size_t>(std::size_t(playlist.trackCount.value_or(0)), shown.trackList().size());
-                for (std::size_t i = 0; i < count; ++i) {
-                    nlohmann::json entry = trackItem(shown.trackList()[i]);
-                    entry["PlaylistItemId"] = "e" + std::to_string(i);
-                    items.push_back(std::move(entry));
-                }
+            for (const Track &track : shown.playlistTracksOf(ItemID::jellyfin(id))) {
+                nlohmann::json entry = trackItem(track);
+                entry["PlaylistItemId"] = "e" + std::to_string(items.size());
+                items.push_back(std::move(entry));
             }
         } else if (query.hasQueryItem(QStringLiteral("ids")) &&
                    std::any_of(shown.artistList().begin(), shown.artistList().end(), [&](const Artist &artist) {
@@ -151,8 +166,7 @@ private:
                 if (galleryArtistID(artist.name) != query.queryItemValue(QStringLiteral("ids")).toStdString())
                     continue;
                 nlohmann::json item = artistItem(artist);
-                item["AlbumCount"] = std::count_if(shown.albumList().begin(), shown.albumList().end(),
-                                                   [&](const Album &album) { return album.artist == artist.name; });
+                item["AlbumCount"] = shown.albumCountOf(artist.name);
                 items.push_back(std::move(item));
             }
         } else if (parent.startsWith(QLatin1String("f-"))) {
@@ -176,7 +190,7 @@ private:
                     if (tracks == 0 && galleryArtistID(album.artist.value_or("")) != artist)
                         continue;
                     nlohmann::json item = albumItem(album);
-                    item["ChildCount"] = tracks;
+                    item["ChildCount"] = shown.albumTracksOf(album.id).size();
                     items.push_back(std::move(item));
                 }
             } else {
@@ -198,13 +212,8 @@ private:
                 items.push_back({{"Name", name}, {"Id", "f-" + name}, {"Type", "Folder"}, {"IsFolder", true}});
         } else if (type == QLatin1String("Audio") && query.hasQueryItem(QStringLiteral("parentId"))) {
             const ItemID album = ItemID::jellyfin(query.queryItemValue(QStringLiteral("parentId")).toStdString());
-            std::vector<const Track *> tracks;
-            for (const Track &track : shown.trackList())
-                if (track.albumID() == album)
-                    tracks.push_back(&track);
-            const bool twoDiscs = !shown.albumList().empty() && album == shown.albumList().front().id;
-            for (std::size_t i = 0; i < tracks.size(); ++i)
-                items.push_back(trackItem(*tracks[i], twoDiscs && 2 * i >= tracks.size() ? 2 : 1));
+            for (const Track &track : shown.albumTracksOf(album))
+                items.push_back(trackItem(track));
         } else if (type == QLatin1String("Audio")) {
             for (const Track &track : shown.trackList())
                 if (kept(track.isFavourite()))
@@ -228,6 +237,7 @@ private:
                                  {"Id", playlist.id.rawValue},
                                  {"Type", "Playlist"},
                                  {"ChildCount", playlist.trackCount.value_or(0)},
+                                 {"RunTimeTicks", int64_t(playlist.duration.value_or(0)) * 10000000},
                                  {"ImageTags", {{"Primary", "tag-" + playlist.id.rawValue}}}});
         }
         nlohmann::json body = listOf(counting ? nlohmann::json::array() : items);

@@ -4,7 +4,7 @@
 // never reaches a network. It answers the client's reads of the library (artists, albums, tracks,
 // genres, playlists and their entries, favourites, the one music library's folders, an artist or an
 // album by id, a search by name); every other request is answered empty. Folder "f-NAME" holds the
-// tracks of the genre NAME; the first album is on two discs.
+// tracks of the genre NAME. A track is on the disc the library gives it; its lyrics are its own.
 #include "GalleryLibrary.h"
 #include "OstrelPlatform/http/HttpLoading.h"
 

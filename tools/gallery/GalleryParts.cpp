@@ -37,18 +37,11 @@ private:
     std::shared_ptr<HttpLoading> m_library = galleryLibraryHttp();
 };
 
-// The tracks of the library's first album (the first four tracks if it has none).
+// The tracks of the library's first album.
 std::vector<Track> sampleTracks()
 {
     const GalleryLibraryServer &library = galleryLibrary();
-    const ItemID &album = library.albumList().front().id;
-    std::vector<Track> tracks;
-    for (const Track &track : library.trackList())
-        if (track.albumID() == album && tracks.size() < 4)
-            tracks.push_back(track);
-    for (std::size_t i = 0; tracks.empty() && i < std::min<std::size_t>(library.trackList().size(), 4); ++i)
-        tracks.push_back(library.trackList()[i]);
-    return tracks;
+    return library.albumTracksOf(library.albumList().front().id);
 }
 
 } // namespace

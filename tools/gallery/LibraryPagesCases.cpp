@@ -1,8 +1,10 @@
 // Gallery cases of the library's pages in the real window shell, over a session whose Jellyfin client
 // reads the gallery's one sample library (GalleryLibrary: the library the shell's pictures and the home
 // page show) from memory, its first album on two discs: each category page, the album page and the artists
-// browser with an artist chosen, at 800 and 1100 wide (the sidebar shell) and 700 (the rail shell,
-// whose library root is the category list).
+// browser with an artist chosen (one who also takes part in a compilation), at 800 and 1100 wide (the
+// sidebar shell) and 700 (the rail shell, whose library root is the category list); the artists
+// browser and the album page in a 1400 × 900 window (left to right and right to left) and a 480 × 640
+// one.
 #include "GalleryCases.h"
 #include "GalleryLibrary.h"
 #include "GalleryLibraryHttp.h"
@@ -123,6 +125,9 @@ QString window(const QString &settings, bool mirrored = false)
 // The pages load their lists from the in-memory library before the picture is taken.
 constexpr int settleMs = 400;
 
+// The artist chosen in the artists browser: one with albums of his own and a part in a compilation.
+const QString artistChosen = QStringLiteral("artist: \"The Tidewater Band\"");
+
 std::vector<GalleryCase> makeCases()
 {
     std::vector<GalleryCase> cases;
@@ -134,8 +139,7 @@ std::vector<GalleryCase> makeCases()
                                     window(QStringLiteral("category: \"%1\"").arg(category)),
                                     {},
                                     settleMs});
-        pages.states.push_back(
-            {QStringLiteral("artist"), window(QStringLiteral("artist: \"Miles Davis\"")), {}, settleMs});
+        pages.states.push_back({QStringLiteral("artist"), window(artistChosen), {}, settleMs});
         pages.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"album-1\"")), {}, settleMs});
         for (const char *category : {"albums", "favourites"})
             pages.states.push_back({QString::fromLatin1(category) + QStringLiteral("RightToLeft"),
@@ -145,6 +149,18 @@ std::vector<GalleryCase> makeCases()
         pages.states.push_back(
             {QStringLiteral("albumOneDisc"), window(QStringLiteral("album: \"album-3\"")), {}, settleMs});
         cases.push_back(std::move(pages));
+    }
+    for (const auto &[width, height] : {std::pair{1400, 900}, std::pair{480, 640}}) {
+        GalleryCase wide{QStringLiteral("library-pages-%1").arg(width), width, height, {}};
+        wide.states.push_back({QStringLiteral("artist"), window(artistChosen), {}, settleMs});
+        wide.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"album-1\"")), {}, settleMs});
+        wide.states.push_back({QStringLiteral("albums"), window(QStringLiteral("category: \"albums\"")), {}, settleMs});
+        if (width > 1000) {
+            wide.states.push_back({QStringLiteral("artistRightToLeft"), window(artistChosen, true), {}, settleMs});
+            wide.states.push_back(
+                {QStringLiteral("albumRightToLeft"), window(QStringLiteral("album: \"album-1\""), true), {}, settleMs});
+        }
+        cases.push_back(std::move(wide));
     }
     GalleryCase rail{QStringLiteral("library-pages-700"), 700, 760, {}};
     rail.states.push_back(

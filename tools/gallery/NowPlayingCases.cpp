@@ -1,9 +1,9 @@
 // Gallery cases of Now Playing: the whole screen at 600 (one column), 800 and 1100 (the wide player),
 // each playing and paused, with long texts, without a cover and with nothing loaded, and with the queue
 // (of an album, and of a single track: nothing up next) or the lyrics as side page, with the play-on
-// button the window gives it. Drawn by the real QML over a real SessionModel and Player that plays downloaded stand-in
-// tracks on the tests' recording engine; its server is a closed port on this computer, so lyrics and
-// wash palettes fail at once and nothing leaves the machine.
+// button the window gives it. Drawn by the real QML over a real SessionModel and Player that plays the
+// gallery library's first album (its tracks, times and lyrics) as downloaded stand-in files on the
+// tests' recording engine; its server reads that library from memory, so nothing leaves the machine.
 #include "GalleryCases.h"
 #include "GalleryLibraryHttp.h"
 #include "OstrelJellyfin/JellyfinServer.h"
@@ -43,9 +43,13 @@ public:
         PlaybackSettings settings;
         settings.autoplay = false;
         settings.save(*m_defaults);
-        // A closed port of this computer: every request fails at once.
+        // The gallery's library, read from memory: the tracks' lyrics are the library's; nothing
+        // leaves the machine (the address is a closed port of this computer, never reached).
         JellyfinServerOptions client;
         client.serverURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        client.token = "gallery";
+        client.userID = "u1";
+        client.loaders.loader = galleryLibraryHttp();
         auto server = std::make_shared<JellyfinServer>(std::move(client));
 
         Player::Services services;
@@ -110,22 +114,21 @@ private:
     {
         const GalleryLibraryServer &library = galleryLibrary();
         const Album &album = library.albumList().front();
-        std::vector<Track> onAlbum;
-        for (const Track &track : library.trackList())
-            if (track.albumID() == album.id)
-                onAlbum.push_back(track);
+        const std::vector<Track> onAlbum = library.albumTracksOf(album.id);
+        const std::string longAlbum = "Low Tide, High Water: The Complete Harbour Sessions Recorded Live";
         std::vector<Track> tracks;
         for (int n = 1; n <= count; ++n) {
-            Track track = test::track(n, 241);
-            if (longTexts || onAlbum.empty()) {
+            const Track &from = onAlbum[std::size_t(n - 1) % onAlbum.size()];
+            Track track = test::track(n, from.duration().value_or(0));
+            track.setID(from.id());
+            if (longTexts) {
                 track.setTitle("Harbour Lights at the End of the Longest Night of the Year (Extended Live Version "
                                "with the Saltmarsh Strings)");
                 track.setArtist("The Tidewater Band featuring the Harbour Lights Choir and the Saltmarsh Strings");
-                track.setArtistID(ItemID::jellyfin("artist-1"));
-                track.setAlbumID(ItemID::jellyfin("album-1"));
-                track.setAlbumTitle("Low Tide, High Water: The Complete Harbour Sessions Recorded Live");
+                track.setArtistID(from.artistID());
+                track.setAlbumID(from.albumID());
+                track.setAlbumTitle(longAlbum);
             } else {
-                const Track &from = onAlbum[std::size_t(n - 1) % onAlbum.size()];
                 track.setTitle(from.title());
                 track.setArtist(from.artist());
                 track.setArtistID(from.artistID());
@@ -133,13 +136,12 @@ private:
                 track.setAlbumTitle(from.albumTitle());
             }
             if (withCover)
-                track.setArtwork(Artwork{track.albumID().value_or(ItemID::jellyfin("album-1")), "t"});
+                track.setArtwork(from.artwork());
             m_downloads->add(track, "track" + std::to_string(n) + ".flac");
             tracks.push_back(track);
         }
         bool done = false;
-        m_task.emplace(
-            start(m_player.get(), std::move(tracks), longTexts ? std::string("Low Tide") : album.title, &done));
+        m_task.emplace(start(m_player.get(), std::move(tracks), longTexts ? longAlbum : album.title, &done));
         const QDeadlineTimer limit(3000);
         while (!done && !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -1,29 +1,66 @@
 // Gallery cases of the track table, the column browser, the brand mark and the launch splash.
 #include "GalleryCases.h"
+#include "GalleryLibraryHttp.h"
+#include "GallerySample.h"
+
+#include <QStringList>
+
+#include <map>
 
 namespace ostrel::gallery {
 
 namespace {
 
-// Twelve tracks in two discs, in the tracks' JSON form, and the discs.
-const QString tracks = QStringLiteral(R"(
-    readonly property var sampleTracks: {
-        const titles = ["So What", "Freddie Freeloader", "Blue in Green", "All Blues", "Flamenco Sketches",
-                        "On Green Dolphin Street", "Fran-Dance", "Stella by Starlight", "Love for Sale",
-                        "Some Day My Prince Will Come", "Teo", "Pfrancing"];
-        return titles.map((title, i) => ({
-            id: {kind: "jellyfin", rawValue: "t" + i}, title: title, artist: "Miles Davis",
-            albumTitle: i < 6 ? "Kind of Blue" : "Someday", duration: 180 + 37 * i, indexNumber: i % 6 + 1,
-            year: 1959 + (i >> 2), playCount: i % 3, isFavourite: i % 4 === 1,
-            format: {codec: "flac", bitDepth: 24, sampleRate: 96000, isLossless: true}}));
-    }
-    readonly property var sampleDiscs: [
-        {disc: 1, tracks: sampleTracks.slice(0, 6), duration: 2400},
-        {disc: 2, tracks: sampleTracks.slice(6), duration: 2700}])");
+// The library's two-disc album, in the tracks' JSON form, and its discs; and two albums of one
+// artist, for the table's album blocks.
+const Album &discsAlbum()
+{
+    return galleryLibrary().albumTitled("Low Tide");
+}
+const Album &otherAlbum()
+{
+    return galleryLibrary().albumTitled("Saltwater Radio");
+}
 
+QString tracks()
+{
+    const std::vector<Track> onAlbum = galleryLibrary().albumTracksOf(discsAlbum().id);
+    std::map<int64_t, std::pair<int, double>> discs; // disc: first index, time
+    for (std::size_t i = 0; i < onAlbum.size(); ++i) {
+        auto &[first, seconds] = discs.try_emplace(onAlbum[i].discNumber().value_or(1), int(i), 0.0).first->second;
+        seconds += onAlbum[i].duration().value_or(0);
+    }
+    QStringList groups;
+    for (auto disc = discs.begin(); disc != discs.end(); ++disc) {
+        const auto next = std::next(disc);
+        groups << QStringLiteral("{disc: %1, tracks: sampleTracks.slice(%2, %3), duration: %4}")
+                      .arg(disc->first)
+                      .arg(disc->second.first)
+                      .arg(next == discs.end() ? int(onAlbum.size()) : next->second.first)
+                      .arg(disc->second.second);
+    }
+    std::vector<Track> blockTracks = galleryLibrary().albumTracksOf(otherAlbum().id);
+    for (const Track &track : onAlbum)
+        blockTracks.push_back(track);
+    const QString format = QStringLiteral("{codec: \"flac\", bitDepth: 24, sampleRate: 96000, isLossless: true}");
+    return QStringLiteral(R"(
+    readonly property var sampleTracks: %1.map(track => Object.assign(track, {format: %3}))
+    readonly property var blockTracks: %2.map(track => Object.assign(track, {format: %3}))
+    readonly property var sampleDiscs: [%4])")
+        .arg(qmlTracks(onAlbum, true), qmlTracks(blockTracks, true), format, groups.join(QStringLiteral(", ")));
+}
+
+// The id of the album's track `index` (the playing row).
+QString trackID(std::size_t index)
+{
+    return QString::fromStdString(galleryLibrary().albumTracksOf(discsAlbum().id).at(index).id().rawValue);
+}
+
+// `rows`: the tracks' property (sampleTracks or blockTracks).
 QString table(
     const QString &attributes, const QString &afterwards = {},
-    const QString &columns = QStringLiteral(R"(["number", "title", "artist", "album", "time", "format", "favourite"])"))
+    const QString &columns = QStringLiteral(R"(["number", "title", "artist", "album", "time", "format", "favourite"])"),
+    const QString &rows = QStringLiteral("sampleTracks"))
 {
     return QStringLiteral(R"(Item {
     anchors.fill: parent
@@ -31,29 +68,48 @@ QString table(
     OstrelTrackTable {
         id: table
         anchors.fill: parent
-        tracks: parent.sampleTracks
+        tracks: parent.%5
         defaultColumns: %4
         %2
         Component.onCompleted: { trackTableModel.applyNow(); %3 }
     }
 })")
-        .arg(tracks, attributes, afterwards, columns);
+        .arg(tracks(), attributes, afterwards, columns, rows);
 }
 
+// The library's genres, its artists of the chosen genre and the chosen artist's albums.
 QString browser()
 {
+    const GalleryLibraryServer &library = galleryLibrary();
+    const std::string genre = "Jazz";
+    const Artist &artist = library.artistNamed("Ines Okafor Quartet");
+    QStringList genres;
+    for (const Genre &each : library.genreList())
+        genres << QStringLiteral("{id: %1, title: %2, mark: \"%3\"}")
+                      .arg(qmlText(each.id.rawValue), qmlText(each.name))
+                      .arg(each.albumCount.value_or(0));
+    QStringList artists;
+    for (const Artist &each : library.artistList())
+        if (each.genre == genre)
+            artists << QStringLiteral("{id: %1, title: %2, detail: %3}")
+                           .arg(qmlText(each.id.rawValue), qmlText(each.name),
+                                qmlText(countText(library.albumCountOf(each.name), "album").toStdString()));
+    QStringList albums;
+    for (const Album &each : library.albumList())
+        if (each.artist == artist.name)
+            albums << QStringLiteral("{id: %1, title: %2}").arg(qmlText(each.id.rawValue), qmlText(each.title));
     return QStringLiteral(R"(OstrelColumnBrowser {
     width: 700
     storedHeight: 260
     maxHeight: 400
     columns: [
         {title: "Genre", allTitle: "All Genres", pinned: [{id: "f", title: "Favourites"}],
-         items: [{id: "a", title: "Ambient"}, {id: "b", title: "Blues", mark: "24"}, {id: "j", title: "Jazz", mark: "310", detail: "41 hr"}],
-         selection: "j"},
-        {title: "Artist", allTitle: "All Artists", pinned: [],
-         items: [{id: "m", title: "Miles Davis", detail: "12 albums"}, {id: "n", title: "Nina Simone"}], selection: "m"},
-        {title: "Album", allTitle: "All Albums", pinned: [], items: [{id: "k", title: "Kind of Blue"}], selection: null}]
-})");
+         items: [%1], selection: %2},
+        {title: "Artist", allTitle: "All Artists", pinned: [], items: [%3], selection: %4},
+        {title: "Album", allTitle: "All Albums", pinned: [], items: [%5], selection: null}]
+})")
+        .arg(genres.join(QStringLiteral(", ")), qmlText("genre-" + genre), artists.join(QStringLiteral(", ")),
+             qmlText(artist.id.rawValue), albums.join(QStringLiteral(", ")));
 }
 
 const QString markPalette = QStringLiteral("Pavrin.paletteFor(OstrelEnvironment.scheme === OstrelScheme.dark)");
@@ -109,19 +165,26 @@ std::vector<GalleryCase> tableCases()
          960,
          420,
          {{QStringLiteral("discs-selected-playing"),
-           table(QStringLiteral("sections: parent.sampleDiscs; playingID: \"t2\""),
+           table(QStringLiteral("sections: parent.sampleDiscs; playingID: \"%1\"").arg(trackID(2)),
                  QStringLiteral("trackTableModel.click(2, 0); trackTableModel.click(3, Qt.ControlModifier); "
                                 "trackTableModel.hoverRow = 5;"))},
-          {QStringLiteral("sorted-by-time"),
-           table(QStringLiteral("playingID: \"t4\""), QStringLiteral("trackTableModel.sortBy(\"time\"); "
-                                                                     "trackTableModel.sortBy(\"time\");"))},
-          {QStringLiteral("blocks"), table(QStringLiteral(R"(gutter: 164
-        blocks: [{id: "kob", count: 3, revision: "1", accessorySize: 120}, {id: "sd", count: 4, revision: "1", accessorySize: 120}]
+          {QStringLiteral("sorted-by-time"), table(QStringLiteral("playingID: \"%1\"").arg(trackID(4)),
+                                                   QStringLiteral("trackTableModel.sortBy(\"time\"); "
+                                                                  "trackTableModel.sortBy(\"time\");"))},
+          {QStringLiteral("blocks"),
+           table(QStringLiteral(R"(gutter: 164
+        blocks: [{id: "b1", count: %1, revision: "1", accessorySize: 120}, {id: "b2", count: %2, revision: "1", accessorySize: 120}]
         blockHeading: Component { Text { leftPadding: 172; verticalAlignment: Text.AlignVCenter
-            text: parent.blockIndex === 0 ? "Kind of Blue · 1959" : "Someday My Prince Will Come · 1961"
+            text: parent.blockIndex === 0 ? %3 : %4
             font: OstrelFont.headline; color: OstrelColor.ink } }
         blockAccessory: Component { Rectangle { radius: 6
-            gradient: Gradient { GradientStop { position: 0; color: "#3f6fd0" } GradientStop { position: 1; color: "#19150e" } } } })"))}}},
+            gradient: Gradient { GradientStop { position: 0; color: "#3f6fd0" } GradientStop { position: 1; color: "#19150e" } } } })")
+                     .arg(galleryLibrary().albumTracksOf(otherAlbum().id).size())
+                     .arg(galleryLibrary().albumTracksOf(discsAlbum().id).size())
+                     .arg(qmlText(otherAlbum().title + " · " + std::to_string(otherAlbum().year.value_or(0))),
+                          qmlText(discsAlbum().title + " · " + std::to_string(discsAlbum().year.value_or(0)))),
+                 {}, QStringLiteral(R"(["number", "title", "artist", "album", "time", "format", "favourite"])"),
+                 QStringLiteral("blockTracks"))}}},
         // Narrow: the long titles take the room the short artist names leave.
         {QStringLiteral("track-table-narrow"),
          480,

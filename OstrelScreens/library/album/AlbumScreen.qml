@@ -5,7 +5,7 @@ import Ostrel.Screens
 
 // The page of one album, pushed for an album route: the head column (cover, titles, action band, head
 // buttons) beside the album's track table when the page area is at least 720 wide (the pane hold's
-// held decision during a live resize), else both in one scrolling column (where a long album's table
+// held decision during a live resize; the table up to 880 wide, the two centred in a wider page), else both in one scrolling column (where a long album's table
 // scrolls itself, so only its rows in view are made); the status footer under
 // either once tracks are shown. Loads the album each time the page is shown.
 Item {
@@ -50,12 +50,15 @@ Item {
                                                           root.OstrelEnvironment.safeInsets.bottom,
                                                           root.OstrelEnvironment.safeInsets.trailing)
 
-        // Two columns: the head column beside the table.
+        // Two columns: the head column beside the table, as wide as the page allows (to a measure)
+        // and centred in a wider page; mirrored, the head column stands at the trailing side.
+        readonly property real pinnedStart: LibraryLayout.pinnedStart(area.width)
+        readonly property real tableWidth: LibraryLayout.pinnedTableWidth(area.width)
+        readonly property bool mirrored: LayoutMirroring.enabled
         Flickable {
             id: headScroll
             visible: root.pinned
-            // At the leading edge: right to left at the right, the table left of it.
-            x: root.LayoutMirroring.enabled ? area.width - width : 0
+            x: area.mirrored ? area.width - area.pinnedStart - width : area.pinnedStart
             width: 280
             height: area.height
             contentHeight: headColumn.height + 16
@@ -73,9 +76,9 @@ Item {
         Loader {
             id: pinnedContent
             active: root.pinned
-            x: root.LayoutMirroring.enabled ? area.width - 280 - 4 - width : 280 + 4
+            x: area.mirrored ? area.width - area.pinnedStart - 280 - 4 - width : area.pinnedStart + 280 + 4
             y: 20
-            width: Math.min(640, area.width - 280 - 4 - 24)
+            width: area.tableWidth
             height: area.height - 20
             sourceComponent: content
             property bool fitsRows: false

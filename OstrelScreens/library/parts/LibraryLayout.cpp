@@ -61,6 +61,22 @@ double LibraryLayout::tableHeight(int64_t tracks, int64_t discGroups)
            tableDiscHeight * double(std::max<int64_t>(discGroups, 0));
 }
 
+double LibraryLayout::blockStartIn(double width, double block, double margin)
+{
+    return std::max(margin, std::floor((width - block) / 2));
+}
+
+double LibraryLayout::pinnedTableWidthIn(double width)
+{
+    return std::clamp(width - panesColumnWidth - pinnedGap - pageMargin, 0.0, pinnedTableLimit);
+}
+
+double LibraryLayout::pinnedStartIn(double width)
+{
+    // The head column draws its own leading margin; the table keeps 24 at its trailing side.
+    return blockStartIn(width, panesColumnWidth + pinnedGap + pinnedTableWidthIn(width) + pageMargin, 0);
+}
+
 std::optional<OstrelFold> LibraryLayout::foldOf(const QVariant &value)
 {
     const QVariant plain = plainValue(value);

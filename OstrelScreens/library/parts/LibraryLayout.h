@@ -16,6 +16,12 @@
 //                         usable fold), "horizontalFold" (an active horizontal fold: head above, the rest
 //                         below) or "verticalFold" (any vertical fold: head, band and lead beside the
 //                         content).
+// Wide pages (a page's content stands in a measured block, centred once the page is wider):
+//   blockStart(w, b, m)   where a block `b` wide starts in a page `w` wide with margins of at least `m`:
+//                         centred, never nearer the page's leading edge than m.
+//   pinnedTableWidth(w)   the album page's table beside its 280-wide head column (and a gap of 4): the
+//                         page's width less the column, the gap and a 24 margin, at most 880.
+//   pinnedStart(w)        where the head column starts so that column and table stand centred.
 // Grids:
 //   gridColumns(...)      the browse grid's columns: max(2, floor((w − reserved + 16) / (150 × scale + 16)))
 //                         with reserved 68 when the letter strip has room (an index in the tabs shell),
@@ -55,6 +61,9 @@ public:
     static constexpr double tableHeaderHeight = 26;
     static constexpr double tableRowHeight = 28;
     static constexpr double tableDiscHeight = 34;
+    static constexpr double pinnedGap = 4;
+    static constexpr double pinnedTableLimit = 880;
+    static constexpr double pageMargin = 24;
 
     static bool foldSplits(const std::optional<OstrelFold> &fold);
     static bool foldAsksEven(const std::optional<OstrelFold> &fold);
@@ -63,6 +72,9 @@ public:
     static QString panesLayout(int shell, const std::optional<OstrelFold> &fold, bool wide, bool sectioned);
     static int gridColumns(const std::optional<OstrelFold> &fold, double width, bool stripRoom, double scale);
     static double tableHeight(int64_t tracks, int64_t discGroups);
+    static double blockStartIn(double width, double block, double margin);
+    static double pinnedTableWidthIn(double width);
+    static double pinnedStartIn(double width);
 
     static std::optional<OstrelFold> foldOf(const QVariant &value);
     static std::optional<OstrelPaneHold> holdOf(const QVariant &value);
@@ -80,6 +92,12 @@ public:
     {
         return gridColumns(foldOf(fold), width, stripRoom, scale);
     }
+    Q_INVOKABLE double blockStart(double width, double block, double margin) const
+    {
+        return blockStartIn(width, block, margin);
+    }
+    Q_INVOKABLE double pinnedTableWidth(double width) const { return pinnedTableWidthIn(width); }
+    Q_INVOKABLE double pinnedStart(double width) const { return pinnedStartIn(width); }
     // sections: the disc groups' JSON forms ({disc, tracks, duration}), or none.
     Q_INVOKABLE double fittedHeight(int tracks, const QVariant &sections) const;
     Q_INVOKABLE QString loadStateName(const QVariant &state) const;

@@ -111,6 +111,37 @@ TEST(LibraryLayoutTest, gridColumnsFollowTheWidthTheStripRoomAndAnEvenAsk)
         << "the virtual hinge asks no even count";
 }
 
+TEST(LibraryLayoutTest, aWidePageCentresItsMeasuredBlockAndTheAlbumTableUsesTheWidthToItsMeasure)
+{
+    struct Block {
+        double width, block, margin, start;
+    };
+    const Block blocks[] = {
+        {1180, 1068, 24, 56},  // two settings columns in a 1400 window: centred
+        {1380, 1068, 24, 156}, // at 1600
+        {1000, 1068, 24, 24},  // narrower than the block: the margin, never less
+        {1101, 1000, 0, 50},   // whole pixels
+    };
+    for (const Block &c : blocks)
+        EXPECT_EQ(LibraryLayout::blockStartIn(c.width, c.block, c.margin), c.start) << "width " << c.width;
+
+    struct Pinned {
+        double width, table, start;
+    };
+    const Pinned pinned[] = {
+        {720, 412, 0},   // the narrowest pinned page: the table takes what is left
+        {880, 572, 0},   // a 1100 window beside the sidebar
+        {1180, 872, 0},  // a 1400 window: the table reaches the trailing margin
+        {1188, 880, 0},  // the table at its measure
+        {1380, 880, 96}, // a 1600 window: head and table centred
+        {200, 0, 0},     // no room: no table, never a negative width
+    };
+    for (const Pinned &c : pinned) {
+        EXPECT_EQ(LibraryLayout::pinnedTableWidthIn(c.width), c.table) << "width " << c.width;
+        EXPECT_EQ(LibraryLayout::pinnedStartIn(c.width), c.start) << "width " << c.width;
+    }
+}
+
 TEST(LibraryLayoutTest, aFittedTableCountsItsHeaderRowsAndNumberedDiscs)
 {
     EXPECT_EQ(LibraryLayout::tableHeight(10, 0), 306);
