@@ -138,8 +138,8 @@ Item {
         }
 
         // With a compilation pinned first the cells stand in another order than the server's list: each
-        // cell opens the album it shows, by a click, Return and Space, and names it in its menu and its
-        // type-to-select key.
+        // cell opens the album it shows by a click, and names it in its menu and its type-to-select key
+        // (the keys that open a cell are tried on the whole window by AlbumCellsJourneyTest).
         function test_eachCellActsOnTheAlbumItShowsWithACompilationPinnedFirst() {
             PagesRig.reset(true);
             const shown = createTemporaryObject(grid, window);
@@ -157,12 +157,6 @@ Item {
                 mouseClick(cell, cell.width / 2, 20);
                 compare(opened(), cell.title, "a click on the cell");
                 navigator.popTo(depth);
-                for (const key of [Qt.Key_Return, Qt.Key_Space]) {
-                    cell.forceActiveFocus();
-                    keyClick(key);
-                    compare(opened(), cell.title, "a key on the focused cell");
-                    navigator.popTo(depth);
-                }
                 verify(LibraryLinks.reference(rows, row).indexOf(JSON.stringify(cell.title)) >= 0,
                        "the cell's menu names its album");
                 compare(LibraryLinks.key(rows, row, "name"), cell.title);
