@@ -7,6 +7,9 @@
 # - the library's pages: the albums category, an album page and its play disc following the player;
 # - the library's links: the artists browser's tracks, the album's artist link and Back, a playlist
 #   row played from its table keeping the playlist;
+# - the album cells on a library shaped like a person's: every cell of the Albums page (compilations
+#   pinned first), the Compilations and Soundtracks pages, a genre's, an artist's and the search results
+#   opens the album it shows, by the pointer and by the keys, as a screen reader last spoke it;
 # - the search page (Ctrl+F, results, nothing found) and a playlist page (its entries, two rows removed
 #   in one request);
 # - the home page: its rows over a fake library, and a station that plays;
@@ -40,6 +43,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/SessionJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LibraryPagesJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LibraryLinksJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/AlbumCellsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SearchAndPlaylistJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DownloadsJourneyTest.cpp

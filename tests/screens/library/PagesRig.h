@@ -57,7 +57,10 @@ public:
         const std::vector<Album> byName{pagesAlbum("a1", "Arrival", "ABBA", 1976),
                                         pagesAlbum("b1", "Blue", "Joni", 1971)};
         const std::vector<Album> compilations{pagesAlbum("v1", "Hits", "Various Artists", 1990)};
-        m_server->answer("albums name", byName);
+        // With compilations the list by name holds one among the other albums, as a server's does; the
+        // albums page pins it first.
+        m_server->answer("albums name",
+                         withCompilations ? std::vector<Album>{byName[0], byName[1], compilations[0]} : byName);
         m_server->answer("albums year", std::vector<Album>{byName[0], byName[1]});
         m_server->answer("albums name compilations", withCompilations ? compilations : std::vector<Album>{});
         Artist abba;

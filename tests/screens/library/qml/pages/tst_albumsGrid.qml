@@ -137,6 +137,32 @@ Item {
             verify(LibraryLinks.reference(rows, 0) !== LibraryLinks.reference(rows, 1));
         }
 
+        // With a compilation pinned first the cells stand in another order than the server's list: each
+        // cell opens the album it shows by a click, and names it in its menu and its type-to-select key
+        // (the keys that open a cell are tried on the whole window by AlbumCellsJourneyTest).
+        function test_eachCellActsOnTheAlbumItShowsWithACompilationPinnedFirst() {
+            PagesRig.reset(true);
+            const shown = createTemporaryObject(grid, window);
+            tryCompare(shown, "count", 3);
+            const view = findChild(shown, "grid");
+            tryVerify(() => view.itemAtIndex(2) !== null);
+            const navigator = PagesRig.session.libraryNavigator;
+            const rows = PagesRig.session.library.albums.rows;
+            const opened = () => navigator.routeTitle(navigator.depth - 1);
+            compare([0, 1, 2].map(row => view.itemAtIndex(row).title), ["Hits", "Arrival", "Blue"],
+                    "the compilation first, then the albums by name");
+            for (const row of [0, 1, 2]) {
+                const cell = view.itemAtIndex(row);
+                const depth = navigator.depth;
+                mouseClick(cell, cell.width / 2, 20);
+                compare(opened(), cell.title, "a click on the cell");
+                navigator.popTo(depth);
+                verify(LibraryLinks.reference(rows, row).indexOf(JSON.stringify(cell.title)) >= 0,
+                       "the cell's menu names its album");
+                compare(LibraryLinks.key(rows, row, "name"), cell.title);
+            }
+        }
+
         // A right click beside the cells (below the last row) opens no menu.
         function test_aRightClickBesideTheCellsOpensNothing() {
             const shown = createTemporaryObject(grid, window);
