@@ -70,12 +70,12 @@ TEST(AppIcon, theSvgIsADocumentOfTheOutlines)
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (reader.name() == u"svg")
-            viewBox = reader.attributes().value(u"viewBox").toString();
+            viewBox = reader.attributes().value(QLatin1String("viewBox")).toString();
         if (reader.name() == u"rect")
             ++rects;
         if (reader.name() == u"path") {
             ++paths;
-            const QString data = reader.attributes().value(u"d").toString();
+            const QString data = reader.attributes().value(QLatin1String("d")).toString();
             EXPECT_TRUE(data.startsWith(u'M') && data.endsWith(u'Z')) << data.toStdString();
             EXPECT_FALSE(data.contains(u"nan") || data.contains(u"inf")) << data.toStdString();
         }

@@ -12,18 +12,18 @@
 namespace ostrel {
 namespace {
 
-struct Run {
+struct AppRun {
     int status = -1;
     QString out;
     QString err;
 };
 
-Run runApp(const QStringList &arguments, const QProcessEnvironment &environment)
+AppRun runApp(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(OSTREL_APP_BINARY), arguments);
-    Run run;
+    AppRun run;
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished(5000);
@@ -82,16 +82,19 @@ TEST_F(AppCommandLine, answersInTheTerminalWithoutADisplay)
     };
     for (const Answer &answer : answers) {
         SCOPED_TRACE(answer.arguments.join(' ').toStdString());
-        const Run run = runApp(answer.arguments, withoutDisplay());
+        const AppRun run = runApp(answer.arguments, withoutDisplay());
         EXPECT_EQ(run.status, answer.status) << run.err.toStdString();
-        for (const QString &part : answer.inOut)
+        for (const QString &part : answer.inOut) {
             EXPECT_TRUE(run.out.contains(part)) << "no \"" << part.toStdString() << "\" in:\n" << run.out.toStdString();
-        if (answer.inOut.isEmpty())
+        }
+        if (answer.inOut.isEmpty()) {
             EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        if (answer.inErr.isEmpty())
+        }
+        if (answer.inErr.isEmpty()) {
             EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-        else
+        } else {
             EXPECT_TRUE(run.err.contains(answer.inErr)) << run.err.toStdString();
+        }
     }
 }
 
@@ -105,8 +108,8 @@ TEST_F(AppCommandLine, answersWhileAnotherOstrelRuns)
     ASSERT_TRUE(bus.registerService(name)) << "another Ostrel runs on this bus";
     QProcessEnvironment environment = withoutDisplay();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    const Run help = runApp({"--help"}, environment);
-    const Run version = runApp({"--version"}, environment);
+    const AppRun help = runApp({"--help"}, environment);
+    const AppRun version = runApp({"--version"}, environment);
     EXPECT_EQ(bus.interface()->serviceOwner(name).value(), bus.baseService());
     bus.unregisterService(name);
     EXPECT_EQ(help.status, 0) << help.err.toStdString();
