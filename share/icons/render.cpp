@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -16,9 +15,7 @@ int main(int argc, char *argv[])
                      ostrel::appIconName);
         return 2;
     }
-    // Painting into images needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Painting into images needs no application object and no display.
     const QString root = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/hicolor/");
     const QString name = QString::fromLatin1(ostrel::appIconName);
     const auto fail = [](const QString &what) {
