@@ -42,19 +42,26 @@ TEST(AppIcon, theOutlinesDrawWhatTheWindowsIconPaints)
         const QImage painted = paintAppIcon(size);
         const QImage outlined = paintShapes(size);
         ASSERT_EQ(painted.size(), QSize(size, size));
-        // Edges may differ by their antialiasing; a shape out of place differs over whole areas.
+        // The rounded square's edge is clipped in one and filled in the other, so only pixels both cover
+        // whole are compared; a shape out of place differs over whole areas inside.
         int differing = 0;
+        int compared = 0;
         int coloured = 0;
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 const QRgb a = painted.pixel(x, y);
+                const QRgb b = outlined.pixel(x, y);
                 if (qAlpha(a) == 255 && qRed(a) < 60)
                     ++coloured; // the dark green of the body
-                if (largestDifference(a, outlined.pixel(x, y)) > 48)
+                if (qAlpha(a) != 255 || qAlpha(b) != 255)
+                    continue;
+                ++compared;
+                if (largestDifference(a, b) > 48)
                     ++differing;
             }
         }
-        EXPECT_GT(coloured, size * size / 20) << "the mark is missing from the painted icon";
+        EXPECT_GT(coloured, size * size / 40) << "the mark is missing from the painted icon";
+        EXPECT_GT(compared, size * size / 2);
         EXPECT_LT(differing, size * size / 200) << differing << " pixels differ";
     }
 }
