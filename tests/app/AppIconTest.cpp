@@ -56,13 +56,13 @@ TEST(AppIcon, theOutlinesDrawWhatTheWindowsIconPaints)
                 if (qAlpha(a) != 255 || qAlpha(b) != 255)
                     continue;
                 ++compared;
-                if (largestDifference(a, b) > 48)
+                if (largestDifference(a, b) > 16)
                     ++differing;
             }
         }
         EXPECT_GT(coloured, size * size / 40) << "the mark is missing from the painted icon";
         EXPECT_GT(compared, size * size / 2);
-        EXPECT_LT(differing, size * size / 200) << differing << " pixels differ";
+        EXPECT_LT(differing, size * size / 500) << differing << " pixels differ";
     }
 }
 
