@@ -23,6 +23,7 @@
 // account store and session, with the window's one sign-in model: its clients come from
 // AppModel::makeSignInService, its signed-in account goes to the account store, and it starts with
 // the last server address.
+#include "Ostrel/app/CommandLine.h"
 #include "Ostrel/commands/DBusCommands.h"
 #include "Ostrel/commands/PlaybackBridge.h"
 #include "Ostrel/session/AppModel.h"
@@ -61,6 +62,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -291,6 +293,9 @@ void returnLargeBlocksWhenFreed()
 
 int main(int argc, char *argv[])
 {
+    // --help, --version and a wrong option are answered in the terminal, before a display or the bus.
+    if (const std::optional<int> answered = ostrel::answerCommandLine(argc, argv))
+        return *answered;
     returnLargeBlocksWhenFreed();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
