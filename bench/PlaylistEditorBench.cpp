@@ -97,8 +97,12 @@ struct PlaylistWindow {
         server->answer("playlistEntries long", longPlaylist(entryCount));
         engine.addImportPath(QStringLiteral("qrc:/"));
         component.setData(R"(import QtQuick
+import Ostrel.UI
 import Ostrel.Screens
-PlaylistScreen { width: 1100; height: 760 })",
+PlaylistScreen {
+    width: 1100; height: 760
+    OstrelEnvironment.shell: OstrelShell.sidebar
+})",
                           QUrl(QStringLiteral("bench:/playlist.qml")));
         waitFor([&] { return !component.isLoading(); }, 10000);
         window.resize(1100, 760);

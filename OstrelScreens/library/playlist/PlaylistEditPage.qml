@@ -23,7 +23,8 @@ Item {
 
     readonly property var fold: OstrelEnvironment.fold
     readonly property bool splits: LibraryLayout.foldSplits(fold)
-    readonly property bool horizontalFold: splits && fold && fold.axis === OstrelFold.horizontal && fold.isActive
+    // A horizontal hinge in use (axis 1).
+    readonly property bool horizontalFold: splits && !!fold && fold.axis === 1 && fold.isActive
 
     objectName: "playlistEditPage"
 
