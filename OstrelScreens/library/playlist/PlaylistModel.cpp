@@ -461,7 +461,16 @@ void PlaylistModel::setHasServerEntries(bool on)
 void PlaylistModel::bumpRevision()
 {
     ++m_revision;
-    m_trackRows.setValues(tracks());
+    // The rows take a copy of the tracks only when they show others (an entry change has moved or
+    // removed the rows already).
+    const std::optional<std::vector<PlaylistEntry>> downloaded = downloadedEntries();
+    const std::vector<PlaylistEntry> &shown = downloaded ? *downloaded : m_fetched;
+    const std::vector<Track> &rows = m_trackRows.values();
+    bool same = rows.size() == shown.size();
+    for (std::size_t i = 0; same && i < shown.size(); ++i)
+        same = rows[i] == shown[i].track;
+    if (!same)
+        m_trackRows.setValues(tracks());
     Q_EMIT revisionChanged();
 }
 
