@@ -1,6 +1,8 @@
 // The playlist page's model: the downloaded copy and the server's entries, loads, edit mode, rename,
 // delete, and entry changes shown at once and sent as one removal or a sequence of moves, with the
-// server's entries fetched again after a change, also after one that failed part-way.
+// server's entries fetched again after a change, also after one that failed part-way. Changes made
+// while others are on their way queue behind them, in order. (The rows' signals of each change are in
+// PlaylistEditorTableTest.cpp.)
 #include "OstrelScreens/library/playlist/PlaylistModel.h"
 #include "OstrelCore/library/PlaylistReorder.h"
 #include "tests/screens/library/DetailFixture.h"
@@ -346,6 +348,148 @@ TEST_F(PlaylistModelTest, theSubtitleCountsTracksAndTheirTime)
         }
         EXPECT_EQ(model.subtitle(), c.text);
     }
+}
+
+// --- the entry queue -----------------------------------------------------------------------------------
+
+std::string moveKey(const std::string &entry, int64_t index)
+{
+    return "movePlaylistEntry p " + entry + " " + std::to_string(index);
+}
+
+TEST_F(PlaylistModelTest, changesMadeWhileOneIsOnItsWayAreSentAfterItInOrder)
+{
+    auto model = loaded(5);
+    server->hold(moveKey("e1", 3));
+    server->succeed(moveKey("e1", 3));
+    server->succeed("removeFromPlaylist p e3");
+    server->succeed(moveKey("e5", 0));
+    model->move({0}, 4); // e2 e3 e4 e1 e5, on its way
+    EXPECT_TRUE(model->isChanging());
+    EXPECT_TRUE(model->takesEntryChanges());
+    model->remove({1});  // e2 e4 e1 e5
+    model->move({3}, 0); // e5 e2 e4 e1
+    EXPECT_EQ(entryIDs(model->entries()), (std::vector<std::string>{"e5", "e2", "e4", "e1"}));
+    EXPECT_EQ(model->waitingEntryChanges(), 2u);
+    EXPECT_EQ(callsSince(), std::vector<std::string>{moveKey("e1", 3)}); // the others wait for it
+
+    const std::vector<PlaylistEntry> all = entriesUpTo(5);
+    server->answer("playlistEntries p", pick(all, {5, 2, 4, 1}));
+    server->release(moveKey("e1", 3));
+    finishChange(*model);
+    EXPECT_EQ(callsSince(), (std::vector<std::string>{moveKey("e1", 3), "removeFromPlaylist p e3", moveKey("e5", 0),
+                                                      "playlistEntries p"}));
+    EXPECT_EQ(entryIDs(model->entries()), (std::vector<std::string>{"e5", "e2", "e4", "e1"}));
+    EXPECT_FALSE(model->isChanging());
+    EXPECT_EQ(library.edits->notice(), std::nullopt);
+}
+
+TEST_F(PlaylistModelTest, aChangeMadeWhileTheEntriesAreFetchedAfterTheLastIsSentAndTheStaleAnswerNotShown)
+{
+    auto model = loaded(3);
+    server->succeed("removeFromPlaylist p e1");
+    server->succeed("removeFromPlaylist p e2");
+    server->answer("playlistEntries p", pick(entriesUpTo(3), {2, 3}));
+    server->hold("playlistEntries p");
+    model->remove({0});
+    for (int i = 0; i < 50 && server->waitingCount("playlistEntries p") == 0; ++i)
+        settle();
+    ASSERT_EQ(server->waitingCount("playlistEntries p"), 1u);
+    model->remove({0}); // e2, while the entries after e1's removal are on their way
+    server->releaseOldest("playlistEntries p");
+    for (int i = 0; i < 50 && server->waitingCount("playlistEntries p") == 0; ++i)
+        settle();
+    EXPECT_EQ(entryIDs(model->entries()), std::vector<std::string>{"e3"}); // not the stale e2 e3
+    server->answer("playlistEntries p", pick(entriesUpTo(3), {3}));
+    server->release("playlistEntries p");
+    finishChange(*model);
+    EXPECT_EQ(callsSince(), (std::vector<std::string>{"removeFromPlaylist p e1", "playlistEntries p",
+                                                      "removeFromPlaylist p e2", "playlistEntries p"}));
+    EXPECT_EQ(entryIDs(model->entries()), std::vector<std::string>{"e3"});
+}
+
+struct QueueFailureCase {
+    const char *name;
+    bool refetchFails;
+    std::vector<std::string> shownAfter;
+    bool serverEntries; // further changes are taken
+};
+
+void PrintTo(const QueueFailureCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PlaylistQueueFailureTest : public PlaylistModelTest, public ::testing::WithParamInterface<QueueFailureCase> {};
+
+// A move fails with a removal waiting behind it: the removal is not sent, the failure is reported, and
+// the rows show the server's entries, or, when those cannot be fetched, the list before the move.
+TEST_P(PlaylistQueueFailureTest, aFailureStopsWhatWaitsAndRestoresTheRows)
+{
+    const QueueFailureCase &c = GetParam();
+    auto model = loaded(4);
+    server->hold(moveKey("e1", 2));
+    server->fail(moveKey("e1", 2), ServerError::unreachable());
+    if (c.refetchFails)
+        server->fail("playlistEntries p", ServerError::unreachable());
+    else
+        server->answer("playlistEntries p", entriesUpTo(4));
+    model->move({0}, 3); // e2 e3 e1 e4
+    model->remove({3});  // e4, waiting
+    EXPECT_EQ(entryIDs(model->entries()), (std::vector<std::string>{"e2", "e3", "e1"}));
+    server->release(moveKey("e1", 2));
+    finishChange(*model);
+    EXPECT_EQ(callsSince(), (std::vector<std::string>{moveKey("e1", 2), "playlistEntries p"}));
+    EXPECT_EQ(entryIDs(model->entries()), c.shownAfter);
+    EXPECT_EQ(model->takesEntryChanges(), c.serverEntries);
+    EXPECT_EQ(model->waitingEntryChanges(), 0u);
+    EXPECT_FALSE(model->isChanging());
+    EXPECT_EQ(reportedKinds(), std::vector<K>{K::unreachable});
+    EXPECT_EQ(library.edits->notice(), std::optional<std::string>("Can't reach your Jellyfin server."));
+    EXPECT_EQ(ids(static_cast<TrackList *>(model->trackRows())->tracks()), ids(model->tracks()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaylistQueueFailureTest,
+    ::testing::Values(QueueFailureCase{"theServersEntriesShow", false, {"e1", "e2", "e3", "e4"}, true},
+                      QueueFailureCase{"theListBeforeTheMoveComesBackWhenTheyCannotBeFetched",
+                                       true,
+                                       {"e1", "e2", "e3", "e4"},
+                                       false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PlaylistModelTest, aRenameWhileEntryChangesAreOnTheirWayIsSentAndADeleteWaitsForNothing)
+{
+    auto model = loaded(2);
+    server->hold("removeFromPlaylist p e1");
+    server->succeed("removeFromPlaylist p e1");
+    server->succeed("renamePlaylist p");
+    server->answer("playlistEntries p", pick(entriesUpTo(2), {2}));
+    model->remove({0});
+    EXPECT_TRUE(model->canRename());
+    model->setDraftName("Night Drive");
+    awaitBlocking(model->finishEdit());
+    EXPECT_EQ(model->seed().name, "Night Drive");
+    EXPECT_FALSE(awaitBlocking(model->deletePlaylist())); // refused while the removal is on its way
+    server->release("removeFromPlaylist p e1");
+    finishChange(*model);
+    EXPECT_EQ(callsSince(),
+              (std::vector<std::string>{"removeFromPlaylist p e1", "renamePlaylist p", "playlistEntries p"}));
+}
+
+TEST_F(PlaylistModelTest, queuedChangesAreSentAfterThePageHasGone)
+{
+    auto model = loaded(3);
+    server->hold("removeFromPlaylist p e1");
+    server->succeed("removeFromPlaylist p e1");
+    server->succeed("removeFromPlaylist p e2");
+    model->remove({0});
+    model->remove({0});
+    model.reset();
+    server->release("removeFromPlaylist p e1");
+    for (int i = 0; i < 10; ++i)
+        settle();
+    EXPECT_EQ(callsSince(), (std::vector<std::string>{"removeFromPlaylist p e1", "removeFromPlaylist p e2"}));
 }
 
 } // namespace
