@@ -1,7 +1,8 @@
 // Gallery cases of the Downloads page: nothing downloaded, downloads in progress, every download done,
-// and the storage limit reached with tracks still wanted; in the tabs shell (the list ends with the
-// storage card) and beside the sidebar (the detail and storage bar among the page actions). Drawn by
-// the real QML over a real DownloadsModel whose downloads are laid out here.
+// the storage limit reached with tracks still wanted, and downloads stopped to keep the disk's reserve
+// free (19 MB free); in the tabs shell (the list ends with the storage card) and beside the sidebar
+// (the detail and storage bar among the page actions). Drawn by the real QML over a real DownloadsModel
+// whose downloads are laid out here.
 #include "GalleryCases.h"
 #include "OstrelScreens/downloads/DownloadsModel.h"
 
@@ -22,8 +23,9 @@ public:
     DownloadState downloadState(const CollectionRef &ref) const override
     {
         const HeldCount count = counts.at(ref.id());
+        const bool stopped = fullDisk && !downloading.contains(ref.id());
         return count.held == count.total ? DownloadState{DownloadState::Kind::downloaded}
-                                         : DownloadState::downloading(count.held, count.total);
+                                         : DownloadState::downloading(count.held, count.total, stopped, fullDiskFree);
     }
     HeldCount progress(const DownloadCollection &collection) const override { return counts.at(collection.id()); }
     bool isDownloading(const DownloadCollection &collection) const override
@@ -36,6 +38,8 @@ public:
     bool isBlockedByLimit() const override { return limitHit && queued > 0; }
     std::optional<DownloadWait> waitReason() const override { return std::nullopt; }
     StorageLimit storageLimit() const override { return StorageLimit::gb8; }
+    std::optional<QString> fullDiskFolder() const override { return fullDisk; }
+    std::optional<int64_t> fullDiskFreeBytes() const override { return fullDisk ? fullDiskFree : std::nullopt; }
     QCoro::Task<void> sync() override { co_return; }
     QCoro::Task<void> removeDownload(CollectionRef) override { co_return; }
 
@@ -56,10 +60,12 @@ public:
     int64_t total = 0;
     int64_t queued = 0;
     bool limitHit = false;
+    std::optional<QString> fullDisk;
+    std::optional<int64_t> fullDiskFree;
 };
 
-// The Downloads page's model over pictured downloads; `sample` is "empty", "downloading", "done" or
-// "limit".
+// The Downloads page's model over pictured downloads; `sample` is "empty", "downloading", "done",
+// "limit" or "reserve".
 class GalleryDownloads : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::DownloadsModel *model READ model NOTIFY modelChanged)
@@ -105,6 +111,12 @@ public:
             source->total = 8'000'000'000;
             source->queued = 790;
             source->limitHit = true;
+        } else if (sample == QLatin1String("reserve")) {
+            source->add(album("a1", "Kind of Blue"), {5, 5}, 312'000'000, false);
+            source->add(album("a2", "The Complete Columbia Recordings"), {410, 1200}, 2'630'000'000, false);
+            source->total = 2'942'000'000;
+            source->fullDisk = QStringLiteral("/home/ada/.local/share/ostrel/Downloads");
+            source->fullDiskFree = int64_t(19) << 20;
         }
         m_model = std::make_unique<DownloadsModel>(
             DownloadsModel::Setup{.downloads = source, .watch = nullptr, .player = {}});
@@ -145,7 +157,7 @@ std::vector<GalleryCase> makeCases()
     for (const auto &[name, sidebar] :
          {std::pair{"downloads-page", false}, std::pair{"downloads-page-sidebar", true}}) {
         GalleryCase pageCase{QString::fromLatin1(name), 640, 640, {}};
-        for (const char *sample : {"empty", "downloading", "done", "limit"})
+        for (const char *sample : {"empty", "downloading", "done", "limit", "reserve"})
             pageCase.states.push_back({QString::fromLatin1(sample), page(QString::fromLatin1(sample), sidebar)});
         cases.push_back(std::move(pageCase));
     }
