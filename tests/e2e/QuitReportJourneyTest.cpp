@@ -25,24 +25,24 @@ namespace {
 using Response = FakeJellyfin::Response;
 using namespace std::chrono_literals;
 
-constexpr const char *stoppedPath = "/Sessions/Playing/Stopped";
+constexpr const char *stopReportPath = "/Sessions/Playing/Stopped";
 
 // How the person ends the application.
-enum class Ending { sigterm, ctrlQ };
+enum class QuitBy { sigterm, ctrlQ };
 // How the server takes the stop report.
-enum class StopAnswer { answered, refused, held };
+enum class StopReportAnswer { answered, refused, held };
 
-struct QuitCase {
+struct PlayingQuitCase {
     const char *name;
-    Ending ending;
-    StopAnswer answer;
+    QuitBy ending;
+    StopReportAnswer answer;
 };
 
 // Longer than the time the application may take to quit: the stop report's own time-out (a minute) is
 // far longer, so a quit that waited for the held report's answer would not end within it.
-constexpr auto quitBound = 10s;
+constexpr auto quitWithin = 10s;
 
-class QuitWhilePlaying : public ::testing::TestWithParam<QuitCase> {
+class QuitWhilePlaying : public ::testing::TestWithParam<PlayingQuitCase> {
 protected:
     void SetUp() override
     {
@@ -64,7 +64,7 @@ protected:
     {
         std::vector<ServedAlbum::SessionReport> stops;
         for (const auto &report : album.sessionReports())
-            if (report.path == stoppedPath && report.session == session)
+            if (report.path == stopReportPath && report.session == session)
                 stops.push_back(report);
         return stops;
     }
@@ -76,7 +76,7 @@ protected:
 
 TEST_P(QuitWhilePlaying, theServerHearsWhereTheTrackStopped)
 {
-    const QuitCase &quit = GetParam();
+    const PlayingQuitCase &quit = GetParam();
     FfmpegFixtures files;
     ASSERT_TRUE(files.available());
     const int64_t length = ServedAlbum::sampleRate * 90;
@@ -112,26 +112,26 @@ TEST_P(QuitWhilePlaying, theServerHearsWhereTheTrackStopped)
         << "the track plays on: " << position();
 
     switch (quit.answer) {
-    case StopAnswer::answered:
+    case StopReportAnswer::answered:
         break;
-    case StopAnswer::refused:
-        m_server.fake().route("POST", stoppedPath, Response::withStatus(503));
+    case StopReportAnswer::refused:
+        m_server.fake().route("POST", stopReportPath, Response::withStatus(503));
         break;
-    case StopAnswer::held: {
+    case StopReportAnswer::held: {
         Response held = Response::withStatus(204);
         held.delay = std::chrono::hours(1);
-        m_server.fake().route("POST", stoppedPath, held);
+        m_server.fake().route("POST", stopReportPath, held);
         break;
     }
     }
 
     QElapsedTimer quitting;
     quitting.start();
-    if (quit.ending == Ending::sigterm) {
-        ASSERT_TRUE(m_app.quit(quitBound));
+    if (quit.ending == QuitBy::sigterm) {
+        ASSERT_TRUE(m_app.quit(quitWithin));
     } else {
         ASSERT_TRUE(m_screen.key("ctrl+q"));
-        ASSERT_TRUE(m_app.endsCleanly(quitBound));
+        ASSERT_TRUE(m_app.endsCleanly(quitWithin));
     }
     std::fprintf(stderr, "[ figure ] the application ended %lld ms after it was asked to quit\n",
                  static_cast<long long>(quitting.elapsed()));
@@ -147,11 +147,11 @@ TEST_P(QuitWhilePlaying, theServerHearsWhereTheTrackStopped)
             << "stopped soon after " << before << " s";
     };
     checkStop(stopsOf(album, session));
-    if (quit.answer == StopAnswer::answered)
+    if (quit.answer == StopReportAnswer::answered)
         return;
 
     // Not taken: the next launch tells the server, once it answers again.
-    m_server.fake().route("POST", stoppedPath, Response::withStatus(204));
+    m_server.fake().route("POST", stopReportPath, Response::withStatus(204));
     m_server.fake().clearRequests();
     ASSERT_TRUE(m_app.launch());
     ASSERT_TRUE(runEventsUntil([&] { return !stopsOf(album, session).empty(); }, 60s))
@@ -161,12 +161,13 @@ TEST_P(QuitWhilePlaying, theServerHearsWhereTheTrackStopped)
     EXPECT_TRUE(m_app.quit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, QuitWhilePlaying,
-                         ::testing::Values(QuitCase{"sigtermAnswered", Ending::sigterm, StopAnswer::answered},
-                                           QuitCase{"ctrlQAnswered", Ending::ctrlQ, StopAnswer::answered},
-                                           QuitCase{"sigtermServerHolds", Ending::sigterm, StopAnswer::held},
-                                           QuitCase{"ctrlQServerRefuses", Ending::ctrlQ, StopAnswer::refused}),
-                         [](const ::testing::TestParamInfo<QuitCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Endings, QuitWhilePlaying,
+    ::testing::Values(PlayingQuitCase{"sigtermAnswered", QuitBy::sigterm, StopReportAnswer::answered},
+                      PlayingQuitCase{"ctrlQAnswered", QuitBy::ctrlQ, StopReportAnswer::answered},
+                      PlayingQuitCase{"sigtermServerHolds", QuitBy::sigterm, StopReportAnswer::held},
+                      PlayingQuitCase{"ctrlQServerRefuses", QuitBy::ctrlQ, StopReportAnswer::refused}),
+    [](const ::testing::TestParamInfo<PlayingQuitCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ostrel::test
