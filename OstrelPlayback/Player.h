@@ -268,6 +268,10 @@ public:
     bool isDead() const { return m_isDead; }
     // Report and outbox-send tasks not finished yet (they outlive shutdown).
     size_t reportsInFlight() const { return m_reports.activeCount(); }
+    // Delivers true once every session report made so far (the stop report shutdown makes among them)
+    // has been answered or has failed; also after shutdown and after the Player has gone, while the
+    // event loop runs. What the application's quit waits for.
+    OneShot<bool> reportsSettled();
     int64_t revision() const { return m_revision; }
     int64_t epoch() const { return m_epoch; }
 

@@ -67,26 +67,34 @@ QCoro::Task<void> sendProgressReport(std::shared_ptr<MusicServer> server, Playba
     }
 }
 
-// A stop report goes out only in a session whose start the server confirmed. One the server refused
-// because the sign-in is no longer accepted is kept in the outbox for the account's next sign-in.
+// A stop report goes out only in a session whose start the server confirmed. Its held copy in the
+// outbox (made when the play ended) is dropped once the server answered, or when there is no session
+// to stop; one the server could not take is released, and the outbox sends it when it can. One the
+// server refused because the sign-in is no longer accepted stays held: the outbox releases it when it
+// goes, for the account's next sign-in. A copy still held when the process ends (a quit that stopped
+// waiting) is sent at the next launch.
 QCoro::Task<void> sendStopReport(std::shared_ptr<MusicServer> server, PlaybackPlan plan, double position,
-                                 std::shared_ptr<bool> sessionStarted, std::shared_ptr<ReportOutbox> outbox, Date at,
-                                 SignOut signOut, Observer observer)
+                                 std::shared_ptr<bool> sessionStarted, std::shared_ptr<ReportOutbox> outbox,
+                                 std::optional<PlayReport> held, SignOut signOut, Observer observer)
 {
     co_await nextTurn();
-    if (!*sessionStarted)
+    if (!*sessionStarted) {
+        if (outbox && held)
+            outbox->drop(held->id);
         co_return;
+    }
     tell(observer, "stop", plan, position, false);
     try {
         co_await server->reportPlaybackStopped(plan, position);
+        if (outbox && held)
+            outbox->drop(held->id);
     } catch (const ServerError &error) {
         if (error == ServerError::Kind::unauthorized) {
-            if (outbox)
-                outbox->keepStop(plan.item, SessionStop{plan.sessionID, plan.method == PlayMethod::transcode, position},
-                                 at);
             signOut(error);
         } else {
-            log::debug("player", "stop report failed");
+            log::debug("player", "stop report failed; the outbox sends it later");
+            if (outbox && held)
+                outbox->release(*held);
         }
     }
 }
@@ -102,6 +110,12 @@ QCoro::Task<void> inOrder(std::optional<OneShot<bool>> previous, OneShot<bool>::
     auto report = make();
     co_await report;
     done.send(true);
+}
+
+QCoro::Task<void> tellSettled(std::shared_ptr<OneShot<bool>::Sender> settled)
+{
+    settled->send(true);
+    co_return;
 }
 
 QCoro::Task<void> sendOutbox(std::shared_ptr<ReportOutbox> outbox)
@@ -378,6 +392,13 @@ void Player::startReport(std::function<QCoro::Task<void>()> make)
     m_reports.start(inOrder(std::move(previous), done.sender(), std::move(make)));
 }
 
+OneShot<bool> Player::reportsSettled()
+{
+    OneShot<bool> settled(true);
+    startReport([sender = std::make_shared<OneShot<bool>::Sender>(settled.sender())] { return tellSettled(sender); });
+    return settled;
+}
+
 void Player::finishActive(std::optional<double> position)
 {
     if (!m_active)
@@ -394,10 +415,17 @@ void Player::finishActive(std::optional<double> position)
         const double engine = current == std::optional(item.token) ? m_services.engine->audibleSeconds() : 0;
         reported = std::max(m_lastPosition, engine);
     }
+    // Held before it is sent (and before the reports ahead of it are answered): a quit that cannot
+    // wait for the answer leaves it in the outbox.
+    std::optional<PlayReport> held;
+    if (m_services.outbox)
+        held = m_services.outbox->holdStop(
+            item.plan->item, SessionStop{item.plan->sessionID, item.plan->method == PlayMethod::transcode, reported},
+            m_services.clock());
     startReport([server = m_services.server, plan = *item.plan, reported, started = item.sessionStarted,
-                 outbox = m_services.outbox, at = m_services.clock(), signOut = signOutWhileAlive(),
+                 outbox = m_services.outbox, held = std::move(held), signOut = signOutWhileAlive(),
                  observer = m_services.reportObserver] {
-        return sendStopReport(server, plan, reported, started, outbox, at, signOut, observer);
+        return sendStopReport(server, plan, reported, started, outbox, held, signOut, observer);
     });
 }
 

@@ -28,6 +28,7 @@
 #include "OstrelScreens/library/context/DownloadedOnly.h"
 #include "OstrelUI/artwork/ArtworkLoader.h"
 #include "OstrelUI/environment/OstrelEnvironment.h"
+#include "bench/BenchOnce.h"
 #include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/ScriptedMusicServer.h"
 
@@ -475,8 +476,11 @@ void BM_scrollTheWholeGridWithCovers(benchmark::State &state)
     state.counters["residentMB"] = residentMegabytes();
 }
 
-BENCHMARK(BM_firstFrameAfterAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_answerToFirstFrameThroughClient)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_firstFrameAfterAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ostrel::bench::runs(20));
+BENCHMARK(BM_answerToFirstFrameThroughClient)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(ostrel::bench::runs(10));
 BENCHMARK(BM_jumpToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_scrollTheWholeGridWithCovers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -11,6 +11,7 @@
 // OSTREL_BENCH_TRACE set, each run prints every request the fake received (milliseconds from the click,
 // the time the fake took to answer it, the path and query) to standard error.
 #include "bench/AppBenchSupport.h"
+#include "bench/BenchOnce.h"
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -72,12 +73,12 @@ void clickToFirstAlbum(benchmark::State &state)
 {
     clickToAlbums(state, std::chrono::milliseconds(0), "clickToFirstAlbum");
 }
-BENCHMARK(clickToFirstAlbum)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(clickToFirstAlbum)->UseManualTime()->Iterations(runs(5))->Unit(benchmark::kMillisecond);
 
 void clickToFirstAlbumSettled(benchmark::State &state)
 {
     clickToAlbums(state, std::chrono::seconds(8), "clickToFirstAlbumSettled");
 }
-BENCHMARK(clickToFirstAlbumSettled)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(clickToFirstAlbumSettled)->UseManualTime()->Iterations(runs(3))->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "OstrelAudio/decode/DeckLoader.h"
 #include "OstrelAudio/io/AudioNetworkThread.h"
 #include "OstrelCore/playback/LocalFileSource.h"
+#include "bench/BenchOnce.h"
 
 #include <QDir>
 #include <QProcess>
@@ -138,9 +139,9 @@ void BM_decodeMP3(benchmark::State &state)
     decodeFile(state, input("five.mp3", {"-c:a", "libmp3lame", "-b:a", "320k"}));
 }
 
-BENCHMARK(BM_decodeFLAC)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_decodeAAC)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_decodeALAC)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_decodeMP3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_decodeFLAC)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ostrel::bench::runs(3));
+BENCHMARK(BM_decodeAAC)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ostrel::bench::runs(3));
+BENCHMARK(BM_decodeALAC)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ostrel::bench::runs(3));
+BENCHMARK(BM_decodeMP3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ostrel::bench::runs(3));
 
 } // namespace

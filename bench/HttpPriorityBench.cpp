@@ -7,6 +7,7 @@
 // leave room for it. "homeLoadsMs" is when the last of the loads was answered.
 // Run it as: taskset -c 2 build-release/bin/httpPriorityBench
 #include "OstrelPlatform/http/HttpLoader.h"
+#include "bench/BenchOnce.h"
 #include "tests/support/RunEventsUntil.h"
 
 #include <QCoreApplication>
@@ -122,7 +123,12 @@ void pageRequestBehindHomeLoads(benchmark::State &state)
     state.counters["homeLoadsMs"] = homeLoadsMs;
     state.SetLabel(markedBackground ? "home loads marked background" : "home loads unmarked (as before)");
 }
-BENCHMARK(pageRequestBehindHomeLoads)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(pageRequestBehindHomeLoads)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(ostrel::bench::runs(5))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "OstrelScreens/library/album/AlbumPage.h"
 #include "OstrelScreens/library/context/LibraryActions.h"
 #include "OstrelUI/table/TrackTableModel.h"
+#include "bench/BenchOnce.h"
 #include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/ScriptedMusicServer.h"
 
@@ -164,7 +165,11 @@ void BM_favouriteMarkChange(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_albumPageFirstRows)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_albumPageFirstRows)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(ostrel::bench::runs(3));
 BENCHMARK(BM_favouriteMarkChange)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,6 +13,7 @@
 // account before each run. OSTREL_BENCH_APP names another build of the application to measure (an
 // earlier one, for figures side by side).
 #include "bench/AppBenchSupport.h"
+#include "bench/BenchOnce.h"
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -109,7 +110,7 @@ void launchToSignInScreen(benchmark::State &state)
     state.counters["windowMs"] = medianMs(window);
     state.counters["signInMs"] = medianMs(shown);
 }
-BENCHMARK(launchToSignInScreen)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(launchToSignInScreen)->UseManualTime()->Iterations(runs(9))->Unit(benchmark::kMillisecond);
 
 void signInToSessionRoot(benchmark::State &state)
 {
@@ -126,7 +127,7 @@ void signInToSessionRoot(benchmark::State &state)
             step(state, screen.find(addressTitle)) &&
             step(state, screen.typeInto(Control::ofRole("text"), server.address().toStdString())) &&
             step(state, screen.click(Control::button("Continue"))) &&
-            step(state, screen.click(Control::button("Use password instead \u203a"))) &&
+            step(state, screen.click(Control::button("Use password instead"))) &&
             step(state, screen.typeInto(Control::field("Username"), SignInServer::userName)) &&
             step(state, screen.typeInto(Control::passwordField("Password"), SignInServer::password));
         if (!onPasswordPage)
@@ -140,7 +141,7 @@ void signInToSessionRoot(benchmark::State &state)
     }
     step(state, forgetStoredAccount());
 }
-BENCHMARK(signInToSessionRoot)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(signInToSessionRoot)->UseManualTime()->Iterations(runs(5))->Unit(benchmark::kMillisecond);
 
 // Signed in (a first launch signs in and leaves the home page stored), each launch to the window and to
 // the newest albums of the home page shown. Offline (the argument is 1): the server is gone before the
@@ -178,7 +179,7 @@ void signedInLaunchToHome(benchmark::State &state)
     state.counters["homeMs"] = medianMs(home);
     step(state, forgetStoredAccount());
 }
-BENCHMARK(signedInLaunchToHome)->Arg(0)->Arg(1)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(signedInLaunchToHome)->Arg(0)->Arg(1)->UseManualTime()->Iterations(runs(9))->Unit(benchmark::kMillisecond);
 
 // Signed in to a library of 20 000 albums, the Albums page shown: the application's resident memory once
 // the page has settled. The time is from the click to the page's first album shown.
@@ -216,6 +217,6 @@ void albumsPageMemory(benchmark::State &state)
     state.counters["softwareGLLibrariesMB"] = resident.softwareGLLibrariesMB / runs;
     step(state, forgetStoredAccount());
 }
-BENCHMARK(albumsPageMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(albumsPageMemory)->UseManualTime()->Iterations(runs(3))->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,7 +7,7 @@ if(OSTREL_BUILD_TESTS)
             -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=ON)
     set_tests_properties(benchOnlyConfigureTest PROPERTIES LABELS app TIMEOUT 600)
     add_test(NAME playerStartBenchRunsClean COMMAND playerStartBench --benchmark_min_time=0.001)
-    set_tests_properties(playerStartBenchRunsClean PROPERTIES LABELS player TIMEOUT 300
+    set_tests_properties(playerStartBenchRunsClean PROPERTIES LABELS "player;bench" TIMEOUT 300
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         FAIL_REGULAR_EXPRESSION "Failure;no answer;ERROR OCCURRED")
 endif()

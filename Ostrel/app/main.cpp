@@ -9,7 +9,11 @@
 // window quits unless something plays: then audio, downloads and the play-on host go on, and the
 // window comes back with a new launch or the media controls' Raise. Ctrl+Q (and MPRIS Quit) quits,
 // Ctrl+W closes the window. A password field's accessible interface hides what is typed.
-// SIGINT and SIGTERM end the event loop normally, so the process exits cleanly when asked. It refuses
+// SIGINT and SIGTERM quit as Ctrl+Q does, so the process exits cleanly when asked. Quitting, by any
+// way, takes the window away at once, then ends the session and waits on the event loop for the
+// server's answer to the last play reports (the stop report of the track that played), at most
+// AppModel::reportWait, before the event loop ends: what is not answered by then the outbox sends at
+// the next launch. It refuses
 // to start when a font the window is drawn with is missing, saying which package to install, and stops
 // with status 1 when the offline index cannot be created at all.
 //
@@ -61,6 +65,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -80,17 +85,17 @@ void onQuitSignal(int)
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// Turns SIGINT/SIGTERM into a normal quit of the event loop (self-pipe; the handler only writes).
-void installQuitOnSignals(QCoreApplication &app)
+// Turns SIGINT/SIGTERM into a call of quit on the event loop (self-pipe; the handler only writes).
+void installQuitOnSignals(QCoreApplication &app, std::function<void()> quit)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier, quit = std::move(quit)] {
         notifier->setEnabled(false);
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
+        quit();
     });
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
@@ -112,6 +117,8 @@ struct Application {
     QPointer<QQuickWindow> window;
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<ostrel::WindowPlacement> placement;
+    bool quitRequested = false;
+    std::optional<QCoro::Task<void>> quitting;
 
     void raiseWindow()
     {
@@ -121,7 +128,47 @@ struct Application {
         window->raise();
         window->requestActivate();
     }
+
+    // The window goes first, before the objects its items read. A screen reader hears nothing of it:
+    // the window's items would tell it, one by one, that they show again as they leave the scene, from
+    // their destructors.
+    void closeWindow()
+    {
+        ostrel::silenceAccessibleUpdates();
+        placement.reset();
+        settings.reset();
+        if (window)
+            window->hide();
+        root.reset();
+        engine.reset();
+        signIn.reset();
+    }
 };
+
+// The end of the application: the window goes, then the session, whose last play reports are waited
+// for (AppModel::quit), then the event loop ends with status.
+QCoro::Task<void> quitApplication(Application *application, int status)
+{
+    application->closeWindow();
+    if (application->model)
+        co_await application->model->quit();
+    QCoreApplication::exit(status);
+}
+
+// Every way of quitting comes here, once. Posted: the caller may be what the teardown removes (the
+// media controls' object, an item of the window).
+void requestQuit(Application *application, int status = 0)
+{
+    QMetaObject::invokeMethod(
+        qGuiApp,
+        [application, status] {
+            if (application->quitRequested)
+                return;
+            application->quitRequested = true;
+            application->quitting = quitApplication(application, status);
+        },
+        Qt::QueuedConnection);
+}
 
 // Prints why the window could not be made and ends the event loop with status 1 (posted: the loop may
 // not run yet).
@@ -189,10 +236,11 @@ QCoro::Task<void> start(Application *application, QFuture<void> graphicsDriver)
     application->engine = std::make_unique<QQmlApplicationEngine>();
     QQmlApplicationEngine &engine = *application->engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    // Qt.quit() and Qt.exit() (Ctrl+Q, the Quit item) end the event loop: the engine connects them only
-    // for what it loads itself, and the window is made from a component here.
-    QObject::connect(&engine, &QQmlEngine::quit, qGuiApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    QObject::connect(&engine, &QQmlEngine::exit, qGuiApp, &QCoreApplication::exit, Qt::QueuedConnection);
+    // Qt.quit() and Qt.exit() (Ctrl+Q, the Quit item) quit: the engine connects them only for what it
+    // loads itself, and the window is made from a component here.
+    QObject::connect(&engine, &QQmlEngine::quit, qGuiApp, [application] { requestQuit(application); });
+    QObject::connect(&engine, &QQmlEngine::exit, qGuiApp,
+                     [application](int status) { requestQuit(application, status); });
     // Gone when the application ends before the window's QML was compiled (the engine goes first).
     QPointer<QQmlComponent> windowComponent = new QQmlComponent(
         &engine, QUrl(QStringLiteral("qrc:/Ostrel/app/qml/Main.qml")), QQmlComponent::Asynchronous, &engine);
@@ -205,7 +253,7 @@ QCoro::Task<void> start(Application *application, QFuture<void> graphicsDriver)
     options.bridge = application->bridge;
     options.mpris = ostrel::MprisService::Options{
         .onRaise = [application] { application->raiseWindow(); },
-        .onQuit = [] { QCoreApplication::quit(); },
+        .onQuit = [application] { requestQuit(application); },
     };
     try {
         application->model = std::make_unique<ostrel::AppModel>(std::move(options));
@@ -239,9 +287,9 @@ QCoro::Task<void> start(Application *application, QFuture<void> graphicsDriver)
             model->applicationBecameActive();
     });
     // Closing the window quits only while nothing plays.
-    QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, model, [model] {
+    QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, model, [model, application] {
         if (!model->isPlaying())
-            QCoreApplication::quit();
+            requestQuit(application);
     });
 
     // Before the window is built: a screen reader asks for the fields' interfaces while it is being
@@ -327,24 +375,16 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    installQuitOnSignals(app);
+    installQuitOnSignals(app, [&application] { requestQuit(&application); });
     // The image format plugins load on a pooled thread while the window's QML compiles: the first image
     // the window shows (a menu item's check mark) would otherwise load them on the main thread.
     QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     ostrel::PortalSettingsReader desktopSettings(ostrel::DesktopSettings::instance());
     QCoro::Task<void> starting = start(&application, loadGraphicsDriver());
     const int status = QGuiApplication::exec();
-    // The window goes first, then the session (its teardown), then what outlives accounts. A screen
-    // reader hears nothing of the teardown: the window's items would tell it, one by one, that they
-    // show again as they leave the scene, from their destructors.
-    ostrel::silenceAccessibleUpdates();
-    application.placement.reset();
-    application.settings.reset();
-    if (application.window)
-        application.window->hide();
-    application.root.reset();
-    application.engine.reset();
-    application.signIn.reset();
+    // The window goes first (when the loop ended without a quit), then the session (its teardown),
+    // then what outlives accounts.
+    application.closeWindow();
     application.model.reset();
     application.commands.reset();
     for (int round = 0; round < 10; ++round)

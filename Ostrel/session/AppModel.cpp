@@ -20,6 +20,7 @@
 #include "OstrelStore/outbox/OutboxStore.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -148,6 +149,8 @@ SessionCore::ServerErrorHandler AppModel::serverErrorHandler()
 
 void AppModel::apply(const std::optional<Account> &account)
 {
+    if (m_quitting)
+        return;
     const std::optional<std::string> newKey = account ? std::optional(account->key()) : std::nullopt;
     const std::optional<std::string> oldKey = m_live ? std::optional(m_live->key()) : std::nullopt;
     if (newKey == oldKey)
@@ -155,6 +158,31 @@ void AppModel::apply(const std::optional<Account> &account)
     teardown(account.has_value());
     if (account)
         build(*account);
+}
+
+QCoro::Task<void> AppModel::quit(std::chrono::milliseconds wait)
+{
+    if (m_quitting)
+        co_return;
+    m_quitting = true;
+    // Taken before the teardown, whose Player shutdown makes the stop report of the item that played.
+    std::shared_ptr<Player> player = m_live ? m_live->player() : nullptr;
+    teardown(false);
+    if (!player)
+        co_return;
+    OneShot<bool> settled = player->reportsSettled();
+    player.reset();
+    CancelSource timeUp;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &timer, [&timeUp] { timeUp.cancel(); });
+    timer.start(wait);
+    try {
+        co_await settled.wait(timeUp.token());
+    } catch (const CancellationError &) {
+        log::info(area, "the server did not answer the last play reports in time: the outbox sends them at the "
+                        "next launch");
+    }
 }
 
 void AppModel::teardown(bool signedIn)

@@ -36,6 +36,13 @@
 // Server errors of a session's services reach the account store (unauthorized signs out) only while
 // that very session is the applied one: a late error of a torn-down session is dropped.
 // applicationBecameActive() (the window became active) sends the outbox, then syncs the downloads.
+//
+// quit(wait): the application's end, once its window has gone. The applied account's session is torn
+// down as above (its Player sends the stop report of the item that played, after the reports made
+// before it), then quit waits until the Player's reports have been answered or have failed, at most
+// `wait`, on the event loop. A report still unanswered then is held in the outbox, which sends it at
+// the next launch. From quit on, no account is applied any more (a keyring read or a sign-in that
+// arrives meanwhile changes nothing). Returns at once when signed out or when already quitting.
 // Main thread only.
 // moc reads these headers as C++17 and cannot parse the codec's concepts; it needs none of them.
 #ifndef Q_MOC_RUN
@@ -53,6 +60,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,6 +133,9 @@ public:
     bool splashPlays() const;
 
     void apply(const std::optional<Account> &account);
+    // How long quit waits for the last reports at most, as the application uses it.
+    static constexpr std::chrono::milliseconds reportWait{2000};
+    QCoro::Task<void> quit(std::chrono::milliseconds wait = reportWait);
     // The sign-out action of the session's screens: signs out here and ends the server's session.
     void signOut();
     // The window became active: the outbox sends, then the downloads sync (nothing while signed out).
@@ -189,6 +200,7 @@ private:
     std::shared_ptr<SessionCommands> m_commands; // the bridge's
     bool m_signedIn = false;
     bool m_loaded = false;
+    bool m_quitting = false;
     TaskScope m_signOuts; // last: cancelled before the store its tasks use goes
 };
 

@@ -40,10 +40,12 @@ void ObservedOutbox::enqueue(ItemID item, Date playedAt)
     m_store->enqueue(std::move(item), playedAt);
 }
 
-void ObservedOutbox::keepStop(ItemID item, SessionStop stop, Date at)
+PlayReport ObservedOutbox::holdStop(ItemID item, SessionStop stop, Date at)
 {
-    m_observer("keepStop", item);
-    m_store->keepStop(std::move(item), std::move(stop), at);
+    m_observer("holdStop", item);
+    PlayReport report = m_store->holdStop(std::move(item), std::move(stop), at);
+    m_held.emplace(report.id, report.item);
+    return report;
 }
 
 QCoro::Task<void> ObservedOutbox::send()

@@ -29,7 +29,7 @@
 
 namespace ostrel {
 
-// step: "hold", "drop", "release", "enqueue", "send" or "sent"; item: the report's item (none for "send"
+// step: "hold", "holdStop", "drop", "release", "enqueue", "send" or "sent"; item: the report's item (none for "send"
 // and "sent").
 using OutboxObserver = std::function<void(const std::string &step, const std::optional<ItemID> &item)>;
 
@@ -42,7 +42,7 @@ public:
     void drop(QUuid id) override;
     void release(PlayReport report) override;
     void enqueue(ItemID item, Date playedAt) override;
-    void keepStop(ItemID item, SessionStop stop, Date at) override;
+    PlayReport holdStop(ItemID item, SessionStop stop, Date at) override;
     QCoro::Task<void> send() override;
 
 private:

@@ -1,5 +1,7 @@
 #include "OstrelScreens/downloads/DownloadAction.h"
 
+#include "OstrelPlatform/system/FreeSpace.h"
+
 namespace ostrel {
 
 QVariantMap DownloadActionItem::toVariant() const
@@ -21,6 +23,37 @@ QVariantMap DownloadActionItem::toVariant() const
     return map;
 }
 
+namespace {
+
+constexpr int64_t diskStopMegabyte = int64_t(1) << 20;
+
+std::string diskStopMegabytes(int64_t bytes)
+{
+    return std::to_string(bytes / diskStopMegabyte) + " MB";
+}
+
+} // namespace
+
+bool stoppedByReserve(std::optional<int64_t> freeBytes)
+{
+    return freeBytes && *freeBytes >= diskStopMegabyte;
+}
+
+std::string diskStopReason(std::optional<int64_t> freeBytes, const std::string &disk)
+{
+    if (!stoppedByReserve(freeBytes))
+        return "the disk is full";
+    return "Ostrel keeps " + diskStopMegabytes(freeSpaceReserveBytes) + " free on " + disk + ", and " +
+           diskStopMegabytes(*freeBytes) + " is free now";
+}
+
+std::string diskStopActionLabel(std::optional<int64_t> freeBytes)
+{
+    if (!stoppedByReserve(freeBytes))
+        return "Download Stopped, the Disk Is Full";
+    return "Download Stopped, Ostrel Keeps " + diskStopMegabytes(freeSpaceReserveBytes) + " Free on This Disk";
+}
+
 DownloadActionItem downloadActionItem(const DownloadState &state, const std::string &name)
 {
     DownloadActionItem item;
@@ -36,7 +69,7 @@ DownloadActionItem downloadActionItem(const DownloadState &state, const std::str
     case DownloadState::Kind::downloading:
         if (state.diskFull) {
             // Nothing moves: the full-drive glyph instead of a ring, and no light.
-            item.label = "Download Stopped, the Disk Is Full";
+            item.label = diskStopActionLabel(state.freeBytes);
             item.symbol = "externaldrive.badge.exclamationmark";
             item.confirmation = removal;
             break;

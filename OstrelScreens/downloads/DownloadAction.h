@@ -6,8 +6,10 @@
 //   notDownloaded          "Download", "arrow.down.circle", not lit, no progress, acts by downloading;
 //   downloading (d, t)     "Downloading", lit, progress indeterminate while t < 1 (the track list is
 //                          still being fetched) else d / t, asks before removing;
-//   downloading, diskFull  "Download Stopped, the Disk Is Full", "externaldrive.badge.exclamationmark",
-//                          not lit, no progress, asks before removing;
+//   downloading, diskFull  diskStopActionLabel (below: "Download Stopped, Ostrel Keeps 256 MB
+//                          Free on This Disk", or "Download Stopped, the Disk Is Full"),
+//                          "externaldrive.badge.exclamationmark", not lit, no progress, asks before
+//                          removing;
 //   downloaded             "Downloaded", "arrow.down.circle.fill", lit, asks before removing.
 // The question: "Remove “<name>” from your downloads?", "Tracks another download needs stay on this
 // computer.", the destructive "Remove Download" (and "Cancel"). A click on a downloading or downloaded
@@ -60,6 +62,22 @@ struct DownloadActionItem {
 };
 
 DownloadActionItem downloadActionItem(const DownloadState &state, const std::string &name);
+
+// What the pages say while downloads stand stopped for want of room on the disk of the Downloads folder
+// (DownloadStore::fullDiskFolder, with the bytes free when they stopped). Downloads keep FreeSpace.h's
+// reserve (256 MiB) free on that disk, so a download usually stops long before the disk is full: the
+// pages say that, and how much was free. Sizes are in MB of 2^20 bytes, as the reserve is counted, the
+// free amount rounded down (it never reads as much as the reserve while below it). With less than 1 MB
+// free, or the free space unknown, the disk is full, and the pages say that.
+//
+//   stoppedByReserve(free)            whether the reserve stopped them (at least 1 MB free)
+//   diskStopReason(free, disk)        "Ostrel keeps 256 MB free on <disk>, and 19 MB is free now"
+//                                     | "the disk is full" (disk: "this disk" unless given)
+//   diskStopActionLabel(free)         "Download Stopped, Ostrel Keeps 256 MB Free on This Disk"
+//                                     | "Download Stopped, the Disk Is Full"
+bool stoppedByReserve(std::optional<int64_t> freeBytes);
+std::string diskStopReason(std::optional<int64_t> freeBytes, const std::string &disk = "this disk");
+std::string diskStopActionLabel(std::optional<int64_t> freeBytes);
 
 class DownloadAction : public QObject {
     Q_OBJECT

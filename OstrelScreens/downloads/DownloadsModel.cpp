@@ -2,6 +2,7 @@
 #include "OstrelScreens/artwork/ArtworkValue.h"
 
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/downloads/DownloadAction.h"
 #include "OstrelScreens/library/context/LibraryNavigator.h"
 #include "OstrelScreens/library/context/LibraryText.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
@@ -202,9 +203,13 @@ std::optional<DownloadsModel::Notice> DownloadsModel::fullDiskNotice() const
     const std::optional<QString> folder = m_setup.downloads->fullDiskFolder();
     if (!folder)
         return std::nullopt;
-    return Notice{"The disk is full", "Downloads stopped: there is no room left on the disk that holds " +
-                                          folder->toStdString() + ". Free some space there, then " +
-                                          (m_pullsToRefresh ? "pull down" : "click Try Again") + " to try again."};
+    const std::string then = std::string(". Free some space there, then ") +
+                             (m_pullsToRefresh ? "pull down" : "click Try Again") + " to try again.";
+    const std::optional<int64_t> free = m_setup.downloads->fullDiskFreeBytes();
+    if (stoppedByReserve(free))
+        return Notice{"Downloads stopped", diskStopReason(free, "the disk that holds " + folder->toStdString()) + then};
+    return Notice{"The disk is full",
+                  "Downloads stopped: there is no room left on the disk that holds " + folder->toStdString() + then};
 }
 
 std::optional<std::string> DownloadsModel::waitText() const
@@ -288,7 +293,7 @@ std::string DownloadsModel::statusLine(const DownloadCollection &collection) con
         state =
             m_setup.downloads->waitReason() == DownloadWait::offline ? "Waiting for a connection" : "Waiting for Wi-Fi";
     else if (doing == "diskFull")
-        state = "Stopped, the disk is full";
+        state = "Stopped, " + diskStopReason(m_setup.downloads->fullDiskFreeBytes());
     else if (doing == "stoppedAtLimit")
         state = "Stopped at the storage limit";
     else

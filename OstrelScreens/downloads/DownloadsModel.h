@@ -15,8 +15,11 @@
 //   limitNotice()        while the limit blocks wanted tracks: "Storage limit reached" and "<n tracks>
 //                        not downloaded. Remove a download, or raise the storage limit in Settings,
 //                        then pull down|click Try Again to try again."
-//   fullDiskNotice()     while downloads stand stopped on a full disk: "The disk is full" and
-//                        "Downloads stopped: there is no room left on the disk that holds <folder>.
+//   fullDiskNotice()     while downloads stand stopped for room on the disk (DownloadAction.h): by the
+//                        free-space reserve, "Downloads stopped" and "Ostrel keeps 256 MB free on the
+//                        disk that holds <folder>, and 19 MB is free now. Free some space there, then
+//                        pull down|click Try Again to try again."; on a full disk, "The disk is full"
+//                        and "Downloads stopped: there is no room left on the disk that holds <folder>.
 //                        Free some space there, then pull down|click Try Again to try again."
 //   waitText()           "Waiting for a connection." offline; the Wi-Fi text on a metered network.
 //   inProgress() / downloaded()  the collections, newest first, split by their download state
@@ -28,7 +31,7 @@
 //                        Wi-Fi), "diskFull", "stoppedAtLimit", "paused" while incomplete, else "complete"; each row
 //                        carries it as `activity` (only a downloading row shows a running ring).
 //   statusLine(c)        kind word · "d of <t tracks>" · state word (Downloading, Waiting for a
-//                        connection, Waiting for Wi-Fi, Stopped, the disk is full, Stopped at the storage
+//                        connection, Waiting for Wi-Fi, Stopped, <diskStopReason>, Stopped at the storage
 //                        limit, Paused[, pull down to try again]) while incomplete; kind word · <t tracks> · size when complete.
 //   route(ref)           the album, playlist or artist page; none for a single track.
 //   open(ref)            a single track plays alone from the context "Downloads"; others do nothing.

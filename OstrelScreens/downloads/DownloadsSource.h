@@ -41,6 +41,8 @@ public:
     virtual StorageLimit storageLimit() const = 0;
     // The Downloads folder while downloads stand stopped because its disk is full; else none.
     virtual std::optional<QString> fullDiskFolder() const { return std::nullopt; }
+    // While they stand stopped so: the bytes free on that disk when they stopped; else none.
+    virtual std::optional<int64_t> fullDiskFreeBytes() const { return std::nullopt; }
     // A screen's sync pass (joined with a running one, and one more asked for after it).
     virtual QCoro::Task<void> sync() = 0;
     virtual QCoro::Task<void> removeDownload(CollectionRef ref) = 0;
@@ -71,6 +73,7 @@ public:
     std::optional<DownloadWait> waitReason() const override { return m_store->waitReason(); }
     StorageLimit storageLimit() const override { return m_store->storageLimit(); }
     std::optional<QString> fullDiskFolder() const override { return m_store->fullDiskFolder(); }
+    std::optional<int64_t> fullDiskFreeBytes() const override { return m_store->fullDiskFreeBytes(); }
     QCoro::Task<void> sync() override;
     QCoro::Task<void> removeDownload(CollectionRef ref) override;
 

@@ -4,6 +4,7 @@
 #include "OstrelCore/playback/PlaybackSettings.h"
 #include "OstrelPlatform/async/OwnerGuard.h"
 #include "OstrelPlatform/settings/SettingsStore.h"
+#include "OstrelPlatform/system/FreeSpace.h"
 #include "OstrelPlatform/system/Log.h"
 #include "OstrelPlatform/system/SafePath.h"
 #include "OstrelStore/index/OfflineIndex.h"
@@ -336,9 +337,13 @@ void DownloadStore::handle(const DownloadEvent &event)
 
 void DownloadStore::stopForFullDisk()
 {
+    const QString folder = m_index.filesDirectory();
+    const std::optional<int64_t> free = freeSpace ? freeSpace(folder) : availableBytes(folder);
     if (!m_diskFull)
-        log::warning(downloadStoreArea,
-                     "downloads stop: the disk holding " + m_index.filesDirectory().toStdString() + " is full");
+        log::warning(downloadStoreArea, "downloads stop: no room on the disk holding " + folder.toStdString() + " (" +
+                                            (free ? std::to_string(*free) + " bytes free" : "free space unknown") +
+                                            ", " + std::to_string(freeSpaceReserveBytes) + " bytes kept free)");
+    m_freeBytesAtStop = free;
     m_diskFull = true;
     m_halted = true;
     const std::string account = m_accountKey;

@@ -25,10 +25,13 @@
 // - Only one store (or playlist sync store) per account at a time: the constructor throws
 //   std::logic_error when the account is already kept by another.
 //
-// - A full disk (a queued job failed with noSpace) stops the account's downloads: its queued jobs are
-//   dropped and fullDiskFolder() names the Downloads folder until the next plan (a sync, Try Again, a
-//   download added or removed) tries again; files of jobs that were already running still land. A stored collection that is not complete
-//   and has no track downloading then reads downloading with diskFull. It is not a server failure:
+// - A full disk (a queued job failed with noSpace: the disk is full, or writing on would have left less
+//   than the free-space reserve of FreeSpace.h, 256 MiB) stops the account's downloads: its queued jobs
+//   are dropped and fullDiskFolder() names the Downloads folder until the next plan (a sync, Try Again,
+//   a download added or removed) tries again; files of jobs that were already running still land.
+//   fullDiskFreeBytes() is what was free on that folder's disk when they stopped (freeSpace, read
+//   then; none when it cannot be told). A stored collection that is not complete and has no track
+//   downloading then reads downloading with diskFull and that free amount. It is not a server failure:
 //   failure() and the server-error handler do not hear of it.
 //
 // Cellular downloads: every network counts as Wi-Fi on the desktop; allowsCellular stays true and
@@ -71,18 +74,22 @@ struct DownloadState {
     Kind kind = Kind::notDownloaded;
     int64_t downloaded = 0; // for downloading
     int64_t total = 0;      // for downloading
-    // For downloading: none of its tracks is downloading, because the disk is full.
+    // For downloading: none of its tracks is downloading, because the disk is full (or its free space
+    // down to the reserve).
     bool diskFull = false;
+    // With diskFull: the bytes free on the disk when downloads stopped; none when that cannot be told.
+    std::optional<int64_t> freeBytes{};
 
-    static DownloadState downloading(int64_t downloaded, int64_t total, bool diskFull = false)
+    static DownloadState downloading(int64_t downloaded, int64_t total, bool diskFull = false,
+                                     std::optional<int64_t> freeBytes = std::nullopt)
     {
-        return {Kind::downloading, downloaded, total, diskFull};
+        return {Kind::downloading, downloaded, total, diskFull, diskFull ? freeBytes : std::nullopt};
     }
     bool operator==(const DownloadState &other) const
     {
         return kind == other.kind &&
-               (kind != Kind::downloading ||
-                (downloaded == other.downloaded && total == other.total && diskFull == other.diskFull));
+               (kind != Kind::downloading || (downloaded == other.downloaded && total == other.total &&
+                                              diskFull == other.diskFull && freeBytes == other.freeBytes));
     }
 };
 
@@ -108,6 +115,11 @@ public:
     bool limitHit() const { return m_limitHit; }
     // The Downloads folder while downloads stand stopped because its disk is full; else none.
     std::optional<QString> fullDiskFolder() const;
+    // While they stand stopped so: the bytes that were free on that disk when they stopped; else none.
+    std::optional<int64_t> fullDiskFreeBytes() const { return m_diskFull ? m_freeBytesAtStop : std::nullopt; }
+    // Reads the bytes free on the disk holding a folder (none: cannot be told). FreeSpace.h's
+    // availableBytes unless a test sets another.
+    std::function<std::optional<int64_t>(const QString &folder)> freeSpace;
     StorageLimit storageLimit() const { return m_storageLimit; }
     bool allowsCellular() const { return m_allowsCellular; }
     const std::string &accountKey() const { return m_accountKey; }
@@ -177,6 +189,7 @@ private:
     bool m_isSyncing = false;
     bool m_limitHit = false;
     bool m_diskFull = false;
+    std::optional<int64_t> m_freeBytesAtStop;
     StorageLimit m_storageLimit = StorageLimit::gb8;
     bool m_allowsCellular = true;
     NetworkMonitor &m_network;

@@ -61,7 +61,8 @@ DownloadState DownloadStore::downloadState(const CollectionRef &ref) const
         const HeldCount count = countHeld(collection->tracks, m_held);
         if (count.held == count.total)
             return DownloadState{DownloadState::Kind::downloaded};
-        return DownloadState::downloading(count.held, count.total, m_diskFull && !isDownloading(*collection));
+        return DownloadState::downloading(count.held, count.total, m_diskFull && !isDownloading(*collection),
+                                          m_freeBytesAtStop);
     }
     if (m_starting.contains(ref.id()))
         return DownloadState::downloading(0, 0);

@@ -15,8 +15,8 @@ QCoro::Task<void> finished()
     co_return;
 }
 
-// The plays held by the live stores of this process, each while its start report is on its way: a
-// store made for the same account leaves them held. Main thread only.
+// The reports held by the live stores of this process, each while its start or stop report is on its
+// way: a store made for the same account leaves them held. Main thread only.
 std::set<QUuid> &heldInFlight()
 {
     static std::set<QUuid> held;
@@ -48,7 +48,7 @@ OutboxStore::OutboxStore(const Account &account, std::shared_ptr<OfflineIndex> i
 
 OutboxStore::~OutboxStore()
 {
-    // Plays whose start report never got an answer become sendable, for this account's store.
+    // Reports whose start or stop report never got an answer become sendable, for this account's store.
     for (const QUuid &id : m_held) {
         heldInFlight().erase(id);
         try {
@@ -79,11 +79,11 @@ void OutboxStore::enqueue(ItemID item, Date playedAt)
     store(PlayReport::make(std::move(item), playedAt), false);
 }
 
-void OutboxStore::keepStop(ItemID item, SessionStop stop, Date at)
+PlayReport OutboxStore::holdStop(ItemID item, SessionStop stop, Date at)
 {
     PlayReport report = PlayReport::make(std::move(item), at);
     report.stop = std::move(stop);
-    store(report, false);
+    return holdReport(std::move(report));
 }
 
 void OutboxStore::store(const PlayReport &report, bool held)
@@ -99,7 +99,11 @@ void OutboxStore::store(const PlayReport &report, bool held)
 
 PlayReport OutboxStore::hold(ItemID item, Date playedAt)
 {
-    auto report = PlayReport::make(std::move(item), playedAt);
+    return holdReport(PlayReport::make(std::move(item), playedAt));
+}
+
+PlayReport OutboxStore::holdReport(PlayReport report)
+{
     try {
         m_index->addReport(report, true, m_accountKey);
     } catch (const OfflineIndexError &) {

@@ -18,8 +18,11 @@
 // be reached (the network may well be up: the server itself is down), the store tries again every
 // retryInterval while reports wait, so they go out within seconds once the server answers again.
 //
-// Beside plays to mark, the outbox keeps the ends of play sessions the server could not be told of
-// (keepStop, a report with its `stop` set): they go out as stop reports of their session.
+// Beside plays to mark, the outbox keeps the ends of streamed play sessions (holdStop, a report with
+// its `stop` set), held while the player's stop report is on its way exactly as a play is held while
+// its start report is: dropped when the server answered, sendable when it did not, when the store goes
+// first, or at the next launch when the process ended before the answer (a quit that could not wait
+// for it). They go out as stop reports of their session.
 //
 // A report the index fails to store is kept in memory (unsaved, sent from there, written again at the
 // start of each pass) and hasUnsavedReports says so until the index has taken it.
@@ -81,8 +84,8 @@ public:
 
     // Queues a new pending report of the play.
     void enqueue(ItemID item, Date playedAt) override;
-    // Queues a new pending report of the end of a play session.
-    void keepStop(ItemID item, SessionStop stop, Date at) override;
+    // Stores a new held report of the end of a play session and returns it; as hold() for a play.
+    PlayReport holdStop(ItemID item, SessionStop stop, Date at) override;
     // Stores a new held report of the play and returns it; made sendable when the store goes unless
     // dropped or released before.
     PlayReport hold(ItemID item, Date playedAt) override;
@@ -105,6 +108,7 @@ signals:
 private:
     void watch(bool online);
     void store(const PlayReport &report, bool held);
+    PlayReport holdReport(PlayReport report);
     void retryUnsaved();
     void refreshPendingCount();
     void recordOutcome(const PlayReport &report);
@@ -120,7 +124,7 @@ private:
     bool m_stopped = false;
     bool m_sendAgain = false;
     std::vector<PlayReport> m_unsaved;
-    std::set<QUuid> m_held; // plays held by hold() and not yet dropped or released
+    std::set<QUuid> m_held; // reports held by hold() or holdStop() and not yet dropped or released
     int64_t m_pendingCount = 0;
     bool m_isSending = false;
     bool m_hasUnsavedReports = false;

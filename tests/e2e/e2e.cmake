@@ -33,6 +33,8 @@
 # - the keyboard alone: sign in, an album played, Now Playing opened and closed, quit; what a screen
 #   reader reads (the password field hides what was typed, a covered page is not showing);
 # - quitting while a screen reader listens to the accessibility events, by each way a person quits;
+# - quitting while a track plays (SIGTERM, Ctrl+Q): the server hears where it stopped, and a stop report
+#   it did not take is sent by the next launch;
 # - a stopped server said to be slow on the home page and a library page while they wait; a slow one
 #   asked for an album's track list and details together and for the first track's audio first;
 # - a screen reader on the signed-in window: the events of a track change in Now Playing, the toolbar's
@@ -63,6 +65,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/SearchFocusJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyboardJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderQuitJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/QuitReportJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SlowServerJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderJourneyTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp

@@ -127,17 +127,27 @@ PlayReport FakeOutbox::hold(ItemID item, Date playedAt)
     return report;
 }
 
+namespace {
+
+// "t1" for a play, "stop t1" for the end of a play session.
+std::string reportName(const PlayReport &report)
+{
+    return (report.stop ? "stop " : "") + report.item.rawValue;
+}
+
+} // namespace
+
 void FakeOutbox::drop(QUuid id)
 {
     const auto found = held.find(id);
-    log.push_back("drop " + (found != held.end() ? found->second.item.rawValue : std::string("?")));
+    log.push_back("drop " + (found != held.end() ? reportName(found->second) : std::string("?")));
     if (found != held.end())
         held.erase(found);
 }
 
 void FakeOutbox::release(PlayReport report)
 {
-    log.push_back("release " + report.item.rawValue);
+    log.push_back("release " + reportName(report));
     held.erase(report.id);
 }
 
@@ -146,9 +156,13 @@ void FakeOutbox::enqueue(ItemID item, Date)
     log.push_back("enqueue " + item.rawValue);
 }
 
-void FakeOutbox::keepStop(ItemID item, SessionStop stop, Date)
+PlayReport FakeOutbox::holdStop(ItemID item, SessionStop stop, Date at)
 {
-    log.push_back("keepStop " + item.rawValue + " " + stop.session);
+    log.push_back("holdStop " + item.rawValue + " " + stop.session);
+    PlayReport report = PlayReport::make(std::move(item), at);
+    report.stop = std::move(stop);
+    held[report.id] = report;
+    return report;
 }
 
 QCoro::Task<void> FakeOutbox::send()

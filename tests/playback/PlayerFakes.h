@@ -81,14 +81,15 @@ private:
     int64_t m_revision = 0;
 };
 
-// Records every call as "hold <item>", "drop <item>", "release <item>", "enqueue <item>", "send".
+// Records every call as "hold <item>", "holdStop <item> <session>", "drop <item>", "release <item>",
+// "enqueue <item>", "send"; a dropped or released end of a play session reads "stop <item>".
 class FakeOutbox final : public ReportOutbox {
 public:
     PlayReport hold(ItemID item, Date playedAt) override;
     void drop(QUuid id) override;
     void release(PlayReport report) override;
     void enqueue(ItemID item, Date playedAt) override;
-    void keepStop(ItemID item, SessionStop stop, Date at) override;
+    PlayReport holdStop(ItemID item, SessionStop stop, Date at) override;
     QCoro::Task<void> send() override;
     std::vector<std::string> log;
     std::map<QUuid, PlayReport> held;

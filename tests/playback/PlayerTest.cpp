@@ -472,7 +472,14 @@ TEST_F(PlayerTest, aStreamedAlbumReportsStartAndStopInOrderWithItsSessions)
                                                       {"stop", "t1", "s-t1", 200, false},
                                                       {"start", "t2", "s-t2", 0, false},
                                                       {"stop", "t2", "s-t2", 200, false}}));
-    EXPECT_EQ(outbox->log, (std::vector<std::string>{"hold t1", "drop t1", "hold t2", "drop t2"}));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    // Each play and each session's end held while its report is on its way, dropped once answered.
+    std::vector<std::string> steps = outbox->log;
+    std::sort(steps.begin(), steps.end());
+    EXPECT_EQ(steps, (std::vector<std::string>{"drop stop t1", "drop stop t2", "drop t1", "drop t2", "hold t1",
+                                               "hold t2", "holdStop t1 s-t1", "holdStop t2 s-t2"}));
+    EXPECT_TRUE(outbox->held.empty());
     EXPECT_TRUE(player->engineQueueEnded());
     EXPECT_EQ(player->currentIndex(), std::optional<int64_t>(1));
 }
@@ -670,7 +677,7 @@ TEST_F(PlayerTest, shutdownSendsTheStopReportStopsEverythingAndSignsNobodyOutLat
     emitAndSettle([&] { engine->emitStarted(player->window()[0].token); });
     engine->setAudibleSeconds(12);
     // The stop report, sent after the shutdown, meets a sign-in no longer accepted: nobody is signed
-    // out by a dead Player, and the report waits in the outbox for the account's next sign-in.
+    // out by a dead Player, and the report stays held in the outbox, for the account's next sign-in.
     server->fail("reportPlaybackStopped t1", ServerError::unauthorized());
     player->shutdown();
     server->release("reportPlaybackStart t1");
@@ -679,7 +686,10 @@ TEST_F(PlayerTest, shutdownSendsTheStopReportStopsEverythingAndSignsNobodyOutLat
         QCoreApplication::processEvents();
     EXPECT_EQ(server->reports().back(), (Report{"stop", "t1", "s-t1", 12, false}));
     EXPECT_TRUE(signOuts.empty());
-    EXPECT_EQ(outbox->log.back(), "keepStop t1 s-t1");
+    ASSERT_EQ(outbox->held.size(), 1u);
+    const PlayReport kept = outbox->held.begin()->second;
+    EXPECT_EQ(kept.item.rawValue, "t1");
+    EXPECT_EQ(kept.stop, (SessionStop{"s-t1", false, 12}));
     EXPECT_EQ(engine->commands().back(), "stop");
     EXPECT_EQ(cache->stops, std::vector<bool>{true});
     EXPECT_TRUE(player->queue().empty());
@@ -687,6 +697,79 @@ TEST_F(PlayerTest, shutdownSendsTheStopReportStopsEverythingAndSignsNobodyOutLat
     // A dead Player ignores play and engine events.
     awaitBlocking(player->play(album(1)));
     EXPECT_TRUE(player->queue().empty());
+}
+
+// The end of a streamed play is held in the outbox before its stop report goes, and what becomes of
+// it follows the server's answer; a session the server never started has no stop to send.
+TEST_F(PlayerTest, theHeldStopFollowsTheStopReportsAnswer)
+{
+    struct Case {
+        const char *name;
+        std::optional<ServerError> startFails;
+        std::optional<ServerError> stopFails;
+        std::string outboxStep; // after the stop was held; empty: it stays held
+        bool stopSent;
+    };
+    const std::vector<Case> cases{
+        {"answered: dropped", std::nullopt, std::nullopt, "drop stop t1", true},
+        {"server failure: released", std::nullopt, ServerError::other(), "release stop t1", true},
+        {"unreachable: released", std::nullopt, ServerError::unreachable(), "release stop t1", true},
+        {"sign-in refused: stays held", std::nullopt, ServerError::unauthorized(), "", true},
+        {"no session started: dropped unsent", ServerError::other(), std::nullopt, "drop stop t1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = std::make_shared<FakeAudioEngine>();
+        server = std::make_shared<ScriptedMusicServer>();
+        outbox = std::make_shared<FakeOutbox>();
+        signOuts.clear();
+        serve(album(2));
+        if (c.startFails)
+            server->fail("reportPlaybackStart t1", *c.startFails);
+        if (c.stopFails)
+            server->fail("reportPlaybackStopped t1", *c.stopFails);
+        makePlayer();
+        play(album(2));
+        settle();
+        emitAndSettle([&] { engine->emitStarted(player->window()[0].token); });
+        engine->setAudibleSeconds(30);
+        emitAndSettle([&] { engine->emitStarted(player->window()[1].token); });
+        const OneShot<bool> settled = player->reportsSettled();
+        ASSERT_TRUE(runEventsUntil([&] { return settled.isReady(); }));
+        std::vector<std::string> stopSteps;
+        for (const auto &step : outbox->log)
+            if (step.starts_with("holdStop") || step.find(" stop ") != std::string::npos)
+                stopSteps.push_back(step);
+        std::vector<std::string> expected{"holdStop t1 s-t1"};
+        if (!c.outboxStep.empty())
+            expected.push_back(c.outboxStep);
+        EXPECT_EQ(stopSteps, expected);
+        const bool sent = std::any_of(server->reports().begin(), server->reports().end(),
+                                      [](const Report &report) { return report.kind == "stop"; });
+        EXPECT_EQ(sent, c.stopSent);
+        const bool stillHeld = std::any_of(outbox->held.begin(), outbox->held.end(),
+                                           [](const auto &held) { return held.second.stop.has_value(); });
+        EXPECT_EQ(stillHeld, c.outboxStep.empty());
+    }
+}
+
+// What the application's quit waits for: every report made before, the shutdown's stop report last.
+TEST_F(PlayerTest, reportsSettledComesOnlyOnceTheShutdownsStopReportWasAnswered)
+{
+    startAlbum(1);
+    emitAndSettle([&] { engine->emitStarted(player->window()[0].token); });
+    engine->setAudibleSeconds(7);
+    server->hold("reportPlaybackStopped t1");
+    player->shutdown();
+    const OneShot<bool> settled = player->reportsSettled();
+    ASSERT_TRUE(runEventsUntil([&] { return server->waitingCount("reportPlaybackStopped t1") == 1; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(settled.isReady());
+    server->release("reportPlaybackStopped t1");
+    ASSERT_TRUE(runEventsUntil([&] { return settled.isReady(); }));
+    EXPECT_EQ(server->reports().back(), (Report{"stop", "t1", "s-t1", 7, false}));
+    EXPECT_EQ(outbox->log.back(), "drop stop t1");
 }
 
 TEST_F(PlayerTest, assigningAnEqualQueueRaisesOnlyTheRevision)

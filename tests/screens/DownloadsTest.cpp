@@ -3,6 +3,7 @@
 // it plays), and the watch playlists model's picks and texts over a scripted server.
 #include "OstrelCore/watch/WatchSettings.h"
 #include "OstrelPlatform/settings/MemorySettingsStore.h"
+#include "OstrelPlatform/system/FreeSpace.h"
 #include "OstrelScreens/downloads/DownloadAction.h"
 #include "OstrelScreens/downloads/DownloadsModel.h"
 #include "OstrelScreens/watch/WatchPlaylistsModel.h"
@@ -51,6 +52,43 @@ TEST(ByteCountTextTest, decimalUnitsAsAFileManagerWritesThem)
     EXPECT_EQ(byteCountText(1'500'000, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("1,5 MB"));
 }
 
+// --- downloads stopped for room on the disk ------------------------------------------------------------
+
+constexpr int64_t mib = int64_t(1) << 20;
+
+// Downloads keep 256 MB free: with some megabytes still free the pages say so and how much is free (in
+// whole MB, rounded down, so that it never reads as the reserve while below it); with less than 1 MB, or
+// nothing known, the disk is full.
+TEST(DiskStopTextsTest, theReserveIsNamedWithWhatIsFreeAndAFullDiskAsFull)
+{
+    const std::string full = "the disk is full";
+    const struct {
+        const char *name;
+        std::optional<int64_t> free;
+        std::string reason;
+        const char *label;
+    } cases[] = {
+        {"free space unknown", std::nullopt, full, "Download Stopped, the Disk Is Full"},
+        {"nothing free", 0, full, "Download Stopped, the Disk Is Full"},
+        {"less than 1 MB", mib - 1, full, "Download Stopped, the Disk Is Full"},
+        {"1 MB", mib, "Ostrel keeps 256 MB free on this disk, and 1 MB is free now",
+         "Download Stopped, Ostrel Keeps 256 MB Free on This Disk"},
+        {"19.9 MB", 19 * mib + 9 * mib / 10, "Ostrel keeps 256 MB free on this disk, and 19 MB is free now",
+         "Download Stopped, Ostrel Keeps 256 MB Free on This Disk"},
+        {"a byte short of the reserve", freeSpaceReserveBytes - 1,
+         "Ostrel keeps 256 MB free on this disk, and 255 MB is free now",
+         "Download Stopped, Ostrel Keeps 256 MB Free on This Disk"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stoppedByReserve(c.free), c.reason != full);
+        EXPECT_EQ(diskStopReason(c.free), c.reason);
+        EXPECT_EQ(diskStopActionLabel(c.free), c.label);
+    }
+    EXPECT_EQ(diskStopReason(19 * mib, "the disk that holds /data"),
+              "Ostrel keeps 256 MB free on the disk that holds /data, and 19 MB is free now");
+}
+
 // --- the download action -----------------------------------------------------------------------------
 
 TEST(DownloadActionItemTest, theStateChoosesTheLabelGlyphProgressAndQuestion)
@@ -71,8 +109,10 @@ TEST(DownloadActionItemTest, theStateChoosesTheLabelGlyphProgressAndQuestion)
         {DownloadState::downloading(0, 0), "Downloading", "arrow.down.circle", true, -1.0, true},
         {DownloadState::downloading(3, 12), "Downloading", "arrow.down.circle", true, 0.25, true},
         {{Kind::downloaded}, "Downloaded", "arrow.down.circle.fill", true, std::nullopt, true},
-        // Stopped on a full disk: nothing moves, so no ring and no light.
+        // Stopped on a full disk, or at the free-space reserve: nothing moves, so no ring and no light.
         {DownloadState::downloading(3, 12, true), "Download Stopped, the Disk Is Full",
+         "externaldrive.badge.exclamationmark", false, std::nullopt, true},
+        {DownloadState::downloading(3, 12, true, 19 * mib), "Download Stopped, Ostrel Keeps 256 MB Free on This Disk",
          "externaldrive.badge.exclamationmark", false, std::nullopt, true},
     };
     for (const auto &c : cases) {
@@ -169,6 +209,7 @@ public:
     std::optional<DownloadWait> waitReason() const override { return wait; }
     StorageLimit storageLimit() const override { return limit; }
     std::optional<QString> fullDiskFolder() const override { return fullDisk; }
+    std::optional<int64_t> fullDiskFreeBytes() const override { return fullDisk ? fullDiskFree : std::nullopt; }
     QCoro::Task<void> sync() override
     {
         ++syncs;
@@ -199,6 +240,7 @@ public:
     std::optional<DownloadWait> wait;
     StorageLimit limit = StorageLimit::gb8;
     std::optional<QString> fullDisk;
+    std::optional<int64_t> fullDiskFree;
     int syncs = 0;
     std::vector<std::string> removed;
 };
@@ -450,6 +492,17 @@ TEST_F(DownloadsModelTest, aFullDiskIsNamedInTheNoticeAndTheStoppedRowsWithTryAg
     EXPECT_EQ(model.statusLine(collection(blue)), "Album · 2 of 4 tracks · Stopped, the disk is full");
     EXPECT_EQ(model.activity(collection(blue)), "diskFull");
     EXPECT_EQ(model.statusLine(collection(mix)), "Playlist · 1 of 3 tracks · Downloading");
+
+    // Stopped by the free space Ostrel keeps, with 19 MB free: the page says that, not a full disk.
+    source->fullDiskFree = 19 * mib;
+    ASSERT_TRUE(model.fullDiskNotice());
+    EXPECT_EQ(model.fullDiskNotice()->title, "Downloads stopped");
+    EXPECT_EQ(model.fullDiskNotice()->message,
+              "Ostrel keeps 256 MB free on the disk that holds /home/ada/.local/share/ostrel/Downloads, and 19 MB is "
+              "free now. Free some space there, then click Try Again to try again.");
+    EXPECT_EQ(model.statusLine(collection(blue)),
+              "Album · 2 of 4 tracks · Stopped, Ostrel keeps 256 MB free on this disk, and 19 MB is free now");
+    EXPECT_EQ(model.activity(collection(blue)), "diskFull");
 
     source->downloading.clear();
     source->limitHit = false;

@@ -44,8 +44,9 @@ Track estimatedTrack(const std::string &raw)
 
 class StoreRig {
 public:
-    // With freeSpace, the transfers read the disk's free space from it, and one download runs at a time.
-    explicit StoreRig(std::function<std::optional<int64_t>(const QString &)> freeSpace = {})
+    // With freeSpace, the transfers and the store read the disk's free space from it, and one download
+    // runs at a time.
+    explicit StoreRig(std::function<std::optional<int64_t>(const QString &)> freeSpace = {}) : m_freeSpace(freeSpace)
     {
         server = std::make_shared<ScriptedMusicServer>();
         BackgroundDownloader::Options options;
@@ -72,6 +73,8 @@ public:
         store =
             std::make_unique<DownloadStore>(accountNamed(accountA), *queue.index, *queue.downloader, server, network,
                                             defaults, [this](const ServerError &error) { reported.push_back(error); });
+        if (m_freeSpace)
+            store->freeSpace = m_freeSpace;
     }
 
     // Serves the track's file and scripts its download request (hint "flac" unless given).
@@ -105,6 +108,9 @@ public:
     std::vector<ServerError> reported;
     std::unique_ptr<DownloadStore> store;
     std::unique_ptr<TaskScope> tasks = std::make_unique<TaskScope>();
+
+private:
+    std::function<std::optional<int64_t>(const QString &)> m_freeSpace;
 };
 
 TEST(DownloadStoreLimitTest, aDownloadPastTheLimitWaitsWithTheRightFiguresUntilTheLimitIsRaised)
@@ -341,8 +347,9 @@ TEST(DownloadStoreQueriesTest, theOfflineViewsFollowTheHeldTracksOfTheStoredColl
     EXPECT_EQ(rig.store->queuedCount(), 1);
 }
 
-// A full disk stops the account's downloads and says so, naming the folder, without calling it a
-// server failure; once there is room, the next plan (Try Again) downloads every track.
+// A full disk (here: the free space down to the reserve) stops the account's downloads and says so,
+// naming the folder and what is free on its disk, without calling it a server failure; once there is
+// room, the next plan (Try Again) downloads every track.
 TEST(DownloadStoreTest, aFullDiskStopsTheDownloadsWithItsFolderUntilThereIsRoom)
 {
     auto free = std::make_shared<std::atomic<int64_t>>(freeSpaceReserveBytes / 2);
@@ -361,7 +368,11 @@ TEST(DownloadStoreTest, aFullDiskStopsTheDownloadsWithItsFolderUntilThereIsRoom)
     ASSERT_TRUE(runEventsUntil([&] { return rig.store->fullDiskFolder() && rig.store->inProgress().empty(); }));
 
     EXPECT_EQ(*rig.store->fullDiskFolder(), rig.queue.downloadsFolder());
-    EXPECT_EQ(rig.store->downloadState(CollectionRef::playlist(playlist)), DownloadState::downloading(0, 3, true));
+    EXPECT_EQ(rig.store->fullDiskFreeBytes(), std::optional(freeSpaceReserveBytes / 2));
+    EXPECT_EQ(rig.store->downloadState(CollectionRef::playlist(playlist)),
+              DownloadState::downloading(0, 3, true, freeSpaceReserveBytes / 2));
+    EXPECT_NE(rig.store->downloadState(CollectionRef::playlist(playlist)), DownloadState::downloading(0, 3, true))
+        << "the free amount is part of the state the pages show";
     EXPECT_FALSE(rig.store->isDownloading(rig.store->collections()[0]));
     EXPECT_EQ(rig.store->queuedCount(), 3);
     EXPECT_FALSE(rig.store->failure());
@@ -375,6 +386,7 @@ TEST(DownloadStoreTest, aFullDiskStopsTheDownloadsWithItsFolderUntilThereIsRoom)
     awaitBlocking(rig.store->plan());
     ASSERT_TRUE(runEventsUntil([&] { return rig.store->downloads().size() == 3; }));
     EXPECT_FALSE(rig.store->fullDiskFolder());
+    EXPECT_FALSE(rig.store->fullDiskFreeBytes());
     EXPECT_EQ(rig.store->downloadState(CollectionRef::playlist(playlist)).kind, DownloadState::Kind::downloaded);
 }
 

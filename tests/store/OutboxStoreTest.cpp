@@ -163,12 +163,13 @@ TEST_F(OutboxStoreTest, heldReportsAreNeitherSentNorCountedUntilReleased)
 
 TEST_F(OutboxStoreTest, aServerOutOfReachIsAskedAgainUntilItAnswersAndAKeptStopGoesToItsSession)
 {
+    // The end of a play session whose stop report was not answered before its store went.
+    makeStore()->holdStop(ItemID::jellyfin("b"), SessionStop{"session-b", false, 42.5}, Date{2});
     auto store = makeStore();
     serverKnows("a");
     m_server->fail("lastPlayedDate a", ServerError::unreachable());
     m_server->succeed("reportPlaybackStopped b");
     store->enqueue(ItemID::jellyfin("a"), Date{1});
-    store->keepStop(ItemID::jellyfin("b"), SessionStop{"session-b", false, 42.5}, Date{2});
     EXPECT_EQ(store->pendingCount(), 2);
     awaitBlocking(store->send());
     EXPECT_EQ(m_errors, std::vector<ServerError>{ServerError::unreachable()});
@@ -193,6 +194,41 @@ TEST_F(OutboxStoreTest, aServerOutOfReachIsAskedAgainUntilItAnswersAndAKeptStopG
     const auto asked = m_server->callCount("lastPlayedDate a");
     runEventsUntil([] { return false; }, OutboxStore::retryInterval + std::chrono::seconds(1));
     EXPECT_EQ(m_server->callCount("lastPlayedDate a"), asked);
+}
+
+// The end of a streamed play is held while the player's stop report goes: a dropped one is never sent,
+// a released one goes out as a stop report of its session, and one an ended process left held (a quit
+// that did not wait for the answer) goes out from the next launch's store.
+TEST_F(OutboxStoreTest, aHeldStopGoesToItsSessionOnlyOnceReleasedOrLeftByAnEndedProcess)
+{
+    m_server->succeed("reportPlaybackStopped released");
+    m_server->succeed("reportPlaybackStopped left");
+    {
+        auto store = makeStore();
+        const PlayReport answered =
+            store->holdStop(ItemID::jellyfin("answered"), SessionStop{"s-answered", false, 10}, Date{1});
+        const PlayReport released =
+            store->holdStop(ItemID::jellyfin("released"), SessionStop{"s-released", true, 20.5}, Date{2});
+        EXPECT_EQ(store->pendingCount(), 0);
+        awaitBlocking(store->send());
+        EXPECT_TRUE(m_server->reports().empty()) << "nothing held is sent";
+        store->drop(answered.id);
+        store->release(released);
+        ASSERT_TRUE(runEventsUntil([&] { return !m_server->reports().empty() && !store->isSending(); }));
+        EXPECT_EQ(m_server->reports(),
+                  (std::vector<ScriptedMusicServer::Report>{{"stop", "released", "s-released", 20.5, false}}));
+        EXPECT_EQ(store->pendingCount(), 0);
+    }
+
+    PlayReport left = PlayReport::make(ItemID::jellyfin("left"), Date{3});
+    left.stop = SessionStop{"s-left", false, 30};
+    m_index.addReport(left, true, account.key());
+    auto relaunched = makeStore();
+    EXPECT_EQ(relaunched->pendingCount(), 1);
+    awaitBlocking(relaunched->send());
+    EXPECT_EQ(m_server->reports().back(), (ScriptedMusicServer::Report{"stop", "left", "s-left", 30, false}));
+    EXPECT_EQ(m_server->callCountWithPrefix("markPlayed "), 0u) << "a stop is not a play to mark";
+    EXPECT_TRUE(m_index.reports(account.key()).empty());
 }
 
 TEST_F(OutboxStoreTest, aNewStoreMakesReportsHeldByAnEarlierOneSendable)

@@ -1,5 +1,6 @@
 // Gallery cases of the Downloads page: nothing downloaded, downloads in progress, every download done,
-// and the storage limit reached with tracks still wanted; in the tabs shell (the list ends with the
+// the storage limit reached with tracks still wanted, and downloads stopped to keep the disk's reserve
+// free (19 MB free); in the tabs shell (the list ends with the
 // storage card), beside the sidebar (the detail and storage bar under the title) at 640 and 1400 wide
 // and beside the rail at 480. Drawn by the real QML over a real DownloadsModel whose downloads are
 // collections of the gallery's one sample library, their counts and sizes counted from its tracks.
@@ -27,8 +28,9 @@ public:
     DownloadState downloadState(const CollectionRef &ref) const override
     {
         const HeldCount count = counts.at(ref.id());
+        const bool stopped = fullDisk && !downloading.contains(ref.id());
         return count.held == count.total ? DownloadState{DownloadState::Kind::downloaded}
-                                         : DownloadState::downloading(count.held, count.total);
+                                         : DownloadState::downloading(count.held, count.total, stopped, fullDiskFree);
     }
     HeldCount progress(const DownloadCollection &collection) const override { return counts.at(collection.id()); }
     bool isDownloading(const DownloadCollection &collection) const override
@@ -39,6 +41,8 @@ public:
     int64_t totalBytes() const override { return total; }
     int64_t queuedCount() const override { return queued; }
     bool isBlockedByLimit() const override { return limitHit && queued > 0; }
+    std::optional<QString> fullDiskFolder() const override { return fullDisk; }
+    std::optional<int64_t> fullDiskFreeBytes() const override { return fullDisk ? fullDiskFree : std::nullopt; }
     std::optional<DownloadWait> waitReason() const override { return std::nullopt; }
     StorageLimit storageLimit() const override { return StorageLimit::gb8; }
     QCoro::Task<void> sync() override { co_return; }
@@ -61,10 +65,12 @@ public:
     int64_t total = 0;
     int64_t queued = 0;
     bool limitHit = false;
+    std::optional<QString> fullDisk;
+    std::optional<int64_t> fullDiskFree;
 };
 
-// The Downloads page's model over pictured downloads; `sample` is "empty", "downloading", "done" or
-// "limit".
+// The Downloads page's model over pictured downloads; `sample` is "empty", "downloading", "done",
+// "limit" or "reserve".
 class GalleryDownloads : public QObject {
     Q_OBJECT
     Q_PROPERTY(ostrel::DownloadsModel *model READ model NOTIFY modelChanged)
@@ -106,6 +112,15 @@ public:
             const std::vector<Track> listed = library.playlistTracksOf(playlist.id);
             add(CollectionRef::playlist(playlist), listed, done ? std::nullopt : std::optional<int64_t>(3), !done);
             add(CollectionRef::track(track), {track}, std::nullopt, false);
+        } else if (sample == QLatin1String("reserve")) {
+            // Two albums of the library, the second stopped partway to keep the disk's reserve free.
+            const std::vector<Album> &albums = library.albumList();
+            const std::vector<Track> first = library.albumTracksOf(albums.front().id);
+            const std::vector<Track> second = library.albumTracksOf(albums.back().id);
+            add(CollectionRef::album(albums.front()), first, std::nullopt, false);
+            add(CollectionRef::album(albums.back()), second, int64_t(second.size() / 2), false);
+            source->fullDisk = QStringLiteral("/home/ada/.local/share/ostrel/Downloads");
+            source->fullDiskFree = int64_t(19) << 20;
         } else if (sample == QLatin1String("limit")) {
             // The whole library, album by album, until the storage limit stops it partway through an
             // album; the rest waits.
@@ -176,7 +191,7 @@ std::vector<GalleryCase> makeCases()
                                  Layout{"downloads-page-1400", 1180, 900, "OstrelShell.sidebar"},
                                  Layout{"downloads-page-480", 424, 640, "OstrelShell.rail"}}) {
         GalleryCase pageCase{QString::fromLatin1(layout.name), layout.width, layout.height, {}};
-        for (const char *sample : {"empty", "downloading", "done", "limit"})
+        for (const char *sample : {"empty", "downloading", "done", "limit", "reserve"})
             pageCase.states.push_back(
                 {QString::fromLatin1(sample), page(QString::fromLatin1(sample), QString::fromLatin1(layout.shell))});
         if (layout.width > 640)

@@ -17,7 +17,7 @@
 //      when the playing item's diagnostic changes (Player::diagnostic: source kind, delivered format,
 //      levelling gain, and the decoder's codec, format and frame counts once the engine reports them)
 //   {"type":"report","kind":"start"|"progress"|"stop","item":ID,"session":S,"position":P,"paused":B}
-//   {"type":"outbox","step":"hold"|"drop"|"release"|"enqueue"|"keepStop"|"send"|"sent"[,"item":ID]}
+//   {"type":"outbox","step":"hold"|"holdStop"|"drop"|"release"|"enqueue"|"send"|"sent"[,"item":ID]}
 //   {"type":"error","message":...}
 //   {"type":"lyrics",...}, {"type":"playlist","id":ID,"name":N}, {"type":"mpris","name":BUS-NAME}
 // Commands on standard input, one per line: see Commands.h (--help lists them). --mpris publishes the

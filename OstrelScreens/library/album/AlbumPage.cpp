@@ -5,6 +5,7 @@
 #include "OstrelCore/home/PlayContext.h"
 #include "OstrelCore/library/DiscGroup.h"
 #include "OstrelPlayback/Player.h"
+#include "OstrelScreens/downloads/DownloadAction.h"
 #include "OstrelScreens/library/context/LibraryText.h"
 #include "OstrelUI/table/TrackValues.h"
 #include "OstrelUI/text/OstrelStatusLine.h"
@@ -62,9 +63,10 @@ QString AlbumPageTexts::statusText(const std::vector<Track> &tracks, const Downl
     const bool stopped = download.kind == DownloadState::Kind::downloading && download.diskFull;
     if (stopped)
         return OstrelStatusLine::text(counts) + separator +
-               QStringLiteral("download stopped at %1 of %2: the disk is full")
+               QStringLiteral("download stopped at %1 of %2: %3")
                    .arg(download.downloaded)
-                   .arg(download.total);
+                   .arg(download.total)
+                   .arg(QString::fromStdString(diskStopReason(download.freeBytes)));
     if (download.kind == DownloadState::Kind::downloading)
         counts.downloading = StatusCounts::Progress{download.downloaded, download.total};
     counts.downloadedBytes = downloadedBytes;

@@ -11,8 +11,9 @@
 //   metaLine       the year, then with tracks shown "N songs" and the duration text (sidebar and rail
 //                  shells), or the year and "N tracks" (tabs shell: tabsMetaLine), joined by " · ".
 //   statusText     the footer: songs, duration, discs (when more than one), download progress or
-//                  the size downloaded; a download stopped on a full disk ends it with "download
-//                  stopped at d of t: the disk is full".
+//                  the size downloaded; a download stopped for room on the disk ends it with
+//                  "download stopped at d of t: " and the reason (DownloadAction.h: "Ostrel keeps 256 MB
+//                  free on this disk, and 19 MB is free now", or "the disk is full").
 //   tracks         the shown tracks, one list the page keeps (the track table groups them by disc
 //                  itself); set again when the model moves, so it changes only when they do.
 //                  severalArtists whether the tracks' artists (a missing one a value of its own) take

@@ -87,6 +87,10 @@ TEST(AlbumPageTextsTest, theFooterCountsDiscsFromTwoAndTheDownloadWhileItRunsOrW
     EXPECT_EQ(AlbumPageTexts::statusText({songOf("a", 600, 1), songOf("b", 600, 1)},
                                          DownloadState::downloading(1, 2, true), int64_t(5000000)),
               QString::fromUtf8("2 songs · 20 min · download stopped at 1 of 2: the disk is full"));
+    EXPECT_EQ(AlbumPageTexts::statusText({songOf("a", 600, 1), songOf("b", 600, 1)},
+                                         DownloadState::downloading(1, 2, true, int64_t(19) << 20), int64_t(5000000)),
+              QString::fromUtf8("2 songs · 20 min · download stopped at 1 of 2: Ostrel keeps 256 MB free on this "
+                                "disk, and 19 MB is free now"));
 }
 
 TEST(AlbumPageTextsTest, severalArtistsCountAMissingArtistAsOneOfItsOwn)
