@@ -53,9 +53,9 @@ FocusScope {
             addressField.forceActiveFocus();
         else if (step === "password")
             usernameField.forceActiveFocus();
-        else if (step === "quickConnect" && codeCard.visible)
+        else if (step === "quickConnect" && signIn.code !== undefined)
             codeCard.forceActiveFocus();
-        else if (step === "quickConnect" && tryAgainButton.visible)
+        else if (step === "quickConnect")
             tryAgainButton.forceActiveFocus();
         else
             clearFocus();
@@ -64,11 +64,16 @@ FocusScope {
     // The keyboard's place is told again once the window is active: at launch, and after signing out
     // while the session's screens go, a screen reader was not yet (or no longer) following the window
     // when the step first took the keyboard, and would say nothing of where the person is.
+    // (Only while the keyboard is still where the step put it.)
     property bool arrivalTold: false
+    property Item arrivalFocus: null
     function tellArrival() {
-        if (arrivalTold || !root.Window.window || !root.Window.window.active)
+        const window = root.Window.window;
+        if (arrivalTold || !window || !window.active)
             return;
         arrivalTold = true;
+        if (window.activeFocusItem !== arrivalFocus)
+            return;
         clearFocus();
         focusStep();
     }
@@ -79,6 +84,7 @@ FocusScope {
 
     Component.onCompleted: {
         focusStep();
+        arrivalFocus = root.Window.window ? root.Window.window.activeFocusItem : null;
         arrivalTimer.start();
     }
     Timer {

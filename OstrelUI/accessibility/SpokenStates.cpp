@@ -10,7 +10,7 @@ namespace ostrel::SpokenStates {
 
 namespace {
 
-std::optional<double> usableDuration(std::optional<double> duration)
+std::optional<double> spokenLength(std::optional<double> duration)
 {
     if (!duration || !std::isfinite(*duration) || *duration <= 0)
         return std::nullopt;
@@ -55,7 +55,7 @@ QString quickConnectCode(const QString &code)
 
 QString position(double elapsed, std::optional<double> duration)
 {
-    const std::optional<double> length = usableDuration(duration);
+    const std::optional<double> length = spokenLength(duration);
     double seconds = std::isfinite(elapsed) ? std::max(0.0, std::floor(elapsed)) : 0.0;
     if (length)
         seconds = std::min(seconds, std::floor(*length));
@@ -88,7 +88,7 @@ namespace ostrel {
 namespace {
 
 // An absent (undefined, null) or unreadable number from QML is none.
-std::optional<double> fromVariant(const QVariant &value)
+std::optional<double> numberOrNone(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
@@ -101,19 +101,19 @@ std::optional<double> fromVariant(const QVariant &value)
 
 QString OstrelSpoken::position(double elapsed, const QVariant &duration) const
 {
-    return SpokenStates::position(elapsed, fromVariant(duration));
+    return SpokenStates::position(elapsed, numberOrNone(duration));
 }
 
 QString OstrelSpoken::nowPlaying(const QString &title, const QVariant &artist, double elapsed,
                                  const QVariant &duration) const
 {
     return SpokenStates::nowPlaying(title, artist.isNull() ? QString() : artist.toString(), elapsed,
-                                    fromVariant(duration));
+                                    numberOrNone(duration));
 }
 
 QString OstrelSpoken::downloadProgress(const QVariant &fraction) const
 {
-    return SpokenStates::downloadProgress(fromVariant(fraction));
+    return SpokenStates::downloadProgress(numberOrNone(fraction));
 }
 
 QString OstrelSpoken::words(const QString &shown) const

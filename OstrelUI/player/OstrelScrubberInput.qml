@@ -23,7 +23,12 @@ Item {
 
     // The focus came from a press: no focus ring (the ring marks where the keyboard is).
     property bool focusedByPointer: false
-    onActiveFocusChanged: if (!activeFocus) focusedByPointer = false
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            focusedByPointer = false;
+        else
+            tell();
+    }
 
     // The position last told (whole seconds), and what follows the frame for a moment after a move.
     property real toldSeconds: 0
@@ -34,7 +39,6 @@ Item {
     }
     onFrameChanged: if (telling.running) root.toldSeconds = Math.floor(root.frame.shownSeconds)
     onDurationChanged: tell()
-    onActiveFocusChanged: if (activeFocus) tell()
     // A seek lands a moment after the key: the frames of that moment are told.
     Timer {
         id: telling
