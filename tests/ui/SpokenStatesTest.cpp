@@ -10,8 +10,8 @@
 namespace ostrel {
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinite = std::numeric_limits<double>::infinity();
+constexpr double nanSeconds = std::numeric_limits<double>::quiet_NaN();
+constexpr double endlessSeconds = std::numeric_limits<double>::infinity();
 
 TEST(SpokenStatesTest, modesAreNamedByTheirNewState)
 {
@@ -63,9 +63,9 @@ TEST(SpokenStatesTest, positionsReadAsTimesOfTheLength)
     } cases[] = {
         {8.9, 12.0, "0:08 of 0:12"},      {0, 245.0, "0:00 of 4:05"},
         {83.2, 245.0, "1:23 of 4:05"},    {300, 245.0, "4:05 of 4:05"}, // past the end reads the end
-        {-4, 60.0, "0:00 of 1:00"},       {notANumber, 60.0, "0:00 of 1:00"},
+        {-4, 60.0, "0:00 of 1:00"},       {nanSeconds, 60.0, "0:00 of 1:00"},
         {8, std::nullopt, "0:08"},        {8, 0.0, "0:08"},
-        {8, notANumber, "0:08"},          {8, infinite, "0:08"},
+        {8, nanSeconds, "0:08"},          {8, endlessSeconds, "0:08"},
         {3725, 4000.0, "62:05 of 66:40"},
     };
     for (const auto &c : cases)
@@ -90,7 +90,7 @@ TEST(SpokenStatesTest, downloadProgressReadsWholeTensOfPercent)
     } cases[] = {
         {0.0, "Downloading, 0 %"},    {0.4, "Downloading, 40 %"},    {0.49, "Downloading, 40 %"},
         {0.999, "Downloading, 90 %"}, {1.0, "Downloading, 100 %"},   {1.7, "Downloading, 100 %"},
-        {-1.0, "Downloading"},        {std::nullopt, "Downloading"}, {notANumber, "Downloading"},
+        {-1.0, "Downloading"},        {std::nullopt, "Downloading"}, {nanSeconds, "Downloading"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SpokenStates::downloadProgress(c.fraction), c.spoken) << c.fraction.value_or(-99);

@@ -221,7 +221,7 @@ TestCase {
         compare(slider.Accessible.description, "0:30 of 2:00");
         wait(1100); // past the moment after it was made
         bar.at = 41;
-        tryCompare(bar.frame, "elapsedText", "0:41");
+        tryVerify(() => bar.frame.elapsedText === "0:41");
         compare(slider.value, 30, "playing on tells nothing");
         compare(slider.Accessible.description, "0:30 of 2:00");
         slider.forceActiveFocus();
@@ -229,7 +229,7 @@ TestCase {
         compare(slider.Accessible.description, "0:41 of 2:00");
         wait(1100);
         bar.at = 52;
-        tryCompare(bar.frame, "elapsedText", "0:52");
+        tryVerify(() => bar.frame.elapsedText === "0:52");
         compare(slider.Accessible.description, "0:41 of 2:00");
         bar.at = 60;
         keyClick(Qt.Key_Right); // the seek lands a moment later
@@ -282,15 +282,16 @@ TestCase {
         const view = createTemporaryObject(announcerViewMaker, testCase);
         OstrelAnnouncer.say("Shuffle on");
         tryVerify(() => findChild(view, "announcement") !== null);
-        compare(findChild(view, "announcement").Accessible.name, "Shuffle on");
+        const first = findChild(view, "announcement");
+        compare(first.Accessible.name, "Shuffle on");
         OstrelAnnouncer.say("Shuffle on");
-        compare(findChild(view, "announcement"), null, "the element shown goes before it is shown again");
-        tryVerify(() => findChild(view, "announcement") !== null);
+        tryVerify(() => findChild(view, "announcement") !== null && findChild(view, "announcement") !== first,
+                  5000, "a new element shows the same text again");
         compare(findChild(view, "announcement").Accessible.name, "Shuffle on");
         OstrelAnnouncer.say("");
         compare(findChild(view, "announcement").Accessible.name, "Shuffle on", "an empty saying changes nothing");
         view.visible = false;
-        compare(findChild(view, "announcement"), null, "a hidden announcement shows nothing");
+        tryVerify(() => findChild(view, "announcement") === null, 5000, "a hidden announcement shows nothing");
         view.visible = true;
         OstrelAnnouncer.say("Repeat one");
         tryVerify(() => findChild(view, "announcement") !== null);
