@@ -335,22 +335,12 @@ TEST_F(ScreenReaderJourney, statesAreAnnouncedAsTheyChangeAndTheSliderSpeaksWord
         EXPECT_TRUE(m_screen.heard(told));
     }
 
+    playAlbum(); // from its start again: on a slow machine the album may have ended meanwhile
     ASSERT_TRUE(m_screen.key("ctrl+6"));
     ASSERT_TRUE(m_screen.find(Control::named("panel", "Now Playing").in("focused")));
-    ASSERT_TRUE(walkTo(Control::named("check box", "Shuffle"), "Tab"));
-    ASSERT_TRUE(m_screen.listen());
-    ASSERT_TRUE(m_screen.key("space"));
-    EXPECT_TRUE(m_screen.heard("Shuffle on"));
-    Control repeat = Control::named("check box", "Repeat");
-    ASSERT_TRUE(walkTo(repeat, "Tab"));
-    ASSERT_TRUE(m_screen.key("space"));
-    EXPECT_TRUE(m_screen.heard("Repeat all"));
-    repeat.description = "all";
-    EXPECT_TRUE(m_screen.find(repeat.in("checked"))) << "Repeat's check box names its mode";
-
     // The position slider: words when moved, nothing while the track plays on.
     Control slider = Control::named("slider", "Position").in("focused");
-    ASSERT_TRUE(walkTo(slider, "shift+Tab"));
+    ASSERT_TRUE(walkTo(slider, "Tab"));
     ASSERT_TRUE(m_screen.key("Home"));
     slider.descriptionMatch = "^0:0[0-2] of 1:00$";
     EXPECT_TRUE(m_screen.find(slider)) << m_screen.dump();
@@ -363,17 +353,28 @@ TEST_F(ScreenReaderJourney, statesAreAnnouncedAsTheyChangeAndTheSliderSpeaksWord
     ASSERT_TRUE(m_screen.key("Right"));
     slider.descriptionMatch = "^0:0[5-9] of 1:00$";
     EXPECT_TRUE(m_screen.find(slider)) << "moved, it tells its place in words\n" << m_screen.dump();
+    ASSERT_TRUE(walkTo(Control::named("check box", "Shuffle"), "Tab"));
+    ASSERT_TRUE(m_screen.listen());
+    ASSERT_TRUE(m_screen.key("space"));
+    EXPECT_TRUE(m_screen.heard("Shuffle on"));
+    Control repeat = Control::named("check box", "Repeat");
+    ASSERT_TRUE(walkTo(repeat, "Tab"));
+    ASSERT_TRUE(m_screen.key("space"));
+    EXPECT_TRUE(m_screen.heard("Repeat all"));
+    repeat.description = "all";
+    EXPECT_TRUE(m_screen.find(repeat.in("checked"))) << "Repeat's check box names its mode";
+
     ASSERT_TRUE(m_screen.key("Escape"));
 
     // "Add to queue" in a track's menu.
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Low Tide")));
-    const Control row = Control::matching("table row", "^Salt Wind");
+    const Control row = Control::matching("table row", "^Harbour Lights");
     ASSERT_TRUE(walkTo(row, "Tab"));
     ASSERT_TRUE(m_screen.key("shift+F10"));
     ASSERT_TRUE(m_screen.listen());
     ASSERT_TRUE(m_screen.press(Control::menuItem("Add to queue")));
-    EXPECT_TRUE(m_screen.heard("Added Salt Wind to the queue"));
+    EXPECT_TRUE(m_screen.heard("Added Harbour Lights to the queue"));
     ASSERT_TRUE(m_app.quit());
 }
 
