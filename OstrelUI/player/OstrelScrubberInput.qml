@@ -38,7 +38,16 @@ Item {
         telling.restart();
     }
     onFrameChanged: if (telling.running) root.toldSeconds = Math.floor(root.frame.shownSeconds)
-    onDurationChanged: tell()
+    // A new length (a new track) is told; the player's bindings hand the same length again at every
+    // change of any of its values, which tells nothing.
+    property real toldDuration: NaN
+    onDurationChanged: {
+        const length = Number(duration);
+        if (length === toldDuration || (isNaN(length) && isNaN(toldDuration)))
+            return;
+        toldDuration = length;
+        tell();
+    }
     // A seek lands a moment after the key: the frames of that moment are told.
     Timer {
         id: telling
