@@ -1,6 +1,7 @@
 #include "OstrelScreens/downloads/DownloadAction.h"
 
 #include "OstrelPlatform/system/FreeSpace.h"
+#include "OstrelUI/accessibility/SpokenStates.h"
 
 namespace ostrel {
 
@@ -90,34 +91,97 @@ DownloadActionItem downloadActionItem(const DownloadState &state, const std::str
     return item;
 }
 
+std::optional<std::string> downloadAnnouncement(const DownloadState &before, const DownloadState &after,
+                                                const std::string &name, bool removing,
+                                                std::optional<ServerError> failure)
+{
+    using Kind = DownloadState::Kind;
+    const bool wasRunning = before.kind == Kind::downloading && !before.diskFull;
+    if (after.kind == Kind::downloaded && before.kind != Kind::downloaded)
+        return name + " downloaded";
+    if (wasRunning && after.kind == Kind::downloading && after.diskFull)
+        return name + " stopped downloading: " + diskStopReason(after.freeBytes);
+    if (before.kind == Kind::downloading && after.kind == Kind::notDownloaded && !removing) {
+        std::string reason = "something went wrong";
+        if (failure) {
+            switch (failure->kind()) {
+            case ServerError::Kind::unreachable:
+                reason = "can't reach your Jellyfin server";
+                break;
+            case ServerError::Kind::notFound:
+                reason = "the server no longer has it";
+                break;
+            case ServerError::Kind::unauthorized:
+            case ServerError::Kind::refused:
+                reason = "the server refused it";
+                break;
+            case ServerError::Kind::tooOld:
+            case ServerError::Kind::other:
+                break;
+            }
+        }
+        return "Couldn't download " + name + ": " + reason;
+    }
+    return std::nullopt;
+}
+
 DownloadAction::DownloadAction(LibraryContext context, CollectionRef collection, QObject *parent)
     : QObject(parent), m_context(std::move(context)), m_collection(std::move(collection))
 {
-    m_item = downloadActionItem(
-        m_context.downloads ? m_context.downloads->downloadState(m_collection) : DownloadState{}, m_collection.title());
+    m_state = currentState();
+    m_item = downloadActionItem(m_state, m_collection.title());
+    m_spokenProgress = m_item.progress ? SpokenStates::downloadProgress(*m_item.progress) : QString();
 }
 
 DownloadAction::~DownloadAction() = default;
 
+DownloadState DownloadAction::currentState() const
+{
+    return m_context.downloads ? m_context.downloads->downloadState(m_collection) : DownloadState{};
+}
+
+void DownloadAction::follow(const DownloadState &state)
+{
+    const std::optional<std::string> told =
+        downloadAnnouncement(m_state, state, m_collection.title(), m_removing,
+                             m_context.downloads ? m_context.downloads->failure() : std::nullopt);
+    if (state.kind != DownloadState::Kind::downloading)
+        m_removing = false;
+    m_state = state;
+    if (told)
+        Q_EMIT announcement(QString::fromStdString(*told));
+}
+
 void DownloadAction::refresh()
 {
-    DownloadActionItem next = downloadActionItem(
-        m_context.downloads ? m_context.downloads->downloadState(m_collection) : DownloadState{}, m_collection.title());
+    const DownloadState state = currentState();
+    if (!(state == m_state))
+        follow(state);
+    DownloadActionItem next = downloadActionItem(state, m_collection.title());
     if (next == m_item)
         return;
     m_item = std::move(next);
+    const QString spoken = m_item.progress ? SpokenStates::downloadProgress(*m_item.progress) : QString();
+    if (spoken != m_spokenProgress) {
+        m_spokenProgress = spoken;
+        Q_EMIT spokenProgressChanged();
+    }
     Q_EMIT itemChanged();
 }
 
 void DownloadAction::trigger()
 {
     refresh();
-    if (m_item.downloadsOnClick)
-        m_tasks.start(m_context.download(m_collection));
+    if (!m_item.downloadsOnClick)
+        return;
+    m_removing = false;
+    Q_EMIT announcement(QStringLiteral("Downloading %1").arg(QString::fromStdString(m_collection.title())));
+    m_tasks.start(m_context.download(m_collection));
 }
 
 void DownloadAction::confirm()
 {
+    m_removing = true;
     m_tasks.start(m_context.removeDownload(m_collection));
 }
 

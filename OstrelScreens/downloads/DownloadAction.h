@@ -79,12 +79,22 @@ bool stoppedByReserve(std::optional<int64_t> freeBytes);
 std::string diskStopReason(std::optional<int64_t> freeBytes, const std::string &disk = "this disk");
 std::string diskStopActionLabel(std::optional<int64_t> freeBytes);
 
+// What a screen reader is told when the collection `name` goes from `before` to `after`: "<name>
+// downloaded" when a download ends; "<name> stopped downloading: <diskStopReason>" when the disk's room
+// runs out;
+// "Couldn't download <name>: <reason>" when a download in progress goes without `removing` it (the
+// reason from `failure`); none otherwise (a download's start is told as it is asked for).
+std::optional<std::string> downloadAnnouncement(const DownloadState &before, const DownloadState &after,
+                                                const std::string &name, bool removing,
+                                                std::optional<ServerError> failure);
+
 class DownloadAction : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The session makes a page's download action.")
     Q_PROPERTY(QVariantMap item READ item NOTIFY itemChanged)
     Q_PROPERTY(QString label READ label NOTIFY itemChanged)
+    Q_PROPERTY(QString spokenProgress READ spokenProgress NOTIFY spokenProgressChanged)
 
 public:
     DownloadAction(LibraryContext context, CollectionRef collection, QObject *parent = nullptr);
@@ -93,6 +103,7 @@ public:
     const DownloadActionItem &value() const { return m_item; }
     QVariantMap item() const { return m_item.toVariant(); }
     QString label() const { return QString::fromStdString(m_item.label); }
+    QString spokenProgress() const { return m_spokenProgress; }
 
     Q_INVOKABLE void trigger();
     Q_INVOKABLE void confirm();
@@ -101,11 +112,19 @@ public:
 
 signals:
     void itemChanged();
+    void spokenProgressChanged();
+    void announcement(const QString &text);
 
 private:
+    DownloadState currentState() const;
+    void follow(const DownloadState &state);
+
     LibraryContext m_context;
     CollectionRef m_collection;
     DownloadActionItem m_item;
+    DownloadState m_state;
+    QString m_spokenProgress;
+    bool m_removing = false;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };
 

@@ -15,7 +15,8 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: row.title || ""
-    Accessible.description: row.detail || ""
+    // The status line in words ("3 songs, 12 MB"), without the dots that join its parts on screen.
+    Accessible.description: OstrelSpoken.words(row.detail || "")
     Accessible.onPressAction: root.clicked()
 
     background: Rectangle {

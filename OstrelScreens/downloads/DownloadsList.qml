@@ -149,7 +149,7 @@ Flickable {
             topPadding: 28
             bottomPadding: 28
             horizontalAlignment: Text.AlignHCenter
-            text: qsTr("Nothing downloaded yet. Click the download button on an album, playlist or artist.")
+            text: qsTr("Nothing downloaded yet. Choose Download on the page of an album, playlist or artist, or in a track\u2019s menu.")
             textFormat: Text.PlainText
             font: OstrelFont.body
             color: OstrelColor.inkSecondary

@@ -133,7 +133,7 @@ Item {
                 width: parent.width - 48
                 visible: root.emptyTextFloats
                 horizontalAlignment: Text.AlignHCenter
-                text: qsTr("Nothing downloaded yet. Click the download button on an album, playlist or artist.")
+                text: qsTr("Nothing downloaded yet. Choose Download on the page of an album, playlist or artist, or in a track\u2019s menu.")
                 textFormat: Text.PlainText
                 font: OstrelFont.body
                 color: OstrelColor.inkSecondary

@@ -19,9 +19,20 @@ Item {
 
     visible: model.isOpen
     // A panel "Now Playing": it takes the keyboard when it opens, so a screen reader says where the
-    // person is (it would otherwise say nothing until the first Tab).
+    // person is (it would otherwise say nothing until the first Tab), and what plays: its description
+    // is the track, artist and position of the moment it opened ("Harbour Lights, The Tidewater Band,
+    // 0:08 of 1:00"), not followed as the track plays on.
     Accessible.role: Accessible.Pane
     Accessible.name: "Now Playing"
+    Accessible.description: arrival
+    property string arrival: ""
+    function readArrival() {
+        const player = root.session.player;
+        root.arrival = player.hasTrack
+            ? OstrelSpoken.nowPlaying(player.title, player.artist ?? "", Number(player.position()), player.duration) : "";
+    }
+    onVisibleChanged: if (visible) readArrival()
+    Component.onCompleted: if (visible) readArrival()
     // Looked at once the Player's change is complete: while it replaces its queue it may have no
     // current track for a moment.
     onHasTrackChanged: if (!hasTrack) Qt.callLater(root.closeWithoutTrack)
@@ -38,11 +49,14 @@ Item {
         // Only a shield for the window below: nothing for a screen reader to find.
         Accessible.ignored: true
     }
+    // Covered whole by a side page (which shows its own copy of the page in a wide window), the page
+    // leaves the tree and the focus chain: a screen reader meets one title, one transport.
     Loader {
         id: pageLoader
         objectName: "nowPlayingPage"
         anchors.fill: parent
         active: root.model.isOpen
+        visible: root.sidePage === null
         sourceComponent: NowPlayingPage {
             session: root.session
             playOn: root.playOn

@@ -84,6 +84,21 @@ Item {
         if (np && typeof np.addQueueToPlaylist === "function")
             np.addQueueToPlaylist();
     }
+    // Gives the keyboard to the first row after `from` (scrolled into view); false when there is none.
+    // Not a Tab's focus change, so the list's Tab stop keeps it inside (the ring shows as for Tab).
+    function enterRowAfter(from) {
+        let index = list.indexAt(0, list.contentItem.mapFromItem(from, 0, from.height / 2).y);
+        for (index += 1; index >= 1 && index < list.count; ++index) {
+            list.positionViewAtIndex(index, ListView.Contain);
+            const slot = list.itemAtIndex(index);
+            const row = slot ? slot.rowButton : null;
+            if (row && row.objectName === "row") {
+                row.forceActiveFocus(Qt.ShortcutFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
     function goBack() {
         root.backToPlayer();
         if (root.nowPlaying)
@@ -121,7 +136,7 @@ Item {
         model: root.rows
         ScrollBar.vertical: ScrollBar {}
         // The list is one Tab stop: Up and Down step from row to row (and to a heading's menu), scrolled
-        // into view; Tab goes on past the list.
+        // into view; Tab from "Queue actions" goes on into the rows under it, Tab from a row past the list.
         Keys.onPressed: event => event.accepted = tabStop.keyPressed(event)
         OstrelTabStop {
             id: tabStop
@@ -206,6 +221,8 @@ Item {
                 model: root.model
                 onSaveQueue: root.requestSave()
                 onAddQueue: root.requestAdd()
+                // Tab goes on from the menu into the rows under its heading (Down does too).
+                Keys.onTabPressed: event => event.accepted = root.enterRowAfter(actionsMenu)
             }
         }
     }

@@ -108,6 +108,9 @@ FocusScope {
 
     KeyActivation {}
 
+    // What the window tells a screen reader as states change (OstrelAnnouncer), signed in or out.
+    OstrelAnnouncerView {}
+
     Loader {
         objectName: "splashLoader"
         anchors.fill: parent

@@ -9,7 +9,9 @@ import Ostrel.Screens
 // and the page come from the model, and every button and Return in a field calls the model (a second
 // press while it is busy is absorbed there). Going away, it abandons the running attempt.
 // Each step puts the keyboard into its first field when it shows (the address, the user name); the
-// Quick Connect step has no field and leaves the keyboard on the screen, where Tab finds its buttons.
+// Quick Connect step puts it on its code, a read-only element that a screen reader reads as "Quick
+// Connect code: 4 8 1 5 2 3" with the instruction as its description (on "Try Again" while there is
+// no code), and Tab goes on to its buttons.
 FocusScope {
     id: root
     required property SignInModel signIn
@@ -44,19 +46,62 @@ FocusScope {
         signIn.signInWithPassword();
     }
 
-    // Gives the keyboard to the step's first field (none on the Quick Connect step).
+    // Gives the keyboard to the step's first field, or to the Quick Connect step's code (its "Try
+    // Again" while it has none).
     function focusStep() {
         if (step === "address")
             addressField.forceActiveFocus();
         else if (step === "password")
             usernameField.forceActiveFocus();
+        else if (step === "quickConnect" && signIn.code !== undefined)
+            codeCard.forceActiveFocus();
+        else if (step === "quickConnect")
+            tryAgainButton.forceActiveFocus();
         else
             clearFocus();
     }
 
-    Component.onCompleted: focusStep()
+    // The keyboard's place is told again once the window is active: at launch, and after signing out
+    // while the session's screens go, a screen reader was not yet (or no longer) following the window
+    // when the step first took the keyboard, and would say nothing of where the person is.
+    // (Only while the keyboard is still where the step put it.)
+    property bool arrivalTold: false
+    property Item arrivalFocus: null
+    function tellArrival() {
+        const window = root.Window.window;
+        if (arrivalTold || !window || !window.active)
+            return;
+        arrivalTold = true;
+        if (window.activeFocusItem !== arrivalFocus)
+            return;
+        clearFocus();
+        focusStep();
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveChanged() { root.tellArrival(); }
+    }
+
+    Component.onCompleted: {
+        focusStep();
+        arrivalFocus = root.Window.window ? root.Window.window.activeFocusItem : null;
+        arrivalTimer.start();
+    }
+    Timer {
+        id: arrivalTimer
+        interval: 300
+        onTriggered: root.tellArrival()
+    }
     Component.onDestruction: signIn.cancelAttempt()
     onStepChanged: focusStep()
+    Connections {
+        target: root.signIn
+        // A code that comes (or goes) on the Quick Connect step takes the keyboard.
+        function onCodeChanged() {
+            if (root.step === "quickConnect")
+                Qt.callLater(root.focusStep);
+        }
+    }
 
     // Holds the keyboard when no field should.
     Item {
@@ -182,10 +227,21 @@ FocusScope {
 
                 // --- Quick Connect page ---
                 OstrelCodeCard {
+                    id: codeCard
                     objectName: "codeCard"
                     visible: root.step === "quickConnect" && root.signIn.code !== undefined
                     width: parent.width
                     code: root.signIn.code ?? ""
+                    // Read-only and reached by Tab: the code spelled out, the instruction with it.
+                    activeFocusOnTab: true
+                    Accessible.focusable: true
+                    Accessible.name: OstrelSpoken.quickConnectCode(code)
+                    Accessible.description: explanation.text
+
+                    OstrelFocusRing {
+                        shown: codeCard.activeFocus
+                        cornerRadius: codeCard.radius
+                    }
                 }
                 OstrelCopyRow {
                     objectName: "copyRow"
@@ -198,6 +254,7 @@ FocusScope {
                     onCopyClicked: root.signIn.copyCode()
                 }
                 Text {
+                    id: explanation
                     objectName: "explanation"
                     visible: root.step === "quickConnect" && root.signIn.code !== undefined
                     width: parent.width
@@ -211,6 +268,7 @@ FocusScope {
                     Accessible.name: text
                 }
                 OstrelPrimaryButton {
+                    id: tryAgainButton
                     objectName: "tryAgainButton"
                     visible: root.step === "quickConnect" && root.signIn.code === undefined
                     width: parent.width

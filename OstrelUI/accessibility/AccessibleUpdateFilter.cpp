@@ -40,7 +40,26 @@ bool forwardsAccessibleUpdate(const QAccessibleEvent &event)
     const auto *item = static_cast<const QQuickItem *>(object);
     if (!item->window())
         return false;
-    return !isHiddenFromAccessibility(*item);
+    if (isHiddenFromAccessibility(*item))
+        return false;
+    switch (event.type()) {
+    case QAccessible::ObjectHide: {
+        // A notification is read as it shows; one that goes would be read again, empty or stale.
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(const_cast<QObject *>(object));
+        return !face || face->role() != QAccessible::Notification;
+    }
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated: {
+        // About text that is not offered (a password field's): the bridge has nothing to read.
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(const_cast<QObject *>(object));
+        return face && face->textInterface();
+    }
+    default:
+        return true;
+    }
 }
 
 void installAccessibleUpdateFilter()

@@ -7,7 +7,11 @@
 // telling: the filter drops every event about a Qt Quick item that has no window. Nor is anything
 // worth telling about an item hidden from accessibility (`Accessible.ignored`: covers, the wash, level
 // bars, marquee copies), which Qt Quick reports like any other (its colour, text or visibility
-// changing at every track): those events go too. The rest is forwarded unchanged. When the application
+// changing at every track): those events go too. A notification that goes away is not told either: a
+// screen reader reads a notification whenever its showing state changes, and would read the gone one
+// again (empty once its element is being taken away). Nor is a change of text or caret told about an item
+// that offers no text (a password field, whose interface hides what is typed): the bridge could only
+// complain that it cannot read it. The rest is forwarded unchanged. When the application
 // quits, nothing at all is told any more while the window is torn down.
 //
 //     installAccessibleUpdateFilter();   // once, before the first window is built

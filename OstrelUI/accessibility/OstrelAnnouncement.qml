@@ -3,7 +3,9 @@ import QtQuick
 // A polite announcement for a screen reader: each new non-empty `text` shows, for a screen reader only,
 // a notification element named by it (a reader reads a notification as it shows, once). Nothing is
 // painted; an empty text shows nothing. The element shown keeps the text it was made for: a change
-// of `text` takes it away whole and never renames it (to "" or to the next text) while it shows.
+// of `text` takes it away whole and never renames it (to "" or to the next text) while it shows. The
+// element goes after a few seconds, and as soon as the announcement is hidden (its page covered), so
+// that a page shown again does not repeat an old notice.
 Item {
     id: root
     property string text
@@ -23,6 +25,13 @@ Item {
         shown.active = false;
         root.spoken = root.text;
         shown.active = true;
+        expiry.restart();
+    }
+    onVisibleChanged: if (!visible) shown.active = false
+    Timer {
+        id: expiry
+        interval: 5000
+        onTriggered: shown.active = false
     }
     Loader {
         id: shown

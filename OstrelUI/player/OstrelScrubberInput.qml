@@ -6,9 +6,10 @@ import Ostrel.UI
 // bar the keyboard focus, as a desktop slider takes it. Focused (Tab or a press), Left and Right (Down
 // and Up) seek 5 s back and forward, Home to the start and End to the end (OstrelTime.keyTarget). Read
 // aloud it is the slider "Position", its value the whole elapsed seconds and its description the
-// elapsed time in words of the length ("1:23 of 4:05"), so that it tells a new value at most once a
-// second while playing; it is disabled, and leaves the focus chain, while nothing can be sought (no
-// track, or no duration).
+// elapsed time in words of the length ("1:23 of 4:05"). What it tells is the position when the person
+// reaches it, moves it (a key, a drag, a screen reader's increase or decrease) or the track changes:
+// playing on, it tells nothing, so that a screen reader does not speak a number every second. It is
+// disabled, and leaves the focus chain, while nothing can be sought (no track, or no duration).
 Item {
     id: root
     // Reads the playback position in seconds (called at the moment a key is pressed).
@@ -22,10 +23,39 @@ Item {
 
     // The focus came from a press: no focus ring (the ring marks where the keyboard is).
     property bool focusedByPointer: false
-    onActiveFocusChanged: if (!activeFocus) focusedByPointer = false
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            focusedByPointer = false;
+        else
+            tell();
+    }
+
+    // The position last told (whole seconds), and what follows the frame for a moment after a move.
+    property real toldSeconds: 0
+    Component.onCompleted: tell()
+    function tell() {
+        root.toldSeconds = Math.floor(root.frame.shownSeconds);
+        telling.restart();
+    }
+    onFrameChanged: if (telling.running) root.toldSeconds = Math.floor(root.frame.shownSeconds)
+    // A new length (a new track) is told; the player's bindings hand the same length again at every
+    // change of any of its values, which tells nothing.
+    property real toldDuration: NaN
+    onDurationChanged: {
+        const length = Number(duration);
+        if (length === toldDuration || (isNaN(length) && isNaN(toldDuration)))
+            return;
+        toldDuration = length;
+        tell();
+    }
+    // A seek lands a moment after the key: the frames of that moment are told.
+    Timer {
+        id: telling
+        interval: 1000
+    }
 
     // The accessible value interface reads these.
-    readonly property real value: Math.floor(frame.shownSeconds)
+    readonly property real value: toldSeconds
     readonly property real from: 0
     readonly property real to: frame.canDrag ? Number(duration) : 0
     readonly property real stepSize: OstrelTime.keyStepSeconds
@@ -35,6 +65,7 @@ Item {
         if (target === undefined)
             return false;
         root.seek(target);
+        root.tell();
         return true;
     }
 
@@ -44,8 +75,7 @@ Item {
 
     Accessible.role: Accessible.Slider
     Accessible.name: "Position"
-    Accessible.description: frame.canDrag ? frame.elapsedText + " of " + OstrelTime.format(Number(duration))
-                                          : frame.elapsedText
+    Accessible.description: OstrelSpoken.position(toldSeconds, frame.canDrag ? Number(duration) : undefined)
     Accessible.focusable: true
     Accessible.onIncreaseAction: root.seekByKey(Qt.Key_Right)
     Accessible.onDecreaseAction: root.seekByKey(Qt.Key_Left)
@@ -75,8 +105,10 @@ Item {
         onReleased: mouse => {
             const target = OstrelTime.scrubberSeekTarget(mouse.x, width, root.duration);
             root.dragging = undefined;
-            if (target !== undefined)
+            if (target !== undefined) {
                 root.seek(target);
+                root.tell();
+            }
         }
         onCanceled: root.dragging = undefined
     }

@@ -181,7 +181,7 @@ TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTh
     EXPECT_TRUE(m_screen.find(Control::named("frame", "Downloads \u2014 Ostrel")));
     EXPECT_TRUE(m_screen.find(Control::label("This computer, 960 kB of 8 GB, Original")));
     Control row = Control::button("Kind of Grey");
-    row.description = "Album \u00B7 2 tracks \u00B7 960 kB";
+    row.description = "Album, 2 tracks, 960 kB";
     ASSERT_TRUE(m_screen.find(row));
     ASSERT_TRUE(m_screen.click(row));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
@@ -230,14 +230,14 @@ TEST_F(DownloadsJourney, aFullDiskStopsTheDownloadSaysWhereAndTryAgainCompletesI
         "label", "^The disk is full\\. Downloads stopped: there is no room left on the disk that holds .*/data/ostrel/"
                  "Downloads\\. Free some space there, then click Try Again to try again\\.$")));
     Control stopped = Control::button("Kind of Grey");
-    stopped.description = "Album \u00B7 0 of 2 tracks \u00B7 Stopped, the disk is full";
+    stopped.description = "Album, 0 of 2 tracks, Stopped, the disk is full";
     ASSERT_TRUE(m_screen.find(stopped));
 
     // Room made: Try Again finishes the album.
     ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {"-o", "remount,size=300m", data}), 0);
     ASSERT_TRUE(m_screen.click(Control::button("Try Again")));
     Control done = Control::button("Kind of Grey");
-    done.description = "Album \u00B7 2 tracks \u00B7 960 kB";
+    done.description = "Album, 2 tracks, 960 kB";
     ASSERT_TRUE(m_screen.find(done));
     EXPECT_TRUE(m_screen.waitGone(Control::matching("label", "^The disk is full")));
     EXPECT_EQ(downloadedFiles().size(), 2);
@@ -249,8 +249,8 @@ TEST_F(DownloadsJourney, aTrackKeptOfflineIsListedAndPlaysFromItsFile)
 {
     signIn();
     ASSERT_TRUE(m_screen.key("ctrl+4"));
-    ASSERT_TRUE(m_screen.find(
-        Control::label("Nothing downloaded yet. Click the download button on an album, playlist or artist.")));
+    ASSERT_TRUE(m_screen.find(Control::label(
+        "Nothing downloaded yet. Choose Download on the page of an album, playlist or artist, or in a track’s menu.")));
     ASSERT_TRUE(m_app.quit());
 
     // Kept offline while the application is closed; the next launch finds it.
@@ -265,7 +265,7 @@ TEST_F(DownloadsJourney, aTrackKeptOfflineIsListedAndPlaysFromItsFile)
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
     ASSERT_TRUE(m_screen.key("ctrl+4"));
     Control row = Control::button("Third Song");
-    row.description = "Track \u00B7 1 track \u00B7 480 kB";
+    row.description = "Track, 1 track, 480 kB";
     ASSERT_TRUE(m_screen.find(row));
 
     // A click plays it, from the file: the server is not asked for it again.

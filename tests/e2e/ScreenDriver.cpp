@@ -78,6 +78,8 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
         message["nameMatch"] = *control.nameMatch;
     if (control.description)
         message["description"] = *control.description;
+    if (control.descriptionMatch)
+        message["descriptionMatch"] = *control.descriptionMatch;
     if (control.state)
         message["state"] = *control.state;
     if (control.index > 0)
@@ -205,6 +207,20 @@ std::optional<ScreenDriver::EventCounts> ScreenDriver::takeEvents(std::chrono::m
     for (const auto &[type, count] : byType.items())
         counts.byType[type] = count.get<int>();
     return counts;
+}
+
+::testing::AssertionResult ScreenDriver::heard(const std::string &text, std::chrono::milliseconds timeout)
+{
+    const nlohmann::json told = request({{"op", "waitEvent"},
+                                         {"type", "object:state-changed:showing"},
+                                         {"detail1", 1},
+                                         {"role", "notification"},
+                                         {"name", text},
+                                         {"timeout", seconds(timeout)}},
+                                        timeout + std::chrono::seconds(30));
+    if (told.value("ok", false))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "never announced \"" << text << "\": " << told.value("error", told.dump());
 }
 
 nlohmann::json ScreenDriver::request(nlohmann::json message, std::chrono::milliseconds timeout)

@@ -36,6 +36,7 @@ struct Control {
     std::optional<std::string> name;
     std::optional<std::string> nameMatch;
     std::optional<std::string> description;
+    std::optional<std::string> descriptionMatch; // a regular expression searched in the description
     // A state the control must be in ("focused", "enabled", "checked", …, as the driver names them).
     std::optional<std::string> state;
     int index = 0; // among several matches, in tree order
@@ -141,6 +142,10 @@ public:
         std::map<std::string, int> byType;
     };
     std::optional<EventCounts> takeEvents(std::chrono::milliseconds settle = std::chrono::milliseconds(500));
+    // Waits until a notification named `text` showed since listen() (or the last takeEvents()): what a
+    // screen reader speaks as an announcement.
+    ::testing::AssertionResult heard(const std::string &text,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     // One request; the answer, or {"ok": false, "error": …} when the driver did not answer in time.
     nlohmann::json request(nlohmann::json message, std::chrono::milliseconds timeout);

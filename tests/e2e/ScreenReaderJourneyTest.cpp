@@ -6,7 +6,10 @@
 // heading (Tab goes on into its content); each page's section headings are headings; Shuffle, Repeat
 // and the heart report their checked state and flip it, in the bars and as menu entries; the Genres
 // page's entries are in the tree; and no name on the pages walked carries a glyph that a reader would
-// spell out.
+// spell out. What changes is told at once: the Quick Connect step has the keyboard on its code, spelled
+// out; Now Playing says what plays as it opens, shows one copy of its controls with the queue open,
+// and Tab reaches the queue's rows; Shuffle, Repeat and "Add to queue" are announced as they change;
+// the position slider tells its place in words when moved, not every second.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/SignInServer.h"
@@ -237,6 +240,141 @@ TEST_F(ScreenReaderJourney, nowPlayingIsHeardAndATrackChangeSendsTensOfEvents)
                     .empty())
         << "no name in the queue carries a glyph\n"
         << m_screen.dump();
+    ASSERT_TRUE(m_app.quit());
+}
+
+// The Quick Connect step: the keyboard lands on the code, read as "Quick Connect code: 4 8 1 5 2 3" with
+// the instruction as its description; Tab goes on to its buttons and Shift+Tab comes back to the code.
+TEST_F(ScreenReaderJourney, theQuickConnectStepHasTheKeyboardOnItsSpelledOutCode)
+{
+    ASSERT_TRUE(m_app.launch());
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    EXPECT_TRUE(m_screen.find(Control::field("Server address").in("focused")))
+        << "the address field has the keyboard at launch\n"
+        << m_screen.dump();
+    ASSERT_TRUE(m_screen.typeInto(Control::field("Server address"), m_server.address().toStdString()));
+    ASSERT_TRUE(m_screen.key("Return"));
+    Control code = Control::matching("label", "^Quick Connect code: [0-9A-Za-z]( [0-9A-Za-z])+$");
+    code.description = "In Jellyfin on another device, open your profile, then Quick Connect, and enter this code.";
+    EXPECT_TRUE(m_screen.find(Control(code).in("focused"))) << "the step has the keyboard on its code\n"
+                                                            << m_screen.dump();
+    ASSERT_TRUE(m_screen.key("Tab"));
+    EXPECT_TRUE(m_screen.find(Control::button("Copy Code").in("focused"))) << m_screen.dump();
+    ASSERT_TRUE(m_screen.key("shift+Tab"));
+    EXPECT_TRUE(m_screen.find(Control(code).in("focused"))) << "the code is reached by Tab\n" << m_screen.dump();
+    ASSERT_TRUE(m_app.quit());
+}
+
+// Now Playing with its queue open: Ctrl+6 says the track, artist and position; one title button and one
+// transport are in the tree (the page under the queue's copy leaves it); Tab goes from "Queue actions"
+// into the "Up next" rows, read "title, artist"; a track change costs fewer than a hundred events and
+// playing on at most five a second.
+TEST_F(ScreenReaderJourney, nowPlayingWithItsQueueSaysWhatPlaysOnceAndTabReachesTheRows)
+{
+    signIn();
+    playAlbum();
+    ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights, The Tidewater Band, Low Tide")));
+    ASSERT_TRUE(m_screen.key("ctrl+6"));
+    Control panel = Control::named("panel", "Now Playing").in("focused");
+    panel.descriptionMatch = "^Harbour Lights, The Tidewater Band, 0:[0-5][0-9] of 1:00$";
+    EXPECT_TRUE(m_screen.find(panel)) << "Now Playing says what plays as it opens\n" << m_screen.dump();
+
+    ASSERT_TRUE(m_screen.press(Control::named("check box", "Queue")));
+    ASSERT_TRUE(m_screen.find(Control::matching("heading", "^Up next")));
+    const auto count = [&](const Control &control) {
+        nlohmann::json selector = {{"op", "findAll"}, {"role", control.role}};
+        if (control.name)
+            selector["name"] = *control.name;
+        return m_screen.request(selector, std::chrono::seconds(60)).value("nodes", nlohmann::json::array()).size();
+    };
+    EXPECT_EQ(count(Control::button("Harbour Lights")), 1u) << "one title button\n" << m_screen.dump();
+    EXPECT_EQ(count(Control::button("Next")), 1u) << "one transport\n" << m_screen.dump();
+
+    ASSERT_TRUE(walkTo(Control::button("Queue actions"), "Tab"));
+    ASSERT_TRUE(m_screen.key("Tab"));
+    EXPECT_TRUE(m_screen.find(Control::button("Salt Wind, The Tidewater Band").in("focused")))
+        << "Tab goes on from Queue actions into the Up next rows\n"
+        << m_screen.dump();
+
+    ASSERT_TRUE(m_screen.listen());
+    ASSERT_TRUE(m_screen.request({{"op", "watchSenders"}}, std::chrono::seconds(30)).value("ok", false));
+    ASSERT_TRUE(m_screen.key("ctrl+Right"));
+    ASSERT_TRUE(m_screen.find(Control::button("Salt Wind")));
+    const std::optional<ScreenDriver::EventCounts> change = m_screen.takeEvents(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(change.has_value());
+    EXPECT_GT(change->total, 0) << "the listener hears the change (else this proves nothing)";
+    EXPECT_LT(change->total, 100) << "a track change with the queue open\n" << senders();
+    const auto listening = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::optional<ScreenDriver::EventCounts> quiet = m_screen.takeEvents(std::chrono::milliseconds(0));
+    const auto heardSeconds = std::chrono::ceil<std::chrono::seconds>(std::chrono::steady_clock::now() - listening);
+    ASSERT_TRUE(quiet.has_value());
+    EXPECT_LE(quiet->total, 5 * heardSeconds.count()) << "playing on with the queue open\n" << senders();
+    std::cout << "events with the queue open: " << change->total << " at a track change, " << quiet->total << " in "
+              << heardSeconds.count() << " s playing on\n";
+    ASSERT_TRUE(m_app.quit());
+}
+
+// What changes is said at once: Shuffle and Repeat by their shortcuts and by Space on their check boxes
+// (Repeat's names its mode), "Add to queue" of a track's menu; the focused position slider reads its
+// place in words as it is moved, and tells nothing while the track plays on.
+TEST_F(ScreenReaderJourney, statesAreAnnouncedAsTheyChangeAndTheSliderSpeaksWords)
+{
+    signIn();
+    playAlbum();
+    ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights, The Tidewater Band, Low Tide")));
+    ASSERT_TRUE(m_screen.listen());
+    const char *const shortcuts[][2] = {{"ctrl+alt+s", "Shuffle on"},
+                                        {"ctrl+alt+s", "Shuffle off"},
+                                        {"ctrl+alt+r", "Repeat all"},
+                                        {"ctrl+alt+r", "Repeat one"},
+                                        {"ctrl+alt+r", "Repeat off"}};
+    for (const auto &[keys, told] : shortcuts) {
+        SCOPED_TRACE(told);
+        ASSERT_TRUE(m_screen.key(keys));
+        EXPECT_TRUE(m_screen.heard(told));
+    }
+
+    playAlbum(); // from its start again: on a slow machine the album may have ended meanwhile
+    ASSERT_TRUE(m_screen.key("ctrl+6"));
+    ASSERT_TRUE(m_screen.find(Control::named("panel", "Now Playing").in("focused")));
+    // The position slider: words when moved, nothing while the track plays on.
+    Control slider = Control::named("slider", "Position").in("focused");
+    ASSERT_TRUE(walkTo(slider, "Tab"));
+    ASSERT_TRUE(m_screen.key("Home"));
+    slider.descriptionMatch = "^0:0[0-2] of 1:00$";
+    EXPECT_TRUE(m_screen.find(slider)) << m_screen.dump();
+    ASSERT_TRUE(m_screen.listen({"object:property-change:accessible-value",
+                                 "object:property-change:accessible-description", "object:value-changed"}));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::optional<ScreenDriver::EventCounts> playing = m_screen.takeEvents(std::chrono::milliseconds(0));
+    ASSERT_TRUE(playing.has_value());
+    EXPECT_EQ(playing->total, 0) << "the slider tells no value while the track plays on";
+    ASSERT_TRUE(m_screen.key("Right"));
+    slider.descriptionMatch = "^0:0[5-9] of 1:00$";
+    EXPECT_TRUE(m_screen.find(slider)) << "moved, it tells its place in words\n" << m_screen.dump();
+    ASSERT_TRUE(walkTo(Control::named("check box", "Shuffle"), "Tab"));
+    ASSERT_TRUE(m_screen.listen());
+    ASSERT_TRUE(m_screen.key("space"));
+    EXPECT_TRUE(m_screen.heard("Shuffle on"));
+    Control repeat = Control::named("check box", "Repeat");
+    ASSERT_TRUE(walkTo(repeat, "Tab"));
+    ASSERT_TRUE(m_screen.key("space"));
+    EXPECT_TRUE(m_screen.heard("Repeat all"));
+    repeat.description = "all";
+    EXPECT_TRUE(m_screen.find(repeat.in("checked"))) << "Repeat's check box names its mode";
+
+    ASSERT_TRUE(m_screen.key("Escape"));
+
+    // "Add to queue" in a track's menu.
+    ASSERT_TRUE(m_screen.click(Control::button("Albums")));
+    ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Low Tide")));
+    const Control row = Control::matching("table row", "^Harbour Lights");
+    ASSERT_TRUE(walkTo(row, "Tab"));
+    ASSERT_TRUE(m_screen.key("shift+F10"));
+    ASSERT_TRUE(m_screen.listen());
+    ASSERT_TRUE(m_screen.press(Control::menuItem("Add to queue")));
+    EXPECT_TRUE(m_screen.heard("Added Harbour Lights to the queue"));
     ASSERT_TRUE(m_app.quit());
 }
 

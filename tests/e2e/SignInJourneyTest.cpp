@@ -25,8 +25,8 @@ const Control signOut = Control::button("Sign Out");
 const Control settingsTab = Control::button("Settings");
 // The settings page's title; the wheel turned over it scrolls the page down to the account.
 const Control settingsTitle = Control::named("heading", "Settings");
-// The code card names the code character by character ("4 8 2 9 1 3").
-const Control codeCard = Control::matching("label", "^[0-9A-Za-z]( [0-9A-Za-z])+$");
+// The code card names the code character by character after what it is ("Quick Connect code: 4 8 2 9 1 3").
+const Control codeCard = Control::matching("label", "^Quick Connect code: [0-9A-Za-z]( [0-9A-Za-z])+$");
 
 class RealWindow : public ::testing::Test {
 protected:
@@ -159,7 +159,7 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     ASSERT_TRUE(m_screen.find(codeCard));
     const std::optional<std::string> spelled = m_screen.text(codeCard);
     ASSERT_TRUE(spelled.has_value());
-    std::string code = *spelled;
+    std::string code = spelled->substr(std::string("Quick Connect code: ").size());
     std::erase(code, ' ');
     const auto codes = m_server.codes();
     ASSERT_FALSE(codes.empty());

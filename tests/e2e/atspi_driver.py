@@ -10,8 +10,9 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "attach", "pid": 123}                 wait until the process is an application on the AT-SPI bus
   {"op": "focusWindow"}                        give the X keyboard focus to the application's visible window
   {"op": "find", <selector>}                   wait for a showing node; answers {"node": {...}}
-                                               (a selector: role, name, nameMatch, description, state
-                                               — one of describe()'s state names — and index)
+                                               (a selector: role, name, nameMatch, description,
+                                               descriptionMatch, state — one of describe()'s state
+                                               names — and index)
   {"op": "findAll", <selector>}                every showing node that matches now (no wait)
   {"op": "waitGone", <selector>}               wait until no showing node matches
   {"op": "click", <selector>}                  find, then move the pointer to its middle and click button 1
@@ -269,6 +270,8 @@ class Driver:
             return False
         if "description" in request and (node.get_description() or "") != request["description"]:
             return False
+        if "descriptionMatch" in request and not re.search(request["descriptionMatch"], node.get_description() or ""):
+            return False
         if "state" in request and request["state"] not in Driver.describe(node).get("states", []):
             return False
         return True
@@ -296,6 +299,8 @@ class Driver:
             parts.append("name matching %r" % request["nameMatch"])
         if "description" in request:
             parts.append("description %r" % request["description"])
+        if "descriptionMatch" in request:
+            parts.append("description matching %r" % request["descriptionMatch"])
         return ", ".join(parts) or "any node"
 
     def poll(self, request, condition, what):

@@ -172,6 +172,86 @@ TEST(DownloadActionTest, aClickDownloadsOnlyWhatIsNotKeptAndRemovalWaitsForTheCo
     EXPECT_EQ(downloads->requests, (std::vector<std::string>{"download " + blue.id(), "removeDownload " + blue.id()}));
 }
 
+// What a screen reader hears of a download: its end, a full disk and a failure with its reason; not a
+// removal, nor progress (read from the button), nor a state that stays.
+TEST(DownloadActionTest, aDownloadsEndAndFailureAreToldWithTheirReason)
+{
+    using Kind = DownloadState::Kind;
+    const DownloadState none{};
+    const DownloadState running = DownloadState::downloading(1, 4);
+    const DownloadState further = DownloadState::downloading(3, 4);
+    const DownloadState full = DownloadState::downloading(1, 4, true);
+    const DownloadState done{Kind::downloaded};
+    const struct {
+        DownloadState before;
+        DownloadState after;
+        bool removing;
+        std::optional<ServerError> failure;
+        std::optional<std::string> told;
+    } cases[] = {
+        {running, done, false, std::nullopt, "Blue downloaded"},
+        {none, done, false, std::nullopt, "Blue downloaded"},
+        {running, full, false, std::nullopt, "Blue stopped downloading: the disk is full"},
+        {running, DownloadState::downloading(1, 4, true, int64_t(19) << 20), false, std::nullopt,
+         "Blue stopped downloading: Ostrel keeps 256 MB free on this disk, and 19 MB is free now"},
+        {full, full, false, std::nullopt, std::nullopt},
+        {running, further, false, std::nullopt, std::nullopt},
+        {none, running, false, std::nullopt, std::nullopt},
+        {running, none, false, ServerError::unreachable(), "Couldn't download Blue: can't reach your Jellyfin server"},
+        {running, none, false, ServerError::notFound(), "Couldn't download Blue: the server no longer has it"},
+        {running, none, false, ServerError::unauthorized(), "Couldn't download Blue: the server refused it"},
+        {running, none, false, std::nullopt, "Couldn't download Blue: something went wrong"},
+        {running, none, true, std::nullopt, std::nullopt},
+        {done, none, true, std::nullopt, std::nullopt},
+        {done, done, false, std::nullopt, std::nullopt},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        EXPECT_EQ(downloadAnnouncement(c.before, c.after, "Blue", c.removing, c.failure), c.told) << "case " << i;
+    }
+}
+
+TEST(DownloadActionTest, theActionTellsTheStartTheProgressInTensAndTheEnd)
+{
+    auto downloads = std::make_shared<FakeLibraryDownloads>();
+    const LibraryContext library = LibraryContext::make({.server = std::make_shared<ScriptedMusicServer>(),
+                                                         .player = nullptr,
+                                                         .downloads = downloads,
+                                                         .watch = nullptr,
+                                                         .onServerError = {}});
+    const CollectionRef blue = CollectionRef::album(albumNamed("a", "Blue"));
+    DownloadAction action(library, blue);
+    std::vector<std::string> told;
+    QObject::connect(&action, &DownloadAction::announcement,
+                     [&](const QString &text) { told.push_back(text.toStdString()); });
+    int progressTold = 0;
+    QObject::connect(&action, &DownloadAction::spokenProgressChanged, [&] { ++progressTold; });
+    EXPECT_EQ(action.spokenProgress(), "");
+
+    action.trigger();
+    EXPECT_EQ(told, (std::vector<std::string>{"Downloading Blue"}));
+    downloads->states[blue.id()] = DownloadState::downloading(0, 0);
+    action.refresh();
+    EXPECT_EQ(action.spokenProgress(), "Downloading");
+    downloads->states[blue.id()] = DownloadState::downloading(40, 100);
+    action.refresh();
+    EXPECT_EQ(action.spokenProgress(), "Downloading, 40 %");
+    downloads->states[blue.id()] = DownloadState::downloading(45, 100);
+    action.refresh();
+    EXPECT_EQ(progressTold, 2) << "the progress is told in tens of percent, not at every byte";
+    downloads->whole.insert(blue.id());
+    action.refresh();
+    EXPECT_EQ(told, (std::vector<std::string>{"Downloading Blue", "Blue downloaded"}));
+    EXPECT_EQ(action.spokenProgress(), "");
+
+    // Removed on purpose: nothing is told of a failure.
+    action.confirm();
+    downloads->whole.erase(blue.id());
+    downloads->states.erase(blue.id());
+    action.refresh();
+    EXPECT_EQ(told.size(), 2u);
+}
+
 // --- the Downloads page's model ----------------------------------------------------------------------
 
 // The downloads a test lays out: the collections in the order they were added, each one's tracks on

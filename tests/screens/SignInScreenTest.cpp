@@ -197,7 +197,15 @@ TEST_F(SignInScreenTest, theQuickConnectPageShowsTheCodeAndCopiesItWhenPressed)
 {
     openQuickConnect();
     EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("Jellyfin, Home")));
-    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("1 2 3 4 5 6"))) << "the code is read as its characters";
+    EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("Quick Connect code: 1 2 3 4 5 6")))
+        << "the code is read as its characters";
+    QAccessibleInterface *code = find(QAccessible::StaticText, QStringLiteral("Quick Connect code: 1 2 3 4 5 6"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(
+        code->text(QAccessible::Description),
+        QStringLiteral("In Jellyfin on another device, open your profile, then Quick Connect, and enter this code."))
+        << "the code is read with the instruction";
+    EXPECT_TRUE(code->state().focusable);
     EXPECT_TRUE(shows(QAccessible::StaticText, QStringLiteral("Copied to the clipboard")));
     EXPECT_TRUE(shows(QAccessible::StaticText,
                       QStringLiteral("In Jellyfin on another device, open your profile, then Quick Connect, and "
@@ -227,11 +235,14 @@ TEST_F(SignInScreenTest, aFailedQuickConnectOffersTryAgainInPlaceOfTheCode)
     EXPECT_FALSE(item("codeCard")->isVisible());
     EXPECT_FALSE(item("copyRow")->isVisible());
     EXPECT_EQ(brandSize(), 124) << "also without a code";
+    EXPECT_EQ(window.activeFocusItem(), item("tryAgainButton")) << "without a code the keyboard is on Try Again";
 
     service->starts().push_back(QuickConnectSession{.code = "654321", .secret = "s"});
     service->polls().push_back(std::optional<Account>{});
     press(QStringLiteral("Try Again"));
     EXPECT_TRUE(item("codeCard")->isVisible());
+    settle();
+    EXPECT_EQ(window.activeFocusItem(), item("codeCard")) << "the code that came takes the keyboard";
     EXPECT_FALSE(shows(QAccessible::Button, QStringLiteral("Try Again")));
 }
 
@@ -314,10 +325,14 @@ TEST_F(SignInScreenTest, eachStepPutsTheKeyboardIntoItsFirstField)
     type(QStringLiteral("10.0.0.5"));
     EXPECT_EQ(model->address(), QStringLiteral("10.0.0.5"));
 
-    // Quick Connect has no field; the password page focuses the user name; back at the address step
-    // the address has it again.
+    // Quick Connect puts it on its code, which Tab leaves for Copy Code and Shift+Tab comes back to; the
+    // password page focuses the user name; back at the address step the address has it again.
     openQuickConnect();
-    EXPECT_EQ(window.activeFocusItem(), item("keyboardHome"));
+    EXPECT_EQ(window.activeFocusItem(), item("codeCard"));
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(window.activeFocusItem(), item("copyButton"));
+    QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(window.activeFocusItem(), item("codeCard"));
     press(QStringLiteral("Use password instead"));
     EXPECT_EQ(window.activeFocusItem(), item("usernameField"));
     type(QStringLiteral("ada"));

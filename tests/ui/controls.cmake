@@ -11,7 +11,8 @@ ostrel_add_test(NAME uiKeyboardAccessTest LABEL ui GUI PROGRAM uiGuiTests
 ostrel_add_test(NAME uiSpinnerRepaintTest LABEL ui GUI PROGRAM uiGuiTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpinnerRepaintTest.cpp
     LIBS OstrelUI OstrelUIplugin Qt6::Quick Qt6::Test)
-# Names as words for a screen reader and the accessibility events that reach it.
+# Names as words for a screen reader and the accessibility events that reach it; what is told as states
+# change.
 ostrel_add_test(NAME uiSpokenNamesTest LABEL ui GUI PROGRAM uiGuiTests
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpokenNamesTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpokenNamesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SpokenStatesTest.cpp
     LIBS OstrelUI Qt6::Quick)

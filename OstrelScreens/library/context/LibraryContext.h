@@ -100,6 +100,8 @@ public:
     virtual QCoro::Task<void> sync() = 0;
     // Keeps the collection offline, or stops keeping it; the store reports its own failures.
     virtual QCoro::Task<void> download(CollectionRef collection) = 0;
+    // Why the last download did not start (the store's failure); none when it did or none is known.
+    virtual std::optional<ServerError> failure() const { return std::nullopt; }
     virtual QCoro::Task<void> removeDownload(CollectionRef collection) = 0;
     // The downloaded music the library's lists fall back to, in collection order (the store's
     // downloadedAlbums, downloadedArtists and downloadedPlaylists); none unless a store says so.
@@ -134,6 +136,7 @@ public:
     QCoro::Task<void> sync() override;
     QCoro::Task<void> download(CollectionRef collection) override;
     QCoro::Task<void> removeDownload(CollectionRef collection) override;
+    std::optional<ServerError> failure() const override { return m_store->failure(); }
     std::vector<Album> downloadedAlbums() const override;
     std::vector<Artist> downloadedArtists() const override;
     std::vector<Playlist> downloadedPlaylists() const override;

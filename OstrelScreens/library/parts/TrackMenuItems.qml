@@ -24,7 +24,8 @@ import Ostrel.Screens
 //     }
 //
 // Each entry's objectName is its key: playNext, addToQueue, startRadio, addToPlaylist, favourite,
-// download, goToAlbum, goToArtist, removeFromQueue.
+// download, goToAlbum, goToArtist, removeFromQueue. "Add to queue" tells a screen reader "Added <title>
+// to the queue".
 CollectionMenuItems {
     id: root
     property var track: null
@@ -81,7 +82,10 @@ CollectionMenuItems {
             return;
         switch (key) {
         case "playNext": actions.playNext(track); break;
-        case "addToQueue": actions.addToQueue(track); break;
+        case "addToQueue":
+            actions.addToQueue(track);
+            OstrelAnnouncer.say(OstrelSpoken.addedToQueue(track.title ?? ""));
+            break;
         case "startRadio": actions.startRadio(track); break;
         case "addToPlaylist": addToPlaylistRequested([track], track.title ?? ""); break;
         case "favourite": actions.toggleFavourite(track); break;

@@ -85,6 +85,31 @@ TestCase {
         compare(screen.sidePage, null);
     }
 
+    // A screen reader reaching Now Playing hears what plays: the panel's description is the track, its
+    // artist and the position as it opened. A side page takes the page under it out of the tree and the
+    // focus chain, narrow and wide: one title, one transport, the side page's own.
+    function test_arrivalTellsTheTrackAndASidePageLeavesOneCopyOfThePage_data() {
+        return [{tag: "narrow", width: 600}, {tag: "wide", width: 1100}];
+    }
+    function test_arrivalTellsTheTrackAndASidePageLeavesOneCopyOfThePage(data) {
+        rig.playAlbum("a", 2);
+        const screen = makeScreen(data.width);
+        model.open();
+        tryVerify(() => screen.page !== null);
+        const player = rig.session.player;
+        verify(player.title !== "");
+        verify(screen.Accessible.description.startsWith(player.title + ", "), screen.Accessible.description);
+        verify(/\d:\d\d( of \d+:\d\d)?$/.test(screen.Accessible.description), screen.Accessible.description);
+        verify(screen.page.visible);
+        model.show("queue");
+        tryVerify(() => screen.sidePage !== null && screen.sidePage.content !== null);
+        verify(!screen.page.visible, "the covered page is out of the tree");
+        verify(screen.sidePage.visible);
+        model.path = [];
+        tryCompare(screen, "sidePage", null);
+        verify(screen.page.visible, "the page is back once the side page goes");
+    }
+
     // Opened with nothing loaded: what acts on playback is disabled (and marked so for screen readers);
     // queue, lyrics and volume still act. The cover keeps the size it has with a track.
     function test_withNothingPlayingThePlaybackControlsAreDisabledAndTheCoverKeepsItsSize() {

@@ -202,6 +202,40 @@ TestCase {
         compare(slider.to, 120);
     }
 
+    Component {
+        id: playingScrubber
+        OstrelScrubber {
+            property real at: 30
+            width: 200
+            duration: 120
+            isAdvancing: true
+            position: function () { return at; }
+        }
+    }
+
+    // Read aloud, the slider tells where it is in words ("0:30 of 2:00") when reached or moved, and
+    // nothing while the track plays on: its value and description stay until the person acts.
+    function test_aPlayingScrubberTellsItsPlaceOnlyWhenReachedOrMoved() {
+        const bar = createTemporaryObject(playingScrubber, testCase);
+        const slider = findChild(bar, "positionSlider");
+        compare(slider.Accessible.description, "0:30 of 2:00");
+        wait(1100); // past the moment after it was made
+        bar.at = 41;
+        tryVerify(() => bar.frame.elapsedText === "0:41");
+        compare(slider.value, 30, "playing on tells nothing");
+        compare(slider.Accessible.description, "0:30 of 2:00");
+        slider.forceActiveFocus();
+        compare(slider.value, 41, "reached, it tells where it is");
+        compare(slider.Accessible.description, "0:41 of 2:00");
+        wait(1100);
+        bar.at = 52;
+        tryVerify(() => bar.frame.elapsedText === "0:52");
+        compare(slider.Accessible.description, "0:41 of 2:00");
+        bar.at = 60;
+        keyClick(Qt.Key_Right); // the seek lands a moment later
+        tryCompare(slider.Accessible, "description", "1:00 of 2:00");
+    }
+
     function test_aScrubberWithNothingToSeekIsDisabledAndTakesNoFocus() {
         const bar = createTemporaryObject(scrubber, testCase, {duration: undefined});
         const slider = findChild(bar, "positionSlider");
@@ -237,5 +271,30 @@ TestCase {
         announcement.text = "5 songs";
         tryVerify(() => findChild(announcement, "announcement") !== null);
         compare(findChild(announcement, "announcement").Accessible.name, "5 songs");
+    }
+
+    Component { id: announcerViewMaker; OstrelAnnouncerView {} }
+
+    // What the window is asked to say shows each time, also the same text twice in a row ("Added Salt
+    // Wind to the queue" again); an empty saying shows nothing; hidden (its page covered) or a few
+    // seconds on, the element goes, so that a page shown again does not repeat an old notice.
+    function test_theAnnouncerShowsEachSayingAndAnOldOneGoes() {
+        const view = createTemporaryObject(announcerViewMaker, testCase);
+        OstrelAnnouncer.say("Shuffle on");
+        tryVerify(() => findChild(view, "announcement") !== null);
+        const first = findChild(view, "announcement");
+        compare(first.Accessible.name, "Shuffle on");
+        OstrelAnnouncer.say("Shuffle on");
+        tryVerify(() => findChild(view, "announcement") !== null && findChild(view, "announcement") !== first,
+                  5000, "a new element shows the same text again");
+        compare(findChild(view, "announcement").Accessible.name, "Shuffle on");
+        OstrelAnnouncer.say("");
+        compare(findChild(view, "announcement").Accessible.name, "Shuffle on", "an empty saying changes nothing");
+        view.visible = false;
+        tryVerify(() => findChild(view, "announcement") === null, 5000, "a hidden announcement shows nothing");
+        view.visible = true;
+        OstrelAnnouncer.say("Repeat one");
+        tryVerify(() => findChild(view, "announcement") !== null);
+        tryVerify(() => findChild(view, "announcement") === null, 8000, "it goes a few seconds on");
     }
 }
