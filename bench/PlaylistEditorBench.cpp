@@ -10,6 +10,7 @@
 #include "OstrelPlayback/Player.h"
 #include "OstrelScreens/library/playlist/PlaylistModel.h"
 #include "OstrelUI/table/TrackTableModel.h"
+#include "bench/BenchOnce.h"
 #include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/ScriptedMusicServer.h"
 
@@ -161,10 +162,15 @@ PlaylistScreen {
     }
 };
 
+// The one window the benchmarks share, made at first use and gone before the application object (its
+// items read the application's fonts as they go).
+std::unique_ptr<PlaylistWindow> sharedWindow;
+
 PlaylistWindow &playlistWindow()
 {
-    static PlaylistWindow window;
-    return window;
+    if (!sharedWindow)
+        sharedWindow = std::make_unique<PlaylistWindow>();
+    return *sharedWindow;
 }
 
 void BM_editorFirstRows(benchmark::State &state)
@@ -249,9 +255,9 @@ void BM_editorRemove(benchmark::State &state)
     });
 }
 
-BENCHMARK(BM_editorFirstRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_editorMove)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_editorRemove)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_editorFirstRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(ostrel::bench::runs(3));
+BENCHMARK(BM_editorMove)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(ostrel::bench::runs(20));
+BENCHMARK(BM_editorRemove)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(ostrel::bench::runs(20));
 
 } // namespace
 
@@ -265,5 +271,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedWindow.reset();
     return 0;
 }

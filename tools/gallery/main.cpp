@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -124,6 +125,21 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+// Lets what the cases left running end before the process does: a case's artwork reads and palette
+// samples, cancelled as the case goes, finish on the worker pool and come back through the event loop,
+// which frees their coroutines.
+void settleLeftoverWork()
+{
+    const QDeadlineTimer limit(5000);
+    do {
+        QThreadPool::globalInstance()->waitForDone(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (QThreadPool::globalInstance()->activeThreadCount() > 0 && !limit.hasExpired());
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // Renders the window and returns its picture; none when no frame came in time. With an item to hover,
@@ -332,6 +348,7 @@ int main(int argc, char *argv[])
         }
         html += QStringLiteral("</div>\n");
     }
+    settleLeftoverWork();
     html += QStringLiteral("</body></html>\n");
     QSaveFile index(QDir(options.out).filePath(QStringLiteral("index.html")));
     if (!index.open(QIODevice::WriteOnly) || index.write(html.toUtf8()) < 0 || !index.commit()) {
