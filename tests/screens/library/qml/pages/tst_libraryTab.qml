@@ -74,5 +74,35 @@ Item {
             compare(title.mapToItem(window, 0, 0).y, 60 + 16);
             window.OstrelEnvironment.safeInsets = OstrelLayout.insets(0, 0, 0, 0);
         }
+
+        // Beside the sidebar one page shows each category in turn: the page actions are the shown
+        // category's, none left behind by the one before (Albums' sort menu stayed over Artists).
+        function test_thePageActionsFollowTheShownCategory_data() {
+            return [
+                {tag: "albums to artists", from: "albums", to: "artists", hasActions: false},
+                {tag: "playlists to genres", from: "playlists", to: "genres", hasActions: false},
+                {tag: "albums to favourites", from: "albums", to: "favourites", hasActions: false},
+                {tag: "albums to playlists", from: "albums", to: "playlists", hasActions: true},
+                {tag: "genres to albums", from: "genres", to: "albums", hasActions: true},
+            ];
+        }
+        function test_thePageActionsFollowTheShownCategory(data) {
+            window.OstrelEnvironment.shell = OstrelShell.sidebar;
+            PagesRig.session.libraryNavigator.selected = data.from;
+            const content = createTemporaryObject(tab, window);
+            verify(findChild(content, "sectionPage"));
+            const before = content.OstrelPageChrome.actions;
+            PagesRig.session.libraryNavigator.selected = data.to;
+            tryCompare(content.OstrelPageChrome, "hasActions", data.hasActions);
+            // Past the old grid's deferred destruction too.
+            wait(50);
+            compare(content.OstrelPageChrome.hasActions, data.hasActions);
+            if (data.hasActions) {
+                verify(content.OstrelPageChrome.actions !== before, "the new category's own actions");
+                const menu = content.OstrelPageChrome.actions.createObject(window);
+                verify(menu);
+                menu.destroy();
+            }
+        }
     }
 }
