@@ -52,13 +52,6 @@ Item {
         property: "actions"
         value: sortMenu
     }
-    // A Binding gives nothing back when it is destroyed: the next category shown on the same page
-    // (Albums, then Artists) would keep this menu. Taken off unless that category set its own.
-    Component.onDestruction: {
-        const chrome = root.chromePage ? root.chromePage.OstrelPageChrome : null;
-        if (chrome && chrome.actions === sortMenu)
-            chrome.actions = null;
-    }
     Binding {
         target: root.chromePage.OstrelPageChrome
         property: "actionStyle"

@@ -20,6 +20,15 @@ Item {
         }
     }
 
+    // What the window's shell reads: the page's actions through a binding.
+    Component {
+        id: chromeWatch
+        QtObject {
+            property Item page
+            readonly property bool shows: page ? page.OstrelPageChrome.hasActions : false
+        }
+    }
+
     TestCase {
         name: "LibraryTab"
         when: windowShown
@@ -91,12 +100,13 @@ Item {
             PagesRig.session.libraryNavigator.selected = data.from;
             const content = createTemporaryObject(tab, window);
             verify(findChild(content, "sectionPage"));
+            const watch = createTemporaryObject(chromeWatch, window, {page: content});
             const before = content.OstrelPageChrome.actions;
             PagesRig.session.libraryNavigator.selected = data.to;
-            tryCompare(content.OstrelPageChrome, "hasActions", data.hasActions);
+            tryCompare(watch, "shows", data.hasActions);
             // Past the old grid's deferred destruction too.
             wait(50);
-            compare(content.OstrelPageChrome.hasActions, data.hasActions);
+            compare(watch.shows, data.hasActions);
             if (data.hasActions) {
                 verify(content.OstrelPageChrome.actions !== before, "the new category's own actions");
                 const menu = content.OstrelPageChrome.actions.createObject(window);
