@@ -2,8 +2,8 @@
 // SignInColours: the colours of the sign-in screen, taken from the brand palette of the colour scheme
 // (PavrinPalette): the ground behind the screen, the ink of its texts, the ink of its error lines, and
 // the OstrelSurface its shared controls read (text = first; secondary first at 62 % on the dark ground,
-// 85 % on the light one; placeholder the secondary ink, so a prompt never reads as typed text; fill first
-// at 10 %, 16 % on light;
+// 85 % on the light one; placeholder the secondary ink on dark, 90 % on light (it stands on the fill),
+// so a prompt never reads as typed text; fill first at 10 %, 16 % on light;
 // buttons filled with first and inked with the ground; the fields' edges first at 45 %, 65 % on light;
 // the focus ring pale green on the dark ground, deep green on cream). Every ink reads at 4.5:1 or more
 // on its ground, the fields' edges and the focus ring at 3:1 or more. A QML singleton; any thread.
@@ -27,7 +27,9 @@ public:
     static constexpr double fillOpacity = 0.10;
     // The cream ground lets less through: the dark green ink needs more strength there.
     static constexpr double lightSecondaryOpacity = 0.85;
-    static constexpr double lightPlaceholderOpacity = lightSecondaryOpacity;
+    // On light a prompt stands on the field's green fill, not on the cream: 90 % keeps it at 4.5:1 there,
+    // still short of the typed text's full ink (and in the regular weight).
+    static constexpr double lightPlaceholderOpacity = 0.90;
     static constexpr double lightFillOpacity = 0.16;
     static constexpr double edgeOpacity = 0.45;
     static constexpr double lightEdgeOpacity = 0.65;

@@ -42,7 +42,16 @@ void OstrelPageChrome::setActions(QQmlComponent *actions)
 {
     if (actions == m_actions)
         return;
+    if (m_actions)
+        disconnect(m_actions, &QObject::destroyed, this, nullptr);
     m_actions = actions;
+    // A page's actions go with the page that made them (Albums' sort menu when Artists takes its place
+    // on the same page): a Binding gives nothing back when it is destroyed, so tell the shell here.
+    if (actions)
+        connect(actions, &QObject::destroyed, this, [this] {
+            m_actions = nullptr;
+            emit actionsChanged();
+        });
     emit actionsChanged();
 }
 

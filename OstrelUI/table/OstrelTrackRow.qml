@@ -252,9 +252,14 @@ Item {
     Loader {
         active: row.rowKind === "heading"
         anchors.fill: parent
+        // The title at the leading edge and the summary at the trailing one, both mirrored right to
+        // left (a set alignment mirrors; the one inferred from "DISC 1" would stay at the left).
         sourceComponent: Item {
             Text {
-                anchors { left: parent.left; right: parent.right; bottom: rule.top; leftMargin: 8; rightMargin: 8; bottomMargin: 4 }
+                anchors { left: parent.left; right: summary.left; bottom: rule.top; leftMargin: 8; rightMargin: 12; bottomMargin: 4 }
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 text: row.headingTitle
                 font.family: OstrelFont.discHeading.family
                 font.pixelSize: OstrelFont.discHeading.pixelSize
@@ -271,7 +276,9 @@ Item {
                 color: OstrelColor.rule
             }
             Text {
+                id: summary
                 anchors { right: parent.right; bottom: parent.bottom; rightMargin: 8; bottomMargin: 5 }
+                horizontalAlignment: Text.AlignRight
                 text: row.headingSummary
                 font: OstrelFont.browserCaption
                 color: OstrelColor.inkSecondary

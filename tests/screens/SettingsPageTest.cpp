@@ -341,8 +341,8 @@ TEST_F(SettingsPageTest, altUpAndDownOnARowsSwitchMoveTheRowAndItKeepsTheKeyboar
     EXPECT_EQ(orderOf(session->settings()->home()).back(), "recentlyAdded");
 }
 
-// On a wide window each column stays narrow enough that a row's label stays near its control, and the
-// page shows its title as a heading; mirrored, the columns change sides.
+// On a wide window each column stays narrow enough that a row's label stays near its control, the two
+// stand centred, and the page shows its title as a heading; mirrored, the columns change sides.
 TEST_F(SettingsPageTest, theColumnsStayNearTheirLabelsOnAWideWindowAndMirrorRightToLeft)
 {
     page->setWidth(1600);
@@ -362,10 +362,13 @@ TEST_F(SettingsPageTest, theColumnsStayNearTheirLabelsOnAWideWindowAndMirrorRigh
     EXPECT_NEAR(toggle->mapToItem(right, QPointF(toggle->width(), 0)).x(),
                 otherToggle->mapToItem(left, QPointF(otherToggle->width(), 0)).x(), 0.5);
 
+    // The two columns stand centred in the wide page, mirrored whole right to left.
+    const double leading = left->x();
+    EXPECT_NEAR(leading, page->width() - (right->x() + right->width()), 1);
     QQmlProperty(page.get(), QStringLiteral("LayoutMirroring.enabled"), qmlContext(page.get())).write(true);
     settle();
     EXPECT_GT(left->x(), right->x()) << "the first column stands on the right";
-    EXPECT_NEAR(left->x() + left->width(), page->width() - 24, 1);
+    EXPECT_NEAR(left->x() + left->width(), page->width() - leading, 1);
 }
 
 // Under the page's title the two columns start in line, their first headings side by side; in a

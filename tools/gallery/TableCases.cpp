@@ -168,6 +168,8 @@ std::vector<GalleryCase> tableCases()
            table(QStringLiteral("sections: parent.sampleDiscs; playingID: \"%1\"").arg(trackID(2)),
                  QStringLiteral("trackTableModel.click(2, 0); trackTableModel.click(3, Qt.ControlModifier); "
                                 "trackTableModel.hoverRow = 5;"))},
+          // Right to left: the disc headings' titles at the right, their song counts at the left.
+          {QStringLiteral("discs-rtl"), table(QStringLiteral("sections: parent.sampleDiscs")), {}, 0, true},
           {QStringLiteral("sorted-by-time"), table(QStringLiteral("playingID: \"%1\"").arg(trackID(4)),
                                                    QStringLiteral("trackTableModel.sortBy(\"time\"); "
                                                                   "trackTableModel.sortBy(\"time\");"))},

@@ -121,8 +121,10 @@ Item {
         anchors.leftMargin: 24
         anchors.rightMargin: 24
         anchors.bottomMargin: 16
-        spacing: 2
+        // A title on two lines stands clear of the detail line under it, not on it.
+        spacing: heroTitle.lineCount > 1 ? 8 : 4
         Text {
+            id: heroTitle
             objectName: "heroTitle"
             // Shrunk to fit two lines, else cut at the end of the second (see OstrelControls.fittedText).
             readonly property var fitted: OstrelControls.fittedText(root.title, OstrelFont.heroTitle, width, 2,
@@ -142,6 +144,7 @@ Item {
             styleColor: OstrelColor.heroShade
         }
         Text {
+            objectName: "heroDetail"
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             visible: root.detail !== ""

@@ -140,6 +140,21 @@ TestCase {
         verify(header.height < 150);
     }
 
+    // The detail line stands clear of the title, more so under a title wrapped on two lines.
+    function test_heroDetailStandsClearOfTheTitle_data() {
+        return [
+            {tag: "one line", title: "Miles Davis", lines: 1, gap: 4},
+            {tag: "two lines", title: "A much longer title than any page was drawn for, to see it wrap", lines: 2, gap: 8},
+        ];
+    }
+    function test_heroDetailStandsClearOfTheTitle(data) {
+        const header = createTemporaryObject(hero, testCase, {title: data.title, detail: "2 albums"});
+        const title = findChild(header, "heroTitle");
+        const detail = findChild(header, "heroDetail");
+        compare(title.lineCount, data.lines);
+        compare(detail.y - (title.y + title.height), data.gap);
+    }
+
     function test_heroLoadsItsArtworkOnceForTheLookShown_data() {
         return [{tag: "scrimmed", style: OstrelHeroStyle.scrimmed}, {tag: "fading", style: OstrelHeroStyle.fading}];
     }

@@ -20,6 +20,15 @@ Item {
         }
     }
 
+    // What the window's shell reads: the page's actions through a binding.
+    Component {
+        id: chromeWatch
+        QtObject {
+            property Item page
+            readonly property bool shows: page ? page.OstrelPageChrome.hasActions : false
+        }
+    }
+
     TestCase {
         name: "LibraryTab"
         when: windowShown
@@ -73,6 +82,37 @@ Item {
             const title = findChild(findChild(content, "sectionPage"), "pageTitle");
             compare(title.mapToItem(window, 0, 0).y, 60 + 16);
             window.OstrelEnvironment.safeInsets = OstrelLayout.insets(0, 0, 0, 0);
+        }
+
+        // Beside the sidebar one page shows each category in turn: the page actions are the shown
+        // category's, none left behind by the one before (Albums' sort menu stayed over Artists).
+        function test_thePageActionsFollowTheShownCategory_data() {
+            return [
+                {tag: "albums to artists", from: "albums", to: "artists", hasActions: false},
+                {tag: "playlists to genres", from: "playlists", to: "genres", hasActions: false},
+                {tag: "albums to favourites", from: "albums", to: "favourites", hasActions: false},
+                {tag: "albums to playlists", from: "albums", to: "playlists", hasActions: true},
+                {tag: "genres to albums", from: "genres", to: "albums", hasActions: true},
+            ];
+        }
+        function test_thePageActionsFollowTheShownCategory(data) {
+            window.OstrelEnvironment.shell = OstrelShell.sidebar;
+            PagesRig.session.libraryNavigator.selected = data.from;
+            const content = createTemporaryObject(tab, window);
+            verify(findChild(content, "sectionPage"));
+            const watch = createTemporaryObject(chromeWatch, window, {page: content});
+            const before = content.OstrelPageChrome.actions;
+            PagesRig.session.libraryNavigator.selected = data.to;
+            tryCompare(watch, "shows", data.hasActions);
+            // Past the old grid's deferred destruction too.
+            wait(50);
+            compare(watch.shows, data.hasActions);
+            if (data.hasActions) {
+                verify(content.OstrelPageChrome.actions !== before, "the new category's own actions");
+                const menu = content.OstrelPageChrome.actions.createObject(window);
+                verify(menu);
+                menu.destroy();
+            }
         }
     }
 }
