@@ -54,14 +54,16 @@ int main(int argc, char **argv)
         printUsage(std::cout);
         return 0;
     }
+    // An option is named before the count of files is judged: "--fast IN OUT" is an unknown option, not
+    // one file too many.
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).starts_with("-"))
+            return ostrel::tool::usageError(toolName, std::string("unknown option ") + argv[i]);
     if (argc < 3)
         return ostrel::tool::usageError(toolName, argc == 1 ? "no IN and OUT given" : "no OUT given");
     if (argc > 3)
         return ostrel::tool::usageError(toolName,
                                         std::string("one IN and one OUT only; '") + argv[3] + "' is one too many");
-    for (int i = 1; i < 3; ++i)
-        if (std::string(argv[i]).starts_with("-"))
-            return ostrel::tool::usageError(toolName, std::string("unknown option ") + argv[i]);
     const std::string inName = argv[1];
     if (const std::string problem = ostrel::tool::unreadableFile(inName); !problem.empty())
         return ostrel::tool::failure(toolName, "cannot read " + inName + ": " + problem);
