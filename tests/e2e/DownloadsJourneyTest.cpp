@@ -170,8 +170,11 @@ TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTh
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+    ASSERT_TRUE(m_screen.listen());
     ASSERT_TRUE(m_screen.click(Control::button("Download")));
+    EXPECT_TRUE(m_screen.heard("Downloading Kind of Grey")) << "a screen reader hears the download start";
     ASSERT_TRUE(m_screen.find(Control::button("Downloaded"))) << "every track is on disk";
+    EXPECT_TRUE(m_screen.heard("Kind of Grey downloaded")) << "and end";
     EXPECT_TRUE(runEventsUntil([&] { return downloadedFiles().size() == 2; }, std::chrono::seconds(10)));
     EXPECT_EQ(recordedTracks(), (std::vector<std::string>{"First Song", "Second Song"}));
 
@@ -219,8 +222,10 @@ TEST_F(DownloadsJourney, aFullDiskStopsTheDownloadSaysWhereAndTryAgainCompletesI
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+    ASSERT_TRUE(m_screen.listen());
     ASSERT_TRUE(m_screen.click(Control::button("Download")));
     ASSERT_TRUE(m_screen.find(Control::button("Download Stopped, the Disk Is Full")));
+    EXPECT_TRUE(m_screen.heard("Kind of Grey stopped downloading: the disk is full")) << "told with its reason";
     EXPECT_TRUE(downloadedFiles().isEmpty());
     EXPECT_TRUE(QDir(data + QStringLiteral("/Transfers")).entryList(QDir::Files).isEmpty()) << "no part stays";
     EXPECT_TRUE(recordedTracks().empty());
