@@ -18,7 +18,31 @@ Item {
     readonly property bool isRail: OstrelEnvironment.shell === OstrelShell.rail
 
     objectName: "artistsBrowser"
-    Component.onCompleted: model.reload()
+    Component.onCompleted: {
+        model.reload();
+        Qt.callLater(root.tellArtist);
+    }
+
+    // A screen reader hears which artist the page arrived at (an album's artist link, "Go to artist"),
+    // once, as soon as the artist's name is known: the keyboard lands on the page's first heading,
+    // which names only the section. Choosing another artist in the column is read by the column.
+    property bool _artistTold: false
+    property bool _arrived: false
+    function tellArtist() {
+        if (!root._arrived) {
+            // A page made without a chosen artist has none to tell.
+            root._arrived = true;
+            root._artistTold = root.model.selectionKind !== "artist";
+        }
+        if (root._artistTold || !root.visible || root.model.selectedArtistName === "")
+            return;
+        root._artistTold = true;
+        OstrelAnnouncer.say(root.model.selectedArtistName);
+    }
+    Connections {
+        target: root.model
+        function onShownChanged() { Qt.callLater(root.tellArtist); }
+    }
 
     ArtistsBrowserColumns {
         id: browserData

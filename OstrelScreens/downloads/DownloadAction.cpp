@@ -96,10 +96,11 @@ std::optional<std::string> downloadAnnouncement(const DownloadState &before, con
                                                 std::optional<ServerError> failure)
 {
     using Kind = DownloadState::Kind;
-    const bool wasRunning = before.kind == Kind::downloading && !before.diskFull;
+    const bool wasStopped = before.kind == Kind::downloading && before.diskFull;
     if (after.kind == Kind::downloaded && before.kind != Kind::downloaded)
         return name + " downloaded";
-    if (wasRunning && after.kind == Kind::downloading && after.diskFull)
+    // Also a download the disk stops before a byte of it is seen running.
+    if (!wasStopped && after.kind == Kind::downloading && after.diskFull)
         return name + " stopped downloading: " + diskStopReason(after.freeBytes);
     if (before.kind == Kind::downloading && after.kind == Kind::notDownloaded && !removing) {
         std::string reason = "something went wrong";

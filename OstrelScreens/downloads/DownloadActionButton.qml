@@ -9,6 +9,9 @@ import Ostrel.Screens
 OstrelQuietActionButton {
     id: root
     property DownloadAction downloadAction: null
+    // Whether this button passes the action's announcements on; false where the page passes them on
+    // once for several buttons of the same action (the album page's two layouts).
+    property bool announces: true
 
     objectName: "downloadAction"
     item: downloadAction ? downloadAction.item : ({})
@@ -16,6 +19,7 @@ OstrelQuietActionButton {
     Accessible.description: downloadAction ? downloadAction.spokenProgress : ""
     Connections {
         target: root.downloadAction
+        enabled: root.announces
         function onAnnouncement(text) { OstrelAnnouncer.say(text); }
     }
     onTriggered: if (downloadAction)

@@ -170,8 +170,11 @@ TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTh
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+    ASSERT_TRUE(m_screen.listen());
     ASSERT_TRUE(m_screen.click(Control::button("Download")));
+    EXPECT_TRUE(m_screen.heard("Downloading Kind of Grey")) << "a screen reader hears the download start";
     ASSERT_TRUE(m_screen.find(Control::button("Downloaded"))) << "every track is on disk";
+    EXPECT_TRUE(m_screen.heard("Kind of Grey downloaded")) << "and end";
     EXPECT_TRUE(runEventsUntil([&] { return downloadedFiles().size() == 2; }, std::chrono::seconds(10)));
     EXPECT_EQ(recordedTracks(), (std::vector<std::string>{"First Song", "Second Song"}));
 
@@ -201,8 +204,8 @@ TEST_F(DownloadsJourney, anAlbumKeptOfflineFromItsPageIsListedAndGoesOnlyAfterTh
 }
 
 // The data folder on a 5 MiB disk: far inside the free-space reserve, so the album's download stops at
-// once. The album page and the Downloads page say the disk is full and where; no half file is kept;
-// with room made, Try Again downloads the album.
+// once. The album page and the Downloads page say why (the room Ostrel keeps free) and where, and a
+// screen reader hears it; no half file is kept; with room made, Try Again downloads the album.
 TEST_F(DownloadsJourney, aFullDiskStopsTheDownloadSaysWhereAndTryAgainCompletesItOnceThereIsRoom)
 {
     const QString data = m_app.dataFolder();
@@ -219,18 +222,30 @@ TEST_F(DownloadsJourney, aFullDiskStopsTheDownloadSaysWhereAndTryAgainCompletesI
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Kind of Grey")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Kind of Grey")));
+    ASSERT_TRUE(m_screen.listen());
     ASSERT_TRUE(m_screen.click(Control::button("Download")));
-    ASSERT_TRUE(m_screen.find(Control::button("Download Stopped, the Disk Is Full")));
+    ASSERT_TRUE(m_screen.find(Control::button("Download Stopped, Ostrel Keeps 256 MB Free on This Disk")));
+    const nlohmann::json told =
+        m_screen.request({{"op", "waitEvent"},
+                          {"type", "object:state-changed:showing"},
+                          {"detail1", 1},
+                          {"role", "notification"},
+                          {"nameMatch", "^Kind of Grey stopped downloading: Ostrel keeps 256 MB free on this disk, "
+                                        "and [0-9]+ MB is free now$"},
+                          {"timeout", 30}},
+                         std::chrono::seconds(60));
+    EXPECT_TRUE(told.value("ok", false)) << "told with its reason: " << told.dump();
     EXPECT_TRUE(downloadedFiles().isEmpty());
     EXPECT_TRUE(QDir(data + QStringLiteral("/Transfers")).entryList(QDir::Files).isEmpty()) << "no part stays";
     EXPECT_TRUE(recordedTracks().empty());
 
     ASSERT_TRUE(m_screen.key("ctrl+4"));
     EXPECT_TRUE(m_screen.find(Control::matching(
-        "label", "^The disk is full\\. Downloads stopped: there is no room left on the disk that holds .*/data/ostrel/"
-                 "Downloads\\. Free some space there, then click Try Again to try again\\.$")));
+        "label", "^Downloads stopped\\. Ostrel keeps 256 MB free on the disk that holds .*/data/ostrel/Downloads, and "
+                 "[0-9]+ MB is free now\\. Free some space there, then click Try Again to try again\\.$")));
     Control stopped = Control::button("Kind of Grey");
-    stopped.description = "Album, 0 of 2 tracks, Stopped, the disk is full";
+    stopped.descriptionMatch = "^Album, 0 of 2 tracks, Stopped, Ostrel keeps 256 MB free on this disk, and [0-9]+ MB "
+                               "is free now$";
     ASSERT_TRUE(m_screen.find(stopped));
 
     // Room made: Try Again finishes the album.
@@ -239,7 +254,7 @@ TEST_F(DownloadsJourney, aFullDiskStopsTheDownloadSaysWhereAndTryAgainCompletesI
     Control done = Control::button("Kind of Grey");
     done.description = "Album, 2 tracks, 960 kB";
     ASSERT_TRUE(m_screen.find(done));
-    EXPECT_TRUE(m_screen.waitGone(Control::matching("label", "^The disk is full")));
+    EXPECT_TRUE(m_screen.waitGone(Control::matching("label", "^Downloads stopped")));
     EXPECT_EQ(downloadedFiles().size(), 2);
     EXPECT_EQ(recordedTracks(), (std::vector<std::string>{"First Song", "Second Song"}));
     ASSERT_TRUE(m_app.quit());

@@ -234,8 +234,14 @@ TEST_F(KeyboardOnly, f10AndAltOpenTheMenusOnTheirFirstItemAndTheFileMenuQuits)
 
     ASSERT_TRUE(m_screen.key("F10"));
     EXPECT_TRUE(m_screen.find(Control::menuItem("Settings…").in("focused"))) << "F10 opens the first menu";
+    // A screen reader names the open menu by its title as the keyboard enters it; Right goes on to the
+    // next menu, on its first item.
+    EXPECT_TRUE(m_screen.find(Control::named("popup menu", "Ostrel"))) << m_screen.dump();
+    ASSERT_TRUE(m_screen.key("Right"));
+    EXPECT_TRUE(m_screen.find(Control::named("popup menu", "File")));
+    EXPECT_TRUE(m_screen.find(Control::menuItem("Close").in("focused"))) << "Right opens File on its first item";
     ASSERT_TRUE(m_screen.key("Escape"));
-    ASSERT_TRUE(m_screen.waitGone(Control::menuItem("Settings…")));
+    ASSERT_TRUE(m_screen.waitGone(Control::menuItem("Close")));
 
     ASSERT_TRUE(m_screen.key("alt+f"));
     EXPECT_TRUE(m_screen.find(Control::menuItem("Close").in("focused"))) << "Alt+F opens File on its first item";

@@ -3,7 +3,7 @@
 // slider tells its value as words at most once a second; the toolbar's now-playing display is reached
 // by Tab and reads title, artist and album, and a new track is announced once; pages are named by
 // their titles, which are headings, and a page arrived at by keys has the keyboard on its title
-// heading (Tab goes on into its content); each page's section headings are headings; Shuffle, Repeat
+// heading (Tab goes on into its content), and an album's artist link names the artist it opens; each page's section headings are headings; Shuffle, Repeat
 // and the heart report their checked state and flip it, in the bars and as menu entries; the Genres
 // page's entries are in the tree; and no name on the pages walked carries a glyph that a reader would
 // spell out. What changes is told at once: the Quick Connect step has the keyboard on its code, spelled
@@ -71,6 +71,9 @@ protected:
                         items(trackJson("sr-1", "Harbour Lights", 1) + "," + trackJson("sr-2", "Salt Wind", 2), 2));
                 return Response::json(R"({"Items":[],"TotalRecordCount":0,"StartIndex":0})");
             }
+            if (request.path.ends_with("/Artists/AlbumArtists") && request.queryValue("limit") != "0")
+                return Response::json(
+                    items(R"({"Id":"sr-artist","Name":"The Tidewater Band","Type":"MusicArtist"})", 1));
             if (request.path == "/MusicGenres")
                 return Response::json(items(R"({"Id":"sr-jazz","Name":"Jazz","Type":"MusicGenre"})", 1));
             if (request.queryValue("genreIds") == "sr-jazz") // the genre's albums, counted
@@ -458,6 +461,16 @@ TEST_F(ScreenReaderJourney, arrivingOnAPageByKeysReadsItsTitleHeadingAndTabGoesO
         << m_screen.dump();
     ASSERT_TRUE(m_screen.key("alt+Left"));
     EXPECT_TRUE(m_screen.find(Control(cell).in("focused"))) << "Back returns the keyboard to the cell";
+
+    // The album's artist link: the artists browser it opens tells which artist it shows.
+    ASSERT_TRUE(m_screen.key("Return"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Low Tide").in("focused")));
+    ASSERT_TRUE(walkTo(Control::matching("push button", "^The Tidewater Band"), "Tab"));
+    ASSERT_TRUE(m_screen.listen());
+    ASSERT_TRUE(m_screen.key("Return"));
+    EXPECT_TRUE(m_screen.heard("The Tidewater Band")) << "the artist's name, not only the section's heading";
+    ASSERT_TRUE(m_screen.key("alt+Left"));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Low Tide")));
 
     // A tab chosen by its shortcut.
     ASSERT_TRUE(m_screen.key("ctrl+5"));

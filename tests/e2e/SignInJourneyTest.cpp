@@ -85,6 +85,23 @@ protected:
             << "the server chip names the probed server";
     }
 
+    // Waits until, since the last listen(), a focus event came from the address field: what a screen
+    // reader speaks as "Server address, editable text" on arriving at the address step.
+    ::testing::AssertionResult focusNamesTheAddressField()
+    {
+        const nlohmann::json told = m_screen.request({{"op", "waitEvent"},
+                                                      {"type", "object:state-changed:focused"},
+                                                      {"detail1", 1},
+                                                      {"role", "text"},
+                                                      {"name", "Server address"},
+                                                      {"timeout", 30}},
+                                                     std::chrono::seconds(60));
+        if (told.value("ok", false))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "no focus event named the address field: " << told.value("error", told.dump());
+    }
+
     mutable SignInServer m_server;
     ScreenDriver m_screen;
     AppOnDisplay m_app{QStringLiteral(OSTREL_APP_BINARY)};
@@ -104,9 +121,11 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
 {
     const std::string address = m_server.address().toStdString();
 
-    // A first launch shows the address step; the address leads to the Quick Connect page, left for
-    // the password page.
+    // A first launch shows the address step, the keyboard on its field, told to a screen reader; the
+    // address leads to the Quick Connect page, left for the password page.
+    ASSERT_TRUE(m_screen.listen({"object:state-changed:focused"}));
     ASSERT_TRUE(launch());
+    EXPECT_TRUE(focusNamesTheAddressField()) << "at launch";
     continueWithAddress(address);
     ASSERT_TRUE(m_screen.find(codeCard));
     ASSERT_TRUE(m_screen.click(Control::button("Use password instead")));
@@ -141,9 +160,11 @@ TEST_F(RealWindow, aPersonSignsInByPasswordStaysSignedInSignsOutAndSignsInByQuic
     EXPECT_FALSE(m_screen.isShowing(addressTitle));
     EXPECT_EQ(requests("POST", "/Users/AuthenticateByName").size(), 2u);
 
-    // Signing out returns to the address step with the last address in its field.
+    // Signing out returns to the address step with the last address in its field, the keyboard on it.
+    ASSERT_TRUE(m_screen.listen({"object:state-changed:focused"}));
     ASSERT_TRUE(m_screen.click(signOut));
     ASSERT_TRUE(m_screen.find(addressTitle));
+    EXPECT_TRUE(focusNamesTheAddressField()) << "after Sign Out";
     ASSERT_TRUE(m_screen.waitText(addressField, address));
 
     // "Change server", pressed as a screen reader does (its accessibility action), leaves the Quick

@@ -194,6 +194,7 @@ TEST(DownloadActionTest, aDownloadsEndAndFailureAreToldWithTheirReason)
         {running, full, false, std::nullopt, "Blue stopped downloading: the disk is full"},
         {running, DownloadState::downloading(1, 4, true, int64_t(19) << 20), false, std::nullopt,
          "Blue stopped downloading: Ostrel keeps 256 MB free on this disk, and 19 MB is free now"},
+        {none, full, false, std::nullopt, "Blue stopped downloading: the disk is full"},
         {full, full, false, std::nullopt, std::nullopt},
         {running, further, false, std::nullopt, std::nullopt},
         {none, running, false, std::nullopt, std::nullopt},

@@ -117,6 +117,13 @@ ApplicationWindow {
         id: barMenu
         // A sub-menu's entry (Repeat) is one of ours too, with its arrow.
         delegate: Component { ShortcutItem {} }
+        // A screen reader names the open menu by its title ("File"), spoken as the keyboard enters its
+        // first item. The menu's accessible node is its pop-up item, its content's parent.
+        Component.onCompleted: {
+            const popup = barMenu.contentItem ? barMenu.contentItem.parent : null;
+            if (popup)
+                popup.Accessible.name = Qt.binding(() => barMenu.title.replace("&", ""));
+        }
         // True from the moment the menu starts to close until the events of that moment are delivered: a
         // press on the menu's own title that closed it still sees it as open.
         property bool closing: false

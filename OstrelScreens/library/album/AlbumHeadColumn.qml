@@ -59,6 +59,9 @@ Column {
         DownloadActionButton {
             inHead: true
             downloadAction: root.downloadAction
+            // The page tells the download's start, end and failure once (its two layouts each hold a
+            // head column).
+            announces: false
             visible: downloadAction !== null
         }
         MoreMenu {

@@ -37,6 +37,12 @@ Item {
     }
 
     objectName: "albumScreen"
+    // A screen reader hears the album's download start, end or fail ("Downloading <album>", "<album>
+    // downloaded", with the reason when it stops), once, whichever layout shows the download button.
+    Connections {
+        target: root.downloadAction
+        function onAnnouncement(text) { OstrelAnnouncer.say(text); }
+    }
     onVisibleChanged: if (visible) root.model.reload()
     Component.onCompleted: root.model.reload()
 

@@ -297,4 +297,23 @@ TestCase {
         tryVerify(() => findChild(view, "announcement") !== null);
         tryVerify(() => findChild(view, "announcement") === null, 8000, "it goes a few seconds on");
     }
+
+    // A saying soon after another (a quick download's start and end) leaves the earlier one to be read:
+    // both show, then the older goes.
+    function test_aSayingSoonAfterAnotherLeavesItToBeRead() {
+        const view = createTemporaryObject(announcerViewMaker, testCase);
+        OstrelAnnouncer.say("Downloading Blue");
+        OstrelAnnouncer.say("Blue downloaded");
+        const shown = () => {
+            const names = [];
+            for (let index = 0; index < view.children.length; ++index) {
+                if (view.children[index].objectName === "announcement")
+                    names.push(view.children[index].Accessible.name);
+            }
+            return names;
+        };
+        compare(shown(), ["Downloading Blue", "Blue downloaded"]);
+        tryVerify(() => shown().length === 1, 5000, "the older goes once it has been there a moment");
+        compare(shown(), ["Blue downloaded"]);
+    }
 }
