@@ -6,6 +6,7 @@
 #include "OstrelAudio/io/AudioContainer.h"
 #include "OstrelAudio/io/AudioReadError.h"
 #include "OstrelAudio/io/ByteReading.h"
+#include "tools/common/FileByteReader.h"
 #include "tools/common/ToolMessages.h"
 
 #include <QCoreApplication>
@@ -21,24 +22,6 @@
 namespace {
 
 using namespace ostrel;
-
-class FileByteReader final : public ByteReading {
-public:
-    explicit FileByteReader(const QString &path) : m_file(path) {}
-    bool open() { return m_file.open(QIODevice::ReadOnly); }
-    QString errorString() const { return m_file.errorString(); }
-    std::optional<int64_t> length() const override { return m_file.size(); }
-    QByteArray read(int64_t offset, int64_t count) override
-    {
-        if (offset < 0 || count <= 0 || offset >= m_file.size() || !m_file.seek(offset))
-            return {};
-        return m_file.read(std::min<int64_t>(count, m_file.size() - offset));
-    }
-    void close() override { m_file.close(); }
-
-private:
-    QFile m_file;
-};
 
 QString fourCCText(uint32_t code)
 {
@@ -201,7 +184,7 @@ int main(int argc, char **argv)
     if (arguments.size() > 2)
         return usageError("one FILE only; '" + arguments[2].toStdString() + "' is a second one");
     const QString path = arguments[1];
-    auto reader = std::make_shared<FileByteReader>(path);
+    auto reader = std::make_shared<ostrel::tool::FileByteReader>(path);
     if (const std::string problem = tool::unreadableFile(path.toStdString()); !problem.empty())
         return tool::failure(toolName, "cannot read " + path.toStdString() + ": " + problem);
     if (!reader->open())

@@ -4,9 +4,9 @@
 #include "OstrelAudio/demux/OpenedPacketSource.h"
 #include "OstrelAudio/engine/AudioEngine.h"
 #include "OstrelAudio/io/AudioContainer.h"
-#include "OstrelAudio/io/ByteReading.h"
 #include "OstrelAudio/output/WavFileSink.h"
 #include "OstrelCore/playback/LocalFileSource.h"
+#include "tools/common/FileByteReader.h"
 #include "tools/common/ToolMessages.h"
 
 #include <QCoreApplication>
@@ -127,23 +127,6 @@ std::string failureText(const AudioFailure &failure)
     return "source";
 }
 
-// The bytes of a local file, read where they are asked for.
-class FileReader final : public ByteReading {
-public:
-    explicit FileReader(const QString &path) : m_file(path) { m_file.open(QIODevice::ReadOnly); }
-    std::optional<int64_t> length() const override { return m_file.size(); }
-    QByteArray read(int64_t offset, int64_t count) override
-    {
-        if (offset < 0 || count <= 0 || offset >= m_file.size() || !m_file.seek(offset))
-            return {};
-        return m_file.read(std::min<int64_t>(count, m_file.size() - offset));
-    }
-    void close() override { m_file.close(); }
-
-private:
-    QFile m_file;
-};
-
 // Why the engine could not play a file, in words: the engine's event says only "decode" or "source",
 // so the file is opened again the way a deck opens it (its packet source and decoder) to hear why.
 std::string whyUnplayable(const QString &path, const AudioFailure &failure)
@@ -158,7 +141,8 @@ std::string whyUnplayable(const QString &path, const AudioFailure &failure)
         return "it is not a kind of audio file the player reads (MP4/M4A with AAC or ALAC, FLAC, MP3, ADTS AAC, WAV "
                "or AIFF)";
     try {
-        auto reader = std::make_shared<FileReader>(path);
+        auto reader = std::make_shared<ostrel::tool::FileByteReader>(path);
+        reader->open();
         const OpenedPacketSource opened = openPacketSource(reader, QFileInfo(path).suffix().toLower().toStdString());
         TrackDecoder decoder(opened.packets->info());
     } catch (...) {
