@@ -19,8 +19,7 @@ import Ostrel.UI
 // none), Up, Down, Page Up, Page Down, Home and End move the current row (Shift extends the
 // selection, Ctrl moves only the current row and Ctrl+Space selects it or not), Ctrl+A selects every
 // row, Return and Enter play from the current row, and the Menu key or Shift+F10 opens its menu at
-// the row. While the owner reorders, Alt+Up and Alt+Down move the selected rows one row; while it
-// removes, Delete removes them. The current row has the keyboard focus, so a screen reader reads it as it moves.
+// the row. The current row has the keyboard focus, so a screen reader reads it as it moves.
 // `layoutStore` keeps the column layout of `kind` (shown columns, widths); unset, the table uses the
 // window's store (OstrelEnvironment.columnLayouts), and without one it keeps the layout in memory.
 Item {
@@ -167,11 +166,7 @@ Item {
             const moves = {[Qt.Key_Up]: -1, [Qt.Key_Down]: 1, [Qt.Key_PageUp]: -pageRows,
                            [Qt.Key_PageDown]: pageRows, [Qt.Key_Home]: -tableModel.count,
                            [Qt.Key_End]: tableModel.count};
-            const alt = (event.modifiers & Qt.AltModifier) !== 0;
-            if (alt && (event.key === Qt.Key_Up || event.key === Qt.Key_Down) && tableModel.canMove) {
-                tableModel.moveSelectedBy(event.key === Qt.Key_Up ? -1 : 1);
-                event.accepted = true;
-            } else if (moves[event.key] !== undefined && !alt) {
+            if (moves[event.key] !== undefined && (event.modifiers & Qt.AltModifier) === 0) {
                 tableModel.moveCurrent(moves[event.key], event.modifiers);
                 event.accepted = true;
             } else if (event.key === Qt.Key_Space && control) {

@@ -3,8 +3,6 @@
 #include "OstrelUI/environment/QmlValues.h"
 #include "OstrelUI/table/TrackValues.h"
 
-#include <algorithm>
-
 namespace ostrel {
 
 TrackList::TrackList(QObject *parent)
@@ -34,42 +32,6 @@ void TrackList::setShared(std::shared_ptr<const std::vector<Track>> tracks)
     emit tracksChanged();
     if (count() != before)
         emit countChanged();
-}
-
-bool TrackList::moveTracks(int first, int last, int destination)
-{
-    if (first < 0 || last < first || last >= count() || destination < 0 || destination > count() ||
-        (destination >= first && destination <= last + 1))
-        return false;
-    std::vector<Track> moved = *m_tracks;
-    const auto begin = moved.begin();
-    if (destination < first)
-        std::rotate(begin + destination, begin + first, begin + last + 1);
-    else
-        std::rotate(begin + first, begin + last + 1, begin + destination);
-    beginMoveRows({}, first, last, {}, destination);
-    m_tracks = std::make_shared<const std::vector<Track>>(std::move(moved));
-    ++m_revision;
-    endMoveRows();
-    emit tracksChanged();
-    return true;
-}
-
-bool TrackList::removeTracks(int first, int last)
-{
-    if (first < 0 || last < first || last >= count())
-        return false;
-    std::vector<Track> kept;
-    kept.reserve(m_tracks->size() - std::size_t(last - first + 1));
-    kept.insert(kept.end(), m_tracks->begin(), m_tracks->begin() + first);
-    kept.insert(kept.end(), m_tracks->begin() + last + 1, m_tracks->end());
-    beginRemoveRows({}, first, last);
-    m_tracks = std::make_shared<const std::vector<Track>>(std::move(kept));
-    ++m_revision;
-    endRemoveRows();
-    emit tracksChanged();
-    emit countChanged();
-    return true;
 }
 
 QVariant TrackList::at(int index) const

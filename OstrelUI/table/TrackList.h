@@ -6,10 +6,8 @@
 // delegate reads it; `count` is the number of tracks.
 //
 // setTracks() with a list equal to the one held changes nothing; any other list resets the rows and
-// emits tracksChanged (and countChanged when the count moved), moving `revision`. An owner that knows
-// what changed tells it as a change of only the rows it touches: moveTracks() and removeTracks() move
-// or remove rows (rowsMoved, rowsRemoved; views keep their place and the other rows' delegates), then
-// emit tracksChanged as well. The held list is shared, never copied on a read. Main thread.
+// emits tracksChanged (and countChanged when the count moved), moving `revision`. The held list is shared, never copied
+// on a read. Main thread.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/values/Track.h"
 #endif
@@ -44,12 +42,6 @@ public:
     void setTracks(std::vector<Track> tracks);
     // Shows a list its owner keeps too, without copying it (none reads as empty).
     void setShared(std::shared_ptr<const std::vector<Track>> tracks);
-    // Moves the tracks first…last to stand before the track at destination (counted in the list before
-    // the move, as QAbstractItemModel::beginMoveRows counts it); false (nothing changes) for rows outside
-    // the list or a destination inside or just after the moved rows.
-    bool moveTracks(int first, int last, int destination);
-    // Removes the tracks first…last; false (nothing changes) for rows outside the list.
-    bool removeTracks(int first, int last);
 
     // The track at index in its JSON form; undefined outside the list.
     Q_INVOKABLE QVariant at(int index) const;

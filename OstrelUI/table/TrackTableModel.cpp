@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <utility>
 
 namespace ostrel {
 
@@ -89,79 +88,20 @@ void TrackTableModel::setTracks(std::vector<Track> tracks)
 
 void TrackTableModel::setSource(TrackList *source)
 {
-    if (source == m_source && (source || m_sourceConnections.empty()))
+    if (source == m_source && (source || !m_sourceConnection))
         return;
-    for (const QMetaObject::Connection &connection : m_sourceConnections)
-        disconnect(connection);
-    m_sourceConnections.clear();
-    m_followingChange = false;
+    disconnect(m_sourceConnection);
+    m_sourceConnection = {};
     m_source = source;
     m_tracksValue = source ? QVariant::fromValue(static_cast<QObject *>(source)) : QVariant();
     m_config.tracks = source ? source->shared() : std::make_shared<const std::vector<Track>>();
     if (source) {
-        m_sourceConnections.push_back(connect(source, &TrackList::tracksChanged, this, [this] {
-            if (!m_source)
-                return;
-            m_config.tracks = m_source->shared();
-            // A followed row change has applied the list already.
-            if (m_config.tracks != m_applied.tracks)
+        m_sourceConnection = connect(source, &TrackList::tracksChanged, this, [this] {
+            if (m_source) {
+                m_config.tracks = m_source->shared();
                 scheduleRefresh();
-        }));
-        m_sourceConnections.push_back(connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                                              [this](const QModelIndex &, int first, int last) {
-                                                  sourceRowsAboutToChange();
-                                                  if (m_followingChange)
-                                                      beginRemoveRows({}, first, last);
-                                              }));
-        m_sourceConnections.push_back(
-            connect(source, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
-                if (!std::exchange(m_followingChange, false))
-                    return;
-                adoptSourceRows();
-                endRemoveRows();
-                const auto removed = std::size_t(last - first + 1);
-                const std::size_t rows = m_rows.count();
-                followSelection(
-                    [&](std::size_t row) -> std::optional<std::size_t> {
-                        if (row < std::size_t(first))
-                            return row;
-                        if (row > std::size_t(last))
-                            return row - removed;
-                        return std::nullopt;
-                    },
-                    rows > 0 ? std::optional<std::size_t>(std::min(std::size_t(first), rows - 1)) : std::nullopt);
-            }));
-        m_sourceConnections.push_back(
-            connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this,
-                    [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
-                        sourceRowsAboutToChange();
-                        if (m_followingChange && !beginMoveRows({}, first, last, {}, destination))
-                            m_followingChange = false; // the refresh takes the new list
-                    }));
-        m_sourceConnections.push_back(
-            connect(source, &QAbstractItemModel::rowsMoved, this,
-                    [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
-                        if (!std::exchange(m_followingChange, false))
-                            return;
-                        adoptSourceRows();
-                        endMoveRows();
-                        const auto from = std::size_t(first);
-                        const auto to = std::size_t(last);
-                        const auto to0 = std::size_t(destination);
-                        const std::size_t length = to - from + 1;
-                        followSelection(
-                            [&](std::size_t row) -> std::optional<std::size_t> {
-                                if (to0 > to) { // down
-                                    if (row >= from && row <= to)
-                                        return row - from + to0 - length;
-                                    return row > to && row < to0 ? row - length : row;
-                                }
-                                if (row >= from && row <= to) // up
-                                    return to0 + (row - from);
-                                return row >= to0 && row < from ? row + length : row;
-                            },
-                            std::nullopt);
-                    }));
+            }
+        });
     }
     scheduleRefresh();
     emit configurationChanged();
@@ -439,64 +379,14 @@ void TrackTableModel::apply()
 
 void TrackTableModel::rebuildRows()
 {
-    buildRows();
-    if (m_hoverRow >= count())
-        setHoverRow(-1);
-    emit countChanged();
-}
-
-void TrackTableModel::buildRows()
-{
     m_rows = TrackRows::build({*m_applied.tracks, m_applied.sections, m_applied.blocks, m_sort}, m_keys);
     m_selection.reset(m_rows.count());
     m_contentHeight = 0;
     for (const RowItem &item : m_rows.items)
         m_contentHeight += item.height();
-}
-
-// ---- following the source's row changes ---------------------------------------------------------
-
-bool TrackTableModel::followsSource() const
-{
-    return m_source && m_appliedOnce && !m_refreshPending && m_source->shared() == m_applied.tracks &&
-           m_config.tracks == m_applied.tracks && m_sort == TrackSort{} && !m_applied.sections && !m_applied.blocks;
-}
-
-void TrackTableModel::sourceRowsAboutToChange()
-{
-    m_followingChange = followsSource();
-    if (m_followingChange)
-        m_keptSelection = m_selection.rows();
-}
-
-void TrackTableModel::adoptSourceRows()
-{
-    m_config.tracks = m_source->shared();
-    m_applied.tracks = m_config.tracks;
-    m_keys = TrackSortKeys(*m_applied.tracks);
-    buildRows();
-}
-
-void TrackTableModel::followSelection(const std::function<std::optional<std::size_t>(std::size_t)> &moved,
-                                      std::optional<std::size_t> fallback)
-{
-    std::vector<std::size_t> rows;
-    for (const std::size_t row : std::exchange(m_keptSelection, {}))
-        if (const std::optional<std::size_t> now = moved(row))
-            rows.push_back(*now);
-    if (rows.empty() && fallback)
-        rows.push_back(*fallback);
-    std::sort(rows.begin(), rows.end());
     if (m_hoverRow >= count())
         setHoverRow(-1);
     emit countChanged();
-    // Numbers and bands follow the rows' places.
-    if (count() > 0)
-        emit dataChanged(index(0), index(count() - 1), {NumberRole, BandedRole, OffsetRole});
-    m_selection.selectOnly(rows, selectable());
-    selectionUpdated();
-    if (m_selection.current())
-        emit positionRequested(int(*m_selection.current()));
 }
 
 void TrackTableModel::fitColumns()
@@ -769,27 +659,6 @@ void TrackTableModel::removeSelected()
             offsets.push_back(int(*offset));
     if (!offsets.isEmpty())
         emit removeRequested(offsets);
-}
-
-void TrackTableModel::moveSelectedBy(int steps)
-{
-    const std::vector<std::size_t> rows = m_selection.rows();
-    if (!canMove() || rows.empty() || steps == 0)
-        return;
-    QList<int> offsets;
-    for (std::size_t row : rows)
-        if (const std::optional<int64_t> offset = validOffset(row))
-            offsets.push_back(int(*offset));
-    if (offsets.isEmpty())
-        return;
-    // The gap the rows go to, counted in the list before the move.
-    const int trackCount = int(m_applied.tracks->size());
-    const int destination =
-        steps < 0 ? std::max(offsets.front() + steps, 0) : std::min(offsets.back() + 1 + steps, trackCount);
-    const bool together = offsets.back() - offsets.front() + 1 == offsets.size();
-    if (together && (destination == offsets.front() || destination == offsets.back() + 1))
-        return; // already at that end
-    emit moveRequested(offsets, destination);
 }
 
 void TrackTableModel::removeRow(int row)

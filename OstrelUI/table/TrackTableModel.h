@@ -18,12 +18,6 @@
 // they moved); a change of editability alone only refreshes the rows' look. The user's sort
 // survives new configurations. applyNow() runs a pending refresh at once.
 //
-// A move or removal of the source's rows (TrackList::moveTracks, removeTracks) is followed at once as a
-// move or removal of the same rows, without a rebuild, while the rows are the tracks in their given
-// order (no sort, sections or blocks) and no refresh is waiting; the selection goes with the rows it
-// was on (after a removal of every selected row, the row now in the first removed one's place is
-// selected), and the current row is shown. Otherwise the change waits for the refresh like any other.
-//
 // Rows can be moved by dragging only while the owner reorders, the table shows its tracks in their
 // given order (sorted by number, ascending) and has neither sections nor blocks; a drop is taken only
 // from a drag that started in this very table, with every offset inside the list and the destination
@@ -45,7 +39,6 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -191,9 +184,6 @@ public:
     // Return: plays from the current row (the first selected one without a current row).
     Q_INVOKABLE void playCurrent();
     Q_INVOKABLE void removeSelected();
-    // Alt+Up and Alt+Down: asks to move the selected rows one row up (steps < 0) or down, together,
-    // while the rows can be moved; nothing at the list's end.
-    Q_INVOKABLE void moveSelectedBy(int steps);
     Q_INVOKABLE void removeRow(int row);
     Q_INVOKABLE void toggleFavourite(int row);
     // The track of a track row in its JSON form (for its menu); undefined for other rows.
@@ -256,15 +246,6 @@ private:
     void scheduleRefresh();
     void apply();
     void rebuildRows();
-    void buildRows();
-    bool followsSource() const;
-    void sourceRowsAboutToChange();
-    // Takes the source's new list as the applied one and rebuilds the rows, inside a row change.
-    void adoptSourceRows();
-    // After a followed change: the kept selection through `moved` (a row before the change to its row
-    // after it, none when it went), or the fallback row when none is left.
-    void followSelection(const std::function<std::optional<std::size_t>(std::size_t)> &moved,
-                         std::optional<std::size_t> fallback);
     void fitColumns();
     void measureTexts();
     std::vector<TrackColumn> visibleColumns() const;
@@ -284,9 +265,7 @@ private:
     bool m_refreshPending = false;
     QVariant m_tracksValue;
     QPointer<TrackList> m_source;
-    std::vector<QMetaObject::Connection> m_sourceConnections;
-    bool m_followingChange = false;
-    std::vector<std::size_t> m_keptSelection;
+    QMetaObject::Connection m_sourceConnection;
     QPointer<QObject> m_marksObject;
     TrackMarks *m_marks = nullptr;
     qint64 m_marksRevision = 0;

@@ -12,9 +12,6 @@
 #   opens the album it shows, by the pointer and by the keys, as a screen reader last spoke it;
 # - the search page (Ctrl+F, results, nothing found) and a playlist page (its entries, two rows removed
 #   in one request);
-# - the editor of a 5 000-entry playlist on the shaped library: opened while the window answers, edited
-#   by the pointer (remove button, drag) and by keys (Alt+Down, Delete), a removal made while a move is
-#   on its way sent after it, and a prompt quit with the editor open;
 # - the home page: its rows over a fake library, and a station that plays;
 # - downloads: what ostrel-offline keeps is listed on the Downloads page and plays from its file; the
 #   album page's download action keeps an album offline and removes it again;
@@ -50,7 +47,6 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/LibraryLinksJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/AlbumCellsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SearchAndPlaylistJourneyTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/PlaylistEditorJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DownloadsJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NowPlayingJourneyTest.cpp

@@ -5,16 +5,11 @@ import Ostrel.Screens
 
 // The editor of a playlist, shown by the playlist page in its place while the model is editing: the
 // cover head with the name field (submitting it renames; typing only edits the draft), the entries as
-// the playlist's track table in edit mode, "Delete playlist" behind its question, and "Done", which
-// leaves editing (renaming with the draft). The table makes only the rows it shows, however long the
-// playlist; its selected rows can be dragged to a new place or moved by Alt+Up and Alt+Down, and
-// removed (each row's remove button, Delete, or "Remove" in a row's menu). Entry changes made while
-// others are on their way queue behind them (the model sends them in order), so the table stays open
-// to edits while the model takes them; the name field waits while a rename or delete is in flight, the
-// delete row while anything is. Beside a fold the head sits in the leading pane (0.4 of the width;
-// above an active horizontal fold, half) and the table fills the trailing one; else the head stands
-// above the table, which fills the rest of the page. A delete the server took emits dismissed(); a
-// refused one keeps the page.
+// a track table whose selected rows can be dragged to a new place or removed (Delete, or "Remove" in a
+// row's menu), "Delete playlist" behind its question, and "Done", which leaves editing (renaming with
+// the draft). Everything that edits is disabled while an edit is in flight. Beside a fold the head
+// sits in the leading pane (0.4 of the width; above an active horizontal fold, half), else above the
+// list. A delete the server took emits dismissed(); a refused one keeps the page.
 //   model   the PlaylistModel (editing)
 Item {
     id: root
@@ -23,8 +18,7 @@ Item {
 
     readonly property var fold: OstrelEnvironment.fold
     readonly property bool splits: LibraryLayout.foldSplits(fold)
-    // A horizontal hinge in use (axis 1).
-    readonly property bool horizontalFold: splits && !!fold && fold.axis === 1 && fold.isActive
+    readonly property bool horizontalFold: splits && fold && fold.axis === OstrelFold.horizontal && fold.isActive
 
     objectName: "playlistEditPage"
 
@@ -62,7 +56,7 @@ Item {
                             placeholderText: "Playlist name"
                             placeholderTextColor: OstrelColor.inkSecondary
                             horizontalAlignment: TextInput.AlignHCenter
-                            enabled: root.model.canRename
+                            enabled: !root.model.isChanging
                             onTextEdited: root.model.draftName = text
                             onAccepted: root.model.applyName()
                             Accessible.role: Accessible.EditableText
@@ -94,37 +88,40 @@ Item {
         }
     }
 
-    // The table over the delete row, filling the height it is given.
     Component {
         id: entries
-        Item {
+        Column {
+            spacing: 0
             OstrelTrackTable {
                 id: table
                 objectName: "editTable"
                 x: 24
                 width: parent.width - 48
-                anchors.top: parent.top
-                anchors.bottom: deleteRow.top
-                anchors.bottomMargin: 16
+                fitsRows: true
                 tracks: root.model.trackRows
                 kind: "playlist"
                 defaultColumns: ["title", "artist", "time"]
-                accessibleName: "Playlist entries"
-                canRemove: root.model.takesEntryChanges
-                canReorder: root.model.takesEntryChanges
+                canRemove: !root.model.isChanging
+                canReorder: !root.model.isChanging
                 editControls: true
+                enabled: !root.model.isChanging
                 onRemove: offsets => root.model.removeRows(offsets)
                 onMove: (offsets, destination) => root.model.moveRows(offsets, destination)
             }
+            Item {
+                width: parent.width
+                height: 16
+            }
             OstrelDestructiveRow {
-                id: deleteRow
                 objectName: "deletePlaylistRow"
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 16
                 width: parent.width
                 title: "Delete playlist"
                 enabled: !root.model.isChanging
                 onClicked: deleteDialog.open()
+            }
+            Item {
+                width: parent.width
+                height: 64
             }
         }
     }
@@ -156,40 +153,40 @@ Item {
                 sourceComponent: head
             }
         }
-        trailing: Item {
+        trailing: Flickable {
+            contentHeight: trailingList.height + 16
+            clip: true
             Loader {
+                id: trailingList
                 y: 16
                 width: parent.width
-                height: parent.height - y
                 active: root.splits
                 sourceComponent: entries
             }
         }
     }
 
-    // The head above the entries; the table keeps at least a few rows' height, the page scrolling
-    // when the window is shorter than that.
+    // One list with the head as its first row.
     Flickable {
-        id: stacked
         anchors.fill: parent
         visible: !root.splits
-        contentHeight: Math.max(height, stackedHead.height + 240)
+        contentHeight: stacked.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        interactive: contentHeight > height
         ScrollBar.vertical: ScrollBar {}
-        Loader {
-            id: stackedHead
+        Column {
+            id: stacked
             width: parent.width
-            active: !root.splits
-            sourceComponent: head
-        }
-        Loader {
-            y: stackedHead.height
-            width: parent.width
-            height: stacked.contentHeight - y
-            active: !root.splits
-            sourceComponent: entries
+            Loader {
+                width: parent.width
+                active: !root.splits
+                sourceComponent: head
+            }
+            Loader {
+                width: parent.width
+                active: !root.splits
+                sourceComponent: entries
+            }
         }
     }
 }

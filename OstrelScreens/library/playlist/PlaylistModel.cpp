@@ -95,21 +95,8 @@ bool PlaylistModel::canEdit() const
 
 bool PlaylistModel::canEditEntries() const
 {
-    return m_state == LoadState::ready && m_hasServerEntries && !isChanging() && !m_isEditing && isOnline() &&
+    return m_state == LoadState::ready && m_hasServerEntries && !m_isChanging && !m_isEditing && isOnline() &&
            !downloadedEntries();
-}
-
-bool PlaylistModel::takesEntryChanges() const
-{
-    return m_deleting == 0 && !m_entryQueue->recovering && m_state == LoadState::ready && m_hasServerEntries &&
-           isOnline() && !downloadedEntries();
-}
-
-int PlaylistModel::entryCount() const
-{
-    if (std::optional<std::vector<PlaylistEntry>> downloaded = downloadedEntries())
-        return static_cast<int>(downloaded->size());
-    return static_cast<int>(m_fetched.size());
 }
 
 bool PlaylistModel::hasWatch() const
@@ -134,12 +121,7 @@ QCoro::Task<void> PlaylistModel::load(CancelToken token)
     if (m_isEditing)
         co_return;
     const int64_t number = ++m_generation;
-    ++m_entriesGeneration;
-    const bool wasChanging = isChanging();
-    const bool couldRename = canRename();
-    m_renaming = 0;
-    m_deleting = 0;
-    changingUpdated(wasChanging, couldRename);
+    setChanging(false);
     setPreparingEdit(false);
     setHasServerEntries(false);
     if (std::optional<std::vector<PlaylistEntry>> downloaded = downloadedEntries()) {
@@ -204,7 +186,6 @@ QCoro::Task<bool> PlaylistModel::fetchEntries(bool reportsFailure)
 {
     setPreparingEdit(true);
     const int64_t number = ++m_generation;
-    ++m_entriesGeneration;
     const QPointer<PlaylistModel> self(this);
     const std::shared_ptr<MusicServer> server = m_context.server;
     const CancelToken token = m_tasks.token();
@@ -426,9 +407,9 @@ void PlaylistModel::setDraftName(std::string name)
         Q_EMIT draftNameChanged();
 }
 
-void PlaylistModel::changingUpdated(bool wasChanging, bool couldRename)
+void PlaylistModel::setChanging(bool on)
 {
-    if (wasChanging == isChanging() && couldRename == canRename())
+    if (!assignChanged(m_isChanging, on))
         return;
     Q_EMIT isChangingChanged();
     bumpRevision();
@@ -461,16 +442,7 @@ void PlaylistModel::setHasServerEntries(bool on)
 void PlaylistModel::bumpRevision()
 {
     ++m_revision;
-    // The rows take a copy of the tracks only when they show others (an entry change has moved or
-    // removed the rows already).
-    const std::optional<std::vector<PlaylistEntry>> downloaded = downloadedEntries();
-    const std::vector<PlaylistEntry> &shown = downloaded ? *downloaded : m_fetched;
-    const std::vector<Track> &rows = m_trackRows.values();
-    bool same = rows.size() == shown.size();
-    for (std::size_t i = 0; same && i < shown.size(); ++i)
-        same = rows[i] == shown[i].track;
-    if (!same)
-        m_trackRows.setValues(tracks());
+    m_trackRows.setValues(tracks());
     Q_EMIT revisionChanged();
 }
 

@@ -2,7 +2,7 @@
 // PlaylistModel: the model behind one playlist's page and its editor: the entries (the server's, or
 // the downloaded copy's), the page's actions (play, shuffle, radio, queue, download) and the edits
 // (rename, delete, removing and reordering entries). Every edit goes to the server at once; entry edits
-// show before the server answers, as a move or removal of only the rows they touch.
+// show before the server answers.
 //
 // Entries shown: downloadedEntries() while the server's entries are not in use (none when the server's
 // entries are held and the computer is online or the page is editing): every saved entry while online
@@ -12,34 +12,24 @@
 // the number its request started with, so a late answer neither shows its entries nor clears a flag a
 // newer operation set. A cancelled task's failure changes nothing.
 //
-// Load: does nothing while editing; forgets a rename or delete in flight (the entry queue goes on),
-// clears isPreparingEdit and hasServerEntries; a
+// Load: does nothing while editing; clears isChanging, isPreparingEdit and hasServerEntries; a
 // downloaded copy is shown with no request (refreshOnline fetches the server's entries later); else
 // loading unless ready, offline the held entries stand in, then the server's entries. An unreachable
 // failure with nothing shown falls back to the held entries silently; any other failure goes to
 // onServerError and sets unreachable or failed (what is shown stays).
 //
-// Entry changes (remove, move) are taken while takesEntryChanges: ready, the server's entries, online,
-// no downloaded copy in use and no delete in flight. The new list shows at once (trackRows moves or
-// removes the rows, the other rows stay as they are) and the change's request joins the entry queue:
-// the requests go to the server one after another in the order the changes were made, so a change made
-// while another is on its way waits for it and is never dropped. The queue outlives the page:
+// Entry changes (remove, move) need: nothing changing, ready, the server's entries, online and no
+// downloaded copy in use. The new list shows at once; the request runs in a task of its own:
 //   - remove: one removeFromPlaylist call with every entry id (the server client sends them in
 //     batches a server's query length allows);
 //   - move: the PlaylistReorder moves, one request after another; the first failure stops them.
-// Success: once the queue is empty the server's entries are fetched again (its ids; an answer after a
-// newer change is not shown); then playlistChanged (listChanged false).
-// Failure: the edits' notice shows the failure text and the error goes to onServerError; the changes
-// waiting behind the failing one are not sent (they were made on a list the server does not hold), and
-// no change is taken until the entries below are shown. The server may already hold part of the change
-// (the moves before the failing one, the batches before the failing one), so the entries are fetched
-// again instead of putting the old list back: later moves are then computed from the server's real
-// order. When that fetch fails too, the list from before the failing change comes back and the entries
-// count as not the server's, so no further entry change is sent until a load or refresh succeeds. A
-// partial change that the fetch shows is followed by playlistChanged as a success is.
-//
-// isChanging: a rename, a delete or the entry queue is in flight. A rename is refused only while a
-// rename or delete is in flight (canRename), a delete while anything is.
+// Success: the server's entries are fetched again (its ids); then playlistChanged (listChanged false).
+// Failure: the edits' notice shows the failure text and the error goes to onServerError. The server may
+// already hold part of the change (the moves before the failing one, the batches before the failing
+// one), so the entries are fetched again instead of putting the old list back: later moves are then
+// computed from the server's real order. When that fetch fails too, the old list comes back and the
+// entries count as not the server's, so no further entry change is sent until a load or refresh
+// succeeds. A partial change that the fetch shows is followed by playlistChanged as a success is.
 //
 // Rename trims the draft; blanks put the name back and send nothing; an unchanged name sends nothing.
 // Delete answers true on success (the page closes) and leaves isChanging set.
@@ -72,11 +62,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -97,8 +84,6 @@ class PlaylistModel : public QObject {
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
     Q_PROPERTY(QString draftName READ draftNameText WRITE setDraftNameText NOTIFY draftNameChanged)
     Q_PROPERTY(bool isChanging READ isChanging NOTIFY isChangingChanged)
-    Q_PROPERTY(bool canRename READ canRename NOTIFY isChangingChanged)
-    Q_PROPERTY(bool takesEntryChanges READ takesEntryChanges NOTIFY revisionChanged)
     Q_PROPERTY(bool isPreparingEdit READ isPreparingEdit NOTIFY isPreparingEditChanged)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY revisionChanged)
     Q_PROPERTY(bool canEditEntries READ canEditEntries NOTIFY revisionChanged)
@@ -128,10 +113,7 @@ public:
     bool isEditing() const { return m_isEditing; }
     const std::string &draftName() const { return m_draftName; }
     void setDraftName(std::string name);
-    bool isChanging() const { return m_renaming != 0 || m_deleting != 0 || m_entryQueue->sending; }
-    bool canRename() const { return m_renaming == 0 && m_deleting == 0; }
-    // Entry changes waiting behind the one on its way.
-    std::size_t waitingEntryChanges() const { return m_entryQueue->waiting.size(); }
+    bool isChanging() const { return m_isChanging; }
     bool isPreparingEdit() const { return m_isPreparingEdit; }
     int64_t generation() const { return m_generation; }
     const std::vector<PlaylistEntry> &fetched() const { return m_fetched; }
@@ -144,7 +126,6 @@ public:
     std::optional<std::string> subtitle() const;
     bool canEdit() const;
     bool canEditEntries() const;
-    bool takesEntryChanges() const;
     bool hasWatch() const;
     bool isOnWatch() const;
     DownloadState downloadState() const;
@@ -203,7 +184,7 @@ public:
     QString noticeText() const { return m_notice ? QString::fromStdString(*m_notice) : QString(); }
     QString nameText() const { return QString::fromStdString(m_seed.name); }
     QString subtitleText() const;
-    int entryCount() const;
+    int entryCount() const { return static_cast<int>(entries().size()); }
     QString draftNameText() const { return QString::fromStdString(m_draftName); }
     void setDraftNameText(const QString &name) { setDraftName(name.toStdString()); }
     qint64 revision() const { return m_revision; }
@@ -238,20 +219,8 @@ signals:
 private:
     bool isOnline() const;
     QCoro::Task<bool> fetchEntries(bool reportsFailure);
-    // One entry change waiting in the queue: its request and the list shown before it.
-    struct EntryChange {
-        EntriesRequest request;
-        std::vector<PlaylistEntry> before;
-    };
-    // Shared by the model and the task that sends it, which goes on when the page has gone.
-    struct EntryQueue {
-        std::deque<EntryChange> waiting;
-        bool sending = false;    // a request is on its way (or the entries after it are being fetched)
-        bool recovering = false; // after a failure, until the server's entries show
-    };
-    void queueEntries(std::vector<PlaylistEntry> entries, EntriesRequest request);
-    QCoro::Task<void> sendEntryChanges(std::shared_ptr<EntryQueue> queue);
-    void changingUpdated(bool wasChanging, bool couldRename);
+    void applyEntries(std::vector<PlaylistEntry> entries, EntriesRequest request);
+    QCoro::Task<void> runEntriesChange(EntriesRequest request, int64_t number, std::vector<PlaylistEntry> old);
     QCoro::Task<void> deleteAndTell();
     QCoro::Task<void> pageLoad(bool refreshes, CancelToken token);
     void reportEditFailure(const ServerError &error);
@@ -260,6 +229,7 @@ private:
     void setState(LoadState state);
     void setNotice(std::optional<std::string> notice);
     void setEditing(bool on);
+    void setChanging(bool on);
     void setPreparingEdit(bool on);
     void setFetched(std::vector<PlaylistEntry> entries);
     void setHasServerEntries(bool on);
@@ -271,11 +241,7 @@ private:
     std::optional<std::string> m_notice;
     bool m_isEditing = false;
     std::string m_draftName;
-    int64_t m_renaming = 0; // the generation of the rename in flight, 0 for none
-    int64_t m_deleting = 0; // the same for a delete
-    // Moved by every entry change, load and fetch: the entry queue shows an answer only when it has not.
-    int64_t m_entriesGeneration = 0;
-    std::shared_ptr<EntryQueue> m_entryQueue = std::make_shared<EntryQueue>();
+    bool m_isChanging = false;
     bool m_isPreparingEdit = false;
     int64_t m_generation = 0;
     std::vector<PlaylistEntry> m_fetched;

@@ -47,18 +47,6 @@ QCoro::Task<std::optional<ServerError>> sendMove(std::shared_ptr<MusicServer> se
     co_return std::nullopt;
 }
 
-// The server's entries after a change; none when they could not be fetched.
-QCoro::Task<std::optional<std::vector<PlaylistEntry>>> fetchAfterChange(std::shared_ptr<MusicServer> server,
-                                                                        ItemID playlist)
-{
-    try {
-        co_return co_await server->playlistEntries(std::move(playlist));
-    } catch (const ServerError &error) {
-        log::debug("library", std::string("playlist entries after a change not fetched: ") + error.what());
-    }
-    co_return std::nullopt;
-}
-
 std::vector<std::string> entryIDs(const std::vector<PlaylistEntry> &entries)
 {
     std::vector<std::string> ids;
@@ -110,12 +98,10 @@ QCoro::Task<void> PlaylistModel::rename()
         setDraftName(m_seed.name);
         co_return;
     }
-    if (name == m_seed.name || !canRename())
+    if (name == m_seed.name || m_isChanging)
         co_return;
-    const bool wasChanging = isChanging();
+    setChanging(true);
     const int64_t number = ++m_generation;
-    m_renaming = number;
-    changingUpdated(wasChanging, true);
     const QPointer<PlaylistModel> self(this);
     const LibraryContext context = m_context;
     const CancelToken token = m_tasks.token();
@@ -128,37 +114,31 @@ QCoro::Task<void> PlaylistModel::rename()
     } catch (const ServerError &error) {
         failure = error;
     }
-    // Still this rename's model: no load or newer rename came meanwhile.
-    const bool current = self && m_renaming == number;
-    if (current) {
-        const bool changing = isChanging();
-        m_renaming = 0;
-        changingUpdated(changing, false);
-    }
     if (!failure) {
         if (self) {
             Playlist renamed = m_seed;
             renamed.name = name;
             setSeed(std::move(renamed));
             setDraftName(name);
+            if (number == m_generation)
+                setChanging(false);
         }
         co_await context.playlistChanged(playlist, name, true);
         co_return;
     }
-    if (!current || token.isCancelled())
+    if (!self || number != m_generation || token.isCancelled())
         co_return;
+    setChanging(false);
     setDraftName(m_seed.name);
     reportEditFailure(*failure);
 }
 
 QCoro::Task<bool> PlaylistModel::deletePlaylist()
 {
-    if (isChanging())
+    if (m_isChanging)
         co_return false;
-    const bool couldRename = canRename();
+    setChanging(true);
     const int64_t number = ++m_generation;
-    m_deleting = number;
-    changingUpdated(false, couldRename);
     const QPointer<PlaylistModel> self(this);
     const LibraryContext context = m_context;
     const CancelToken token = m_tasks.token();
@@ -174,10 +154,8 @@ QCoro::Task<bool> PlaylistModel::deletePlaylist()
         co_await context.playlistChanged(playlist, std::nullopt, true);
         co_return true;
     }
-    if (self && m_deleting == number && !token.isCancelled()) {
-        const bool changing = isChanging();
-        m_deleting = 0;
-        changingUpdated(changing, false);
+    if (self && number == m_generation && !token.isCancelled()) {
+        setChanging(false);
         reportEditFailure(*failure);
     }
     co_return false;
@@ -193,168 +171,84 @@ QCoro::Task<void> PlaylistModel::deleteAndTell()
 
 // --- entry changes -------------------------------------------------------------------------------------
 
-namespace {
-
-// One move of the rows first…last to stand before the row destination (counted before the move).
-struct RowsMove {
-    int first = 0;
-    int last = 0;
-    int destination = 0;
-};
-
-// Moves of blocks of rows, one after another, that turn the entries `from` into `to` (the same entries
-// in another order, matched by id): each takes the longest run of `to` that stands together in `from`
-// up to its place.
-std::vector<RowsMove> rowsMoves(std::vector<std::string> from, const std::vector<std::string> &to)
-{
-    std::vector<RowsMove> moves;
-    if (from.size() != to.size())
-        return moves;
-    for (std::size_t i = 0; i < to.size(); ++i) {
-        if (from[i] == to[i])
-            continue;
-        const auto found = std::find(from.begin() + std::ptrdiff_t(i) + 1, from.end(), to[i]);
-        if (found == from.end())
-            return {}; // not the same entries
-        const auto j = std::size_t(found - from.begin());
-        std::size_t length = 1;
-        while (j + length < from.size() && i + length < to.size() && from[j + length] == to[i + length])
-            ++length;
-        moves.push_back({int(j), int(j + length - 1), int(i)});
-        std::rotate(from.begin() + std::ptrdiff_t(i), found, found + std::ptrdiff_t(length));
-        i += length - 1;
-    }
-    return moves;
-}
-
-} // namespace
-
 void PlaylistModel::remove(const std::set<int64_t> &positions)
 {
-    if (!takesEntryChanges())
-        return;
-    const std::vector<PlaylistEntry> &shown = m_fetched;
-    const auto count = static_cast<int64_t>(shown.size());
-    std::vector<int64_t> removed;
-    for (const int64_t position : positions)
-        if (position >= 0 && position < count)
-            removed.push_back(position);
-    if (removed.empty())
-        return;
+    const std::vector<PlaylistEntry> shown = entries();
     std::vector<std::string> ids;
+    for (const int64_t position : positions)
+        if (position >= 0 && position < static_cast<int64_t>(shown.size()))
+            ids.push_back(shown[static_cast<size_t>(position)].id);
+    if (ids.empty())
+        return;
     std::vector<PlaylistEntry> kept;
-    kept.reserve(shown.size() - removed.size());
-    for (std::size_t i = 0, next = 0; i < shown.size(); ++i) {
-        if (next < removed.size() && removed[next] == static_cast<int64_t>(i)) {
-            ids.push_back(shown[i].id);
-            ++next;
-        } else {
-            kept.push_back(shown[i]);
-        }
-    }
-    // The rows go run by run, from the last, so the positions before them still hold.
-    if (m_trackRows.count() == count) {
-        for (std::size_t end = removed.size(); end > 0;) {
-            std::size_t start = end - 1;
-            while (start > 0 && removed[start - 1] == removed[start] - 1)
-                --start;
-            m_trackRows.removeTracks(int(removed[start]), int(removed[end - 1]));
-            end = start;
-        }
-    }
-    queueEntries(std::move(kept),
+    for (const PlaylistEntry &entry : shown)
+        if (std::find(ids.begin(), ids.end(), entry.id) == ids.end())
+            kept.push_back(entry);
+    applyEntries(std::move(kept),
                  [server = m_context.server, playlist = m_seed.id, ids] { return sendRemove(server, playlist, ids); });
 }
 
 void PlaylistModel::move(const std::set<int64_t> &positions, int64_t target)
 {
-    if (!takesEntryChanges())
-        return;
-    PlaylistReorder reorder(m_fetched, positions, target);
+    PlaylistReorder reorder(entries(), positions, target);
     if (reorder.moves.empty())
         return;
-    if (m_trackRows.count() == static_cast<int>(m_fetched.size()))
-        for (const RowsMove &rows : rowsMoves(entryIDs(m_fetched), entryIDs(reorder.order)))
-            m_trackRows.moveTracks(rows.first, rows.last, rows.destination);
-    queueEntries(std::move(reorder.order), [server = m_context.server, playlist = m_seed.id, moves = reorder.moves] {
+    applyEntries(std::move(reorder.order), [server = m_context.server, playlist = m_seed.id, moves = reorder.moves] {
         return sendMove(server, playlist, moves);
     });
 }
 
-void PlaylistModel::queueEntries(std::vector<PlaylistEntry> entries, EntriesRequest request)
+void PlaylistModel::applyEntries(std::vector<PlaylistEntry> entries, EntriesRequest request)
 {
-    const bool wasChanging = isChanging();
-    std::vector<PlaylistEntry> before = m_fetched;
-    ++m_generation;
-    ++m_entriesGeneration;
-    // The rows show the new list already when they took the change row by row: an equal list.
-    setFetched(std::move(entries));
-    m_entryQueue->waiting.push_back({std::move(request), std::move(before)});
-    if (m_entryQueue->sending)
+    if (m_isChanging || m_state != LoadState::ready || !m_hasServerEntries || !isOnline() || downloadedEntries())
         return;
-    m_entryQueue->sending = true;
-    changingUpdated(wasChanging, canRename());
-    m_tasks.start(sendEntryChanges(m_entryQueue));
+    std::vector<PlaylistEntry> old = this->entries();
+    setFetched(std::move(entries));
+    setHasServerEntries(true);
+    setChanging(true);
+    const int64_t number = ++m_generation;
+    m_tasks.start(runEntriesChange(std::move(request), number, std::move(old)));
 }
 
-QCoro::Task<void> PlaylistModel::sendEntryChanges(std::shared_ptr<EntryQueue> queue)
+QCoro::Task<void> PlaylistModel::runEntriesChange(EntriesRequest request, int64_t number,
+                                                  std::vector<PlaylistEntry> old)
 {
-    // Copies: the queue is sent even when the page has gone meanwhile.
+    // Copies: the follow-up runs even when the page has gone meanwhile.
     const QPointer<PlaylistModel> self(this);
     const LibraryContext context = m_context;
+    const CancelToken token = m_tasks.token();
     const ItemID playlist = m_seed.id;
+    const std::optional<ServerError> failure = co_await request();
+    const bool current = self && number == m_generation;
 
-    bool sent = false; // a change the server took
-    std::optional<ServerError> failure;
-    std::vector<PlaylistEntry> before; // the list before the failing change
+    if (failure && (!current || token.isCancelled()))
+        co_return;
+    if (failure)
+        reportEditFailure(*failure);
+
+    // The server's entries again: after a success its ids, after a failure whatever part of the
+    // change it already holds.
     std::optional<std::vector<PlaylistEntry>> server;
-    while (!queue->waiting.empty()) {
-        EntryChange change = std::move(queue->waiting.front());
-        queue->waiting.pop_front();
-        failure = co_await change.request();
-        if (failure) {
-            before = std::move(change.before);
-            queue->waiting.clear();
-            break;
+    if (current) {
+        try {
+            ItemID id = playlist;
+            server = co_await context.server->playlistEntries(std::move(id));
+        } catch (const ServerError &error) {
+            log::debug("library", std::string("playlist entries after a change not fetched: ") + error.what());
         }
-        sent = true;
-        if (!queue->waiting.empty() || !self)
-            continue;
-        // The queue is empty: the server's entries, for their ids.
-        const int64_t number = m_entriesGeneration;
-        server = co_await fetchAfterChange(context.server, playlist);
-        if (self && m_entriesGeneration == number && server) {
+    }
+    if (self && number == m_generation) {
+        if (server) {
             setFetched(*server);
             setHasServerEntries(true);
+        } else if (failure) {
+            // The server's order is unknown: show the old list and send no entry change until a load.
+            setFetched(std::move(old));
+            setHasServerEntries(false);
         }
-        // A change made meanwhile is sent next; the answer did not show it.
+        setChanging(false);
     }
-
-    if (failure && self) {
-        // No change is taken until the server's entries show again.
-        queue->recovering = true;
-        bumpRevision();
-        const int64_t number = ++m_entriesGeneration;
-        reportEditFailure(*failure);
-        server = co_await fetchAfterChange(context.server, playlist);
-        queue->recovering = false;
-        if (self)
-            bumpRevision();
-        if (self && m_entriesGeneration == number) {
-            if (server) {
-                setFetched(*server);
-            } else {
-                // The server's order is unknown: show the list before the change and send no entry
-                // change until a load.
-                setFetched(std::move(before));
-                setHasServerEntries(false);
-            }
-        }
-    }
-    queue->sending = false;
-    if (self)
-        changingUpdated(true, canRename());
-    const bool changedOnServer = sent || (failure && server && entryIDs(*server) != entryIDs(before));
+    const bool changedOnServer = !failure || (server && entryIDs(*server) != entryIDs(old));
     if (changedOnServer)
         co_await context.playlistChanged(playlist, std::nullopt, false);
 }

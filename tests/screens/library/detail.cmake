@@ -8,8 +8,3 @@ ostrel_add_test(NAME screensDetailTest LABEL screens PROGRAM screensTests
 # The album page's model in a signed-in session of the composition root against the fake Jellyfin.
 ostrel_add_test(NAME screensDetailServerTest LABEL screens PROGRAM screensTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DetailOverServerTest.cpp LIBS Ostrel)
-# The playlist editor's rows over the playlist model: row moves and removals, never a reset, and the
-# track table's selection following them (the table measures its texts: a GUI program).
-ostrel_add_test(NAME screensPlaylistEditorTableTest LABEL screens GUI OFFSCREEN PROGRAM screensGuiTests
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlaylistEditorTableTest.cpp ${PROJECT_SOURCE_DIR}/tests/playback/PlayerFakes.cpp
-    LIBS OstrelScreens)
