@@ -45,8 +45,6 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: root.frame.elapsedText
-            // The slider tells the position in words when asked; the counting times tell nothing.
-            Accessible.ignored: true
             font: OstrelFont.displayTime
         }
     }
@@ -88,7 +86,6 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.duration !== undefined && root.duration !== null
             text: root.frame.remainingText
-            Accessible.ignored: true
             font: OstrelFont.displayTime
         }
     }

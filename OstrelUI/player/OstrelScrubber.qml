@@ -86,14 +86,11 @@ Column {
         DigitText {
             id: elapsed
             text: root.frame.elapsedText
-            // The slider tells the position in words when asked; the counting times tell nothing.
-            Accessible.ignored: true
         }
         DigitText {
             anchors.right: parent.right
             visible: root.frame.hasRemaining
             text: root.frame.remainingText
-            Accessible.ignored: true
         }
     }
 }
