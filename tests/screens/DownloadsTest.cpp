@@ -140,14 +140,20 @@ Album albumNamed(const std::string &id, const std::string &title)
     return album;
 }
 
+// A library of no server answers and no player over the given downloads, as a download action needs.
+LibraryContext libraryOver(const std::shared_ptr<FakeLibraryDownloads> &downloads)
+{
+    return LibraryContext::make({.server = std::make_shared<ScriptedMusicServer>(),
+                                 .player = nullptr,
+                                 .downloads = downloads,
+                                 .watch = nullptr,
+                                 .onServerError = {}});
+}
+
 TEST(DownloadActionTest, aClickDownloadsOnlyWhatIsNotKeptAndRemovalWaitsForTheConfirmation)
 {
     auto downloads = std::make_shared<FakeLibraryDownloads>();
-    const LibraryContext library = LibraryContext::make({.server = std::make_shared<ScriptedMusicServer>(),
-                                                         .player = nullptr,
-                                                         .downloads = downloads,
-                                                         .watch = nullptr,
-                                                         .onServerError = {}});
+    const LibraryContext library = libraryOver(downloads);
     const CollectionRef blue = CollectionRef::album(albumNamed("a", "Blue"));
     DownloadAction action(library, blue);
     int told = 0;
@@ -215,11 +221,7 @@ TEST(DownloadActionTest, aDownloadsEndAndFailureAreToldWithTheirReason)
 TEST(DownloadActionTest, theActionTellsTheStartTheProgressInTensAndTheEnd)
 {
     auto downloads = std::make_shared<FakeLibraryDownloads>();
-    const LibraryContext library = LibraryContext::make({.server = std::make_shared<ScriptedMusicServer>(),
-                                                         .player = nullptr,
-                                                         .downloads = downloads,
-                                                         .watch = nullptr,
-                                                         .onServerError = {}});
+    const LibraryContext library = libraryOver(downloads);
     const CollectionRef blue = CollectionRef::album(albumNamed("a", "Blue"));
     DownloadAction action(library, blue);
     std::vector<std::string> told;
