@@ -57,6 +57,12 @@ Item {
     // The current row of the list has the focus while the list has it (a focus scope).
     focus: ListView.isCurrentItem
     activeFocusOnTab: false
+    // A row the list keeps for reuse is out of view and out of use: a screen reader must not find it
+    // (nor the track it showed before a removal).
+    property bool pooled: false
+    ListView.onPooled: pooled = true
+    ListView.onReused: pooled = false
+    Accessible.ignored: pooled
     Accessible.role: isTrack ? Accessible.Row : Accessible.NoRole
     Accessible.name: isTrack ? accessibleName : ""
     Accessible.focusable: isTrack

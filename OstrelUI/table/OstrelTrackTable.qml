@@ -20,6 +20,9 @@ import Ostrel.UI
 // selection, Ctrl moves only the current row and Ctrl+Space selects it or not), Ctrl+A selects every
 // row, Return and Enter play from the current row, and the Menu key or Shift+F10 opens its menu at
 // the row. The current row has the keyboard focus, so a screen reader reads it as it moves.
+// `listHeader` and `listFooter` (components) scroll with the rows: a head above them (the column
+// header then scrolls with it, under the head) and a part after the last row, for a table that is a
+// whole page. Alt+Up and Alt+Down move the selected rows one place while the table reorders.
 // `layoutStore` keeps the column layout of `kind` (shown columns, widths); unset, the table uses the
 // window's store (OstrelEnvironment.columnLayouts), and without one it keeps the layout in memory.
 Item {
@@ -45,6 +48,8 @@ Item {
     property Component trackMenu: null
     property Component blockHeading: null
     property Component blockAccessory: null
+    property Component listHeader: null
+    property Component listFooter: null
 
     signal play(var tracks, int index)
     signal remove(var offsets)
@@ -107,15 +112,23 @@ Item {
         }
     }
 
-    OstrelTrackTableHeader {
+    Component {
+        id: columnHeader
+        OstrelTrackTableHeader {
+            height: root.headerHeight
+            columns: tableModel.columns
+            gutter: root.gutter + root.editMargin
+            onSortRequested: column => tableModel.sortBy(column)
+            onResizeRequested: (column, width) => tableModel.resizeColumn(column, width)
+            onMenuRequested: columnMenu.popup()
+        }
+    }
+    Loader {
         id: header
         width: root.width
-        height: root.headerHeight
-        columns: tableModel.columns
-        gutter: root.gutter + root.editMargin
-        onSortRequested: column => tableModel.sortBy(column)
-        onResizeRequested: (column, width) => tableModel.resizeColumn(column, width)
-        onMenuRequested: columnMenu.popup()
+        height: active ? root.headerHeight : 0
+        active: root.listHeader === null
+        sourceComponent: columnHeader
     }
 
     ListView {
@@ -126,6 +139,23 @@ Item {
         reuseItems: true
         // No rows are kept ready beyond the view: a long jump rebinds only the rows it shows.
         cacheBuffer: 0
+        header: root.listHeader === null ? null : listHead
+        footer: root.listFooter
+        Component {
+            id: listHead
+            Column {
+                width: rows.width
+                Loader {
+                    width: parent.width
+                    sourceComponent: root.listHeader
+                }
+                Loader {
+                    width: parent.width
+                    height: root.headerHeight
+                    sourceComponent: columnHeader
+                }
+            }
+        }
         interactive: !root.fitsRows
         boundsBehavior: Flickable.StopAtBounds
         activeFocusOnTab: true
@@ -166,7 +196,11 @@ Item {
             const moves = {[Qt.Key_Up]: -1, [Qt.Key_Down]: 1, [Qt.Key_PageUp]: -pageRows,
                            [Qt.Key_PageDown]: pageRows, [Qt.Key_Home]: -tableModel.count,
                            [Qt.Key_End]: tableModel.count};
-            if (moves[event.key] !== undefined && (event.modifiers & Qt.AltModifier) === 0) {
+            const alt = (event.modifiers & Qt.AltModifier) !== 0;
+            if (alt && (event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {
+                tableModel.moveSelectedBy(event.key === Qt.Key_Up ? -1 : 1);
+                event.accepted = true;
+            } else if (moves[event.key] !== undefined && !alt) {
                 tableModel.moveCurrent(moves[event.key], event.modifiers);
                 event.accepted = true;
             } else if (event.key === Qt.Key_Space && control) {
@@ -210,39 +244,43 @@ Item {
                 tableModel.clearHover();
         }
 
-        DropArea {
-            id: drop
-            property int destination: -1
-            anchors.fill: parent
-            keys: ["dev.tolvane.ostrel.table-rows"]
-            onEntered: drag => {
-                drag.accepted = tableModel.canDropFrom(drag.source);
-                destination = drag.accepted ? rows.dropRow(drag.y) : -1;
-            }
-            onPositionChanged: drag => destination = tableModel.canDropFrom(drag.source) ? rows.dropRow(drag.y) : -1
-            onExited: destination = -1
-            onDropped: drop => {
-                const taken = tableModel.dropRows(drop.source, drop.getDataAsString("dev.tolvane.ostrel.table-rows"),
-                                                  destination);
-                destination = -1;
-                if (taken)
-                    drop.accept(Qt.MoveAction);
-            }
-            Rectangle {
-                visible: drop.destination >= 0
-                x: root.LayoutMirroring.enabled ? 0 : root.gutter
-                width: parent.width - root.gutter
-                height: 2
-                color: OstrelColor.accentInk
-                y: drop.destination >= rows.count ? rows.contentHeight - rows.contentY - 1
-                                                  : drop.destination * 28 - rows.contentY - 1
-            }
-        }
-
         // The row above which a drop at y lands: the row under the pointer, or the count below the end.
         function dropRow(y) {
-            const row = indexAt(0, y + contentY);
+            const at = y + contentY;
+            if (at < 0)
+                return 0; // over a head above the rows
+            const row = indexAt(0, at);
             return row < 0 ? count : row;
+        }
+    }
+
+    // Over the list's own box, in its coordinates whatever it scrolled.
+    DropArea {
+        id: drop
+        property int destination: -1
+        anchors.fill: rows
+        keys: ["dev.tolvane.ostrel.table-rows"]
+        onEntered: drag => {
+            drag.accepted = tableModel.canDropFrom(drag.source);
+            destination = drag.accepted ? rows.dropRow(drag.y) : -1;
+        }
+        onPositionChanged: drag => destination = tableModel.canDropFrom(drag.source) ? rows.dropRow(drag.y) : -1
+        onExited: destination = -1
+        onDropped: drop => {
+            const taken = tableModel.dropRows(drop.source, drop.getDataAsString("dev.tolvane.ostrel.table-rows"),
+                                              destination);
+            destination = -1;
+            if (taken)
+                drop.accept(Qt.MoveAction);
+        }
+        Rectangle {
+            visible: drop.destination >= 0
+            x: root.LayoutMirroring.enabled ? 0 : root.gutter
+            width: parent.width - root.gutter
+            height: 2
+            color: OstrelColor.accentInk
+            // Track rows are 28 high while rows can move (no headings, no blocks); the first row's top is 0.
+            y: drop.destination * 28 - rows.contentY - 1
         }
     }
 

@@ -7,7 +7,14 @@
 //
 // setTracks() with a list equal to the one held changes nothing; any other list resets the rows and
 // emits tracksChanged (and countChanged when the count moved), moving `revision`. The held list is shared, never copied
-// on a read. Main thread.
+// on a read.
+//
+// An edit (removeTracks, moveTracks) changes only the rows it touches: it copies the list once and
+// then removes or moves runs of neighbouring rows one after another, each between its begin and end
+// signals, so a view keeps its place and its other rows. During an edit the list shared after its
+// first step is changed in place; nothing but the views that follow these signals holds it (the list
+// shared before the edit is never changed). An edit of more than `mostEditSteps` runs resets the rows
+// instead. Both end with tracksChanged (and countChanged), as a new list does. Main thread.
 #ifndef Q_MOC_RUN
 #include "OstrelCore/values/Track.h"
 #endif
@@ -42,6 +49,12 @@ public:
     void setTracks(std::vector<Track> tracks);
     // Shows a list its owner keeps too, without copying it (none reads as empty).
     void setShared(std::shared_ptr<const std::vector<Track>> tracks);
+    // Removes the tracks at these positions (those outside the list ignored).
+    void removeTracks(const std::vector<std::size_t> &positions);
+    // Moves the tracks at these positions, in their order, into the gap before the track at `gap`
+    // (the count: the end; limited to 0 ... count); positions outside the list are ignored.
+    void moveTracks(const std::vector<std::size_t> &positions, std::size_t gap);
+    static constexpr std::size_t mostEditSteps = 32;
 
     // The track at index in its JSON form; undefined outside the list.
     Q_INVOKABLE QVariant at(int index) const;
@@ -59,6 +72,8 @@ signals:
     void countChanged();
 
 private:
+    void finishEdit(int countBefore);
+
     std::shared_ptr<const std::vector<Track>> m_tracks;
     qint64 m_revision = 0;
 };

@@ -122,4 +122,51 @@ void TrackSelection::selectAll(const Selectable &selectable)
         m_selected[row] = selectable(row);
 }
 
+void TrackSelection::removeRows(std::size_t first, std::size_t last)
+{
+    if (first > last || first >= m_selected.size())
+        return;
+    last = std::min(last, m_selected.size() - 1);
+    const std::size_t removed = last - first + 1;
+    m_selected.erase(m_selected.begin() + std::ptrdiff_t(first), m_selected.begin() + std::ptrdiff_t(last + 1));
+    const auto follow = [&](std::optional<std::size_t> &row, bool keepsPlace) {
+        if (!row || *row < first)
+            return;
+        if (*row > last)
+            *row -= removed;
+        else if (keepsPlace && !m_selected.empty())
+            *row = std::min(first, m_selected.size() - 1);
+        else
+            row.reset();
+    };
+    follow(m_anchor, false);
+    follow(m_current, true);
+}
+
+void TrackSelection::moveRows(std::size_t first, std::size_t last, std::size_t gap)
+{
+    const std::size_t count = m_selected.size();
+    if (first > last || last >= count || gap > count || (gap >= first && gap <= last + 1))
+        return;
+    const std::size_t moved = last - first + 1;
+    const auto begin = m_selected.begin();
+    if (gap > last)
+        std::rotate(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(last + 1), begin + std::ptrdiff_t(gap));
+    else
+        std::rotate(begin + std::ptrdiff_t(gap), begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(last + 1));
+    const auto follow = [&](std::optional<std::size_t> &row) {
+        if (!row)
+            return;
+        std::size_t &r = *row;
+        if (r >= first && r <= last)
+            r = gap > last ? r + (gap - last - 1) : r - (first - gap);
+        else if (gap > last && r > last && r < gap)
+            r -= moved;
+        else if (gap < first && r >= gap && r < first)
+            r += moved;
+    };
+    follow(m_anchor);
+    follow(m_current);
+}
+
 } // namespace ostrel

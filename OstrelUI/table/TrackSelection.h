@@ -50,6 +50,13 @@ public:
     void selectOnly(const std::vector<std::size_t> &rows, const Selectable &selectable);
     void selectAll(const Selectable &selectable);
     void clear();
+    // The rows first ... last went away: the marks stay on the rows that are left. A current row that
+    // went hands its place to the row after the removed ones (the new last row at the end); an anchor
+    // that went is dropped.
+    void removeRows(std::size_t first, std::size_t last);
+    // The rows first ... last moved into the gap before the row at `gap` (a row of the list before the
+    // move, outside first ... last + 1): the marks move with their rows.
+    void moveRows(std::size_t first, std::size_t last, std::size_t gap);
 
     bool operator==(const TrackSelection &) const = default;
 

@@ -88,23 +88,94 @@ void TrackTableModel::setTracks(std::vector<Track> tracks)
 
 void TrackTableModel::setSource(TrackList *source)
 {
-    if (source == m_source && (source || !m_sourceConnection))
+    if (source == m_source && (source || m_sourceConnections.empty()))
         return;
-    disconnect(m_sourceConnection);
-    m_sourceConnection = {};
+    for (const QMetaObject::Connection &connection : m_sourceConnections)
+        disconnect(connection);
+    m_sourceConnections.clear();
+    m_followingEdit = false;
     m_source = source;
     m_tracksValue = source ? QVariant::fromValue(static_cast<QObject *>(source)) : QVariant();
     m_config.tracks = source ? source->shared() : std::make_shared<const std::vector<Track>>();
     if (source) {
-        m_sourceConnection = connect(source, &TrackList::tracksChanged, this, [this] {
+        m_sourceConnections.push_back(connect(source, &TrackList::tracksChanged, this, [this] {
             if (m_source) {
                 m_config.tracks = m_source->shared();
                 scheduleRefresh();
             }
-        });
+        }));
+        m_sourceConnections.push_back(
+            connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                    [this](const QModelIndex &, int first, int last) { sourceRowsGoing(first, last); }));
+        m_sourceConnections.push_back(
+            connect(source, &QAbstractItemModel::rowsRemoved, this,
+                    [this](const QModelIndex &, int first, int last) { sourceEdited(first, last, std::nullopt); }));
+        m_sourceConnections.push_back(connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this,
+                                              [this](const QModelIndex &, int first, int last, const QModelIndex &,
+                                                     int gap) { sourceRowsMoving(first, last, gap); }));
+        m_sourceConnections.push_back(connect(source, &QAbstractItemModel::rowsMoved, this,
+                                              [this](const QModelIndex &, int first, int last, const QModelIndex &,
+                                                     int gap) { sourceEdited(first, last, gap); }));
     }
     scheduleRefresh();
     emit configurationChanged();
+}
+
+bool TrackTableModel::followsEdits() const
+{
+    return m_source && m_appliedOnce && m_applied.tracks == m_source->shared() && m_config.tracks == m_applied.tracks &&
+           m_sort == TrackSort{} && !m_applied.sections && !m_applied.blocks && !m_config.sections &&
+           !m_config.blocks && m_rows.count() == m_applied.tracks->size();
+}
+
+void TrackTableModel::sourceRowsGoing(int first, int last)
+{
+    m_followingEdit = followsEdits();
+    if (m_followingEdit)
+        beginRemoveRows({}, first, last);
+}
+
+void TrackTableModel::sourceRowsMoving(int first, int last, int gap)
+{
+    m_followingEdit = followsEdits() && beginMoveRows({}, first, last, {}, gap);
+}
+
+void TrackTableModel::sourceEdited(int first, int last, std::optional<int> gap)
+{
+    if (!m_followingEdit || !m_source)
+        return; // the refresh that the edit's tracksChanged schedules rebuilds the rows
+    m_followingEdit = false;
+    m_applied.tracks = m_config.tracks = m_source->shared();
+    m_keys = TrackSortKeys(*m_applied.tracks);
+    buildRows();
+    if (gap) {
+        m_selection.moveRows(std::size_t(first), std::size_t(last), std::size_t(*gap));
+    } else {
+        const std::optional<std::size_t> current = m_selection.current();
+        const bool currentWent = current && *current >= std::size_t(first) && *current <= std::size_t(last);
+        m_selection.removeRows(std::size_t(first), std::size_t(last));
+        // The row that takes the removed current row's place is selected when nothing else is, so
+        // Delete again removes it, as in a file manager.
+        if (currentWent && m_selection.isEmpty() && m_selection.current())
+            m_selection.selectOnly({*m_selection.current()}, selectable());
+    }
+    const int hover = m_hoverRow;
+    m_hoverRow = -1;
+    if (gap)
+        endMoveRows();
+    else
+        endRemoveRows();
+    // The numbers, bands and offsets of the rows after the first one touched.
+    const int from = gap ? std::min(first, *gap) : first;
+    if (from < count())
+        emit dataChanged(index(from), index(count() - 1), {NumberRole, BandedRole, OffsetRole, SelectedRole});
+    if (hover >= 0)
+        emit hoverRowChanged();
+    emit countChanged();
+    emit selectionChanged();
+    measureTexts();
+    fitColumns();
+    emit refreshed();
 }
 
 void TrackTableModel::setDiscSections(bool grouped)
@@ -379,14 +450,19 @@ void TrackTableModel::apply()
 
 void TrackTableModel::rebuildRows()
 {
-    m_rows = TrackRows::build({*m_applied.tracks, m_applied.sections, m_applied.blocks, m_sort}, m_keys);
+    buildRows();
     m_selection.reset(m_rows.count());
-    m_contentHeight = 0;
-    for (const RowItem &item : m_rows.items)
-        m_contentHeight += item.height();
     if (m_hoverRow >= count())
         setHoverRow(-1);
     emit countChanged();
+}
+
+void TrackTableModel::buildRows()
+{
+    m_rows = TrackRows::build({*m_applied.tracks, m_applied.sections, m_applied.blocks, m_sort}, m_keys);
+    m_contentHeight = 0;
+    for (const RowItem &item : m_rows.items)
+        m_contentHeight += item.height();
 }
 
 void TrackTableModel::fitColumns()
@@ -721,6 +797,24 @@ bool TrackTableModel::dropRows(QObject *source, const QString &rowsData, int des
     if (!isOwnDrag(source))
         return false;
     return acceptRowDrop(rowsData.toUtf8(), destination);
+}
+
+void TrackTableModel::moveSelectedBy(int delta)
+{
+    if (!canMove() || delta == 0)
+        return;
+    QList<int> offsets;
+    for (std::size_t row : m_selection.rows())
+        if (const std::optional<int64_t> offset = validOffset(row))
+            offsets.push_back(int(*offset));
+    if (offsets.isEmpty())
+        return;
+    const int first = offsets.front();
+    const int last = offsets.back();
+    if (delta < 0 && first > 0)
+        emit moveRequested(offsets, first - 1);
+    else if (delta > 0 && last + 1 < int(m_applied.tracks->size()))
+        emit moveRequested(offsets, last + 2);
 }
 
 bool TrackTableModel::acceptRowDrop(const QByteArray &rowsData, int64_t destination)

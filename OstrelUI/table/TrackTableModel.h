@@ -18,6 +18,11 @@
 // they moved); a change of editability alone only refreshes the rows' look. The user's sort
 // survives new configurations. applyNow() runs a pending refresh at once.
 //
+// An edit of the followed TrackList (removing or moving runs of tracks) is followed row by row while
+// the table shows the tracks as given (sorted by number, ascending, without sections or blocks) and
+// nothing else is waiting to be applied: the rows it touches go or move, the others stay, and the
+// selection, the current row and the hover follow their rows; otherwise the next refresh rebuilds.
+//
 // Rows can be moved by dragging only while the owner reorders, the table shows its tracks in their
 // given order (sorted by number, ascending) and has neither sections nor blocks; a drop is taken only
 // from a drag that started in this very table, with every offset inside the list and the destination
@@ -197,6 +202,9 @@ public:
     Q_INVOKABLE bool canDropFrom(QObject *source) const { return canMove() && isOwnDrag(source); }
     // Takes a drop of rows before `destination`: emits moveRequested and answers true, or refuses.
     Q_INVOKABLE bool dropRows(QObject *source, const QString &rowsData, int destination);
+    // Alt+Up and Alt+Down: asks to move the selected rows together one place up (delta −1) or down (+1),
+    // while rows can move; nothing at the list's ends.
+    Q_INVOKABLE void moveSelectedBy(int delta);
     // The check behind dropRows, for a payload already known to come from this table.
     bool acceptRowDrop(const QByteArray &rowsData, int64_t destination);
 
@@ -246,6 +254,12 @@ private:
     void scheduleRefresh();
     void apply();
     void rebuildRows();
+    void buildRows();
+    // Following the source's edits.
+    bool followsEdits() const;
+    void sourceRowsGoing(int first, int last);
+    void sourceRowsMoving(int first, int last, int gap);
+    void sourceEdited(int first, int last, std::optional<int> gap);
     void fitColumns();
     void measureTexts();
     std::vector<TrackColumn> visibleColumns() const;
@@ -265,7 +279,8 @@ private:
     bool m_refreshPending = false;
     QVariant m_tracksValue;
     QPointer<TrackList> m_source;
-    QMetaObject::Connection m_sourceConnection;
+    std::vector<QMetaObject::Connection> m_sourceConnections;
+    bool m_followingEdit = false;
     QPointer<QObject> m_marksObject;
     TrackMarks *m_marks = nullptr;
     qint64 m_marksRevision = 0;

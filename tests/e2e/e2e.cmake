@@ -10,6 +10,9 @@
 # - the album cells on a library shaped like a person's: every cell of the Albums page (compilations
 #   pinned first), the Compilations and Soundtracks pages, a genre's, an artist's and the search results
 #   opens the album it shows, by the pointer and by the keys, as a screen reader last spoke it;
+# - the playlist editor on 5 000 entries: its rows shown at once at a bounded cost, entries removed and
+#   moved by keys and by the pointer, two removals in a row on a slow server (neither lost), the page as
+#   edited after "Done", and a quit with the editor open;
 # - the search page (Ctrl+F, results, nothing found) and a playlist page (its entries, two rows removed
 #   in one request);
 # - the home page: its rows over a fake library, and a station that plays;
@@ -46,6 +49,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/LibraryPagesJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LibraryLinksJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/AlbumCellsJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PlaylistEditorJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SearchAndPlaylistJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DownloadsJourneyTest.cpp

@@ -111,6 +111,144 @@ TEST(TrackTableModel, followsATrackListWithoutCopiesPerRead)
     EXPECT_EQ(model.count(), 1);
 }
 
+// An edit of a followed list (removing or moving runs of tracks) is followed row by row: the rows it
+// touches go or move, nothing is reset, the numbers follow their places, and the selection and the
+// current row stay on their tracks. Too many runs, or a sorted table, rebuild instead.
+TEST(TrackTableModel, followsAListsEditsRowByRow)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::size_t> positions;
+        std::optional<std::size_t> gap; // none: a removal
+        std::vector<int> expected;      // the track numbers after the edit
+        int steps;                      // row removals or moves the table sees
+    };
+    const Case cases[] = {
+        {"one row removed", {4}, std::nullopt, {0, 1, 2, 3, 5, 6, 7, 8, 9}, 1},
+        {"two runs removed", {1, 2, 7}, std::nullopt, {0, 3, 4, 5, 6, 8, 9}, 2},
+        {"the last row removed", {9}, std::nullopt, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1},
+        {"a row moved up", {6}, 2, {0, 1, 6, 2, 3, 4, 5, 7, 8, 9}, 1},
+        {"a row moved down one place", {3}, 5, {0, 1, 2, 4, 3, 5, 6, 7, 8, 9}, 1},
+        {"a row moved to the end", {0}, 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}, 1},
+        {"runs on both sides of the gap", {1, 2, 5, 8}, 5, {0, 3, 4, 1, 2, 5, 8, 6, 7, 9}, 2},
+        {"rows already at the gap", {4, 5}, 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackList list;
+        list.setTracks(numberedTracks(10));
+        TrackTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setKind(TrackTableKind::playlist);
+        model.setTracksValue(QVariant::fromValue(static_cast<QObject *>(&list)));
+        model.applyNow();
+        // t6 selected and current, t8 selected too.
+        model.click(row(model, "t8"), Qt::NoModifier);
+        model.click(row(model, "t6"), Qt::ControlModifier);
+
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        if (c.gap)
+            list.moveTracks(c.positions, *c.gap);
+        else
+            list.removeTracks(c.positions);
+        QCoreApplication::processEvents();
+
+        std::vector<std::string> expected;
+        for (int number : c.expected)
+            expected.push_back("t" + std::to_string(number));
+        EXPECT_EQ(ids(list.tracks()), expected);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(removed.count() + moved.count(), c.steps);
+        ASSERT_EQ(model.count(), int(expected.size()));
+        for (int at = 0; at < model.count(); ++at) {
+            EXPECT_EQ(model.data(model.index(at), TrackTableModel::TrackIDRole).toString().toStdString(),
+                      expected[std::size_t(at)]);
+            EXPECT_EQ(model.data(model.index(at), TrackTableModel::NumberRole).toLongLong(), at + 1);
+        }
+        std::vector<std::string> stillSelected;
+        for (const std::string &id : expected)
+            if (id == "t6" || id == "t8")
+                stillSelected.push_back(id);
+        EXPECT_EQ(selectedIDs(model), stillSelected);
+        if (std::find(expected.begin(), expected.end(), "t6") != expected.end())
+            EXPECT_EQ(model.currentRow(), row(model, "t6")) << "the current row stays on its track";
+    }
+}
+
+TEST(TrackTableModel, aRemovedCurrentRowHandsItsPlaceOnSelectedAndLargeOrSortedEditsRebuild)
+{
+    TrackList list;
+    list.setTracks(numberedTracks(100));
+    TrackTableModel model;
+    model.setKind(TrackTableKind::playlist);
+    model.setTracksValue(QVariant::fromValue(static_cast<QObject *>(&list)));
+    model.applyNow();
+
+    // Delete on the current row: the next row takes its place, selected, so Delete goes on.
+    model.click(row(model, "t99"), Qt::NoModifier);
+    list.removeTracks({99});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.currentRow(), 98) << "the new last row";
+    EXPECT_EQ(selectedIDs(model), std::vector<std::string>{"t98"});
+    model.click(row(model, "t10"), Qt::NoModifier);
+    list.removeTracks({10});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selectedIDs(model), std::vector<std::string>{"t11"});
+
+    // More runs than an edit takes one by one: one rebuild, with the right rows.
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    std::vector<std::size_t> everyOther;
+    for (std::size_t at = 0; at < 80; at += 2)
+        everyOther.push_back(at);
+    list.removeTracks(everyOther);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(model.count(), 58);
+    EXPECT_EQ(model.data(model.index(0), TrackTableModel::TrackIDRole).toString(), "t1");
+
+    // A sorted table shows another order than the list's: it rebuilds, sorted still.
+    model.sortBy("title");
+    ASSERT_EQ(model.sortColumn(), "title");
+    const int resetsBefore = resets.count();
+    list.moveTracks({0}, 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets.count(), resetsBefore + 1);
+    std::vector<int> numbers; // "Track 12" sorts after "Track 3": digits by value
+    for (int at = 0; at < model.count(); ++at)
+        numbers.push_back(model.data(model.index(at), TrackTableModel::TitleRole).toString().mid(6).toInt());
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_EQ(model.count(), 58);
+}
+
+// Alt+Up and Alt+Down ask to move the selected rows one place, and nothing at the ends or while the
+// table cannot reorder.
+TEST(TrackTableModel, altArrowsAskToMoveTheSelectedRowsOnePlace)
+{
+    Table table(numberedTracks(5), TrackTableKind::playlist);
+    TrackTableModel &model = table.model;
+    model.setCanReorder(true);
+    model.applyNow();
+    QSignalSpy moves(&model, &TrackTableModel::moveRequested);
+    model.click(1, Qt::NoModifier);
+    model.click(2, Qt::ShiftModifier);
+    model.moveSelectedBy(-1);
+    model.moveSelectedBy(1);
+    ASSERT_EQ(moves.count(), 2);
+    EXPECT_EQ(moves[0][0].value<QList<int>>(), (QList<int>{1, 2}));
+    EXPECT_EQ(moves[0][1].toInt(), 0);
+    EXPECT_EQ(moves[1][1].toInt(), 4) << "into the gap after the row below";
+    model.click(4, Qt::NoModifier);
+    model.moveSelectedBy(1);
+    model.click(0, Qt::NoModifier);
+    model.moveSelectedBy(-1);
+    model.setCanReorder(false);
+    model.applyNow();
+    model.moveSelectedBy(1);
+    EXPECT_EQ(moves.count(), 2);
+}
+
 namespace {
 
 class FavouriteMarks : public QObject, public TrackMarks {

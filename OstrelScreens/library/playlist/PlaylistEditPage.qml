@@ -5,11 +5,15 @@ import Ostrel.Screens
 
 // The editor of a playlist, shown by the playlist page in its place while the model is editing: the
 // cover head with the name field (submitting it renames; typing only edits the draft), the entries as
-// a track table whose selected rows can be dragged to a new place or removed (Delete, or "Remove" in a
-// row's menu), "Delete playlist" behind its question, and "Done", which leaves editing (renaming with
-// the draft). Everything that edits is disabled while an edit is in flight. Beside a fold the head
-// sits in the leading pane (0.4 of the width; above an active horizontal fold, half), else above the
-// list. A delete the server took emits dismissed(); a refused one keeps the page.
+// the playlist's track table in edit mode, whose selected rows can be dragged to a new place, moved by
+// Alt+Up and Alt+Down, or removed (Delete, the row's remove button, or "Remove from playlist" in its
+// menu), "Delete playlist" behind its question after the last row, and "Done", which leaves editing
+// (renaming with the draft once the entry changes on their way have landed). The table shows only the
+// rows in view, however long the playlist; each change moves or removes the rows it touches, and a
+// change made while others are on their way waits in line behind them. The name field and the delete
+// row are disabled while a change is in flight. Beside a fold the head sits in the leading pane (0.4
+// of the width; above an active horizontal fold, half), else it is the list's first row. A delete the
+// server took emits dismissed(); a refused one keeps the page.
 //   model   the PlaylistModel (editing)
 Item {
     id: root
@@ -31,6 +35,8 @@ Item {
     Component {
         id: head
         Column {
+            // The page's own colours: the table around it is drawn dark.
+            OstrelEnvironment.scheme: root.OstrelEnvironment.scheme
             topPadding: 16
             bottomPadding: 16
             CoverHead {
@@ -88,40 +94,38 @@ Item {
         }
     }
 
+    // The entries: the track table in edit mode, with the head (when it carries it) as its first row
+    // and the delete row after its last.
     Component {
         id: entries
+        OstrelTrackTable {
+            property bool carriesHead: false
+            objectName: "editTable"
+            tracks: root.model.trackRows
+            kind: "playlist"
+            defaultColumns: ["title", "artist", "time"]
+            canRemove: root.model.canChangeEntries
+            canReorder: root.model.canChangeEntries
+            editControls: true
+            listHeader: carriesHead ? head : null
+            listFooter: deleteRow
+            onRemove: offsets => root.model.removeRows(offsets)
+            onMove: (offsets, destination) => root.model.moveRows(offsets, destination)
+        }
+    }
+    Component {
+        id: deleteRow
         Column {
-            spacing: 0
-            OstrelTrackTable {
-                id: table
-                objectName: "editTable"
-                x: 24
-                width: parent.width - 48
-                fitsRows: true
-                tracks: root.model.trackRows
-                kind: "playlist"
-                defaultColumns: ["title", "artist", "time"]
-                canRemove: !root.model.isChanging
-                canReorder: !root.model.isChanging
-                editControls: true
-                enabled: !root.model.isChanging
-                onRemove: offsets => root.model.removeRows(offsets)
-                onMove: (offsets, destination) => root.model.moveRows(offsets, destination)
-            }
-            Item {
-                width: parent.width
-                height: 16
-            }
+            OstrelEnvironment.scheme: root.OstrelEnvironment.scheme
+            width: parent ? parent.width : 0
+            topPadding: 16
+            bottomPadding: 64
             OstrelDestructiveRow {
                 objectName: "deletePlaylistRow"
                 width: parent.width
                 title: "Delete playlist"
                 enabled: !root.model.isChanging
                 onClicked: deleteDialog.open()
-            }
-            Item {
-                width: parent.width
-                height: 64
             }
         }
     }
@@ -153,13 +157,12 @@ Item {
                 sourceComponent: head
             }
         }
-        trailing: Flickable {
-            contentHeight: trailingList.height + 16
-            clip: true
+        trailing: Item {
             Loader {
-                id: trailingList
+                x: 24
                 y: 16
-                width: parent.width
+                width: parent.width - 48
+                height: parent.height - 16
                 active: root.splits
                 sourceComponent: entries
             }
@@ -167,26 +170,13 @@ Item {
     }
 
     // One list with the head as its first row.
-    Flickable {
-        anchors.fill: parent
+    Loader {
+        x: 24
+        width: parent.width - 48
+        height: parent.height
         visible: !root.splits
-        contentHeight: stacked.height
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-        Column {
-            id: stacked
-            width: parent.width
-            Loader {
-                width: parent.width
-                active: !root.splits
-                sourceComponent: head
-            }
-            Loader {
-                width: parent.width
-                active: !root.splits
-                sourceComponent: entries
-            }
-        }
+        active: !root.splits
+        sourceComponent: entries
+        onLoaded: item.carriesHead = true
     }
 }

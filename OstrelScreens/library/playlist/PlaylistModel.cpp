@@ -95,8 +95,13 @@ bool PlaylistModel::canEdit() const
 
 bool PlaylistModel::canEditEntries() const
 {
-    return m_state == LoadState::ready && m_hasServerEntries && !m_isChanging && !m_isEditing && isOnline() &&
-           !downloadedEntries();
+    return canChangeEntries() && !m_isEditing;
+}
+
+bool PlaylistModel::canChangeEntries() const
+{
+    return m_state == LoadState::ready && m_hasServerEntries && (!m_isChanging || entryChangesRunning()) &&
+           isOnline() && !downloadedEntries();
 }
 
 bool PlaylistModel::hasWatch() const

@@ -18,20 +18,26 @@
 // failure with nothing shown falls back to the held entries silently; any other failure goes to
 // onServerError and sets unreachable or failed (what is shown stays).
 //
-// Entry changes (remove, move) need: nothing changing, ready, the server's entries, online and no
-// downloaded copy in use. The new list shows at once; the request runs in a task of its own:
+// Entry changes (remove, move) need: ready, the server's entries, online, no downloaded copy in use,
+// and no rename or delete on its way. The new list shows at once, as a change of the rows it touches
+// (the rows of trackRows go or move; the others stay). The requests run one after another in a task
+// of their own; a change made while earlier ones are on their way waits in line behind them, never
+// dropped (isChanging holds until the line is empty):
 //   - remove: one removeFromPlaylist call with every entry id (the server client sends them in
 //     batches a server's query length allows);
 //   - move: the PlaylistReorder moves, one request after another; the first failure stops them.
-// Success: the server's entries are fetched again (its ids); then playlistChanged (listChanged false).
-// Failure: the edits' notice shows the failure text and the error goes to onServerError. The server may
-// already hold part of the change (the moves before the failing one, the batches before the failing
-// one), so the entries are fetched again instead of putting the old list back: later moves are then
-// computed from the server's real order. When that fetch fails too, the old list comes back and the
+// Success of the whole line: the server's entries are fetched again (its ids; changes made meanwhile
+// are sent first and the fetch asked again); then playlistChanged (listChanged false).
+// Failure: the changes still waiting are not sent (they were made on an order the server does not
+// hold), the edits' notice shows the failure text and the error goes to onServerError, and no new
+// change is taken until the server's entries are back. The server may already hold part of the
+// changes (those before the failing one, the moves and batches before the failing one), so the entries
+// are fetched again instead of putting the old list back: later moves are then computed from the
+// server's real order. When that fetch fails too, the list from before the line comes back and the
 // entries count as not the server's, so no further entry change is sent until a load or refresh
 // succeeds. A partial change that the fetch shows is followed by playlistChanged as a success is.
 //
-// Rename trims the draft; blanks put the name back and send nothing; an unchanged name sends nothing.
+// Leaving edit mode waits for the entry changes on their way, then renames. Rename trims the draft; blanks put the name back and send nothing; an unchanged name sends nothing.
 // Delete answers true on success (the page closes) and leaves isChanging set.
 //
 // subtitle: "12 tracks · 50 min" (the count whenever known, also 0; the duration only above 0): the
@@ -64,6 +70,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -87,6 +94,8 @@ class PlaylistModel : public QObject {
     Q_PROPERTY(bool isPreparingEdit READ isPreparingEdit NOTIFY isPreparingEditChanged)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY revisionChanged)
     Q_PROPERTY(bool canEditEntries READ canEditEntries NOTIFY revisionChanged)
+    // Whether entry changes are taken now, in edit mode too (the editor's table).
+    Q_PROPERTY(bool canChangeEntries READ canChangeEntries NOTIFY revisionChanged)
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
     // What the playlist page and its editor list and show, following the revision: the shown entries'
     // tracks as rows and as the track table's values, their entry ids, the sum of their known
@@ -126,6 +135,7 @@ public:
     std::optional<std::string> subtitle() const;
     bool canEdit() const;
     bool canEditEntries() const;
+    bool canChangeEntries() const;
     bool hasWatch() const;
     bool isOnWatch() const;
     DownloadState downloadState() const;
@@ -219,8 +229,12 @@ signals:
 private:
     bool isOnline() const;
     QCoro::Task<bool> fetchEntries(bool reportsFailure);
-    void applyEntries(std::vector<PlaylistEntry> entries, EntriesRequest request);
-    QCoro::Task<void> runEntriesChange(EntriesRequest request, int64_t number, std::vector<PlaylistEntry> old);
+    // The line of entry changes on their way; the task that sends them keeps it while the page goes.
+    struct EntryChanges;
+    void applyEntries(std::vector<PlaylistEntry> entries, EntriesRequest request,
+                      const std::function<void()> &showRows);
+    QCoro::Task<void> runEntryChanges(std::shared_ptr<EntryChanges> changes);
+    bool entryChangesRunning() const;
     QCoro::Task<void> deleteAndTell();
     QCoro::Task<void> pageLoad(bool refreshes, CancelToken token);
     void reportEditFailure(const ServerError &error);
@@ -248,6 +262,7 @@ private:
     bool m_hasServerEntries = false;
     qint64 m_revision = 0;
     LibraryRows<Track> m_trackRows;
+    std::shared_ptr<EntryChanges> m_entryChanges;
     CancelSource m_pageLoad;
     TaskScope m_tasks; // last: its tasks end before the state they touch
 };

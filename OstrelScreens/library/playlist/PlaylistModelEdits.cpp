@@ -1,11 +1,13 @@
 // PlaylistModel: its edits (edit mode, rename, delete, removing and reordering entries).
 #include "OstrelCore/library/PlaylistReorder.h"
+#include "OstrelPlatform/async/OneShot.h"
 #include "OstrelPlatform/system/Log.h"
 #include "OstrelScreens/library/playlist/PlaylistModel.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <deque>
 
 namespace ostrel {
 
@@ -58,6 +60,20 @@ std::vector<std::string> entryIDs(const std::vector<PlaylistEntry> &entries)
 
 } // namespace
 
+struct PlaylistModel::EntryChanges {
+    std::deque<EntriesRequest> waiting;
+    std::vector<PlaylistEntry> before; // the entries shown before the first change of the line
+    int64_t generation = 0;            // the model's generation at the newest change
+    bool running = false;
+    bool failed = false;
+    std::vector<OneShot<bool>::Sender> whenDone; // told when the line is empty
+};
+
+bool PlaylistModel::entryChangesRunning() const
+{
+    return m_entryChanges && m_entryChanges->running && !m_entryChanges->failed;
+}
+
 void PlaylistModel::reportEditFailure(const ServerError &error)
 {
     const std::shared_ptr<LibraryEdits> edits = m_context.edits;
@@ -86,6 +102,14 @@ QCoro::Task<void> PlaylistModel::beginEdit()
 QCoro::Task<void> PlaylistModel::finishEdit()
 {
     const QPointer<PlaylistModel> self(this);
+    if (m_entryChanges && m_entryChanges->running) {
+        // The changes on their way land first: the rename waits for them, as does the page's look.
+        OneShot<bool> done(false);
+        m_entryChanges->whenDone.push_back(done.sender());
+        co_await done.wait(m_tasks.token());
+        if (!self)
+            co_return;
+    }
     co_await rename();
     if (self)
         setEditing(false);
@@ -175,80 +199,130 @@ void PlaylistModel::remove(const std::set<int64_t> &positions)
 {
     const std::vector<PlaylistEntry> shown = entries();
     std::vector<std::string> ids;
-    for (const int64_t position : positions)
-        if (position >= 0 && position < static_cast<int64_t>(shown.size()))
+    std::vector<std::size_t> rows;
+    for (const int64_t position : positions) {
+        if (position >= 0 && position < static_cast<int64_t>(shown.size())) {
             ids.push_back(shown[static_cast<size_t>(position)].id);
+            rows.push_back(static_cast<std::size_t>(position));
+        }
+    }
     if (ids.empty())
         return;
     std::vector<PlaylistEntry> kept;
+    kept.reserve(shown.size() - ids.size());
+    const std::set<std::string> removed(ids.begin(), ids.end());
     for (const PlaylistEntry &entry : shown)
-        if (std::find(ids.begin(), ids.end(), entry.id) == ids.end())
+        if (!removed.contains(entry.id))
             kept.push_back(entry);
-    applyEntries(std::move(kept),
-                 [server = m_context.server, playlist = m_seed.id, ids] { return sendRemove(server, playlist, ids); });
+    applyEntries(
+        std::move(kept),
+        [server = m_context.server, playlist = m_seed.id, ids] { return sendRemove(server, playlist, ids); },
+        [this, &rows] { m_trackRows.removeTracks(rows); });
 }
 
 void PlaylistModel::move(const std::set<int64_t> &positions, int64_t target)
 {
-    PlaylistReorder reorder(entries(), positions, target);
+    const std::vector<PlaylistEntry> shown = entries();
+    PlaylistReorder reorder(shown, positions, target);
     if (reorder.moves.empty())
         return;
-    applyEntries(std::move(reorder.order), [server = m_context.server, playlist = m_seed.id, moves = reorder.moves] {
-        return sendMove(server, playlist, moves);
-    });
+    std::vector<std::size_t> rows;
+    for (const int64_t position : positions)
+        if (position >= 0 && position < static_cast<int64_t>(shown.size()))
+            rows.push_back(static_cast<std::size_t>(position));
+    const auto gap = static_cast<std::size_t>(std::clamp<int64_t>(target, 0, static_cast<int64_t>(shown.size())));
+    applyEntries(
+        std::move(reorder.order),
+        [server = m_context.server, playlist = m_seed.id, moves = reorder.moves] {
+            return sendMove(server, playlist, moves);
+        },
+        [this, &rows, gap] { m_trackRows.moveTracks(rows, gap); });
 }
 
-void PlaylistModel::applyEntries(std::vector<PlaylistEntry> entries, EntriesRequest request)
+void PlaylistModel::applyEntries(std::vector<PlaylistEntry> entries, EntriesRequest request,
+                                 const std::function<void()> &showRows)
 {
-    if (m_isChanging || m_state != LoadState::ready || !m_hasServerEntries || !isOnline() || downloadedEntries())
+    if (!canChangeEntries())
         return;
-    std::vector<PlaylistEntry> old = this->entries();
+    if (!m_entryChanges || !m_entryChanges->running) {
+        m_entryChanges = std::make_shared<EntryChanges>();
+        m_entryChanges->before = this->entries();
+    }
+    // The rows change first, row by row; the list that follows equals them and resets nothing.
+    showRows();
+    m_entryChanges->waiting.push_back(std::move(request));
+    m_entryChanges->generation = ++m_generation;
+    const bool starts = !m_entryChanges->running;
+    // Running before isChanging is told: whoever reads canChangeEntries then sees the line take more.
+    m_entryChanges->running = true;
     setFetched(std::move(entries));
-    setHasServerEntries(true);
     setChanging(true);
-    const int64_t number = ++m_generation;
-    m_tasks.start(runEntriesChange(std::move(request), number, std::move(old)));
+    if (starts)
+        m_tasks.start(runEntryChanges(m_entryChanges));
 }
 
-QCoro::Task<void> PlaylistModel::runEntriesChange(EntriesRequest request, int64_t number,
-                                                  std::vector<PlaylistEntry> old)
+QCoro::Task<void> PlaylistModel::runEntryChanges(std::shared_ptr<EntryChanges> changes)
 {
-    // Copies: the follow-up runs even when the page has gone meanwhile.
+    // Copies: the changes are sent and followed up even when the page has gone meanwhile.
     const QPointer<PlaylistModel> self(this);
     const LibraryContext context = m_context;
     const CancelToken token = m_tasks.token();
     const ItemID playlist = m_seed.id;
-    const std::optional<ServerError> failure = co_await request();
-    const bool current = self && number == m_generation;
-
-    if (failure && (!current || token.isCancelled()))
-        co_return;
-    if (failure)
-        reportEditFailure(*failure);
-
-    // The server's entries again: after a success its ids, after a failure whatever part of the
-    // change it already holds.
+    std::optional<ServerError> failure;
     std::optional<std::vector<PlaylistEntry>> server;
-    if (current) {
-        try {
-            ItemID id = playlist;
-            server = co_await context.server->playlistEntries(std::move(id));
-        } catch (const ServerError &error) {
-            log::debug("library", std::string("playlist entries after a change not fetched: ") + error.what());
+    const auto current = [&] { return self && changes->generation == m_generation; };
+    const auto end = [&] {
+        changes->running = false;
+        for (OneShot<bool>::Sender &waiter : changes->whenDone)
+            waiter.send(true);
+        changes->whenDone.clear();
+    };
+    for (;;) {
+        while (!changes->waiting.empty() && !failure) {
+            const EntriesRequest request = std::move(changes->waiting.front());
+            changes->waiting.pop_front();
+            failure = co_await request();
         }
+        if (failure) {
+            // What waits was made on an order the server does not hold.
+            changes->waiting.clear();
+            changes->failed = true;
+            if (!current() || token.isCancelled()) {
+                end();
+                co_return;
+            }
+            bumpRevision();
+            reportEditFailure(*failure);
+        }
+        // The server's entries again: after a success its ids, after a failure whatever part of the
+        // changes it already holds.
+        server.reset();
+        if (current()) {
+            try {
+                ItemID id = playlist;
+                server = co_await context.server->playlistEntries(std::move(id));
+            } catch (const ServerError &error) {
+                log::debug("library", std::string("playlist entries after a change not fetched: ") + error.what());
+            }
+        }
+        if (changes->waiting.empty())
+            break;
+        // Changes made while the entries were asked for: sent first, then the entries asked again.
     }
-    if (self && number == m_generation) {
+    end();
+    if (current()) {
         if (server) {
             setFetched(*server);
             setHasServerEntries(true);
         } else if (failure) {
-            // The server's order is unknown: show the old list and send no entry change until a load.
-            setFetched(std::move(old));
+            // The server's order is unknown: show the list from before the changes and send no entry
+            // change until a load.
+            setFetched(changes->before);
             setHasServerEntries(false);
         }
         setChanging(false);
     }
-    const bool changedOnServer = !failure || (server && entryIDs(*server) != entryIDs(old));
+    const bool changedOnServer = !failure || (server && entryIDs(*server) != entryIDs(changes->before));
     if (changedOnServer)
         co_await context.playlistChanged(playlist, std::nullopt, false);
 }

@@ -5,6 +5,8 @@
 #include "OstrelCore/library/PlaylistReorder.h"
 #include "tests/screens/library/DetailFixture.h"
 
+#include <QSignalSpy>
+
 using namespace ostrel;
 using namespace ostrel::test;
 
@@ -223,6 +225,87 @@ TEST_F(PlaylistModelTest, removingShowsTheShorterListAtOnceAndSendsOneRequest)
     EXPECT_EQ(callsSince(), (std::vector<std::string>{"removeFromPlaylist p e2,e4", "playlistEntries p"}));
     EXPECT_EQ(entryIDs(model->entries()), (std::vector<std::string>{"e1", "e3"}));
     EXPECT_TRUE(library.edits->notice() == std::nullopt);
+}
+
+// Changes made while one is on its way wait in line and go out one after another; the rows change
+// where they are touched (no reset), and the server's entries are fetched once, at the end.
+TEST_F(PlaylistModelTest, changesMadeWhileOneIsOnItsWayWaitInLineAndTouchOnlyTheirRows)
+{
+    auto model = loaded(5);
+    QAbstractItemModel *rows = model->trackRows();
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(rows, &QAbstractItemModel::rowsMoved);
+    server->hold("removeFromPlaylist p e1");
+    for (const char *call : {"removeFromPlaylist p e1", "removeFromPlaylist p e3", "movePlaylistEntry p e2 2"})
+        server->succeed(call);
+    server->answer("playlistEntries p", pick(entriesUpTo(5), {4, 5, 2}));
+
+    std::vector<bool> told; // what a binding reads each time the model says it changed
+    QObject::connect(model.get(), &PlaylistModel::revisionChanged, [&] { told.push_back(model->canChangeEntries()); });
+    model->remove({0});
+    EXPECT_TRUE(model->canEditEntries()) << "a change on its way does not stop the next";
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(told.back()) << "the page's controls are told they can go on";
+    model->remove({1});  // e3, second now
+    model->move({0}, 3); // e2 to the end
+    EXPECT_EQ(entryIDs(model->entries()), (std::vector<std::string>{"e4", "e5", "e2"}));
+    EXPECT_EQ(ids(model->tracks()), (std::vector<std::string>{"t4", "t5", "t2"}));
+    EXPECT_EQ(callsSince(), std::vector<std::string>{"removeFromPlaylist p e1"}) << "the rest waits";
+
+    server->release("removeFromPlaylist p e1");
+    finishChange(*model);
+    EXPECT_EQ(callsSince(), (std::vector<std::string>{"removeFromPlaylist p e1", "removeFromPlaylist p e3",
+                                                      "movePlaylistEntry p e2 2", "playlistEntries p"}));
+    EXPECT_EQ(entryIDs(model->entries()), (std::vector<std::string>{"e4", "e5", "e2"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_FALSE(model->isChanging());
+}
+
+// A change that fails stops the line: what waits behind it was made on an order the server does not
+// hold, so it is not sent, and the server's own list shows.
+TEST_F(PlaylistModelTest, aFailureInLineSendsNothingOfWhatWaitsAndShowsTheServersList)
+{
+    auto model = loaded(4);
+    server->hold("removeFromPlaylist p e1");
+    server->fail("removeFromPlaylist p e1", ServerError::notFound());
+    server->answer("playlistEntries p", entriesUpTo(4));
+    model->remove({0});
+    model->remove({0}); // e2
+    EXPECT_EQ(entryIDs(model->entries()), (std::vector<std::string>{"e3", "e4"}));
+    server->release("removeFromPlaylist p e1");
+    finishChange(*model);
+    EXPECT_EQ(callsSince(), (std::vector<std::string>{"removeFromPlaylist p e1", "playlistEntries p"}));
+    EXPECT_EQ(entryIDs(model->entries()), (std::vector<std::string>{"e1", "e2", "e3", "e4"}));
+    EXPECT_EQ(library.edits->notice(), std::optional<std::string>("Something went wrong. Try again."));
+    EXPECT_TRUE(model->canEditEntries());
+}
+
+// "Done" while changes are on their way: the rename goes out once they have landed, and edit mode ends.
+TEST_F(PlaylistModelTest, leavingEditModeWaitsForTheChangesOnTheirWayThenRenames)
+{
+    auto model = loaded(3);
+    awaitBlocking(model->beginEdit());
+    ASSERT_TRUE(model->isEditing());
+    callsBefore = server->calls().size();
+    server->hold("removeFromPlaylist p e1");
+    server->succeed("removeFromPlaylist p e1");
+    server->succeed("renamePlaylist p");
+    server->answer("playlistEntries p", pick(entriesUpTo(3), {2, 3}));
+    model->removeRows({0});
+    model->setDraftName("Night Drive");
+    model->stopEditing();
+    settle();
+    EXPECT_TRUE(model->isEditing()) << "still waiting for the removal";
+    server->release("removeFromPlaylist p e1");
+    for (int i = 0; i < 50 && model->isEditing(); ++i)
+        settle();
+    EXPECT_FALSE(model->isEditing());
+    EXPECT_EQ(callsSince(),
+              (std::vector<std::string>{"removeFromPlaylist p e1", "playlistEntries p", "renamePlaylist p"}));
+    EXPECT_EQ(model->seed().name, "Night Drive");
 }
 
 TEST_F(PlaylistModelTest, movingAnEntryWhereItStandsSendsNothing)
