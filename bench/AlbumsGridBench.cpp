@@ -29,6 +29,7 @@
 #include "OstrelUI/artwork/ArtworkLoader.h"
 #include "OstrelUI/environment/OstrelEnvironment.h"
 #include "bench/BenchOnce.h"
+#include "bench/InProcess.h"
 #include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/ScriptedMusicServer.h"
 
@@ -59,6 +60,7 @@ Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 namespace {
 
 using namespace ostrel;
+using ostrel::bench::residentMegabytes;
 
 constexpr int albumCount = 20000;
 
@@ -192,15 +194,6 @@ public:
     }
     ArtworkMemoryCache memory{ArtworkMemoryCache::sessionLimits};
 };
-
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
 
 // What the application's event loop does between frames, the deletion of released delegates included
 // (processEvents() outside exec() leaves deleteLater() undone).

@@ -11,6 +11,7 @@
 #include "OstrelScreens/library/context/LibraryActions.h"
 #include "OstrelUI/table/TrackTableModel.h"
 #include "bench/BenchOnce.h"
+#include "bench/InProcess.h"
 #include "tests/screens/library/FakeLibraryDownloads.h"
 #include "tests/support/ScriptedMusicServer.h"
 
@@ -32,6 +33,7 @@ Q_IMPORT_QML_PLUGIN(Ostrel_ScreensPlugin)
 namespace {
 
 using namespace ostrel;
+using ostrel::bench::waitFor;
 
 const char *const words[] = {"Blue", "Éclair", "Night", "Straße", "Björk", "Café",   "Symphony",
                              "No.",  "Ελένη",  "坂本",  "Live",   "Zoë",   "Dvořák", "Tango"};
@@ -58,18 +60,6 @@ AlbumDetail largeAlbum(int tracks)
         detail.tracks.push_back(std::move(track));
     }
     return detail;
-}
-
-bool waitFor(const std::function<bool()> &done, int milliseconds = 60000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 struct AlbumWindow {

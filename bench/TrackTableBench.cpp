@@ -17,6 +17,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "bench/InProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -27,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Ostrel_UIPlugin)
 namespace {
 
 using namespace ostrel;
+using ostrel::bench::residentMegabytes;
 
 constexpr std::size_t trackCount = 20000;
 
@@ -109,15 +112,6 @@ void BM_typeSelectMatch(benchmark::State &state)
     }
 }
 
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
 // The window with the table, made once.
 struct TableWindow {
     QQmlEngine engine;
@@ -160,10 +154,19 @@ OstrelTrackTable {
     }
 };
 
+// Made on first use and gone before the application object (a window outliving it fails at exit).
+std::unique_ptr<TableWindow> &tableWindowSlot()
+{
+    static std::unique_ptr<TableWindow> slot;
+    return slot;
+}
+
 TableWindow &tableWindow()
 {
-    static TableWindow window;
-    return window;
+    std::unique_ptr<TableWindow> &slot = tableWindowSlot();
+    if (!slot)
+        slot = std::make_unique<TableWindow>();
+    return *slot;
 }
 
 void BM_frameAfterScroll(benchmark::State &state)
@@ -200,5 +203,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    tableWindowSlot().reset();
     return 0;
 }

@@ -173,8 +173,7 @@ void TrackTableModel::sourceEdited(int first, int last, std::optional<int> gap)
         emit hoverRowChanged();
     emit countChanged();
     emit selectionChanged();
-    measureTexts();
-    fitColumns();
+    // The columns keep their widths through an edit: they do not jump under the person editing.
     emit refreshed();
 }
 

@@ -129,6 +129,21 @@ protected:
                << m_screen.dump();
     }
 
+    // Waits (at most 10 s) until an event arrives since listen(): the application then knows of the
+    // listener. The events heard on the way are taken.
+    ::testing::AssertionResult heardSomething()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::optional<ScreenDriver::EventCounts> events = m_screen.takeEvents(std::chrono::milliseconds(500));
+            if (!events)
+                return ::testing::AssertionFailure() << "the driver did not answer";
+            if (events->total > 0)
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no event in 10 s of listening";
+    }
+
     // Who sent the events since the last call, busiest first (for a failure's message).
     std::string senders()
     {
@@ -327,6 +342,9 @@ TEST_F(ScreenReaderJourney, statesAreAnnouncedAsTheyChangeAndTheSliderSpeaksWord
     playAlbum();
     ASSERT_TRUE(m_screen.find(Control::button("Harbour Lights, The Tidewater Band, Low Tide")));
     ASSERT_TRUE(m_screen.listen());
+    // The application learns of a new listener over the bus and sends events only from then on: the
+    // first event heard (the playing track's times move every second) says it knows.
+    ASSERT_TRUE(heardSomething());
     const char *const shortcuts[][2] = {{"ctrl+alt+s", "Shuffle on"},
                                         {"ctrl+alt+s", "Shuffle off"},
                                         {"ctrl+alt+r", "Repeat all"},
@@ -349,6 +367,9 @@ TEST_F(ScreenReaderJourney, statesAreAnnouncedAsTheyChangeAndTheSliderSpeaksWord
     EXPECT_TRUE(m_screen.find(slider)) << m_screen.dump();
     ASSERT_TRUE(m_screen.listen({"object:property-change:accessible-value",
                                  "object:property-change:accessible-description", "object:value-changed"}));
+    // What the seek to the start still tells as the player reaches it (late on a loaded machine) is not
+    // what the slider tells while the track plays on.
+    ASSERT_TRUE(m_screen.takeEvents(std::chrono::milliseconds(1500)).has_value());
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::optional<ScreenDriver::EventCounts> playing = m_screen.takeEvents(std::chrono::milliseconds(0));
     ASSERT_TRUE(playing.has_value());
@@ -358,6 +379,7 @@ TEST_F(ScreenReaderJourney, statesAreAnnouncedAsTheyChangeAndTheSliderSpeaksWord
     EXPECT_TRUE(m_screen.find(slider)) << "moved, it tells its place in words\n" << m_screen.dump();
     ASSERT_TRUE(walkTo(Control::named("check box", "Shuffle"), "Tab"));
     ASSERT_TRUE(m_screen.listen());
+    ASSERT_TRUE(heardSomething());
     ASSERT_TRUE(m_screen.key("space"));
     EXPECT_TRUE(m_screen.heard("Shuffle on"));
     Control repeat = Control::named("check box", "Repeat");

@@ -58,11 +58,27 @@ std::vector<PlaylistEntry> PlaylistModel::entries() const
     return m_fetched;
 }
 
+const std::vector<PlaylistEntry> &PlaylistModel::shownEntries(std::optional<std::vector<PlaylistEntry>> &holder) const
+{
+    // The fetched list is read where it stands; only a downloaded copy is made.
+    holder = downloadedEntries();
+    return holder ? *holder : m_fetched;
+}
+
+int PlaylistModel::entryCount() const
+{
+    std::optional<std::vector<PlaylistEntry>> holder;
+    return static_cast<int>(shownEntries(holder).size());
+}
+
 std::vector<Track> PlaylistModel::tracks() const
 {
+    std::optional<std::vector<PlaylistEntry>> holder;
+    const std::vector<PlaylistEntry> &shown = shownEntries(holder);
     std::vector<Track> out;
-    for (PlaylistEntry &entry : entries())
-        out.push_back(std::move(entry.track));
+    out.reserve(shown.size());
+    for (const PlaylistEntry &entry : shown)
+        out.push_back(entry.track);
     return out;
 }
 
@@ -71,7 +87,8 @@ std::optional<std::string> PlaylistModel::subtitle() const
     std::optional<int64_t> count = m_seed.trackCount;
     std::optional<double> seconds = m_seed.duration;
     if (m_state == LoadState::ready) {
-        const std::vector<PlaylistEntry> shown = entries();
+        std::optional<std::vector<PlaylistEntry>> holder;
+        const std::vector<PlaylistEntry> &shown = shownEntries(holder);
         count = static_cast<int64_t>(shown.size());
         double sum = 0;
         for (const PlaylistEntry &entry : shown)
@@ -455,17 +472,21 @@ void PlaylistModel::bumpRevision()
 
 QStringList PlaylistModel::entryIds() const
 {
+    std::optional<std::vector<PlaylistEntry>> holder;
+    const std::vector<PlaylistEntry> &shown = shownEntries(holder);
     QStringList ids;
-    for (const PlaylistEntry &entry : entries())
+    ids.reserve(qsizetype(shown.size()));
+    for (const PlaylistEntry &entry : shown)
         ids.push_back(QString::fromStdString(entry.id));
     return ids;
 }
 
 double PlaylistModel::knownSeconds() const
 {
+    std::optional<std::vector<PlaylistEntry>> holder;
     double sum = 0;
-    for (const Track &track : tracks())
-        sum += track.duration().value_or(0);
+    for (const PlaylistEntry &entry : shownEntries(holder))
+        sum += entry.track.duration().value_or(0);
     return sum;
 }
 

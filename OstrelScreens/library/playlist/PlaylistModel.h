@@ -194,7 +194,7 @@ public:
     QString noticeText() const { return m_notice ? QString::fromStdString(*m_notice) : QString(); }
     QString nameText() const { return QString::fromStdString(m_seed.name); }
     QString subtitleText() const;
-    int entryCount() const { return static_cast<int>(entries().size()); }
+    int entryCount() const;
     QString draftNameText() const { return QString::fromStdString(m_draftName); }
     void setDraftNameText(const QString &name) { setDraftName(name.toStdString()); }
     qint64 revision() const { return m_revision; }
@@ -228,6 +228,8 @@ signals:
 
 private:
     bool isOnline() const;
+    // The shown entries: the fetched list itself, or the downloaded copy put in holder.
+    const std::vector<PlaylistEntry> &shownEntries(std::optional<std::vector<PlaylistEntry>> &holder) const;
     QCoro::Task<bool> fetchEntries(bool reportsFailure);
     // The line of entry changes on their way; the task that sends them keeps it while the page goes.
     struct EntryChanges;
