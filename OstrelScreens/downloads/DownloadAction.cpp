@@ -1,5 +1,7 @@
 #include "OstrelScreens/downloads/DownloadAction.h"
 
+#include <QPointer>
+
 #include "OstrelPlatform/system/FreeSpace.h"
 #include "OstrelUI/accessibility/SpokenStates.h"
 
@@ -149,8 +151,10 @@ void DownloadAction::follow(const DownloadState &state)
     if (state.kind != DownloadState::Kind::downloading)
         m_removing = false;
     m_state = state;
-    if (told)
+    if (told) {
+        m_toldSince = true;
         Q_EMIT announcement(QString::fromStdString(*told));
+    }
 }
 
 void DownloadAction::refresh()
@@ -177,7 +181,27 @@ void DownloadAction::trigger()
         return;
     m_removing = false;
     Q_EMIT announcement(QStringLiteral("Downloading %1").arg(QString::fromStdString(m_collection.title())));
-    m_tasks.start(m_context.download(m_collection));
+    m_tasks.start(downloadAndTell());
+}
+
+QCoro::Task<void> DownloadAction::downloadAndTell()
+{
+    const QPointer<DownloadAction> self(this);
+    m_toldSince = false;
+    co_await m_context.download(m_collection);
+    if (!self)
+        co_return;
+    refresh();
+    // A start the server refused (the track list not fetched, say) never showed as running: its
+    // failure is told now, as a failure seen running would have been.
+    const std::optional<ServerError> failure = m_context.downloads ? m_context.downloads->failure() : std::nullopt;
+    if (m_toldSince || m_state.kind != DownloadState::Kind::notDownloaded || !failure)
+        co_return;
+    if (const std::optional<std::string> told =
+            downloadAnnouncement(DownloadState::downloading(0, 0), m_state, m_collection.title(), false, failure)) {
+        m_toldSince = true;
+        Q_EMIT announcement(QString::fromStdString(*told));
+    }
 }
 
 void DownloadAction::confirm()

@@ -118,6 +118,8 @@ signals:
 private:
     DownloadState currentState() const;
     void follow(const DownloadState &state);
+    // Starts the download; one that fails before it is seen running is told when the start returns.
+    QCoro::Task<void> downloadAndTell();
 
     LibraryContext m_context;
     CollectionRef m_collection;
@@ -125,7 +127,8 @@ private:
     DownloadState m_state;
     QString m_spokenProgress;
     bool m_removing = false;
-    TaskScope m_tasks; // last: its tasks end before the state they touch
+    bool m_toldSince = false; // something was told since the last start
+    TaskScope m_tasks;        // last: its tasks end before the state they touch
 };
 
 } // namespace ostrel

@@ -255,6 +255,30 @@ TEST(DownloadActionTest, theActionTellsTheStartTheProgressInTensAndTheEnd)
     EXPECT_EQ(told.size(), 2u);
 }
 
+// A start the server refuses never shows as running: its failure is told all the same, with the reason.
+TEST(DownloadActionTest, aStartTheServerRefusesIsToldWithItsReason)
+{
+    auto downloads = std::make_shared<FakeLibraryDownloads>();
+    const LibraryContext library = libraryOver(downloads);
+    const CollectionRef blue = CollectionRef::album(albumNamed("a", "Blue"));
+    DownloadAction action(library, blue);
+    std::vector<std::string> told;
+    QObject::connect(&action, &DownloadAction::announcement,
+                     [&](const QString &text) { told.push_back(text.toStdString()); });
+    downloads->failed = ServerError::unreachable();
+    action.trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, (std::vector<std::string>{"Downloading Blue",
+                                              "Couldn't download Blue: can't reach your Jellyfin server"}));
+
+    // A start that runs is told as it goes, not twice.
+    told.clear();
+    downloads->failed.reset();
+    action.trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, std::vector<std::string>{"Downloading Blue"});
+}
+
 // --- the Downloads page's model ----------------------------------------------------------------------
 
 // The downloads a test lays out: the collections in the order they were added, each one's tracks on

@@ -118,6 +118,9 @@ public:
         requests.push_back("download " + collection.id());
         co_return;
     }
+    // The store's last server failure (set by a test: a start the server refused).
+    std::optional<ServerError> failed;
+    std::optional<ServerError> failure() const override { return failed; }
     QCoro::Task<void> removeDownload(CollectionRef collection) override
     {
         requests.push_back("removeDownload " + collection.id());
