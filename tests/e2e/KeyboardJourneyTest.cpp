@@ -73,33 +73,6 @@ protected:
 
     void TearDown() override { EXPECT_TRUE(forgetStoredAccount()); }
 
-    ::testing::AssertionResult type(const std::string &text)
-    {
-        const nlohmann::json answer = m_screen.request({{"op", "type"}, {"text", text}}, std::chrono::seconds(60));
-        if (answer.value("ok", false))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "typing failed: " << answer.dump();
-    }
-
-    // Presses `key` (Tab or shift+Tab) until the control has the keyboard focus, at most `presses` times.
-    ::testing::AssertionResult walkTo(Control control, const std::string &key = "Tab", int presses = 60)
-    {
-        control = control.in("focused");
-        control.timeout = std::chrono::milliseconds(400);
-        for (int press = 0; press < presses; ++press) {
-            if (m_screen.find(control))
-                return ::testing::AssertionSuccess();
-            if (auto pressed = m_screen.key(key); !pressed)
-                return pressed;
-        }
-        control.timeout = std::chrono::seconds(2);
-        if (auto found = m_screen.find(control); found)
-            return found;
-        return ::testing::AssertionFailure() << key << " pressed " << presses << " times never focused "
-                                             << control.name.value_or(control.nameMatch.value_or("")) << "\n"
-                                             << m_screen.dump();
-    }
-
     // The names of the items of the menu that shows, once one does, in order.
     std::vector<std::string> shownMenuItems()
     {
@@ -126,18 +99,18 @@ TEST_F(KeyboardOnly, aPersonSignsInPlaysAnAlbumOpensAndClosesNowPlayingAndQuitsW
     // A fresh launch: the address field holds the keyboard, so typing goes into it; Return continues.
     ASSERT_TRUE(m_screen.find(Control::label("Find your Jellyfin server")));
     ASSERT_TRUE(m_screen.find(Control::ofRole("text").in("focused"))) << "the address field has the focus";
-    ASSERT_TRUE(type(m_server.address().toStdString()));
+    ASSERT_TRUE(m_screen.type(m_server.address().toStdString()));
     ASSERT_TRUE(m_screen.key("Return"));
 
     // Quick Connect: Tab to the password choice, Return takes it; the user name is focused there.
-    ASSERT_TRUE(walkTo(Control::button("Use password instead")));
+    ASSERT_TRUE(m_screen.walkTo(Control::button("Use password instead")));
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::field("Username").in("focused"))) << "the user name has the focus";
-    ASSERT_TRUE(type(SignInServer::userName));
+    ASSERT_TRUE(m_screen.type(SignInServer::userName));
     ASSERT_TRUE(m_screen.key("Return"));
     const Control password = Control::passwordField("Password");
     ASSERT_TRUE(m_screen.find(Control(password).in("focused"))) << "Return in the user name goes to the password";
-    ASSERT_TRUE(type(SignInServer::password));
+    ASSERT_TRUE(m_screen.type(SignInServer::password));
 
     // What a screen reader finds in the password field: its name, not the password.
     ASSERT_TRUE(m_screen.find(Control::named("password text", "Password")));
@@ -148,18 +121,18 @@ TEST_F(KeyboardOnly, aPersonSignsInPlaysAnAlbumOpensAndClosesNowPlayingAndQuitsW
 
     // Signed in: the page has the keyboard; the Albums section is a few Tabs back in the sidebar.
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Music")));
-    ASSERT_TRUE(walkTo(Control::button("Albums"), "shift+Tab"));
+    ASSERT_TRUE(m_screen.walkTo(Control::button("Albums"), "shift+Tab"));
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
     // The first Tab after the page opened goes into the page, towards its albums.
-    ASSERT_TRUE(walkTo(Control::matching("push button", "^Blue Hour"), "Tab", 20));
+    ASSERT_TRUE(m_screen.walkTo(Control::matching("push button", "^Blue Hour"), "Tab", 20));
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Blue Hour"))) << "Return opened the album";
 
     // The play disc: Tab to it, Return plays the album.
     Control play = Control::button("Play");
     play.description = "Blue Hour";
-    ASSERT_TRUE(walkTo(play, "Tab", 30));
+    ASSERT_TRUE(m_screen.walkTo(play, "Tab", 30));
     ASSERT_TRUE(m_screen.key("Return"));
     Control pause = Control::button("Pause");
     pause.description = "Blue Hour";
@@ -194,7 +167,7 @@ TEST_F(KeyboardOnly, backAndForwardByKeysAndTheMouseReturnTheKeyboardToTheCellTh
 
     const Control blueHour = Control::matching("push button", "^Blue Hour");
     const Control greyHarbour = Control::matching("push button", "^Grey Harbour");
-    ASSERT_TRUE(walkTo(blueHour, "Tab", 20));
+    ASSERT_TRUE(m_screen.walkTo(blueHour, "Tab", 20));
     ASSERT_TRUE(m_screen.key("Right"));
     ASSERT_TRUE(m_screen.find(Control(greyHarbour).in("focused"))) << "the right arrow steps to the next album";
     ASSERT_TRUE(m_screen.key("Left"));
@@ -311,13 +284,13 @@ TEST_F(KeyboardOnly, downGoesFromTheSearchFieldIntoTheResultsAndEscapeGoesBack)
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
     const Control greyHarbour = Control::matching("push button", "^Grey Harbour");
-    ASSERT_TRUE(walkTo(Control::matching("push button", "^Blue Hour"), "Tab", 20));
+    ASSERT_TRUE(m_screen.walkTo(Control::matching("push button", "^Blue Hour"), "Tab", 20));
     ASSERT_TRUE(m_screen.key("Right"));
     ASSERT_TRUE(m_screen.find(Control(greyHarbour).in("focused")));
 
     ASSERT_TRUE(m_screen.key("ctrl+f"));
     ASSERT_TRUE(m_screen.find(Control::field("Search").in("focused")));
-    ASSERT_TRUE(type("blue"));
+    ASSERT_TRUE(m_screen.type("blue"));
     EXPECT_TRUE(m_screen.find(Control::named("notification", "1 album, 2 songs")))
         << "what was found is told to a screen reader";
     ASSERT_TRUE(m_screen.key("Escape"));
@@ -327,7 +300,7 @@ TEST_F(KeyboardOnly, downGoesFromTheSearchFieldIntoTheResultsAndEscapeGoesBack)
 
     ASSERT_TRUE(m_screen.key("ctrl+f"));
     ASSERT_TRUE(m_screen.find(Control::field("Search").in("focused")));
-    ASSERT_TRUE(type("blue"));
+    ASSERT_TRUE(m_screen.type("blue"));
     ASSERT_TRUE(m_screen.find(Control::named("notification", "1 album, 2 songs")));
     ASSERT_TRUE(m_screen.key("Down"));
     ASSERT_TRUE(m_screen.waitGone(Control::field("Search").in("focused")));
@@ -359,7 +332,7 @@ TEST_F(KeyboardOnly, aHomeShelfIsOneTabStopAndAnAlbumOffersOneMenuWhereverItShow
 
     const Control blueHour = Control::matching("push button", "^Blue Hour");
     const Control greyHarbour = Control::matching("push button", "^Grey Harbour");
-    ASSERT_TRUE(walkTo(blueHour, "Tab", 40)) << "Tab reaches the Recently added shelf on its first album";
+    ASSERT_TRUE(m_screen.walkTo(blueHour, "Tab", 40)) << "Tab reaches the Recently added shelf on its first album";
     ASSERT_TRUE(m_screen.key("Right"));
     ASSERT_TRUE(m_screen.find(Control(greyHarbour).in("focused"))) << "the right arrow steps along the shelf";
     ASSERT_TRUE(m_screen.key("Left"));
@@ -379,10 +352,10 @@ TEST_F(KeyboardOnly, aHomeShelfIsOneTabStopAndAnAlbumOffersOneMenuWhereverItShow
     ASSERT_TRUE(m_screen.waitGone(Control::menuItem("Play next")));
     EXPECT_TRUE(m_screen.find(Control(greyHarbour).in("focused"))) << "Escape gives the keyboard back to the tile";
 
-    ASSERT_TRUE(walkTo(Control::button("Albums"), "shift+Tab"));
+    ASSERT_TRUE(m_screen.walkTo(Control::button("Albums"), "shift+Tab"));
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums")));
-    ASSERT_TRUE(walkTo(blueHour, "Tab", 20));
+    ASSERT_TRUE(m_screen.walkTo(blueHour, "Tab", 20));
     ASSERT_TRUE(m_screen.key("Menu"));
     EXPECT_EQ(shownMenuItems(), albumMenu) << "the Menu key on an album cell";
     ASSERT_TRUE(m_screen.key("Escape"));
@@ -390,7 +363,7 @@ TEST_F(KeyboardOnly, aHomeShelfIsOneTabStopAndAnAlbumOffersOneMenuWhereverItShow
 
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Blue Hour")));
-    ASSERT_TRUE(walkTo(Control::button("More"), "Tab", 30));
+    ASSERT_TRUE(m_screen.walkTo(Control::button("More"), "Tab", 30));
     ASSERT_TRUE(m_screen.key("Return"));
     EXPECT_EQ(shownMenuItems(), albumMenu) << "the album page's More";
     ASSERT_TRUE(m_screen.key("Escape"));
@@ -403,12 +376,12 @@ TEST_F(KeyboardOnly, spaceOnAFocusedButtonActivatesItAndCtrlWClosesTheWindow)
     ASSERT_TRUE(m_app.launch());
     ASSERT_TRUE(m_screen.attach(m_app.processId()));
     ASSERT_TRUE(m_screen.find(Control::ofRole("text").in("focused")));
-    ASSERT_TRUE(type(m_server.address().toStdString()));
+    ASSERT_TRUE(m_screen.type(m_server.address().toStdString()));
     // Tab to "Continue", Space presses it.
-    ASSERT_TRUE(walkTo(Control::button("Continue")));
+    ASSERT_TRUE(m_screen.walkTo(Control::button("Continue")));
     ASSERT_TRUE(m_screen.key("space"));
     ASSERT_TRUE(m_screen.find(Control::button("Use password instead")));
-    ASSERT_TRUE(walkTo(Control::button("Use password instead")));
+    ASSERT_TRUE(m_screen.walkTo(Control::button("Use password instead")));
     ASSERT_TRUE(m_screen.key("KP_Enter"));
     ASSERT_TRUE(m_screen.find(Control::field("Username").in("focused")));
     // The File menu holds Close, which shows its shortcut.

@@ -156,6 +156,29 @@ nlohmann::json ScreenDriver::selector(std::string op, const Control &control)
     return run({{"op", "key"}, {"keys", nlohmann::json::array({keys})}}, std::chrono::seconds(30));
 }
 
+::testing::AssertionResult ScreenDriver::type(const std::string &text)
+{
+    return run({{"op", "type"}, {"text", text}}, std::chrono::seconds(60));
+}
+
+::testing::AssertionResult ScreenDriver::walkTo(Control control, const std::string &key, int presses)
+{
+    control = control.in("focused");
+    control.timeout = std::chrono::milliseconds(400);
+    for (int press = 0; press < presses; ++press) {
+        if (find(control))
+            return ::testing::AssertionSuccess();
+        if (auto pressed = this->key(key); !pressed)
+            return pressed;
+    }
+    control.timeout = std::chrono::seconds(2);
+    if (auto found = find(control); found)
+        return found;
+    return ::testing::AssertionFailure() << key << " pressed " << presses << " times never focused "
+                                         << control.name.value_or(control.nameMatch.value_or("")) << "\n"
+                                         << dump();
+}
+
 ::testing::AssertionResult ScreenDriver::waitText(const Control &control, const std::string &text)
 {
     nlohmann::json message = selector("waitText", control);

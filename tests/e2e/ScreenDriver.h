@@ -118,6 +118,11 @@ public:
     // field holds the text (except a password field).
     ::testing::AssertionResult typeInto(const Control &field, const std::string &text);
     ::testing::AssertionResult key(const std::string &keys);
+    // Types the text with key events into whatever has the keyboard (nothing is checked after).
+    ::testing::AssertionResult type(const std::string &text);
+    // Presses `key` (Tab, shift+Tab, Down…) until the control has the keyboard focus, at most `presses`
+    // times, as a person walks to a control; fails with the tree when it never does.
+    ::testing::AssertionResult walkTo(Control control, const std::string &key = "Tab", int presses = 60);
     ::testing::AssertionResult waitText(const Control &control, const std::string &text);
     // Walks the sign-in screen by password: the server's address, "Continue", "Use password instead ›",
     // the user's name and password, "Sign In". Stops at the first step that fails and names it.

@@ -113,22 +113,6 @@ protected:
         ASSERT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
     }
 
-    // Presses `key` until the control has the keyboard, at most `presses` times.
-    ::testing::AssertionResult walkTo(Control control, const std::string &key, int presses = 40)
-    {
-        control = control.in("focused");
-        control.timeout = std::chrono::milliseconds(400);
-        for (int press = 0; press < presses; ++press) {
-            if (m_screen.isShowing(control) || m_screen.find(control))
-                return ::testing::AssertionSuccess();
-            if (auto pressed = m_screen.key(key); !pressed)
-                return pressed;
-        }
-        return ::testing::AssertionFailure()
-               << key << " never reached " << control.name.value_or(control.nameMatch.value_or("")) << "\n"
-               << m_screen.dump();
-    }
-
     // Waits (at most 10 s) until an event arrives since listen(): the application then knows of the
     // listener. The events heard on the way are taken.
     ::testing::AssertionResult heardSomething()
@@ -308,7 +292,7 @@ TEST_F(ScreenReaderJourney, nowPlayingWithItsQueueSaysWhatPlaysOnceAndTabReaches
     EXPECT_EQ(count(Control::button("Harbour Lights")), 1u) << "one title button\n" << m_screen.dump();
     EXPECT_EQ(count(Control::button("Next")), 1u) << "one transport\n" << m_screen.dump();
 
-    ASSERT_TRUE(walkTo(Control::button("Queue actions"), "Tab"));
+    ASSERT_TRUE(m_screen.walkTo(Control::button("Queue actions"), "Tab"));
     ASSERT_TRUE(m_screen.key("Tab"));
     EXPECT_TRUE(m_screen.find(Control::button("Salt Wind, The Tidewater Band").in("focused")))
         << "Tab goes on from Queue actions into the Up next rows\n"
@@ -361,7 +345,7 @@ TEST_F(ScreenReaderJourney, statesAreAnnouncedAsTheyChangeAndTheSliderSpeaksWord
     ASSERT_TRUE(m_screen.find(Control::named("panel", "Now Playing").in("focused")));
     // The position slider: words when moved, nothing while the track plays on.
     Control slider = Control::named("slider", "Position").in("focused");
-    ASSERT_TRUE(walkTo(slider, "Tab"));
+    ASSERT_TRUE(m_screen.walkTo(slider, "Tab"));
     ASSERT_TRUE(m_screen.key("Home"));
     slider.descriptionMatch = "^0:0[0-2] of 1:00$";
     EXPECT_TRUE(m_screen.find(slider)) << m_screen.dump();
@@ -377,13 +361,13 @@ TEST_F(ScreenReaderJourney, statesAreAnnouncedAsTheyChangeAndTheSliderSpeaksWord
     ASSERT_TRUE(m_screen.key("Right"));
     slider.descriptionMatch = "^0:0[5-9] of 1:00$";
     EXPECT_TRUE(m_screen.find(slider)) << "moved, it tells its place in words\n" << m_screen.dump();
-    ASSERT_TRUE(walkTo(Control::named("check box", "Shuffle"), "Tab"));
+    ASSERT_TRUE(m_screen.walkTo(Control::named("check box", "Shuffle"), "Tab"));
     ASSERT_TRUE(m_screen.listen());
     ASSERT_TRUE(heardSomething());
     ASSERT_TRUE(m_screen.key("space"));
     EXPECT_TRUE(m_screen.heard("Shuffle on"));
     Control repeat = Control::named("check box", "Repeat");
-    ASSERT_TRUE(walkTo(repeat, "Tab"));
+    ASSERT_TRUE(m_screen.walkTo(repeat, "Tab"));
     ASSERT_TRUE(m_screen.key("space"));
     EXPECT_TRUE(m_screen.heard("Repeat all"));
     repeat.description = "all";
@@ -395,7 +379,7 @@ TEST_F(ScreenReaderJourney, statesAreAnnouncedAsTheyChangeAndTheSliderSpeaksWord
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Low Tide")));
     const Control row = Control::matching("table row", "^Harbour Lights");
-    ASSERT_TRUE(walkTo(row, "Tab"));
+    ASSERT_TRUE(m_screen.walkTo(row, "Tab"));
     ASSERT_TRUE(m_screen.key("shift+F10"));
     ASSERT_TRUE(m_screen.listen());
     ASSERT_TRUE(m_screen.press(Control::menuItem("Add to queue")));
@@ -459,7 +443,7 @@ TEST_F(ScreenReaderJourney, arrivingOnAPageByKeysReadsItsTitleHeadingAndTabGoesO
     const Arrival arrivals[] = {{"Albums", "^Low Tide"}, {"Genres", "^Jazz"}};
     for (const Arrival &arrival : arrivals) {
         SCOPED_TRACE(arrival.entry);
-        ASSERT_TRUE(walkTo(Control::button(arrival.entry), "shift+Tab"));
+        ASSERT_TRUE(m_screen.walkTo(Control::button(arrival.entry), "shift+Tab"));
         ASSERT_TRUE(m_screen.key("Return"));
         EXPECT_TRUE(m_screen.find(Control::named("heading", arrival.entry).in("focused")))
             << "the page's title heading has the keyboard\n"
@@ -471,7 +455,7 @@ TEST_F(ScreenReaderJourney, arrivingOnAPageByKeysReadsItsTitleHeadingAndTabGoesO
     }
 
     // A link: the album opened from its cell on the Albums page.
-    ASSERT_TRUE(walkTo(Control::button("Albums"), "shift+Tab"));
+    ASSERT_TRUE(m_screen.walkTo(Control::button("Albums"), "shift+Tab"));
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Albums").in("focused")));
     ASSERT_TRUE(m_screen.key("Tab"));
@@ -487,7 +471,7 @@ TEST_F(ScreenReaderJourney, arrivingOnAPageByKeysReadsItsTitleHeadingAndTabGoesO
     // The album's artist link: the artists browser it opens tells which artist it shows.
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.find(Control::named("heading", "Low Tide").in("focused")));
-    ASSERT_TRUE(walkTo(Control::matching("push button", "^The Tidewater Band"), "Tab"));
+    ASSERT_TRUE(m_screen.walkTo(Control::matching("push button", "^The Tidewater Band"), "Tab"));
     ASSERT_TRUE(m_screen.listen());
     ASSERT_TRUE(m_screen.key("Return"));
     EXPECT_TRUE(m_screen.heard("The Tidewater Band")) << "the artist's name, not only the section's heading";
@@ -596,7 +580,7 @@ TEST_F(ScreenReaderJourney, theTrackMenusFavouriteEntryReportsItsCheckedState)
     ASSERT_TRUE(m_screen.click(Control::button("Albums")));
     ASSERT_TRUE(m_screen.click(Control::matching("push button", "^Low Tide")));
     const Control row = Control::matching("table row", "^Harbour Lights");
-    ASSERT_TRUE(walkTo(row, "Tab"));
+    ASSERT_TRUE(m_screen.walkTo(row, "Tab"));
     ASSERT_TRUE(m_screen.key("shift+F10"));
     const Control favourite = Control::menuItem("Favourite");
     ASSERT_TRUE(m_screen.find(favourite)) << m_screen.dump();
@@ -621,12 +605,12 @@ TEST_F(ScreenReaderJourney, theMenuBarsShuffleAndRepeatReportTheirState)
     const Control shuffle = Control::menuItem("Shuffle");
     ASSERT_TRUE(m_screen.find(shuffle)) << m_screen.dump();
     EXPECT_FALSE(m_screen.isShowing(shuffle.in("checked")));
-    ASSERT_TRUE(walkTo(shuffle, "Down", 8));
+    ASSERT_TRUE(m_screen.walkTo(shuffle, "Down", 8));
     ASSERT_TRUE(m_screen.key("Return"));
     ASSERT_TRUE(m_screen.waitGone(shuffle));
     ASSERT_TRUE(m_screen.key("alt+p"));
     EXPECT_TRUE(m_screen.find(shuffle.in("checked"))) << "Shuffle flipped";
-    ASSERT_TRUE(walkTo(Control::menuItem("Repeat"), "Down", 8));
+    ASSERT_TRUE(m_screen.walkTo(Control::menuItem("Repeat"), "Down", 8));
     ASSERT_TRUE(m_screen.key("Right"));
     EXPECT_TRUE(m_screen.find(Control::menuItem("Off").in("checked"))) << "Repeat tells its mode\n" << m_screen.dump();
     ASSERT_TRUE(m_screen.key("Escape"));

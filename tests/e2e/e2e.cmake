@@ -40,6 +40,9 @@
 # - a screen reader on the signed-in window: the events of a track change in Now Playing, the toolbar's
 #   now-playing display and the announcement of a new track, page names and headings, toggle states, the
 #   Genres page's entries, names without glyphs;
+# - Orca itself, from launch to quit by keys alone: what it speaks at each step (the address field, the
+#   Quick Connect code, home, search, an album, a track playing, Shuffle, the queue, a download, a
+#   setting, Sign Out, the password step), and how long after the keys;
 # - "play on" between two copies of the application, each in a session of its own, found through the
 #   avahi-daemon of scripts/test.
 ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
@@ -68,6 +71,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/QuitReportJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SlowServerJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/OrcaJourneyTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
     LIBS OstrelE2eSupport OstrelAudio Qt6::DBus)

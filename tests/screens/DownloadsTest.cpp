@@ -218,15 +218,24 @@ TEST(DownloadActionTest, aDownloadsEndAndFailureAreToldWithTheirReason)
     }
 }
 
+// The album "Blue"'s download action over fake downloads, with what it told.
+struct ToldAction {
+    std::shared_ptr<FakeLibraryDownloads> downloads = std::make_shared<FakeLibraryDownloads>();
+    LibraryContext library = libraryOver(downloads);
+    CollectionRef blue = CollectionRef::album(albumNamed("a", "Blue"));
+    DownloadAction action{library, blue};
+    std::vector<std::string> told;
+    ToldAction()
+    {
+        QObject::connect(&action, &DownloadAction::announcement,
+                         [this](const QString &text) { told.push_back(text.toStdString()); });
+    }
+};
+
 TEST(DownloadActionTest, theActionTellsTheStartTheProgressInTensAndTheEnd)
 {
-    auto downloads = std::make_shared<FakeLibraryDownloads>();
-    const LibraryContext library = libraryOver(downloads);
-    const CollectionRef blue = CollectionRef::album(albumNamed("a", "Blue"));
-    DownloadAction action(library, blue);
-    std::vector<std::string> told;
-    QObject::connect(&action, &DownloadAction::announcement,
-                     [&](const QString &text) { told.push_back(text.toStdString()); });
+    ToldAction told_;
+    auto &[downloads, library, blue, action, told] = told_;
     int progressTold = 0;
     QObject::connect(&action, &DownloadAction::spokenProgressChanged, [&] { ++progressTold; });
     EXPECT_EQ(action.spokenProgress(), "");
@@ -258,13 +267,8 @@ TEST(DownloadActionTest, theActionTellsTheStartTheProgressInTensAndTheEnd)
 // A start the server refuses never shows as running: its failure is told all the same, with the reason.
 TEST(DownloadActionTest, aStartTheServerRefusesIsToldWithItsReason)
 {
-    auto downloads = std::make_shared<FakeLibraryDownloads>();
-    const LibraryContext library = libraryOver(downloads);
-    const CollectionRef blue = CollectionRef::album(albumNamed("a", "Blue"));
-    DownloadAction action(library, blue);
-    std::vector<std::string> told;
-    QObject::connect(&action, &DownloadAction::announcement,
-                     [&](const QString &text) { told.push_back(text.toStdString()); });
+    ToldAction told_;
+    auto &[downloads, library, blue, action, told] = told_;
     downloads->failed = ServerError::unreachable();
     action.trigger();
     QCoreApplication::processEvents();
