@@ -16,13 +16,14 @@ QStaticText preparedText(const QString &text, const QFont &font)
 
 } // namespace
 
-const TrackCellTexts::Shaped &TrackCellTexts::shaped(const QString &text, double room, const QFont &font)
+const TrackCellTexts::Shaped &TrackCellTexts::shaped(const QString &text, double room, const QFont &font,
+                                                     Qt::TextElideMode elide)
 {
     if (font != m_font) {
         m_kept.clear();
         m_font = font;
     }
-    Key key{text, room};
+    Key key{text, room, elide};
     if (const Shaped *kept = m_kept.object(key))
         return *kept;
     // Shaped once when the text fits (most cells); elided and shaped again when it does not.
@@ -30,7 +31,7 @@ const TrackCellTexts::Shaped &TrackCellTexts::shaped(const QString &text, double
     shaped->text = preparedText(text, font);
     shaped->width = shaped->text.size().width();
     if (shaped->width > room) {
-        shaped->text = preparedText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, room), font);
+        shaped->text = preparedText(QFontMetricsF(font).elidedText(text, elide, room), font);
         shaped->width = shaped->text.size().width();
     }
     const Shaped *made = shaped.get();
