@@ -130,6 +130,8 @@ AbstractButton {
                                 font: OstrelFont.miniPlayerDetail
                                 color: OstrelColor.inkSecondary
                                 textFormat: Text.PlainText
+                                // Only a mark between the parts: a screen reader need not spell it out.
+                                Accessible.ignored: true
                             }
                         }
                         Text {

@@ -17,8 +17,8 @@
 // right end. Right to left (`mirrored`) the columns run from the right edge, word cells align right and
 // are cut at their left end (ControlRules::trailingElide), and trailing columns align left, as the
 // mirrored header has them. The title is in accent ink while `playing`, full ink otherwise; the other
-// columns in the table's number ink. Its accessible name is the shown cells'
-// text joined with ", ". Main thread; painted on the render thread through QQuickPaintedItem.
+// columns in the table's number ink. Its accessible name is the shown cells' text joined with ", ".
+// Main thread; painted on the render thread through QQuickPaintedItem.
 #include "OstrelUI/table/TrackColumnModel.h"
 
 #include <QFontMetricsF>

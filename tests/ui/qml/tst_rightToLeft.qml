@@ -323,4 +323,28 @@ TestCase {
         verify(artist.truncated);
         compare(artist.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight, "cut at its trailing end");
     }
+    // The toolbar's display, narrow: its lines stand at the leading edge and a line too long for it is
+    // cut at its trailing end.
+    Component {
+        id: displayComponent
+        OstrelPlayerDisplay {
+            width: 240
+            height: 44
+            hasTrack: true
+            isNarrow: true
+            title: "Harbour Lights"
+            detail: "The Tidewater Band \u2014 Low Tide (Remastered Anniversary Edition)"
+        }
+    }
+    function test_theToolbarDisplaysDetailIsCutAtItsTrailingEnd_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_theToolbarDisplaysDetailIsCutAtItsTrailingEnd(data) {
+        const display = createTemporaryObject(displayComponent, box(data.mirrored));
+        waitForRendering(display);
+        const detail = findChild(display, "detail");
+        verify(detail.truncated);
+        compare(detail.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft);
+        compare(detail.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight);
+    }
 }
