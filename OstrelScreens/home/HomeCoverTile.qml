@@ -4,7 +4,8 @@ import Ostrel.Screens
 
 // A cover tile of the home shelves (an album of Recently added, a playlist of Recent playlists): the
 // cover `side` wide, the title under it and an optional second line. One button; emits clicked(), also
-// from Space when it has the keyboard focus (it takes Tab, as the home's other tiles do).
+// from Space when it has the keyboard focus (it takes Tab, as the home's other tiles do). Right to left
+// its texts stand at the right, cut at their left end.
 Item {
     id: root
     property var artwork: null
@@ -38,22 +39,26 @@ Item {
             title: root.title
         }
         Text {
+            objectName: "title"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.title
             textFormat: Text.PlainText
             font: OstrelFont.body
             color: OstrelColor.ink
-            elide: Text.ElideRight
+            elide: OstrelControls.trailingElide(text, root.LayoutMirroring.enabled)
             Accessible.ignored: true
         }
         Text {
+            objectName: "detail"
             width: parent.width
             visible: text !== ""
+            horizontalAlignment: Text.AlignLeft
             text: root.detail
             textFormat: Text.PlainText
             font: OstrelFont.subheadline
             color: OstrelColor.inkSecondary
-            elide: Text.ElideRight
+            elide: OstrelControls.trailingElide(text, root.LayoutMirroring.enabled)
             Accessible.ignored: true
         }
     }

@@ -13,7 +13,7 @@ Square {
         artwork: root.artwork
         title: root.name
         showsPlaceholder: true
-        placeholderSymbol: "person"
+        placeholderSymbol: "person.fill"
         cornerRadius: width / 2
     }
 }

@@ -106,6 +106,11 @@ QString forwardChevron(bool mirrored)
     return mirrored ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right");
 }
 
+Qt::TextElideMode trailingElide(const QString &text, bool mirrored)
+{
+    return mirrored && !text.isRightToLeft() ? Qt::ElideLeft : Qt::ElideRight;
+}
+
 QString litSymbol(const QString &symbol, bool isLit)
 {
     static const std::unordered_map<QString, QString> lit{

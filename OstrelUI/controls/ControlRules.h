@@ -55,6 +55,12 @@ QString spelledCode(const QString &code);
 QString facingLink(const QString &text, bool mirrored);
 // The chevron symbol that points the way on: "chevron.right", right to left "chevron.left".
 QString forwardChevron(bool mirrored);
+// The end a one-line text gives up when it does not fit: the trailing one, away from the edge it is
+// aligned to. Left to right that is the right end (Qt::ElideRight). Right to left the line stands at
+// the right edge and is cut at its left: a left-to-right text (a Latin name in a mirrored window) loses
+// its start (Qt::ElideLeft); a right-to-left text loses its end, which its own direction draws at its
+// left (Qt::ElideRight).
+Qt::TextElideMode trailingElide(const QString &text, bool mirrored);
 
 // --- Lit symbols: "heart" lit draws "heart.fill", and so on; other names stay as they are.
 QString litSymbol(const QString &symbol, bool isLit);

@@ -62,6 +62,11 @@ public:
         return ControlRules::facingLink(text, mirrored);
     }
     Q_INVOKABLE QString forwardChevron(bool mirrored) const { return ControlRules::forwardChevron(mirrored); }
+    // A Text's elide mode (Text.ElideLeft or Text.ElideRight) that cuts `text` at its trailing end.
+    Q_INVOKABLE int trailingElide(const QString &text, bool mirrored) const
+    {
+        return ControlRules::trailingElide(text, mirrored);
+    }
     Q_INVOKABLE QString litSymbol(const QString &symbol, bool isLit) const
     {
         return ControlRules::litSymbol(symbol, isLit);

@@ -5,7 +5,8 @@ import Ostrel.UI
 // The mini player's now-playing button: the 40-wide cover and the title over a second line (the
 // device that plays, then " · " and the artist; or the artist alone), all one click target that opens
 // Now Playing. The text column hugs the title between `minTextWidth` and `maxTextWidth`, following the
-// width offered (`textOffer`) when `followsOffer`.
+// width offered (`textOffer`) when `followsOffer`. Right to left the lines stand at the cover's side
+// (the right), the second line's parts in mirrored order, cut at their left end.
 AbstractButton {
     id: root
     property var artwork: null
@@ -53,7 +54,9 @@ AbstractButton {
             // up to date while its arrangement is hidden.
             Item {
                 implicitWidth: Math.ceil(Math.max(titleMetrics.advanceWidth,
-                                                  (root.hasPlayerName ? deviceMetrics.advanceWidth + 14 : 0)
+                                                  (root.hasPlayerName ? 14 + device.spacing + deviceMetrics.advanceWidth
+                                                                        + (root.hasArtist ? separatorMetrics.advanceWidth + 2 * device.spacing : 0)
+                                                                      : 0)
                                                   + artistMetrics.advanceWidth))
                 implicitHeight: lines.implicitHeight
                 TextMetrics {
@@ -63,10 +66,15 @@ AbstractButton {
                 }
                 TextMetrics {
                     id: deviceMetrics
-                    text: " " + (root.hasPlayerName ? root.playerName : "")
+                    text: root.hasPlayerName ? root.playerName : ""
                     font.family: OstrelFont.miniPlayerDetail.family
                     font.pixelSize: OstrelFont.miniPlayerDetail.pixelSize
                     font.bold: true
+                }
+                TextMetrics {
+                    id: separatorMetrics
+                    text: separator.text
+                    font: OstrelFont.miniPlayerDetail
                 }
                 TextMetrics {
                     id: artistMetrics
@@ -90,9 +98,15 @@ AbstractButton {
                         width: parent.width
                         height: visible ? Math.max(device.implicitHeight, artistText.implicitHeight) : 0
                         implicitWidth: (root.hasPlayerName ? device.implicitWidth : 0) + artistText.implicitWidth
+                        // The device (glyph, name and the separator before the artist) at the leading
+                        // edge, its parts in mirrored order right to left: gaps of the row's own, not
+                        // spaces in the texts, so that they stay between the parts.
                         Row {
                             id: device
+                            objectName: "device"
                             visible: root.hasPlayerName
+                            x: root.mirrored ? parent.width - width : 0
+                            spacing: 3
                             OstrelSymbol {
                                 symbol: "airplayaudio"
                                 size: OstrelFont.miniPlayerDetail.pixelSize
@@ -100,7 +114,7 @@ AbstractButton {
                             }
                             Text {
                                 objectName: "playerName"
-                                text: " " + (root.hasPlayerName ? root.playerName : "")
+                                text: root.hasPlayerName ? root.playerName : ""
                                 font.family: OstrelFont.miniPlayerDetail.family
                                 font.pixelSize: OstrelFont.miniPlayerDetail.pixelSize
                                 font.bold: true
@@ -108,17 +122,30 @@ AbstractButton {
                                 maximumLineCount: 1
                                 textFormat: Text.PlainText
                             }
+                            Text {
+                                id: separator
+                                objectName: "separator"
+                                visible: root.hasArtist
+                                text: "\u00b7"
+                                font: OstrelFont.miniPlayerDetail
+                                color: OstrelColor.inkSecondary
+                                textFormat: Text.PlainText
+                                // Only a mark between the parts: a screen reader need not spell it out.
+                                Accessible.ignored: true
+                            }
                         }
                         Text {
                             id: artistText
                             objectName: "artist"
-                            x: root.hasPlayerName ? device.width : 0
-                            width: Math.max(parent.width - x, 0)
+                            readonly property real deviceWidth: root.hasPlayerName ? device.width + device.spacing : 0
+                            x: root.mirrored ? 0 : deviceWidth
+                            width: Math.max(parent.width - deviceWidth, 0)
                             visible: root.hasArtist
-                            text: !root.hasArtist ? "" : (root.hasPlayerName ? " \u00b7 " + root.artist : root.artist)
+                            horizontalAlignment: Text.AlignLeft
+                            text: root.hasArtist ? root.artist : ""
                             font: OstrelFont.miniPlayerDetail
                             color: OstrelColor.inkSecondary
-                            elide: Text.ElideRight
+                            elide: OstrelControls.trailingElide(text, root.mirrored)
                             maximumLineCount: 1
                             textFormat: Text.PlainText
                         }

@@ -4,8 +4,9 @@ import Ostrel.UI
 
 // The toolbar player's centre display: a rounded translucent panel with the cover tile, the title,
 // the detail line and (centred) the seek row and the favourite, shuffle and repeat buttons; narrow, the
-// texts align leading, only the heart stays and a thin progress line runs along the bottom. Without a
-// track it shows the dimmed brand mark and takes no clicks. A click opens Now Playing; a secondary
+// texts align leading, only the heart stays and a thin progress line runs along the bottom. The title
+// and the detail line give up their trailing end when they do not fit: the left one right to left.
+// Without a track it shows the dimmed brand mark and takes no clicks. A click opens Now Playing; a secondary
 // click shows the caller's `menu` (a Menu component). Read aloud, the display is a button named by
 // the title and the detail line (artist and album), whose press opens Now Playing; with a track it is
 // in the Tab chain (Return, Enter and Space press it).
@@ -204,7 +205,7 @@ Item {
                 font: OstrelFont.displayTitle
                 color: OstrelColor.ink
                 horizontalAlignment: root.isNarrow ? Text.AlignLeft : Text.AlignHCenter
-                elide: Text.ElideRight
+                elide: OstrelControls.trailingElide(text, root.LayoutMirroring.enabled)
                 maximumLineCount: 1
                 textFormat: Text.PlainText
             }
@@ -220,7 +221,7 @@ Item {
                 font: OstrelFont.displayDetail
                 color: OstrelColor.inkSecondary
                 horizontalAlignment: root.isNarrow ? Text.AlignLeft : Text.AlignHCenter
-                elide: Text.ElideRight
+                elide: OstrelControls.trailingElide(text, root.LayoutMirroring.enabled)
                 maximumLineCount: 1
                 textFormat: Text.PlainText
             }

@@ -8,6 +8,9 @@
 //     const TrackCellTexts::Shaped &shaped = texts.shaped(text, room, font);
 //     painter->drawStaticText(at, shaped.text); // shaped.width ≤ room
 //
+// Right to left a cell gives up its trailing (left) end instead (`elide`, ControlRules::trailingElide);
+// no space is left between the ellipsis and the words.
+//
 // A prepared text holds the font engines of the thread that shaped it: the rows use it only while the
 // scene graph syncs (when they paint), on the table's render thread with the main thread blocked.
 #include <QCache>
@@ -25,17 +28,22 @@ public:
     };
     static constexpr int capacity = 2048;
 
-    // `text` shaped in `font`, elided at the right to fit `room` when it is wider.
-    const Shaped &shaped(const QString &text, double room, const QFont &font);
+    // `text` shaped in `font`, elided at the `elide` end (the right by default) to fit `room` when it
+    // is wider.
+    const Shaped &shaped(const QString &text, double room, const QFont &font, Qt::TextElideMode elide = Qt::ElideRight);
     void clear();
 
 private:
     struct Key {
         QString text;
         double room = 0;
+        Qt::TextElideMode elide = Qt::ElideRight;
         bool operator==(const Key &) const = default;
     };
-    friend size_t qHash(const Key &key, size_t seed = 0) noexcept { return qHashMulti(seed, key.text, key.room); }
+    friend size_t qHash(const Key &key, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, key.text, key.room, int(key.elide));
+    }
 
     QCache<Key, Shaped> m_kept{capacity};
     QFont m_font;

@@ -1,5 +1,6 @@
 #include "OstrelUI/table/TrackCellsItem.h"
 
+#include "OstrelUI/controls/ControlRules.h"
 #include "OstrelUI/table/TrackColumn.h"
 #include "OstrelUI/table/TrackColumnModel.h"
 #include "OstrelUI/tokens/OstrelColor.h"
@@ -156,6 +157,7 @@ void TrackCellsItem::layOut()
         const double room = std::max(widths[i] - 2 * cellInset, 0.0);
         const bool trailing = trackColumns::isTrailing(column) != m_mirrored;
         Cell cell;
+        cell.column = column;
         cell.isTitle = column == TrackColumn::title;
         cell.isNumber = column == TrackColumn::number;
         if (drawsFigures(column)) {
@@ -168,6 +170,7 @@ void TrackCellsItem::layOut()
                 total += advance;
             }
             double x = trailing ? left + room - total : left;
+            cell.at = QPointF(x, top);
             for (qsizetype c = 0; c < text.size(); ++c) {
                 const double advance = advances[std::size_t(c)];
                 const double glyphWidth = advanceOf(text[c], metrics);
@@ -175,14 +178,30 @@ void TrackCellsItem::layOut()
                 x += advance;
             }
             cell.characters = text;
+            cell.width = total;
         } else {
-            const TrackCellTexts::Shaped &shaped = m_columns->cellTexts().shaped(text, room, font);
+            const TrackCellTexts::Shaped &shaped =
+                m_columns->cellTexts().shaped(text, room, font, ControlRules::trailingElide(text, m_mirrored));
             cell.text = shaped.text;
-            const double width = shaped.width;
-            cell.at = QPointF(trailing ? left + room - width : left, top);
+            cell.width = shaped.width;
+            cell.at = QPointF(trailing ? left + room - cell.width : left, top);
         }
         m_laidOut.push_back(std::move(cell));
     }
+}
+
+std::vector<TrackCellsItem::ShownCell> TrackCellsItem::shownCells()
+{
+    if (m_dirty)
+        layOut();
+    std::vector<ShownCell> shown;
+    for (const Cell &cell : m_laidOut) {
+        if (cell.isNumber && !m_showsNumber)
+            continue;
+        shown.push_back(
+            {cell.column, cell.characters.isEmpty() ? cell.text.text() : cell.characters, cell.at.x(), cell.width});
+    }
+    return shown;
 }
 
 double TrackCellsItem::widestDigit(const QFontMetricsF &metrics)

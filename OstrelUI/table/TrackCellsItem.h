@@ -13,11 +13,12 @@
 //
 // `cells` holds one text per column of `columns` in order; the number column shows `number` (while
 // `showsNumber`), the favourite column nothing (its glyphs are separate items). Every cell is inset
-// 8 on both sides; trailing columns align right. Right to left (`mirrored`) the columns run from the
-// right edge and trailing columns align left, as the mirrored header has them. The title is in accent
-// ink while `playing`, full ink
-// otherwise; the other columns in the table's number ink. Its accessible name is the shown cells'
-// text joined with ", ". Main thread; painted on the render thread through QQuickPaintedItem.
+// 8 on both sides; trailing columns align right, the others left, a text that does not fit cut at its
+// right end. Right to left (`mirrored`) the columns run from the right edge, word cells align right and
+// are cut at their left end (ControlRules::trailingElide), and trailing columns align left, as the
+// mirrored header has them. The title is in accent ink while `playing`, full ink otherwise; the other
+// columns in the table's number ink. Its accessible name is the shown cells' text joined with ", ".
+// Main thread; painted on the render thread through QQuickPaintedItem.
 #include "OstrelUI/table/TrackColumnModel.h"
 
 #include <QFontMetricsF>
@@ -65,6 +66,15 @@ public:
 
     // How many times this item laid out its cells (for tests: a repaint alone lays out nothing).
     int layoutCount() const { return m_layoutCount; }
+    // The cells as they are drawn (for tests): each shown cell's column, its text as cut to the cell and
+    // where that text stands, from the item's left edge.
+    struct ShownCell {
+        TrackColumn column;
+        QString text;
+        double x = 0;
+        double width = 0;
+    };
+    std::vector<ShownCell> shownCells();
 
 signals:
     void columnsChanged();
@@ -83,6 +93,8 @@ private:
         std::vector<QPointF> digits; // for a cell of figures: where each character goes …
         QString characters;          // … and which
         QPointF at;
+        double width = 0; // of the text or of the figures
+        TrackColumn column = TrackColumn::title;
         bool isTitle = false;
         bool isNumber = false;
     };

@@ -18,7 +18,7 @@ struct Entry {
 };
 
 // Symbol name → Material Icons code point (the font's own name in the comment).
-constexpr std::array<Entry, 70> table{{
+constexpr std::array<Entry, 72> table{{
     {"airplayaudio", 0xe055},                              // airplay
     {"album", 0xe019},                                     // album
     {"applewatch", 0xe334},                                // watch
@@ -32,6 +32,7 @@ constexpr std::array<Entry, 70> table{{
     {"binoculars", 0xe2db},                                // travel_explore
     {"car", 0xe531},                                       // directions_car
     {"checkmark", 0xe5ca},                                 // check
+    {"checkmark.circle", 0xe92d},                          // check_circle_outline
     {"chevron.down", 0xe5cf},                              // expand_more
     {"chevron.left", 0xe5cb},                              // chevron_left
     {"chevron.right", 0xe5cc},                             // chevron_right
@@ -49,7 +50,6 @@ constexpr std::array<Entry, 70> table{{
     {"headphones", 0xf01f},                                // headphones
     {"heart", 0xe87e},                                     // favorite_border
     {"heart.fill", 0xe87d},                                // favorite
-    {"heart.slash", 0xeac2},                               // heart_broken
     {"hifispeaker", 0xe32d},                               // speaker
     {"house", 0xe88a},                                     // home
     {"infinity", 0xeb3d},                                  // all_inclusive
@@ -66,7 +66,8 @@ constexpr std::array<Entry, 70> table{{
     {"music.note.list", 0xe03d},                           // queue_music
     {"pause.fill", 0xe034},                                // pause
     {"pencil", 0xe3c9},                                    // edit
-    {"person", 0xe7fd},                                    // person
+    {"person", 0xe7ff},                                    // person_outline
+    {"person.fill", 0xe7fd},                               // person
     {"play", 0xe037},                                      // play_arrow
     {"play.fill", 0xe037},                                 // play_arrow
     {"plus", 0xe145},                                      // add
@@ -84,9 +85,10 @@ constexpr std::array<Entry, 70> table{{
     {"text.badge.plus", 0xe03b},                           // playlist_add
     {"text.line.first.and.arrowtriangle.forward", 0xe16d}, // low_priority, turned (turnedSymbols)
     {"text.line.last.and.arrowtriangle.forward", 0xe05f},  // playlist_play
-    {"trash", 0xe872},                                     // delete
+    {"trash", 0xe92e},                                     // delete_outline
     {"tv", 0xe333},                                        // tv
     {"xmark", 0xe5cd},                                     // close
+    {"xmark.circle", 0xe888},                              // highlight_off
     {"music.note.house", 0xe030},                          // library_music
     {"person.crop.circle", 0xe853},                        // account_circle
 }};

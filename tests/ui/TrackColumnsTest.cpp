@@ -273,3 +273,28 @@ TEST(TrackCellTexts, shapesEachTextOncePerRoomAndElidesToTheRoom)
     larger.setPixelSize(20);
     EXPECT_GT(texts.shaped(title, 1000, larger).width, full + 1) << "another font shapes again";
 }
+
+// A text cut at either end keeps no space between the ellipsis and its words: a room that just takes
+// "… Ferryman's Daughter" shows "…Ferryman's Daughter".
+TEST(TrackCellTexts, noSpaceStandsByTheEllipsisAtEitherEnd)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    const QString title = QStringLiteral("The Ferryman's Daughter");
+    const struct {
+        Qt::TextElideMode elide;
+        QString fitted; // what the room is measured for
+        QString shown;
+    } cases[] = {
+        {Qt::ElideLeft, QStringLiteral("\u2026 Ferryman's Daughter"), QStringLiteral("\u2026Ferryman's Daughter")},
+        {Qt::ElideRight, QStringLiteral("The Ferryman's \u2026"), QStringLiteral("The Ferryman's\u2026")},
+    };
+    for (const auto &c : cases) {
+        TrackCellTexts texts;
+        const double room = metrics.horizontalAdvance(c.fitted) + 0.5;
+        const TrackCellTexts::Shaped &shaped = texts.shaped(title, room, font, c.elide);
+        EXPECT_EQ(shaped.text.text().toStdString(), c.shown.toStdString());
+        EXPECT_LE(shaped.width, room);
+    }
+}

@@ -1,7 +1,7 @@
 // Gallery cases of the home page: the real HomePage over a real HomeModel of the gallery's fake library
 // (GalleryLibrary.h), loaded before the picture is taken, at 800 (rows one under another) and 1100
 // wide (Mixes for you and Stations paired), left to right and right to left; and the three pages behind
-// the row headings.
+// the row headings (Recently played right to left too).
 #include "GalleryCases.h"
 #include "GalleryLibrary.h"
 #include "OstrelCore/home/HomeCalendar.h"
@@ -81,6 +81,9 @@ std::vector<GalleryCase> makeHomeCases()
     GalleryCase lists{QStringLiteral("home-lists"), 800, 600, {}};
     for (const char *page : {"MixesPage", "RecentlyPlayedPage", "OnThisDayPage"})
         lists.states.push_back({QString::fromLatin1(page), homePage(QString::fromLatin1(page))});
+    // Right to left each card's picture stands at the right with its texts left of it.
+    lists.states.push_back(
+        {QStringLiteral("RecentlyPlayedPage-rtl"), homePage(QStringLiteral("RecentlyPlayedPage")), {}, 0, true});
     cases.push_back(std::move(lists));
     return cases;
 }

@@ -310,7 +310,21 @@ std::vector<GalleryCase> shellCases()
            miniPlayer(QStringLiteral("playing"), 700, QStringLiteral("Component.onCompleted: isBuffering = true"))},
           {QStringLiteral("remote-no-volume"),
            miniPlayer(QStringLiteral("playing"), 700,
-                      QStringLiteral("playerName: \"Living room\"; isShuffled: true; isRepeating: true"))}}},
+                      QStringLiteral("playerName: \"Living room\"; isShuffled: true; isRepeating: true"))},
+          // Right to left the lines stand at the cover's side, the device line's parts in mirrored order;
+          // a title at rest is cut at its left end.
+          {QStringLiteral("remote-rtl"),
+           miniPlayer(QStringLiteral("playing"), 700, QStringLiteral("playerName: \"Living room\"")),
+           {},
+           0,
+           true},
+          {QStringLiteral("compact-long-title-rtl"),
+           miniPlayer(QStringLiteral("playing"), 700,
+                      QStringLiteral("Component.onCompleted: title = \"The Longest Night of the Year "
+                                     "(Live at the Harbour Hall, Second Set, Remastered)\"")),
+           {},
+           0,
+           true}}},
         {QStringLiteral("player-toolbar"),
          1000,
          60,

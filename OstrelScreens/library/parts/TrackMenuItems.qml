@@ -48,15 +48,16 @@ CollectionMenuItems {
             {key: "startRadio", title: "Start radio", symbol: "dot.radiowaves.left.and.right"},
             {key: "addToPlaylist", title: "Add to playlist…", symbol: "text.badge.plus"},
         ];
-        // A check box "Favourite" for a screen reader, checked while the track is one.
+        // A check box "Favourite" for a screen reader, checked while the track is one. The glyphs are
+        // outlined, all at one weight (a filled heart or disc would weigh more than the lines beside it).
         list.push(actions.isFavourite(track)
-                  ? {key: "favourite", title: "Unfavourite", symbol: "heart.slash", spoken: "Favourite", checked: true}
+                  ? {key: "favourite", title: "Unfavourite", symbol: "heart", spoken: "Favourite", checked: true}
                   : {key: "favourite", title: "Favourite", symbol: "heart", spoken: "Favourite", checked: false});
         const download = actions.downloadEntry(track);
         if (download === "remove")
-            list.push({key: "download", title: "Remove download", symbol: "arrow.down.circle.fill", destructive: true});
+            list.push({key: "download", title: "Remove download", symbol: "xmark.circle", destructive: true});
         else if (download === "downloaded")
-            list.push({key: "download", title: "Downloaded", symbol: "arrow.down.circle.fill", disabled: true});
+            list.push({key: "download", title: "Downloaded", symbol: "checkmark.circle", disabled: true});
         else
             list.push({key: "download", title: "Download", symbol: "arrow.down.circle"});
         if (showsGoToAlbum && track.albumID)

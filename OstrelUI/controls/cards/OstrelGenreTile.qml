@@ -26,10 +26,12 @@ Item {
         radius: 14
     }
     Text {
+        objectName: "title"
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: 12
         width: parent.width - 24
+        horizontalAlignment: Text.AlignLeft
         text: root.title
         font: OstrelFont.captionStrong
         color: OstrelColor.ink

@@ -6,7 +6,8 @@ import Ostrel.UI
 // cover's palette (OstrelColor.fill without one). While `artistLineAnswered` is false the band stays,
 // with two faint placeholder lines, so the artwork does not jump when the artists arrive; answered
 // without artists, the artwork takes the whole height and darkens from its middle. `cardWidth` overrides 260 × scale. Corners of
-// 14; lifts under the pointer; read as one element. Emits clicked().
+// 14; lifts under the pointer; read as one element. Right to left (LayoutMirroring, inherited) the title,
+// the artists and their placeholder lines stand at the right. Emits clicked().
 Item {
     id: root
     property var artwork: null
@@ -72,9 +73,11 @@ Item {
             }
             Text {
                 id: titleText
+                objectName: "title"
                 x: 12
                 y: 12
                 width: parent.width - 24
+                horizontalAlignment: Text.AlignLeft
                 text: root.title
                 font: OstrelFont.tileTitle
                 color: OstrelColor.ink
@@ -103,10 +106,12 @@ Item {
                 color: root.bandColour
             }
             Text {
+                objectName: "artists"
                 x: 12
                 y: 12
                 width: parent.width - 24
                 height: parent.height - 24
+                horizontalAlignment: Text.AlignLeft
                 text: root.hasArtists ? root.artists : ""
                 font: OstrelFont.caption
                 color: Qt.rgba(1, 1, 1, 0.82)
@@ -121,11 +126,14 @@ Item {
                 visible: !root.artistLineAnswered
                 x: 12
                 y: 14
+                width: root.width - 24
                 spacing: Math.round(OstrelFont.caption.pixelSize * 0.6)
                 Repeater {
                     model: [0.7, 0.45]
                     Rectangle {
                         required property real modelData
+                        objectName: "pendingLine"
+                        anchors.left: parent ? parent.left : undefined
                         width: (root.width - 24) * modelData
                         height: Math.round(OstrelFont.caption.pixelSize * 0.6)
                         radius: height / 2

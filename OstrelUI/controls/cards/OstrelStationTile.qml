@@ -33,12 +33,15 @@ Rectangle {
         width: root.width - 24
         spacing: 2
         OstrelSymbol {
+            // Anchored, so that it keeps to the leading edge right to left too.
+            anchors.left: parent.left
             symbol: root.symbol
             size: OstrelFont.cardTitle.pixelSize + 4
             color: OstrelColor.highlight
         }
         Text {
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.title
             font: OstrelFont.captionStrong
             color: OstrelColor.ink
@@ -61,8 +64,10 @@ Rectangle {
             color: OstrelColor.highlight
         }
         Text {
+            objectName: "title"
             width: parent.width - 44
             anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignLeft
             text: root.title
             font.family: OstrelFont.rowTitle.family
             font.pixelSize: OstrelFont.rowTitle.pixelSize

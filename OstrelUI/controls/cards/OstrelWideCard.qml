@@ -4,7 +4,9 @@ import Ostrel.UI
 // A wide card: a 78 × scale square picture (the cover of `artwork`, or, with a `tileTitle`, a gradient
 // tile showing that title), then the title (up to two lines), an optional subtitle and an optional
 // highlight line; 280 × scale wide (the offered width with `fillsWidth`), padded 12, on OstrelColor.fill
-// in corners of 14; lifts under the pointer; read as one element. Emits clicked().
+// in corners of 14; lifts under the pointer; read as one element. Right to left (LayoutMirroring,
+// inherited) it mirrors whole: the picture at the right, the texts left of it aligned to its side and
+// cut at their left end. Emits clicked().
 Rectangle {
     id: root
     property var artwork: null
@@ -17,6 +19,7 @@ Rectangle {
 
     readonly property var metrics: OstrelEnvironment.metrics
     readonly property real side: metrics.wideCardArtwork
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     implicitWidth: metrics.homeCardWidth
     implicitHeight: Math.max(side, texts.implicitHeight) + 24
@@ -30,7 +33,8 @@ Rectangle {
 
     Item {
         id: picture
-        x: 12
+        objectName: "picture"
+        x: root.mirrored ? root.width - 12 - width : 12
         anchors.verticalCenter: parent.verticalCenter
         width: root.side
         height: root.side
@@ -44,6 +48,7 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 anchors.margins: 4
                 width: parent.width - 8
+                horizontalAlignment: Text.AlignLeft
                 text: root.tileTitle
                 font.family: OstrelFont.caption.family
                 font.pixelSize: OstrelFont.caption.pixelSize
@@ -67,11 +72,13 @@ Rectangle {
     Column {
         id: texts
         anchors.verticalCenter: parent.verticalCenter
-        x: picture.x + picture.width + 12
-        width: root.width - x - 12
+        x: root.mirrored ? 12 : picture.x + picture.width + 12
+        width: root.width - root.side - 36
         spacing: 2
         Text {
+            objectName: "title"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.title
             font: OstrelFont.rowTitle
             color: OstrelColor.ink
@@ -81,22 +88,26 @@ Rectangle {
             textFormat: Text.PlainText
         }
         Text {
+            objectName: "subtitle"
             width: parent.width
             visible: root.subtitle !== ""
+            horizontalAlignment: Text.AlignLeft
             text: root.subtitle
             font: OstrelFont.caption
             color: OstrelColor.inkSecondary
-            elide: Text.ElideRight
+            elide: OstrelControls.trailingElide(text, root.mirrored)
             maximumLineCount: 1
             textFormat: Text.PlainText
         }
         Text {
+            objectName: "highlight"
             width: parent.width
             visible: root.highlight !== ""
+            horizontalAlignment: Text.AlignLeft
             text: root.highlight
             font: OstrelFont.caption
             color: OstrelColor.highlight
-            elide: Text.ElideRight
+            elide: OstrelControls.trailingElide(text, root.mirrored)
             maximumLineCount: 1
             textFormat: Text.PlainText
         }

@@ -6,7 +6,8 @@ import Ostrel.UI
 // (MarqueeStrip paints the fade, alike with OpenGL and the software renderer). At rest it shows the
 // plain line cut off with an ellipsis, and so it does throughout whenever motion is reduced, the item is
 // not visible, its window is hidden or minimised, or the content is covered
-// (OstrelEnvironment.isCovered). Read once, as the full text.
+// (OstrelEnvironment.isCovered). Right to left the line at rest stands at the right, cut at its left
+// end. Read once, as the full text.
 Item {
     id: root
     property string text
@@ -50,10 +51,11 @@ Item {
         id: plain
         objectName: "plain"
         anchors.fill: parent
+        horizontalAlignment: Text.AlignLeft
         text: root.text
         font: root.font
         color: root.color
-        elide: Text.ElideRight
+        elide: OstrelControls.trailingElide(text, root.LayoutMirroring.enabled)
         maximumLineCount: 1
         verticalAlignment: Text.AlignVCenter
         opacity: root.moving && scroller.travelling ? 0 : 1

@@ -21,6 +21,16 @@ TestCase {
     Component { id: afterButton; Button { text: "After" } }
     Component { id: coverTile; HomeCoverTile { title: "Low Tide"; detail: "Harbour"; side: 140 } }
     Component {
+        id: mirroredBox
+        Item {
+            property bool mirrored
+            width: 400
+            height: 300
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+        }
+    }
+    Component {
         id: fakeQueue
         QtObject {
             property var added: []
@@ -169,6 +179,25 @@ TestCase {
     }
 
     // The arrows go from tile to tile along a shelf and stop at its ends.
+    // A cover tile's texts stand at the leading edge, under the cover's right edge right to left (a set
+    // alignment mirrors; the one inferred from a Latin text would stay at the left), and a title too long
+    // for the tile is cut at its trailing end.
+    function test_aCoverTilesTextsStandAtTheLeadingEdge_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_aCoverTilesTextsStandAtTheLeadingEdge(data) {
+        const host = createTemporaryObject(mirroredBox, testCase, {mirrored: data.mirrored});
+        const tile = createTemporaryObject(coverTile, host);
+        waitForRendering(tile);
+        for (const name of ["title", "detail"])
+            compare(findChild(tile, name).effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft,
+                    name);
+        tile.title = "The Lighthouse Keeper (Original Score)";
+        const title = findChild(tile, "title");
+        tryVerify(() => title.truncated);
+        compare(title.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight);
+    }
+
     function test_theCoverTilesStepByArrowsTakeSpaceAndTheShelfShowsTheFocusedOne() {
         const host = createTemporaryObject(tileShelf, testCase);
         const shelf = host.shelf;

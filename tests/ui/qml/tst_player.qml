@@ -280,8 +280,11 @@ TestCase {
         mini.playerName = "Kitchen";
         verify(line.visible);
         compare(findChild(line, "artist").visible, false);
+        compare(findChild(line, "separator").visible, false, "no dot without an artist after it");
         mini.artist = "Band";
-        compare(findChild(line, "artist").text, " \u00b7 Band");
+        compare(findChild(line, "artist").text, "Band");
+        verify(findChild(line, "separator").visible);
+        compare(findChild(line, "separator").text, "\u00b7");
     }
 
     function test_toolbarIdleDisablesTheTransportAndTheDisplay() {

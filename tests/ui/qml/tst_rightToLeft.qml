@@ -7,7 +7,8 @@ import Ostrel.UI
 // at the right with the page left of it, the back button points right from the right edge, the
 // sidebar's heading keeps "+" clear of its title, a track table's header and rows mirror together,
 // the volume fills from its speaker and a switch's "on" end is the left one; the transport keeps its
-// left-to-right order.
+// left-to-right order. The home's cards and the mini player's lines keep their texts at the leading
+// edge, cut at the trailing one.
 TestCase {
     id: testCase
     name: "RightToLeft"
@@ -194,5 +195,156 @@ TestCase {
         const transport = findChild(bar, "transport");
         const trailing = findChild(bar, "trailing");
         verify(xIn(transport, bar) > xIn(trailing, bar), "the groups swap sides");
+    }
+    // The home's cards: each text stands at the leading edge (a set alignment mirrors; the one inferred
+    // from a Latin text would stay at the left), a one-line text too long for its card is cut at its
+    // trailing end, and a card's picture and its texts trade sides.
+    Component {
+        id: wideCardComponent
+        OstrelWideCard {
+            title: "Paper Lanterns"
+            subtitle: "Played 2 hours ago, after a long evening by the harbour"
+            highlight: "On this day, 2016"
+        }
+    }
+    Component {
+        id: mixCardComponent
+        OstrelMixCard { title: "Kaspar Wendt Mix"; artists: "Ines Okafor Quartet, Marit Lund"; artistLineAnswered: true }
+    }
+    Component { id: pendingMixCardComponent; OstrelMixCard { title: "Kaspar Wendt Mix" } }
+    Component { id: stationRowComponent; OstrelStationTile { style: "row"; symbol: "heart"; title: "Favourites" } }
+    Component { id: genreTileComponent; OstrelGenreTile { title: "Jazz" } }
+
+    function test_cardTextsStandAtTheLeadingEdge_data() {
+        const rows = [
+            {tag: "wide card", component: wideCardComponent, texts: ["title", "subtitle", "highlight"]},
+            {tag: "mix card", component: mixCardComponent, texts: ["title", "artists"]},
+            {tag: "station row", component: stationRowComponent, texts: ["title"]},
+            {tag: "genre tile", component: genreTileComponent, texts: ["title"]},
+        ];
+        const data = [];
+        for (const mirrored of [false, true])
+            for (const row of rows)
+                data.push(Object.assign({}, row, {tag: row.tag + (mirrored ? " right to left" : " left to right"),
+                                                  mirrored: mirrored}));
+        return data;
+    }
+    function test_cardTextsStandAtTheLeadingEdge(data) {
+        const card = createTemporaryObject(data.component, box(data.mirrored));
+        waitForRendering(card);
+        for (const name of data.texts) {
+            const text = findChild(card, name);
+            verify(text, name);
+            compare(text.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft, name);
+        }
+    }
+
+    function test_aWideCardsPictureAndTextsTradeSides_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_aWideCardsPictureAndTextsTradeSides(data) {
+        const card = createTemporaryObject(wideCardComponent, box(data.mirrored));
+        waitForRendering(card);
+        const picture = findChild(card, "picture");
+        const subtitle = findChild(card, "subtitle");
+        const texts = subtitle.parent;
+        const pictureX = xIn(picture, card);
+        const textsX = xIn(texts, card);
+        if (data.mirrored) {
+            fuzzyCompare(pictureX + picture.width, card.width - 12, 0.5);
+            fuzzyCompare(textsX + texts.width, pictureX - 12, 0.5);
+            fuzzyCompare(textsX, 12, 0.5);
+        } else {
+            fuzzyCompare(pictureX, 12, 0.5);
+            fuzzyCompare(textsX, pictureX + picture.width + 12, 0.5);
+            fuzzyCompare(textsX + texts.width, card.width - 12, 0.5);
+        }
+        verify(subtitle.truncated, "the subtitle is too long for the card");
+        compare(subtitle.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight, "cut at its trailing end");
+    }
+
+    // While the artists are asked for, their placeholder lines start where the artists will.
+    function test_aMixCardsPlaceholderLinesStartAtTheLeadingEdge_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_aMixCardsPlaceholderLinesStartAtTheLeadingEdge(data) {
+        const card = createTemporaryObject(pendingMixCardComponent, box(data.mirrored));
+        waitForRendering(card);
+        const line = findChild(card, "pendingLine");
+        verify(line.width < card.width - 24, "a line shorter than the card's text room");
+        if (data.mirrored)
+            fuzzyCompare(xIn(line, card) + line.width, card.width - 12, 0.5);
+        else
+            fuzzyCompare(xIn(line, card), 12, 0.5);
+    }
+
+    // The mini player's lines stand beside the cover, right to left at its left and aligned to it; the
+    // second line's device (glyph, name, the dot) leads and the artist follows it, cut at its trailing end.
+    Component {
+        id: nowPlayingComponent
+        OstrelNowPlayingButton {
+            title: "Harbour Lights"
+            artist: "The Tidewater Band"
+            playerName: "Kitchen"
+            minTextWidth: 260
+            maxTextWidth: 260
+        }
+    }
+    function test_theMiniPlayersLinesStandBesideTheCover_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_theMiniPlayersLinesStandBesideTheCover(data) {
+        const button = createTemporaryObject(nowPlayingComponent, box(data.mirrored));
+        waitForRendering(button);
+        const line = findChild(button, "secondLine");
+        const device = findChild(line, "device");
+        const name = findChild(line, "playerName");
+        const dot = findChild(line, "separator");
+        const artist = findChild(line, "artist");
+        const title = findChild(button, "title");
+        const plain = findChild(title, "plain");
+        verify(line.width > device.width + artist.implicitWidth + 20, "the line has room to spare");
+        compare(plain.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft);
+        compare(artist.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft);
+        const lineX = xIn(line, button);
+        if (data.mirrored) {
+            fuzzyCompare(xIn(device, button) + device.width, lineX + line.width, 0.5);
+            verify(xIn(dot, button) + dot.width <= xIn(name, button), "the dot left of the name");
+            fuzzyCompare(xIn(artist, button) + artist.width, xIn(device, button) - device.spacing, 0.5);
+            fuzzyCompare(xIn(artist, button), lineX, 0.5);
+        } else {
+            fuzzyCompare(xIn(device, button), lineX, 0.5);
+            verify(xIn(dot, button) >= xIn(name, button) + name.width, "the dot right of the name");
+            fuzzyCompare(xIn(artist, button), xIn(device, button) + device.width + device.spacing, 0.5);
+            fuzzyCompare(xIn(artist, button) + artist.width, lineX + line.width, 0.5);
+        }
+        button.artist = "Ines Okafor Quartet with the Harbour Hall Strings and the Late Night Choir";
+        waitForRendering(button);
+        verify(artist.truncated);
+        compare(artist.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight, "cut at its trailing end");
+    }
+    // The toolbar's display, narrow: its lines stand at the leading edge and a line too long for it is
+    // cut at its trailing end.
+    Component {
+        id: displayComponent
+        OstrelPlayerDisplay {
+            width: 240
+            height: 44
+            hasTrack: true
+            isNarrow: true
+            title: "Harbour Lights"
+            detail: "The Tidewater Band \u2014 Low Tide (Remastered Anniversary Edition)"
+        }
+    }
+    function test_theToolbarDisplaysDetailIsCutAtItsTrailingEnd_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_theToolbarDisplaysDetailIsCutAtItsTrailingEnd(data) {
+        const display = createTemporaryObject(displayComponent, box(data.mirrored));
+        waitForRendering(display);
+        const detail = findChild(display, "detail");
+        verify(detail.truncated);
+        compare(detail.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft);
+        compare(detail.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight);
     }
 }

@@ -72,6 +72,84 @@ TestCase {
         rig.release();
     }
 
+    Component { id: playlistMenuMaker; PlaylistMenuItems {} }
+    Component {
+        id: glyphMaker
+        Rectangle {
+            property alias symbol: glyph.symbol
+            width: 40
+            height: 40
+            color: "black"
+            OstrelSymbol { id: glyph; anchors.centerIn: parent; symbol: ""; size: 32; color: "white" }
+        }
+    }
+
+    // How much of a glyph is solid area rather than lines: the share of its inked pixels whose whole
+    // 5 × 5 neighbourhood is inked. Drawn at 32 the icon font's lines are under 3 wide, so an outlined
+    // glyph has (nearly) none; a filled heart, disc, person or bin has a quarter or more.
+    function solidShare(symbol) {
+        const box = createTemporaryObject(glyphMaker, test, {symbol: symbol});
+        waitForRendering(box);
+        const image = grabImage(box);
+        const inked = [];
+        for (let y = 0; y < image.height; ++y) {
+            const row = [];
+            for (let x = 0; x < image.width; ++x)
+                row.push(image.pixel(x, y).r >= 0.5);
+            inked.push(row);
+        }
+        const at = (x, y) => y >= 0 && y < inked.length && x >= 0 && x < inked[y].length && inked[y][x];
+        let ink = 0;
+        let solid = 0;
+        for (let y = 0; y < inked.length; ++y) {
+            for (let x = 0; x < inked[y].length; ++x) {
+                if (!inked[y][x])
+                    continue;
+                ++ink;
+                let whole = true;
+                for (let dy = -2; dy <= 2 && whole; ++dy)
+                    for (let dx = -2; dx <= 2 && whole; ++dx)
+                        whole = at(x + dx, y + dy);
+                if (whole)
+                    ++solid;
+            }
+        }
+        verify(ink > 0, symbol + " draws something");
+        return solid / ink;
+    }
+
+    // The menus' glyphs are drawn outlined, all at one weight beside their lines and arrows: the track
+    // menu's favourite and download entries in each state, and a playlist's editing entries.
+    function test_theMenusGlyphsAreOutlinedAtOneWeight() {
+        const rig = createTemporaryObject(rigMaker, test);
+        const ids = {albumID: {kind: "jellyfin", rawValue: "al1"}, artistID: {kind: "jellyfin", rawValue: "ar1"}};
+        const menus = [
+            createTemporaryObject(menuMaker, test, {track: track("t1", Object.assign({isFavourite: true}, ids)),
+                                                    actions: rig.actions, showsGoToAlbum: true,
+                                                    removeAction: () => {}}),
+            createTemporaryObject(menuMaker, test, {track: track("t2", ids), actions: rig.actions}),
+            createTemporaryObject(playlistMenuMaker, test, {playlist: {id: {kind: "jellyfin", rawValue: "p1"}, name: "Road"},
+                                                            queueActions: rig.actions.queue}),
+        ];
+        rig.heldThroughAlbum("t2");
+        menus[1].rebuild();
+        const symbols = new Set();
+        for (const menu of menus) {
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i);
+                if (item && item.entry)
+                    symbols.add(item.entry.symbol);
+            }
+        }
+        const shown = Array.from(symbols).join(", ");
+        for (const expected of ["heart", "checkmark.circle", "person", "minus.circle", "trash", "pencil"])
+            verify(symbols.has(expected), expected + " among " + shown);
+        // "Remove download" (a track's own download, which this rig does not store).
+        symbols.add("xmark.circle");
+        for (const symbol of symbols)
+            verify(solidShare(symbol) < 0.1, symbol + " is drawn outlined");
+    }
+
     Component {
         id: rowMaker
         TrackRow {
