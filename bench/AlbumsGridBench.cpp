@@ -481,14 +481,5 @@ BENCHMARK(BM_scrollTheWholeGridWithCovers)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gridWindowHolder().reset();
-    return 0;
+    return ostrel::bench::runScreenBenchmarks(argc, argv, [] { gridWindowHolder().reset(); });
 }

@@ -1,9 +1,12 @@
 #pragma once
 // What the benchmarks that run the library's screens in their own process share: the resident memory
-// of the process and a wait that runs the event loop.
+// of the process, a wait that runs the event loop, and their entry point.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <unistd.h>
@@ -31,6 +34,24 @@ inline bool waitFor(const std::function<bool()> &done, int milliseconds = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// The body of main(): the offscreen platform with the software renderer unless QT_QPA_PLATFORM and
+// QT_QUICK_BACKEND say otherwise, the application object, the registered benchmarks, then
+// `beforeExit` (whatever holds windows must go before the application object).
+inline int runScreenBenchmarks(int argc, char **argv, const std::function<void()> &beforeExit = {})
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (beforeExit)
+        beforeExit();
+    return 0;
 }
 
 } // namespace ostrel::bench

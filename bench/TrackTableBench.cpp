@@ -195,14 +195,5 @@ BENCHMARK(BM_frameAfterScroll)->Arg(28)->Arg(1000)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tableWindowSlot().reset();
-    return 0;
+    return ostrel::bench::runScreenBenchmarks(argc, argv, [] { tableWindowSlot().reset(); });
 }

@@ -106,9 +106,9 @@ QString forwardChevron(bool mirrored)
     return mirrored ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right");
 }
 
-Qt::TextElideMode trailingElide(const QString &text, bool mirrored)
+Qt::TextElideMode trailingElide(const QString &, bool)
 {
-    return mirrored && !text.isRightToLeft() ? Qt::ElideLeft : Qt::ElideRight;
+    return Qt::ElideRight;
 }
 
 QString litSymbol(const QString &symbol, bool isLit)

@@ -55,11 +55,10 @@ QString spelledCode(const QString &code);
 QString facingLink(const QString &text, bool mirrored);
 // The chevron symbol that points the way on: "chevron.right", right to left "chevron.left".
 QString forwardChevron(bool mirrored);
-// The end a one-line text gives up when it does not fit: the trailing one, away from the edge it is
-// aligned to. Left to right that is the right end (Qt::ElideRight). Right to left the line stands at
-// the right edge and is cut at its left: a left-to-right text (a Latin name in a mirrored window) loses
-// its start (Qt::ElideLeft); a right-to-left text loses its end, which its own direction draws at its
-// left (Qt::ElideRight).
+// The end a one-line text gives up when it does not fit: its own end, so a name is always read from
+// its start (Qt::ElideRight cuts the text's logical end). A right-to-left text (Hebrew, Arabic) draws
+// that end at its left; a Latin name in a mirrored window keeps its start and loses its right end, as
+// bidirectional text reads. The window's mirroring moves where the line stands, not what it keeps.
 Qt::TextElideMode trailingElide(const QString &text, bool mirrored);
 
 // --- Lit symbols: "heart" lit draws "heart.fill", and so on; other names stay as they are.

@@ -62,7 +62,7 @@ public:
         return ControlRules::facingLink(text, mirrored);
     }
     Q_INVOKABLE QString forwardChevron(bool mirrored) const { return ControlRules::forwardChevron(mirrored); }
-    // A Text's elide mode (Text.ElideLeft or Text.ElideRight) that cuts `text` at its trailing end.
+    // A Text's elide mode that cuts `text` at its own end (ControlRules::trailingElide).
     Q_INVOKABLE int trailingElide(const QString &text, bool mirrored) const
     {
         return ControlRules::trailingElide(text, mirrored);

@@ -8,8 +8,8 @@
 //     const TrackCellTexts::Shaped &shaped = texts.shaped(text, room, font);
 //     painter->drawStaticText(at, shaped.text); // shaped.width ≤ room
 //
-// Right to left a cell gives up its trailing (left) end instead (`elide`, ControlRules::trailingElide);
-// no space is left between the ellipsis and the words.
+// A cell gives up its text's own end (`elide`, ControlRules::trailingElide: a right-to-left text draws
+// it at its left); no space is left between the ellipsis and the words.
 //
 // A prepared text holds the font engines of the thread that shaped it: the rows use it only while the
 // scene graph syncs (when they paint), on the table's render thread with the main thread blocked.

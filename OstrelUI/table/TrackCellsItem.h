@@ -14,9 +14,9 @@
 // `cells` holds one text per column of `columns` in order; the number column shows `number` (while
 // `showsNumber`), the favourite column nothing (its glyphs are separate items). Every cell is inset
 // 8 on both sides; trailing columns align right, the others left, a text that does not fit cut at its
-// right end. Right to left (`mirrored`) the columns run from the right edge, word cells align right and
-// are cut at their left end (ControlRules::trailingElide), and trailing columns align left, as the
-// mirrored header has them. The title is in accent ink while `playing`, full ink otherwise; the other
+// right end. Right to left (`mirrored`) the columns run from the right edge, word cells align right
+// (a text that does not fit still keeps its start: ControlRules::trailingElide), and trailing columns
+// align left, as the mirrored header has them. The title is in accent ink while `playing`, full ink otherwise; the other
 // columns in the table's number ink. Its accessible name is the shown cells' text joined with ", ".
 // Main thread; painted on the render thread through QQuickPaintedItem.
 #include "OstrelUI/table/TrackColumnModel.h"

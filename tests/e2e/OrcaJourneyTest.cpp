@@ -54,8 +54,7 @@ public:
         if (!m_process.waitForStarted(10000))
             return ::testing::AssertionFailure() << "orca did not start: " << m_process.errorString().toStdString();
         if (!said("^Screen reader on\\.$", 60s))
-            return ::testing::AssertionFailure() << "orca never said it is on:\n"
-                                                 << m_process.readAll().toStdString();
+            return ::testing::AssertionFailure() << "orca never said it is on:\n" << m_process.readAll().toStdString();
         return ::testing::AssertionSuccess();
     }
 

@@ -15,32 +15,30 @@ namespace {
 
 constexpr QChar ellipsis{0x2026};
 
-// Right to left a word cell stands at its column's right inset and a text too long for it loses its
-// trailing (left) end: a Latin text its start, a Hebrew text its own end (which its direction draws at
-// its left). Figure columns stand at the left inset, as the mirrored header puts their titles.
-TEST(TrackCells, eachTextStandsAtItsColumnsEdgeAndIsCutAtItsTrailingEnd)
+// Right to left a word cell stands at its column's right inset; a text too long for it keeps its start
+// and loses its own end, both ways (a Latin name is still read from its start; a Hebrew text's end is
+// drawn at its left). Figure columns stand at the left inset, as the mirrored header puts their titles.
+TEST(TrackCells, eachTextStandsAtItsColumnsEdgeAndKeepsItsStartWhenCut)
 {
     const struct {
         TrackColumn column;
         double width;
         QString text;
         bool isFigure;
-        bool isCut;         // too long for its column
-        bool isRightToLeft; // a right-to-left text
+        bool isCut; // too long for its column
     } cells[] = {
-        {TrackColumn::number, 44, QStringLiteral("7"), true, false, false},
-        {TrackColumn::title, 150, QStringLiteral("Harbour Lights"), false, false, false},
-        {TrackColumn::artist, 120, QStringLiteral("Ines Okafor Quartet with the Harbour Hall Strings"), false, true,
-         false},
-        {TrackColumn::album, 120, QStringLiteral("Blue Hour Sessions, Live at the Harbour Hall"), false, true, false},
-        {TrackColumn::year, 56, QStringLiteral("1999"), true, false, false},
+        {TrackColumn::number, 44, QStringLiteral("7"), true, false},
+        {TrackColumn::title, 150, QStringLiteral("Harbour Lights"), false, false},
+        {TrackColumn::artist, 120, QStringLiteral("Ines Okafor Quartet with the Harbour Hall Strings"), false, true},
+        {TrackColumn::album, 120, QStringLiteral("Blue Hour Sessions, Live at the Harbour Hall"), false, true},
+        {TrackColumn::year, 56, QStringLiteral("1999"), true, false},
         {TrackColumn::genre, 110,
          QStringLiteral("\u05de\u05d5\u05e1\u05d9\u05e7\u05d4 \u05e7\u05dc\u05d0\u05e1\u05d9\u05ea "
                         "\u05d5\u05d2\u05f3\u05d0\u05d6 \u05d9\u05e9\u05e8\u05d0\u05dc\u05d9 "
                         "\u05de\u05d5\u05d3\u05e8\u05e0\u05d9"),
-         false, true, true},
-        {TrackColumn::time, 56, QStringLiteral("4:01"), true, false, false},
-        {TrackColumn::plays, 56, QStringLiteral("12"), true, false, false},
+         false, true},
+        {TrackColumn::time, 56, QStringLiteral("4:01"), true, false},
+        {TrackColumn::plays, 56, QStringLiteral("12"), true, false},
     };
     TrackColumnModel columns;
     std::vector<TrackColumn> shown;
@@ -87,16 +85,10 @@ TEST(TrackCells, eachTextStandsAtItsColumnsEdgeAndIsCutAtItsTrailingEnd)
                 EXPECT_EQ(cell.text, c.text) << name;
                 continue;
             }
-            // The text's start stays unless a Latin text is cut right to left.
-            const bool losesStart = mirrored && !c.isRightToLeft;
+            // The text's start stays; its own end goes.
             const QString kept = QString(cell.text).remove(ellipsis);
-            if (losesStart) {
-                EXPECT_TRUE(cell.text.startsWith(ellipsis)) << name << ": " << cell.text.toStdString();
-                EXPECT_TRUE(c.text.endsWith(kept)) << name << ": " << cell.text.toStdString();
-            } else {
-                EXPECT_TRUE(cell.text.endsWith(ellipsis)) << name << ": " << cell.text.toStdString();
-                EXPECT_TRUE(c.text.startsWith(kept)) << name << ": " << cell.text.toStdString();
-            }
+            EXPECT_TRUE(cell.text.endsWith(ellipsis)) << name << ": " << cell.text.toStdString();
+            EXPECT_TRUE(c.text.startsWith(kept)) << name << ": " << cell.text.toStdString();
         }
     }
 }

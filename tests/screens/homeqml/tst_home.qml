@@ -195,7 +195,7 @@ TestCase {
         tile.title = "The Lighthouse Keeper (Original Score)";
         const title = findChild(tile, "title");
         tryVerify(() => title.truncated);
-        compare(title.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight);
+        compare(title.elide, Text.ElideRight, "a Latin title keeps its start, mirrored too");
     }
 
     function test_theCoverTilesStepByArrowsTakeSpaceAndTheShelfShowsTheFocusedOne() {

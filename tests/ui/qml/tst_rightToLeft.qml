@@ -260,7 +260,7 @@ TestCase {
             fuzzyCompare(textsX + texts.width, card.width - 12, 0.5);
         }
         verify(subtitle.truncated, "the subtitle is too long for the card");
-        compare(subtitle.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight, "cut at its trailing end");
+        compare(subtitle.elide, Text.ElideRight, "a Latin text keeps its start, mirrored too");
     }
 
     // While the artists are asked for, their placeholder lines start where the artists will.
@@ -321,10 +321,10 @@ TestCase {
         button.artist = "Ines Okafor Quartet with the Harbour Hall Strings and the Late Night Choir";
         waitForRendering(button);
         verify(artist.truncated);
-        compare(artist.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight, "cut at its trailing end");
+        compare(artist.elide, Text.ElideRight, "a Latin text keeps its start, mirrored too");
     }
     // The toolbar's display, narrow: its lines stand at the leading edge and a line too long for it is
-    // cut at its trailing end.
+    // cut at its own end (a Latin line keeps its start in a mirrored window too).
     Component {
         id: displayComponent
         OstrelPlayerDisplay {
@@ -345,6 +345,6 @@ TestCase {
         const detail = findChild(display, "detail");
         verify(detail.truncated);
         compare(detail.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft);
-        compare(detail.elide, data.mirrored ? Text.ElideLeft : Text.ElideRight);
+        compare(detail.elide, Text.ElideRight, "a Latin text keeps its start, mirrored too");
     }
 }
