@@ -50,6 +50,13 @@ bool forwardsAccessibleUpdate(const QAccessibleEvent &event)
     }
     case QAccessible::TextCaretMoved:
     case QAccessible::TextSelectionChanged:
+        // A caret moves for a reader only in the field the person is in. One that moves in another
+        // field (its text set, as the address field's is at sign out, before it takes the keyboard)
+        // would make a reader follow it there silently and then take the focus event after it as
+        // already told: the field the keyboard lands on would never be read.
+        if (!item->hasActiveFocus())
+            return false;
+        [[fallthrough]];
     case QAccessible::TextInserted:
     case QAccessible::TextRemoved:
     case QAccessible::TextUpdated: {

@@ -11,7 +11,9 @@
 // screen reader reads a notification whenever its showing state changes, and would read the gone one
 // again (empty once its element is being taken away). Nor is a change of text or caret told about an item
 // that offers no text (a password field, whose interface hides what is typed): the bridge could only
-// complain that it cannot read it. The rest is forwarded unchanged. When the application
+// complain that it cannot read it. A caret or selection that moves in a field without the keyboard focus
+// is not told either: a reader would follow it there and take the focus event that comes after as
+// already told. The rest is forwarded unchanged. When the application
 // quits, nothing at all is told any more while the window is torn down.
 //
 //     installAccessibleUpdateFilter();   // once, before the first window is built

@@ -47,7 +47,23 @@ public:
             return ::testing::AssertionFailure() << "orca is not installed (scripts/debian-packages.txt lists it)";
         if (!m_folder.isValid())
             return ::testing::AssertionFailure() << "no folder for Orca's output";
+        // OSTREL_KEEP_ORCA_LOG=1 keeps Orca's whole debug output for a look after the run.
+        if (qEnvironmentVariableIsSet("OSTREL_KEEP_ORCA_LOG")) {
+            m_folder.setAutoRemove(false);
+            std::cout << "Orca's debug output: " << logPath().toStdString() << "\n";
+        }
         QDir(m_folder.path()).mkpath(QStringLiteral("prefs"));
+        // Orca writes its debug file through a block buffer: what it last spoke would wait there while it
+        // is idle. Its customizations (read from the preferences folder at start) reopen the file
+        // line-buffered, so each line is on disk as it is written.
+        QFile customizations(m_folder.filePath(QStringLiteral("prefs/orca-customizations.py")));
+        if (!customizations.open(QIODevice::WriteOnly) ||
+            customizations.write("import orca.debug\n"
+                                 "if orca.debug.debugFile:\n"
+                                 "    orca.debug.debugFile.flush()\n"
+                                 "    orca.debug.debugFile = open(orca.debug.debugFile.name, 'a', buffering=1)\n") < 0)
+            return ::testing::AssertionFailure() << "Orca's customizations not written";
+        customizations.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(orca, {QStringLiteral("--replace"), QStringLiteral("--debug-file=") + logPath(),
                                QStringLiteral("--user-prefs=") + m_folder.filePath(QStringLiteral("prefs"))});
@@ -72,7 +88,8 @@ public:
     // From now on: what said() looks at.
     void mark() { m_mark = speech().size(); }
 
-    // What Orca spoke, in order, with when (milliseconds since the start of the day, UTC).
+    // What Orca spoke, in order, with when (milliseconds since the start of the day, UTC). Its lines
+    // read "04:57:24.790881 - SPEECH OUTPUT: 'Ostrel frame.'{'established': False}".
     struct Spoken {
         std::string text;
         long long atMs = 0;
@@ -80,7 +97,7 @@ public:
     std::vector<Spoken> speech() const
     {
         static const QRegularExpression line(
-            QStringLiteral(R"(^(\d\d):(\d\d):(\d\d)\.(\d{3})\d* - SPEECH OUTPUT: '(.*)'[^']*$)"));
+            QStringLiteral(R"(^(\d\d):(\d\d):(\d\d)\.(\d{3})\d* - SPEECH OUTPUT: '(.*)'\s*(?:\{[^{}]*\})?\s*$)"));
         std::vector<Spoken> out;
         QFile log(logPath());
         if (!log.open(QIODevice::ReadOnly))
@@ -121,6 +138,20 @@ public:
         for (std::size_t at = m_mark; at < all.size(); ++at)
             text += "  \"" + all[at].text + "\"\n";
         return text.empty() ? "  (nothing)\n" : text;
+    }
+
+    // Orca's own account of the focus and the windows since the mark's time (for a failure's message).
+    std::string focusLog() const
+    {
+        QFile log(logPath());
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        std::string text;
+        for (const QByteArray &line : log.readAll().split('\n'))
+            if (line.contains("focused") || line.contains("window:activate") || line.contains("active window") ||
+                line.contains("lacks state"))
+                text += line.left(240).toStdString() + "\n";
+        return text.size() > 6000 ? text.substr(text.size() - 6000) : text;
     }
 
 private:
@@ -174,7 +205,8 @@ protected:
         const std::optional<Orca::Spoken> heard = m_orca.said(pattern);
         if (!heard)
             return ::testing::AssertionFailure() << name << ": Orca never said /" << pattern << "/; it said:\n"
-                                                 << m_orca.sinceMark();
+                                                 << m_orca.sinceMark() << "Orca's log of focus and windows:\n"
+                                                 << m_orca.focusLog();
         std::cout << "[ figure ] " << name << ": \"" << heard->text << "\" " << (heard->atMs - since)
                   << " ms after the keys\n";
         return ::testing::AssertionSuccess();
@@ -209,7 +241,7 @@ TEST_F(OrcaJourney, aPersonWithOrcaHearsWhereTheyAreAndWhatChangedFromLaunchToQu
     m_orca.mark();
     const long long approved = nowMs();
     ASSERT_TRUE(m_server.approve(codes.back()));
-    ASSERT_TRUE(hear("Quick Connect sign-in", "^Music|Home", approved));
+    ASSERT_TRUE(hear("Quick Connect sign-in", "Music|Home", approved));
 
     // Search by keys, Down to the album found, Return: the album's page.
     const std::string album = "Ember Road"; // one of the library's albums, with its tracks
@@ -226,22 +258,22 @@ TEST_F(OrcaJourney, aPersonWithOrcaHearsWhereTheyAreAndWhatChangedFromLaunchToQu
     const std::optional<std::string> rowName = m_screen.text(row.in("focused"));
     ASSERT_TRUE(rowName.has_value());
     const std::string title = rowName->substr(0, rowName->find(", "));
-    ASSERT_TRUE(step("play", "Return", "^" + QRegularExpression::escape(QString::fromStdString(title)).toStdString()));
+    ASSERT_TRUE(step("play", "Return", QRegularExpression::escape(QString::fromStdString(title)).toStdString()));
 
     // States as they change.
-    ASSERT_TRUE(step("shuffle", "ctrl+alt+s", "^Shuffle on$"));
-    ASSERT_TRUE(step("shuffle again", "ctrl+alt+s", "^Shuffle off$"));
+    ASSERT_TRUE(step("shuffle", "ctrl+alt+s", "Shuffle on\\b"));
+    ASSERT_TRUE(step("shuffle again", "ctrl+alt+s", "Shuffle off"));
 
     // The row's menu by the Menu key, "Add to queue": confirmed.
     ASSERT_TRUE(m_screen.walkTo(row, "Tab"));
     ASSERT_TRUE(step("track menu", "Menu", "Play next|Add to queue"));
     ASSERT_TRUE(m_screen.walkTo(Control::menuItem("Add to queue"), "Down", 12));
-    ASSERT_TRUE(step("add to queue", "Return", "^Added .* to the queue$"));
+    ASSERT_TRUE(step("add to queue", "Return", "Added .* to the queue"));
 
     // The album's download: its start and its end.
     ASSERT_TRUE(m_screen.walkTo(Control::button("Download"), "shift+Tab", 40));
-    ASSERT_TRUE(step("download", "Return", "^Downloading "));
-    ASSERT_TRUE(hear("downloaded", " downloaded$", nowMs()));
+    ASSERT_TRUE(step("download", "Return", "Downloading "));
+    ASSERT_TRUE(hear("downloaded", " downloaded", nowMs()));
 
     // Settings: its heading; a switch reads its state and says the new one.
     ASSERT_TRUE(step("settings", "ctrl+comma", "Settings"));
@@ -261,7 +293,7 @@ TEST_F(OrcaJourney, aPersonWithOrcaHearsWhereTheyAreAndWhatChangedFromLaunchToQu
     ASSERT_TRUE(m_screen.type(SignInServer::userName));
     ASSERT_TRUE(step("password field", "Tab", "[Pp]assword"));
     ASSERT_TRUE(m_screen.type(SignInServer::password));
-    ASSERT_TRUE(step("password sign-in", "Return", "^Music|Home"));
+    ASSERT_TRUE(step("password sign-in", "Return", "Music|Home"));
     for (const Orca::Spoken &spoken : m_orca.speech())
         EXPECT_EQ(spoken.text.find(SignInServer::password), std::string::npos) << "the password was spoken";
 

@@ -48,6 +48,7 @@ Item {
     Text { objectName: "line"; text: "1994 \u00b7 10 songs \u203a"; Accessible.role: Accessible.StaticText; Accessible.name: text }
     Rectangle { objectName: "cover"; width: 20; height: 20; Accessible.ignored: true }
     Rectangle { objectName: "tile"; width: 20; height: 20; Accessible.role: Accessible.Button; Accessible.name: "Jazz" }
+    TextInput { objectName: "field"; y: 40; width: 100; height: 20; text: "http://music.local"; Accessible.role: Accessible.EditableText; Accessible.name: "Server address" }
 })";
 
 class SpokenTreeTest : public ::testing::Test {
@@ -89,6 +90,16 @@ TEST_F(SpokenTreeTest, eventsAboutItemsHiddenFromAccessibilityOrOutOfTheWindowAr
     item("tile")->setParentItem(root.get());
     QAccessibleEvent aboutWindow(&window, QAccessible::NameChanged);
     EXPECT_TRUE(forwardsAccessibleUpdate(aboutWindow)) << "what is not a Qt Quick item passes";
+
+    // A caret that moves in a field without the keyboard (its text set before it takes the focus) is
+    // not told: a reader would follow it there and then take the focus event as already told.
+    window.show();
+    window.requestActivate();
+    QAccessibleTextCursorEvent caret(item("field"), 18);
+    EXPECT_FALSE(forwardsAccessibleUpdate(caret)) << "the field does not have the keyboard";
+    item("field")->forceActiveFocus();
+    ASSERT_TRUE(item("field")->hasActiveFocus());
+    EXPECT_TRUE(forwardsAccessibleUpdate(caret)) << "in the field the person is in, the caret is told";
 }
 
 struct HeadingCase {
