@@ -4,8 +4,8 @@
 // digit, the home page after the code is approved, the search field and the album a search finds, the
 // album's page, a track row, the track that starts playing, Shuffle's new state, "Added … to the
 // queue", the download's start and end, a setting's switch, the address step after Sign Out, the
-// password step (never what was typed), and home again. Each step's time from the key to the first
-// words is printed as a figure.
+// password step (never what was typed), and home again; then Ctrl+Q. Each step's time from the key
+// to the first words is printed as a figure.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/ScreenDriver.h"
 #include "tests/e2e/ShapedLibrary.h"
@@ -297,7 +297,10 @@ TEST_F(OrcaJourney, aPersonWithOrcaHearsWhereTheyAreAndWhatChangedFromLaunchToQu
     for (const Orca::Spoken &spoken : m_orca.speech())
         EXPECT_EQ(spoken.text.find(SignInServer::password), std::string::npos) << "the password was spoken";
 
-    // Ctrl+Q ends it cleanly.
+    // Ctrl+Q ends it cleanly. Orca goes first: Qt 6.4's accessibility bridge holds a copy of each key
+    // event until the screen reader has answered for it, and a copy still held when the process ends is
+    // never freed (88 bytes, which the leak checker reports as the application's).
+    m_orca.stop();
     ASSERT_TRUE(m_screen.key("ctrl+q"));
     ASSERT_TRUE(m_app.endsCleanly());
 }
