@@ -116,7 +116,9 @@ public:
     }
 
     // Waits until Orca speaks a line matching the pattern after the mark; the first such line.
-    std::optional<Spoken> said(const std::string &pattern, std::chrono::milliseconds timeout = 30s)
+    // The bound is generous: while Orca runs, each key waits for its answer before the application
+    // sees it, so typed text reaches a loaded machine's window slowly.
+    std::optional<Spoken> said(const std::string &pattern, std::chrono::milliseconds timeout = 90s)
     {
         const QRegularExpression wanted(QString::fromStdString(pattern));
         const auto until = std::chrono::steady_clock::now() + timeout;
