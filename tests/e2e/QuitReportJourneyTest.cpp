@@ -141,7 +141,9 @@ TEST_P(QuitWhilePlaying, theServerHearsWhereTheTrackStopped)
     const auto checkStop = [&](const std::vector<ServedAlbum::SessionReport> &stops) {
         ASSERT_EQ(stops.size(), 1u) << "one stop report of the session";
         EXPECT_EQ(stops[0].item, track);
-        EXPECT_GE(stops[0].positionTicks, ServedAlbum::ticks(int64_t(before * ServedAlbum::sampleRate)))
+        // The position read before and the stop's come from two readings of the playing clock: the
+        // stop's may stand a fraction of a millisecond earlier.
+        EXPECT_GE(stops[0].positionTicks, ServedAlbum::ticks(int64_t((before - 0.01) * ServedAlbum::sampleRate)))
             << "stopped at or after " << before << " s";
         EXPECT_LE(stops[0].positionTicks, ServedAlbum::ticks(int64_t((before + 15) * ServedAlbum::sampleRate)))
             << "stopped soon after " << before << " s";
