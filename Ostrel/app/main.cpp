@@ -38,6 +38,7 @@
 #include "OstrelScreens/signin/SignInModel.h"
 #include "OstrelStore/account/AccountStore.h"
 #include "OstrelUI/accessibility/AccessibleUpdateFilter.h"
+#include "OstrelUI/accessibility/BridgeWarnings.h"
 #include "OstrelUI/controls/buttons/ControlStateAccessible.h"
 #include "OstrelUI/controls/fields/PasswordFieldAccessible.h"
 #include "OstrelUI/tokens/DesktopSettings.h"
@@ -375,6 +376,8 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // A screen reader slow to answer for the keys makes Qt's bridge warn at every key: one line is enough.
+    const ostrel::BridgeWarningFold bridgeWarnings;
     installQuitOnSignals(app, [&application] { requestQuit(&application); });
     // The image format plugins load on a pooled thread while the window's QML compiles: the first image
     // the window shows (a menu item's check mark) would otherwise load them on the main thread.

@@ -20,6 +20,10 @@ const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings"
 const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString animationsKey = QStringLiteral("enable-animations");
 const QString textScaleKey = QStringLiteral("text-scaling-factor");
+const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString schemeKey = QStringLiteral("color-scheme");
+// The portal's colour scheme: 0 no preference, 1 prefer dark, 2 prefer light.
+constexpr uint preferLight = 2;
 constexpr int portalTimeoutMs = 2000;
 
 // The portal's Read wraps the value in one variant more than ReadOne does.
@@ -61,6 +65,14 @@ void DesktopSettings::setTextScale(double scale)
     emit textScaleChanged();
 }
 
+void DesktopSettings::setDarkScheme(bool dark)
+{
+    if (dark == m_darkScheme)
+        return;
+    m_darkScheme = dark;
+    emit darkSchemeChanged();
+}
+
 PortalSettingsReader::PortalSettingsReader(DesktopSettings *target, QObject *parent) : QObject(parent), m_target(target)
 {
     auto bus = QDBusConnection::sessionBus();
@@ -68,16 +80,22 @@ PortalSettingsReader::PortalSettingsReader(DesktopSettings *target, QObject *par
         return;
     bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    readOne(animationsKey);
-    readOne(textScaleKey);
+    readOne(interfaceGroup, animationsKey);
+    readOne(interfaceGroup, textScaleKey);
+    readOne(appearanceGroup, schemeKey);
 }
 
 void PortalSettingsReader::apply(DesktopSettings &target, const QString &group, const QString &key,
                                  const QVariant &value)
 {
+    const QVariant plain = unwrap(value);
+    if (group == appearanceGroup && key == schemeKey) {
+        if (plain.metaType() == QMetaType::fromType<uint>())
+            target.setDarkScheme(plain.toUInt() != preferLight);
+        return;
+    }
     if (group != interfaceGroup)
         return;
-    const QVariant plain = unwrap(value);
     if (key == animationsKey && plain.metaType() == QMetaType::fromType<bool>())
         target.setReduceMotion(!plain.toBool());
     else if (key == textScaleKey && plain.metaType() == QMetaType::fromType<double>())
@@ -89,13 +107,13 @@ void PortalSettingsReader::onSettingChanged(const QString &group, const QString 
     apply(*m_target, group, key, value.variant());
 }
 
-void PortalSettingsReader::readOne(const QString &key)
+void PortalSettingsReader::readOne(const QString &group, const QString &key)
 {
     auto message = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
-    message << interfaceGroup << key;
+    message << group << key;
     auto *watcher =
         new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, portalTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, key](QDBusPendingCallWatcher *call) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, group, key](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         QDBusPendingReply<QDBusVariant> reply = *call;
         if (reply.isError()) {
@@ -104,7 +122,7 @@ void PortalSettingsReader::readOne(const QString &key)
                 QStringLiteral("desktop setting %1 not read: %2").arg(key, reply.error().message()).toStdString());
             return;
         }
-        apply(*m_target, interfaceGroup, key, reply.value().variant());
+        apply(*m_target, group, key, reply.value().variant());
     });
 }
 

@@ -3,7 +3,8 @@
 // each step waits for what Orca says: the address field at launch, the Quick Connect code digit by
 // digit, the home page after the code is approved, the search field and the album a search finds, the
 // album's page, a track row, the track that starts playing, Shuffle's new state, "Added … to the
-// queue", the download's start and end, a setting's switch, the address step after Sign Out, the
+// queue", the download's start and end, Now Playing with what plays, Repeat's modes, the queue's Up
+// next rows by Tab, a setting's switch, the address step after Sign Out, the
 // password step (never what was typed), and home again; then Ctrl+Q. Each step's time from the key
 // to the first words is printed as a figure.
 #include "tests/e2e/AppOnDisplay.h"
@@ -55,13 +56,17 @@ public:
         QDir(m_folder.path()).mkpath(QStringLiteral("prefs"));
         // Orca writes its debug file through a block buffer: what it last spoke would wait there while it
         // is idle. Its customizations (read from the preferences folder at start) reopen the file
-        // line-buffered, so each line is on disk as it is written.
+        // line-buffered, so each line is on disk as it is written. They also leave Orca without a speech
+        // server: it still writes each SPEECH OUTPUT line, but no longer waits on speech-dispatcher, which
+        // with no sound device here could hold a key's handling (and the key) for half a minute.
         QFile customizations(m_folder.filePath(QStringLiteral("prefs/orca-customizations.py")));
         if (!customizations.open(QIODevice::WriteOnly) ||
             customizations.write("import orca.debug\n"
+                                 "import orca.speech\n"
                                  "if orca.debug.debugFile:\n"
                                  "    orca.debug.debugFile.flush()\n"
-                                 "    orca.debug.debugFile = open(orca.debug.debugFile.name, 'a', buffering=1)\n") < 0)
+                                 "    orca.debug.debugFile = open(orca.debug.debugFile.name, 'a', buffering=1)\n"
+                                 "orca.speech._initSpeechServer = lambda moduleName, speechServerInfo: None\n") < 0)
             return ::testing::AssertionFailure() << "Orca's customizations not written";
         customizations.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -276,6 +281,22 @@ TEST_F(OrcaJourney, aPersonWithOrcaHearsWhereTheyAreAndWhatChangedFromLaunchToQu
     ASSERT_TRUE(m_screen.walkTo(Control::button("Download"), "shift+Tab", 40));
     ASSERT_TRUE(step("download", "Return", "Downloading "));
     ASSERT_TRUE(hear("downloaded", " downloaded", nowMs()));
+
+    // Now Playing by its shortcut says what plays; Repeat names each mode; with the queue open, Tab goes
+    // from "Queue actions" into the Up next rows, each read as its title and artist, and Down steps on.
+    const long long opened = nowMs();
+    ASSERT_TRUE(step("now playing", "ctrl+6", "^Now Playing"));
+    ASSERT_TRUE(hear("what plays", "^[^,]+, [^,]+, [0-9]+:[0-9][0-9] of [0-9]+:[0-9][0-9]", opened));
+    ASSERT_TRUE(step("repeat", "ctrl+alt+r", "Repeat all"));
+    ASSERT_TRUE(step("repeat again", "ctrl+alt+r", "Repeat one"));
+    ASSERT_TRUE(step("repeat off", "ctrl+alt+r", "Repeat off"));
+    ASSERT_TRUE(m_screen.walkTo(Control::named("check box", "Queue"), "Tab", 30));
+    ASSERT_TRUE(step("queue", "space", "Up next|checked"));
+    ASSERT_TRUE(m_screen.walkTo(Control::button("Queue actions"), "Tab", 30));
+    ASSERT_TRUE(step("an Up next row", "Tab", "^[^,]+, [^,]+ push button"));
+    ASSERT_TRUE(step("the next Up next row", "Down", "^[^,]+, [^,]+ push button"));
+    ASSERT_TRUE(m_screen.key("Escape"));
+    ASSERT_TRUE(m_screen.waitGone(Control::label("Playing from")));
 
     // Settings: its heading; a switch reads its state and says the new one.
     ASSERT_TRUE(step("settings", "ctrl+comma", "Settings"));

@@ -154,3 +154,30 @@ TEST(DesktopSettingsPortal, valuesOfTheInterfaceGroupOnly)
     EXPECT_DOUBLE_EQ(settings.textScale(), 1.25);
     settings.setTextScale(1);
 }
+
+TEST(DesktopSettingsPortal, onlyAPreferenceForLightLeavesTheDarkScheme)
+{
+    auto &settings = *DesktopSettings::instance();
+    const QString group = QStringLiteral("org.freedesktop.appearance");
+    const QString key = QStringLiteral("color-scheme");
+    EXPECT_TRUE(settings.darkScheme()) << "dark without a portal";
+    const struct {
+        QVariant value;
+        bool dark;
+    } cases[] = {
+        {QVariant::fromValue(2u), false},       // prefer light
+        {QVariant::fromValue(1u), true},        // prefer dark
+        {QVariant::fromValue(2u), false},       //
+        {QVariant::fromValue(0u), true},        // no preference: the window's own
+        {QVariant::fromValue(2u), false},       //
+        {QVariant(QStringLiteral("2")), false}, // a value of the wrong type changes nothing
+        {QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u))))), true},
+    };
+    for (const auto &c : cases) {
+        PortalSettingsReader::apply(settings, group, key, c.value);
+        EXPECT_EQ(settings.darkScheme(), c.dark) << c.value.toString().toStdString();
+    }
+    PortalSettingsReader::apply(settings, QStringLiteral("org.gnome.desktop.interface"), key, 2u);
+    EXPECT_TRUE(settings.darkScheme()) << "the key of another group";
+    settings.setDarkScheme(true);
+}

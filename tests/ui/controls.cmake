@@ -12,7 +12,8 @@ ostrel_add_test(NAME uiSpinnerRepaintTest LABEL ui GUI PROGRAM uiGuiTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpinnerRepaintTest.cpp
     LIBS OstrelUI OstrelUIplugin Qt6::Quick Qt6::Test)
 # Names as words for a screen reader and the accessibility events that reach it; what is told as states
-# change.
+# change; the bridge's warnings folded.
 ostrel_add_test(NAME uiSpokenNamesTest LABEL ui GUI PROGRAM uiGuiTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpokenNamesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SpokenStatesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/BridgeWarningsTest.cpp
     LIBS OstrelUI Qt6::Quick)

@@ -392,6 +392,8 @@ ApplicationWindow {
         anchors.fill: parent
         visible: window.appModel.loaded
         focus: true
+        // The desktop's colour scheme (a desktop that states none keeps the dark one).
+        OstrelEnvironment.scheme: DesktopSettings.darkScheme ? OstrelScheme.dark : OstrelScheme.light
         Keys.onPressed: event => {
             window.altHeld = event.key === Qt.Key_Alt;
             event.accepted = false;
