@@ -194,12 +194,14 @@ QString besideFold()
 
 // A page of the route `page` opens, shown on its own (no window shell) in the sidebar shell: the
 // playlist page in its editor ("playlist", editing), or the artist page ("artist") in a window tall
-// enough for its albums.
-QString onItsOwn(const QString &page)
+// enough for its albums; mirrored: laid out right to left.
+QString onItsOwn(const QString &page, bool mirrored = false)
 {
     return QStringLiteral(R"(Item {
     id: area
     anchors.fill: parent
+    LayoutMirroring.enabled: %2
+    LayoutMirroring.childrenInherit: true
     OstrelEnvironment.shell: OstrelShell.sidebar
     GalleryDetailPages { id: gallery; page: "%1" }
     OstrelWash { anchors.fill: parent; palette: null; muted: true }
@@ -228,7 +230,7 @@ QString onItsOwn(const QString &page)
         }
     }
 })")
-        .arg(page);
+        .arg(page, mirrored ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 std::vector<GalleryCase> makeCases()
@@ -251,6 +253,8 @@ std::vector<GalleryCase> makeCases()
     GalleryCase alone{QStringLiteral("detail-pages-alone"), 900, 1300, {}};
     alone.states.push_back({QStringLiteral("playlistEditing"), onItsOwn(QStringLiteral("playlist")), {}, 400});
     alone.states.push_back({QStringLiteral("artistWithAlbums"), onItsOwn(QStringLiteral("artist")), {}, 400});
+    alone.states.push_back(
+        {QStringLiteral("artistWithAlbumsRightToLeft"), onItsOwn(QStringLiteral("artist"), true), {}, 400});
     cases.push_back(std::move(alone));
     return cases;
 }
