@@ -27,7 +27,7 @@
 namespace ostrel::gallery {
 
 // A session of the stand-in account "ada" over the library above; `page` opens one page: "genre",
-// "folders", "folder", "emptyFolder", "artist", "album", "playlist", "search" or "nothingFound".
+// "folders", "folder", "emptyFolder", "artist", "album", "playlist", "search", "nothingFound" or "home".
 // verticalFold(width, height) makes the hinge of a page shown beside a fold.
 class GalleryDetailPages : public QObject {
     Q_OBJECT
@@ -71,6 +71,11 @@ public:
             m_session->selectNamed(QStringLiteral("search"));
             m_session->setSearchText(page == QLatin1String("search") ? QStringLiteral("blue") : QStringLiteral("zzz"));
             m_session->search()->runSearch();
+            settle();
+            return;
+        }
+        if (page == QLatin1String("home")) {
+            m_session->selectNamed(QStringLiteral("home"));
             settle();
             return;
         }
@@ -255,6 +260,9 @@ std::vector<GalleryCase> makeCases()
     alone.states.push_back({QStringLiteral("artistWithAlbums"), onItsOwn(QStringLiteral("artist")), {}, 400});
     alone.states.push_back(
         {QStringLiteral("artistWithAlbumsRightToLeft"), onItsOwn(QStringLiteral("artist"), true), {}, 400});
+    // Home in the window, tall enough for its shelves: right to left they run from the right, left of the
+    // sidebar, their fades at the left.
+    alone.states.push_back({QStringLiteral("homeRightToLeft"), window(QStringLiteral("home"), true), {}, 1500});
     cases.push_back(std::move(alone));
     return cases;
 }
