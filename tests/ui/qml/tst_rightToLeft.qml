@@ -6,8 +6,9 @@ import Ostrel.UI
 // Right to left (LayoutMirroring on a window's root) whole layouts mirror: the shell's sidebar stands
 // at the right with the page left of it, the back button points right from the right edge, the
 // sidebar's heading keeps "+" clear of its title, a track table's header and rows mirror together (a
-// sorted column's arrow after its title in the reading order), the volume fills from its speaker and a
-// switch's "on" end is the left one; the transport keeps its left-to-right order. The home's cards, a download row and the mini player's lines keep their texts at
+// sorted column's arrow after its title in the reading order, a column widened from its left edge), the
+// volume fills from its speaker and a switch's "on" end is the left one; the transport keeps its
+// left-to-right order. The home's cards, a download row and the mini player's lines keep their texts at
 // the leading edge, cut at the trailing one.
 TestCase {
     id: testCase
@@ -224,6 +225,29 @@ TestCase {
             fuzzyCompare(titleX() + title.width, right - 8, 1);
         else
             fuzzyCompare(titleX(), left + 8, 1);
+    }
+
+    // A drag on a column's trailing edge (right to left its left one) outward widens the column by as
+    // much as the pointer moved.
+    function test_aDragOnAColumnsTrailingEdgeWidensIt_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_aDragOnAColumnsTrailingEdgeWidensIt(data) {
+        const table = createTemporaryObject(tableComponent, box(data.mirrored), {kind: "resizedMirrored"});
+        tryCompare(table.trackTableModel, "count", 2);
+        waitForRendering(table);
+        const columns = table.trackTableModel.columns;
+        const before = columns.widthOf("artist");
+        const left = data.mirrored ? table.width - columns.xOf("artist") - before : columns.xOf("artist");
+        // Just inside the column: the handle reaches 3 points to each side of the edge.
+        const edge = data.mirrored ? left + 1.5 : left + before - 1.5;
+        const outward = data.mirrored ? -40 : 40;
+        mousePress(table, edge, 13);
+        mouseMove(table, edge + outward / 2, 13);
+        mouseMove(table, edge + outward, 13);
+        mouseRelease(table, edge + outward, 13);
+        tryVerify(() => Math.abs(columns.widthOf("artist") - (before + 40)) < 1, 2000,
+                  String(columns.widthOf("artist")));
     }
 
     function test_theTransportKeepsItsOrderRightToLeft() {
