@@ -257,6 +257,9 @@ std::vector<GalleryCase> makeCases()
     }
     GalleryCase alone{QStringLiteral("detail-pages-alone"), 900, 1300, {}};
     alone.states.push_back({QStringLiteral("playlistEditing"), onItsOwn(QStringLiteral("playlist")), {}, 400});
+    // Right to left the editor's remove buttons lead at the right and the drag handles end at the left.
+    alone.states.push_back(
+        {QStringLiteral("playlistEditingRightToLeft"), onItsOwn(QStringLiteral("playlist"), true), {}, 400});
     alone.states.push_back({QStringLiteral("artistWithAlbums"), onItsOwn(QStringLiteral("artist")), {}, 400});
     alone.states.push_back(
         {QStringLiteral("artistWithAlbumsRightToLeft"), onItsOwn(QStringLiteral("artist"), true), {}, 400});
