@@ -4,9 +4,9 @@ import Ostrel.UI
 import Ostrel.Screens
 
 // The artists browser's grid of album covers (All or Compilations without a chosen album): as many
-// columns as the width less 48 holds at the layout scale, 24 in from the sides and 16 from the top and
-// bottom; a click chooses the album (chosen(id)), a right click, the Menu key and Shift+F10 offer the
-// album's one menu.
+// columns as the width less 48 holds at the layout scale, 24 in from the sides (the first tile's side
+// the right one right to left) and 16 from the top and bottom; a click chooses the album
+// (chosen(id)), a right click, the Menu key and Shift+F10 offer the album's one menu.
 Item {
     id: root
     required property var albums
@@ -16,7 +16,12 @@ Item {
     OstrelGrid {
         id: grid
         objectName: "albumCovers"
-        anchors { fill: parent; leftMargin: 24; rightMargin: 24 }
+        // A row of tiles leaves its spare room (what the columns' spacing leaves over) after its last
+        // tile; right to left the grid flows from its right edge and leaves that room at the leading
+        // side, so it moves over by it: the tiles stand 24 from the leading edge, as on the Albums page.
+        x: LayoutMirroring.enabled ? 24 + cellWidth - tileWidth : 24
+        width: Math.max(0, root.width - 48)
+        height: root.height
         topMargin: 16
         bottomMargin: 16
         columns: OstrelLayout.columns(false, undefined, root.width - 48, root.OstrelEnvironment.scale)

@@ -38,25 +38,35 @@ Flickable {
     clip: true
 
     // Right to left: how far the view stands from the content's right end, kept as the content or the
-    // view changes width (a Flickable keeps its distance from the left end).
+    // view changes width (a Flickable keeps its distance from the left end). Kept once the shelf is
+    // built: while it is built, a binding that reads its width (fadesTrailing) sizes it, and moving the
+    // view then would change what that binding reads while it runs (a binding loop).
     property real fromRightEnd: 0
     property bool keepingPlace: false
+    property bool built: false
     function keepPlace() {
-        if (!mirrored)
+        if (!mirrored || !built)
             return;
         keepingPlace = true;
         contentX = Math.max(0, OstrelLayout.shelfStartX(width, row.width, inset, true) - fromRightEnd);
         keepingPlace = false;
     }
     onContentXChanged: {
-        if (mirrored && !keepingPlace)
+        if (mirrored && built && !keepingPlace)
             fromRightEnd = Math.max(0, OstrelLayout.shelfStartX(width, row.width, inset, true) - contentX);
     }
     onContentWidthChanged: keepPlace()
     onWidthChanged: keepPlace()
     onMirroredChanged: {
+        if (!built)
+            return;
         fromRightEnd = 0;
         contentX = OstrelLayout.shelfStartX(width, row.width, inset, mirrored);
+    }
+    Component.onCompleted: {
+        built = true;
+        fromRightEnd = 0;
+        keepPlace();
     }
 
     ScrollBar.horizontal: ScrollBar {

@@ -4,9 +4,10 @@ import Ostrel.UI
 // The track table's header: each column's title in 11-pt semibold (the sorted one in full ink with
 // " ▲" or " ▼", the others secondary), 8 points in from its edges, right-aligned for the numeric
 // columns, the favourite heart centred over the rows' hearts, over a 1-point rule that starts after
-// the gutter. A click sorts by the column; a drag on a column's right edge resizes it (every column
-// but title); a right click asks for the column menu. Right to left it mirrors with the rows: columns
-// from the right edge, titles at their cells' right, numeric titles at their left.
+// the gutter. A click sorts by the column; a drag on a column's trailing edge (its right one, right to
+// left its left one) resizes it (every column but title); a right click asks for the column menu. Right
+// to left it mirrors with the rows: columns from the right edge, titles at their cells' right, numeric
+// titles at their left, and the sort arrow at the left of its title.
 Item {
     id: root
     required property TrackColumnModel columns
@@ -62,7 +63,9 @@ Item {
                 x: root.mirrored ? cell.width - leadingX - width : leadingX
                 readonly property bool centred: cell.centred
                 spacing: cell.arrow !== "" ? 3 : 0
-                LayoutMirroring.enabled: false
+                // The arrow follows the title in the reading order: at its right, and right to left at
+                // its left (the row mirrors with the window), so a word column's title keeps its cells'
+                // edge and a figure column's arrow stands at the column's edge.
                 Text {
                     objectName: "headerTitle:" + cell.column
                     width: Math.min(implicitWidth, Math.max(label.room - (arrowText.visible ? arrowText.implicitWidth + 3 : 0), 0))

@@ -170,6 +170,8 @@ std::vector<GalleryCase> barsCases()
          420,
          560,
          {{QStringLiteral("autoplay"), queuePage(queueWithAutoplay())},
+          // Right to left: the covers at the right, the times and the "…" at the left.
+          {QStringLiteral("autoplay-rtl"), queuePage(queueWithAutoplay()), {}, 0, true},
           {QStringLiteral("nothing-up-next"), queuePage(queueNothingUpNext())},
           {QStringLiteral("save-notice"),
            queuePage(queueWithAutoplay(), QStringLiteral("Can't reach your Jellyfin server."))}}},

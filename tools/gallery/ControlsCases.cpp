@@ -227,9 +227,12 @@ std::vector<GalleryCase> controlsCases()
                          "isChosen: index === 0 } }\n"
                          " OstrelMenuRow { width: parent.width; title: \"Download quality\"; detail: \"On Wi-Fi\"; "
                          "choices: [{value: 1, label: \"Original\"}, {value: 2, label: \"High\"}]; selection: 2 } }"))},
+        // Right to left the download row's picture stands at the right with its texts beside it.
         {QStringLiteral("download-controls"), 420, 260,
          plainStates(
-             {{"rest", QString()}, {"hover-segment", QStringLiteral("hover: true")}},
+             {{"rest", QString()},
+              {"hover-segment", QStringLiteral("hover: true")},
+              {"rest-rtl", QStringLiteral("LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true")}},
              QStringLiteral(
                  "Column { id: box; width: parent.width; spacing: 10; property bool hover; %1\n"
                  " Row { spacing: 12\n"

@@ -27,7 +27,7 @@
 namespace ostrel::gallery {
 
 // A session of the stand-in account "ada" over the library above; `page` opens one page: "genre",
-// "folders", "folder", "emptyFolder", "artist", "album", "playlist", "search" or "nothingFound".
+// "folders", "folder", "emptyFolder", "artist", "album", "playlist", "search", "nothingFound" or "home".
 // verticalFold(width, height) makes the hinge of a page shown beside a fold.
 class GalleryDetailPages : public QObject {
     Q_OBJECT
@@ -71,6 +71,11 @@ public:
             m_session->selectNamed(QStringLiteral("search"));
             m_session->setSearchText(page == QLatin1String("search") ? QStringLiteral("blue") : QStringLiteral("zzz"));
             m_session->search()->runSearch();
+            settle();
+            return;
+        }
+        if (page == QLatin1String("home")) {
+            m_session->selectNamed(QStringLiteral("home"));
             settle();
             return;
         }
@@ -194,12 +199,14 @@ QString besideFold()
 
 // A page of the route `page` opens, shown on its own (no window shell) in the sidebar shell: the
 // playlist page in its editor ("playlist", editing), or the artist page ("artist") in a window tall
-// enough for its albums.
-QString onItsOwn(const QString &page)
+// enough for its albums; mirrored: laid out right to left.
+QString onItsOwn(const QString &page, bool mirrored = false)
 {
     return QStringLiteral(R"(Item {
     id: area
     anchors.fill: parent
+    LayoutMirroring.enabled: %2
+    LayoutMirroring.childrenInherit: true
     OstrelEnvironment.shell: OstrelShell.sidebar
     GalleryDetailPages { id: gallery; page: "%1" }
     OstrelWash { anchors.fill: parent; palette: null; muted: true }
@@ -228,7 +235,7 @@ QString onItsOwn(const QString &page)
         }
     }
 })")
-        .arg(page);
+        .arg(page, mirrored ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 std::vector<GalleryCase> makeCases()
@@ -250,7 +257,15 @@ std::vector<GalleryCase> makeCases()
     }
     GalleryCase alone{QStringLiteral("detail-pages-alone"), 900, 1300, {}};
     alone.states.push_back({QStringLiteral("playlistEditing"), onItsOwn(QStringLiteral("playlist")), {}, 400});
+    // Right to left the editor's remove buttons lead at the right and the drag handles end at the left.
+    alone.states.push_back(
+        {QStringLiteral("playlistEditingRightToLeft"), onItsOwn(QStringLiteral("playlist"), true), {}, 400});
     alone.states.push_back({QStringLiteral("artistWithAlbums"), onItsOwn(QStringLiteral("artist")), {}, 400});
+    alone.states.push_back(
+        {QStringLiteral("artistWithAlbumsRightToLeft"), onItsOwn(QStringLiteral("artist"), true), {}, 400});
+    // Home in the window, tall enough for its shelves: right to left they run from the right, left of the
+    // sidebar, their fades at the left.
+    alone.states.push_back({QStringLiteral("homeRightToLeft"), window(QStringLiteral("home"), true), {}, 1500});
     cases.push_back(std::move(alone));
     return cases;
 }

@@ -195,8 +195,9 @@ std::vector<GalleryCase> makeCases()
             pageCase.states.push_back(
                 {QString::fromLatin1(sample), page(QString::fromLatin1(sample), QString::fromLatin1(layout.shell))});
         if (layout.width > 640)
-            pageCase.states.push_back({QStringLiteral("doneRightToLeft"),
-                                       page(QStringLiteral("done"), QString::fromLatin1(layout.shell), true)});
+            for (const char *sample : {"done", "downloading"})
+                pageCase.states.push_back({QString::fromLatin1(sample) + QStringLiteral("RightToLeft"),
+                                           page(QString::fromLatin1(sample), QString::fromLatin1(layout.shell), true)});
         cases.push_back(std::move(pageCase));
     }
     return cases;

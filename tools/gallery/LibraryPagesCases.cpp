@@ -141,7 +141,8 @@ std::vector<GalleryCase> makeCases()
                                     settleMs});
         pages.states.push_back({QStringLiteral("artist"), window(artistChosen), {}, settleMs});
         pages.states.push_back({QStringLiteral("album"), window(QStringLiteral("album: \"album-1\"")), {}, settleMs});
-        for (const char *category : {"albums", "favourites"})
+        // Right to left, every grid of cells (the artists browser's album grid among them).
+        for (const char *category : {"albums", "favourites", "artists", "playlists", "genres"})
             pages.states.push_back({QString::fromLatin1(category) + QStringLiteral("RightToLeft"),
                                     window(QStringLiteral("category: \"%1\"").arg(category), true),
                                     {},

@@ -56,6 +56,17 @@ QString trackRows(const QString &shell, bool openMenu)
                       .arg(shell, openMenu ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
+// The artist page's shelves: artists, albums with their artist, playlists with their length, `width`
+// wide ("parent.width" for the whole picture).
+QString shelves(const QString &width = QStringLiteral("parent.width"))
+{
+    return framed(QStringLiteral(R"(Column { y: 16; width: %1; spacing: 24
+        ArtistsShelf { width: parent.width; artists: parts.artists; actions: parts.actions; navigator: parts.navigator }
+        AlbumsShelf { width: parent.width; albums: parts.albums; showsArtist: true; actions: parts.actions; navigator: parts.navigator }
+        PlaylistsShelf { width: parent.width; playlists: parts.playlists; showsLength: true; actions: parts.actions; navigator: parts.navigator } })")
+                      .arg(width));
+}
+
 std::vector<GalleryCase> makeCases()
 {
     std::vector<GalleryCase> cases;
@@ -92,16 +103,22 @@ std::vector<GalleryCase> makeCases()
           {QStringLiteral("pointer-hover"), trackRows(QStringLiteral("sidebar"), false), QStringLiteral("row1")},
           {QStringLiteral("pointer-menu"), trackRows(QStringLiteral("sidebar"), true)},
           {QStringLiteral("pointer-menu-rtl"), trackRows(QStringLiteral("sidebar"), true), {}, 0, true},
+          {QStringLiteral("pointer-hover-rtl"), trackRows(QStringLiteral("sidebar"), false), QStringLiteral("row1"), 0,
+           true},
           {QStringLiteral("compact"), trackRows(QStringLiteral("tabs"), false)},
+          {QStringLiteral("compact-rtl"), trackRows(QStringLiteral("tabs"), false), {}, 0, true},
           {QStringLiteral("compact-menu"), trackRows(QStringLiteral("tabs"), true)}}});
     cases.push_back(
         {QStringLiteral("library-shelves"),
          640,
          560,
-         {{QStringLiteral("shelves"), framed(QStringLiteral(R"(Column { y: 16; width: parent.width; spacing: 24
-        ArtistsShelf { width: parent.width; artists: parts.artists; actions: parts.actions; navigator: parts.navigator }
-        AlbumsShelf { width: parent.width; albums: parts.albums; showsArtist: true; actions: parts.actions; navigator: parts.navigator }
-        PlaylistsShelf { width: parent.width; playlists: parts.playlists; showsLength: true; actions: parts.actions; navigator: parts.navigator } })"))}}});
+         {{QStringLiteral("shelves"), shelves()},
+          // Right to left the shelves start at the right, their captions stand at the right and the fade is at
+          // the left.
+          {QStringLiteral("shelves-rtl"), shelves(), {}, 0, true},
+          // Narrower than their tiles: the last tiles are cut at the trailing edge, the left one right to left.
+          {QStringLiteral("narrow"), shelves(QStringLiteral("400"))},
+          {QStringLiteral("narrow-rtl"), shelves(QStringLiteral("400")), {}, 0, true}}});
     cases.push_back({QStringLiteral("library-result-sections"),
                      800,
                      900,

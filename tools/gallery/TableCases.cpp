@@ -170,9 +170,30 @@ std::vector<GalleryCase> tableCases()
                                 "trackTableModel.hoverRow = 5;"))},
           // Right to left: the disc headings' titles at the right, their song counts at the left.
           {QStringLiteral("discs-rtl"), table(QStringLiteral("sections: parent.sampleDiscs")), {}, 0, true},
+          // The playing row's note, the hovered row's play glyph, "…" and heart mirrored with their columns.
+          {QStringLiteral("discs-selected-playing-rtl"),
+           table(QStringLiteral("sections: parent.sampleDiscs; playingID: \"%1\"").arg(trackID(2)),
+                 QStringLiteral("trackTableModel.click(2, 0); trackTableModel.click(3, Qt.ControlModifier); "
+                                "trackTableModel.hoverRow = 5;")),
+           {},
+           0,
+           true},
           {QStringLiteral("sorted-by-time"), table(QStringLiteral("playingID: \"%1\"").arg(trackID(4)),
                                                    QStringLiteral("trackTableModel.sortBy(\"time\"); "
                                                                   "trackTableModel.sortBy(\"time\");"))},
+          // Right to left the sort arrow follows the title at its left: a word column's title keeps its
+          // cells' right edge, a figure column's arrow stands at the column's left edge.
+          {QStringLiteral("sorted-by-time-rtl"),
+           table(QStringLiteral("playingID: \"%1\"").arg(trackID(4)),
+                 QStringLiteral("trackTableModel.sortBy(\"time\"); trackTableModel.sortBy(\"time\");")),
+           {},
+           0,
+           true},
+          {QStringLiteral("sorted-by-title-rtl"),
+           table({}, QStringLiteral("trackTableModel.sortBy(\"title\");")),
+           {},
+           0,
+           true},
           {QStringLiteral("blocks"),
            table(QStringLiteral(R"(gutter: 164
         blocks: [{id: "b1", count: %1, revision: "1", accessorySize: 120}, {id: "b2", count: %2, revision: "1", accessorySize: 120}]

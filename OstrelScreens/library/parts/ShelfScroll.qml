@@ -7,7 +7,8 @@ import Ostrel.Screens
 // starts `inset` from the leading edge and the last can scroll to `inset` from the trailing one,
 // tiles `spacing` apart, built as they scroll into view. While more tiles lie past the trailing edge
 // (or the pane has a trailing safe inset) the row's last 24 points fade to clear, so a cut tile reads
-// as "more this way" rather than as running into the window's edge.
+// as "more this way" rather than as running into the window's edge. Right to left the first tile is at
+// the right and the fade at the left.
 //
 //     ShelfScroll {
 //         width: parent.width
@@ -22,8 +23,10 @@ Item {
     property var model: null
     property Component delegate: null
 
+    readonly property bool mirrored: LayoutMirroring.enabled
+    // Right to left the row opens at the content's right end, and its trailing end is the left one.
     readonly property bool fades: OstrelEnvironment.safeInsets.trailing > 0
-                                  || (list.contentWidth > 0 && !list.atXEnd)
+                                  || (list.contentWidth > 0 && !(mirrored ? list.atXBeginning : list.atXEnd))
     readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
     readonly property alias list: list
     // The tallest tile made so far.
@@ -50,7 +53,7 @@ Item {
             maskSource: TrailingRailFade {
                 width: list.width
                 height: list.height
-                mirrored: root.LayoutMirroring.enabled
+                mirrored: root.mirrored
             }
         }
     }

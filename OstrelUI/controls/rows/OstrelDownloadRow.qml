@@ -5,6 +5,7 @@ import Ostrel.UI
 // A download row: a 40 by 40 picture, the title (one line) over an optional detail (up to three
 // lines), the trailing items at the end, at least 44 high with 8 above and below, and a rule under the
 // whole row when `showsRule`. The picture is the `picture` item; the trailing items are the children.
+// Right to left the row mirrors: the picture at the right, the texts beside it at their right.
 Column {
     id: root
     property string title
@@ -31,8 +32,12 @@ Column {
         Column {
             Layout.fillWidth: true
             spacing: 2
+            // A set alignment, so the texts stand at the leading edge right to left too (the one
+            // inferred from a Latin text would stay at the left).
             Text {
+                objectName: "title"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: root.title
                 font: OstrelFont.downloadsBody
                 color: OstrelColor.ink
@@ -44,6 +49,7 @@ Column {
                 objectName: "detail"
                 width: parent.width
                 visible: root.detail !== ""
+                horizontalAlignment: Text.AlignLeft
                 text: root.detail
                 font: OstrelFont.note
                 color: OstrelColor.inkSecondary

@@ -5,10 +5,11 @@ import Ostrel.UI
 
 // Right to left (LayoutMirroring on a window's root) whole layouts mirror: the shell's sidebar stands
 // at the right with the page left of it, the back button points right from the right edge, the
-// sidebar's heading keeps "+" clear of its title, a track table's header and rows mirror together,
-// the volume fills from its speaker and a switch's "on" end is the left one; the transport keeps its
-// left-to-right order. The home's cards and the mini player's lines keep their texts at the leading
-// edge, cut at the trailing one.
+// sidebar's heading keeps "+" clear of its title, a track table's header and rows mirror together (a
+// sorted column's arrow after its title in the reading order, a column widened from its left edge), the
+// volume fills from its speaker and a switch's "on" end is the left one; the transport keeps its
+// left-to-right order. The home's cards, a download row and the mini player's lines keep their texts at
+// the leading edge, cut at the trailing one.
 TestCase {
     id: testCase
     name: "RightToLeft"
@@ -185,6 +186,70 @@ TestCase {
         compare(findChild(row, "cells").mirrored, data.mirrored);
     }
 
+    // Sorted, a column's arrow follows its title in the reading order: a word column's title keeps its
+    // cells' leading edge with the arrow after it; a figure column's pair ends at the column's trailing
+    // edge (the arrow there, the title before it), whichever way the table runs.
+    function test_aSortedColumnsArrowFollowsItsTitle_data() {
+        const data = [];
+        for (const mirrored of [false, true])
+            for (const column of ["title", "time"])
+                data.push({tag: column + (mirrored ? " right to left" : " left to right"), column: column,
+                           mirrored: mirrored, figures: column === "time"});
+        return data;
+    }
+    function test_aSortedColumnsArrowFollowsItsTitle(data) {
+        const table = createTemporaryObject(tableComponent, box(data.mirrored));
+        tryCompare(table.trackTableModel, "count", 2);
+        table.trackTableModel.sortBy(data.column);
+        const columns = table.trackTableModel.columns;
+        const title = findChild(table, "headerTitle:" + data.column);
+        const arrow = findChild(table, "headerArrow:" + data.column);
+        tryCompare(arrow, "visible", true);
+        waitForRendering(table);
+        // The column's edges in the table, left and right.
+        const left = data.mirrored ? table.width - columns.xOf(data.column) - columns.widthOf(data.column)
+                                   : columns.xOf(data.column);
+        const right = left + columns.widthOf(data.column);
+        const titleX = () => xIn(title, table);
+        const arrowX = () => xIn(arrow, table);
+        // The row of title and arrow lays itself out at the next polish.
+        if (data.mirrored)
+            tryVerify(() => arrowX() + arrow.width <= titleX(), 2000, "the arrow left of the title");
+        else
+            tryVerify(() => titleX() + title.width <= arrowX(), 2000, "the arrow right of the title");
+        if (data.figures && data.mirrored)
+            fuzzyCompare(arrowX(), left + 8, 1);
+        else if (data.figures)
+            fuzzyCompare(arrowX() + arrow.width, right - 8, 1);
+        else if (data.mirrored)
+            fuzzyCompare(titleX() + title.width, right - 8, 1);
+        else
+            fuzzyCompare(titleX(), left + 8, 1);
+    }
+
+    // A drag on a column's trailing edge (right to left its left one) outward widens the column by as
+    // much as the pointer moved.
+    function test_aDragOnAColumnsTrailingEdgeWidensIt_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_aDragOnAColumnsTrailingEdgeWidensIt(data) {
+        const table = createTemporaryObject(tableComponent, box(data.mirrored), {kind: "resizedMirrored"});
+        tryCompare(table.trackTableModel, "count", 2);
+        waitForRendering(table);
+        const columns = table.trackTableModel.columns;
+        const before = columns.widthOf("artist");
+        const left = data.mirrored ? table.width - columns.xOf("artist") - before : columns.xOf("artist");
+        // Just inside the column: the handle reaches 3 points to each side of the edge.
+        const edge = data.mirrored ? left + 1.5 : left + before - 1.5;
+        const outward = data.mirrored ? -40 : 40;
+        mousePress(table, edge, 13);
+        mouseMove(table, edge + outward / 2, 13);
+        mouseMove(table, edge + outward, 13);
+        mouseRelease(table, edge + outward, 13);
+        tryVerify(() => Math.abs(columns.widthOf("artist") - (before + 40)) < 1, 2000,
+                  String(columns.widthOf("artist")));
+    }
+
     function test_theTransportKeepsItsOrderRightToLeft() {
         const host = box(true);
         const bar = createTemporaryObject(toolbarComponent, host);
@@ -214,6 +279,10 @@ TestCase {
     Component { id: pendingMixCardComponent; OstrelMixCard { title: "Kaspar Wendt Mix" } }
     Component { id: stationRowComponent; OstrelStationTile { style: "row"; symbol: "heart"; title: "Favourites" } }
     Component { id: genreTileComponent; OstrelGenreTile { title: "Jazz" } }
+    Component {
+        id: downloadRowComponent
+        OstrelDownloadRow { width: 400; title: "Low Tide"; detail: "The Tidewater Band \u00b7 11 tracks" }
+    }
 
     function test_cardTextsStandAtTheLeadingEdge_data() {
         const rows = [
@@ -221,6 +290,7 @@ TestCase {
             {tag: "mix card", component: mixCardComponent, texts: ["title", "artists"]},
             {tag: "station row", component: stationRowComponent, texts: ["title"]},
             {tag: "genre tile", component: genreTileComponent, texts: ["title"]},
+            {tag: "download row", component: downloadRowComponent, texts: ["title", "detail"]},
         ];
         const data = [];
         for (const mirrored of [false, true])

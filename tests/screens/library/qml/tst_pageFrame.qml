@@ -6,7 +6,8 @@ import Ostrel.Screens
 import Ostrel.Screens.Test
 
 // The page frame and the browse grid: where Panes puts its slots by shell, width and fold, the cover
-// head's side beside a horizontal fold, the grid's columns and state views, and the failure view.
+// head's side beside a horizontal fold, the grid's columns and state views, the failure view, and a
+// shelf's trailing fade.
 TestCase {
     id: test
     name: "PageFrame"
@@ -98,6 +99,46 @@ TestCase {
                 verify(mirrored ? right > 300 : left < 30, name + " sits on the leading side");
             }
         }
+    }
+
+    Component {
+        id: shelfHost
+        Item {
+            property alias shelf: shelf
+            property bool mirrored
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+            width: 300
+            height: 120
+            ShelfScroll {
+                id: shelf
+                width: parent.width
+                model: 8
+                delegate: Component { Rectangle { width: 80; height: 80; color: "gray" } }
+            }
+        }
+    }
+
+    // A shelf whose tiles run past its trailing edge fades there until it is scrolled to its end; right
+    // to left it opens at its right end and its trailing edge is the left one.
+    function test_aShelfFadesWhileTilesLiePastItsTrailingEdge_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_aShelfFadesWhileTilesLiePastItsTrailingEdge(data) {
+        const host = createTemporaryObject(shelfHost, test, {mirrored: data.mirrored});
+        const list = host.shelf.list;
+        tryVerify(() => list.itemAtIndex(0) !== null);
+        const first = list.itemAtIndex(0);
+        const firstX = first.mapToItem(host, 0, 0).x;
+        if (data.mirrored)
+            fuzzyCompare(firstX + first.width, host.width - host.shelf.inset, 0.5);
+        else
+            fuzzyCompare(firstX, host.shelf.inset, 0.5);
+        verify(host.shelf.fades, "tiles lie past the trailing edge at the start");
+        // Scrolled as far as it goes: the last tile shows whole and nothing fades.
+        list.contentX = data.mirrored ? -100000 : 100000;
+        list.returnToBounds();
+        tryVerify(() => !host.shelf.fades, 2000, "no fade at the end");
     }
 
     function test_theHeldDecisionWinsDuringALiveResize() {

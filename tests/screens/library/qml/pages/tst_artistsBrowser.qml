@@ -7,6 +7,7 @@ import Ostrel.Screens.Test
 // The artists browser's Artists column: "All" while the first list loads, "All (N artists)" once it
 // is ready, and the Compilations row only when the library has compilation albums. A chosen artist's
 // albums fill the track table under its heading, block after block, with no warning from the page.
+// The album covers stand at the leading edge, right to left too.
 Item {
     id: window
     width: 1100
@@ -20,6 +21,16 @@ Item {
             compilations: PagesRig.session.library.compilationList
             navigator: PagesRig.session.libraryNavigator
             queueActions: PagesRig.session.libraryActions.queue
+        }
+    }
+
+    Component {
+        id: mirroredHost
+        Item {
+            property bool mirrored
+            anchors.fill: parent
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
         }
     }
 
@@ -77,6 +88,31 @@ Item {
             tryCompare(menu, "opened", true);
             compare(menu.keys(), ["playNext", "addToQueue", "addToPlaylist"]);
             menu.close();
+        }
+
+        // The covers' first tile stands 24 from the leading edge, the right one right to left: the room
+        // the columns' spacing leaves over goes to the trailing side.
+        function test_theFirstCoverStandsAtTheLeadingEdge_data() {
+            return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+        }
+        function test_theFirstCoverStandsAtTheLeadingEdge(data) {
+            PagesRig.reset(false);
+            const host = createTemporaryObject(mirroredHost, window, {mirrored: data.mirrored});
+            const shown = createTemporaryObject(screen, host);
+            tryVerify(() => artistsColumn(shown).items.length === 1);
+            shown.model.selectAll();
+            tryVerify(() => findChild(shown, "albumCovers") !== null, 3000, "the covers made");
+            const covers = findChild(shown, "albumCovers");
+            tryVerify(() => covers.visible && covers.itemAtIndex(0) !== null, 3000, "the covers shown");
+            verify(covers.columnCount > 1, "spare room between the columns");
+            const pane = covers.parent;
+            const first = covers.itemAtIndex(0);
+            const start = () => first.mapToItem(pane, 0, 0).x;
+            if (data.mirrored)
+                tryVerify(() => Math.abs(start() + first.width - (pane.width - 24)) < 0.5, 2000,
+                          (start() + first.width) + " in " + pane.width);
+            else
+                tryVerify(() => Math.abs(start() - 24) < 0.5, 2000, String(start()));
         }
 
         function test_compilationsAreListedWhenSomeExist() {
