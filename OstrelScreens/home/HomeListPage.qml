@@ -22,6 +22,9 @@ Item {
         x: 24
         y: 16 + root.OstrelEnvironment.safeInsets.top
         width: root.width - 48
+        // Set, not implicit: an implicit alignment follows the text's own direction and would keep a
+        // Latin title at the left of a mirrored window.
+        horizontalAlignment: Text.AlignLeft
         text: root.title
         textFormat: Text.PlainText
         font: OstrelFont.pageTitle
@@ -33,7 +36,9 @@ Item {
     OstrelGrid {
         id: grid
         objectName: "grid"
-        x: 24
+        // Right to left the tiles flow from the grid's right edge and leave a row's spare room at the
+        // leading side: the grid moves over by it, so the tiles stand 24 from the leading edge.
+        x: LayoutMirroring.enabled ? 24 + cellWidth - tileWidth : 24
         anchors.top: heading.bottom
         anchors.topMargin: 16
         anchors.bottom: parent.bottom

@@ -16,9 +16,11 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: title + ". " + message
 
+    // Mirrored in a right-to-left window: the symbol at the right, the texts aligned to it.
     OstrelSymbol {
         id: glyph
-        x: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         y: 16
         symbol: root.symbol
         size: OstrelFont.cardTitle.pixelSize + 4
@@ -26,12 +28,15 @@ Rectangle {
     }
     Column {
         id: texts
-        x: glyph.x + glyph.width + 16
+        anchors.left: glyph.right
+        anchors.leftMargin: 16
         y: 16
-        width: root.width - x - 16
+        width: root.width - glyph.width - 48
         spacing: 2
         Text {
+            objectName: "title"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.title
             font.family: OstrelFont.downloadsBody.family
             font.pixelSize: OstrelFont.downloadsBody.pixelSize
@@ -41,7 +46,9 @@ Rectangle {
             textFormat: Text.PlainText
         }
         Text {
+            objectName: "message"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.message
             font: OstrelFont.note
             color: OstrelColor.inkSecondary

@@ -15,6 +15,8 @@ Rectangle {
 
     Rectangle {
         objectName: "filled"
+        // Fills from the leading side (the right in a mirrored window).
+        anchors.left: parent.left
         height: parent.height
         width: root.width * OstrelControls.storageFill(root.fraction)
         radius: 3

@@ -8,8 +8,8 @@ import Ostrel.UI
 // sidebar's heading keeps "+" clear of its title, a track table's header and rows mirror together (a
 // sorted column's arrow after its title in the reading order, a column widened from its left edge), the
 // volume fills from its speaker and a switch's "on" end is the left one; the transport keeps its
-// left-to-right order. The home's cards, a download row and the mini player's lines keep their texts at
-// the leading edge, cut at the trailing one.
+// left-to-right order. The home's cards, a download row, a notice card and the mini player's lines keep
+// their texts at the leading edge, cut at the trailing one; the storage bar fills from the leading edge.
 TestCase {
     id: testCase
     name: "RightToLeft"
@@ -284,6 +284,17 @@ TestCase {
         OstrelDownloadRow { width: 400; title: "Low Tide"; detail: "The Tidewater Band \u00b7 11 tracks" }
     }
 
+    Component {
+        id: noticeCardComponent
+        OstrelNoticeCard {
+            width: 400
+            symbol: "externaldrive.badge.exclamationmark"
+            title: "Storage is full"
+            message: "Remove downloads or raise the limit."
+        }
+    }
+    Component { id: storageBarComponent; OstrelStorageBar { width: 300; fraction: 0.35 } }
+
     function test_cardTextsStandAtTheLeadingEdge_data() {
         const rows = [
             {tag: "wide card", component: wideCardComponent, texts: ["title", "subtitle", "highlight"]},
@@ -291,6 +302,7 @@ TestCase {
             {tag: "station row", component: stationRowComponent, texts: ["title"]},
             {tag: "genre tile", component: genreTileComponent, texts: ["title"]},
             {tag: "download row", component: downloadRowComponent, texts: ["title", "detail"]},
+            {tag: "notice card", component: noticeCardComponent, texts: ["title", "message"]},
         ];
         const data = [];
         for (const mirrored of [false, true])
@@ -307,6 +319,17 @@ TestCase {
             verify(text, name);
             compare(text.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft, name);
         }
+    }
+
+    function test_theStorageBarFillsFromTheLeadingEdge_data() {
+        return [{tag: "left to right", mirrored: false}, {tag: "right to left", mirrored: true}];
+    }
+    function test_theStorageBarFillsFromTheLeadingEdge(data) {
+        const bar = createTemporaryObject(storageBarComponent, box(data.mirrored));
+        waitForRendering(bar);
+        const filled = findChild(bar, "filled");
+        fuzzyCompare(filled.width, 105, 0.5);
+        fuzzyCompare(xIn(filled, bar), data.mirrored ? bar.width - filled.width : 0, 0.5);
     }
 
     function test_aWideCardsPictureAndTextsTradeSides_data() {
