@@ -16,6 +16,9 @@ Item {
     OstrelGrid {
         id: grid
         objectName: "albumCovers"
+        // A list of its own in the accessibility tree: its cells, and where it cuts them, are its own.
+        Accessible.role: Accessible.List
+        Accessible.name: "Albums"
         anchors { fill: parent; leftMargin: 24; rightMargin: 24 }
         topMargin: 16
         bottomMargin: 16

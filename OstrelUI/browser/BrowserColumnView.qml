@@ -82,6 +82,9 @@ Column {
         width: root.width
         height: Math.max(root.height - 28 - 28 * (1 + root.pinned.length), 0)
         clip: true
+        // A list of its own in the accessibility tree: its rows, and where it cuts them, are its own.
+        Accessible.role: Accessible.List
+        Accessible.name: root.column.title
         model: root.items
         boundsBehavior: Flickable.StopAtBounds
         delegate: BrowserRow {
