@@ -51,6 +51,7 @@ Column {
             text: root.column.title
             font: OstrelFont.browserTag
             color: OstrelColor.inkSecondary
+            horizontalAlignment: Text.AlignLeft // set, so that it mirrors
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             textFormat: Text.PlainText
