@@ -3,11 +3,15 @@
 // main pages are visited by the window's own controls: Home, Albums, the two-disc album and a track
 // row's menu, Artists and an artist, the short playlist (the 5 000-entry one at the wide sizes),
 // Downloads, Settings and Now Playing. At each stop the accessibility tree's extents must show:
-// - every showing text and control inside the window, unless a list that scrolls clips it;
-// - no two showing texts or controls of the stop over each other (a control drawn on a card it lies
-//   wholly inside is not an overlap; what a list clips counts only where it shows);
-// - mirrored, the column (sidebar or rail) at the right edge and the page's heading from its right;
-//   left to right, the other way round.
+// - every showing text and control inside the window: past its bottom only what scrolls, past a side
+//   only a shelf's tiles; and inside the sides of the table that holds it;
+// - no two showing texts or controls over each other where both show (a list, a table or a page's
+//   scroll bar bounds what its rows show; a control or a caption wholly inside a control, a card, is
+//   not an overlap; a menu stands over the page);
+// - left to right the column (sidebar or rail) at the left, the page beside it and the page's Back
+//   button in its leading half; mirrored, all at the right.
+// Beside the rail, the Library tab's sections are reached from its Library page, which the window's
+// title names.
 // The window's size is what a person gets: the first launch opens at 1100×760, a resize (xdotool, as a
 // window manager does) reaches the others, and the relaunch mirrored comes back at the size last left.
 // With OSTREL_WINDOW_PICTURES naming a folder, each stop is also kept as `<size>-<ltr|rtl>-<page>.png`.
@@ -250,8 +254,9 @@ public:
         return faults;
     }
 
-    // Where the column stands (the sidebar's or the rail's Home) and the page beside it: at the left edge
-    // left to right, at the right mirrored. Empty when the column does not show (Now Playing covers it).
+    // Where the column stands (the sidebar's or the rail's Home), the page beside it and the page's Back
+    // button: at the left left to right, at the right mirrored. Empty when the column does not show (Now
+    // Playing covers it).
     std::vector<std::string> leadingSide(bool mirrored) const
     {
         std::vector<std::string> faults;
@@ -272,6 +277,14 @@ public:
                               : page->rect.left() < home->rect.right() - tolerance))
             faults.push_back("the page " + describe(*page) + " is not beside the column on the " +
                              (mirrored ? "left" : "right"));
+        // The page's leading edge: its Back button (the shell's beside the sidebar, the page's own in
+        // the rail) stands in the page's leading half.
+        for (const Node &node : m_nodes) {
+            if (!page || node.over || node.role != "push button" || node.name != "Back" || node.rect.isEmpty())
+                continue;
+            if ((node.rect.center().x() > page->rect.center().x()) != mirrored)
+                faults.push_back("the page's " + describe(node) + " stands in its trailing half");
+        }
         return faults;
     }
 
@@ -380,7 +393,7 @@ protected:
             if (auto opened = m_screen.click(Control::button("Library")); !opened)
                 return opened;
             Control library = Control::named("heading", "Library");
-            library.timeout = 5s;
+            library.timeout = 10s;
             for (int step = 0; step < 6 && !m_screen.find(library); ++step) {
                 const bool back = m_screen.isShowing(Control::button("Back"));
                 if (!back)

@@ -46,8 +46,8 @@
 # - "play on" between two copies of the application, each in a session of its own, found through the
 #   avahi-daemon of scripts/test;
 # - the window at 480×640, 1100×760 and 1400×900, left to right and mirrored: every main page inside the
-#   window, no texts over each other, the column and the page's heading at the leading side (and
-#   pictures of each stop with OSTREL_WINDOW_PICTURES).
+#   window, no texts over each other, the column, the page and its Back button on the leading side
+#   (and pictures of each stop with OSTREL_WINDOW_PICTURES).
 ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SignInJourneyTest.cpp
