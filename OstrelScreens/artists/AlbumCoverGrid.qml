@@ -16,6 +16,9 @@ Item {
     OstrelGrid {
         id: grid
         objectName: "albumCovers"
+        // A list of its own in the accessibility tree: its cells, and where it cuts them, are its own.
+        Accessible.role: Accessible.List
+        Accessible.name: "Albums"
         // A row of tiles leaves its spare room (what the columns' spacing leaves over) after its last
         // tile; right to left the grid flows from its right edge and leaves that room at the leading
         // side, so it moves over by it: the tiles stand 24 from the leading edge, as on the Albums page.

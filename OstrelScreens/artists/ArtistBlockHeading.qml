@@ -40,7 +40,8 @@ Item {
             objectName: "blockTitle"
             implicitWidth: titleText.implicitWidth
             implicitHeight: titleText.implicitHeight
-            width: Math.min(implicitWidth, parent.width)
+            // The tag keeps its place beside a title cut short.
+            width: Math.min(implicitWidth, parent.width - (root.isCompilation ? tag.width + parent.spacing : 0))
             contentItem: Text {
                 id: titleText
                 text: root.title
@@ -84,10 +85,14 @@ Item {
         }
         Text {
             anchors.baseline: titleButton.baseline
+            // Cut short at its end when even the shortest meta does not fit beside the title.
+            width: Math.max(0, Math.min(implicitWidth, parent.width - titleButton.width - parent.spacing
+                                        - (root.isCompilation ? tag.width + parent.spacing : 0)))
             text: root.meta
             textFormat: Text.PlainText
             font: OstrelFont.browserCaption
             color: OstrelColor.inkSecondary
+            elide: Text.ElideRight
             maximumLineCount: 1
             Accessible.role: Accessible.StaticText
             Accessible.name: text

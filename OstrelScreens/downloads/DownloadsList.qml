@@ -144,7 +144,9 @@ Flickable {
         }
         Text {
             objectName: "emptyLine"
-            width: parent.width
+            // A line a person reads at one glance on a wide window too: at most 520 wide, centred.
+            width: Math.min(parent.width, 520)
+            anchors.horizontalCenter: parent.horizontalCenter
             visible: root.showsMain && root.showsEmptyLine && root.phoneIsEmpty
             topPadding: 28
             bottomPadding: 28

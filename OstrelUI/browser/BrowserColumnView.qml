@@ -51,6 +51,7 @@ Column {
             text: root.column.title
             font: OstrelFont.browserTag
             color: OstrelColor.inkSecondary
+            horizontalAlignment: Text.AlignLeft // set, so that it mirrors
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             textFormat: Text.PlainText
@@ -82,6 +83,9 @@ Column {
         width: root.width
         height: Math.max(root.height - 28 - 28 * (1 + root.pinned.length), 0)
         clip: true
+        // A list of its own in the accessibility tree: its rows, and where it cuts them, are its own.
+        Accessible.role: Accessible.List
+        Accessible.name: root.column.title
         model: root.items
         boundsBehavior: Flickable.StopAtBounds
         delegate: BrowserRow {

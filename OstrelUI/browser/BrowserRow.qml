@@ -1,7 +1,7 @@
 import QtQuick
 import Ostrel.UI
 
-// One row of a column browser column: the title (13 pt) and, at the right, the mark and detail
+// One row of a column browser column: the title (13 pt) and, at the trailing side, the mark and detail
 // captions; 28 high, a rounded fill when selected, 4 points in from the column's sides. A click runs
 // `action`.
 Item {
@@ -31,6 +31,8 @@ Item {
             text: root.item.title
             font: OstrelFont.small
             color: OstrelColor.ink
+            // Set, so that it mirrors: the title stands at the row's leading side in either direction.
+            horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -23,7 +23,7 @@ AppOnDisplay::~AppOnDisplay()
     stop();
 }
 
-::testing::AssertionResult AppOnDisplay::launch()
+::testing::AssertionResult AppOnDisplay::launch(const QStringList &arguments)
 {
     if (!m_home.isValid())
         return ::testing::AssertionFailure() << "no temporary home for the application";
@@ -40,7 +40,7 @@ AppOnDisplay::~AppOnDisplay()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(environment);
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process->start(m_binary, {});
+    m_process->start(m_binary, arguments);
     if (!m_process->waitForStarted(20000))
         return ::testing::AssertionFailure() << "the application did not start: " << m_binary.toStdString() << ": "
                                              << m_process->errorString().toStdString();

@@ -35,8 +35,9 @@ public:
     AppOnDisplay(const AppOnDisplay &) = delete;
     AppOnDisplay &operator=(const AppOnDisplay &) = delete;
 
-    // Starts the application; fails when one of this object still runs or it does not start.
-    ::testing::AssertionResult launch();
+    // Starts the application with these command-line arguments ("-reverse", …); fails when one of this
+    // object still runs or it does not start.
+    ::testing::AssertionResult launch(const QStringList &arguments = {});
     qint64 processId() const { return m_process ? m_process->processId() : 0; }
     bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
     // The application's settings file ("defaults.json" in its configuration folder).

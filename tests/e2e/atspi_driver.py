@@ -36,6 +36,12 @@ Requests (every one may carry "timeout" in seconds; waits poll every 0.1 s up to
   {"op": "configure", "poll": 0.02}           poll this often (seconds, 0.005 to 1; 0.1 unless set)
   {"op": "window", "size": [w, h], "at": [x, y]}  the application's visible window: resize and move it when
                                                asked, then answers its {"x", "y", "width", "height"}
+  {"op": "layout"}                             every showing node now (no wait), in tree order, each with its
+                                               "depth", "parent" (the index of its parent in the list, -1
+                                               for the application), role, name, states and "rect"
+                                               (screen coordinates)
+  {"op": "picture", "path": "a.png"}           the application's visible window as the display shows it now,
+                                               written as a PNG file; answers its "width" and "height"
   {"op": "applications"}                       the applications on the accessibility bus
   {"op": "dump"}                               the application's tree, one node a line
   {"op": "listen", "events": ["object:state-changed:focused", …]}  record these AT-SPI events of the
@@ -62,12 +68,16 @@ Answers are {"ok": true, …} or {"ok": false, "error": "…", "tree": "…"}: a
 held at that moment, so a red run explains itself.
 """
 
+import ctypes
+import ctypes.util
 import json
 import os
+import struct
 import re
 import subprocess
 import sys
 import time
+import zlib
 
 import warnings
 
@@ -87,6 +97,25 @@ TOOL_SECONDS = 20  # one xdotool call
 
 class Failure(Exception):
     pass
+
+
+class XImage(ctypes.Structure):
+    """The head of Xlib's XImage, as far as a picture reads it."""
+
+    _fields_ = [
+        ("width", ctypes.c_int),
+        ("height", ctypes.c_int),
+        ("xoffset", ctypes.c_int),
+        ("format", ctypes.c_int),
+        ("data", ctypes.c_void_p),
+        ("byte_order", ctypes.c_int),
+        ("bitmap_unit", ctypes.c_int),
+        ("bitmap_bit_order", ctypes.c_int),
+        ("bitmap_pad", ctypes.c_int),
+        ("depth", ctypes.c_int),
+        ("bytes_per_line", ctypes.c_int),
+        ("bits_per_pixel", ctypes.c_int),
+    ]
 
 
 class Driver:
@@ -484,6 +513,11 @@ class Driver:
         raise Failure("the node has no press action (it has %s)" % (names or "none"))
 
     def focus_window(self, request):
+        window = self.visible_window(request)
+        self.xdotool("windowfocus", "--sync", window)
+        return window
+
+    def visible_window(self, request):
         pid = self.pid
 
         def condition():
@@ -494,9 +528,11 @@ class Driver:
             windows = out.split()
             return windows[0] if windows else None
 
-        window = self.poll(request, condition, "no visible window of process %s" % pid)
-        self.xdotool("windowfocus", "--sync", window)
-        return window
+        return self.poll(request, condition, "no visible window of process %s" % pid)
+
+    def geometry_of(self, window):
+        shown = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", window).split() if "=" in line)
+        return {key.lower(): int(shown[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")}
 
     def window_geometry(self, request):
         window = self.focus_window(request)
@@ -504,8 +540,85 @@ class Driver:
             self.xdotool("windowsize", "--sync", window, *[str(int(side)) for side in request["size"]])
         if "at" in request:
             self.xdotool("windowmove", "--sync", window, *[str(int(side)) for side in request["at"]])
-        shown = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", window).split() if "=" in line)
-        return {key.lower(): int(shown[key]) for key in ("X", "Y", "WIDTH", "HEIGHT")}
+        return self.geometry_of(window)
+
+    def layout(self):
+        """Every showing node with its place: what a page's layout is judged by."""
+        nodes = []
+        parents = {}  # depth -> the index of the last node listed at that depth
+        for depth, node in self.walk():
+            if depth == 0:
+                parents[0] = -1
+                continue
+            try:
+                info = self.place_of(node)
+            except GLib.Error:
+                continue  # went away while we looked
+            info["depth"] = depth
+            info["parent"] = parents.get(depth - 1, -1)
+            parents[depth] = len(nodes)
+            nodes.append(info)
+        return {"nodes": nodes}
+
+    @staticmethod
+    def place_of(node):
+        """A node's role, name, states and place (fewer calls than describe(): a page has hundreds)."""
+        rect = node.get_extents(Atspi.CoordType.SCREEN)
+        states = node.get_state_set()
+        info = {"role": node.get_role_name(), "name": node.get_name() or "",
+                "rect": [rect.x, rect.y, rect.width, rect.height],
+                "states": [name for name, state in (("focused", Atspi.StateType.FOCUSED),
+                                                    ("enabled", Atspi.StateType.ENABLED),
+                                                    ("checked", Atspi.StateType.CHECKED))
+                           if states.contains(state)]}
+        return info
+
+    def picture(self, request):
+        """Writes the application's window, as the X server holds it now, to a PNG file (Xlib through
+        ctypes, zlib for the file: no library beyond the display's own)."""
+        window = self.visible_window(request)
+        shown = self.geometry_of(window)
+        width, height = shown["width"], shown["height"]
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XGetImage.restype = ctypes.POINTER(XImage)
+        xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        xlib.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = xlib.XOpenDisplay(None)
+        if not display:
+            raise Failure("the X display could not be opened for a picture")
+        try:
+            image = xlib.XGetImage(display, int(window), 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+            if not image:
+                raise Failure("the X server gave no picture of window %s" % window)
+            try:
+                shape = image.contents
+                if shape.bits_per_pixel != 32 or shape.byte_order != 0:
+                    raise Failure("a picture needs a 32-bit LSB-first display (it has %d bits)" % shape.bits_per_pixel)
+                stride = shape.bytes_per_line
+                data = ctypes.string_at(shape.data, stride * height)
+            finally:
+                xlib.XDestroyImage(image)
+        finally:
+            xlib.XCloseDisplay(display)
+        rows = []
+        for y in range(height):
+            row = data[y * stride:y * stride + width * 4]
+            rgb = bytearray(width * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]  # B G R X
+            rows.append(b"\x00" + bytes(rgb))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+               + chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+        with open(request["path"], "wb") as out:
+            out.write(png)
+        return {"width": width, "height": height}
 
     # --- who sends events -------------------------------------------------------------------------
 
@@ -561,6 +674,10 @@ class Driver:
             return {"window": self.focus_window(request)}
         if op == "window":
             return self.window_geometry(request)
+        if op == "layout":
+            return self.layout()
+        if op == "picture":
+            return self.picture(request)
         if op == "find":
             return {"node": self.find_described(request)}
         if op == "findAll":

@@ -44,7 +44,10 @@
 #   Quick Connect code, home, search, an album, a track playing, Shuffle, the queue, a download, a
 #   setting, Sign Out, the password step), and how long after the keys;
 # - "play on" between two copies of the application, each in a session of its own, found through the
-#   avahi-daemon of scripts/test.
+#   avahi-daemon of scripts/test;
+# - the window at 480×640, 1100×760 and 1400×900, left to right and mirrored: every main page inside the
+#   window, no texts over each other, the column, the page and its Back button on the leading side
+#   (and pictures of each stop with OSTREL_WINDOW_PICTURES).
 ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SignInJourneyTest.cpp
@@ -72,6 +75,7 @@ ostrel_add_test(NAME e2eTests LABEL e2e TIMEOUT 3600
         ${CMAKE_CURRENT_LIST_DIR}/SlowServerJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderJourneyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OrcaJourneyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WindowSizesJourneyTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/playback/ServedAlbum.cpp
         ${PROJECT_SOURCE_DIR}/tests/audio/DemuxSupport.cpp
     LIBS OstrelE2eSupport OstrelAudio Qt6::DBus)

@@ -22,6 +22,21 @@ Item {
 
     objectName: "libraryRoot"
     OstrelPageChrome.title: "Library"
+    // The page whose chrome the shell reads is titled "Library" too (the window's title, the name a
+    // screen reader gives the page), not after the category a page beside the sidebar showed before the
+    // window narrowed to the rail.
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        when: root.chromePage !== root
+        property: "title"
+        value: "Library"
+    }
+    Binding {
+        target: root.chromePage.OstrelPageChrome
+        when: root.chromePage !== root
+        property: "subtitle"
+        value: undefined
+    }
     Component.onCompleted: library.reloadIfNeeded()
 
     function choose(category) {
