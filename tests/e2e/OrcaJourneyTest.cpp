@@ -291,7 +291,7 @@ TEST_F(OrcaJourney, aPersonWithOrcaHearsWhereTheyAreAndWhatChangedFromLaunchToQu
     ASSERT_TRUE(step("repeat again", "ctrl+alt+r", "Repeat one"));
     ASSERT_TRUE(step("repeat off", "ctrl+alt+r", "Repeat off"));
     ASSERT_TRUE(m_screen.walkTo(Control::named("check box", "Queue"), "Tab", 30));
-    ASSERT_TRUE(step("queue", "space", "Up next|checked"));
+    ASSERT_TRUE(step("queue", "space", "^checked|Up next"));
     ASSERT_TRUE(m_screen.walkTo(Control::button("Queue actions"), "Tab", 30));
     ASSERT_TRUE(step("an Up next row", "Tab", "^[^,]+, [^,]+ push button"));
     ASSERT_TRUE(step("the next Up next row", "Down", "^[^,]+, [^,]+ push button"));

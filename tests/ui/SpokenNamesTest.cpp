@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -49,6 +51,7 @@ Item {
     Rectangle { objectName: "cover"; width: 20; height: 20; Accessible.ignored: true }
     Rectangle { objectName: "tile"; width: 20; height: 20; Accessible.role: Accessible.Button; Accessible.name: "Jazz" }
     TextInput { objectName: "field"; y: 40; width: 100; height: 20; text: "http://music.local"; Accessible.role: Accessible.EditableText; Accessible.name: "Server address" }
+    Item { objectName: "notice"; width: 1; height: 1; Accessible.role: Accessible.Notification; Accessible.name: "Added Salt Wind to the queue" }
 })";
 
 class SpokenTreeTest : public ::testing::Test {
@@ -91,6 +94,18 @@ TEST_F(SpokenTreeTest, eventsAboutItemsHiddenFromAccessibilityOrOutOfTheWindowAr
     QAccessibleEvent aboutWindow(&window, QAccessible::NameChanged);
     EXPECT_TRUE(forwardsAccessibleUpdate(aboutWindow)) << "what is not a Qt Quick item passes";
 
+    // An item still being built has been read by nobody: its first name is news to no one.
+    QQmlComponent building(&engine);
+    building.setData("import QtQuick\nRectangle { Accessible.role: Accessible.Button; Accessible.name: \"Rock\" }",
+                     QUrl(QStringLiteral("qrc:/Building.qml")));
+    std::unique_ptr<QQuickItem> made(qobject_cast<QQuickItem *>(building.beginCreate(engine.rootContext())));
+    ASSERT_TRUE(made) << building.errorString().toStdString();
+    made->setParentItem(root.get());
+    QAccessibleEvent aboutMade(made.get(), QAccessible::NameChanged);
+    EXPECT_FALSE(forwardsAccessibleUpdate(aboutMade)) << "a name set while the item is built";
+    building.completeCreate();
+    EXPECT_TRUE(forwardsAccessibleUpdate(aboutMade)) << "a built item's new name";
+
     // A caret that moves in a field without the keyboard (its text set before it takes the focus) is
     // not told: a reader would follow it there and then take the focus event as already told.
     window.show();
@@ -100,6 +115,52 @@ TEST_F(SpokenTreeTest, eventsAboutItemsHiddenFromAccessibilityOrOutOfTheWindowAr
     item("field")->forceActiveFocus();
     ASSERT_TRUE(item("field")->hasActiveFocus());
     EXPECT_TRUE(forwardsAccessibleUpdate(caret)) << "in the field the person is in, the caret is told";
+}
+
+// A page being built shows and hides its parts several times over; a reader works through each
+// event before it reaches the page's focus. Showing and hiding are told at the end of the turn, only
+// where they changed the item; announcements and every other event go at once, in order.
+TEST_F(SpokenTreeTest, showingAndHidingAreToldAtTheTurnsEndWhereTheyChangedTheItem)
+{
+    std::vector<std::pair<const QObject *, QAccessible::Event>> told;
+    setAccessibleUpdateSink([&told](QAccessibleEvent *event) { told.emplace_back(event->object(), event->type()); });
+    QQuickItem *tile = item("tile");
+    QQuickItem *line = item("line");
+    const auto feed = [](QQuickItem *about, bool visible) {
+        about->setVisible(visible);
+        QAccessibleEvent event(about, visible ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        filterAccessibleUpdate(&event);
+    };
+
+    // A flicker (hidden and shown again in one turn) tells nothing; a real change is told once.
+    feed(tile, false);
+    feed(tile, true);
+    feed(line, false);
+    feed(line, true);
+    feed(line, false);
+    QAccessibleEvent named(tile, QAccessible::NameChanged);
+    filterAccessibleUpdate(&named);
+    ASSERT_EQ(told.size(), 1u) << "only the name change went at once";
+    EXPECT_EQ(told[0].second, QAccessible::NameChanged);
+    flushAccessibleVisibility();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], std::make_pair(static_cast<const QObject *>(line), QAccessible::ObjectHide));
+    flushAccessibleVisibility();
+    EXPECT_EQ(told.size(), 2u) << "a turn's changes are told once";
+
+    // An announcement shows again by hiding and showing at once: a reader reads it as it shows.
+    feed(item("notice"), false);
+    feed(item("notice"), true);
+    ASSERT_EQ(told.size(), 3u) << "the announcement's hiding is not told, its showing at once";
+    EXPECT_EQ(told[2], std::make_pair(static_cast<const QObject *>(item("notice")), QAccessible::ObjectShow));
+
+    // An item that leaves the window before the turn ends is not told about.
+    feed(line, true);
+    line->setParentItem(nullptr);
+    flushAccessibleVisibility();
+    EXPECT_EQ(told.size(), 3u);
+    line->setParentItem(root.get());
+    setAccessibleUpdateSink({});
 }
 
 struct HeadingCase {
