@@ -322,7 +322,7 @@ std::vector<GalleryCase> controlsCases()
                  " Column { spacing: 12\n"
                  "  Row { id: tiles; spacing: 12\n OstrelGenreTile { title: \"Rock\" }\n OstrelGenreTile { title: "
                  "\"1960s\" }\n"
-                 "   OstrelGenreTile { title: \"Jazz\" } }\n"
+                 "   OstrelGenreTile { title: \"Folk and Country\" } }\n"
                  "  Row { spacing: 12\n"
                  "   OstrelStationTile { symbol: \"dot.radiowaves.left.and.right\"; title: \"Radio\" }\n"
                  "   OstrelStationTile { style: \"row\"; stackCount: 3; symbol: \"shuffle\"; title: \"Shuffle all\"; "

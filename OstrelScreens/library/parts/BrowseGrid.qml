@@ -166,6 +166,8 @@ Item {
             anchors.top: parent.top
             anchors.topMargin: 8
             anchors.bottom: parent.bottom
+            // As far from the bottom as from the top: the last letter keeps clear of the window's edge.
+            anchors.bottomMargin: 8
             available: root.hasIndex ? Object.keys(root.index) : []
             onSelected: letter => {
                 if (root.hasIndex && root.index[letter] !== undefined)

@@ -32,6 +32,9 @@ Item {
         anchors.margins: 12
         width: parent.width - 24
         horizontalAlignment: Text.AlignLeft
+        // A title that shrank to fit one line is laid in a box sized for the larger font: it keeps to the
+        // box's bottom, on its neighbours' line.
+        verticalAlignment: Text.AlignBottom
         text: root.title
         font: OstrelFont.captionStrong
         color: OstrelColor.ink
