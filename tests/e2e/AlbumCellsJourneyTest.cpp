@@ -3,7 +3,8 @@
 // in another order than the server's list. Each cell is opened by the pointer and by the keys (Return
 // and Space on the focused cell), and the page that opens must be the one the cell names and the one a
 // screen reader last spoke; then Back. The same on the Compilations and Soundtracks pages, a genre's
-// page, an artist's page and the search results.
+// page, an artist's page and the search results. In a mirrored window (-reverse) each cover of the
+// artists browser's grid chooses its own album, by the pointer and by Return.
 #include "tests/e2e/AppOnDisplay.h"
 #include "tests/e2e/Journey.h"
 #include "tests/e2e/ScreenDriver.h"
@@ -258,6 +259,84 @@ TEST_F(AlbumCells, theCellsOfTheCategoryGenreArtistAndSearchPagesOpenTheirOwnAlb
         ASSERT_TRUE(m_screen.click(cellOf(album)));
         EXPECT_EQ(pageAfter(search), album) << "the search result \"" << album << "\", clicked";
         ASSERT_TRUE(back(search, true));
+    }
+    ASSERT_TRUE(m_app.quit());
+}
+
+// Right to left the artists browser's grid flows from its right edge and is moved over by a row's spare
+// room: every cover still chooses the album it shows, clicked and by Return on the cell the arrows
+// reached (Left steps on in a mirrored grid).
+TEST_F(AlbumCells, mirroredTheArtistsBrowsersCoversChooseTheirOwnAlbum)
+{
+    signIn();
+    ASSERT_TRUE(m_app.quit());
+    ASSERT_TRUE(m_app.launch({QStringLiteral("-reverse")}));
+    ASSERT_TRUE(m_screen.attach(m_app.processId()));
+    ASSERT_TRUE(m_screen.find(Control::named("heading", "Music"))) << "signed in still";
+    const nlohmann::json window = m_screen.request({{"op", "window"}, {"size", {1880, 1160}}, {"at", {0, 0}}}, 30s);
+    ASSERT_TRUE(window.value("ok", false)) << window.dump();
+    ASSERT_TRUE(m_screen.click(Control::button("Artists")));
+
+    // A cover is named by its title and its artist; the Albums column's row by the title alone.
+    std::vector<std::string> albums;
+    for (const ShapedLibrary::Album &album : m_library.albums())
+        albums.push_back(album.name);
+    const auto cover = [](const std::string &album) {
+        Control cell = Control::matching("push button", "^" + literal(album) + ", ");
+        cell.timeout = 20s;
+        return cell;
+    };
+    const Control allAlbums = Control::matching("push button", "^All \\([0-9]+ albums\\)$");
+    const auto chosen = [&](const std::string &album) -> ::testing::AssertionResult {
+        Control heading = Control::named("heading", album);
+        heading.timeout = 20s;
+        if (auto shown = m_screen.find(heading); !shown)
+            return shown << "the block of \"" << album << "\" did not show";
+        return m_screen.click(allAlbums); // back to every cover
+    };
+    ASSERT_TRUE(m_screen.find(cover(albums.back())));
+
+    // Reading order right to left: row by row, each from its right edge.
+    struct Seen {
+        int y, x;
+        std::string album;
+    };
+    std::vector<Seen> seen;
+    for (const std::string &album : albums) {
+        const nlohmann::json found =
+            m_screen.request({{"op", "find"}, {"role", "push button"}, {"nameMatch", *cover(album).nameMatch}}, 30s);
+        const nlohmann::json rect =
+            found.value("node", nlohmann::json::object()).value("rect", nlohmann::json::array());
+        ASSERT_EQ(rect.size(), 4u) << album << ": " << found.dump();
+        seen.push_back({rect[1].get<int>(), -(rect[0].get<int>() + rect[2].get<int>()), album});
+    }
+    std::stable_sort(seen.begin(), seen.end(),
+                     [](const Seen &a, const Seen &b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+
+    for (const Seen &cell : seen) {
+        ASSERT_TRUE(m_screen.click(cover(cell.album)));
+        EXPECT_TRUE(chosen(cell.album)) << "the cover of \"" << cell.album << "\", clicked";
+        ASSERT_TRUE(m_screen.find(cover(cell.album)));
+    }
+
+    // By keys: Tab into the grid (one Tab stop), Home to its first cover, Left on to the cover wanted.
+    const auto inGrid = [&] {
+        const std::string focused = focusedButton();
+        return std::any_of(albums.begin(), albums.end(),
+                           [&](const std::string &album) { return focused.starts_with(album + ", "); });
+    };
+    for (std::size_t at = 0; at < seen.size(); ++at) {
+        for (int press = 0; press < 40 && !inGrid(); ++press)
+            ASSERT_TRUE(m_screen.key("Tab"));
+        ASSERT_TRUE(inGrid()) << "Tab reaches the covers; the keyboard is on \"" << focusedButton() << "\"";
+        ASSERT_TRUE(m_screen.key("Home"));
+        for (std::size_t step = 0; step < at; ++step)
+            ASSERT_TRUE(m_screen.key("Left"));
+        const std::string &album = seen[at].album;
+        ASSERT_TRUE(m_screen.find(cover(album).in("focused"))) << "cover " << at << " has the keyboard";
+        ASSERT_TRUE(m_screen.key("Return"));
+        EXPECT_TRUE(chosen(album)) << "Return on the cover of \"" << album << "\"";
+        ASSERT_TRUE(m_screen.find(cover(album)));
     }
     ASSERT_TRUE(m_app.quit());
 }
